@@ -1,0 +1,56 @@
+// Numbers the way the engine means them.
+//
+// The engine's arithmetic is fixed to the last bit, so the few places where
+// C++ leaves a result undefined or loosely defined go through these helpers:
+// float-to-integer conversion saturates (NaN gives 0), sorting uses a total
+// order that is safe with NaN, max/min ignore a NaN operand, and rounding is
+// half away from zero.
+#pragma once
+
+#include <cmath>
+#include <compare>
+#include <concepts>
+#include <limits>
+
+namespace corvel_engine::num {
+
+// Saturating conversion: NaN -> 0, below the type's range -> its minimum,
+// above -> its maximum, otherwise truncation toward zero.
+template <std::integral I, std::floating_point F>
+constexpr I saturate_cast(F v) noexcept {
+    if (std::isnan(v)) return 0;
+    constexpr F lo = static_cast<F>(std::numeric_limits<I>::min());
+    // The maximum of a wide integer type is not exactly representable; the
+    // power of two just above it is, so compare against that bound.
+    constexpr F hi_exclusive =
+        static_cast<F>(std::numeric_limits<I>::max() / 2 + 1) * static_cast<F>(2);
+    if (v <= lo) return std::numeric_limits<I>::min();
+    if (v >= hi_exclusive) return std::numeric_limits<I>::max();
+    return static_cast<I>(v);
+}
+
+// Total order over floats (IEEE 754 totalOrder): -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
+template <std::floating_point F>
+constexpr bool total_less(F a, F b) noexcept {
+    return std::strong_order(a, b) < 0;
+}
+
+// Round half away from zero (std::round semantics; never the current rounding mode).
+template <std::floating_point F>
+inline F round_half_away(F v) noexcept {
+    return std::round(v);
+}
+
+// max/min in which a NaN operand is ignored (the other operand wins).
+inline float fmax(float a, float b) noexcept { return std::fmax(a, b); }
+inline float fmin(float a, float b) noexcept { return std::fmin(a, b); }
+inline double fmax(double a, double b) noexcept { return std::fmax(a, b); }
+inline double fmin(double a, double b) noexcept { return std::fmin(a, b); }
+
+// Holds v within lo..hi; NaN stays NaN, as a plain comparison chain leaves it.
+template <std::floating_point F>
+constexpr F clamp(F v, F lo, F hi) noexcept {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+}  // namespace corvel_engine::num

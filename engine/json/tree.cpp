@@ -1,0 +1,32 @@
+#include "engine/json/tree.hpp"
+
+#include <cmath>
+
+namespace corvel_engine::json {
+
+nlohmann::json to_tree(const Value& v) {
+    return std::visit(
+        [](const auto& x) -> nlohmann::json {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return nullptr;
+            } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint64_t> ||
+                                 std::is_same_v<T, std::string>) {
+                return x;
+            } else if constexpr (std::is_same_v<T, float>) {
+                if (!std::isfinite(x)) return nullptr;
+                return static_cast<double>(x);
+            } else if constexpr (std::is_same_v<T, Array>) {
+                nlohmann::json a = nlohmann::json::array();
+                for (const Value& item : x) a.push_back(to_tree(item));
+                return a;
+            } else {
+                nlohmann::json o = nlohmann::json::object();
+                for (const auto& [key, item] : x.members) o[key] = to_tree(item);
+                return o;
+            }
+        },
+        v.data());
+}
+
+}  // namespace corvel_engine::json
