@@ -24,6 +24,7 @@ namespace corvel_engine::json {
 struct Position {
     std::uint32_t line = 1;
     std::uint32_t column = 1;
+    friend bool operator==(const Position&, const Position&) = default;
 };
 
 // A read failure: what went wrong and where reading stopped.
@@ -32,6 +33,7 @@ struct Error {
     Position at;
     // "<message> at line L column C"
     std::string text() const;
+    friend bool operator==(const Error&, const Error&) = default;
 };
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };

@@ -16,7 +16,7 @@ nlohmann::json to_tree(const Value& v) {
             } else if constexpr (std::is_same_v<T, float>) {
                 if (!std::isfinite(x)) return nullptr;
                 return static_cast<double>(x);
-            } else if constexpr (std::is_same_v<T, Array>) {
+            } else if constexpr (std::is_same_v<T, Elements>) {
                 nlohmann::json a = nlohmann::json::array();
                 for (const Value& item : x) a.push_back(to_tree(item));
                 return a;

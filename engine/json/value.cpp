@@ -113,7 +113,7 @@ void write(std::string& out, const Value& v, int pretty) {
                 append_f32(out, x);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 append_string(out, x);
-            } else if constexpr (std::is_same_v<T, Array>) {
+            } else if constexpr (std::is_same_v<T, Elements>) {
                 out += '[';
                 bool first = true;
                 for (const Value& item : x) {
@@ -169,7 +169,7 @@ std::string to_pretty(const Value& v, int depth) {
 }
 
 Value floats(std::span<const float> values) {
-    Array a;
+    Elements a;
     a.reserve(values.size());
     for (const float f : values) a.push_back(Value::f32(f));
     return Value::array(std::move(a));
@@ -180,13 +180,13 @@ Value point(const Point& p) { return Value::array({Value::f32(p.x), Value::f32(p
 Value rgb(const Rgb& c) { return Value::array({Value::f32(c.r), Value::f32(c.g), Value::f32(c.b)}); }
 
 Value mat3(const Mat3f& m) {
-    Array rows;
+    Elements rows;
     for (const auto& row : m) rows.push_back(floats(row));
     return Value::array(std::move(rows));
 }
 
 Value points(std::span<const Point> pts) {
-    Array a;
+    Elements a;
     a.reserve(pts.size());
     for (const Point& p : pts) a.push_back(point(p));
     return Value::array(std::move(a));

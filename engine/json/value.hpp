@@ -26,7 +26,7 @@
 namespace corvel_engine::json {
 
 class Value;
-using Array = std::vector<Value>;
+using Elements = std::vector<Value>;
 using Members = std::vector<std::pair<std::string, Value>>;
 
 class Value {
@@ -34,7 +34,7 @@ public:
     struct Object {
         Members members;
     };
-    using Data = std::variant<std::nullptr_t, bool, std::uint64_t, float, std::string, Array, Object>;
+    using Data = std::variant<std::nullptr_t, bool, std::uint64_t, float, std::string, Elements, Object>;
 
     Value() : data_(nullptr) {}
     static Value null() { return Value(Data(nullptr)); }
@@ -46,7 +46,7 @@ public:
     // An optional float member: absent, or not finite, is null.
     static Value opt_f32(const std::optional<float>& f);
     static Value text(std::string_view s) { return Value(Data(std::string(s))); }
-    static Value array(Array items) { return Value(Data(std::move(items))); }
+    static Value array(Elements items) { return Value(Data(std::move(items))); }
     static Value object(Members members) { return Value(Data(Object{std::move(members)})); }
 
     const Data& data() const { return data_; }

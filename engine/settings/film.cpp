@@ -156,7 +156,7 @@ json::Status read_json(const json::Node& n, BaseSetting& out) {
 }
 
 std::string film_types_to_json(const std::vector<FilmType>& types) {
-    json::Array a;
+    json::Elements a;
     for (const FilmType t : types) a.push_back(to_json(t));
     return json::to_compact(json::Value::array(std::move(a)));
 }

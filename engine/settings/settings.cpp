@@ -35,7 +35,7 @@ json::Value to_json(const ConversionSettings& s) {
         .add("crop", s.crop ? to_json(*s.crop) : Value::null())
         .add("straighten", Value::f32(s.straighten))
         .add("spots", [&] {
-            json::Array a;
+            json::Elements a;
             a.reserve(s.spots.size());
             for (const dust::Spot& spot : s.spots) a.push_back(dust::to_json(spot));
             return Value::array(std::move(a));
