@@ -1,124 +1,73 @@
 #include "engine/adjust/adjustments.hpp"
 
+#include "engine/json/record.hpp"
+
 namespace corvel_engine::adjust {
 
-namespace {
-
-// An HSL band array: exactly eight numbers.
-struct Bands {
-    std::array<float, hsl_bands>& values;
-};
-json::Status read_json(const json::Node& n, Bands& out) { return json::read_floats(n, out.values); }
-
-}  // namespace
-
-json::Value to_json(const Levels& v) {
-    return json::ObjectBuilder()
-        .add("in_black", json::Value::f32(v.in_black))
-        .add("in_white", json::Value::f32(v.in_white))
-        .add("gamma", json::Value::f32(v.gamma))
-        .add("out_black", json::Value::f32(v.out_black))
-        .add("out_white", json::Value::f32(v.out_white))
-        .done();
+template <json::either<Levels> S, class V>
+void fields(S& r, V&& visit) {
+    visit("in_black", r.in_black);
+    visit("in_white", r.in_white);
+    visit("gamma", r.gamma);
+    visit("out_black", r.out_black);
+    visit("out_white", r.out_white);
 }
 
-json::Value to_json(const LevelsSet& v) {
-    return json::ObjectBuilder()
-        .add("rgb", to_json(v.rgb))
-        .add("red", to_json(v.red))
-        .add("green", to_json(v.green))
-        .add("blue", to_json(v.blue))
-        .done();
+// LevelsSet and Curves share their member names: one per channel set.
+template <class S, class V>
+    requires json::either<S, LevelsSet> || json::either<S, Curves>
+void fields(S& r, V&& visit) {
+    visit("rgb", r.rgb);
+    visit("red", r.red);
+    visit("green", r.green);
+    visit("blue", r.blue);
 }
 
-json::Value to_json(const Curves& v) {
-    return json::ObjectBuilder()
-        .add("rgb", json::points(v.rgb))
-        .add("red", json::points(v.red))
-        .add("green", json::points(v.green))
-        .add("blue", json::points(v.blue))
-        .done();
+// Hsl's band arrays and Wheel's values share their member names too.
+template <class S, class V>
+    requires json::either<S, Hsl> || json::either<S, Wheel>
+void fields(S& r, V&& visit) {
+    visit("hue", r.hue);
+    visit("saturation", r.saturation);
+    visit("luminance", r.luminance);
 }
 
-json::Value to_json(const Hsl& v) {
-    return json::ObjectBuilder()
-        .add("hue", json::floats(v.hue))
-        .add("saturation", json::floats(v.saturation))
-        .add("luminance", json::floats(v.luminance))
-        .done();
+template <json::either<ColorGrading> S, class V>
+void fields(S& r, V&& visit) {
+    visit("shadows", r.shadows);
+    visit("midtones", r.midtones);
+    visit("highlights", r.highlights);
+    visit("global", r.global);
+    visit("blending", r.blending);
+    visit("balance", r.balance);
 }
 
-json::Value to_json(const Wheel& v) {
-    return json::ObjectBuilder()
-        .add("hue", json::Value::f32(v.hue))
-        .add("saturation", json::Value::f32(v.saturation))
-        .add("luminance", json::Value::f32(v.luminance))
-        .done();
+template <json::either<Adjustments> S, class V>
+void fields(S& r, V&& visit) {
+    visit("levels", r.levels);
+    visit("curves", r.curves);
+    visit("hsl", r.hsl);
+    visit("grading", r.grading);
 }
 
-json::Value to_json(const ColorGrading& v) {
-    return json::ObjectBuilder()
-        .add("shadows", to_json(v.shadows))
-        .add("midtones", to_json(v.midtones))
-        .add("highlights", to_json(v.highlights))
-        .add("global", to_json(v.global))
-        .add("blending", json::Value::f32(v.blending))
-        .add("balance", json::Value::f32(v.balance))
-        .done();
-}
+json::Value to_json(const Levels& v) { return json::write_fields(v); }
+json::Value to_json(const LevelsSet& v) { return json::write_fields(v); }
+json::Value to_json(const Curves& v) { return json::write_fields(v); }
+json::Value to_json(const Hsl& v) { return json::write_fields(v); }
+json::Value to_json(const Wheel& v) { return json::write_fields(v); }
+json::Value to_json(const ColorGrading& v) { return json::write_fields(v); }
+json::Value to_json(const Adjustments& v) { return json::write_fields(v); }
 
-json::Value to_json(const Adjustments& v) {
-    return json::ObjectBuilder()
-        .add("levels", to_json(v.levels))
-        .add("curves", to_json(v.curves))
-        .add("hsl", to_json(v.hsl))
-        .add("grading", to_json(v.grading))
-        .done();
-}
-
-json::Status read_json(const json::Node& n, Levels& out) {
-    return json::read_record(n, "struct Levels",
-                             {json::field("in_black", out.in_black), json::field("in_white", out.in_white),
-                              json::field("gamma", out.gamma), json::field("out_black", out.out_black),
-                              json::field("out_white", out.out_white)});
-}
-
-json::Status read_json(const json::Node& n, LevelsSet& out) {
-    return json::read_record(n, "struct LevelsSet",
-                             {json::field("rgb", out.rgb), json::field("red", out.red),
-                              json::field("green", out.green), json::field("blue", out.blue)});
-}
-
-json::Status read_json(const json::Node& n, Curves& out) {
-    return json::read_record(n, "struct Curves",
-                             {json::field("rgb", out.rgb), json::field("red", out.red),
-                              json::field("green", out.green), json::field("blue", out.blue)});
-}
-
-json::Status read_json(const json::Node& n, Hsl& out) {
-    Bands hue{out.hue}, saturation{out.saturation}, luminance{out.luminance};
-    return json::read_record(n, "struct Hsl",
-                             {json::field("hue", hue), json::field("saturation", saturation),
-                              json::field("luminance", luminance)});
-}
-
-json::Status read_json(const json::Node& n, Wheel& out) {
-    return json::read_record(n, "struct Wheel",
-                             {json::field("hue", out.hue), json::field("saturation", out.saturation),
-                              json::field("luminance", out.luminance)});
-}
-
+json::Status read_json(const json::Node& n, Levels& out) { return json::read_fields(n, "struct Levels", out); }
+json::Status read_json(const json::Node& n, LevelsSet& out) { return json::read_fields(n, "struct LevelsSet", out); }
+json::Status read_json(const json::Node& n, Curves& out) { return json::read_fields(n, "struct Curves", out); }
+json::Status read_json(const json::Node& n, Hsl& out) { return json::read_fields(n, "struct Hsl", out); }
+json::Status read_json(const json::Node& n, Wheel& out) { return json::read_fields(n, "struct Wheel", out); }
 json::Status read_json(const json::Node& n, ColorGrading& out) {
-    return json::read_record(n, "struct ColorGrading",
-                             {json::field("shadows", out.shadows), json::field("midtones", out.midtones),
-                              json::field("highlights", out.highlights), json::field("global", out.global),
-                              json::field("blending", out.blending), json::field("balance", out.balance)});
+    return json::read_fields(n, "struct ColorGrading", out);
 }
-
 json::Status read_json(const json::Node& n, Adjustments& out) {
-    return json::read_record(n, "struct Adjustments",
-                             {json::field("levels", out.levels), json::field("curves", out.curves),
-                              json::field("hsl", out.hsl), json::field("grading", out.grading)});
+    return json::read_fields(n, "struct Adjustments", out);
 }
 
 }  // namespace corvel_engine::adjust

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/json/record.hpp"
+
 namespace corvel_engine::dust {
 
 std::optional<SpotMask> SpotMask::from_cells(std::span<const std::size_t> indices, std::size_t grid_width,
@@ -72,14 +74,30 @@ std::vector<Point> Spot::points_px(std::uint32_t image_width, std::uint32_t imag
     return out;
 }
 
-json::Value to_json(const SpotMask& m) {
-    return json::ObjectBuilder()
-        .add("rect", json::floats(m.rect))
-        .add("width", json::Value::uint(m.width))
-        .add("height", json::Value::uint(m.height))
-        .add("bits", json::Value::text(m.bits))
-        .done();
+template <json::either<SpotMask> S, class V>
+void fields(S& r, V&& visit) {
+    visit("rect", r.rect, json::required_field);
+    visit("width", r.width, json::required_field);
+    visit("height", r.height, json::required_field);
+    visit("bits", r.bits, json::required_field);
 }
+
+template <json::either<Spot> S, class V>
+void fields(S& r, V&& visit) {
+    visit("x", r.x, json::required_field);
+    visit("y", r.y, json::required_field);
+    visit("radius", r.radius, json::required_field);
+    visit("source", r.source);
+    visit("fill", r.fill);
+    visit("mask", r.mask);
+    visit("path", r.path);
+    visit("exact", r.exact);
+    visit("feather", r.feather);
+    visit("opacity", r.opacity);
+    visit("hidden", r.hidden);
+}
+
+json::Value to_json(const SpotMask& m) { return json::write_fields(m); }
 
 json::Value to_json(const Spot& s) {
     // Only the position and the source are always written; the rest only
@@ -99,28 +117,8 @@ json::Value to_json(const Spot& s) {
     return o.done();
 }
 
-namespace {
-// `rect`: exactly four numbers.
-struct Rect4 {
-    std::array<float, 4>& values;
-};
-json::Status read_json(const json::Node& n, Rect4& out) { return json::read_floats(n, out.values); }
-}  // namespace
+json::Status read_json(const json::Node& n, SpotMask& out) { return json::read_fields(n, "struct SpotMask", out); }
 
-json::Status read_json(const json::Node& n, SpotMask& out) {
-    Rect4 rect{out.rect};
-    return json::read_record(n, "struct SpotMask",
-                             {json::required("rect", rect), json::required("width", out.width),
-                              json::required("height", out.height), json::required("bits", out.bits)});
-}
-
-json::Status read_json(const json::Node& n, Spot& out) {
-    return json::read_record(
-        n, "struct Spot",
-        {json::required("x", out.x), json::required("y", out.y), json::required("radius", out.radius),
-         json::field("source", out.source), json::field("fill", out.fill), json::field("mask", out.mask),
-         json::field("path", out.path), json::field("exact", out.exact), json::field("feather", out.feather),
-         json::field("opacity", out.opacity), json::field("hidden", out.hidden)});
-}
+json::Status read_json(const json::Node& n, Spot& out) { return json::read_fields(n, "struct Spot", out); }
 
 }  // namespace corvel_engine::dust

@@ -1,36 +1,29 @@
 #include "engine/effects/finishing.hpp"
 
+#include "engine/json/record.hpp"
+
 namespace corvel_engine::effects {
 
-json::Value to_json(const Vignette& v) {
-    return json::ObjectBuilder()
-        .add("amount", json::Value::f32(v.amount))
-        .add("midpoint", json::Value::f32(v.midpoint))
-        .add("roundness", json::Value::f32(v.roundness))
-        .add("feather", json::Value::f32(v.feather))
-        .add("highlights", json::Value::f32(v.highlights))
-        .done();
+template <json::either<Vignette> S, class V>
+void fields(S& r, V&& visit) {
+    visit("amount", r.amount);
+    visit("midpoint", r.midpoint);
+    visit("roundness", r.roundness);
+    visit("feather", r.feather);
+    visit("highlights", r.highlights);
 }
 
-json::Value to_json(const Grain& g) {
-    return json::ObjectBuilder()
-        .add("amount", json::Value::f32(g.amount))
-        .add("size", json::Value::f32(g.size))
-        .add("roughness", json::Value::f32(g.roughness))
-        .done();
+template <json::either<Grain> S, class V>
+void fields(S& r, V&& visit) {
+    visit("amount", r.amount);
+    visit("size", r.size);
+    visit("roughness", r.roughness);
 }
 
-json::Status read_json(const json::Node& n, Vignette& out) {
-    return json::read_record(n, "struct Vignette",
-                             {json::field("amount", out.amount), json::field("midpoint", out.midpoint),
-                              json::field("roundness", out.roundness), json::field("feather", out.feather),
-                              json::field("highlights", out.highlights)});
-}
+json::Value to_json(const Vignette& v) { return json::write_fields(v); }
+json::Value to_json(const Grain& g) { return json::write_fields(g); }
 
-json::Status read_json(const json::Node& n, Grain& out) {
-    return json::read_record(n, "struct Grain",
-                             {json::field("amount", out.amount), json::field("size", out.size),
-                              json::field("roughness", out.roughness)});
-}
+json::Status read_json(const json::Node& n, Vignette& out) { return json::read_fields(n, "struct Vignette", out); }
+json::Status read_json(const json::Node& n, Grain& out) { return json::read_fields(n, "struct Grain", out); }
 
 }  // namespace corvel_engine::effects

@@ -171,8 +171,7 @@ Status read_enum(const Node& n, std::string_view enum_name, std::span<const std:
     return unknown_variant(n, name, texts);
 }
 
-Status read_record(const Node& n, std::string_view name, std::initializer_list<Field> fields) {
-    const std::span<const Field> fs(fields.begin(), fields.size());
+Status read_record(const Node& n, std::string_view name, std::span<const Field> fs) {
     if (n.kind == Kind::Object) {
         std::vector<bool> seen(fs.size(), false);
         for (std::size_t m = 0; m < n.keys.size(); ++m) {

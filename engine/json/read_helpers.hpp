@@ -59,6 +59,10 @@ Status read_json(const Node& n, Rgb& out);
 Status read_json(const Node& n, Mat3f& out);
 // Exactly N numbers ("an array of length N").
 Status read_floats(const Node& n, std::span<float> out);
+template <std::size_t N>
+Status read_json(const Node& n, std::array<float, N>& out) {
+    return read_floats(n, out);
+}
 
 // A string naming one of `texts` (exactly), or an object whose only member is
 // such a text with the value null. Gives the index of the text.
@@ -116,7 +120,10 @@ Field required(std::string_view name, T& target) {
 
 // Reads a record given as an object or as an array of its fields in order.
 // `name` is the record's type name used in messages ("struct Levels").
-Status read_record(const Node& n, std::string_view name, std::initializer_list<Field> fields);
+Status read_record(const Node& n, std::string_view name, std::span<const Field> fields);
+inline Status read_record(const Node& n, std::string_view name, std::initializer_list<Field> fields) {
+    return read_record(n, name, std::span<const Field>(fields.begin(), fields.size()));
+}
 
 // --- numbers ------------------------------------------------------------------
 // A number's text rounded to the nearest f32; nothing when it is too large.

@@ -1,5 +1,7 @@
 #include "engine/settings/scan.hpp"
 
+#include "engine/json/record.hpp"
+
 namespace corvel_engine::settings {
 
 Point orient_point(const Orientation& o, Point p) {
@@ -26,48 +28,38 @@ Point unorient_point(const Orientation& o, Point p) {
     }
 }
 
-json::Value to_json(const ScanProfile& p) {
-    return json::ObjectBuilder()
-        .add("enabled", json::Value::boolean(p.enabled))
-        .add("light", spectral::to_json(p.light))
-        .add("dyes", spectral::to_json(p.dyes))
-        .done();
+template <json::either<ScanProfile> S, class V>
+void fields(S& r, V&& visit) {
+    visit("enabled", r.enabled);
+    visit("light", r.light);
+    visit("dyes", r.dyes);
 }
 
-json::Value to_json(const CropRect& r) {
-    return json::ObjectBuilder()
-        .add("x0", json::Value::f32(r.x0))
-        .add("y0", json::Value::f32(r.y0))
-        .add("x1", json::Value::f32(r.x1))
-        .add("y1", json::Value::f32(r.y1))
-        .done();
+template <json::either<CropRect> S, class V>
+void fields(S& r, V&& visit) {
+    visit("x0", r.x0, json::required_field);
+    visit("y0", r.y0, json::required_field);
+    visit("x1", r.x1, json::required_field);
+    visit("y1", r.y1, json::required_field);
 }
 
-json::Value to_json(const Orientation& o) {
-    return json::ObjectBuilder()
-        .add("quarter_turns", json::Value::uint(o.quarter_turns))
-        .add("flip_horizontal", json::Value::boolean(o.flip_horizontal))
-        .add("flip_vertical", json::Value::boolean(o.flip_vertical))
-        .done();
+template <json::either<Orientation> S, class V>
+void fields(S& r, V&& visit) {
+    visit("quarter_turns", r.quarter_turns);
+    visit("flip_horizontal", r.flip_horizontal);
+    visit("flip_vertical", r.flip_vertical);
 }
+
+json::Value to_json(const ScanProfile& p) { return json::write_fields(p); }
+json::Value to_json(const CropRect& r) { return json::write_fields(r); }
+json::Value to_json(const Orientation& o) { return json::write_fields(o); }
 
 json::Status read_json(const json::Node& n, ScanProfile& out) {
-    return json::read_record(n, "struct ScanProfile",
-                             {json::field("enabled", out.enabled), json::field("light", out.light),
-                              json::field("dyes", out.dyes)});
+    return json::read_fields(n, "struct ScanProfile", out);
 }
-
-json::Status read_json(const json::Node& n, CropRect& out) {
-    return json::read_record(n, "struct CropRect",
-                             {json::required("x0", out.x0), json::required("y0", out.y0),
-                              json::required("x1", out.x1), json::required("y1", out.y1)});
-}
-
+json::Status read_json(const json::Node& n, CropRect& out) { return json::read_fields(n, "struct CropRect", out); }
 json::Status read_json(const json::Node& n, Orientation& out) {
-    return json::read_record(n, "struct Orientation",
-                             {json::field("quarter_turns", out.quarter_turns),
-                              json::field("flip_horizontal", out.flip_horizontal),
-                              json::field("flip_vertical", out.flip_vertical)});
+    return json::read_fields(n, "struct Orientation", out);
 }
 
 }  // namespace corvel_engine::settings

@@ -1,19 +1,20 @@
 #include "engine/sharpen/sharpening.hpp"
 
+#include "engine/json/record.hpp"
+
 namespace corvel_engine::sharpen {
 
-json::Value to_json(const Sharpening& s) {
-    return json::ObjectBuilder()
-        .add("amount", json::Value::f32(s.amount))
-        .add("radius", json::Value::f32(s.radius))
-        .add("masking", json::Value::f32(s.masking))
-        .done();
+template <json::either<Sharpening> S, class V>
+void fields(S& r, V&& visit) {
+    visit("amount", r.amount);
+    visit("radius", r.radius);
+    visit("masking", r.masking);
 }
 
+json::Value to_json(const Sharpening& s) { return json::write_fields(s); }
+
 json::Status read_json(const json::Node& n, Sharpening& out) {
-    return json::read_record(n, "struct Sharpening",
-                             {json::field("amount", out.amount), json::field("radius", out.radius),
-                              json::field("masking", out.masking)});
+    return json::read_fields(n, "struct Sharpening", out);
 }
 
 }  // namespace corvel_engine::sharpen

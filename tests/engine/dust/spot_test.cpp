@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/dust/spot.hpp"
+#include "support/json_cases.hpp"
 #include "engine/json/read_helpers.hpp"
 #include "engine/json/value.hpp"
 
@@ -101,32 +102,26 @@ TEST(Spot, PointsInPixels) {
     EXPECT_EQ(stroke.points_px(200, 100), (std::vector<Point>{{100.0f, 25.0f}, {150.0f, 150.0f}}));
 }
 
-std::string spot_round_trip(std::string_view text) {
-    const auto s = json::read_document<Spot>(text);
-    if (!s) return "error: " + s.error().message;
-    return json::to_compact(to_json(*s));
-}
-
 TEST(Spot, WritesOnlyWhatDiffersFromTheUsualValue) {
-    EXPECT_EQ(spot_round_trip(R"({"x":0.5,"y":0.25,"radius":0.01})"),
+    EXPECT_EQ(orvane_test::round_trip<Spot>(R"({"x":0.5,"y":0.25,"radius":0.01})"),
               R"({"x":0.5,"y":0.25,"radius":0.01,"source":null})");
-    EXPECT_EQ(spot_round_trip(R"({"x":0.5,"y":0.25,"radius":0.01,"mask":null,"feather":null,"path":[],"opacity":1,"extra":[1]})"),
+    EXPECT_EQ(orvane_test::round_trip<Spot>(R"({"x":0.5,"y":0.25,"radius":0.01,"mask":null,"feather":null,"path":[],"opacity":1,"extra":[1]})"),
               R"({"x":0.5,"y":0.25,"radius":0.01,"source":null})");
-    EXPECT_EQ(spot_round_trip(R"({"hidden":true,"opacity":0.5,"feather":0,"x":1,"y":2,"radius":3})"),
+    EXPECT_EQ(orvane_test::round_trip<Spot>(R"({"hidden":true,"opacity":0.5,"feather":0,"x":1,"y":2,"radius":3})"),
               R"({"x":1.0,"y":2.0,"radius":3.0,"source":null,"feather":0.0,"opacity":0.5,"hidden":true})");
     const std::string all =
         R"({"x":0.5,"y":0.25,"radius":0.01,"source":[0.4,0.2],"fill":true,"mask":{"rect":[0.1,0.1,0.103,0.104],"width":3,"height":2,"bits":"31"},"path":[[0.5,0.25],[0.6,0.3]],"exact":true,"feather":0.75,"opacity":0.5,"hidden":true})";
-    EXPECT_EQ(spot_round_trip(all), all);
-    EXPECT_EQ(spot_round_trip("[0.5,0.25,0.01]"), R"({"x":0.5,"y":0.25,"radius":0.01,"source":null})");
+    EXPECT_EQ(orvane_test::round_trip<Spot>(all), all);
+    EXPECT_EQ(orvane_test::round_trip<Spot>("[0.5,0.25,0.01]"), R"({"x":0.5,"y":0.25,"radius":0.01,"source":null})");
     // The reader does not look inside the bit text.
     const std::string short_bits =
         R"({"x":0.0,"y":0.0,"radius":0.0,"source":null,"mask":{"rect":[0.0,0.0,1.0,1.0],"width":9,"height":9,"bits":"zz"}})";
-    EXPECT_EQ(spot_round_trip(short_bits), short_bits);
+    EXPECT_EQ(orvane_test::round_trip<Spot>(short_bits), short_bits);
 }
 
 TEST(Spot, RefusedSpots) {
-    EXPECT_EQ(spot_round_trip(R"({"x":0,"y":0})"), "error: missing field `radius`");
-    EXPECT_EQ(spot_round_trip("[0,0]"), "error: invalid length 2, expected struct Spot with 11 elements");
+    EXPECT_EQ(orvane_test::round_trip<Spot>(R"({"x":0,"y":0})"), "error: missing field `radius`");
+    EXPECT_EQ(orvane_test::round_trip<Spot>("[0,0]"), "error: invalid length 2, expected struct Spot with 11 elements");
     for (const char* bad : {R"({"x":0,"y":0,"radius":0,"source":[1,2,3]})", R"({"x":0,"y":0,"radius":0,"path":null})",
                             R"({"x":0,"y":0,"radius":0,"path":[[1]]})", R"({"x":0,"y":0,"radius":0,"fill":1})",
                             R"({"x":0,"y":0,"radius":0,"x":1})", R"({"x":0,"y":0,"radius":0,"opacity":null})",
@@ -134,7 +129,7 @@ TEST(Spot, RefusedSpots) {
                             R"({"x":0,"y":0,"radius":0,"mask":{"rect":[0,0,1],"width":1,"height":1,"bits":""}})",
                             R"({"x":0,"y":0,"radius":0,"mask":{"rect":[0,0,1,1],"width":1.5,"height":1,"bits":""}})",
                             R"({"x":0,"y":0,"radius":0,"mask":{"rect":[0,0,1,1],"width":1,"height":1}})"}) {
-        EXPECT_EQ(spot_round_trip(bad).rfind("error:", 0), 0u) << bad;
+        EXPECT_EQ(orvane_test::round_trip<Spot>(bad).rfind("error:", 0), 0u) << bad;
     }
 }
 

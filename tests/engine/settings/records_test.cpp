@@ -3,6 +3,7 @@
 
 #include "engine/adjust/adjustments.hpp"
 #include "engine/effects/finishing.hpp"
+#include "support/json_cases.hpp"
 #include "engine/json/read_helpers.hpp"
 #include "engine/json/tree.hpp"
 #include "engine/json/value.hpp"
@@ -13,16 +14,10 @@ namespace json = corvel_engine::json;
 namespace adj = corvel_engine::adjust;
 namespace fx = corvel_engine::effects;
 
+using orvane_test::fails;
+using orvane_test::round_trip;
+
 namespace {
-
-template <class T>
-std::string round_trip(std::string_view text) {
-    const auto v = json::read_document<T>(text);
-    if (!v) return "error: " + v.error().message;
-    return json::to_compact(to_json(*v));
-}
-
-bool fails(std::string_view s) { return s.rfind("error:", 0) == 0; }
 
 TEST(Adjustments, EmptyObjectIsTheNeutralRecord) {
     const std::string levels = R"({"in_black":0.0,"in_white":1.0,"gamma":1.0,"out_black":0.0,"out_white":1.0})";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/json_cases.hpp"
 #include "engine/json/read_helpers.hpp"
 #include "engine/json/value.hpp"
 #include "engine/settings/scan.hpp"
@@ -8,14 +9,10 @@ namespace json = corvel_engine::json;
 namespace st = corvel_engine::settings;
 using corvel_engine::Point;
 
-namespace {
+using orvane_test::fails;
+using orvane_test::round_trip;
 
-template <class T>
-std::string round_trip(std::string_view text) {
-    const auto v = json::read_document<T>(text);
-    if (!v) return "error: " + v.error().message;
-    return json::to_compact(to_json(*v));
-}
+namespace {
 
 TEST(ScanProfile, ObjectAndArrayForms) {
     EXPECT_EQ(round_trip<st::ScanProfile>("{}"), R"({"enabled":false,"light":"white_led","dyes":"generic_c41"})");
