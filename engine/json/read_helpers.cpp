@@ -74,6 +74,25 @@ Status read_json(const Node& n, float& out) {
     return {};
 }
 
+Status read_json(const Node& n, double& out) {
+    if (n.kind != Kind::Number) return invalid_type(n, "f64");
+    double d = 0.0;
+    const auto res = std::from_chars(n.text.data(), n.text.data() + n.text.size(), d);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small rounds to zero; too large is refused.
+        d = std::strtod(n.text.c_str(), nullptr);
+        if (std::isfinite(d)) {
+            out = std::signbit(d) ? -0.0 : 0.0;
+            return {};
+        }
+    }
+    if (res.ec != std::errc() || !std::isfinite(d)) {
+        return std::unexpected(Error{fmt::format("number out of range for f64: {}", n.text), n.at});
+    }
+    out = d;
+    return {};
+}
+
 Status read_json(const Node& n, bool& out) {
     if (n.kind != Kind::Bool) return invalid_type(n, "a boolean");
     out = n.boolean;
@@ -116,6 +135,15 @@ Status read_floats(const Node& n, std::span<float> out) {
     if (n.kind != Kind::Array) return invalid_type(n, expected);
     if (n.items.size() != out.size()) return invalid_length(n, n.items.size(), expected);
     for (std::size_t i = 0; i < out.size(); ++i) {
+        if (auto s = read_json(n.items[i], out[i]); !s) return s;
+    }
+    return {};
+}
+
+Status read_json(const Node& n, std::array<double, 3>& out) {
+    if (n.kind != Kind::Array) return invalid_type(n, "an array of length 3");
+    if (n.items.size() != 3) return invalid_length(n, n.items.size(), "an array of length 3");
+    for (std::size_t i = 0; i < 3; ++i) {
         if (auto s = read_json(n.items[i], out[i]); !s) return s;
     }
     return {};

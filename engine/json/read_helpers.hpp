@@ -47,6 +47,7 @@ std::unexpected<Error> unknown_variant(const Node& n, std::string_view got,
 
 // --- scalars ------------------------------------------------------------------
 Status read_json(const Node& n, float& out);
+Status read_json(const Node& n, double& out);
 Status read_json(const Node& n, bool& out);
 Status read_json(const Node& n, std::string& out);
 Status read_json(const Node& n, std::uint8_t& out);
@@ -63,6 +64,8 @@ template <std::size_t N>
 Status read_json(const Node& n, std::array<float, N>& out) {
     return read_floats(n, out);
 }
+// Exactly three f64 numbers.
+Status read_json(const Node& n, std::array<double, 3>& out);
 
 // A string naming one of `texts` (exactly), or an object whose only member is
 // such a text with the value null. Gives the index of the text.

@@ -13,7 +13,7 @@ nlohmann::json to_tree(const Value& v) {
             } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint64_t> ||
                                  std::is_same_v<T, std::string>) {
                 return x;
-            } else if constexpr (std::is_same_v<T, float>) {
+            } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
                 if (!std::isfinite(x)) return nullptr;
                 return static_cast<double>(x);
             } else if constexpr (std::is_same_v<T, Elements>) {

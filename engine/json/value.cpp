@@ -18,17 +18,22 @@ Value Value::opt_f32(const std::optional<float>& f) {
     return Value(Data(*f));
 }
 
-void append_f32(std::string& out, float v) {
+namespace {
+
+// Shortest round-trip digits, laid out positionally while the decimal point
+// stays within `max_int_digits` digits before or `min_exp` zeros after it.
+template <class F>
+void append_float(std::string& out, F v, int max_int_digits, int min_exp) {
     if (!std::isfinite(v)) {
         out += "null";
         return;
     }
-    if (v == 0.0f) {
+    if (v == F(0)) {
         out += std::signbit(v) ? "-0.0" : "0.0";
         return;
     }
     // Shortest round-trip digits in scientific form: [-]d[.ddd]e(+|-)xx.
-    char buf[48];
+    char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
     const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
     std::size_t i = 0;
@@ -45,15 +50,15 @@ void append_f32(std::string& out, float v) {
     const int kk = exp10 + 1;  // value = 0.digits * 10^kk
     const int k = kk - len;    // value = digits * 10^k
 
-    if (k >= 0 && kk <= 13) {
+    if (k >= 0 && kk <= max_int_digits) {
         out += digits;
         out.append(static_cast<std::size_t>(k), '0');
         out += ".0";
-    } else if (kk > 0 && kk <= 13) {
+    } else if (kk > 0 && kk <= max_int_digits) {
         out.append(digits, 0, static_cast<std::size_t>(kk));
         out += '.';
         out.append(digits, static_cast<std::size_t>(kk));
-    } else if (kk > -6 && kk <= 0) {
+    } else if (kk > min_exp && kk <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-kk), '0');
         out += digits;
@@ -67,6 +72,12 @@ void append_f32(std::string& out, float v) {
         out += std::to_string(kk - 1);
     }
 }
+
+}  // namespace
+
+void append_f32(std::string& out, float v) { append_float(out, v, 13, -6); }
+
+void append_f64(std::string& out, double v) { append_float(out, v, 16, -5); }
 
 void append_string(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -111,6 +122,8 @@ void write(std::string& out, const Value& v, int pretty) {
                 out += std::to_string(x);
             } else if constexpr (std::is_same_v<T, float>) {
                 append_f32(out, x);
+            } else if constexpr (std::is_same_v<T, double>) {
+                append_f64(out, x);
             } else if constexpr (std::is_same_v<T, std::string>) {
                 append_string(out, x);
             } else if constexpr (std::is_same_v<T, Elements>) {

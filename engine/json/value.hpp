@@ -34,7 +34,7 @@ public:
     struct Object {
         Members members;
     };
-    using Data = std::variant<std::nullptr_t, bool, std::uint64_t, float, std::string, Elements, Object>;
+    using Data = std::variant<std::nullptr_t, bool, std::uint64_t, float, double, std::string, Elements, Object>;
 
     Value() : data_(nullptr) {}
     static Value null() { return Value(Data(nullptr)); }
@@ -45,6 +45,10 @@ public:
     static Value f32(float f);
     // An optional float member: absent, or not finite, is null.
     static Value opt_f32(const std::optional<float>& f);
+    // A measured value written as it is: not finite is null.
+    static Value f32_or_null(float f) { return Value(Data(f)); }
+    // A 64-bit float, shortest round-trip digits; not finite is null.
+    static Value f64(double d) { return Value(Data(d)); }
     static Value text(std::string_view s) { return Value(Data(std::string(s))); }
     static Value array(Elements items) { return Value(Data(std::move(items))); }
     static Value object(Members members) { return Value(Data(Object{std::move(members)})); }
@@ -69,8 +73,11 @@ private:
     Members members_;
 };
 
-// Appends `v` as the shortest text that reads back to the same f32.
+// Appends `v` as the shortest text that reads back to the same f32
+// (positional for magnitudes in [1e-6, 1e13)), or null when not finite.
 void append_f32(std::string& out, float v);
+// The same for an f64 (positional for magnitudes in [1e-5, 1e16)).
+void append_f64(std::string& out, double v);
 // Appends `s` as a JSON string literal.
 void append_string(std::string& out, std::string_view s);
 
