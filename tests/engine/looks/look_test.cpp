@@ -65,3 +65,29 @@ TEST(Look, PrettyTextReadsBackEqual) {
 }
 
 }  // namespace
+
+#include "engine/looks/builtin.hpp"
+
+namespace {
+
+TEST(BuiltinLooks, SevenLooksThatReadBackAsLookFiles) {
+    const auto looks = lk::builtin_looks();
+    ASSERT_EQ(looks.size(), 7u);
+    const char* ids[] = {"corvel.portra-400", "corvel.gold-200", "corvel.ektar-100", "corvel.cinestill-800t",
+                         "corvel.fuji-400h",  "corvel.hp5",      "corvel.tri-x"};
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        EXPECT_EQ(looks[i].id, ids[i]);
+        EXPECT_EQ(looks[i].creator, "Corvel");
+        EXPECT_EQ(looks[i].format_version, 1u);
+        EXPECT_EQ(looks[i].monochrome, i >= 5);
+        EXPECT_EQ(lk::look_file_from_json(lk::look_to_json(looks[i])), looks[i]);
+        // Matrix rows sum to 1 so neutral greys stay neutral.
+        if (looks[i].matrix) {
+            for (const auto& row : *looks[i].matrix) EXPECT_NEAR(row[0] + row[1] + row[2], 1.0f, 1e-6f);
+        }
+    }
+    EXPECT_EQ(looks[0].description,
+              "Soft contrast, open shadows, warm highlights and gentle color \xe2\x80\x94 flattering on skin.");
+}
+
+}  // namespace
