@@ -11,7 +11,7 @@ using settings::BalanceMode;
 using settings::FilmType;
 
 constexpr std::array<std::string_view, 12> group_names = {
-    "conversion", "tone", "color",      "look", "levels",  "curves",
+    "conversion", "tone",    "color",      "look", "levels",  "curves",
     "hsl",        "grading", "sharpening", "lens", "effects", "unknown",
 };
 

@@ -55,9 +55,9 @@ enum class PresetGroup : std::uint8_t {
 
 // The eleven groups a preset can be made of, in display order.
 inline constexpr std::array<PresetGroup, 11> all_groups = {
-    PresetGroup::Conversion, PresetGroup::Tone,    PresetGroup::Color,      PresetGroup::Look,
-    PresetGroup::Levels,     PresetGroup::Curves,  PresetGroup::Hsl,        PresetGroup::Grading,
-    PresetGroup::Sharpening, PresetGroup::Lens,    PresetGroup::Effects,
+    PresetGroup::Conversion, PresetGroup::Tone,   PresetGroup::Color,   PresetGroup::Look,
+    PresetGroup::Levels,     PresetGroup::Curves, PresetGroup::Hsl,     PresetGroup::Grading,
+    PresetGroup::Sharpening, PresetGroup::Lens,   PresetGroup::Effects,
 };
 
 std::string_view group_name(PresetGroup group);
@@ -84,12 +84,12 @@ void copy_group(PresetGroup group, const ConversionSettings& from, ConversionSet
                 const CopyContext& context);
 
 struct Preset {
-    std::string id;                   // a new preset gets a new UUID from the application
-    std::string name;                 // shown to the user; a preset file needs one
-    std::uint32_t format_version = 1; // 1 is the only version written; 2 and later are refused
-    std::vector<PresetGroup> groups;  // applied in this order
-    ConversionSettings settings;      // only the fields of `groups` matter
-    std::optional<PresetSource> source;
+    std::string id;                      // a new preset gets a new UUID from the application
+    std::string name;                    // shown to the user; a preset file needs one
+    std::uint32_t format_version = 1;    // 1 is the only version written; 2 and later are refused
+    std::vector<PresetGroup> groups;     // applied in this order
+    ConversionSettings settings;         // only the fields of `groups` matter
+    std::optional<PresetSource> source;  // the frame it was made from, if recorded
 
     // A preset of the named groups (in display order, each once, never
     // `Unknown`) taken from a frame's settings; every other field keeps its
