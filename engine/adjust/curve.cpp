@@ -35,18 +35,18 @@ std::vector<Point> prepare_points(std::span<const Point> points) {
 }
 
 Curve Curve::from_points(std::span<const Point> points) {
-    std::vector<Point> knots = prepare_points(points);
-    if (knots.empty() || knots.front().x > 0.0f) knots.insert(knots.begin(), Point{0.0f, 0.0f});
-    if (knots.back().x < 1.0f) knots.push_back(Point{1.0f, 1.0f});
-
+    const std::vector<Point> prepared = prepare_points(points);
     Curve c;
-    const std::size_t n = knots.size();
-    c.xs_.reserve(n);
-    c.ys_.reserve(n);
-    for (const Point& k : knots) {
-        c.xs_.push_back(k.x);
-        c.ys_.push_back(k.y);
-    }
+    c.xs_.reserve(prepared.size() + 2);
+    c.ys_.reserve(prepared.size() + 2);
+    const auto add = [&c](const Point& p) {
+        c.xs_.push_back(p.x);
+        c.ys_.push_back(p.y);
+    };
+    if (prepared.empty() || prepared.front().x > 0.0f) add({0.0f, 0.0f});
+    for (const Point& p : prepared) add(p);
+    if (c.xs_.back() < 1.0f) add({1.0f, 1.0f});
+    const std::size_t n = c.xs_.size();
 
     // Secant slopes of the n - 1 segments.
     std::vector<float> d(n - 1);
