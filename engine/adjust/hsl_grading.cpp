@@ -106,4 +106,16 @@ bool has_grading(const ColorGrading& grading) {
     return false;
 }
 
+std::array<float, 4> GradingOp::weights(float y) const {
+    const auto step = [](float edge_lo, float edge_hi, float v) {
+        const float t = num::clamp((v - edge_lo) / (edge_hi - edge_lo), 0.0f, 1.0f);
+        return t * t * (3.0f - 2.0f * t);
+    };
+    const float lo = shadows_end, hi = highlights_start, w = half_width;
+    const float shadows = 1.0f - step(lo - w, lo + w, y);
+    const float highlights = step(hi - w, hi + w, y);
+    const float midtones = num::fmax(1.0f - shadows - highlights, 0.0f);
+    return {shadows, midtones, highlights, 1.0f};
+}
+
 }  // namespace corvel_engine::adjust

@@ -57,6 +57,12 @@ struct GradingOp {
     float half_width = 0.0f;
 
     static GradingOp make(const ColorGrading& grading);
+
+    // How much of each wheel a display-gamma luma y (0..1) receives, as
+    // (shadows, midtones, highlights, global): smooth steps of half width
+    // `half_width` around the shadows end and the highlights start; the
+    // global wheel always counts fully.
+    std::array<float, 4> weights(float y) const;
 };
 
 // True when any wheel has a saturation or a luminance other than 0; a hue,
