@@ -143,11 +143,11 @@ std::expected<void, Error> Statement::bind(int index, std::span<const std::byte>
 
 std::expected<void, Error> Statement::bind_null(int index) { return check_bind(sqlite3_bind_null(stmt_, index)); }
 
-std::expected<void, Error> Statement::bind(int index, const std::optional<std::string_view>& text) {
+std::expected<void, Error> Statement::bind_optional(int index, const std::optional<std::string_view>& text) {
     return text ? bind(index, *text) : bind_null(index);
 }
 
-std::expected<void, Error> Statement::bind(int index, const std::optional<std::int64_t>& value) {
+std::expected<void, Error> Statement::bind_optional(int index, const std::optional<std::int64_t>& value) {
     return value ? bind(index, *value) : bind_null(index);
 }
 

@@ -92,8 +92,9 @@ public:
     std::expected<void, Error> bind(int index, std::string_view text);
     std::expected<void, Error> bind(int index, std::span<const std::byte> blob);
     std::expected<void, Error> bind_null(int index);
-    std::expected<void, Error> bind(int index, const std::optional<std::string_view>& text);
-    std::expected<void, Error> bind(int index, const std::optional<std::int64_t>& value);
+    // NULL for an absent value.
+    std::expected<void, Error> bind_optional(int index, const std::optional<std::string_view>& text);
+    std::expected<void, Error> bind_optional(int index, const std::optional<std::int64_t>& value);
 
     // Advances to the next row: true when a row is ready, false when the
     // statement has finished.

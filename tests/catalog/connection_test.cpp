@@ -127,3 +127,24 @@ TEST(CatalogDecimal, ReadsSignedWholeNumbersWithinRange) {
     };
     for (const auto& c : cases) EXPECT_EQ(cat::read_decimal_i64(c.text), c.value) << '"' << c.text << '"';
 }
+
+// Empty text and an empty blob are values, not NULL; only an absent value is NULL.
+TEST(CatalogStatement, EmptyValuesStayDistinctFromNull) {
+    ScratchFolder dir;
+    auto catalog = cat::Catalog::open(dir / "c.sqlite", "d");
+    ASSERT_TRUE(catalog);
+    auto c = catalog->lock();
+    auto insert = c.database().prepare(
+        "INSERT INTO rolls (id, folder_path, folder_bookmark, title, stock, added_at, opened_at, modified_at, "
+        "device_id) VALUES ('a', ?1, ?2, ?3, ?4, 1, 1, 1, 'd')");
+    ASSERT_TRUE(insert);
+    ASSERT_TRUE(insert->bind(1, std::string_view()));
+    ASSERT_TRUE(insert->bind(2, std::span<const std::byte>()));
+    ASSERT_TRUE(insert->bind_optional(3, std::optional<std::string_view>()));
+    ASSERT_TRUE(insert->bind_optional(4, std::optional<std::string_view>("")));
+    ASSERT_TRUE(insert->run());
+    EXPECT_EQ(query_text(c.database(),
+                         "SELECT typeof(folder_path) || typeof(folder_bookmark) || typeof(title) || typeof(stock) "
+                         "FROM rolls"),
+              "textblobnulltext");
+}

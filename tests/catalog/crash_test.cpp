@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "catalog/backups.hpp"
 #include "catalog/catalog.hpp"
