@@ -1,0 +1,214 @@
+#include "catalog/catalog.hpp"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "catalog/backups.hpp"
+#include "catalog/clock.hpp"
+#include "catalog/decimal.hpp"
+#include "catalog/files.hpp"
+#include "catalog/schema.hpp"
+
+namespace corvel_engine::catalog {
+
+namespace {
+
+constexpr std::string_view backups_folder = "Backups";
+
+// What the read-only look at a file's "schema" key found.
+struct FormatProbe {
+    enum class Found : std::uint8_t {
+        Nothing,     // no file, not a database, no meta table or no key: nothing to refuse
+        Number,      // a whole number, in `number`
+        Unreadable,  // a key whose value is not a whole number written as text
+    };
+    Found found = Found::Nothing;
+    std::int64_t number = 0;
+};
+
+// Reads the format of the file at `path` through a connection of its own
+// that can't write: "query_only" refuses every change and the log is not
+// checkpointed when it closes, so the file keeps every byte.
+FormatProbe probe_format(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    auto db = Database::open(path, OpenMode::ReadWrite);
+    if (!db) return {};
+    if (!db->exec("PRAGMA query_only = 1") || !db->skip_checkpoint_on_close()) return {};
+    auto stmt = db->prepare("SELECT value FROM meta WHERE key = 'schema'");
+    if (!stmt) return {};
+    auto row = stmt->step();
+    if (!row || !*row) return {};
+    if (stmt->column_type(0) != ColumnType::Text) return {FormatProbe::Found::Unreadable, 0};
+    const auto number = read_decimal_i64(stmt->column_text(0));
+    if (!number) return {FormatProbe::Found::Unreadable, 0};
+    return {FormatProbe::Found::Number, *number};
+}
+
+Error unreadable_format() {
+    return Error::message(
+        "the catalog's format number is not a whole number, so this version can't tell whether it may use "
+        "it; it was left unchanged");
+}
+
+// An existing file that lacks part of the current layout is copied into
+// "Backups" before anything in it changes. Without that copy it is not
+// upgraded: opening fails. Pruning older copies is tidying only; its
+// failure does not stop the upgrade.
+std::expected<void, Error> copy_if_upgrading(Database& db, const std::filesystem::path& folder) {
+    auto needed = needs_upgrade(db);
+    if (!needed) return std::unexpected(std::move(needed.error()));
+    if (!*needed) return {};
+    auto made = write_before_update_copy(db, folder);
+    if (!made) {
+        return std::unexpected(Error::message(
+            "it needs an update, but the copy of it that comes first couldn't be written (" + made.error().cause() +
+            "); the catalog was not updated"));
+    }
+    (void)prune_copies(folder, before_update_time, kept_before_update_copies, *made, false);
+    return {};
+}
+
+std::expected<void, Error> write_opened_at(Database& db) {
+    auto stmt = db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('opened_at', ?1)");
+    std::expected<void, Error> ok;
+    if (!stmt) {
+        ok = std::unexpected(std::move(stmt.error()));
+    } else if (ok = stmt->bind(1, std::string_view(std::to_string(now()))); ok) {
+        ok = stmt->run();
+    }
+    if (!ok) {
+        return std::unexpected(Error::message("the catalog can't be written to (" + ok.error().cause() +
+                                              "); check its folder's permissions and free space"));
+    }
+    return {};
+}
+
+// Writes the format number when the key is missing; refuses a newer or
+// unreadable one.
+std::expected<void, Error> check_format(Database& db) {
+    auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'schema'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (*row) {
+        if (stmt->column_type(0) != ColumnType::Text) return std::unexpected(unreadable_format());
+        const auto number = read_decimal_i64(stmt->column_text(0));
+        if (!number) return std::unexpected(unreadable_format());
+        if (*number > current_format) return std::unexpected(Error::newer(*number));
+        return {};
+    }
+    auto insert = db.prepare("INSERT INTO meta (key, value) VALUES ('schema', ?1)");
+    if (!insert) return std::unexpected(std::move(insert.error()));
+    if (auto ok = insert->bind(1, std::string_view(std::to_string(current_format))); !ok) return ok;
+    return insert->run();
+}
+
+}  // namespace
+
+struct Catalog::State {
+    State(Database d, std::filesystem::path p, std::string dev)
+        : db(std::move(d)), path(std::move(p)), device(std::move(dev)) {}
+    std::mutex mutex;
+    Database db;
+    std::filesystem::path path;
+    std::string device;
+};
+
+Catalog::Catalog(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Catalog::Catalog(Catalog&&) noexcept = default;
+Catalog& Catalog::operator=(Catalog&&) noexcept = default;
+Catalog::~Catalog() = default;
+
+Catalog::Connection::Connection(Connection&& other) noexcept
+    : lock_(std::move(other.lock_)), db_(std::exchange(other.db_, nullptr)) {}
+
+Catalog::Connection::~Connection() {
+    if (db_ != nullptr && lock_.owns_lock()) roll_back_open_transaction(*db_);
+}
+
+Catalog::Connection Catalog::lock() { return Connection(state_->mutex, state_->db); }
+
+const std::filesystem::path& Catalog::path() const { return state_->path; }
+
+const std::string& Catalog::device() const { return state_->device; }
+
+std::optional<std::int64_t> Catalog::newer_schema(const std::filesystem::path& path) {
+    const auto probe = probe_format(path);
+    if (probe.found == FormatProbe::Found::Number && probe.number > current_format) return probe.number;
+    return std::nullopt;
+}
+
+std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device) {
+    const auto parent = path.parent_path();
+    if (!parent.empty()) {
+        if (auto ok = create_folders(parent); !ok) return std::unexpected(std::move(ok.error()));
+    }
+
+    // Refusals come before the file is opened for writing, so a refused file
+    // keeps every byte.
+    const auto probe = probe_format(path);
+    if (probe.found == FormatProbe::Found::Number && probe.number > current_format) {
+        return std::unexpected(Error::newer(probe.number));
+    }
+    if (probe.found == FormatProbe::Found::Unreadable) return std::unexpected(unreadable_format());
+
+    // A missing or empty file is new: there is nothing to upgrade or copy.
+    const bool existing = is_nonempty_file(path);
+
+    auto db = Database::open(path, OpenMode::CreateReadWrite);
+    if (!db) return std::unexpected(std::move(db.error()));
+    if (auto ok = db->exec("PRAGMA foreign_keys = ON"); !ok) return std::unexpected(std::move(ok.error()));
+
+    // The upgrade check and the copy come before the switch to the
+    // write-ahead log, which rewrites the header of a file that is not in
+    // that mode yet: a file refused for want of a copy keeps every byte, and
+    // the copy is the file exactly as it was.
+    if (existing) {
+        const auto folder = (parent.empty() ? std::filesystem::path(".") : parent) / backups_folder;
+        if (auto ok = copy_if_upgrading(*db, folder); !ok) return std::unexpected(std::move(ok.error()));
+    }
+    if (auto ok = db->exec("PRAGMA journal_mode = WAL"); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = run_schema_script(*db); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = add_missing_columns(*db); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = write_opened_at(*db); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = check_format(*db); !ok) return std::unexpected(std::move(ok.error()));
+
+    return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));
+}
+
+std::expected<void, Error> Catalog::checkpoint() {
+    auto connection = lock();
+    auto stmt = connection.database().prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    return stmt->run();
+}
+
+std::expected<std::filesystem::path, Error> Catalog::backup(const std::filesystem::path& folder,
+                                                            std::uint32_t keep) {
+    if (auto ok = create_folders(folder); !ok) return std::unexpected(std::move(ok.error()));
+    // A checkpoint first keeps the log short; the copy reads through the log
+    // anyway, so a failed checkpoint costs nothing.
+    (void)checkpoint();
+    const auto target = folder / backup_name(now());
+    const auto temporary = temporary_for(target);
+    {
+        auto connection = lock();
+        if (auto ok = vacuum_into(connection.database(), temporary); !ok) {
+            return std::unexpected(std::move(ok.error()));
+        }
+    }
+    // Syncing and renaming run without the lock so that saves go on.
+    if (auto ok = publish_file(temporary, target); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = prune_copies(folder, backup_time, keep, target, true); !ok) {
+        return std::unexpected(std::move(ok.error()));
+    }
+    return target;
+}
+
+std::optional<std::int64_t> Catalog::last_backup(const std::filesystem::path& folder) {
+    return newest_backup(folder);
+}
+
+}  // namespace corvel_engine::catalog

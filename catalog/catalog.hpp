@@ -1,0 +1,91 @@
+// The catalogue: one SQLite database file holding the user's rolls, images,
+// saved settings and their history, version names, tags, projects, smart
+// folders, presets and flat-field calibrations.
+//
+// A `Catalog` owns the file's one connection behind a mutex. Every operation
+// takes the connection with `lock()` and keeps it for its whole work (only
+// backups and content fingerprinting take it more than once, so that slow
+// file work runs without it). Operations that change several rows run them
+// in one `Transaction`, which rolls back unless it is committed; and a
+// connection is never handed to the next caller inside a transaction.
+//
+// Opening brings any file to the current layout. A file written by a newer
+// version, or one whose format number can't be read, is refused before a
+// single byte of it is written. An older file is copied into "Backups"
+// beside it before anything in it changes; when that copy can't be made the
+// file is not upgraded and opening fails.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog/error.hpp"
+#include "catalog/sqlite.hpp"
+
+namespace corvel_engine::catalog {
+
+class Catalog {
+public:
+    // Exclusive use of the connection for as long as it lives. When it goes,
+    // any transaction still open on the connection is rolled back.
+    class Connection {
+    public:
+        Database& database() { return *db_; }
+        Connection(Connection&& other) noexcept;
+        Connection(const Connection&) = delete;
+        Connection& operator=(const Connection&) = delete;
+        Connection& operator=(Connection&&) = delete;
+        ~Connection();
+
+    private:
+        friend class Catalog;
+        Connection(std::mutex& mutex, Database& db) : lock_(mutex), db_(&db) {}
+        std::unique_lock<std::mutex> lock_;
+        Database* db_;
+    };
+
+    // Opens the catalogue at `path`, creating it and its parent folders when
+    // missing. `device` names this computer; writes stamp it into the rows
+    // they change.
+    static std::expected<Catalog, Error> open(const std::filesystem::path& path, std::string_view device);
+
+    // The format number of the catalogue at `path` when it is newer than this
+    // version reads; nothing for a missing, unreadable or non-catalogue file,
+    // a format this version reads, or a format value that is not a whole
+    // number. Never writes to the file.
+    static std::optional<std::int64_t> newer_schema(const std::filesystem::path& path);
+
+    // Folds the write-ahead log into the catalogue file and empties it, so
+    // that the file alone holds every committed change.
+    std::expected<void, Error> checkpoint();
+
+    // Writes a backup "catalog-<now>.sqlite" into `folder` and then prunes the
+    // folder's backups to `keep` (never the one just written). Returns the
+    // new backup's path.
+    std::expected<std::filesystem::path, Error> backup(const std::filesystem::path& folder, std::uint32_t keep);
+
+    // The newest backup time in `folder` not later than now, or nothing.
+    static std::optional<std::int64_t> last_backup(const std::filesystem::path& folder);
+
+    Connection lock();
+
+    const std::filesystem::path& path() const;
+    const std::string& device() const;
+
+    Catalog(Catalog&&) noexcept;
+    Catalog& operator=(Catalog&&) noexcept;
+    ~Catalog();
+
+private:
+    struct State;
+    explicit Catalog(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace corvel_engine::catalog

@@ -1,0 +1,100 @@
+#include "catalog/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <system_error>
+
+namespace corvel_engine::catalog {
+
+namespace {
+
+std::unexpected<Error> errno_error(int code) {
+    return std::unexpected(Error::file(std::error_code(code, std::generic_category())));
+}
+
+// Opens, fsyncs and closes; folders are opened read-only like files.
+std::expected<void, Error> sync_path(const std::filesystem::path& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return errno_error(errno);
+    int rc = 0;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    const int code = rc != 0 ? errno : 0;
+    ::close(fd);
+    if (code != 0) return errno_error(code);
+    return {};
+}
+
+// rename(2) that fails with EEXIST instead of replacing `to`. File systems
+// without RENAME_NOREPLACE get the same effect from link and unlink.
+int rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+    auto parent = path.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+}  // namespace
+
+std::expected<void, Error> create_folders(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return std::unexpected(Error::file(ec));
+    return {};
+}
+
+std::expected<std::vector<std::string>, Error> list_names(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return std::unexpected(Error::file(ec));
+    std::vector<std::string> names;
+    for (const std::filesystem::directory_iterator end; it != end;) {
+        names.push_back(it->path().filename().native());
+        it.increment(ec);
+        if (ec) break;  // the rest of the listing can't be read
+    }
+    return names;
+}
+
+std::expected<void, Error> remove_file(const std::filesystem::path& path) {
+    if (::unlink(path.c_str()) != 0) return errno_error(errno);
+    return {};
+}
+
+bool is_nonempty_file(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+std::optional<std::int64_t> modified_at_ms(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+}
+
+std::expected<void, Error> publish_file(const std::filesystem::path& temporary,
+                                        const std::filesystem::path& target) {
+    if (auto synced = sync_path(temporary, false); !synced) {
+        ::unlink(temporary.c_str());
+        return synced;
+    }
+    if (const int code = rename_no_replace(temporary, target); code != 0) {
+        ::unlink(temporary.c_str());
+        return errno_error(code);
+    }
+    return sync_path(folder_of(target), true);
+}
+
+}  // namespace corvel_engine::catalog

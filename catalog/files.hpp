@@ -1,0 +1,43 @@
+// The few file-system steps the catalogue takes itself: making folders,
+// listing the names in one, removing a file, and putting a finished file in
+// place durably (sync its bytes, rename it without overwriting, sync the
+// folder). Paths are bytes; nothing here assumes they are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/error.hpp"
+
+namespace corvel_engine::catalog {
+
+// Creates the folder and its missing ancestors (0777 before the process's
+// file-creation mask). An existing folder is success.
+std::expected<void, Error> create_folders(const std::filesystem::path& folder);
+
+// The names of the entries of a folder, in no particular order. Entries that
+// can't be read while listing are left out.
+std::expected<std::vector<std::string>, Error> list_names(const std::filesystem::path& folder);
+
+std::expected<void, Error> remove_file(const std::filesystem::path& path);
+
+// True when `path` is a regular file (links followed) holding at least one byte.
+bool is_nonempty_file(const std::filesystem::path& path);
+
+// The modification time of `path` (links not followed) in ms since 1970, or
+// nothing when it can't be read.
+std::optional<std::int64_t> modified_at_ms(const std::filesystem::path& path);
+
+// Makes a finished file permanent under its final name: syncs its bytes,
+// renames it to `target` in the same folder without replacing a file that
+// already has that name, and syncs the folder so the rename survives a
+// power cut. On failure the temporary file is removed and `target` is
+// untouched.
+std::expected<void, Error> publish_file(const std::filesystem::path& temporary,
+                                        const std::filesystem::path& target);
+
+}  // namespace corvel_engine::catalog

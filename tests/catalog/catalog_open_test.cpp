@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalog/catalog.hpp"
+#include "catalog/clock.hpp"
+#include "support.hpp"
+
+namespace cat = corvel_engine::catalog;
+using catalog_test::exec;
+using catalog_test::query_column;
+using catalog_test::query_text;
+using catalog_test::ScratchFolder;
+
+namespace {
+
+// Every table with its columns in declaration order, the four later columns last.
+const std::map<std::string, std::vector<std::string>> full_layout = {
+    {"meta", {"key", "value"}},
+    {"rolls",
+     {"id", "folder_path", "folder_bookmark", "title", "stock", "added_at", "opened_at", "modified_at", "device_id",
+      "details"}},
+    {"images",
+     {"id", "roll_id", "file_name", "content_hash", "settings", "rating", "label", "modified_at", "device_id",
+      "notes", "guessed_film_type", "edited_at"}},
+    {"history", {"id", "image_id", "at", "device_id", "settings", "rating", "label"}},
+    {"tags", {"id", "name", "added_at", "modified_at", "device_id"}},
+    {"image_tags", {"image_id", "tag_id", "added_at", "device_id"}},
+    {"calibrations",
+     {"id", "kind", "name", "camera", "source_file", "data", "added_at", "modified_at", "device_id"}},
+    {"version_names", {"history_id", "name", "modified_at", "device_id"}},
+    {"projects", {"id", "name", "details", "created_at", "modified_at", "device_id"}},
+    {"project_images", {"project_id", "image_id", "position", "added_at", "device_id"}},
+    {"smart_folders", {"id", "name", "rule", "created_at", "modified_at", "device_id"}},
+    {"image_files", {"image_id", "file_size", "file_mtime", "missing_since"}},
+    {"presets", {"id", "name", "data", "added_at", "modified_at", "device_id"}},
+};
+
+std::string meta(cat::Database& db, const char* key) {
+    auto stmt = db.prepare("SELECT value FROM meta WHERE key = ?1");
+    EXPECT_TRUE(stmt);
+    EXPECT_TRUE(stmt->bind(1, std::string_view(key)));
+    auto row = stmt->step();
+    return row && *row ? std::string(stmt->column_text(0)) : std::string("<none>");
+}
+
+// A database that is not a catalogue of this version, with `schema` as its
+// format value (an SQL literal), closed and checkpointed.
+void make_with_schema(const std::filesystem::path& path, std::string_view schema_literal, bool wal = true) {
+    auto db = catalog_test::open_raw(path);
+    if (wal) exec(db, "PRAGMA journal_mode = WAL");
+    exec(db, "CREATE TABLE meta (key TEXT PRIMARY KEY, value NOT NULL);"
+             "INSERT INTO meta VALUES ('opened_at', '12345');"
+             "CREATE TABLE future_things (x);");
+    exec(db, "INSERT INTO meta VALUES ('schema', " + std::string(schema_literal) + ")");
+}
+
+}  // namespace
+
+TEST(CatalogOpen, NewPathGetsTheFullSchema) {
+    ScratchFolder dir;
+    const auto path = dir / "deep/er/Catalog.sqlite";
+    const auto before = cat::now();
+    auto catalog = cat::Catalog::open(path, "desk");
+    const auto after = cat::now();
+    ASSERT_TRUE(catalog) << catalog.error().text();
+    EXPECT_EQ(catalog->path(), path);
+    EXPECT_EQ(catalog->device(), "desk");
+
+    auto c = catalog->lock();
+    auto& db = c.database();
+    for (const auto& [table, columns] : full_layout) {
+        EXPECT_EQ(query_column(db, "SELECT name FROM pragma_table_info('" + table + "') ORDER BY cid"), columns)
+            << table;
+    }
+    EXPECT_EQ(query_column(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+                               "ORDER BY rowid")
+                  .size(),
+              full_layout.size());
+    EXPECT_EQ(query_column(db, "SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = 'index' "
+                               "AND name NOT LIKE 'sqlite_%' ORDER BY name"),
+              (std::vector<std::string>{"history_image:history", "image_tags_tag:image_tags", "images_hash:images",
+                                        "project_images_image:project_images", "rolls_path:rolls"}));
+    EXPECT_EQ(query_text(db, "SELECT \"unique\" FROM pragma_index_list('rolls') WHERE name = 'rolls_path'"), "1");
+    EXPECT_EQ(query_text(db, "SELECT wr FROM pragma_table_list WHERE name = 'image_files'"), "1");
+    EXPECT_EQ(query_text(db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(query_text(db, "PRAGMA foreign_keys"), "1");
+    EXPECT_EQ(meta(db, "schema"), "1");
+    const auto opened_at = std::stoll(meta(db, "opened_at"));
+    EXPECT_GE(opened_at, before);
+    EXPECT_LE(opened_at, after);
+    EXPECT_FALSE(std::filesystem::exists(dir / "deep/er/Backups"));
+}
+
+TEST(CatalogOpen, EmptyFileIsTreatedAsNew) {
+    ScratchFolder dir;
+    catalog_test::write_file(dir / "c.sqlite", "");
+    auto catalog = cat::Catalog::open(dir / "c.sqlite", "d");
+    ASSERT_TRUE(catalog) << catalog.error().text();
+    auto c = catalog->lock();
+    EXPECT_EQ(meta(c.database(), "schema"), "1");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
+}
+
+TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    {
+        auto catalog = cat::Catalog::open(path, "d");
+        ASSERT_TRUE(catalog);
+        auto c = catalog->lock();
+        exec(c.database(), "UPDATE meta SET value = '5' WHERE key = 'opened_at';"
+                           "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) "
+                           "VALUES ('r', '/film/1', 1, 2, 3, 'd')");
+    }
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(catalog);
+    auto c = catalog->lock();
+    EXPECT_GT(std::stoll(meta(c.database(), "opened_at")), 5);
+    EXPECT_EQ(query_text(c.database(), "SELECT folder_path FROM rolls WHERE id = 'r'"), "/film/1");
+    EXPECT_EQ(query_text(c.database(), "SELECT count(*) FROM meta"), "2");
+}
+
+struct NewerCase {
+    const char* name;
+    bool wal;
+};
+
+void PrintTo(const NewerCase& c, std::ostream* os) { *os << c.name; }
+
+class NewerFormat : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(NewerFormat, IsRefusedAndTheFileKeepsEveryByte) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    make_with_schema(path, "'2'", GetParam().wal);
+    const auto digest = catalog_test::sha256_of(path);
+
+    EXPECT_EQ(cat::Catalog::newer_schema(path), 2);
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_FALSE(catalog);
+    EXPECT_EQ(catalog.error().kind, cat::Error::Kind::Newer);
+    EXPECT_EQ(catalog.error().found_format, 2);
+    EXPECT_EQ(catalog.error().text(),
+              "catalog: it was made by a newer version of the app (catalog format 2; this version reads format 1 "
+              "and earlier) and was left unchanged");
+    EXPECT_EQ(catalog_test::sha256_of(path), digest);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Journal, NewerFormat,
+                         ::testing::Values(NewerCase{"wal", true}, NewerCase{"rollback", false}),
+                         [](const ::testing::TestParamInfo<NewerCase>& p) { return std::string(p.param.name); });
+
+// A format value that is not a whole number can't be compared with this
+// version's, so the file is refused before anything is written to it.
+class UnreadableFormat : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnreadableFormat, IsRefusedBeforeAnythingIsWritten) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    make_with_schema(path, GetParam());
+    const auto digest = catalog_test::sha256_of(path);
+
+    EXPECT_EQ(cat::Catalog::newer_schema(path), std::nullopt);
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_FALSE(catalog);
+    EXPECT_EQ(catalog.error().kind, cat::Error::Kind::Message);
+    EXPECT_EQ(catalog.error().text(),
+              "catalog: the catalog's format number is not a whole number, so this version can't tell whether it "
+              "may use it; it was left unchanged");
+    EXPECT_EQ(catalog_test::sha256_of(path), digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, UnreadableFormat,
+                         ::testing::Values("'abc'", "'1.0'", "''", "' 1'", "'1 '", "'0x1'", "'+'",
+                                           "'99999999999999999999'", "2", "1", "x'31'"));
+
+TEST(CatalogOpen, OlderOrZeroFormatsOpenAndAreNotRewritten) {
+    for (const char* value : {"0", "-3", "+1", "1", "-9223372036854775808"}) {
+        ScratchFolder dir;
+        const auto path = dir / "c.sqlite";
+        make_with_schema(path, "'" + std::string(value) + "'");
+        auto catalog = cat::Catalog::open(path, "d");
+        ASSERT_TRUE(catalog) << value << ": " << catalog.error().text();
+        auto c = catalog->lock();
+        EXPECT_EQ(meta(c.database(), "schema"), value);
+        EXPECT_EQ(query_text(c.database(), "SELECT count(*) FROM future_things"), "0");
+    }
+}
+
+TEST(CatalogNewerSchema, GivesANumberOnlyForNewerCatalogues) {
+    ScratchFolder dir;
+    std::filesystem::create_directory(dir / "folder");
+    catalog_test::write_file(dir / "text.sqlite", "this is not a database, just some words in a file\n");
+    {
+        auto db = catalog_test::open_raw(dir / "no-meta.sqlite");
+        exec(db, "CREATE TABLE t (x)");
+    }
+    {
+        auto db = catalog_test::open_raw(dir / "no-key.sqlite");
+        exec(db, "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    }
+    make_with_schema(dir / "one.sqlite", "'1'");
+    make_with_schema(dir / "plus.sqlite", "'+7'");
+    make_with_schema(dir / "max.sqlite", "'9223372036854775807'");
+
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "missing.sqlite"), std::nullopt);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "folder"), std::nullopt);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "text.sqlite"), std::nullopt);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "no-meta.sqlite"), std::nullopt);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "no-key.sqlite"), std::nullopt);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "one.sqlite"), std::nullopt);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "plus.sqlite"), 7);
+    EXPECT_EQ(cat::Catalog::newer_schema(dir / "max.sqlite"), INT64_MAX);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.sqlite"));
+}
+
+TEST(CatalogOpen, AFolderThatCantBeMadeIsAFileError) {
+    ScratchFolder dir;
+    catalog_test::write_file(dir / "plain", "a file, not a folder");
+    auto opened = cat::Catalog::open(dir / "plain/sub/c.sqlite", "d");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, cat::Error::Kind::File);
+    EXPECT_TRUE(opened.error().text().starts_with("catalog: ")) << opened.error().text();
+}
+
+// Only meaningful without root's power to write anywhere.
+TEST(CatalogOpen, AReadOnlyCatalogueSaysSo) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    ASSERT_TRUE(cat::Catalog::open(path, "d"));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    auto opened = cat::Catalog::open(path, "d");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text(),
+              "catalog: the catalog can't be written to (attempt to write a readonly database); check its "
+              "folder's permissions and free space");
+}
+
+TEST(CatalogOpen, AFileThatIsNotACatalogueIsRefusedUnchanged) {
+    ScratchFolder dir;
+    const auto text = dir / "text.sqlite";
+    catalog_test::write_file(text, std::string(8192, 'x'));
+    const auto text_digest = catalog_test::sha256_of(text);
+    auto opened = cat::Catalog::open(text, "d");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, cat::Error::Kind::Database);
+    EXPECT_EQ(opened.error().text(), "catalog: file is not a database");
+    EXPECT_EQ(catalog_test::sha256_of(text), text_digest);
+}
+
+TEST(CatalogOpen, ATruncatedCatalogueIsRefusedUnchanged) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    {
+        auto catalog = cat::Catalog::open(path, "d");
+        ASSERT_TRUE(catalog);
+        auto c = catalog->lock();
+        exec(c.database(), "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) "
+                           "VALUES ('r', '/film/1', 1, 2, 3, 'd')");
+    }
+    // Cut the file in the middle of its schema pages.
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 3);
+    const auto digest = catalog_test::sha256_of(path);
+    auto opened = cat::Catalog::open(path, "d");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().kind, cat::Error::Kind::Database);
+    EXPECT_EQ(opened.error().text(), "catalog: database disk image is malformed");
+    EXPECT_EQ(catalog_test::sha256_of(path), digest);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
+}
+
+TEST(CatalogCheckpoint, LeavesEveryCommittedChangeInTheFileAlone) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(catalog);
+    {
+        auto c = catalog->lock();
+        exec(c.database(), "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) "
+                           "VALUES ('r', '/film/1', 1, 2, 3, 'd')");
+    }
+    ASSERT_TRUE(catalog->checkpoint());
+    EXPECT_EQ(std::filesystem::file_size(dir / "c.sqlite-wal"), 0u);
+    // A copy of the main file without its log holds the roll.
+    std::filesystem::copy_file(path, dir / "copy.sqlite");
+    auto copy = catalog_test::open_raw(dir / "copy.sqlite");
+    EXPECT_EQ(query_text(copy, "SELECT folder_path FROM rolls WHERE id = 'r'"), "/film/1");
+}
+
+TEST(CatalogSchema, DeletingARollRemovesEverythingThatHangsFromIt) {
+    ScratchFolder dir;
+    auto catalog = cat::Catalog::open(dir / "c.sqlite", "d");
+    ASSERT_TRUE(catalog);
+    auto c = catalog->lock();
+    auto& db = c.database();
+    exec(db, R"(
+        INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) VALUES ('r', '/a', 1, 1, 1, 'd');
+        INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) VALUES ('r2', '/b', 1, 1, 1, 'd');
+        INSERT INTO images (id, roll_id, file_name, modified_at, device_id) VALUES ('i', 'r', 'f.dng', 1, 'd');
+        INSERT INTO images (id, roll_id, file_name, modified_at, device_id) VALUES ('i2', 'r2', 'f.dng', 1, 'd');
+        INSERT INTO history (id, image_id, at, device_id, rating) VALUES ('h', 'i', 1, 'd', 0);
+        INSERT INTO version_names (history_id, name, modified_at, device_id) VALUES ('h', 'v', 1, 'd');
+        INSERT INTO tags (id, name, added_at, modified_at, device_id) VALUES ('t', 'Portra', 1, 1, 'd');
+        INSERT INTO image_tags (image_id, tag_id, added_at, device_id) VALUES ('i', 't', 1, 'd');
+        INSERT INTO projects (id, name, created_at, modified_at, device_id) VALUES ('p', 'P', 1, 1, 'd');
+        INSERT INTO project_images (project_id, image_id, position, added_at, device_id) VALUES ('p', 'i', 0, 1, 'd');
+        INSERT INTO image_files (image_id, file_size) VALUES ('i', 10);
+        DELETE FROM rolls WHERE id = 'r';
+    )");
+    for (const char* table : {"history", "version_names", "image_tags", "project_images", "image_files"}) {
+        EXPECT_EQ(query_text(db, std::string("SELECT count(*) FROM ") + table), "0") << table;
+    }
+    EXPECT_EQ(query_column(db, "SELECT id FROM images"), std::vector<std::string>{"i2"});
+    EXPECT_EQ(query_text(db, "SELECT count(*) FROM tags"), "1");
+    EXPECT_EQ(query_text(db, "SELECT count(*) FROM projects"), "1");
+    // And a dangling reference is refused.
+    auto bad = db.exec("INSERT INTO images (id, roll_id, file_name, modified_at, device_id) "
+                       "VALUES ('x', 'nope', 'g', 1, 'd')");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().text(), "catalog: FOREIGN KEY constraint failed");
+}
+
+TEST(CatalogOpen, PathsNeedNotBeUtf8) {
+    ScratchFolder dir;
+    const auto folder = dir / "Film \xff\xfe roll";
+    const auto path = folder / "Cat\xe9log.sqlite";
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(catalog) << catalog.error().text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    auto made = catalog->backup(folder / "Backups \xff", 10);
+    ASSERT_TRUE(made) << made.error().text();
+    EXPECT_TRUE(std::filesystem::is_regular_file(*made));
+    EXPECT_EQ(made->parent_path(), folder / "Backups \xff");
+    EXPECT_TRUE(cat::Catalog::last_backup(folder / "Backups \xff"));
+}
+
+// A relative name that SQLite would otherwise read as a URI or as an
+// in-memory database is an ordinary file.
+TEST(CatalogOpen, RelativeNamesAreFiles) {
+    ScratchFolder dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    for (const char* name : {":memory:", "file:c.sqlite?mode=memory"}) {
+        auto catalog = cat::Catalog::open(name, "d");
+        EXPECT_TRUE(catalog) << name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
+    }
+    std::filesystem::current_path(previous);
+}
