@@ -50,8 +50,12 @@ QString suiteFile(const QString& suite, const QString& configDir) {
 }
 
 QString storeFile() {
-    static const QString file = suiteFile(
-        suiteFor(Dev::catalogDir()), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    static const QString file = [] {
+        QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        if (config.isEmpty())
+            config = QDir::homePath() + u"/.config"_s;
+        return suiteFile(suiteFor(Dev::catalogDir()), config);
+    }();
     return file;
 }
 

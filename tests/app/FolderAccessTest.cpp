@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,12 +53,33 @@ QString home() {
     return entry ? QString::fromLocal8Bit(entry->pw_dir) : QDir::homePath();
 }
 
-// Answers the next modal dialog once the event loop runs it.
-void answerNextDialog(const std::function<void(QFileDialog&)>& answer) {
-    QTimer::singleShot(0, qApp, [answer] {
+// What a file dialog showed, and how it was answered.
+struct DialogSeen {
+    QString title;
+    QString nameLabel;
+    QString button;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+};
+
+// Answers the next modal file dialog once its event loop runs: selects
+// `file` and accepts, as the Create or Open button does, or cancels when
+// `file` is empty. Nothing here can return early and leave it open.
+void answerNextDialog(const QString& file, DialogSeen& seen);
+void answerNextDialog(const QString& file, DialogSeen& seen) {
+    QTimer::singleShot(0, qApp, [file, &seen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        answer(*dialog);
+        if (!dialog) {
+            answerNextDialog(file, seen);  // not shown yet: look again on the next turn
+            return;
+        }
+        seen = {dialog->windowTitle(), dialog->labelText(QFileDialog::FileName),
+                dialog->labelText(QFileDialog::Accept), dialog->fileMode()};
+        if (file.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
     });
 }
 
@@ -234,34 +254,31 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QtDialogs dialogs;
-        answerNextDialog([](QFileDialog& dialog) {
-            QCOMPARE(dialog.windowTitle(), u"New Roll"_s);
-            QCOMPARE(dialog.labelText(QFileDialog::FileName), u"Roll name:"_s);
-            QCOMPARE(dialog.labelText(QFileDialog::Accept), u"Create"_s);
-            dialog.selectFile(u"Roll 7"_s);
-            static_cast<QDialog&>(dialog).accept();  // as the Create or Open button does
-        });
-        const auto chosen = dialogs.chooseNewFolder(
-            {u"New Roll"_s, u"Roll name:"_s, u"New Roll"_s, u"Create"_s, dir.path()});
+        DialogSeen seen;
+        answerNextDialog(u"Roll 7"_s, seen);
+        const auto chosen =
+            dialogs.chooseNewFolder({u"New Roll"_s, u"Roll name:"_s, u"New Roll"_s, u"Create"_s, dir.path()});
         QCOMPARE(chosen, std::optional<QString>(dir.filePath(u"Roll 7"_s)));
         QVERIFY(!QFileInfo::exists(dir.filePath(u"Roll 7"_s)));
+        QCOMPARE(seen.title, u"New Roll"_s);
+        QCOMPARE(seen.nameLabel, u"Roll name:"_s);
+        QCOMPARE(seen.button, u"Create"_s);
     }
 
     void theFolderDialogChoosesAFolderOrNothing() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(u"Roll 3"_s));
+        const FolderPanel panel{u"Choose a folder of scans (one roll)"_s, dir.path()};
         QtDialogs dialogs;
-        answerNextDialog([&](QFileDialog& dialog) {
-            QCOMPARE(dialog.fileMode(), QFileDialog::Directory);
-            dialog.selectFile(dir.filePath(u"Roll 3"_s));
-            static_cast<QDialog&>(dialog).accept();  // as the Create or Open button does
-        });
-        QCOMPARE(dialogs.chooseFolder({u"Choose a folder of scans (one roll)"_s, dir.path()}),
-                 std::optional<QString>(dir.filePath(u"Roll 3"_s)));
+        DialogSeen seen;
+        answerNextDialog(dir.filePath(u"Roll 3"_s), seen);
+        QCOMPARE(dialogs.chooseFolder(panel), std::optional<QString>(dir.filePath(u"Roll 3"_s)));
+        QCOMPARE(seen.mode, QFileDialog::Directory);
+        QCOMPARE(seen.title, panel.message);
 
-        answerNextDialog([](QFileDialog& dialog) { dialog.reject(); });
-        QCOMPARE(dialogs.chooseFolder({u"Choose a folder of scans (one roll)"_s, dir.path()}), std::nullopt);
+        answerNextDialog(QString(), seen);
+        QCOMPARE(dialogs.chooseFolder(panel), std::nullopt);
     }
 };
 
