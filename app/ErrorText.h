@@ -1,0 +1,14 @@
+// The one sentence the user is shown for an error.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace ErrorText {
+
+// An engine error's message as a sentence: every "catalog: " removed, the
+// first character upper-cased and "." added unless the text already ends in
+// ".", "!" or "?". Any other error is shown by its own description.
+QString plain(QStringView engineMessage);
+
+}  // namespace ErrorText
