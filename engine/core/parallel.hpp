@@ -24,15 +24,16 @@ public:
         requires std::is_invocable_v<F&, std::size_t, std::size_t> &&
                  (!std::is_same_v<std::remove_cvref_t<F>, RangeBody>)
     RangeBody(F& f) noexcept  // NOLINT(google-explicit-constructor): a view of the lambda
-        : object_(std::addressof(f)), call_([](void* o, std::size_t b, std::size_t e) {
-              (*static_cast<F*>(o))(b, e);
+        : object_(static_cast<const void*>(std::addressof(f))),
+          call_([](const void* o, std::size_t b, std::size_t e) {
+              (*const_cast<F*>(static_cast<const F*>(o)))(b, e);
           }) {}
 
     void operator()(std::size_t begin, std::size_t end) const { call_(object_, begin, end); }
 
 private:
-    void* object_;
-    void (*call_)(void*, std::size_t, std::size_t);
+    const void* object_;
+    void (*call_)(const void*, std::size_t, std::size_t);
 };
 
 // Runs body(begin, end) over ranges covering [0, count); a range of `grain`

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Raw16ImageRefuses,
                                            BadRaw{"zero_width", 0, 2, 0},
                                            BadRaw{"zero_height", 2, 0, 0},
                                            BadRaw{"size_overflows", 0xFFFFFFFFu, 0xFFFFFFFFu, 6},
-                                           BadRaw{"bytes_overflow", 0x80000000u, 0x40000000u, 0}));
+                                           BadRaw{"huge_size_no_data", 0x80000000u, 0x40000000u, 0}));
 
 // A block step that records the block lengths it saw and doubles every sample.
 struct Recorder {

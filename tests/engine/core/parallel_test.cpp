@@ -25,6 +25,15 @@ TEST(ForRows, VisitsEveryIndexExactlyOnce) {
     }
 }
 
+TEST(ForRows, TakesAConstBody) {
+    std::vector<std::atomic<int>> hits(1000);
+    const auto body = [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) ++hits[i];
+    };
+    par::for_rows(hits.size(), body);
+    for (const auto& h : hits) EXPECT_EQ(h.load(), 1);
+}
+
 TEST(ForRows, RunsNothingForAnEmptyRange) {
     std::atomic<int> calls{0};
     par::for_rows(0, [&](std::size_t, std::size_t) { ++calls; });
