@@ -93,11 +93,11 @@ TEST(ImageNew, IsZeroFilledWithoutCarriedFields) {
 }
 
 TEST(ImageDownscaleTo, ReducesByTheSmallestSufficientFactor) {
-    const auto small = numbered(600, 400).downscale_to(160);  // factor ceil(600 / 160) = 4
-    EXPECT_EQ(small.width, 150u);
-    EXPECT_EQ(small.height, 100u);
+    const auto small = img::Image(6000, 4000).downscale_to(1600);  // factor ceil(6000 / 1600) = 4
+    EXPECT_EQ(small.width, 1500u);
+    EXPECT_EQ(small.height, 1000u);
 
-    const auto dot = numbered(300, 200).downscale_to(0);  // edge 0 acts as 1: factor 300
+    const auto dot = img::Image(3000, 2000).downscale_to(0);  // edge 0 acts as 1: factor 3000
     EXPECT_EQ(dot.width, 1u);
     EXPECT_EQ(dot.height, 1u);
 }
@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // No box step (1200 / 1000 < 2), bilinear to 1000 x 667.
         ResizeCase{1200, 800, 1000, 1000, 667},
-        // Box by 6 to 100 x 66, then bilinear to 100 x 67: the short side grows a pixel.
+        // Box by 6 to 1000 x 666, then bilinear to 1000 x 667: the short side grows a pixel.
+        ResizeCase{6000, 4000, 1000, 1000, 667},
         ResizeCase{600, 400, 100, 100, 67},
         // Portrait keeps its orientation.
         ResizeCase{400, 600, 100, 67, 100},
