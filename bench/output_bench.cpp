@@ -82,8 +82,8 @@ void BM_EncodeU16For(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeU16For)
     ->ArgNames({"space", "keep"})
-    ->Args({0, 0})   // sRGB, compressed: previews and most exports
-    ->Args({3, 1})   // ProPhoto, kept
+    ->Args({0, 0})  // sRGB, compressed: previews and most exports
+    ->Args({3, 1})  // ProPhoto, kept
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,11 +1,11 @@
 #include "raw/cms.hpp"
 
+#include <fmt/format.h>
+#include <lcms2.h>
+
 #include <limits>
 #include <mutex>
 #include <utility>
-
-#include <fmt/format.h>
-#include <lcms2.h>
 
 namespace corvel_engine::cms {
 
@@ -13,7 +13,7 @@ namespace {
 
 // The library's messages for one context, collected from any thread.
 class ErrorLog {
-public:
+  public:
     void add(std::string_view text) {
         const std::lock_guard lock(mutex_);
         if (!text_.empty()) text_ += "; ";
@@ -28,7 +28,7 @@ public:
         return text_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string text_;
 };
@@ -76,11 +76,14 @@ Profile::Profile(Profile&&) noexcept = default;
 Profile& Profile::operator=(Profile&&) noexcept = default;
 Profile::~Profile() = default;
 
-void* Profile::handle() const { return state_->profile; }
+void* Profile::handle() const {
+    return state_->profile;
+}
 
 std::expected<Profile, Error> Profile::from_icc(std::span<const std::uint8_t> bytes) {
     auto s = std::make_unique<State>();
-    if (s->context.handle == nullptr) return std::unexpected(Error{"could not create a colour context"});
+    if (s->context.handle == nullptr)
+        return std::unexpected(Error{"could not create a colour context"});
     if (bytes.size() > std::numeric_limits<cmsUInt32Number>::max()) {
         return std::unexpected(Error{"ICC profile is too large"});
     }
@@ -112,19 +115,23 @@ Transform::Transform(Transform&&) noexcept = default;
 Transform& Transform::operator=(Transform&&) noexcept = default;
 Transform::~Transform() = default;
 
-Layout Transform::layout() const { return state_->layout; }
+Layout Transform::layout() const {
+    return state_->layout;
+}
 
 std::expected<Transform, Error> Transform::create(const Profile& source, const Profile& target,
                                                   Layout layout) {
     auto s = std::make_unique<State>();
-    if (s->context.handle == nullptr) return std::unexpected(Error{"could not create a colour context"});
+    if (s->context.handle == nullptr)
+        return std::unexpected(Error{"could not create a colour context"});
     s->layout = layout;
     const cmsUInt32Number format = layout == Layout::Rgb ? TYPE_RGB_FLT : TYPE_GRAY_FLT;
     if (source.handle() == nullptr || target.handle() == nullptr) {
         return std::unexpected(Error{"missing colour profile"});
     }
-    s->transform = cmsCreateTransformTHR(s->context.handle, source.handle(), format, target.handle(),
-                                         format, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    s->transform =
+        cmsCreateTransformTHR(s->context.handle, source.handle(), format, target.handle(), format,
+                              INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     if (s->transform == nullptr) {
         return std::unexpected(failure(s->log, "could not create the colour transform"));
     }
@@ -136,16 +143,17 @@ std::expected<Transform, Error> Transform::create(const Profile& source, const P
 std::expected<void, Error> Transform::run(std::span<const float> in, std::span<float> out) const {
     const std::size_t ch = channels(state_->layout);
     if (in.size() != out.size() || in.size() % ch != 0) {
-        return std::unexpected(Error{fmt::format(
-            "{} samples in, {} out: not the same whole number of {}-channel pixels", in.size(),
-            out.size(), ch)});
+        return std::unexpected(Error{
+            fmt::format("{} samples in, {} out: not the same whole number of {}-channel pixels",
+                        in.size(), out.size(), ch)});
     }
     const std::size_t pixels = in.size() / ch;
     if (pixels > std::numeric_limits<cmsUInt32Number>::max()) {
         return std::unexpected(Error{"too many pixels for one transform call"});
     }
     if (pixels > 0) {
-        cmsDoTransform(state_->transform, in.data(), out.data(), static_cast<cmsUInt32Number>(pixels));
+        cmsDoTransform(state_->transform, in.data(), out.data(),
+                       static_cast<cmsUInt32Number>(pixels));
     }
     // The library reports a failure only through the context's handler.
     std::string text = state_->log.text();

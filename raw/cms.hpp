@@ -24,10 +24,12 @@ struct Error {
 // How float samples are laid out: three per pixel, or one.
 enum class Layout : std::uint8_t { Rgb, Gray };
 
-constexpr std::size_t channels(Layout layout) { return layout == Layout::Rgb ? 3 : 1; }
+constexpr std::size_t channels(Layout layout) {
+    return layout == Layout::Rgb ? 3 : 1;
+}
 
 class Profile {
-public:
+  public:
     // A profile parsed from ICC bytes.
     static std::expected<Profile, Error> from_icc(std::span<const std::uint8_t> bytes);
     // The built-in sRGB profile.
@@ -40,14 +42,14 @@ public:
     // The library's profile handle (cmsHPROFILE), for queries; owned here.
     void* handle() const;
 
-private:
+  private:
     struct State;
     explicit Profile(std::unique_ptr<State> s);
     std::unique_ptr<State> state_;
 };
 
 class Transform {
-public:
+  public:
     // A float transform from `source` to `target`, perceptual intent, the
     // same layout on both sides. The profiles may be released afterwards.
     static std::expected<Transform, Error> create(const Profile& source, const Profile& target,
@@ -65,7 +67,7 @@ public:
     // threads at once.
     std::expected<void, Error> run(std::span<const float> in, std::span<float> out) const;
 
-private:
+  private:
     struct State;
     explicit Transform(std::unique_ptr<State> s);
     std::unique_ptr<State> state_;

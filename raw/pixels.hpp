@@ -37,8 +37,8 @@ std::expected<image::Image, image::ImageError> raw16_image(std::uint32_t width,
                                                            std::span<const std::uint8_t> bytes);
 
 // Transforms one block: reads `in`, writes `out` (the same length).
-using BlockStep = std::function<std::expected<void, cms::Error>(std::span<const float> in,
-                                                                std::span<float> out)>;
+using BlockStep =
+    std::function<std::expected<void, cms::Error>(std::span<const float> in, std::span<float> out)>;
 
 // Runs `step` over consecutive blocks of `samples` in parallel and returns
 // the transformed samples. `channels` samples make a pixel: a length that is

@@ -19,13 +19,11 @@ constexpr Primaries prophoto_primaries{
 
 // Bradford cone response matrix and its inverse (the inverse as exact
 // constants, so every build adapts identically).
-constexpr Mat3 bradford_ma{{{0.8951, 0.2664, -0.1614},
-                            {-0.7502, 1.7135, 0.0367},
-                            {0.0389, -0.0685, 1.0296}}};
-constexpr Mat3 bradford_ma_inv{
-    {{0.9869929054667123, -0.14705425642099013, 0.15996265166373125},
-     {0.43230526972339456, 0.5183602715367776, 0.0492912282128556},
-     {-0.008528664575177328, 0.04004282165408487, 0.9684866957875502}}};
+constexpr Mat3 bradford_ma{
+    {{0.8951, 0.2664, -0.1614}, {-0.7502, 1.7135, 0.0367}, {0.0389, -0.0685, 1.0296}}};
+constexpr Mat3 bradford_ma_inv{{{0.9869929054667123, -0.14705425642099013, 0.15996265166373125},
+                                {0.43230526972339456, 0.5183602715367776, 0.0492912282128556},
+                                {-0.008528664575177328, 0.04004282165408487, 0.9684866957875502}}};
 
 constexpr Mat3 identity{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
 
@@ -51,10 +49,14 @@ struct SpaceDef {
 
 SpaceDef space_def(OutputSpace space) {
     switch (static_cast<std::uint8_t>(space)) {
-        case 1: return {display_p3_primaries, d65};
-        case 2: return {adobe_rgb_primaries, d65};
-        case 3: return {prophoto_primaries, d50};
-        default: return {srgb_primaries, d65};
+        case 1:
+            return {display_p3_primaries, d65};
+        case 2:
+            return {adobe_rgb_primaries, d65};
+        case 3:
+            return {prophoto_primaries, d50};
+        default:
+            return {srgb_primaries, d65};
     }
 }
 
@@ -64,7 +66,9 @@ float srgb_curve(float v) {
 
 }  // namespace
 
-Vec3 xy_to_xyz(Xy c) { return {c.x / c.y, 1.0, (1.0 - c.x - c.y) / c.y}; }
+Vec3 xy_to_xyz(Xy c) {
+    return {c.x / c.y, 1.0, (1.0 - c.x - c.y) / c.y};
+}
 
 Mat3 mul(const Mat3& a, const Mat3& b) {
     Mat3 r{};
@@ -121,7 +125,8 @@ Mat3 rgb_to_xyz(const Primaries& primaries, Xy white) {
 Mat3 bradford(Xy src, Xy dst) {
     const Vec3 rs = apply(bradford_ma, xy_to_xyz(src));
     const Vec3 rd = apply(bradford_ma, xy_to_xyz(dst));
-    const Mat3 scale{{{rd[0] / rs[0], 0.0, 0.0}, {0.0, rd[1] / rs[1], 0.0}, {0.0, 0.0, rd[2] / rs[2]}}};
+    const Mat3 scale{
+        {{rd[0] / rs[0], 0.0, 0.0}, {0.0, rd[1] / rs[1], 0.0}, {0.0, 0.0, rd[2] / rs[2]}}};
     return mul(mul(bradford_ma_inv, scale), bradford_ma);
 }
 
@@ -142,9 +147,12 @@ float encode_trc(OutputSpace space, float v) {
     const float c = num::clamp(v, 0.0f, 1.0f);
     switch (static_cast<std::uint8_t>(space)) {
         case 0:
-        case 1: return srgb_curve(c);
-        case 2: return std::pow(c, 0.45470694f);  // 256 / 563: gamma 2.19921875
-        default: return std::pow(c, 0.5555556f);  // 1 / 1.8, no linear toe
+        case 1:
+            return srgb_curve(c);
+        case 2:
+            return std::pow(c, 0.45470694f);  // 256 / 563: gamma 2.19921875
+        default:
+            return std::pow(c, 0.5555556f);  // 1 / 1.8, no linear toe
     }
 }
 

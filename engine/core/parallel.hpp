@@ -19,11 +19,11 @@ namespace corvel_engine::parallel {
 // A non-owning reference to a callable taking (begin, end); lives only for
 // the call it is passed to. Keeps the pool's headers out of every user.
 class RangeBody {
-public:
+  public:
     template <class F>
-        requires std::is_invocable_v<F&, std::size_t, std::size_t> &&
-                 (!std::is_same_v<std::remove_cvref_t<F>, RangeBody>)
-    RangeBody(F& f) noexcept  // NOLINT(google-explicit-constructor): a view of the lambda
+    requires std::is_invocable_v<F&, std::size_t, std::size_t> &&
+        (!std::is_same_v<std::remove_cvref_t<F>, RangeBody>)
+            RangeBody(F& f) noexcept  // NOLINT(google-explicit-constructor): a view of the lambda
         : object_(static_cast<const void*>(std::addressof(f))),
           call_([](const void* o, std::size_t b, std::size_t e) {
               (*const_cast<F*>(static_cast<const F*>(o)))(b, e);
@@ -31,7 +31,7 @@ public:
 
     void operator()(std::size_t begin, std::size_t end) const { call_(object_, begin, end); }
 
-private:
+  private:
     const void* object_;
     void (*call_)(const void*, std::size_t, std::size_t);
 };

@@ -26,7 +26,8 @@ constexpr float min_heal_radius = 1.0f;
 using Rgb3 = std::array<float, 3>;
 
 float* pixel(image::Image& img, std::int64_t x, std::int64_t y) {
-    return img.data.data() + (static_cast<std::size_t>(y) * img.width + static_cast<std::size_t>(x)) * 3;
+    return img.data.data() +
+           (static_cast<std::size_t>(y) * img.width + static_cast<std::size_t>(x)) * 3;
 }
 
 bool inside(const image::Image& img, std::int64_t x, std::int64_t y) {
@@ -89,14 +90,17 @@ void clone_circle(image::Image& img, const Spot& spot, Point source) {
         const auto src_ring = ring_mean(img, sx, sy, r, ring_factor * r);
         if (!dst_ring || !src_ring) return;
         for (std::size_t c = 0; c < 3; ++c) {
-            gain[c] = num::clamp((*dst_ring)[c] / num::fmax((*src_ring)[c], 1e-6f), gain_min, gain_max);
+            gain[c] =
+                num::clamp((*dst_ring)[c] / num::fmax((*src_ring)[c], 1e-6f), gain_min, gain_max);
         }
     }
 
     // Every read happens before the first write, so a source overlapping its
     // own destination copies the pixels as they were.
-    const auto ci_x = num::saturate_cast<std::int64_t>(cx), ci_y = num::saturate_cast<std::int64_t>(cy);
-    const auto si_x = num::saturate_cast<std::int64_t>(sx), si_y = num::saturate_cast<std::int64_t>(sy);
+    const auto ci_x = num::saturate_cast<std::int64_t>(cx),
+               ci_y = num::saturate_cast<std::int64_t>(cy);
+    const auto si_x = num::saturate_cast<std::int64_t>(sx),
+               si_y = num::saturate_cast<std::int64_t>(sy);
     const auto reach = num::saturate_cast<std::int64_t>(std::ceil(outer * r));
     std::vector<Write> writes;
     for (std::int64_t dy = -reach; dy <= reach; ++dy) {
@@ -110,12 +114,14 @@ void clone_circle(image::Image& img, const Spot& spot, Point source) {
                 weight = a * t * t * (3.0f - 2.0f * t);
             }
             const float* s = pixel(img, si_x + dx, si_y + dy);
-            writes.push_back({ci_x + dx, ci_y + dy, weight, {s[0] * gain[0], s[1] * gain[1], s[2] * gain[2]}});
+            writes.push_back(
+                {ci_x + dx, ci_y + dy, weight, {s[0] * gain[0], s[1] * gain[1], s[2] * gain[2]}});
         }
     }
     for (const Write& wr : writes) {
         float* p = pixel(img, wr.x, wr.y);
-        for (std::size_t c = 0; c < 3; ++c) p[c] = wr.value[c] * wr.weight + p[c] * (1.0f - wr.weight);
+        for (std::size_t c = 0; c < 3; ++c)
+            p[c] = wr.value[c] * wr.weight + p[c] * (1.0f - wr.weight);
     }
 }
 

@@ -26,10 +26,10 @@ struct FlatField {
     // 3 * grid_width * grid_height gains, cells row by row from the top-left,
     // red, green, blue per cell; each finite and within 1..4.
     std::vector<float> gains;
-    std::uint32_t source_width = 0;   // size of the blank shot measured; never 0
+    std::uint32_t source_width = 0;  // size of the blank shot measured; never 0
     std::uint32_t source_height = 0;
-    std::uint32_t grid_width = 0;     // cells across; never 0
-    std::uint32_t grid_height = 0;    // cells down; never 0
+    std::uint32_t grid_width = 0;   // cells across; never 0
+    std::uint32_t grid_height = 0;  // cells down; never 0
 
     // The gains at (x, y), fractions of the frame's width and height.
     Rgb gain(float x, float y) const;

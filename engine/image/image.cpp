@@ -1,12 +1,12 @@
 #include "engine/image/image.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "engine/core/numeric.hpp"
 
@@ -72,9 +72,9 @@ std::expected<Image, ImageError> Image::from_data(std::uint32_t w, std::uint32_t
         return std::unexpected(ImageError{fmt::format("image size {} x {} is too large", w, h)});
     }
     if (samples.size() != *expected_samples) {
-        return std::unexpected(ImageError{
-            fmt::format("image buffer size does not match dimensions: {} samples for {} x {} pixels",
-                        samples.size(), w, h)});
+        return std::unexpected(ImageError{fmt::format(
+            "image buffer size does not match dimensions: {} samples for {} x {} pixels",
+            samples.size(), w, h)});
     }
     Image img;
     img.data = std::move(samples);
@@ -143,8 +143,8 @@ Image Image::resize_long_edge(std::uint32_t edge) const {
     const Image& src = reduced ? *reduced : *this;
 
     const auto target = [&](std::uint32_t side) {
-        const double t = num::round_half_away(static_cast<double>(side) * static_cast<double>(edge) /
-                                              static_cast<double>(long_side));
+        const double t = num::round_half_away(
+            static_cast<double>(side) * static_cast<double>(edge) / static_cast<double>(long_side));
         return std::max(num::saturate_cast<std::uint32_t>(t), 1u);
     };
     const std::uint32_t out_w = target(width);

@@ -50,7 +50,7 @@ struct ImageError {
 std::optional<std::size_t> sample_count(std::uint32_t width, std::uint32_t height);
 
 struct Image {
-    std::vector<float> data;  // 3 * width * height samples
+    std::vector<float> data;      // 3 * width * height samples
     std::optional<Mat3f> matrix;  // scan RGB -> working RGB, while not yet applied
     std::shared_ptr<const flat_field::FlatField> flat_field;  // the correction these pixels carry
     std::uint32_t width = 0;

@@ -13,7 +13,9 @@ namespace corvel_engine::output {
 namespace {
 
 // Largest channel, a NaN channel ignored.
-float largest(const Vec3f& p) { return num::fmax(num::fmax(p[0], p[1]), p[2]); }
+float largest(const Vec3f& p) {
+    return num::fmax(num::fmax(p[0], p[1]), p[2]);
+}
 
 // Scales the pixel down uniformly when its largest channel exceeds 1.
 Vec3f scale_into_range(Vec3f p) {
@@ -32,7 +34,7 @@ constexpr std::size_t pixel_grain = 4096;
 
 Gamut gamut_for(std::uint32_t process_version, settings::FilmType film_type) {
     return process_version > 1 && film_type == settings::FilmType::Positive ? Gamut::Keep
-                                                                          : Gamut::Compress;
+                                                                            : Gamut::Compress;
 }
 
 Vec3f compress_gamut(const Vec3f& p) {
@@ -45,9 +47,9 @@ Vec3f compress_gamut(const Vec3f& p) {
             const float d = (ach - p[c]) / ach;
             if (d > gamut_threshold) {
                 const float x = (d - gamut_threshold) / gamut_scale;
-                const float dc = gamut_threshold +
-                                 gamut_scale * x /
-                                     std::pow(std::pow(x, gamut_power) + 1.0f, 0.8333333f);
+                const float dc =
+                    gamut_threshold +
+                    gamut_scale * x / std::pow(std::pow(x, gamut_power) + 1.0f, 0.8333333f);
                 out[c] = ach - dc * ach;
             }
         }
@@ -73,9 +75,9 @@ std::vector<std::uint16_t> encode_u16_for(const image::Image& image, settings::O
         out.size() / 3,
         [&](std::size_t begin, std::size_t end) {
             for (std::size_t i = begin * 3; i < end * 3; i += 3) {
-                const color::Vec3 w = color::apply(
-                    m, {static_cast<double>(in[i]), static_cast<double>(in[i + 1]),
-                        static_cast<double>(in[i + 2])});
+                const color::Vec3 w =
+                    color::apply(m, {static_cast<double>(in[i]), static_cast<double>(in[i + 1]),
+                                     static_cast<double>(in[i + 2])});
                 const Vec3f q = fit_gamut(
                     {static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])},
                     gamut);

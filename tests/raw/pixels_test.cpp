@@ -1,3 +1,5 @@
+#include "raw/pixels.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "raw/pixels.hpp"
 
 namespace px = corvel_engine::pixels;
 namespace cms = corvel_engine::cms;
@@ -62,7 +62,9 @@ struct BadRaw {
     std::uint32_t width, height;
     std::size_t byte_count;
 };
-void PrintTo(const BadRaw& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadRaw& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Raw16ImageRefuses : public ::testing::TestWithParam<BadRaw> {};
 
@@ -74,13 +76,12 @@ TEST_P(Raw16ImageRefuses, WithAnErrorInsteadOfStopping) {
     EXPECT_FALSE(im.error().message.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Raw16ImageRefuses,
-                         ::testing::Values(BadRaw{"short_by_a_byte", 2, 2, 23},
-                                           BadRaw{"too_long", 2, 2, 30},
-                                           BadRaw{"zero_width", 0, 2, 0},
-                                           BadRaw{"zero_height", 2, 0, 0},
-                                           BadRaw{"size_overflows", 0xFFFFFFFFu, 0xFFFFFFFFu, 6},
-                                           BadRaw{"huge_size_no_data", 0x80000000u, 0x40000000u, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Raw16ImageRefuses,
+    ::testing::Values(BadRaw{"short_by_a_byte", 2, 2, 23}, BadRaw{"too_long", 2, 2, 30},
+                      BadRaw{"zero_width", 0, 2, 0}, BadRaw{"zero_height", 2, 0, 0},
+                      BadRaw{"size_overflows", 0xFFFFFFFFu, 0xFFFFFFFFu, 6},
+                      BadRaw{"huge_size_no_data", 0x80000000u, 0x40000000u, 0}));
 
 // A block step that records the block lengths it saw and doubles every sample.
 struct Recorder {
@@ -88,7 +89,8 @@ struct Recorder {
     std::vector<std::size_t> lengths;
 
     px::BlockStep step() {
-        return [this](std::span<const float> in, std::span<float> out) -> std::expected<void, cms::Error> {
+        return [this](std::span<const float> in,
+                      std::span<float> out) -> std::expected<void, cms::Error> {
             {
                 const std::lock_guard lock(mutex);
                 lengths.push_back(in.size());
@@ -123,8 +125,8 @@ TEST(TransformBlocks, RefusesALengthThatIsNotWholePixels) {
     // 196,609 samples of RGB would leave a third of a pixel in the last
     // block: the transform would read and write past it.
     Recorder rec;
-    const auto out = px::transform_blocks(std::vector<float>(px::transform_block_samples + 1), 3,
-                                          rec.step());
+    const auto out =
+        px::transform_blocks(std::vector<float>(px::transform_block_samples + 1), 3, rec.step());
     ASSERT_FALSE(out.has_value());
     EXPECT_NE(out.error().message.find("whole number"), std::string::npos);
     EXPECT_TRUE(rec.lengths.empty());
@@ -139,7 +141,8 @@ TEST(TransformBlocks, AFailingBlockFailsTheWholeLoop) {
         [&](std::span<const float> in, std::span<float>) -> std::expected<void, cms::Error> {
             const std::lock_guard lock(mutex);
             ++runs;
-            if (in.size() == px::transform_block_samples) return std::unexpected(cms::Error{"bad block"});
+            if (in.size() == px::transform_block_samples)
+                return std::unexpected(cms::Error{"bad block"});
             return {};
         });
     ASSERT_FALSE(out.has_value());

@@ -1,10 +1,10 @@
+#include "engine/color/color.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <ostream>
-
-#include "engine/color/color.hpp"
 
 namespace color = corvel_engine::color;
 using corvel_engine::Rgb;
@@ -17,7 +17,9 @@ struct FirstRow {
     const char* name;
     double r, g, b;
 };
-void PrintTo(const FirstRow& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FirstRow& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WorkingToOutput : public ::testing::TestWithParam<FirstRow> {};
 
@@ -64,8 +66,8 @@ TEST(Bradford, SameWhiteIsTheIdentityAndWhitesMapOntoEachOther) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) EXPECT_NEAR(same[i][j], i == j ? 1.0 : 0.0, 1e-12);
     }
-    const color::Vec3 d50 = color::apply(color::bradford(color::d65, color::d50),
-                                         color::xy_to_xyz(color::d65));
+    const color::Vec3 d50 =
+        color::apply(color::bradford(color::d65, color::d50), color::xy_to_xyz(color::d65));
     const color::Vec3 want = color::xy_to_xyz(color::d50);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(d50[i], want[i], 1e-12);
 }
@@ -77,7 +79,9 @@ struct TrcCase {
     float tolerance;
     const char* name;
 };
-void PrintTo(const TrcCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TrcCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeTrc : public ::testing::TestWithParam<TrcCase> {};
 
@@ -99,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         TrcCase{OutputSpace::Srgb, -0.5f, 0.0f, 0.0f, "below_zero_clamps"},
         TrcCase{OutputSpace::AdobeRgb, 7.0f, 1.0f, 0.0f, "above_one_clamps"},
         TrcCase{OutputSpace::ProPhoto, 1.0f, 1.0f, 0.0f, "prophoto_one"},
-        TrcCase{static_cast<OutputSpace>(7), 0.001f, 0.0215443f, 1e-6f, "higher_tags_are_prophoto"}));
+        TrcCase{static_cast<OutputSpace>(7), 0.001f, 0.0215443f, 1e-6f,
+                "higher_tags_are_prophoto"}));
 
 TEST(OklabSaturate, FactorOneKeepsTheColourAndClampsNegatives) {
     const color::Vec3f p{0.7f, 0.2f, 0.05f};
@@ -130,7 +135,8 @@ TEST(BaseSwatch, ShowsTheBrightestChannelAtLinearThreeQuarters) {
     // The chip shows hue and saturation, not exposure.
     EXPECT_EQ(color::base_swatch({0.4f, 0.2f, 0.1f}, std::nullopt), chip);
     // An identity camera matrix changes nothing.
-    const corvel_engine::Mat3f identity{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+    const corvel_engine::Mat3f identity{
+        {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
     EXPECT_EQ(color::base_swatch({0.2f, 0.1f, 0.05f}, identity), chip);
 }
 

@@ -1,11 +1,11 @@
+#include "engine/core/parallel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
 #include <stdexcept>
 #include <vector>
-
-#include "engine/core/parallel.hpp"
 
 namespace par = corvel_engine::parallel;
 

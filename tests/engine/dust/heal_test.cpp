@@ -1,9 +1,10 @@
+#include "engine/dust/heal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "engine/dust/heal.hpp"
 #include "engine/image/image.hpp"
 
 namespace dust = corvel_engine::dust;

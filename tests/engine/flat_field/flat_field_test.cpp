@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "engine/flat_field/flat_field.hpp"
+
+#include <gtest/gtest.h>
 
 namespace ff = corvel_engine::flat_field;
 using corvel_engine::Rgb;
@@ -14,8 +14,8 @@ ff::FlatField two_by_two() {
     f.source_height = 400;
     f.grid_width = 2;
     f.grid_height = 2;
-    f.gains = {1.0f, 1.0f, 1.5f,  2.0f, 1.0f, 1.5f,   // top row
-               1.0f, 3.0f, 1.5f,  2.0f, 3.0f, 1.5f};  // bottom row
+    f.gains = {1.0f, 1.0f, 1.5f, 2.0f, 1.0f, 1.5f,   // top row
+               1.0f, 3.0f, 1.5f, 2.0f, 3.0f, 1.5f};  // bottom row
     return f;
 }
 

@@ -1,3 +1,5 @@
+#include "engine/image/image.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "engine/flat_field/flat_field.hpp"
-#include "engine/image/image.hpp"
 
 namespace img = corvel_engine::image;
 using corvel_engine::settings::CropRect;
@@ -58,7 +59,9 @@ struct BadData {
     std::uint32_t width, height;
     std::size_t samples;
 };
-void PrintTo(const BadData& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadData& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageFromDataRefuses : public ::testing::TestWithParam<BadData> {};
 
@@ -162,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         // No box step (1200 / 1000 < 2), bilinear to 1000 x 667.
         ResizeCase{1200, 800, 1000, 1000, 667},
         // Box by 6 to 1000 x 666, then bilinear to 1000 x 667: the short side grows a pixel.
-        ResizeCase{6000, 4000, 1000, 1000, 667},
-        ResizeCase{600, 400, 100, 100, 67},
+        ResizeCase{6000, 4000, 1000, 1000, 667}, ResizeCase{600, 400, 100, 100, 67},
         // Portrait keeps its orientation.
         ResizeCase{400, 600, 100, 67, 100},
         // Never enlarges; 0 means no limit.
@@ -207,7 +209,9 @@ struct WholeCropCase {
     const char* name;
     CropRect rect;
 };
-void PrintTo(const WholeCropCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WholeCropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageCropKeepsWholeImage : public ::testing::TestWithParam<WholeCropCase> {};
 
@@ -237,10 +241,15 @@ TEST(ImageCrop, ClampsCoordinatesBeforeRounding) {
 
 TEST(ImageOperations, CarryMatrixFlatFieldAndFlag) {
     const auto im = with_carried_fields(numbered(60, 40));
-    const std::vector<img::Image> results = {
-        im.downscale_to(10),      im.downscale_to(100),      im.box_downscale(3),
-        im.resize_long_edge(25),  im.resize_long_edge(0),    im.crop({0.1f, 0.1f, 0.6f, 0.6f}),
-        im.crop({0.6f, 0.1f, 0.1f, 0.6f}), im.derived(7, 5), img::Image(im)};
+    const std::vector<img::Image> results = {im.downscale_to(10),
+                                             im.downscale_to(100),
+                                             im.box_downscale(3),
+                                             im.resize_long_edge(25),
+                                             im.resize_long_edge(0),
+                                             im.crop({0.1f, 0.1f, 0.6f, 0.6f}),
+                                             im.crop({0.6f, 0.1f, 0.1f, 0.6f}),
+                                             im.derived(7, 5),
+                                             img::Image(im)};
     for (std::size_t i = 0; i < results.size(); ++i) {
         const auto& r = results[i];
         EXPECT_EQ(r.matrix, im.matrix) << i;

@@ -1,3 +1,5 @@
+#include "engine/output/encode.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "engine/image/image.hpp"
-#include "engine/output/encode.hpp"
 
 namespace out = corvel_engine::output;
 namespace img = corvel_engine::image;
@@ -24,28 +25,34 @@ img::Image one_pixel(float r, float g, float b) {
     return im;
 }
 
-img::Image grey(float v) { return one_pixel(v, v, v); }
+img::Image grey(float v) {
+    return one_pixel(v, v, v);
+}
 
 TEST(To8bit, RoundsAndCaps) {
     const std::pair<std::uint16_t, std::uint8_t> cases[] = {
-        {0, 0},     {127, 0},     {128, 1},     {383, 1},     {384, 2},
+        {0, 0},       {127, 0},     {128, 1},     {383, 1},    {384, 2},
         {32767, 128}, {65151, 254}, {65152, 255}, {65535, 255}};
     for (const auto& [v, want] : cases) EXPECT_EQ(out::to_8bit(v), want) << v;
 }
 
 TEST(To8bit, ASequenceConvertsSampleBySample) {
     std::vector<std::uint16_t> samples(100'003);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i * 37);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(i * 37);
     const auto bytes = out::to_8bit(samples);
     ASSERT_EQ(bytes.size(), samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(bytes[i], out::to_8bit(samples[i])) << i;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(bytes[i], out::to_8bit(samples[i])) << i;
 }
 
 struct GamutCase {
     const char* name;
     out::Vec3f in, want;
 };
-void PrintTo(const GamutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GamutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompressGamut : public ::testing::TestWithParam<GamutCase> {};
 
@@ -57,13 +64,13 @@ TEST_P(CompressGamut, Compresses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompressGamut,
-    ::testing::Values(
-        GamutCase{"scaled_down_after", {2.0f, 1.0f, 0.0f}, {1.0f, 0.5f, 0.069356f}},
-        GamutCase{"zeros_lifted", {1.0f, 0.0f, 0.0f}, {1.0f, 0.069356f, 0.069356f}},
-        GamutCase{"limit_maps_to_boundary", {1.0f, 0.5f, -0.3f}, {1.0f, 0.5f, 0.0f}},
-        GamutCase{"threshold_not_compressed", {1.0f, 0.2f, 0.2f}, {1.0f, 0.2f, 0.2f}},
-        GamutCase{"all_non_positive_unchanged", {-0.5f, 0.0f, -2.0f}, {-0.5f, 0.0f, -2.0f}},
-        GamutCase{"in_gamut_unchanged", {0.5f, 0.3f, 0.45f}, {0.5f, 0.3f, 0.45f}}));
+    ::testing::Values(GamutCase{"scaled_down_after", {2.0f, 1.0f, 0.0f}, {1.0f, 0.5f, 0.069356f}},
+                      GamutCase{"zeros_lifted", {1.0f, 0.0f, 0.0f}, {1.0f, 0.069356f, 0.069356f}},
+                      GamutCase{"limit_maps_to_boundary", {1.0f, 0.5f, -0.3f}, {1.0f, 0.5f, 0.0f}},
+                      GamutCase{"threshold_not_compressed", {1.0f, 0.2f, 0.2f}, {1.0f, 0.2f, 0.2f}},
+                      GamutCase{
+                          "all_non_positive_unchanged", {-0.5f, 0.0f, -2.0f}, {-0.5f, 0.0f, -2.0f}},
+                      GamutCase{"in_gamut_unchanged", {0.5f, 0.3f, 0.45f}, {0.5f, 0.3f, 0.45f}}));
 
 TEST(CompressGamut, StronglyNegativeChannelsEndJustBelowZero) {
     const out::Vec3f got = out::compress_gamut({1.0f, 0.5f, -100.0f});
@@ -104,7 +111,9 @@ struct EncodeCase {
     float linear;
     std::uint16_t want;
 };
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EncodeGrey : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -138,7 +147,8 @@ TEST(EncodeU16For, AnEmptyImageGivesNoSamples) {
 }
 
 TEST(EncodeU16For, ANanSampleEncodesAsBlack) {
-    const auto s = out::encode_u16_for(one_pixel(0.5f, nan, 0.5f), OutputSpace::Srgb, out::Gamut::Compress);
+    const auto s =
+        out::encode_u16_for(one_pixel(0.5f, nan, 0.5f), OutputSpace::Srgb, out::Gamut::Compress);
     EXPECT_EQ(s, (std::vector<std::uint16_t>{0, 0, 0}));
 }
 
