@@ -1,0 +1,193 @@
+#include "engine/image/image.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/core/numeric.hpp"
+
+namespace corvel_engine::image {
+
+namespace {
+
+std::size_t samples_or_throw(std::uint32_t width, std::uint32_t height) {
+    // Sizes come from existing images or from arithmetic on them, never from
+    // a file; one that cannot be addressed is a fault like a failed allocation.
+    const auto n = sample_count(width, height);
+    if (!n) throw std::length_error("image size exceeds addressable memory");
+    return *n;
+}
+
+// One axis of the bilinear resampling: for each output position, the two
+// source indices and the weight of the second.
+struct Tap {
+    std::uint32_t i0, i1;
+    float t;
+};
+
+std::vector<Tap> bilinear_taps(std::uint32_t source, std::uint32_t target) {
+    std::vector<Tap> taps(target);
+    // Pixel centres aligned: output centre (x + 0.5) lands on source position
+    // (x + 0.5) * ratio, whose nearest centres lie half a pixel lower.
+    const float ratio = static_cast<float>(source) / static_cast<float>(target);
+    const float last = static_cast<float>(source - 1);
+    for (std::uint32_t x = 0; x < target; ++x) {
+        const float s = num::clamp((static_cast<float>(x) + 0.5f) * ratio - 0.5f, 0.0f, last);
+        const auto i0 = num::saturate_cast<std::uint32_t>(std::floor(s));
+        taps[x] = {i0, std::min(i0 + 1, source - 1), s - static_cast<float>(i0)};
+    }
+    return taps;
+}
+
+// A fraction of `size` rounded half away from zero to a whole pixel position.
+std::uint32_t to_pixel(float fraction, std::uint32_t size) {
+    const float f = num::clamp(fraction, 0.0f, 1.0f);
+    const float p = num::round_half_away(f * static_cast<float>(size));
+    return std::min(num::saturate_cast<std::uint32_t>(p), size);
+}
+
+}  // namespace
+
+std::optional<std::size_t> sample_count(std::uint32_t width, std::uint32_t height) {
+    std::size_t n = 0;
+    if (__builtin_mul_overflow(std::size_t{width}, std::size_t{height}, &n)) return std::nullopt;
+    if (__builtin_mul_overflow(n, std::size_t{3}, &n)) return std::nullopt;
+    return n;
+}
+
+Image::Image(std::uint32_t w, std::uint32_t h)
+    : data(samples_or_throw(w, h), 0.0f), width(w), height(h) {}
+
+std::expected<Image, ImageError> Image::from_data(std::uint32_t w, std::uint32_t h,
+                                                  std::vector<float> samples) {
+    if (w == 0 || h == 0) {
+        return std::unexpected(ImageError{fmt::format("image has no pixels ({} x {})", w, h)});
+    }
+    const auto expected_samples = sample_count(w, h);
+    if (!expected_samples) {
+        return std::unexpected(ImageError{fmt::format("image size {} x {} is too large", w, h)});
+    }
+    if (samples.size() != *expected_samples) {
+        return std::unexpected(ImageError{fmt::format(
+            "image buffer size does not match dimensions: {} samples for {} x {} pixels",
+            samples.size(), w, h)});
+    }
+    Image img;
+    img.data = std::move(samples);
+    img.width = w;
+    img.height = h;
+    return img;
+}
+
+Image Image::derived(std::uint32_t new_width, std::uint32_t new_height) const {
+    Image out(new_width, new_height);
+    out.matrix = matrix;
+    out.flat_field = flat_field;
+    out.profile_matrix = profile_matrix;
+    return out;
+}
+
+Image Image::downscale_to(std::uint32_t edge) const {
+    const std::uint32_t e = std::max(edge, 1u);
+    const std::uint32_t long_side = std::max(width, height);
+    if (long_side <= e) return *this;
+    return box_downscale(long_side / e + (long_side % e != 0 ? 1u : 0u));
+}
+
+Image Image::box_downscale(std::uint32_t factor) const {
+    // An empty image has nothing to average.
+    if (width == 0 || height == 0) return *this;
+    const std::uint32_t f = std::max(factor, 1u);
+    const std::uint32_t out_w = std::max(width / f, 1u);
+    const std::uint32_t out_h = std::max(height / f, 1u);
+    const std::uint32_t bw = std::min(width, f);
+    const std::uint32_t bh = std::min(height, f);
+    const float count = static_cast<float>(std::uint64_t{bw} * bh);
+
+    Image out = derived(out_w, out_h);
+    const std::size_t stride = std::size_t{width} * 3;
+    for (std::uint32_t y = 0; y < out_h; ++y) {
+        for (std::uint32_t x = 0; x < out_w; ++x) {
+            float sum[3] = {0.0f, 0.0f, 0.0f};
+            const std::size_t first = std::size_t{y} * f * stride + std::size_t{x} * f * 3;
+            for (std::uint32_t by = 0; by < bh; ++by) {
+                const float* p = data.data() + first + by * stride;
+                for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                }
+            }
+            float* o = out.data.data() + (std::size_t{y} * out_w + x) * 3;
+            o[0] = sum[0] / count;
+            o[1] = sum[1] / count;
+            o[2] = sum[2] / count;
+        }
+    }
+    return out;
+}
+
+Image Image::resize_long_edge(std::uint32_t edge) const {
+    const std::uint32_t long_side = std::max(width, height);
+    if (edge == 0 || edge >= long_side) return *this;
+
+    // The bulk of the shrinking by whole blocks; the bilinear step that
+    // follows then changes the size by less than a factor of 2.
+    const std::uint32_t q = long_side / edge;
+    std::optional<Image> reduced;
+    if (q >= 2) reduced = box_downscale(q);
+    const Image& src = reduced ? *reduced : *this;
+
+    const auto target = [&](std::uint32_t side) {
+        const double t = num::round_half_away(
+            static_cast<double>(side) * static_cast<double>(edge) / static_cast<double>(long_side));
+        return std::max(num::saturate_cast<std::uint32_t>(t), 1u);
+    };
+    const std::uint32_t out_w = target(width);
+    const std::uint32_t out_h = target(height);
+    const std::vector<Tap> cols = bilinear_taps(src.width, out_w);
+    const std::vector<Tap> rows = bilinear_taps(src.height, out_h);
+
+    Image out = derived(out_w, out_h);
+    const std::size_t stride = std::size_t{src.width} * 3;
+    for (std::uint32_t y = 0; y < out_h; ++y) {
+        const Tap& r = rows[y];
+        const float* row0 = src.data.data() + r.i0 * stride;
+        const float* row1 = src.data.data() + r.i1 * stride;
+        float* o = out.data.data() + std::size_t{y} * out_w * 3;
+        for (std::uint32_t x = 0; x < out_w; ++x, o += 3) {
+            const Tap& c = cols[x];
+            const std::size_t a = std::size_t{c.i0} * 3;
+            const std::size_t b = std::size_t{c.i1} * 3;
+            for (std::size_t ch = 0; ch < 3; ++ch) {
+                const float top = row0[b + ch] * c.t + row0[a + ch] * (1.0f - c.t);
+                const float bottom = row1[b + ch] * c.t + row1[a + ch] * (1.0f - c.t);
+                o[ch] = top * (1.0f - r.t) + bottom * r.t;
+            }
+        }
+    }
+    return out;
+}
+
+Image Image::crop(const settings::CropRect& rect) const {
+    const std::uint32_t x0 = to_pixel(rect.x0, width);
+    const std::uint32_t y0 = to_pixel(rect.y0, height);
+    const std::uint32_t x1 = to_pixel(rect.x1, width);
+    const std::uint32_t y1 = to_pixel(rect.y1, height);
+    // Less than 2 pixels across or down, or inverted: keep the whole image.
+    if (x1 <= x0 + 1 || y1 <= y0 + 1) return *this;
+
+    Image out = derived(x1 - x0, y1 - y0);
+    const std::size_t row_samples = std::size_t{out.width} * 3;
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        const float* from = data.data() + (std::size_t{y} * width + x0) * 3;
+        std::copy_n(from, row_samples, out.data.data() + std::size_t{y - y0} * row_samples);
+    }
+    return out;
+}
+
+}  // namespace corvel_engine::image
