@@ -12,4 +12,8 @@ namespace corvel_engine::json {
 
 nlohmann::json to_tree(const Value& v);
 
+// The same form kept as a writable value: object members sorted by key, f32
+// widened exactly to f64 (written with the shortest f64 digits).
+Value to_sorted(const Value& v);
+
 }  // namespace corvel_engine::json
