@@ -1,12 +1,11 @@
 #include "catalog/columns.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace corvel_engine::catalog {
 
@@ -14,19 +13,24 @@ namespace {
 
 std::string_view type_name(ColumnType type) {
     switch (type) {
-        case ColumnType::Integer: return "a whole number";
-        case ColumnType::Float: return "a real number";
-        case ColumnType::Text: return "text";
-        case ColumnType::Blob: return "bytes";
-        case ColumnType::Null: return "NULL";
+        case ColumnType::Integer:
+            return "a whole number";
+        case ColumnType::Float:
+            return "a real number";
+        case ColumnType::Text:
+            return "text";
+        case ColumnType::Blob:
+            return "bytes";
+        case ColumnType::Null:
+            return "NULL";
     }
     return "an unknown value";
 }
 
 std::unexpected<Error> mismatch(const Statement& stmt, int index, std::string_view expected) {
-    return std::unexpected(Error::database(
-        SQLITE_MISMATCH, fmt::format("column {} of a result holds {} where {} was expected", index,
-                                     type_name(stmt.column_type(index)), expected)));
+    return std::unexpected(
+        Error::database(SQLITE_MISMATCH, fmt::format("column {} of a result holds {} where {} was expected", index,
+                                                     type_name(stmt.column_type(index)), expected)));
 }
 
 }  // namespace
@@ -67,8 +71,7 @@ std::expected<bool, Error> bool_column(const Statement& stmt, int index) {
     return *value != 0;
 }
 
-std::expected<std::optional<std::vector<std::byte>>, Error> optional_blob_column(const Statement& stmt,
-                                                                                int index) {
+std::expected<std::optional<std::vector<std::byte>>, Error> optional_blob_column(const Statement& stmt, int index) {
     if (stmt.column_type(index) == ColumnType::Null) return std::nullopt;
     if (stmt.column_type(index) != ColumnType::Blob) return mismatch(stmt, index, "bytes or NULL");
     const auto bytes = stmt.column_blob(index);

@@ -25,9 +25,9 @@ std::size_t sequence_length(std::string_view s, std::size_t pos) {
         if ((static_cast<unsigned char>(s[pos + k]) & 0xC0) != 0x80) return 0;
     }
     const auto second = static_cast<unsigned char>(s[pos + 1]);
-    if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
+    if (lead == 0xE0 && second < 0xA0) return 0;   // overlong
     if (lead == 0xED && second >= 0xA0) return 0;  // surrogate
-    if (lead == 0xF0 && second < 0x90) return 0;  // overlong
+    if (lead == 0xF0 && second < 0x90) return 0;   // overlong
     if (lead == 0xF4 && second >= 0x90) return 0;  // beyond U+10FFFF
     return length;
 }
@@ -59,12 +59,24 @@ std::string quoted(std::string_view text) {
         }
         if (length == 1) {
             switch (byte) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\0': out += "\\0"; break;
+                case '"':
+                    out += "\\\"";
+                    break;
+                case '\\':
+                    out += "\\\\";
+                    break;
+                case '\n':
+                    out += "\\n";
+                    break;
+                case '\r':
+                    out += "\\r";
+                    break;
+                case '\t':
+                    out += "\\t";
+                    break;
+                case '\0':
+                    out += "\\0";
+                    break;
                 default:
                     if (byte < 0x20 || byte == 0x7F) {
                         out += fmt::format("\\u{{{:x}}}", byte);
@@ -84,6 +96,8 @@ std::string quoted(std::string_view text) {
     return out;
 }
 
-Error not_a_file_name(std::string_view name) { return Error::message("not a file name: " + quoted(name)); }
+Error not_a_file_name(std::string_view name) {
+    return Error::message("not a file name: " + quoted(name));
+}
 
 }  // namespace corvel_engine::catalog

@@ -37,7 +37,7 @@ std::int64_t nanoseconds(std::int64_t seconds, std::int64_t nanos) {
 }
 
 class FileHandle {
-public:
+  public:
     explicit FileHandle(int fd) : fd_(fd) {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
@@ -46,7 +46,7 @@ public:
     }
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
@@ -77,8 +77,8 @@ std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     const std::int64_t size = st.st_size < 0 ? 0 : static_cast<std::int64_t>(st.st_size);
-    return FileStamp{size, nanoseconds(static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                                       static_cast<std::int64_t>(st.st_mtim.tv_nsec))};
+    return FileStamp{
+        size, nanoseconds(static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_mtim.tv_nsec))};
 }
 
 std::expected<std::string, Error> quick_hash(const std::filesystem::path& path) {

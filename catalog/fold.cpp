@@ -17,7 +17,9 @@ bool is_ascii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // One character read from a text: a Unicode scalar value and its length in
 // bytes. A byte that does not begin a valid sequence is a "character" of its
@@ -88,7 +90,9 @@ Lower full_lower(char32_t c) {
     return {{static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))), 0}, 1};
 }
 
-bool is_dropped_mark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
+bool is_dropped_mark(char32_t c) {
+    return c >= 0x300 && c <= 0x36F;
+}
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -97,9 +101,9 @@ struct FreeDeleter {
 // The canonical composition of valid UTF-8.
 std::string nfc_of_valid(std::string_view text) {
     utf8proc_uint8_t* raw = nullptr;
-    const auto size = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                                   static_cast<utf8proc_ssize_t>(text.size()), &raw,
-                                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+    const auto size =
+        utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+                     &raw, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
     const std::unique_ptr<utf8proc_uint8_t, FreeDeleter> owned(raw);
     if (size < 0) return std::string(text);
     return {reinterpret_cast<const char*>(raw), static_cast<std::size_t>(size)};
@@ -112,8 +116,8 @@ std::vector<utf8proc_int32_t> nfd_of_valid(std::string_view text) {
     const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE);
     std::vector<utf8proc_int32_t> points(text.size() + 4);
     for (;;) {
-        const auto size = utf8proc_decompose(bytes, length, points.data(),
-                                             static_cast<utf8proc_ssize_t>(points.size()), options);
+        const auto size =
+            utf8proc_decompose(bytes, length, points.data(), static_cast<utf8proc_ssize_t>(points.size()), options);
         if (size < 0) return {};
         if (static_cast<std::size_t>(size) <= points.size()) {
             points.resize(static_cast<std::size_t>(size));
@@ -155,8 +159,7 @@ void for_each_run(std::string_view text, F&& f) {
 bool is_white_space(char32_t c) {
     // The characters with Unicode's White_Space property.
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::size_t digit_run_end(std::string_view s, std::size_t pos) {

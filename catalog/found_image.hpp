@@ -15,8 +15,8 @@ namespace corvel_engine::catalog {
 struct FoundImage {
     std::string image_id;
     std::string roll_id;
-    std::string folder_path;  // the roll's folder
-    std::string file_name;    // inside that folder
+    std::string folder_path;                   // the roll's folder
+    std::string file_name;                     // inside that folder
     std::optional<std::string> settings_json;  // none when never saved
     std::int32_t rating = 0;
     std::optional<std::string> label;
@@ -29,12 +29,11 @@ struct FoundImage {
 // The listing order: images of the most recently opened rolls first
 // (`opened_at` greater first), then by roll id in byte order, then by file
 // name in natural order. True when (a…) comes strictly before (b…).
-bool listed_before(std::int64_t opened_a, std::string_view roll_a, std::string_view name_a,
-                   std::int64_t opened_b, std::string_view roll_b, std::string_view name_b);
+bool listed_before(std::int64_t opened_a, std::string_view roll_a, std::string_view name_a, std::int64_t opened_b,
+                   std::string_view roll_b, std::string_view name_b);
 
 // Sorts the hits, each paired with its roll's opened time, into the listing
 // order (stably) and keeps the first `limit`.
-std::vector<FoundImage> newest_rolls_first(std::vector<std::pair<std::int64_t, FoundImage>> hits,
-                                           std::size_t limit);
+std::vector<FoundImage> newest_rolls_first(std::vector<std::pair<std::int64_t, FoundImage>> hits, std::size_t limit);
 
 }  // namespace corvel_engine::catalog

@@ -24,8 +24,8 @@ std::expected<ImageRecord, Error> image_row(const Statement& stmt) {
     if (!notes) return std::unexpected(std::move(notes.error()));
     auto edited = bool_column(stmt, 7);
     if (!edited) return std::unexpected(std::move(edited.error()));
-    return ImageRecord{std::move(*id),       std::move(*name),  std::move(*hash),  std::move(*settings),
-                       *rating,              std::move(*label), std::move(*notes), *edited};
+    return ImageRecord{std::move(*id), std::move(*name),  std::move(*hash),  std::move(*settings),
+                       *rating,        std::move(*label), std::move(*notes), *edited};
 }
 
 std::expected<void, Error> mark_missing(Database& db, std::string_view image_id, std::int64_t time) {

@@ -130,7 +130,7 @@ NameIndex index_stored(const std::vector<Stored>& stored) {
 // The decisions of one reconciliation; the files are read here, without the
 // connection.
 class Matcher {
-public:
+  public:
     Matcher(std::filesystem::path folder, std::vector<Listed>& listed, std::vector<Stored>& stored,
             const NameIndex& listed_index)
         : folder_(std::move(folder)), listed_(listed), stored_(stored), listed_index_(listed_index) {}
@@ -151,7 +151,7 @@ public:
 
     const std::vector<Conflict>& conflicts() const { return conflicts_; }
 
-private:
+  private:
     void hash(Listed& file) {
         if (file.hashed) return;
         file.hashed = true;
@@ -319,9 +319,9 @@ struct Writes {
             "INSERT INTO history (id, image_id, at, device_id, settings, rating, label) "
             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         if (!insert_history) return std::unexpected(std::move(insert_history.error()));
-        return Writes{std::move(*set_name),   std::move(*set_name_stamped), std::move(*set_hash),
-                      std::move(*file_facts), std::move(*mark),             std::move(*insert_image),
-                      std::move(*insert_facts), std::move(*insert_history)};
+        return Writes{
+            std::move(*set_name), std::move(*set_name_stamped), std::move(*set_hash),     std::move(*file_facts),
+            std::move(*mark),     std::move(*insert_image),     std::move(*insert_facts), std::move(*insert_history)};
     }
 };
 
@@ -353,8 +353,8 @@ std::expected<void, Error> add_image(WriteContext& c, const Listed& file, const 
     }
     if (auto ok = rerun(c.w.insert_facts, id, stamp_size(file.stamp), stamp_time(file.stamp)); !ok) return ok;
     if (!edits->settings_json && edits->rating == 0 && !edits->label) return {};
-    return rerun(c.w.insert_history, new_id(), id, c.time, c.device, edits->settings_json,
-                 std::int64_t{edits->rating}, edits->label);
+    return rerun(c.w.insert_history, new_id(), id, c.time, c.device, edits->settings_json, std::int64_t{edits->rating},
+                 edits->label);
 }
 
 // Records a matched file's fingerprint and stamp; a file that came back loses
@@ -450,7 +450,7 @@ std::expected<void, Error> write_decisions(Database& db, WriteContext& c, const 
 }
 
 std::expected<std::vector<ImageRecord>, Error> listed_records(Database& db, std::string_view roll_id,
-                                                               const std::vector<Listed>& listed) {
+                                                              const std::vector<Listed>& listed) {
     auto stmt = db.prepare("SELECT " + std::string(image_columns) + " FROM images WHERE roll_id = ?1");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     if (auto ok = stmt->bind(1, roll_id); !ok) return std::unexpected(std::move(ok.error()));

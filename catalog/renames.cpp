@@ -62,8 +62,7 @@ std::expected<std::optional<Renamed>, Error> renamed_image(Database& db, std::st
     return Renamed{std::move(*folder), std::move(*roll), stamp_of(*size, *time)};
 }
 
-std::expected<std::optional<Holder>, Error> holder_of(Database& db, std::string_view roll_id,
-                                                      std::string_view name) {
+std::expected<std::optional<Holder>, Error> holder_of(Database& db, std::string_view roll_id, std::string_view name) {
     auto stmt = db.prepare(
         "SELECT i.id, f.missing_since IS NOT NULL, f.file_size, f.file_mtime FROM images i "
         "LEFT JOIN image_files f ON f.image_id = i.id WHERE i.roll_id = ?1 AND i.file_name = ?2");

@@ -16,7 +16,7 @@
 namespace corvel_engine::catalog {
 
 class RollFolder {
-public:
+  public:
     explicit RollFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     const std::filesystem::path& path() const { return folder_; }
@@ -29,7 +29,7 @@ public:
     // is not a plain file name (nothing outside the folder is ever looked at).
     std::optional<std::filesystem::path> locate(std::string_view name);
 
-private:
+  private:
     std::filesystem::path folder_;
     // Composed form -> the listed name, built on first need.
     std::optional<std::map<std::string, std::string, std::less<>>> listed_;

@@ -13,17 +13,17 @@
 namespace corvel_engine::catalog {
 
 class RollLocks {
-public:
+  public:
     // Holds one roll until it goes.
     class Guard {
-    public:
+      public:
         Guard(Guard&& other) noexcept;
         Guard(const Guard&) = delete;
         Guard& operator=(const Guard&) = delete;
         Guard& operator=(Guard&&) = delete;
         ~Guard();
 
-    private:
+      private:
         friend class RollLocks;
         Guard(RollLocks& locks, std::string roll_id) : locks_(&locks), roll_id_(std::move(roll_id)) {}
         RollLocks* locks_;
@@ -33,7 +33,7 @@ public:
     // Waits until no one else holds `roll_id`, then holds it.
     Guard lock(std::string_view roll_id);
 
-private:
+  private:
     void release(const std::string& roll_id);
     std::mutex mutex_;
     std::condition_variable released_;

@@ -22,8 +22,9 @@ constexpr std::string_view missing_images = "(SELECT image_id FROM image_files W
 // from the group that holds MAX(n); with a strict majority it is unique).
 const std::string& roll_query() {
     static const std::string query =
-        std::string("SELECT id, folder_path, folder_bookmark, title, stock, opened_at, "
-                    "(SELECT COUNT(*) FROM images i WHERE i.roll_id = rolls.id AND i.id NOT IN ") +
+        std::string(
+            "SELECT id, folder_path, folder_bookmark, title, stock, opened_at, "
+            "(SELECT COUNT(*) FROM images i WHERE i.roll_id = rolls.id AND i.id NOT IN ") +
         std::string(missing_images) +
         "), details, (SELECT CASE WHEN MAX(n) * 2 > SUM(n) THEN ft END FROM (SELECT COALESCE(" +
         std::string(saved_film_type) +
@@ -72,9 +73,9 @@ std::expected<RollRecord, Error> roll_row(const Statement& stmt) {
     if (!details) return std::unexpected(std::move(details.error()));
     auto film_type = optional_text_column(stmt, 8);
     if (!film_type) return std::unexpected(std::move(film_type.error()));
-    return RollRecord{std::move(*id),      std::move(*folder),  std::move(*bookmark),
-                      std::move(*title),   std::move(*stock),   *opened,
-                      *count,              std::move(*details), std::move(*film_type)};
+    return RollRecord{
+        std::move(*id), std::move(*folder),  std::move(*bookmark), std::move(*title), std::move(*stock), *opened,
+        *count,         std::move(*details), std::move(*film_type)};
 }
 
 std::expected<RollRecord, Error> Catalog::open_roll(std::string_view folder_path,
@@ -133,8 +134,8 @@ std::expected<void, Error> Catalog::rename_roll(std::string_view id, std::option
                                                 std::optional<std::string_view> stock) {
     auto connection = lock();
     return run_statement(connection.database(),
-                      "UPDATE rolls SET title = ?2, stock = ?3, modified_at = ?4, device_id = ?5 WHERE id = ?1", id,
-                      trimmed_or_none(title), trimmed_or_none(stock), now(), device());
+                         "UPDATE rolls SET title = ?2, stock = ?3, modified_at = ?4, device_id = ?5 WHERE id = ?1", id,
+                         trimmed_or_none(title), trimmed_or_none(stock), now(), device());
 }
 
 std::expected<void, Error> Catalog::relocate_roll(std::string_view id, std::string_view folder_path,
@@ -150,8 +151,8 @@ std::expected<void, Error> Catalog::set_roll_details(std::string_view id,
                                                      std::optional<std::string_view> details_json) {
     auto connection = lock();
     return run_statement(connection.database(),
-                      "UPDATE rolls SET details = ?2, modified_at = ?3, device_id = ?4 WHERE id = ?1", id,
-                      details_json, now(), device());
+                         "UPDATE rolls SET details = ?2, modified_at = ?3, device_id = ?4 WHERE id = ?1", id,
+                         details_json, now(), device());
 }
 
 std::expected<void, Error> Catalog::remove_roll(std::string_view id) {

@@ -22,10 +22,10 @@ struct RollRecord {
     std::string id;
     std::string folder_path;
     std::optional<std::vector<std::byte>> folder_bookmark;  // opaque to the catalogue
-    std::optional<std::string> title;  // none: the application derives one from the folder name
-    std::optional<std::string> stock;  // none: derived from the folder name
-    std::int64_t opened_at = 0;        // ms since 1970
-    std::int64_t image_count = 0;      // images not marked missing
+    std::optional<std::string> title;                       // none: the application derives one from the folder name
+    std::optional<std::string> stock;                       // none: derived from the folder name
+    std::int64_t opened_at = 0;                             // ms since 1970
+    std::int64_t image_count = 0;                           // images not marked missing
     std::optional<std::string> details_json;
     // The film type of more than half of the roll's typed images, as the
     // settings JSON spells it ("color_negative", …); none without such a majority.

@@ -4,6 +4,8 @@
 
 namespace corvel_engine::catalog {
 
-Error no_rows() { return Error::database(SQLITE_NOTFOUND, "query returned no rows"); }
+Error no_rows() {
+    return Error::database(SQLITE_NOTFOUND, "query returned no rows");
+}
 
 }  // namespace corvel_engine::catalog

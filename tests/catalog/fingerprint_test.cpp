@@ -1,10 +1,11 @@
+#include "catalog/fingerprint.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
-#include "catalog/fingerprint.hpp"
 #include "catalog/rolls.hpp"
 #include "roll_support.hpp"
 
@@ -121,8 +122,7 @@ TEST(FillContentHashes, FillsEveryEligibleImageInBatches) {
     ASSERT_TRUE(roll.catalog.sync_images(second->id, std::vector<std::string>{"x.tif"}, {}));
 
     EXPECT_EQ(roll.catalog.fill_content_hashes(roll.roll_id), 120u);
-    EXPECT_EQ(roll.query("SELECT count(*) FROM images WHERE content_hash IS NULL AND roll_id = '" + roll.roll_id +
-                         "'"),
+    EXPECT_EQ(roll.query("SELECT count(*) FROM images WHERE content_hash IS NULL AND roll_id = '" + roll.roll_id + "'"),
               "0");
     for (const int k : {0, 49, 50, 119}) {
         const auto& name = names[static_cast<std::size_t>(k)];
@@ -130,7 +130,8 @@ TEST(FillContentHashes, FillsEveryEligibleImageInBatches) {
         EXPECT_EQ(roll.query("SELECT content_hash FROM images WHERE file_name = '" + name + "'"),
                   *cat::quick_hash(roll.file(name)));
         EXPECT_EQ(roll.query("SELECT f.file_size FROM image_files f JOIN images i ON i.id = f.image_id "
-                             "WHERE i.file_name = '" + name + "'"),
+                             "WHERE i.file_name = '" +
+                             name + "'"),
                   std::to_string(cat::file_stamp(roll.file(name))->size));
     }
     EXPECT_EQ(roll.query("SELECT count(*) FROM images WHERE content_hash IS NULL"), "1");
@@ -146,7 +147,9 @@ TEST(FillContentHashes, RecordsOnlyWhatTheFileProves) {
     roll.run(
         "UPDATE image_files SET missing_since = 1 WHERE image_id = (SELECT id FROM images WHERE file_name = 'missing');"
         "UPDATE image_files SET file_size = 999 WHERE image_id = (SELECT id FROM images WHERE file_name = 'stale');"
-        "UPDATE images SET content_hash = '" + same_hash + "' WHERE file_name = 'same';"
+        "UPDATE images SET content_hash = '" +
+        same_hash +
+        "' WHERE file_name = 'same';"
         "UPDATE image_files SET file_size = NULL WHERE image_id IN "
         "  (SELECT id FROM images WHERE file_name IN ('same', 'other'));"
         "UPDATE images SET content_hash = 'not-this-file' WHERE file_name = 'other';");

@@ -1,9 +1,10 @@
+#include "catalog/fold.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "catalog/fold.hpp"
 #include "catalog/found_image.hpp"
 
 namespace cat = corvel_engine::catalog;
@@ -30,24 +31,24 @@ TEST(Fold, FoldsCaseAndLatinGreekCyrillicAccentsOnly) {
         {"A\u030A", "a"},
         {"Cr\u00E8me Br\u00FBl\u00E9e", "creme brulee"},
         {"Ti\u1EBFng Vi\u1EC7t", "tieng viet"},
-        {"\u0141\u00F3d\u017A", "\u0142odz"},                     // Ł has no decomposition
-        {"\u00C6r\u00F8", "\u00E6r\u00F8"},                         // nor do Æ and ø
+        {"\u0141\u00F3d\u017A", "\u0142odz"},                      // Ł has no decomposition
+        {"\u00C6r\u00F8", "\u00E6r\u00F8"},                        // nor do Æ and ø
         {"Stra\u00DFe", "stra\u00DFe"},                            // no expansion to "ss"
-        {"\u1E9E", "\u00DF"},                                       // capital sharp s
-        {"\u0130stanbul", "istanbul"},                              // İ: i + U+0307, the dot dropped
+        {"\u1E9E", "\u00DF"},                                      // capital sharp s
+        {"\u0130stanbul", "istanbul"},                             // İ: i + U+0307, the dot dropped
         {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C3"},  // no final-sigma rule
-        {"\u0419", "\u0438"},                                       // Й: the breve goes
-        {"\u2126", "\u03C9"},                                       // OHM SIGN
-        {"\u212A", "k"},                                            // KELVIN SIGN
-        {"\uFB01lm", "\uFB01lm"},                                   // compatibility forms stay
+        {"\u0419", "\u0438"},                                      // Й: the breve goes
+        {"\u2126", "\u03C9"},                                      // OHM SIGN
+        {"\u212A", "k"},                                           // KELVIN SIGN
+        {"\uFB01lm", "\uFB01lm"},                                  // compatibility forms stay
         {"\uFF21\uFF22", "\uFF41\uFF42"},
-        {"\u304C", "\u304C"},                         // the voicing mark is outside the block and composes again
+        {"\u304C", "\u304C"},  // the voicing mark is outside the block and composes again
         {"\u05D1\u05B0\u05E9\u05B8\u05C1", "\u05D1\u05B0\u05E9\u05B8\u05C1"},  // Hebrew points stay
-        {"\u0301\u0308\u036F", ""},                   // only dropped marks
+        {"\u0301\u0308\u036F", ""},                                            // only dropped marks
         {"e\u0301", "e"},
         {"\u00E9", "e"},
-        {"A\u20DD", "a\u20DD"},                       // a mark outside the block stays
-        {"Caf\u00C9 \xFF X", "cafe \xFF x"},          // an invalid byte passes through
+        {"A\u20DD", "a\u20DD"},               // a mark outside the block stays
+        {"Caf\u00C9 \xFF X", "cafe \xFF x"},  // an invalid byte passes through
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -57,11 +58,9 @@ TEST(Fold, FoldsCaseAndLatinGreekCyrillicAccentsOnly) {
 
 TEST(Fold, NfcComposesAndChangesNothingElse) {
     const std::vector<TextCase> cases = {
-        {"e\u0301", "\u00E9"},
-        {"Stra\u00DFe", "Stra\u00DFe"},
-        {"IMG_0001.TIF", "IMG_0001.TIF"},
-        {"\u212B", "\u00C5"},                    // ANGSTROM SIGN to its canonical form
-        {"A\u0301\xC3", "A\u0301\xC3"},          // not valid UTF-8: unchanged, bytes and all
+        {"e\u0301", "\u00E9"},          {"Stra\u00DFe", "Stra\u00DFe"}, {"IMG_0001.TIF", "IMG_0001.TIF"},
+        {"\u212B", "\u00C5"},            // ANGSTROM SIGN to its canonical form
+        {"A\u0301\xC3", "A\u0301\xC3"},  // not valid UTF-8: unchanged, bytes and all
         {"\u0130", "\u0130"},
     };
     for (const auto& c : cases) {
@@ -72,10 +71,8 @@ TEST(Fold, NfcComposesAndChangesNothingElse) {
 
 TEST(Fold, TrimRemovesUnicodeWhiteSpaceAtBothEnds) {
     const std::vector<TextCase> cases = {
-        {"  Portra  ", "Portra"},
-        {"\t\n\u00A0\u3000Ilford HP5\u2003\r", "Ilford HP5"},
-        {"a  b", "a  b"},
-        {" \u2028 ", ""},
+        {"  Portra  ", "Portra"}, {"\t\n\u00A0\u3000Ilford HP5\u2003\r", "Ilford HP5"},
+        {"a  b", "a  b"},         {" \u2028 ", ""},
         {"\u200B x", "\u200B x"},  // ZERO WIDTH SPACE is not white space
     };
     for (const auto& c : cases) {
@@ -103,11 +100,11 @@ TEST(NaturalOrder, ComparesNumbersAsNumbersAndCaseAsTieBreak) {
         {"a99999999999999999999999", "a100000000000000000000000", "less"},
         {"IMG-1", "IMG_1", "less"},
         {"1a", "aa", "less"},
-        {"\uFF11", "2", "greater"},             // full-width digits are ordinary characters
-        {"\u0130x", "i\u0307y", "greater"},      // İ lower-cases to i + U+0307: a longer mapping
+        {"\uFF11", "2", "greater"},          // full-width digits are ordinary characters
+        {"\u0130x", "i\u0307y", "greater"},  // İ lower-cases to i + U+0307: a longer mapping
         {"B", "a", "greater"},
         {"roll 2 frame 10", "roll 2 frame 9", "greater"},
-        {"a\xFF", "a\xFE", "greater"},           // invalid bytes order by their value
+        {"a\xFF", "a\xFE", "greater"},  // invalid bytes order by their value
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a + " vs " + c.b);
@@ -124,11 +121,15 @@ TEST(FolderYear, ReadsFourDigitsOrTwoDigitYears) {
         std::optional<std::string> year;
     };
     const std::vector<Case> cases = {
-        {"1987 Summer", "1987"}, {"2023-05-12 Portra", "2023"}, {"1987", "1987"},  {"87-05 Kodak", "1987"},
-        {"23-11", "2023"},       {"50-01", "2050"},             {"51-01", "1951"}, {"00-12", "2000"},
-        {"87-5x", "1987"},       {"19870", std::nullopt},       {"2187 x", std::nullopt},
-        {"Roll 1987", std::nullopt}, {"198", std::nullopt},     {"87-", std::nullopt},
-        {"87-x", std::nullopt},  {"1899", std::nullopt},        {"", std::nullopt},
+        {"1987 Summer", "1987"},  {"2023-05-12 Portra", "2023"},
+        {"1987", "1987"},         {"87-05 Kodak", "1987"},
+        {"23-11", "2023"},        {"50-01", "2050"},
+        {"51-01", "1951"},        {"00-12", "2000"},
+        {"87-5x", "1987"},        {"19870", std::nullopt},
+        {"2187 x", std::nullopt}, {"Roll 1987", std::nullopt},
+        {"198", std::nullopt},    {"87-", std::nullopt},
+        {"87-x", std::nullopt},   {"1899", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,10 +1,11 @@
+#include "catalog/reconcile.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "catalog/fingerprint.hpp"
-#include "catalog/reconcile.hpp"
 #include "catalog/rolls.hpp"
 #include "roll_support.hpp"
 

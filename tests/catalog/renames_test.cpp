@@ -1,3 +1,5 @@
+#include "catalog/renames.hpp"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -6,7 +8,6 @@
 #include <chrono>
 #include <thread>
 
-#include "catalog/renames.hpp"
 #include "roll_support.hpp"
 
 namespace cat = corvel_engine::catalog;
@@ -129,7 +130,8 @@ TEST(RenameImages, AMissingHolderIsSetAsideAndKeepsItsTime) {
     ASSERT_TRUE(rename(roll, {{images[0].id, "b.tif"}}));
     EXPECT_EQ(roll.id_of("b.tif"), images[0].id);
     EXPECT_EQ(roll.query("SELECT file_name || ' ' || missing_since FROM images JOIN image_files ON image_id = id "
-                         "WHERE id = '" + images[1].id + "'"),
+                         "WHERE id = '" +
+                         images[1].id + "'"),
               ".corvel-missing/" + images[1].id + "/b.tif 42");
 }
 

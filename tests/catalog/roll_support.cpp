@@ -1,12 +1,11 @@
 #include "roll_support.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "catalog/rolls.hpp"
 #include "catalog/statements.hpp"
@@ -61,7 +60,9 @@ std::string TestRoll::add_roll(std::string_view folder_name) {
     return roll->id;
 }
 
-void TestRoll::write(std::string_view name, std::string_view bytes) const { write_file(folder / name, bytes); }
+void TestRoll::write(std::string_view name, std::string_view bytes) const {
+    write_file(folder / name, bytes);
+}
 
 std::vector<cat::ImageRecord> TestRoll::sync(const std::vector<std::string>& names,
                                              const cat::ImportedEditsLookup& imported) {

@@ -1,9 +1,10 @@
+#include "catalog/rolls.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "catalog/rolls.hpp"
 #include "engine/settings/settings.hpp"
 #include "roll_support.hpp"
 
@@ -42,8 +43,9 @@ TEST(Rolls, OpeningAgainKeepsTheRollAndOnlyMovesItsOpenedTime) {
     EXPECT_GT(again->opened_at, 5);
     EXPECT_EQ(again->folder_bookmark, bookmark);  // no new bookmark keeps the stored one
     auto c = catalog.lock();
-    EXPECT_EQ(catalog_test::query_text(c.database(), "SELECT added_at || ' ' || modified_at || ' ' || device_id "
-                                                     "FROM rolls"),
+    EXPECT_EQ(catalog_test::query_text(c.database(),
+                                       "SELECT added_at || ' ' || modified_at || ' ' || device_id "
+                                       "FROM rolls"),
               "5 5 test-device");
 }
 
@@ -85,10 +87,11 @@ TEST(Rolls, CountAndMajorityFilmTypeLeaveMissingImagesOut) {
         {"three slides and one untyped", {{slide, {}}, {slide, {}}, {slide, {}}, {{}, {}}}, 4, "slide"},
         {"guessed types count", {{{}, "positive"}, {{}, "positive"}, {negative, {}}}, 3, "positive"},
         {"saved settings win over the guess", {{negative, "slide"}, {negative, "slide"}}, 2, "color_negative"},
-        {"invalid JSON falls back to the guess", {{"{not json", "slide"}, {R"({"film_type":3})", "slide"}}, 2,
-         "slide"},
+        {"invalid JSON falls back to the guess", {{"{not json", "slide"}, {R"({"film_type":3})", "slide"}}, 2, "slide"},
         {"missing images do not count",
-         {{slide, {}}, {negative, {}, true}, {negative, {}, true}, {negative, {}}}, 2, std::nullopt},
+         {{slide, {}}, {negative, {}, true}, {negative, {}, true}, {negative, {}}},
+         2,
+         std::nullopt},
         {"a missing image tips no balance", {{slide, {}}, {slide, {}}, {negative, {}, true}}, 2, "slide"},
         {"the real settings writer's document",
          {{corvel_engine::settings::settings_to_json(corvel_engine::settings::default_settings()), {}}},
