@@ -88,6 +88,12 @@ std::expected<std::string, Error> quick_hash(const std::filesystem::path& path) 
     if (::fstat(file.get(), &st) != 0) return file_error(errno);
     if (S_ISDIR(st.st_mode)) return file_error(EISDIR);
     if (!S_ISREG(st.st_mode)) return file_error(EINVAL);
+    // Opened without waiting (a named pipe would block); a regular file reads
+    // as usual again.
+    if (const int flags = ::fcntl(file.get(), F_GETFL);
+        flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        return file_error(errno);
+    }
     const auto size = static_cast<std::uint64_t>(st.st_size);
 
     const std::unique_ptr<EVP_MD_CTX, DigestDeleter> ctx(EVP_MD_CTX_new());

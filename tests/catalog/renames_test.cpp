@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "catalog/rolls.hpp"
 #include "roll_support.hpp"
 
 namespace cat = corvel_engine::catalog;
@@ -137,38 +138,72 @@ TEST(RenameImages, AMissingHolderIsSetAsideAndKeepsItsTime) {
 
 // A process recording renames is killed at random moments. The catalogue
 // never keeps a temporary name, and the next reconciliation gives each image
-// the name of its own file again.
+// the name of its own file again. (No connection is open across the fork:
+// SQLite's locks belong to processes.)
 TEST(RenameImages, AKilledRenameLeavesNoTemporaryNameBehind) {
-    TestRoll roll;
-    roll.write("a.tif", "frame a");
-    roll.write("b.tif", "frame b, longer");
-    const auto images = roll.sync({"a.tif", "b.tif"});
-    ASSERT_EQ(images.size(), 2u);
-    const auto catalogue_path = roll.catalog.path();
+    catalog_test::ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    const auto folder = dir / "Roll";
+    std::filesystem::create_directory(folder);
+    catalog_test::write_file(folder / "a.tif", "frame a");
+    catalog_test::write_file(folder / "b.tif", "frame b, longer");
+    const std::vector<std::string> listing = {"a.tif", "b.tif"};
+    std::string roll_id;
+    std::vector<std::string> ids;
+    {
+        auto catalog = catalog_test::open_catalog(path);
+        const auto roll = catalog.open_roll(folder.native(), std::nullopt);
+        ASSERT_TRUE(roll);
+        roll_id = roll->id;
+        const auto images = catalog.sync_images(roll_id, listing, {});
+        ASSERT_TRUE(images);
+        for (const auto& image : *images) ids.push_back(image.id);
+    }
+    ASSERT_EQ(ids.size(), 2u);
+
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            auto catalog = cat::Catalog::open(catalogue_path, "child");
+            ::close(fds[0]);
+            auto catalog = cat::Catalog::open(path, "child");
             if (!catalog) ::_exit(2);
             for (bool swapped = false;; swapped = !swapped) {
-                const std::vector<cat::ImageRename> renames = {{images[0].id, swapped ? "a.tif" : "b.tif"},
-                                                               {images[1].id, swapped ? "b.tif" : "a.tif"}};
+                const std::vector<cat::ImageRename> renames = {{ids[0], swapped ? "a.tif" : "b.tif"},
+                                                               {ids[1], swapped ? "b.tif" : "a.tif"}};
                 if (!catalog->rename_images(renames)) ::_exit(3);
+                if (fds[1] >= 0 && ::write(fds[1], "r", 1) == 1) {  // the first rename is in
+                    ::close(fds[1]);
+                    fds[1] = -1;
+                }
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + 15 * round));
+        ::close(fds[1]);
+        char started = 0;
+        ASSERT_EQ(::read(fds[0], &started, 1), 1);
+        ::close(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * round));
         ::kill(child, SIGKILL);
         int status = 0;
-        ::waitpid(child, &status, 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << WEXITSTATUS(status);
 
-        EXPECT_EQ(roll.query("SELECT count(*) FROM images WHERE file_name LIKE '.renaming-%'"), "0");
-        const auto after = roll.sync({"a.tif", "b.tif"});
-        ASSERT_EQ(after.size(), 2u);
-        EXPECT_EQ(after[0].id, images[0].id);
-        EXPECT_EQ(after[1].id, images[1].id);
+        auto catalog = catalog_test::open_catalog(path);
+        {
+            auto c = catalog.lock();
+            EXPECT_EQ(catalog_test::query_text(c.database(), "PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(catalog_test::query_text(c.database(),
+                                               "SELECT count(*) FROM images WHERE file_name LIKE '.renaming-%'"),
+                      "0");
+        }
+        const auto after = catalog.sync_images(roll_id, listing, {});
+        ASSERT_TRUE(after);
+        ASSERT_EQ(after->size(), 2u);
+        EXPECT_EQ((*after)[0].id, ids[0]);
+        EXPECT_EQ((*after)[1].id, ids[1]);
     }
 }
 
