@@ -111,6 +111,7 @@ struct Catalog::State {
     State(Database d, std::filesystem::path p, std::string dev)
         : db(std::move(d)), path(std::move(p)), device(std::move(dev)) {}
     std::mutex mutex;
+    RollLocks roll_locks;
     Database db;
     std::filesystem::path path;
     std::string device;
@@ -129,6 +130,8 @@ Catalog::Connection::~Connection() {
 }
 
 Catalog::Connection Catalog::lock() { return Connection(state_->mutex, state_->db); }
+
+RollLocks::Guard Catalog::lock_roll(std::string_view roll_id) { return state_->roll_locks.lock(roll_id); }
 
 const std::filesystem::path& Catalog::path() const { return state_->path; }
 

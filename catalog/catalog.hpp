@@ -4,8 +4,8 @@
 //
 // A `Catalog` owns the file's one connection behind a mutex. Every operation
 // takes the connection with `lock()` and keeps it for its whole work (only
-// backups and content fingerprinting take it more than once, so that slow
-// file work runs without it). Operations that change several rows run them
+// backups, content fingerprinting and reconciling a roll folder take it more
+// than once, so that slow file work runs without it). Operations that change several rows run them
 // in one `Transaction`, which rolls back unless it is committed; and a
 // connection is never handed to the next caller inside a transaction.
 //
@@ -16,19 +16,33 @@
 // file is not upgraded and opening fails.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog/error.hpp"
+#include "catalog/roll_locks.hpp"
 #include "catalog/sqlite.hpp"
 
 namespace corvel_engine::catalog {
+
+// Records of the operations below, each defined in the header of its module.
+struct RollRecord;     // rolls.hpp
+struct ImageRecord;    // images.hpp
+struct ImportedEdits;  // reconcile.hpp
+struct ImageRename;    // renames.hpp
+
+// The edits imported from a legacy sidecar for a file name, if any.
+using ImportedEditsLookup = std::function<std::optional<ImportedEdits>(std::string_view file_name)>;
 
 class Catalog {
 public:
@@ -74,6 +88,45 @@ public:
     static std::optional<std::int64_t> last_backup(const std::filesystem::path& folder);
 
     Connection lock();
+
+    // Exclusive use of one roll for work that must not overlap with other
+    // work on it but releases the connection between its steps. Take it
+    // before the connection, never while holding it.
+    RollLocks::Guard lock_roll(std::string_view roll_id);
+
+    // Rolls (rolls.hpp). Operations by id do not check that the roll exists.
+    // Registers the folder as a roll, or re-opens the roll that has it: moves
+    // its opened time and stores the bookmark when one is given.
+    std::expected<RollRecord, Error> open_roll(std::string_view folder_path,
+                                               std::optional<std::span<const std::byte>> bookmark);
+    // Every roll, most recently opened first.
+    std::expected<std::vector<RollRecord>, Error> rolls();
+    // Title and stock trimmed; absent or all-blank clears them.
+    std::expected<void, Error> rename_roll(std::string_view id, std::optional<std::string_view> title,
+                                           std::optional<std::string_view> stock);
+    // A folder path another roll has is refused by the database.
+    std::expected<void, Error> relocate_roll(std::string_view id, std::string_view folder_path,
+                                             std::optional<std::span<const std::byte>> bookmark);
+    std::expected<void, Error> set_roll_details(std::string_view id, std::optional<std::string_view> details_json);
+    // The roll and everything that hangs from it; no file is touched.
+    std::expected<void, Error> remove_roll(std::string_view id);
+
+    // A roll's images and reconciling its folder (images.hpp, reconcile.hpp).
+    // Every image row of the roll, missing and set-aside ones included, in
+    // byte order of file names.
+    std::expected<std::vector<ImageRecord>, Error> roll_images(std::string_view roll_id);
+    // Reconciles the listing of the roll folder with the roll's images; one
+    // record per distinct listed name, in listing order.
+    std::expected<std::vector<ImageRecord>, Error> sync_images(std::string_view roll_id,
+                                                               std::span<const std::string> files,
+                                                               const ImportedEditsLookup& imported);
+
+    // Content fingerprints (fingerprint.hpp): fills in what is missing, for
+    // one roll or all; how many images were recorded.
+    std::expected<std::uint64_t, Error> fill_content_hashes(std::optional<std::string_view> roll_id);
+
+    // Renamed files (renames.hpp), all or nothing.
+    std::expected<void, Error> rename_images(std::span<const ImageRename> renames);
 
     const std::filesystem::path& path() const;
     const std::string& device() const;

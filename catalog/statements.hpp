@@ -1,0 +1,73 @@
+// Small helpers for running one fixed statement with its values bound in
+// order as ?1, ?2, … Values travel only as bound parameters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "catalog/error.hpp"
+#include "catalog/sqlite.hpp"
+
+namespace corvel_engine::catalog {
+
+inline std::expected<void, Error> bind_value(Statement& stmt, int index, std::string_view text) {
+    return stmt.bind(index, text);
+}
+inline std::expected<void, Error> bind_value(Statement& stmt, int index, const std::string& text) {
+    return stmt.bind(index, std::string_view(text));
+}
+inline std::expected<void, Error> bind_value(Statement& stmt, int index, const std::optional<std::string>& text) {
+    return text ? stmt.bind(index, std::string_view(*text)) : stmt.bind_null(index);
+}
+inline std::expected<void, Error> bind_value(Statement& stmt, int index, std::int64_t value) {
+    return stmt.bind(index, value);
+}
+inline std::expected<void, Error> bind_value(Statement& stmt, int index, std::optional<std::string_view> text) {
+    return stmt.bind_optional(index, text);
+}
+inline std::expected<void, Error> bind_value(Statement& stmt, int index, std::optional<std::int64_t> value) {
+    return stmt.bind_optional(index, value);
+}
+inline std::expected<void, Error> bind_value(Statement& stmt, int index,
+                                             std::optional<std::span<const std::byte>> bytes) {
+    return bytes ? stmt.bind(index, *bytes) : stmt.bind_null(index);
+}
+
+// Binds `values` to ?1, ?2, … in order.
+template <typename... Values>
+std::expected<void, Error> bind_all(Statement& stmt, const Values&... values) {
+    int index = 0;
+    std::expected<void, Error> ok;
+    const auto bind_next = [&](const auto& value) {
+        ++index;
+        if (ok) ok = bind_value(stmt, index, value);
+    };
+    (bind_next(values), ...);
+    return ok;
+}
+
+// Resets `stmt`, binds `values` and runs it to its end.
+template <typename... Values>
+std::expected<void, Error> rerun(Statement& stmt, const Values&... values) {
+    stmt.reset();
+    if (auto ok = bind_all(stmt, values...); !ok) return ok;
+    return stmt.run();
+}
+
+// Prepares `sql`, binds `values` and runs it to its end.
+template <typename... Values>
+std::expected<void, Error> run_statement(Database& db, std::string_view sql, const Values&... values) {
+    auto stmt = db.prepare(sql);
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    return rerun(*stmt, values...);
+}
+
+// The error of a query that had to return a row and returned none.
+Error no_rows();
+
+}  // namespace corvel_engine::catalog
