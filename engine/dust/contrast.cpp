@@ -14,7 +14,9 @@ namespace {
 constexpr float tau = 6.2831855f;  // 2 pi in single precision
 
 // The mean of a pixel's three logs, the brightness the box means average.
-float mean_log(const float* p) { return (p[0] + p[1] + p[2]) / 3.0f; }
+float mean_log(const float* p) {
+    return (p[0] + p[1] + p[2]) / 3.0f;
+}
 
 bool consistent(const image::Image& image) {
     const auto samples = image::sample_count(image.width, image.height);
@@ -38,15 +40,16 @@ std::size_t window_end(std::size_t at, std::size_t r, std::size_t limit) {
 
 }  // namespace
 
-float log_value(float v) { return std::log(num::fmax(v, 0.00001f)); }
+float log_value(float v) {
+    return std::log(num::fmax(v, 0.00001f));
+}
 
-ContrastImages local_contrast(const image::Image& image, std::size_t radius) {
+namespace {
+
+// The contrast image over a log image of w x h pixels, which it takes over.
+ContrastImages contrast_of_logs(std::vector<float> log_image, std::size_t w, std::size_t h, std::size_t radius) {
     ContrastImages out;
-    if (!consistent(image) || image.width == 0 || image.height == 0) return out;
-    const std::size_t w = image.width, h = image.height;
-
-    out.log.resize(image.data.size());
-    for (std::size_t i = 0; i < image.data.size(); ++i) out.log[i] = log_value(image.data[i]);
+    out.log = std::move(log_image);
 
     // Integral image of the mean logs, (w + 1) x (h + 1) with a zero first
     // row and column, built row by row: row j + 1 is row j plus the running
@@ -91,21 +94,40 @@ ContrastImages local_contrast(const image::Image& image, std::size_t radius) {
     return out;
 }
 
+}  // namespace
+
+ContrastImages local_contrast(const image::Image& image, std::size_t radius) {
+    if (!consistent(image) || image.width == 0 || image.height == 0) return {};
+    std::vector<float> logs(image.data.size());
+    std::transform(image.data.begin(), image.data.end(), logs.begin(), log_value);
+    return contrast_of_logs(std::move(logs), image.width, image.height, radius);
+}
+
 std::optional<SearchContext> SearchContext::make(const DustParams& params, const image::Image& image) {
     if (!consistent(image)) return std::nullopt;
     const std::uint32_t edge = std::max(params.work_size, 1u);
-    // An image already small enough is measured as it is rather than copied.
-    std::optional<image::Image> reduced;
-    if (std::max(image.width, image.height) > edge) reduced = image.downscale_to(edge);
-    const image::Image& work = reduced ? *reduced : image;
-    if (work.width < 32 || work.height < 32) return std::nullopt;
+    ContrastImages images;
+    std::size_t w = image.width, h = image.height;
+    if (std::max(image.width, image.height) > edge) {
+        // The reduced copy's samples become its log image in place: the
+        // reduced image itself is not needed afterwards.
+        image::Image reduced = image.downscale_to(edge);
+        w = reduced.width;
+        h = reduced.height;
+        if (w < 32 || h < 32) return std::nullopt;
+        std::vector<float> logs = std::move(reduced.data);
+        for (float& v : logs) v = log_value(v);
+        images = contrast_of_logs(std::move(logs), w, h, params.contrast_radius);
+    } else {
+        if (w < 32 || h < 32) return std::nullopt;
+        images = local_contrast(image, params.contrast_radius);
+    }
 
     SearchContext ctx;
-    ContrastImages images = local_contrast(work, params.contrast_radius);
     ctx.contrast = std::move(images.contrast);
     ctx.log = std::move(images.log);
-    ctx.width = work.width;
-    ctx.height = work.height;
+    ctx.width = w;
+    ctx.height = h;
     ctx.contrast_radius = params.contrast_radius;
     ctx.work_size = params.work_size;
     return ctx;
@@ -147,9 +169,8 @@ float noise(const DustParams& params, std::span<const float> contrast, std::size
     return num::fmax(1.4826f * *pick, params.noise_floor);
 }
 
-std::array<float, 3> channel_drops(std::span<const std::size_t> pixels, std::span<const float> log,
-                                   std::size_t width, float cx, float cy, float r, float ring_gap,
-                                   std::size_t count, float sign) {
+std::array<float, 3> channel_drops(std::span<const std::size_t> pixels, std::span<const float> log, std::size_t width,
+                                   float cx, float cy, float r, float ring_gap, std::size_t count, float sign) {
     const std::size_t height = width == 0 ? 0 : log.size() / 3 / width;
     std::array<float, 3> inside{};
     for (const std::size_t i : pixels) {
@@ -175,8 +196,8 @@ std::array<float, 3> channel_drops(std::span<const std::size_t> pixels, std::spa
     return drops;
 }
 
-Busyness busyness(std::span<const float> contrast, std::size_t width, std::size_t height,
-                  const DustParams& params, float cx, float cy, float r) {
+Busyness busyness(std::span<const float> contrast, std::size_t width, std::size_t height, const DustParams& params,
+                  float cx, float cy, float r) {
     height = std::min(height, width == 0 ? 0 : contrast.size() / width);
     float total = 0.0f;
     std::size_t samples = 0;
@@ -205,8 +226,8 @@ Busyness busyness(std::span<const float> contrast, std::size_t width, std::size_
     return {total / divisor / 0.8f, samples};
 }
 
-EdgeWidth edge_width(std::span<const float> log, std::size_t width, std::size_t height, float cx, float cy,
-                     float r, float reach) {
+EdgeWidth edge_width(std::span<const float> log, std::size_t width, std::size_t height, float cx, float cy, float r,
+                     float reach) {
     height = std::min(height, width == 0 ? 0 : log.size() / 3 / width);
     const std::size_t n = std::max<std::size_t>(num::saturate_cast<std::size_t>(std::floor(2.0f * (r + reach))), 8);
     // Radial profile of mean logs every half pixel, each step the mean over

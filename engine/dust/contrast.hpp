@@ -79,9 +79,8 @@ float noise(const DustParams& params, std::span<const float> contrast, std::size
 // surroundings in each channel: the mean log on a ring of 16 points at
 // r + ring_gap around (cx, cy) less the mean log over the speck's `count`
 // pixels, times `sign`.
-std::array<float, 3> channel_drops(std::span<const std::size_t> pixels, std::span<const float> log,
-                                   std::size_t width, float cx, float cy, float r, float ring_gap,
-                                   std::size_t count, float sign);
+std::array<float, 3> channel_drops(std::span<const std::size_t> pixels, std::span<const float> log, std::size_t width,
+                                   float cx, float cy, float r, float ring_gap, std::size_t count, float sign);
 
 struct Busyness {
     float value = 0.0f;       // mean absolute deviation of the rings' contrast, as a deviation
@@ -90,8 +89,8 @@ struct Busyness {
 
 // How textured the surroundings are: the contrast's spread about each ring's
 // mean on four rings at r + `busy_rings`.
-Busyness busyness(std::span<const float> contrast, std::size_t width, std::size_t height,
-                  const DustParams& params, float cx, float cy, float r);
+Busyness busyness(std::span<const float> contrast, std::size_t width, std::size_t height, const DustParams& params,
+                  float cx, float cy, float r);
 
 struct EdgeWidth {
     bool sharp = false;  // a rise from centre to surroundings, with both crossings found
@@ -100,7 +99,7 @@ struct EdgeWidth {
 
 // The width of a speck's rim along its radial profile of mean logs, sampled
 // every half pixel out to r + reach.
-EdgeWidth edge_width(std::span<const float> log, std::size_t width, std::size_t height, float cx, float cy,
-                     float r, float reach);
+EdgeWidth edge_width(std::span<const float> log, std::size_t width, std::size_t height, float cx, float cy, float r,
+                     float reach);
 
 }  // namespace corvel_engine::dust

@@ -109,6 +109,8 @@ DustParams DustParams::for_film_at(FilmKind kind, float slider) {
     return p.at_slider(kind, slider);
 }
 
-DustParams DustParams::for_film(FilmKind kind) { return for_film_at(kind, 50.0f); }
+DustParams DustParams::for_film(FilmKind kind) {
+    return for_film_at(kind, 50.0f);
+}
 
 }  // namespace corvel_engine::dust

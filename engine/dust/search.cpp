@@ -24,8 +24,8 @@ struct Found {
 }  // namespace
 
 std::vector<DustCandidate> find_dust_with(const DustParams& params, const image::Image& scan, SearchRect rect,
-                                          DustLooks looks, bool colour, float sensitivity,
-                                          std::span<const Spot> spots, std::size_t limit) {
+                                          DustLooks looks, bool colour, float sensitivity, std::span<const Spot> spots,
+                                          std::size_t limit) {
     const auto ctx = SearchContext::make(params, scan);
     if (!ctx) return {};
     return detect(params, *ctx, rect, looks, colour, sensitivity, spots, limit, Diagnostics::Off).candidates;
@@ -44,9 +44,8 @@ std::vector<DustCandidate> find_dust_film(const image::Image& scan, SearchRect r
     return find_dust_with(params, scan, rect, looks, colour, sensitivity, spots, limit);
 }
 
-std::vector<DustCandidate> find_dust_rising(const image::Image& scan, SearchRect rect, DustLooks looks,
-                                            bool colour, std::span<const Spot> spots, float sensitivity,
-                                            std::size_t limit) {
+std::vector<DustCandidate> find_dust_rising(const image::Image& scan, SearchRect rect, DustLooks looks, bool colour,
+                                            std::span<const Spot> spots, float sensitivity, std::size_t limit) {
     const DustParams params;
     const auto ctx = SearchContext::make(params, scan);
     if (!ctx) return {};
@@ -54,11 +53,10 @@ std::vector<DustCandidate> find_dust_rising(const image::Image& scan, SearchRect
 
     // The noise depends on the rectangle alone, so every pass shares it.
     const PixelRect px = pixel_rect(rect, ctx->width, ctx->height);
-    const float noise_level = px.x1 > px.x0 + 8 && px.y1 > px.y0 + 8 ? noise(params, ctx->contrast, ctx->width, px)
-                                                                        : 0.0f;
+    const float noise_level =
+        px.x1 > px.x0 + 8 && px.y1 > px.y0 + 8 ? noise(params, ctx->contrast, ctx->width, px) : 0.0f;
     const auto pass = [&](float at) {
-        return detect_with_noise(params, *ctx, rect, looks, colour, at, spots, no_limit, Diagnostics::Off,
-                                 noise_level);
+        return detect_with_noise(params, *ctx, rect, looks, colour, at, spots, no_limit, Diagnostics::Off, noise_level);
     };
 
     Detection base = pass(50.0f);

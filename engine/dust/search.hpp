@@ -29,8 +29,8 @@ struct Image;
 namespace corvel_engine::dust {
 
 std::vector<DustCandidate> find_dust_with(const DustParams& params, const image::Image& scan, SearchRect rect,
-                                          DustLooks looks, bool colour, float sensitivity,
-                                          std::span<const Spot> spots, std::size_t limit);
+                                          DustLooks looks, bool colour, float sensitivity, std::span<const Spot> spots,
+                                          std::size_t limit);
 
 // find_dust_with the default parameters.
 std::vector<DustCandidate> find_dust(const image::Image& scan, SearchRect rect, DustLooks looks, bool colour,
@@ -45,8 +45,7 @@ std::vector<DustCandidate> find_dust_film(const image::Image& scan, SearchRect r
 
 // The search whose results only grow with the slider. A sensitivity that is
 // not a number counts as 50.
-std::vector<DustCandidate> find_dust_rising(const image::Image& scan, SearchRect rect, DustLooks looks,
-                                            bool colour, std::span<const Spot> spots, float sensitivity,
-                                            std::size_t limit);
+std::vector<DustCandidate> find_dust_rising(const image::Image& scan, SearchRect rect, DustLooks looks, bool colour,
+                                            std::span<const Spot> spots, float sensitivity, std::size_t limit);
 
 }  // namespace corvel_engine::dust

@@ -68,8 +68,8 @@ class DipGrid {
 struct PatchShape {
     float box_width = 0.0f, box_height = 0.0f;
     float area = 0.0f;
-    float peak = 0.0f;     // largest contrast x sign
-    Point centroid;        // mean pixel position
+    float peak = 0.0f;  // largest contrast x sign
+    Point centroid;     // mean pixel position
 };
 
 PatchShape shape_of(std::span<const std::size_t> patch, std::span<const float> contrast, std::size_t width,
@@ -157,9 +157,12 @@ class Detector {
   private:
     bool seeds(float c) const {
         switch (looks_) {
-            case DustLooks::Dark: return c > threshold_;
-            case DustLooks::Bright: return -c > threshold_;
-            case DustLooks::Either: return std::fabs(c) > threshold_;
+            case DustLooks::Dark:
+                return c > threshold_;
+            case DustLooks::Bright:
+                return -c > threshold_;
+            case DustLooks::Either:
+                return std::fabs(c) > threshold_;
         }
         return false;
     }
@@ -305,6 +308,7 @@ class Detector {
 
     // Drops the specks with `max_neighbours` or more other dips close by.
     void crowd() {
+        if (p_.max_neighbours == no_neighbour_limit && infos_.empty()) return;
         const DipGrid grid(dips_, p_.crowd_radius);
         if (p_.max_neighbours != no_neighbour_limit) {
             for (Speck& s : specks_) {

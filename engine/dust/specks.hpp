@@ -39,10 +39,10 @@ enum class DustLooks : std::uint8_t {
 
 // A speck offered to the user.
 struct DustCandidate {
-    float x = 0.0f;         // centre, fraction of the width
-    float y = 0.0f;         // centre, fraction of the height
-    float radius = 0.0f;    // fraction of the long edge
-    float strength = 0.0f;  // peak contrast / threshold: 1 is just at the threshold
+    float x = 0.0f;                // centre, fraction of the width
+    float y = 0.0f;                // centre, fraction of the height
+    float radius = 0.0f;           // fraction of the long edge
+    float strength = 0.0f;         // peak contrast / threshold: 1 is just at the threshold
     std::optional<SpotMask> mask;  // the speck's outline
     friend bool operator==(const DustCandidate&, const DustCandidate&) = default;
 };
@@ -83,12 +83,12 @@ struct DipInfo {
     std::optional<float> drop_ratio;  // weakest / strongest drop
     std::optional<float> busy_ratio;  // busyness / noise
     std::optional<bool> edge_sharp;
-    float edge_px = 0.0f;            // rim width
-    std::size_t area = 0;            // pixels
-    std::size_t neighbours = 0;      // other dips within `crowd_radius`
+    float edge_px = 0.0f;              // rim width
+    std::size_t area = 0;              // pixels
+    std::size_t neighbours = 0;        // other dips within `crowd_radius`
     std::array<float, 2> centre{};     // fractions of width and height
     std::array<float, 2> centre_px{};  // pixel centroid + 0.5
-    float polarity = 1.0f;           // +1 dark, -1 bright
+    float polarity = 1.0f;             // +1 dark, -1 bright
     float box_width = 0.0f;
     float box_height = 0.0f;
     float elongation = 0.0f;    // long / short side of the box
@@ -100,12 +100,12 @@ struct DipInfo {
 };
 
 struct Detection {
-    std::vector<DustCandidate> candidates;  // strongest first
-    std::vector<DipInfo> dips;              // empty with diagnostics off
-    std::vector<std::size_t> accepted;      // per candidate, the index of its record in `dips`
-    PixelRect rect_px;                      // the search rectangle in working pixels
+    std::vector<DustCandidate> candidates;   // strongest first
+    std::vector<DipInfo> dips;               // empty with diagnostics off
+    std::vector<std::size_t> accepted;       // per candidate, the index of its record in `dips`
+    PixelRect rect_px;                       // the search rectangle in working pixels
     std::array<std::size_t, 2> work_dims{};  // working width and height
-    float noise_level = 0.0f;  // 0 when the search area was too small
+    float noise_level = 0.0f;                // 0 when the search area was too small
     float threshold = 0.0f;
 };
 

@@ -27,8 +27,7 @@ inline float uniform(std::uint64_t seed, std::uint64_t i) {
 
 // A level grey field with grain: each pixel's brightness is multiplied by
 // exp(grain x a roughly normal number), the same in every channel.
-inline Image grain_field(std::uint32_t w, std::uint32_t h, float grain, float level = 0.4f,
-                         std::uint64_t seed = 7) {
+inline Image grain_field(std::uint32_t w, std::uint32_t h, float grain, float level = 0.4f, std::uint64_t seed = 7) {
     Image im(w, h);
     for (std::size_t i = 0; i < im.pixel_count(); ++i) {
         // Sum of four uniforms: mean 2, variance 1/3.
@@ -77,8 +76,8 @@ inline void box(Image& im, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
 
 // Vertical stripes of the given period and log amplitude over a rectangle:
 // texture whose own contrast stays below a speck threshold.
-inline void stripes(Image& im, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
-                    float period, float amplitude) {
+inline void stripes(Image& im, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, float period,
+                    float amplitude) {
     for (std::uint32_t y = y0; y < y1; ++y) {
         for (std::uint32_t x = x0; x < x1; ++x) {
             const float k = std::exp(amplitude * std::sin(6.2831853f * static_cast<float>(x) / period));

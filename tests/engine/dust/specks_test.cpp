@@ -1,3 +1,5 @@
+#include "engine/dust/specks.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frames.hpp"
 #include "engine/dust/contrast.hpp"
 #include "engine/dust/params.hpp"
-#include "engine/dust/specks.hpp"
+#include "frames.hpp"
 
 namespace dust = corvel_engine::dust;
 using dust::Diagnostics;
@@ -32,8 +33,8 @@ SearchContext context(const Image& im, const DustParams& p = {}) {
     return ctx ? std::move(*ctx) : SearchContext{};
 }
 
-dust::Detection run(const Image& im, const DustParams& p = {}, DustLooks looks = DustLooks::Dark,
-                    bool colour = true, std::span<const dust::Spot> spots = {}, std::size_t limit = 100) {
+dust::Detection run(const Image& im, const DustParams& p = {}, DustLooks looks = DustLooks::Dark, bool colour = true,
+                    std::span<const dust::Spot> spots = {}, std::size_t limit = 100) {
     return dust::detect(p, context(im, p), whole, looks, colour, 50.0f, spots, limit, Diagnostics::All);
 }
 
@@ -53,8 +54,8 @@ const DipInfo* nearest(const dust::Detection& d, float x, float y) {
 
 std::string describe(const DipInfo& r) {
     std::ostringstream os;
-    os << "reason " << static_cast<int>(r.reason) << " area " << r.area << " box " << r.box_width << "x"
-       << r.box_height << " peak " << r.peak_ratio << " fill " << r.fill_share;
+    os << "reason " << static_cast<int>(r.reason) << " area " << r.area << " box " << r.box_width << "x" << r.box_height
+       << " peak " << r.peak_ratio << " fill " << r.fill_share;
     if (r.drops) os << " drops " << (*r.drops)[0] << "," << (*r.drops)[1] << "," << (*r.drops)[2];
     if (r.busy_ratio) os << " busy " << *r.busy_ratio;
     if (r.edge_sharp) os << " edge " << *r.edge_sharp << "/" << r.edge_px;
@@ -72,7 +73,9 @@ struct SpeckCase {
     float grain = 0.02f;
     DustParams params = {};
 };
-void PrintTo(const SpeckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpeckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpeckFate : public ::testing::TestWithParam<SpeckCase> {};
 
@@ -93,70 +96,82 @@ const auto tinted = [](dust_frames::Factors f) { return [f](Image& im) { dust_fr
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpeckFate,
-    ::testing::Values(
-        SpeckCase{"grey_disc", tinted(dust_frames::grey_dark), Reason::Kept},
-        SpeckCase{"single_pixel", [](Image& im) { dust_frames::box(im, 400, 300, 401, 301, {0.3f, 0.3f, 0.3f}); },
-                  Reason::TooSmall},
-        SpeckCase{"line", [](Image& im) { dust_frames::box(im, 400, 290, 401, 310, {0.4f, 0.4f, 0.4f}); },
-                  Reason::Elongated},
-        SpeckCase{"blob", [](Image& im) { dust_frames::disc(im, 400, 300, 7, dust_frames::grey_dark); },
-                  Reason::TooLarge},
-        SpeckCase{"hollow_square",
-                  [](Image& im) {
-                      dust_frames::box(im, 394, 294, 406, 306, {0.67f, 0.67f, 0.67f});
-                      dust_frames::box(im, 395, 295, 405, 305, {1.5f, 1.5f, 1.5f});
-                  },
-                  Reason::Sparse},
-        SpeckCase{"large_cross",
-                  [](Image& im) {
-                      dust_frames::box(im, 395, 299, 406, 302, {0.5f, 0.5f, 0.5f});
-                      dust_frames::box(im, 399, 295, 402, 299, {0.5f, 0.5f, 0.5f});
-                      dust_frames::box(im, 399, 302, 402, 306, {0.5f, 0.5f, 0.5f});
-                  },
-                  Reason::LargeSparse},
-        SpeckCase{"large_pale_disc", [](Image& im) { dust_frames::disc(im, 400, 300, 4.7f, {0.84f, 0.84f, 0.84f}); },
-                  Reason::LargeWeak},
-        SpeckCase{"faint_disc", tinted({0.89f, 0.89f, 0.89f}), Reason::Faint, DustLooks::Dark, true, 0.004f},
-        SpeckCase{"one_channel_brighter", tinted({0.5f, 0.5f, 1.1f}), Reason::ChannelFlat},
-        SpeckCase{"tinted_colour", tinted({0.5f, 0.5f, 0.75f}), Reason::Coloured},
-        SpeckCase{"tinted_monochrome", tinted({0.5f, 0.5f, 0.75f}), Reason::Kept, DustLooks::Dark, false},
-        SpeckCase{"in_texture",
-                  [](Image& im) {
-                      dust_frames::stripes(im, 340, 240, 460, 360, 8.0f, 0.08f);
-                      dust_frames::disc(im, 400, 300, 4, dust_frames::grey_dark);
-                  },
-                  Reason::Busy},
-        SpeckCase{"soft_disc", [](Image& im) { dust_frames::soft_disc(im, 400, 300, 3.5f, 0.8f); },
-                  Reason::SoftEdge, DustLooks::Dark, true, 0.02f, [] {
-                      DustParams p;
-                      p.max_radius = 0.012f;  // room for a wide soft speck
-                      return p;
-                  }()},
-        SpeckCase{"bright_disc_either", tinted({2.0f, 2.0f, 2.0f}), Reason::Kept, DustLooks::Either},
-        SpeckCase{"weak_for_colour_negative", tinted({0.8f, 0.8f, 0.8f}), Reason::Weak, DustLooks::Dark, true,
-                  0.02f, DustParams::for_film_at(dust::FilmKind::ColorNegative, 0.0f)}));
+    ::testing::Values(SpeckCase{"grey_disc", tinted(dust_frames::grey_dark), Reason::Kept},
+                      SpeckCase{"single_pixel",
+                                [](Image& im) {
+                                    dust_frames::box(im, 400, 300, 401, 301, {0.3f, 0.3f, 0.3f});
+                                },
+                                Reason::TooSmall},
+                      SpeckCase{"line",
+                                [](Image& im) {
+                                    dust_frames::box(im, 400, 290, 401, 310, {0.4f, 0.4f, 0.4f});
+                                },
+                                Reason::Elongated},
+                      SpeckCase{"blob", [](Image& im) { dust_frames::disc(im, 400, 300, 7, dust_frames::grey_dark); },
+                                Reason::TooLarge},
+                      SpeckCase{"hollow_square",
+                                [](Image& im) {
+                                    dust_frames::box(im, 394, 294, 406, 306, {0.67f, 0.67f, 0.67f});
+                                    dust_frames::box(im, 395, 295, 405, 305, {1.5f, 1.5f, 1.5f});
+                                },
+                                Reason::Sparse},
+                      SpeckCase{"large_cross",
+                                [](Image& im) {
+                                    dust_frames::box(im, 395, 299, 406, 302, {0.5f, 0.5f, 0.5f});
+                                    dust_frames::box(im, 399, 295, 402, 299, {0.5f, 0.5f, 0.5f});
+                                    dust_frames::box(im, 399, 302, 402, 306, {0.5f, 0.5f, 0.5f});
+                                },
+                                Reason::LargeSparse},
+                      SpeckCase{"large_pale_disc",
+                                [](Image& im) {
+                                    dust_frames::disc(im, 400, 300, 4.7f, {0.84f, 0.84f, 0.84f});
+                                },
+                                Reason::LargeWeak},
+                      SpeckCase{"faint_disc", tinted({0.89f, 0.89f, 0.89f}), Reason::Faint, DustLooks::Dark, true,
+                                0.004f},
+                      SpeckCase{"one_channel_brighter", tinted({0.5f, 0.5f, 1.1f}), Reason::ChannelFlat},
+                      SpeckCase{"tinted_colour", tinted({0.5f, 0.5f, 0.75f}), Reason::Coloured},
+                      SpeckCase{"tinted_monochrome", tinted({0.5f, 0.5f, 0.75f}), Reason::Kept, DustLooks::Dark, false},
+                      SpeckCase{"in_texture",
+                                [](Image& im) {
+                                    dust_frames::stripes(im, 340, 240, 460, 360, 8.0f, 0.08f);
+                                    dust_frames::disc(im, 400, 300, 4, dust_frames::grey_dark);
+                                },
+                                Reason::Busy},
+                      SpeckCase{"soft_disc", [](Image& im) { dust_frames::soft_disc(im, 400, 300, 3.5f, 0.8f); },
+                                Reason::SoftEdge, DustLooks::Dark, true, 0.02f,
+                                [] {
+                                    DustParams p;
+                                    p.max_radius = 0.012f;  // room for a wide soft speck
+                                    return p;
+                                }()},
+                      SpeckCase{"bright_disc_either", tinted({2.0f, 2.0f, 2.0f}), Reason::Kept, DustLooks::Either},
+                      SpeckCase{"weak_for_colour_negative", tinted({0.8f, 0.8f, 0.8f}), Reason::Weak, DustLooks::Dark,
+                                true, 0.02f, DustParams::for_film_at(dust::FilmKind::ColorNegative, 0.0f)}));
 
 }  // namespace
 
 namespace {
 
-Image grainy() { return dust_frames::grain_field(frame_w, frame_h, 0.02f); }
+Image grainy() {
+    return dust_frames::grain_field(frame_w, frame_h, 0.02f);
+}
 
 TEST(Detect, SearchAreaOfEightPixelsOrLessFindsNothing) {
     Image im = grainy();
     dust_frames::disc(im, 400, 300, 4, dust_frames::grey_dark);
     const SearchContext ctx = context(im);
     // 8 / 800 of the width: exactly 8 working pixels.
-    const auto narrow = dust::detect({}, ctx, {0.495f, 0.0f, 0.505f, 1.0f}, DustLooks::Dark, true, 50.0f, {}, 10,
-                                     Diagnostics::All);
+    const auto narrow =
+        dust::detect({}, ctx, {0.495f, 0.0f, 0.505f, 1.0f}, DustLooks::Dark, true, 50.0f, {}, 10, Diagnostics::All);
     EXPECT_EQ(narrow.rect_px, (dust::PixelRect{396, 0, 404, 600}));
     EXPECT_TRUE(narrow.candidates.empty());
     EXPECT_TRUE(narrow.dips.empty());
     EXPECT_EQ(narrow.noise_level, 0.0f);
     EXPECT_EQ(narrow.threshold, 0.0f);
     // One more pixel holds the speck, but no whole noise block.
-    const auto nine = dust::detect({}, ctx, {0.495f, 0.0f, 0.50625f, 1.0f}, DustLooks::Dark, true, 50.0f, {}, 10,
-                                   Diagnostics::Off);
+    const auto nine =
+        dust::detect({}, ctx, {0.495f, 0.0f, 0.50625f, 1.0f}, DustLooks::Dark, true, 50.0f, {}, 10, Diagnostics::Off);
     EXPECT_EQ(nine.candidates.size(), 1u);
     EXPECT_EQ(nine.noise_level, 0.05f);
 }
