@@ -3,6 +3,7 @@
 // Besides the time, `peak_MB` reports how far the process's resident memory
 // rose above what it held before the search (the scan itself excluded).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -66,7 +67,9 @@ long status_kb(const std::string& key) {
 void BM_FindDustRising(benchmark::State& state) {
     const img::Image& src = scan();
     const auto sensitivity = static_cast<float>(state.range(0));
-    // Resetting the peak makes it start from the current resident size.
+    // Memory freed by earlier runs goes back to the system first; resetting
+    // the peak then makes it start from the current resident size.
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS");
     std::size_t found = 0;
