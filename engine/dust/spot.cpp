@@ -1,7 +1,10 @@
 #include "engine/dust/spot.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/numeric.hpp"
+#include "engine/dust/params.hpp"
 #include "engine/json/record.hpp"
 
 namespace corvel_engine::dust {
@@ -72,6 +75,12 @@ std::vector<Point> Spot::points_px(std::uint32_t image_width, std::uint32_t imag
     out.reserve(path.size());
     for (const Point& p : path) out.push_back({p.x * w, p.y * h});
     return out;
+}
+
+Spot::CloneEdge Spot::clone_edge(const DustParams& params) const {
+    if (!feather) return {params.feather_inner, params.feather_outer};
+    const float f = std::isnan(*feather) ? 0.5f : num::clamp(*feather, 0.0f, 1.0f);
+    return {1.0f - 0.4f * f, 1.0f + 0.5f * f};
 }
 
 template <json::either<SpotMask> S, class V>

@@ -24,6 +24,8 @@
 
 namespace corvel_engine::dust {
 
+struct DustParams;
+
 struct SpotMask {
     // x0, y0 (top-left), x1, y1 (just past the bottom-right), image fractions.
     std::array<float, 4> rect{};
@@ -63,6 +65,18 @@ struct Spot {
     // The spot's points in pixels of a width x height image: the path for a
     // stroke, else the centre alone. No rounding, no clamping.
     std::vector<Point> points_px(std::uint32_t image_width, std::uint32_t image_height) const;
+
+    // The soft edge of a copied patch, as multiples of the radius: full
+    // strength inside `inner`, nothing beyond `outer`.
+    struct CloneEdge {
+        float inner = 1.0f;
+        float outer = 1.0f;
+        friend bool operator==(const CloneEdge&, const CloneEdge&) = default;
+    };
+    // With a feather f (held to 0..1, NaN as 0.5): 1 - 0.4 f and 1 + 0.5 f,
+    // so 0 is a hard edge at the radius; without one, the parameters' usual
+    // edge (`feather_inner`, `feather_outer`).
+    CloneEdge clone_edge(const DustParams& params) const;
 };
 
 json::Value to_json(const SpotMask& m);

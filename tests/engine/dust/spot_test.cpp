@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
+#include "engine/dust/params.hpp"
 #include "engine/dust/spot.hpp"
 #include "support/json_cases.hpp"
 #include "engine/json/read_helpers.hpp"
@@ -131,6 +135,37 @@ TEST(Spot, RefusedSpots) {
                             R"({"x":0,"y":0,"radius":0,"mask":{"rect":[0,0,1,1],"width":1,"height":1}})"}) {
         EXPECT_EQ(orvane_test::round_trip<Spot>(bad).rfind("error:", 0), 0u) << bad;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Spot, CloneEdge) {
+    using Edge = Spot::CloneEdge;
+    const corvel_engine::dust::DustParams params;
+    struct Case {
+        std::optional<float> feather;
+        Edge edge;
+    };
+    const Case cases[] = {
+        {std::nullopt, {0.8f, 1.25f}},
+        {0.0f, {1.0f, 1.0f}},
+        {1.0f, {1.0f - 0.4f, 1.5f}},
+        {0.5f, {0.8f, 1.25f}},
+        {2.0f, {1.0f - 0.4f, 1.5f}},
+        {-1.0f, {1.0f, 1.0f}},
+        {std::numeric_limits<float>::quiet_NaN(), {0.8f, 1.25f}},
+    };
+    for (const Case& c : cases) {
+        Spot s;
+        s.feather = c.feather;
+        EXPECT_EQ(s.clone_edge(params), c.edge) << (c.feather ? *c.feather : -99.0f);
+    }
+    corvel_engine::dust::DustParams wide;
+    wide.feather_inner = 0.5f;
+    wide.feather_outer = 2.0f;
+    EXPECT_EQ(Spot{}.clone_edge(wide), (Edge{0.5f, 2.0f}));
 }
 
 }  // namespace
