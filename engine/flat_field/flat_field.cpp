@@ -20,8 +20,8 @@ constexpr std::uint32_t format_version = 1;
 constexpr std::size_t header_size = 24;
 constexpr std::size_t cell_size = 12;
 
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+void put_u32(std::span<std::uint8_t> out, std::size_t offset, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // The u32 at `offset`; the caller has checked that four bytes are there.
@@ -67,15 +67,16 @@ float FlatField::max_correction_stops() const {
 }
 
 std::vector<std::uint8_t> FlatField::to_bytes() const {
-    std::vector<std::uint8_t> out;
-    out.reserve(header_size + gains.size() * 4);
-    out.insert(out.end(), std::begin(magic), std::end(magic));
-    put_u32(out, format_version);
-    put_u32(out, source_width);
-    put_u32(out, source_height);
-    put_u32(out, grid_width);
-    put_u32(out, grid_height);
-    for (const float g : gains) put_u32(out, std::bit_cast<std::uint32_t>(g));
+    std::vector<std::uint8_t> out(header_size + 4 * gains.size());
+    std::copy(std::begin(magic), std::end(magic), out.begin());
+    put_u32(out, 4, format_version);
+    put_u32(out, 8, source_width);
+    put_u32(out, 12, source_height);
+    put_u32(out, 16, grid_width);
+    put_u32(out, 20, grid_height);
+    for (std::size_t i = 0; i < gains.size(); ++i) {
+        put_u32(out, header_size + 4 * i, std::bit_cast<std::uint32_t>(gains[i]));
+    }
     return out;
 }
 

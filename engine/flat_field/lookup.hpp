@@ -35,10 +35,15 @@ inline Span axis(std::uint32_t cells, float position) {
     return {i0, std::min(i0 + 1, cells - 1), f - static_cast<float>(i0)};
 }
 
+// Linear blend from a (t = 0) to b (t = 1), the one step every lookup is
+// made of.
+inline float blend(float a, float b, float t) {
+    return (1.0f - t) * a + t * b;
+}
+
 // Whether the grid and the gains agree, so that every lookup stays inside.
 inline bool well_formed(const FlatField& f) {
-    return f.grid_width != 0 && f.grid_height != 0 &&
-           f.gains.size() == std::size_t{3} * f.grid_width * f.grid_height;
+    return f.grid_width != 0 && f.grid_height != 0 && f.gains.size() == std::size_t{3} * f.grid_width * f.grid_height;
 }
 
 // The gains between the four cells that `h` and `v` name: along the row
@@ -51,9 +56,9 @@ inline Rgb interpolate(const FlatField& f, const Span& h, const Span& v) {
     const std::size_t bottom1 = (std::size_t{v.i1} * f.grid_width + h.i1) * 3;
     float out[3];
     for (std::size_t c = 0; c < 3; ++c) {
-        const float top = (1.0f - h.t) * g[top0 + c] + h.t * g[top1 + c];
-        const float bottom = (1.0f - h.t) * g[bottom0 + c] + h.t * g[bottom1 + c];
-        out[c] = (1.0f - v.t) * top + v.t * bottom;
+        const float top = blend(g[top0 + c], g[top1 + c], h.t);
+        const float bottom = blend(g[bottom0 + c], g[bottom1 + c], h.t);
+        out[c] = blend(top, bottom, v.t);
     }
     return {out[0], out[1], out[2]};
 }

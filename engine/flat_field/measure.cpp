@@ -230,8 +230,7 @@ std::expected<BlankMeasurement, FlatFieldError> measure(const image::Image& shot
     m.grid_height = grid.height;
     m.coverage = static_cast<float>(bright) / static_cast<float>(n);
     m.light_rms = fit_rms(light, usable, grid.width, grid.height);
-    m.color_rms =
-        larger(fit_rms(red, usable, grid.width, grid.height), fit_rms(blue, usable, grid.width, grid.height));
+    m.color_rms = larger(fit_rms(red, usable, grid.width, grid.height), fit_rms(blue, usable, grid.width, grid.height));
     m.means = std::move(stats.means);
     m.usable = std::move(usable);
     return m;

@@ -96,8 +96,8 @@ TEST(FlatFieldBytes, LayOutTheHeaderAndGainsLittleEndian) {
     const Bytes b = three_by_two().to_bytes();
     ASSERT_EQ(b.size(), 24u + 12u * 6u);
     const Bytes header(b.begin(), b.begin() + 28);
-    EXPECT_EQ(header, (Bytes{'C', 'V', 'F', 'F', 1, 0, 0, 0, 0x70, 0x17, 0, 0, 0xA0, 0x0F, 0, 0,  //
-                             3, 0, 0, 0, 2, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}));  // ... first gain 1.0f
+    EXPECT_EQ(header, (Bytes{'C', 'V', 'F', 'F', 1, 0, 0, 0, 0x70, 0x17, 0,    0,   0xA0, 0x0F, 0, 0,  //
+                             3,   0,   0,   0,   2, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}));  // ... first gain 1.0f
 }
 
 TEST(FlatFieldBytes, RoundTripBitForBit) {
@@ -188,9 +188,8 @@ TEST(FlatFieldBytes, AcceptGainsFromOneToFourOnly) {
     const struct {
         float gain;
         bool accepted;
-    } cases[] = {{1.0f, true},   {4.0f, true},   {2.5f, true},   {0.999f, false}, {4.001f, false},
-                 {0.0f, false},  {-1.0f, false}, {inf, false},   {-inf, false},   {nan, false},
-                 {-nan, false}};
+    } cases[] = {{1.0f, true},   {4.0f, true}, {2.5f, true},  {0.999f, false}, {4.001f, false}, {0.0f, false},
+                 {-1.0f, false}, {inf, false}, {-inf, false}, {nan, false},    {-nan, false}};
     for (const auto& c : cases) {
         for (const std::size_t at : {std::size_t{0}, std::size_t{17}}) {  // first and last gain
             Bytes b = three_by_two().to_bytes();
@@ -216,15 +215,12 @@ TEST_P(FlatFieldFits, ComparesShapesWithinOnePercent) {
     EXPECT_EQ(three_by_two().fits(c.width, c.height), c.fits);  // measured on 6000 x 4000
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FlatFieldFits,
-                         ::testing::Values(FitCase{6000, 4000, true}, FitCase{3000, 2000, true},
-                                           FitCase{6000, 4030, true}, FitCase{6000, 4039, true},
-                                           FitCase{4000, 6000, false}, FitCase{6000, 3950, false},
-                                           FitCase{6000, 4041, false}, FitCase{0, 4000, false},
-                                           FitCase{6000, 0, false}),
-                         [](const auto& p) {
-                             return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlatFieldFits,
+    ::testing::Values(FitCase{6000, 4000, true}, FitCase{3000, 2000, true}, FitCase{6000, 4030, true},
+                      FitCase{6000, 4039, true}, FitCase{4000, 6000, false}, FitCase{6000, 3950, false},
+                      FitCase{6000, 4041, false}, FitCase{0, 4000, false}, FitCase{6000, 0, false}),
+    [](const auto& p) { return std::to_string(p.param.width) + "x" + std::to_string(p.param.height); });
 
 TEST(FlatFieldStops, IsLog2OfTheLargestGain) {
     auto f = three_by_two();

@@ -123,7 +123,9 @@ std::vector<ShotCase> shot_cases() {
         {"at_0_98_overexposed", [] { return uniform(0.98f); }, FlatFieldError::Overexposed},
         {"at_0_9799_measured", [] { return uniform(0.9799f); }, std::nullopt},
         {"left_two_thirds_black_not_blank",
-         [] { return by_cell([](std::uint32_t i, std::uint32_t) { return i < 64 ? Rgb{} : Rgb{0.5f, 0.5f, 0.5f}; }); },
+         [] { return by_cell([](std::uint32_t i, std::uint32_t) {
+                  return i < 64 ? Rgb{} : Rgb{0.5f, 0.5f, 0.5f};
+              }); },
          FlatFieldError::NotBlank},
         // Film in front of the light: a pattern no smooth fall-off explains.
         {"stripes_not_blank",
@@ -174,8 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FlatFieldShots, ::testing::ValuesIn(shot_cases()
 TEST(FlatFieldFromBlank, InspectRefusesOnlyDarkAndOverexposedShots) {
     EXPECT_EQ(FlatField::inspect(uniform(0.019f)).error(), FlatFieldError::TooDark);
     EXPECT_EQ(FlatField::inspect(uniform(1.0f)).error(), FlatFieldError::Overexposed);
-    const auto half_lit =
-        by_cell([](std::uint32_t i, std::uint32_t) { return i < 64 ? Rgb{} : Rgb{0.5f, 0.5f, 0.5f}; });
+    const auto half_lit = by_cell([](std::uint32_t i, std::uint32_t) {
+        return i < 64 ? Rgb{} : Rgb{0.5f, 0.5f, 0.5f};
+    });
     const auto figures = FlatField::inspect(half_lit);
     ASSERT_TRUE(figures.has_value());
     EXPECT_FLOAT_EQ(figures->coverage, 1.0f / 3.0f);
@@ -211,8 +214,7 @@ TEST(FlatFieldFromBlank, LiftsARadialFallOffTowardsTheCorners) {
 }
 
 TEST(FlatFieldFromBlank, EvensPositionNotOverallColour) {
-    const auto f = FlatField::from_blank(
-        by_cell([](std::uint32_t, std::uint32_t) { return Rgb{0.6f, 0.3f, 0.3f}; }));
+    const auto f = FlatField::from_blank(by_cell([](std::uint32_t, std::uint32_t) { return Rgb{0.6f, 0.3f, 0.3f}; }));
     ASSERT_TRUE(f.has_value());
     expect_no_correction(*f);
 }
@@ -238,8 +240,9 @@ TEST(FlatFieldFromBlank, ClampsGainsToFourAndNormalisesEachChannel) {
 TEST(FlatFieldFromBlank, RefillsAShadowAtTheEdgeInsteadOfLiftingIt) {
     // The left eight columns of cells lie in shadow, below half the light's
     // level: measured, they would be lifted by their own darkness.
-    const auto shot =
-        by_cell([](std::uint32_t i, std::uint32_t) { return i < 8 ? Rgb{0.1f, 0.1f, 0.1f} : Rgb{0.5f, 0.5f, 0.5f}; });
+    const auto shot = by_cell([](std::uint32_t i, std::uint32_t) {
+        return i < 8 ? Rgb{0.1f, 0.1f, 0.1f} : Rgb{0.5f, 0.5f, 0.5f};
+    });
     const auto m = ff::measure(shot);
     ASSERT_TRUE(m.has_value());
     EXPECT_FALSE(m->usable[0]);
@@ -328,9 +331,8 @@ TEST_P(FlatFieldGridSize, GivesTheLongSide96Cells) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FlatFieldGridSize,
                          ::testing::Values(GridCase{3000, 2000, 96, 64}, GridCase{2000, 3000, 64, 96},
-                                           GridCase{100, 10, 96, 10}, GridCase{300, 2, 96, 4},
-                                           GridCase{10, 10, 96, 96}, GridCase{0, 0, 4, 4},
-                                           GridCase{4294967295u, 1, 96, 4}),
+                                           GridCase{100, 10, 96, 10}, GridCase{300, 2, 96, 4}, GridCase{10, 10, 96, 96},
+                                           GridCase{0, 0, 4, 4}, GridCase{4294967295u, 1, 96, 4}),
                          [](const auto& p) {
                              return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
                          });
