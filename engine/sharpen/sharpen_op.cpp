@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <new>
-#include <stdexcept>
 
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
@@ -19,8 +19,10 @@ constexpr float luma_r = 0.2627f, luma_g = 0.678f, luma_b = 0.0593f;
 // Below this brightness a pixel is black and is left alone.
 constexpr float black_level = 0.0001f;
 
-std::vector<float> zero_plane(std::size_t count) {
-    return std::vector<float>(count);
+// Left unfilled: each pass writes its whole plane, and the first writes then
+// land on the pool's threads instead of one thread zero-filling up front.
+std::unique_ptr<float[]> new_plane(std::size_t count) {
+    return std::make_unique_for_overwrite<float[]>(count);
 }
 
 // An index moved by `offset` and held within 0..last: beyond the edges the
@@ -79,7 +81,7 @@ float brightness(float r, float g, float b) {
 }
 
 std::expected<void, SharpenError> sharpen(image::Image& image, const SharpenOp& op) {
-    return detail::sharpen_with(image, op, zero_plane);
+    return detail::sharpen_with(image, op, new_plane);
 }
 
 namespace detail {
@@ -87,10 +89,10 @@ namespace detail {
 std::expected<void, SharpenError> sharpen_with(image::Image& image, const SharpenOp& op, PlaneAllocator allocate) {
     const std::size_t width = image.width;
     const std::size_t height = image.height;
-    if (width == 0 || height == 0) return {};
+    if (width == 0 || height == 0 || op.weights.empty()) return {};
 
     // Brightness P, P blurred across the rows A, and A blurred down the columns B.
-    std::vector<float> plane_p, plane_a, plane_b;
+    std::unique_ptr<float[]> plane_p, plane_a, plane_b;
     try {
         const std::size_t count = width * height;
         plane_p = allocate(count);
@@ -99,15 +101,12 @@ std::expected<void, SharpenError> sharpen_with(image::Image& image, const Sharpe
     } catch (const std::bad_alloc&) {
         return std::unexpected(SharpenError{
             fmt::format("not enough memory to sharpen the {} x {} picture", width, height)});
-    } catch (const std::length_error&) {
-        return std::unexpected(SharpenError{
-            fmt::format("not enough memory to sharpen the {} x {} picture", width, height)});
     }
 
     float* const pixels = image.data.data();
-    float* const p = plane_p.data();
-    float* const a = plane_a.data();
-    float* const b = plane_b.data();
+    float* const p = plane_p.get();
+    float* const a = plane_a.get();
+    float* const b = plane_b.get();
     const std::size_t last_row = height - 1;
     const std::size_t last_col = width - 1;
 

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,8 +68,9 @@ struct SharpenError {
 std::expected<void, SharpenError> sharpen(image::Image& image, const SharpenOp& op);
 
 namespace detail {
-// Makes one zero-filled plane of `count` floats, or throws std::bad_alloc.
-using PlaneAllocator = std::vector<float> (*)(std::size_t count);
+// Makes one plane of `count` floats (the passes write every value before
+// reading it), or throws std::bad_alloc.
+using PlaneAllocator = std::unique_ptr<float[]> (*)(std::size_t count);
 // sharpen with its planes made by `allocate`, so tests can make it fail.
 std::expected<void, SharpenError> sharpen_with(image::Image& image, const SharpenOp& op,
                                                PlaneAllocator allocate);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <ostream>
@@ -193,9 +194,9 @@ TEST(Sharpen, MaskingSparesGrainButNotEdges) {
 
 // An allocator that fails at its n-th call.
 int calls_left = 0;
-std::vector<float> failing_plane(std::size_t count) {
+std::unique_ptr<float[]> failing_plane(std::size_t count) {
     if (--calls_left == 0) throw std::bad_alloc();
-    return std::vector<float>(count);
+    return std::make_unique<float[]>(count);
 }
 
 TEST(Sharpen, RunningOutOfMemoryIsAnErrorAndLeavesThePicture) {
