@@ -51,32 +51,6 @@ float vignette_factor(const EffectsOp& op, const Rgb& pixel, float x, float y, f
     return std::exp2(op.amount * 1.5f * t);
 }
 
-void apply_rows(image::Image& image, const EffectsOp& op, float scale, const Placement& placement) {
-    const float picture_w = static_cast<float>(placement.picture_width);
-    const float picture_h = static_cast<float>(placement.picture_height);
-    const float s = 1.0f / num::fmax(scale, 0.000001f);
-    // Grain cells smaller than a picture pixel average out: weaken the grain
-    // in proportion (1 whenever a cell, counted as at least one
-    // full-resolution pixel, covers a picture pixel).
-    const float attenuation = num::fmin(num::fmax(1.0f / op.cells, 1.0f) / s, 1.0f);
-    const std::size_t width = image.width;
-    float* const pixels = image.data.data();
-    parallel::for_rows(image.height, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t row = begin; row < end; ++row) {
-            float* px = pixels + row * width * 3;
-            const auto y = static_cast<float>(placement.y + static_cast<std::uint32_t>(row));
-            for (std::size_t col = 0; col < width; ++col, px += 3) {
-                const auto x = static_cast<float>(placement.x + static_cast<std::uint32_t>(col));
-                Rgb p{px[0], px[1], px[2]};
-                op.apply_pixel(p, x, y, picture_w, picture_h, s, attenuation);
-                px[0] = p.r;
-                px[1] = p.g;
-                px[2] = p.b;
-            }
-        }
-    });
-}
-
 }  // namespace
 
 std::optional<EffectsOp> EffectsOp::make(const Vignette& vignette, const Grain& grain) {
@@ -95,8 +69,7 @@ std::optional<EffectsOp> EffectsOp::make(const Vignette& vignette, const Grain& 
     return op;
 }
 
-void EffectsOp::apply_pixel(Rgb& pixel, float x, float y, float width, float height, float s,
-                            float attenuation) const {
+void EffectsOp::apply_pixel(Rgb& pixel, float x, float y, float width, float height, float s, float attenuation) const {
     if (amount != 0.0f) {
         const float factor = vignette_factor(*this, pixel, x, y, width, height);
         pixel.r *= factor;
@@ -160,7 +133,29 @@ void apply(image::Image& image, const EffectsOp& op, float scale) {
 }
 
 void apply(image::Image& image, const EffectsOp& op, float scale, const Placement& placement) {
-    apply_rows(image, op, scale, placement);
+    const float picture_w = static_cast<float>(placement.picture_width);
+    const float picture_h = static_cast<float>(placement.picture_height);
+    const float s = 1.0f / num::fmax(scale, 0.000001f);
+    // Grain cells smaller than a picture pixel average out: weaken the grain
+    // in proportion (1 whenever a cell, counted as at least one
+    // full-resolution pixel, covers a picture pixel).
+    const float attenuation = num::fmin(num::fmax(1.0f / op.cells, 1.0f) / s, 1.0f);
+    const std::size_t width = image.width;
+    float* const pixels = image.data.data();
+    parallel::for_rows(image.height, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t row = begin; row < end; ++row) {
+            float* px = pixels + row * width * 3;
+            const auto y = static_cast<float>(placement.y + static_cast<std::uint32_t>(row));
+            for (std::size_t col = 0; col < width; ++col, px += 3) {
+                const auto x = static_cast<float>(placement.x + static_cast<std::uint32_t>(col));
+                Rgb p{px[0], px[1], px[2]};
+                op.apply_pixel(p, x, y, picture_w, picture_h, s, attenuation);
+                px[0] = p.r;
+                px[1] = p.g;
+                px[2] = p.b;
+            }
+        }
+    });
 }
 
 }  // namespace corvel_engine::effects

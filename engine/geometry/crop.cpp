@@ -30,8 +30,7 @@ constexpr std::array<Point, 8> test_points{{
 
 // Whether a scan point lies at least the margin inside a w x h scan (NaN does not).
 bool inside_margin(Point p, float w, float h) {
-    return p.x >= crop_margin_px && p.x <= w - crop_margin_px && p.y >= crop_margin_px &&
-           p.y <= h - crop_margin_px;
+    return p.x >= crop_margin_px && p.x <= w - crop_margin_px && p.y >= crop_margin_px && p.y <= h - crop_margin_px;
 }
 
 // A fraction held within 0..1 the way the renderers read it: NaN counts as 0.
@@ -47,8 +46,7 @@ std::uint32_t cut_pixel(float fraction, std::uint32_t size) {
 
 }  // namespace
 
-CropRect frame_on_canvas(const CropRect& rect, const lens::LensOp& lens, std::uint32_t width,
-                         std::uint32_t height) {
+CropRect frame_on_canvas(const CropRect& rect, const lens::LensOp& lens, std::uint32_t width, std::uint32_t height) {
     if (lens.k == 0.0f) return rect;
     const auto w = static_cast<float>(std::max(width, 1u));
     const auto h = static_cast<float>(std::max(height, 1u));
@@ -102,9 +100,8 @@ CropRect constrain_crop(const CropRect& rect, const lens::LensOp& lens, std::uin
     return {m.x - lo * e.x, m.y - lo * e.y, m.x + lo * e.x, m.y + lo * e.y};
 }
 
-std::optional<CropRect> effective_crop(const settings::ConversionSettings& settings,
-                                       const analysis::Analysis& analysis, std::uint32_t width,
-                                       std::uint32_t height) {
+std::optional<CropRect> effective_crop(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                                       std::uint32_t width, std::uint32_t height) {
     const lens::LensOp lens = lens::LensOp::make(settings.lens, width, height);
 
     std::optional<CropRect> rect;

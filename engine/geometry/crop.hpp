@@ -54,7 +54,6 @@ std::optional<settings::CropRect> effective_crop(const settings::ConversionSetti
 // width x height canvas: the crop held within 0..1, or the whole canvas when
 // there is no crop or when, rounded to whole pixels, it is inverted or less
 // than 2 pixels wide or high (the renderers then show the whole canvas).
-settings::CropRect shown_crop(const std::optional<settings::CropRect>& crop, std::uint32_t width,
-                              std::uint32_t height);
+settings::CropRect shown_crop(const std::optional<settings::CropRect>& crop, std::uint32_t width, std::uint32_t height);
 
 }  // namespace corvel_engine::geometry

@@ -29,9 +29,8 @@ Point display_to_scan(const settings::ConversionSettings& settings, const analys
     return {scan.x / w, scan.y / h};
 }
 
-std::optional<Point> scan_to_display(const settings::ConversionSettings& settings,
-                                     const analysis::Analysis& analysis, std::uint32_t width,
-                                     std::uint32_t height, float x, float y) {
+std::optional<Point> scan_to_display(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                                     std::uint32_t width, std::uint32_t height, float x, float y) {
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     const auto w = static_cast<float>(width);

@@ -33,8 +33,7 @@ Point display_to_scan(const settings::ConversionSettings& settings, const analys
 
 // A point of the scan to the shown picture; nothing when the crop cuts it
 // away (a point exactly on the crop's edge gives 0 or 1).
-std::optional<Point> scan_to_display(const settings::ConversionSettings& settings,
-                                     const analysis::Analysis& analysis, std::uint32_t width,
-                                     std::uint32_t height, float x, float y);
+std::optional<Point> scan_to_display(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                                     std::uint32_t width, std::uint32_t height, float x, float y);
 
 }  // namespace corvel_engine::geometry

@@ -34,8 +34,7 @@ inline constexpr float degrees_to_radians = 0.017453292f;
 // dropped, as if absent.
 class SourceMap {
   public:
-    SourceMap(std::uint32_t width, std::uint32_t height, float angle_degrees,
-              const std::optional<lens::LensOp>& lens);
+    SourceMap(std::uint32_t width, std::uint32_t height, float angle_degrees, const std::optional<lens::LensOp>& lens);
 
     // Whether a lens with geometry takes part.
     bool has_lens() const { return lens_.has_value(); }

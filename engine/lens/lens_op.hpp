@@ -31,7 +31,7 @@ struct Image;
 namespace corvel_engine::lens {
 
 struct LensOp {
-    float center_x = 0.5f;           // optical centre, pixels
+    float center_x = 0.5f;  // optical centre, pixels
     float center_y = 0.5f;
     float inv_half_diagonal = 1.0f;  // distance from the centre * this = r
     float k = 0.0f;                  // distortion, -0.05..0.05

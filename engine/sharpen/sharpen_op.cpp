@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <new>
 
 #include "engine/core/numeric.hpp"
@@ -99,8 +99,8 @@ std::expected<void, SharpenError> sharpen_with(image::Image& image, const Sharpe
         plane_a = allocate(count);
         plane_b = allocate(count);
     } catch (const std::bad_alloc&) {
-        return std::unexpected(SharpenError{
-            fmt::format("not enough memory to sharpen the {} x {} picture", width, height)});
+        return std::unexpected(
+            SharpenError{fmt::format("not enough memory to sharpen the {} x {} picture", width, height)});
     }
 
     float* const pixels = image.data.data();

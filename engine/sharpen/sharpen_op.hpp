@@ -72,8 +72,7 @@ namespace detail {
 // reading it), or throws std::bad_alloc.
 using PlaneAllocator = std::unique_ptr<float[]> (*)(std::size_t count);
 // sharpen with its planes made by `allocate`, so tests can make it fail.
-std::expected<void, SharpenError> sharpen_with(image::Image& image, const SharpenOp& op,
-                                               PlaneAllocator allocate);
+std::expected<void, SharpenError> sharpen_with(image::Image& image, const SharpenOp& op, PlaneAllocator allocate);
 }  // namespace detail
 
 }  // namespace corvel_engine::sharpen

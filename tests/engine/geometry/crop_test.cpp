@@ -177,16 +177,15 @@ TEST_P(ShownCrop, IsWhatTheRendererCuts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownCrop,
-    ::testing::Values(ShownCase{"none", std::nullopt, whole},
-                      ShownCase{"in_range", CropRect{0.1f, 0.2f, 0.7f, 0.9f}, {0.1f, 0.2f, 0.7f, 0.9f}},
-                      ShownCase{"out_of_range", CropRect{-0.5f, 0.2f, 1.5f, 2.0f}, {0.0f, 0.2f, 1.0f, 1.0f}},
-                      ShownCase{"inverted", CropRect{0.8f, 0.2f, 0.3f, 0.9f}, whole},
-                      ShownCase{"zero_size", CropRect{0.4f, 0.4f, 0.4f, 0.4f}, whole},
-                      ShownCase{"under_two_pixels", CropRect{0.5f, 0.1f, 0.504f, 0.9f}, whole},
-                      ShownCase{"entirely_outside", CropRect{1.2f, 0.0f, 1.5f, 1.0f}, whole},
-                      ShownCase{"nan_edge_counts_as_zero",
-                                CropRect{std::nanf(""), 0.0f, 0.5f, 1.0f},
-                                {0.0f, 0.0f, 0.5f, 1.0f}}));
+    ::testing::Values(
+        ShownCase{"none", std::nullopt, whole},
+        ShownCase{"in_range", CropRect{0.1f, 0.2f, 0.7f, 0.9f}, {0.1f, 0.2f, 0.7f, 0.9f}},
+        ShownCase{"out_of_range", CropRect{-0.5f, 0.2f, 1.5f, 2.0f}, {0.0f, 0.2f, 1.0f, 1.0f}},
+        ShownCase{"inverted", CropRect{0.8f, 0.2f, 0.3f, 0.9f}, whole},
+        ShownCase{"zero_size", CropRect{0.4f, 0.4f, 0.4f, 0.4f}, whole},
+        ShownCase{"under_two_pixels", CropRect{0.5f, 0.1f, 0.504f, 0.9f}, whole},
+        ShownCase{"entirely_outside", CropRect{1.2f, 0.0f, 1.5f, 1.0f}, whole},
+        ShownCase{"nan_edge_counts_as_zero", CropRect{std::nanf(""), 0.0f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}}));
 
 TEST(ShownCrop, MatchesTheImageCrop) {
     // Image::crop keeps the whole image exactly when shown_crop says so, and

@@ -91,20 +91,14 @@ TEST_P(LensClamp, OutOfRangeSlidersActAsTheirLimit) {
     EXPECT_EQ(a.scale_b, b.scale_b);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LensClamp,
-                         ::testing::Values(ClampCase{"vignetting_150", sliders(150.0f, 50.0f, 0.0f), sliders(100.0f, 50.0f, 0.0f)},
-                                           ClampCase{"midpoint_minus_20",
-                                                     sliders(10.0f, -20.0f, 0.0f),
-                                                     sliders(10.0f, 0.0f, 0.0f)},
-                                           ClampCase{"midpoint_250",
-                                                     sliders(10.0f, 250.0f, 0.0f),
-                                                     sliders(10.0f, 100.0f, 0.0f)},
-                                           ClampCase{"distortion_minus_400",
-                                                     sliders(0.0f, 50.0f, -400.0f),
-                                                     sliders(0.0f, 50.0f, -100.0f)},
-                                           ClampCase{"fringes_beyond_100",
-                                                     sliders(0.0f, 50.0f, 0.0f, 101.0f, -300.0f),
-                                                     sliders(0.0f, 50.0f, 0.0f, 100.0f, -100.0f)}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LensClamp,
+    ::testing::Values(ClampCase{"vignetting_150", sliders(150.0f, 50.0f, 0.0f), sliders(100.0f, 50.0f, 0.0f)},
+                      ClampCase{"midpoint_minus_20", sliders(10.0f, -20.0f, 0.0f), sliders(10.0f, 0.0f, 0.0f)},
+                      ClampCase{"midpoint_250", sliders(10.0f, 250.0f, 0.0f), sliders(10.0f, 100.0f, 0.0f)},
+                      ClampCase{"distortion_minus_400", sliders(0.0f, 50.0f, -400.0f), sliders(0.0f, 50.0f, -100.0f)},
+                      ClampCase{"fringes_beyond_100", sliders(0.0f, 50.0f, 0.0f, 101.0f, -300.0f),
+                                sliders(0.0f, 50.0f, 0.0f, 100.0f, -100.0f)}));
 
 TEST(LensOp, DistortionIsUndoneByFromScan) {
     const lens::LensOp op = lens::LensOp::make(sliders(0.0f, 50.0f, 100.0f), 3000, 2000);

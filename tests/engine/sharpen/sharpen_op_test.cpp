@@ -156,7 +156,7 @@ TEST(Sharpen, AnEdgeGetsSteeperAndKeepsItsColour) {
 
 TEST(Sharpen, BlackStaysBlackAndNothingGoesNegative) {
     img::Image im = grey(9, 9, 1.0f);
-    set(im, 4, 4, 0.0f, 0.0f, 0.0f);          // black, surrounded by white
+    set(im, 4, 4, 0.0f, 0.0f, 0.0f);           // black, surrounded by white
     set(im, 2, 2, 0.0005f, 0.0005f, 0.0005f);  // very dark, beside white
     ASSERT_TRUE(sh::sharpen(im, op_for(150.0f, 1.0f, 0.0f)));
     EXPECT_EQ(at(im, 4, 4)[0], 0.0f);
