@@ -1,0 +1,134 @@
+#include "engine/geometry/crop.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/analysis/analysis.hpp"
+#include "engine/core/numeric.hpp"
+#include "engine/geometry/warp.hpp"
+#include "engine/settings/settings.hpp"
+
+namespace corvel_engine::geometry {
+
+namespace {
+
+using settings::CropRect;
+
+// The points of a rectangle tested against the scan, in half-sizes from its
+// centre: the four corners, then the four edge midpoints.
+constexpr std::array<Point, 8> test_points{{
+    {-1.0f, -1.0f},
+    {1.0f, -1.0f},
+    {1.0f, 1.0f},
+    {-1.0f, 1.0f},
+    {0.0f, -1.0f},
+    {1.0f, 0.0f},
+    {0.0f, 1.0f},
+    {-1.0f, 0.0f},
+}};
+
+// Whether a scan point lies at least the margin inside a w x h scan (NaN does not).
+bool inside_margin(Point p, float w, float h) {
+    return p.x >= crop_margin_px && p.x <= w - crop_margin_px && p.y >= crop_margin_px && p.y <= h - crop_margin_px;
+}
+
+// A fraction held within 0..1 the way the renderers read it: NaN counts as 0.
+float unit(float v) {
+    return std::isnan(v) ? 0.0f : num::clamp(v, 0.0f, 1.0f);
+}
+
+// A fraction of `size` at the whole pixel where a renderer cuts.
+std::uint32_t cut_pixel(float fraction, std::uint32_t size) {
+    const float p = num::round_half_away(unit(fraction) * static_cast<float>(size));
+    return std::min(num::saturate_cast<std::uint32_t>(p), size);
+}
+
+}  // namespace
+
+CropRect frame_on_canvas(const CropRect& rect, const lens::LensOp& lens, std::uint32_t width, std::uint32_t height) {
+    if (lens.k == 0.0f) return rect;
+    const auto w = static_cast<float>(std::max(width, 1u));
+    const auto h = static_cast<float>(std::max(height, 1u));
+    const float left = rect.x0 * w, right = rect.x1 * w;
+    const float top = rect.y0 * h, bottom = rect.y1 * h;
+    const float mid_x = (left + right) * 0.5f;
+    const float mid_y = (top + bottom) * 0.5f;
+    const Point tl = lens.from_scan(left, top), tr = lens.from_scan(right, top);
+    const Point bl = lens.from_scan(left, bottom), br = lens.from_scan(right, bottom);
+    const Point ml = lens.from_scan(left, mid_y), mr = lens.from_scan(right, mid_y);
+    const Point tm = lens.from_scan(mid_x, top), bm = lens.from_scan(mid_x, bottom);
+    // The innermost of each side's three points, so the rectangle stays on
+    // the corrected picture; num::fmax/fmin pass over a NaN coordinate.
+    return {
+        num::fmax(num::fmax(tl.x, ml.x), bl.x) / w,
+        num::fmax(num::fmax(tl.y, tm.y), tr.y) / h,
+        num::fmin(num::fmin(tr.x, mr.x), br.x) / w,
+        num::fmin(num::fmin(bl.y, bm.y), br.y) / h,
+    };
+}
+
+CropRect constrain_crop(const CropRect& rect, const lens::LensOp& lens, std::uint32_t width, std::uint32_t height,
+                        float angle_degrees) {
+    if (angle_degrees == 0.0f && !lens.has_geometry()) return rect;
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    const SourceMap map(width, height, angle_degrees, lens);
+    const Point m{(rect.x0 + rect.x1) * 0.5f, (rect.y0 + rect.y1) * 0.5f};
+    const Point e{(rect.x1 - rect.x0) * 0.5f, (rect.y1 - rect.y0) * 0.5f};
+
+    const auto fits = [&](float s) {
+        for (const Point t : test_points) {
+            const Point canvas{(m.x + s * e.x * t.x) * w, (m.y + s * e.y * t.y) * h};
+            for (const Point p : map.channels(canvas))
+                if (!inside_margin(p, w, h)) return false;
+        }
+        return true;
+    };
+
+    if (fits(1.0f)) return rect;
+    float lo = 0.0f, hi = 1.0f;
+    for (int i = 0; i < 30; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return {m.x - lo * e.x, m.y - lo * e.y, m.x + lo * e.x, m.y + lo * e.y};
+}
+
+std::optional<CropRect> effective_crop(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                                       std::uint32_t width, std::uint32_t height) {
+    const lens::LensOp lens = lens::LensOp::make(settings.lens, width, height);
+
+    std::optional<CropRect> rect;
+    if (settings.auto_crop) {
+        if (analysis.picture && settings.process_version > 2) {
+            rect = frame_on_canvas(*analysis.picture, lens, width, height);
+        } else if (analysis.frame) {
+            // The frame's edge itself is film rebate: keep a little inside it.
+            const CropRect f = frame_on_canvas(*analysis.frame, lens, width, height);
+            const float dx = (f.x1 - f.x0) * 0.005f;
+            const float dy = (f.y1 - f.y0) * 0.005f;
+            rect = CropRect{f.x0 + dx, f.y0 + dy, f.x1 - dx, f.y1 - dy};
+        }
+    }
+    if (settings.crop) rect = settings.crop;
+
+    if (lens.k == 0.0f && settings.straighten == 0.0f && lens.scale_r == 1.0f && lens.scale_b == 1.0f) return rect;
+    return constrain_crop(rect.value_or(CropRect{0.0f, 0.0f, 1.0f, 1.0f}), lens, width, height, settings.straighten);
+}
+
+CropRect shown_crop(const std::optional<CropRect>& crop, std::uint32_t width, std::uint32_t height) {
+    constexpr CropRect whole{0.0f, 0.0f, 1.0f, 1.0f};
+    if (!crop) return whole;
+    const std::uint32_t x0 = cut_pixel(crop->x0, width), x1 = cut_pixel(crop->x1, width);
+    const std::uint32_t y0 = cut_pixel(crop->y0, height), y1 = cut_pixel(crop->y1, height);
+    if (x1 <= x0 + 1 || y1 <= y0 + 1) return whole;
+    return {unit(crop->x0), unit(crop->y0), unit(crop->x1), unit(crop->y1)};
+}
+
+}  // namespace corvel_engine::geometry

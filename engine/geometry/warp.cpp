@@ -1,0 +1,133 @@
+#include "engine/geometry/warp.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/numeric.hpp"
+#include "engine/core/parallel.hpp"
+#include "engine/image/image.hpp"
+
+namespace corvel_engine::geometry {
+
+namespace {
+
+// The four pixels around a scan point and their weights; `inside` is false
+// when the point is off the scan (its value is then 0).
+struct Taps {
+    bool inside = false;
+    std::size_t i00 = 0, i01 = 0, i10 = 0, i11 = 0;  // sample offsets of (row, column) pairs
+    float fa = 0.0f, fb = 0.0f;
+};
+
+Taps taps_at(const image::Image& image, Point p) {
+    Taps t;
+    if (image.width == 0 || image.height == 0) return t;
+    // Sample-index coordinates: pixel centres on whole numbers.
+    const float a = p.x - 0.5f;
+    const float b = p.y - 0.5f;
+    const float last_a = static_cast<float>(image.width - 1);
+    const float last_b = static_cast<float>(image.height - 1);
+    // Written so that NaN coordinates fall outside.
+    if (!(a >= 0.0f && b >= 0.0f && a <= last_a && b <= last_b)) return t;
+    const float fa0 = std::floor(a);
+    const float fb0 = std::floor(b);
+    const std::size_t a0 = num::saturate_cast<std::uint32_t>(fa0);
+    const std::size_t b0 = num::saturate_cast<std::uint32_t>(fb0);
+    const std::size_t a1 = std::min<std::size_t>(a0 + 1, image.width - 1);
+    const std::size_t b1 = std::min<std::size_t>(b0 + 1, image.height - 1);
+    const std::size_t row = image.width;
+    t.inside = true;
+    t.i00 = (b0 * row + a0) * 3;
+    t.i01 = (b0 * row + a1) * 3;
+    t.i10 = (b1 * row + a0) * 3;
+    t.i11 = (b1 * row + a1) * 3;
+    t.fa = a - fa0;
+    t.fb = b - fb0;
+    return t;
+}
+
+float read(const float* pixels, const Taps& t, int channel) {
+    if (!t.inside) return 0.0f;
+    const auto c = static_cast<std::size_t>(channel);
+    const float top = (1.0f - t.fa) * pixels[t.i00 + c] + t.fa * pixels[t.i01 + c];
+    const float bottom = (1.0f - t.fa) * pixels[t.i10 + c] + t.fa * pixels[t.i11 + c];
+    return (1.0f - t.fb) * top + t.fb * bottom;
+}
+
+}  // namespace
+
+SourceMap::SourceMap(std::uint32_t width, std::uint32_t height, float angle_degrees,
+                     const std::optional<lens::LensOp>& lens)
+    : center_x_(static_cast<float>(width) / 2.0f), center_y_(static_cast<float>(height) / 2.0f) {
+    const float theta = angle_degrees * degrees_to_radians;
+    cos_ = std::cos(theta);
+    sin_ = std::sin(theta);
+    if (lens && lens->has_geometry()) lens_ = lens;
+}
+
+Point SourceMap::straightened(Point canvas) const {
+    const float dx = canvas.x - center_x_;
+    const float dy = canvas.y - center_y_;
+    return {(dx * cos_ + dy * sin_) + center_x_, (dy * cos_ - dx * sin_) + center_y_};
+}
+
+Point SourceMap::lens_point(Point s, float scale) const {
+    const lens::LensOp& l = *lens_;
+    const float qx = s.x - l.center_x;
+    const float qy = s.y - l.center_y;
+    const float ihd2 = l.inv_half_diagonal * l.inv_half_diagonal;
+    const float f = 1.0f - l.k * (qx * qx + qy * qy) * ihd2;
+    return {l.center_x + qx * f * scale, l.center_y + qy * f * scale};
+}
+
+std::array<Point, 3> SourceMap::channels(Point canvas) const {
+    const Point s = straightened(canvas);
+    if (!lens_) return {s, s, s};
+    return {lens_point(s, lens_->scale_r), lens_point(s, lens_->scale_g), lens_point(s, lens_->scale_b)};
+}
+
+Point SourceMap::green(Point canvas) const {
+    const Point s = straightened(canvas);
+    return lens_ ? lens_point(s, 1.0f) : s;
+}
+
+float sample_bilinear(const image::Image& image, int channel, Point p) {
+    return read(image.data.data(), taps_at(image, p), channel);
+}
+
+image::Image warp(const image::Image& image, const std::optional<lens::LensOp>& lens, float angle_degrees) {
+    const SourceMap map(image.width, image.height, angle_degrees, lens);
+    if (!map.has_lens() && angle_degrees == 0.0f) return image;
+    if (image.width == 0 || image.height == 0) return image;
+
+    image::Image out = image.derived(image.width, image.height);
+    const std::size_t width = image.width;
+    const float* const src = image.data.data();
+    float* const dst = out.data.data();
+    parallel::for_rows(image.height, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t y = begin; y < end; ++y) {
+            float* row = dst + y * width * 3;
+            const float py = static_cast<float>(y) + 0.5f;
+            for (std::size_t x = 0; x < width; ++x) {
+                const Point p{static_cast<float>(x) + 0.5f, py};
+                float* px = row + 3 * x;
+                if (map.has_lens()) {
+                    const auto points = map.channels(p);
+                    for (int c = 0; c < 3; ++c)
+                        px[c] = read(src, taps_at(image, points[static_cast<std::size_t>(c)]), c);
+                } else {
+                    const Taps t = taps_at(image, map.straightened(p));
+                    for (int c = 0; c < 3; ++c) px[c] = read(src, t, c);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+image::Image straighten(const image::Image& image, float angle_degrees) {
+    return warp(image, std::nullopt, angle_degrees);
+}
+
+}  // namespace corvel_engine::geometry

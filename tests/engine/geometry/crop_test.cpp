@@ -1,0 +1,204 @@
+#include "engine/geometry/crop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "engine/analysis/analysis.hpp"
+#include "engine/image/image.hpp"
+#include "engine/settings/settings.hpp"
+
+namespace geo = corvel_engine::geometry;
+namespace lens = corvel_engine::lens;
+using corvel_engine::analysis::Analysis;
+using corvel_engine::settings::ConversionSettings;
+using corvel_engine::settings::CropRect;
+
+namespace {
+
+constexpr CropRect whole{0.0f, 0.0f, 1.0f, 1.0f};
+
+void expect_rect_near(const CropRect& got, const CropRect& want, float tol) {
+    EXPECT_NEAR(got.x0, want.x0, tol);
+    EXPECT_NEAR(got.y0, want.y0, tol);
+    EXPECT_NEAR(got.x1, want.x1, tol);
+    EXPECT_NEAR(got.y1, want.y1, tol);
+}
+
+lens::LensCorrection lens_sliders(float distortion, float red_cyan = 0.0f) {
+    lens::LensCorrection lc;
+    lc.distortion = distortion;
+    lc.red_cyan = red_cyan;
+    return lc;
+}
+
+ConversionSettings plain() {
+    ConversionSettings s;
+    s.auto_crop = false;
+    return s;
+}
+
+TEST(EffectiveCrop, WithoutGeometryTheRectangleIsPassedOnUntouched) {
+    const Analysis none;
+    EXPECT_EQ(geo::effective_crop(plain(), none, 3000, 2000), std::nullopt);
+
+    ConversionSettings user = plain();
+    user.crop = CropRect{0.7f, -0.2f, 0.1f, 1.4f};  // inverted and out of range: stored as is
+    EXPECT_EQ(geo::effective_crop(user, none, 3000, 2000), user.crop);
+
+    // Vignetting is no geometry.
+    user.lens.vignetting = 80.0f;
+    EXPECT_EQ(geo::effective_crop(user, none, 3000, 2000), user.crop);
+}
+
+TEST(EffectiveCrop, AutoCropPrefersThePictureFromProcessThree) {
+    Analysis a;
+    a.frame = CropRect{0.1f, 0.2f, 0.9f, 0.8f};
+    a.picture = CropRect{0.15f, 0.25f, 0.85f, 0.75f};
+    ConversionSettings s;
+    s.auto_crop = true;
+    s.process_version = 3;
+    EXPECT_EQ(geo::effective_crop(s, a, 3000, 2000), a.picture);
+
+    // Before process 3 the frame, moved in by 0.5 % of its size.
+    s.process_version = 2;
+    const auto frame = geo::effective_crop(s, a, 3000, 2000);
+    ASSERT_TRUE(frame);
+    expect_rect_near(*frame, {0.104f, 0.203f, 0.896f, 0.797f}, 1e-6f);
+
+    // The user's crop overrides both.
+    s.crop = CropRect{0.3f, 0.3f, 0.6f, 0.6f};
+    EXPECT_EQ(geo::effective_crop(s, a, 3000, 2000), s.crop);
+
+    // Auto crop off: nothing.
+    s.crop.reset();
+    s.auto_crop = false;
+    EXPECT_EQ(geo::effective_crop(s, a, 3000, 2000), std::nullopt);
+}
+
+// Where canvas point (x, y) (pixels) comes from on the scan when the canvas
+// is turned by `degrees` about the centre, worked out independently.
+std::pair<double, double> turned_back(double x, double y, double w, double h, double degrees) {
+    const double t = degrees * 3.14159265358979323846 / 180.0;
+    const double dx = x - w / 2.0, dy = y - h / 2.0;
+    return {dx * std::cos(t) + dy * std::sin(t) + w / 2.0, dy * std::cos(t) - dx * std::sin(t) + h / 2.0};
+}
+
+TEST(EffectiveCrop, StraighteningKeepsTheCropOnScanPixels) {
+    ConversionSettings s = plain();
+    s.straighten = 5.0f;
+    const std::uint32_t w = 3000, h = 2000;
+    const auto r = geo::effective_crop(s, Analysis{}, w, h);
+    ASSERT_TRUE(r);
+    // Centred, the canvas's aspect, smaller than the canvas.
+    EXPECT_NEAR(r->x0 + r->x1, 1.0f, 1e-6f);
+    EXPECT_NEAR(r->y0 + r->y1, 1.0f, 1e-6f);
+    EXPECT_NEAR(r->x1 - r->x0, r->y1 - r->y0, 1e-6f);
+    EXPECT_LT(r->x1 - r->x0, 0.95f);
+    EXPECT_GT(r->x1 - r->x0, 0.7f);
+    // Every corner and edge midpoint lands at least 1.5 pixels inside.
+    double closest = 1e9;
+    for (const double u : {0.0, 0.5, 1.0})
+        for (const double v : {0.0, 0.5, 1.0}) {
+            const double cx = (r->x0 + u * (r->x1 - r->x0)) * w;
+            const double cy = (r->y0 + v * (r->y1 - r->y0)) * h;
+            const auto [sx, sy] = turned_back(cx, cy, w, h, 5.0);
+            closest = std::min({closest, sx, sy, w - sx, h - sy});
+        }
+    EXPECT_GE(closest, 1.5 - 1e-3);
+    // And it is the largest such rectangle, to within a pixel.
+    EXPECT_LT(closest, 2.5);
+}
+
+TEST(ConstrainCrop, ShrinksForPincushionCorrectionOnly) {
+    const std::uint32_t w = 3000, h = 2000;
+    // Barrel correction samples inside the scan: the canvas stays whole.
+    const auto barrel = lens::LensOp::make(lens_sliders(100.0f), w, h);
+    EXPECT_EQ(geo::constrain_crop(whole, barrel, w, h, 0.0f), whole);
+    // Pincushion correction samples corners from beyond the scan.
+    const auto pincushion = lens::LensOp::make(lens_sliders(-100.0f), w, h);
+    const CropRect r = geo::constrain_crop(whole, pincushion, w, h, 0.0f);
+    EXPECT_GT(r.x0, 0.0f);
+    EXPECT_LT(r.x1, 1.0f);
+    EXPECT_NEAR(r.x0 + r.x1, 1.0f, 1e-6f);
+    EXPECT_NEAR((r.x1 - r.x0), (r.y1 - r.y0), 1e-6f);
+}
+
+TEST(ConstrainCrop, NotEvenTheCentreFitsGivesAnEmptyRectangle) {
+    const auto none = lens::LensOp::make({}, 3000, 2000);
+    // A rectangle centred off the scan.
+    const CropRect r = geo::constrain_crop({1.2f, 0.4f, 1.6f, 0.6f}, none, 3000, 2000, 10.0f);
+    EXPECT_FLOAT_EQ(r.x0, r.x1);
+    EXPECT_FLOAT_EQ(r.y0, r.y1);
+}
+
+TEST(FrameOnCanvas, TheFrameIsCarriedInsideItsCorrectedEdges) {
+    const std::uint32_t w = 3000, h = 2000;
+    const CropRect frame{0.05f, 0.1f, 0.95f, 0.9f};
+    EXPECT_EQ(geo::frame_on_canvas(frame, lens::LensOp::make(lens_sliders(0.0f, 50.0f), w, h), w, h), frame);
+
+    const auto op = lens::LensOp::make(lens_sliders(70.0f), w, h);
+    const CropRect r = geo::frame_on_canvas(frame, op, w, h);
+    // Each edge's corrected points lie on or outside the new edge, and the
+    // edge touches the innermost of them.
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float left = frame.x0 * fw, right = frame.x1 * fw, top = frame.y0 * fh, bottom = frame.y1 * fh;
+    const float mx = (left + right) / 2, my = (top + bottom) / 2;
+    float inner_left = -1e9f;
+    for (const float y : {top, my, bottom}) inner_left = std::max(inner_left, op.from_scan(left, y).x / fw);
+    float inner_bottom = 1e9f;
+    for (const float x : {left, mx, right}) inner_bottom = std::min(inner_bottom, op.from_scan(x, bottom).y / fh);
+    EXPECT_FLOAT_EQ(r.x0, inner_left);
+    EXPECT_FLOAT_EQ(r.y1, inner_bottom);
+    // Barrel correction moves everything away from the centre.
+    EXPECT_LT(r.x0, frame.x0);
+    EXPECT_GT(r.y1, frame.y1);
+}
+
+struct ShownCase {
+    const char* name;
+    std::optional<CropRect> crop;
+    CropRect want;
+};
+void PrintTo(const ShownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShownCrop : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownCrop, IsWhatTheRendererCuts) {
+    const ShownCase& c = GetParam();
+    EXPECT_EQ(geo::shown_crop(c.crop, 300, 200), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownCrop,
+    ::testing::Values(
+        ShownCase{"none", std::nullopt, whole},
+        ShownCase{"in_range", CropRect{0.1f, 0.2f, 0.7f, 0.9f}, {0.1f, 0.2f, 0.7f, 0.9f}},
+        ShownCase{"out_of_range", CropRect{-0.5f, 0.2f, 1.5f, 2.0f}, {0.0f, 0.2f, 1.0f, 1.0f}},
+        ShownCase{"inverted", CropRect{0.8f, 0.2f, 0.3f, 0.9f}, whole},
+        ShownCase{"zero_size", CropRect{0.4f, 0.4f, 0.4f, 0.4f}, whole},
+        ShownCase{"under_two_pixels", CropRect{0.5f, 0.1f, 0.504f, 0.9f}, whole},
+        ShownCase{"entirely_outside", CropRect{1.2f, 0.0f, 1.5f, 1.0f}, whole},
+        ShownCase{"nan_edge_counts_as_zero", CropRect{std::nanf(""), 0.0f, 0.5f, 1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}}));
+
+TEST(ShownCrop, MatchesTheImageCrop) {
+    // Image::crop keeps the whole image exactly when shown_crop says so, and
+    // otherwise keeps the clamped rectangle to the nearest pixel.
+    const std::uint32_t w = 40, h = 30;
+    const corvel_engine::image::Image im(w, h);
+    for (const CropRect r : {CropRect{-0.2f, 0.5f, 0.6f, 1.3f}, CropRect{0.9f, 0.0f, 0.1f, 1.0f},
+                             CropRect{0.5f, 0.5f, 0.52f, 0.9f}, CropRect{0.25f, 0.1f, 0.75f, 0.9f}}) {
+        const CropRect shown = geo::shown_crop(r, w, h);
+        const auto cut = im.crop(r);
+        EXPECT_NEAR(static_cast<float>(cut.width), (shown.x1 - shown.x0) * static_cast<float>(w), 1.0f);
+        EXPECT_NEAR(static_cast<float>(cut.height), (shown.y1 - shown.y0) * static_cast<float>(h), 1.0f);
+    }
+}
+
+}  // namespace
