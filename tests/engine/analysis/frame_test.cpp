@@ -99,6 +99,17 @@ TEST(DetectFrame, FindsTheFilmToTheSamplingStep) {
     EXPECT_EQ(corners(an::detect_frame(im)), (Corners{70, 46, 834, 562}));
 }
 
+TEST(DetectFrame, ASurroundUnderTwoPercentOfTheFilmIsDark) {
+    // The film's brightness is 1.45; the surround is dark below 0.029.
+    const auto scan = [](float surround) {
+        img::Image im = filled(100, 60, {surround, surround, surround});
+        paint(im, {20, 10, 80, 50}, film);
+        return an::detect_frame(im);
+    };
+    EXPECT_EQ(corners(scan(0.0095f)), (Corners{20, 10, 80, 50}));
+    EXPECT_EQ(corners(scan(0.0100f)), (Corners{0, 0, 100, 60}));
+}
+
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {
     img::Image im = holder_scan();
     const float nan = std::numeric_limits<float>::quiet_NaN();

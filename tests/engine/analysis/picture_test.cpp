@@ -369,6 +369,38 @@ INSTANTIATE_TEST_SUITE_P(
                     TrustCase{"on the image edge, no rise behind a weak border", true, 0.1f, 0.4f, false, std::nullopt,
                               false}));
 
+TEST(SearchSide, TheRiseIsLookedForNearWhereTheRebateStarts) {
+    // 200 across: the rise must come within 10 cells of the rebate's start
+    // (and within 16 of the frame's edge). A picture from cell 12 is too
+    // far in behind a rebate starting at the edge, not behind one that
+    // starts 3 cells in, after a dark holder strip.
+    const auto line = [](std::uint32_t holder) {
+        return [holder](std::uint32_t, std::uint32_t d) { return d < holder ? 2.0f : (d < 12 ? 0.0f : 0.5f); };
+    };
+    EXPECT_EQ(pic::search_side(left_side(200, 60, line(0)), Side::Left, false, nan).rise_points, 0u);
+    const pic::EdgeSearch behind = pic::search_side(left_side(200, 60, line(3)), Side::Left, false, nan);
+    EXPECT_EQ(behind.rise_points, 57u);
+    EXPECT_EQ(behind.outer_excess, 2.0f);
+    ASSERT_TRUE(behind.inset);
+    EXPECT_FLOAT_EQ(*behind.inset, (12.0f + 3.0f) / 200.0f);
+}
+
+TEST(CentreFloor, IsTheOnePercentDensityOfEverySecondMiddleCell) {
+    // 40 x 40 cells valued 100 * row + column. The middle: rows 4 .. 35,
+    // columns 4, 6, .. 34 (512 cells); at 1 % the sixth smallest, 414. Cells
+    // elsewhere, however thin, do not count.
+    pic::DensityGrid g;
+    g.width = 40;
+    g.height = 40;
+    for (std::uint32_t r = 0; r < 40; ++r) {
+        for (std::uint32_t c = 0; c < 40; ++c) {
+            const bool middle = r >= 4 && r < 36 && c >= 4 && c % 2 == 0;
+            g.cells.push_back(middle ? static_cast<float>(100 * r + c) : -1.0f);
+        }
+    }
+    EXPECT_EQ(pic::centre_floor(g), 414.0f);
+}
+
 TEST(SearchSide, TheEdgeIsNeverCloserThanHalfAPercent) {
     // 1000 across: a rise at cell 1 plus 3 cells is 0.4 %.
     const pic::DensityGrid g =
