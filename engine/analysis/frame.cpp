@@ -56,14 +56,17 @@ std::optional<Run> extent(std::span<const float> profile) {
     // Runs strictly above the threshold (NaN is not above), closed by one
     // extra value, the lowest finite float, after the last index.
     std::vector<Run> runs;
-    std::optional<std::size_t> open;
+    bool open = false;
+    std::size_t start = 0;
     for (std::size_t i = 0; i <= n; ++i) {
         const float v = i < n ? profile[i] : std::numeric_limits<float>::lowest();
         const bool above = v > threshold;
-        if (above && !open) open = i;
-        if (!above && open) {
-            runs.push_back({*open, i});
-            open.reset();
+        if (above && !open) {
+            open = true;
+            start = i;
+        } else if (!above && open) {
+            open = false;
+            runs.push_back({start, i});
         }
     }
 

@@ -91,6 +91,31 @@ DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std:
     return grid;
 }
 
+// How many cells further in the picture starts at a corner than its two
+// edges say: walk the diagonal inward from the corner point the insets give
+// (whole cells) for the first of two dense cells in a row. Found at once
+// gives 0, k steps in gives k + 1, not within `steps` gives 0. Cells off
+// the grid are not dense.
+std::uint32_t corner_push(const DensityGrid& grid, Side across, Side down, float across_inset, float down_inset,
+                          std::uint32_t steps, float threshold) {
+    const std::int64_t ia = num::saturate_cast<std::uint32_t>(across_inset);
+    const std::int64_t ib = num::saturate_cast<std::uint32_t>(down_inset);
+    const std::int64_t column = across == Side::Left ? ia : std::int64_t{grid.width} - 1 - ia;
+    const std::int64_t row = down == Side::Top ? ib : std::int64_t{grid.height} - 1 - ib;
+    const std::int64_t dc = across == Side::Left ? 1 : -1;
+    const std::int64_t dr = down == Side::Top ? 1 : -1;
+    const auto dense = [&](std::int64_t k) {
+        const std::int64_t r = row + k * dr;
+        const std::int64_t c = column + k * dc;
+        if (r < 0 || c < 0 || r >= grid.height || c >= grid.width) return false;
+        return grid.at(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)) >= threshold;
+    };
+    for (std::int64_t k = 0; k < steps; ++k) {
+        if (dense(k) && dense(k + 1)) return static_cast<std::uint32_t>(k == 0 ? 0 : k + 1);
+    }
+    return 0;
+}
+
 }  // namespace
 
 float centre_floor(const DensityGrid& grid) {
@@ -105,11 +130,11 @@ float centre_floor(const DensityGrid& grid) {
     return value_at_fraction(samples, 0.01f);
 }
 
-std::optional<EdgeFit> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance) {
+std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance) {
     if (points.empty()) return std::nullopt;
     const float window = 2.0f * tolerance;
     std::vector<float> q(points.size());
-    std::array<EdgeFit, slope_count> candidates{};
+    std::array<EdgeLine, slope_count> candidates{};
     std::size_t most = 0;
     // Slopes in order of growing size, the negative one of each pair first:
     // 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
@@ -136,7 +161,7 @@ std::optional<EdgeFit> fit_edge(std::span<const EdgePoint> points, float centre,
     }
     // Well supported and nearest to level: a slight tilt must earn its place.
     const float enough = 0.85f * static_cast<float>(most);
-    for (const EdgeFit& c : candidates) {
+    for (const EdgeLine& c : candidates) {
         if (static_cast<float>(c.support) >= enough) return c;
     }
     return std::nullopt;  // not reached: the best candidate always qualifies
@@ -212,14 +237,14 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const float tolerance = num::fmax(0.0015f * p, 1.5f);
     const float margin = num::fmax(0.002f * p, 3.0f);
     const float min_support = num::fmax(0.3f * static_cast<float>(out.lines), 8.0f);
-    const auto supported = [&](const std::optional<EdgeFit>& fit) {
+    const auto supported = [&](const std::optional<EdgeLine>& fit) {
         return fit && static_cast<float>(fit->support) >= min_support;
     };
     // The more inward end of the fitted edge.
-    const auto inner_end = [&](const EdgeFit& fit) { return num::fmax(fit.at(0.0f), fit.at(l - 1.0f)); };
+    const auto inner_end = [&](const EdgeLine& fit) { return num::fmax(fit.at(0.0f), fit.at(l - 1.0f)); };
     const auto as_inset = [&](float cells) { return num::fmax(cells / p, 0.005f); };
 
-    if (const std::optional<EdgeFit> fit = fit_edge(rises, centre, tolerance); supported(fit)) {
+    if (const std::optional<EdgeLine> fit = fit_edge(rises, centre, tolerance); supported(fit)) {
         // The picture starts inside both ends of the line and inside almost
         // every rise point that agrees with it.
         const float band = num::fmax(3.0f * tolerance, 0.006f * p);
@@ -231,7 +256,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         out.inset = as_inset(num::fmax(inner_end(*fit), p95) + margin);
         out.support = fit->support;
         out.slope = fit->slope;
-    } else if (const std::optional<EdgeFit> edge = fit_edge(starts, centre, tolerance); fallback && supported(edge)) {
+    } else if (const std::optional<EdgeLine> edge = fit_edge(starts, centre, tolerance); fallback && supported(edge)) {
         // No rise to trust, but a clear rebate start (a holder or light
         // outside it): the picture starts just inside where the rebate does.
         std::vector<float> residuals;
@@ -294,41 +319,24 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
     }
 
     // Corners: where two found edges meet, the picture may begin further in
-    // (a rounded or cut corner); walk the diagonal inward from the corner
-    // point for the first two dense cells in a row.
+    // (a rounded or cut corner).
     std::array<std::uint32_t, 4> extra{};
     const std::uint32_t steps = cells_of(0.015f, std::min(grid.width, grid.height));
-    const auto dense_at = [&](std::int64_t row, std::int64_t column, float threshold) {
-        if (row < 0 || column < 0 || row >= grid.height || column >= grid.width) return false;
-        return grid.at(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(column)) >= threshold;
-    };
     constexpr std::array<std::array<Side, 2>, 4> corners = {{{Side::Left, Side::Top},
                                                              {Side::Right, Side::Top},
                                                              {Side::Left, Side::Bottom},
                                                              {Side::Right, Side::Bottom}}};
-    for (const auto& [horizontal, vertical] : corners) {
-        if (steps == 0) break;
-        const EdgeSearch& a = sides[static_cast<std::size_t>(horizontal)];
-        const EdgeSearch& b = sides[static_cast<std::size_t>(vertical)];
-        if (!a.inset || !b.inset || a.from_rebate || b.from_rebate) continue;
-        const float threshold = num::fmax(num::fmin(a.rebate_level, b.rebate_level) + above_rebate,
-                                          found->centre_floor);
-        const std::int64_t ia = num::saturate_cast<std::uint32_t>(inset[static_cast<std::size_t>(horizontal)]);
-        const std::int64_t ib = num::saturate_cast<std::uint32_t>(inset[static_cast<std::size_t>(vertical)]);
-        const std::int64_t dc = horizontal == Side::Left ? 1 : -1;
-        const std::int64_t dr = vertical == Side::Top ? 1 : -1;
-        const std::int64_t column = horizontal == Side::Left ? ia : std::int64_t{grid.width} - 1 - ia;
-        const std::int64_t row = vertical == Side::Top ? ib : std::int64_t{grid.height} - 1 - ib;
-        for (std::int64_t k = 0; k < steps; ++k) {
-            if (dense_at(row + k * dr, column + k * dc, threshold) &&
-                dense_at(row + (k + 1) * dr, column + (k + 1) * dc, threshold)) {
-                const auto push = static_cast<std::uint32_t>(k == 0 ? 0 : k + 1);
-                auto& ea = extra[static_cast<std::size_t>(horizontal)];
-                auto& eb = extra[static_cast<std::size_t>(vertical)];
-                ea = std::max(ea, push);
-                eb = std::max(eb, push);
-                break;
-            }
+    for (const auto& [across, down] : corners) {
+        const EdgeSearch& a = sides[static_cast<std::size_t>(across)];
+        const EdgeSearch& b = sides[static_cast<std::size_t>(down)];
+        if (steps == 0 || !a.inset || !b.inset || a.from_rebate || b.from_rebate) continue;
+        const float threshold =
+            num::fmax(num::fmin(a.rebate_level, b.rebate_level) + above_rebate, found->centre_floor);
+        const std::uint32_t push = corner_push(grid, across, down, inset[static_cast<std::size_t>(across)],
+                                               inset[static_cast<std::size_t>(down)], steps, threshold);
+        for (const Side s : {across, down}) {
+            auto& e = extra[static_cast<std::size_t>(s)];
+            e = std::max(e, push);
         }
     }
 

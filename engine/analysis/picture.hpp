@@ -77,7 +77,7 @@ struct EdgePoint {
 };
 
 // The straight edge d = intercept + (t - centre) * slope.
-struct EdgeFit {
+struct EdgeLine {
     float intercept = 0.0f;
     float slope = 0.0f;
     float centre = 0.0f;
@@ -112,6 +112,6 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
 // window of 2 * tolerance, tried over 57 slopes from -0.035 to 0.035; of the
 // slopes supported at least 85 % as well as the best, the one nearest 0 wins,
 // the negative one of two of the same size. None without points.
-std::optional<EdgeFit> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance);
+std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance);
 
 }  // namespace corvel_engine::picture

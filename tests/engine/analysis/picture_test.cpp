@@ -425,7 +425,7 @@ TEST(FitEdge, TheFirstDensestWindowGivesTheIntercept) {
     // All points on the centre line: every slope sees the same intercepts.
     // Windows 2 wide: {0, 1, 2} first, then {10, 10.5, 11, 12} is larger.
     const std::vector<pic::EdgePoint> points = {{5, 0}, {5, 1}, {5, 2}, {5, 10}, {5, 10.5f}, {5, 11}, {5, 12}};
-    const std::optional<pic::EdgeFit> fit = pic::fit_edge(points, 5.0f, 1.0f);
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 5.0f, 1.0f);
     ASSERT_TRUE(fit);
     EXPECT_EQ(fit->support, 4u);
     EXPECT_EQ(fit->intercept, 10.5f);  // the middle of the window, rounding down
@@ -442,7 +442,7 @@ TEST(FitEdge, FindsATiltedEdgeAmongOutliers) {
         const auto tf = static_cast<float>(t);
         points.push_back({tf, t % 5 == 0 ? 35.0f - 0.1f * tf : 20.0f + 0.01f * (tf - 50.0f)});
     }
-    const std::optional<pic::EdgeFit> fit = pic::fit_edge(points, 50.0f, 0.01f);
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 50.0f, 0.01f);
     ASSERT_TRUE(fit);
     EXPECT_FLOAT_EQ(fit->slope, 0.01f);
     EXPECT_NEAR(fit->intercept, 20.0f, 1e-5f);
@@ -474,7 +474,7 @@ TEST(FitEdge, OfTwoEqualTiltsTheNegativeWins) {
         points.push_back({50.0f + dt, 0.035f * dt});
         points.push_back({50.0f + dt, -0.035f * dt});
     }
-    const std::optional<pic::EdgeFit> fit = pic::fit_edge(points, 50.0f, 0.001f);
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 50.0f, 0.001f);
     ASSERT_TRUE(fit);
     EXPECT_FLOAT_EQ(fit->slope, -0.035f);
 }
