@@ -1,0 +1,212 @@
+#include "engine/analysis/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/analysis/select.hpp"
+#include "engine/core/numeric.hpp"
+#include "engine/image/image.hpp"
+
+namespace corvel_engine::analysis {
+
+namespace {
+
+// Frame detection looks at about this many pixels of the whole scan.
+constexpr double frame_samples = 250000.0;
+// Every sampling walk of the analysis stays near this many positions.
+constexpr double grid_samples = 1500000.0;
+
+// max(1, ceil(sqrt(area / samples))): the step that keeps a grid over `area`
+// pixels at about `samples` positions. The area is exact in 64 bits; the root
+// is taken in double precision.
+std::uint32_t step_for(std::uint64_t area, double samples) {
+    const double root = std::sqrt(static_cast<double>(area) / samples);
+    return std::max<std::uint32_t>(1, num::saturate_cast<std::uint32_t>(std::ceil(root)));
+}
+
+std::uint64_t count_below(std::uint64_t extent, std::uint64_t step) { return (extent + step - 1) / step; }
+
+float brightness(const image::Image& image, std::uint32_t x, std::uint32_t y) {
+    const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+    return (p[0] + p[1]) + p[2];
+}
+
+// A stretch [start, end) of profile indices.
+struct Run {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t length() const { return end - start; }
+};
+
+// The stretch of a brightness profile that is the lit film: the longest run
+// clearly above the dark surround, where runs that are both at least 15 % of
+// the profile are joined across the dark band between them (a dark subject
+// must not split the frame). None when that stretch is under 30 % of the
+// profile.
+std::optional<Run> extent(std::span<const float> profile) {
+    const std::size_t n = profile.size();
+    std::vector<float> scratch(profile.begin(), profile.end());
+    // 2 % of the bright end of the profile separates lit film from holder.
+    const float threshold = 0.02f * value_at_fraction(scratch, 0.9f);
+
+    // Runs strictly above the threshold (NaN is not above), closed by one
+    // extra value, the lowest finite float, after the last index.
+    std::vector<Run> runs;
+    bool open = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const float v = i < n ? profile[i] : std::numeric_limits<float>::lowest();
+        const bool above = v > threshold;
+        if (above && !open) {
+            open = true;
+            start = i;
+        } else if (!above && open) {
+            open = false;
+            runs.push_back({start, i});
+        }
+    }
+
+    const auto long_enough = [n](const Run& r) { return r.length() * 100 >= 15 * n; };
+    std::vector<Run> joined;
+    for (const Run& r : runs) {
+        if (!joined.empty() && long_enough(joined.back()) && long_enough(r)) {
+            joined.back().end = r.end;
+        } else {
+            joined.push_back(r);
+        }
+    }
+
+    // The longest; of equally long ones the last.
+    std::optional<Run> best;
+    for (const Run& r : joined) {
+        if (!best || r.length() >= best->length()) best = r;
+    }
+    if (!best || best->length() * 10 < 3 * n) return std::nullopt;
+    return best;
+}
+
+// The median brightness of every step-th pixel of the line of `length`
+// pixels that starts at (x, y) and runs along a row or down a column.
+float line_median(const image::Image& image, std::uint32_t x, std::uint32_t y, std::uint32_t length, bool along_row,
+                  std::uint32_t step, std::vector<float>& scratch) {
+    scratch.clear();
+    for (std::uint64_t i = 0; i < length; i += step) {
+        const auto offset = static_cast<std::uint32_t>(i);
+        scratch.push_back(along_row ? brightness(image, x + offset, y) : brightness(image, x, y + offset));
+    }
+    return value_at_fraction(scratch, 0.5f);
+}
+
+}  // namespace
+
+FrameRect clamp_to_image(const FrameRect& rect, std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t x1 = std::min(rect.x1, width);
+    const std::uint32_t y1 = std::min(rect.y1, height);
+    return {std::min(rect.x0, x1), std::min(rect.y0, y1), x1, y1};
+}
+
+FrameRect detect_frame(const image::Image& image) {
+    const std::uint32_t w = image.width;
+    const std::uint32_t h = image.height;
+    const FrameRect whole{0, 0, w, h};
+    const std::uint32_t s = step_for(std::uint64_t{w} * h, frame_samples);
+    const auto nx = static_cast<std::size_t>(count_below(w, s));
+    const auto ny = static_cast<std::size_t>(count_below(h, s));
+
+    // Brightness at the sampled positions (x = i * s, y = j * s), row after row;
+    // both profiles read from it.
+    std::vector<float> samples(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        const auto y = static_cast<std::uint32_t>(j * s);
+        for (std::size_t i = 0; i < nx; ++i) {
+            samples[j * nx + i] = brightness(image, static_cast<std::uint32_t>(i * s), y);
+        }
+    }
+
+    // Column profile: the 80th percentile down each sampled column, so a
+    // column counts as lit when most of its length is.
+    std::vector<float> scratch;
+    std::vector<float> columns(nx);
+    for (std::size_t i = 0; i < nx; ++i) {
+        scratch.clear();
+        for (std::size_t j = 0; j < ny; ++j) scratch.push_back(samples[j * nx + i]);
+        columns[i] = value_at_fraction(scratch, 0.8f);
+    }
+    const std::optional<Run> across = extent(columns);
+    if (!across) return whole;
+
+    // Row profile over the film's columns only.
+    std::vector<float> rows(ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        const float* row = samples.data() + j * nx;
+        scratch.assign(row + across->start, row + across->end);
+        rows[j] = value_at_fraction(scratch, 0.8f);
+    }
+    const std::optional<Run> down = extent(rows);
+    if (!down) return whole;
+
+    // The last sampled line stands for the step of pixels after it, cut at the image.
+    const auto end = [s](std::size_t index, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, std::uint64_t{index} * s));
+    };
+    return {static_cast<std::uint32_t>(across->start * s), static_cast<std::uint32_t>(down->start * s),
+            end(across->end, w), end(down->end, h)};
+}
+
+FrameRect trim_holder_edges(const image::Image& image, const FrameRect& frame, const Rgb& base) {
+    FrameRect f = clamp_to_image(frame, image.width, image.height);
+    // Darker than 5 % of the film base is holder, not film.
+    const float level =
+        0.05f * ((num::fmax(base.r, 1e-6f) + num::fmax(base.g, 1e-6f)) + num::fmax(base.b, 1e-6f));
+    const std::uint32_t s = std::max<std::uint32_t>(1, std::max(f.x1 - f.x0, f.y1 - f.y0) / 400);
+    std::vector<float> scratch;
+    const auto column_is_holder = [&](std::uint32_t x) {
+        return line_median(image, x, f.y0, f.y1 - f.y0, false, s, scratch) < level;
+    };
+    const auto row_is_holder = [&](std::uint32_t y) {
+        return line_median(image, f.x0, y, f.x1 - f.x0, true, s, scratch) < level;
+    };
+
+    const std::uint64_t w = f.x1 - f.x0;
+    if (8 * w >= 100) {
+        const std::uint64_t limit = 8 * w / 100;
+        for (std::uint64_t cut = 0; cut < limit && column_is_holder(f.x0); ++cut) ++f.x0;
+        for (std::uint64_t cut = 0; cut < limit && column_is_holder(f.x1 - 1); ++cut) --f.x1;
+    }
+    // Rows are sampled across the columns that are left.
+    const std::uint64_t h = f.y1 - f.y0;
+    if (8 * h >= 100) {
+        const std::uint64_t limit = std::max<std::uint64_t>(1, 8 * h / 100);
+        for (std::uint64_t cut = 0; cut < limit && row_is_holder(f.y0); ++cut) ++f.y0;
+        for (std::uint64_t cut = 0; cut < limit && row_is_holder(f.y1 - 1); ++cut) --f.y1;
+    }
+    return f;
+}
+
+std::uint32_t sample_step(const FrameRect& rect) {
+    const std::uint64_t w = rect.x1 > rect.x0 ? rect.x1 - rect.x0 : 0;
+    const std::uint64_t h = rect.y1 > rect.y0 ? rect.y1 - rect.y0 : 0;
+    return step_for(std::max<std::uint64_t>(1, w * h), grid_samples);
+}
+
+SampleGrid::SampleGrid(const FrameRect& rect) : rect_(rect), step_(sample_step(rect)) {
+    const std::uint64_t w = rect.x1 > rect.x0 ? rect.x1 - rect.x0 : 0;
+    const std::uint64_t h = rect.y1 > rect.y0 ? rect.y1 - rect.y0 : 0;
+    columns_ = static_cast<std::size_t>(count_below(w, step_));
+    rows_ = static_cast<std::size_t>(count_below(h, step_));
+}
+
+SampleGrid::iterator SampleGrid::begin() const {
+    if (empty()) return end();
+    return {rect_.x0, rect_.y0, rect_.x0, rect_.x1, step_};
+}
+
+SampleGrid::iterator SampleGrid::end() const {
+    return {rect_.x0, rect_.y0 + std::uint64_t{rows_} * step_, rect_.x0, rect_.x1, step_};
+}
+
+}  // namespace corvel_engine::analysis

@@ -1,0 +1,357 @@
+#include "engine/analysis/picture.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/analysis/frame.hpp"
+#include "engine/analysis/select.hpp"
+#include "engine/core/numeric.hpp"
+#include "engine/core/parallel.hpp"
+#include "engine/image/image.hpp"
+
+namespace corvel_engine::picture {
+
+namespace {
+
+using analysis::FrameRect;
+using analysis::value_at_fraction;
+
+// The grid is at most this many cells on the image's long edge.
+constexpr std::uint64_t grid_long_edge = 2048;
+// A frame narrower or lower than this many cells is not searched.
+constexpr std::uint32_t min_cells = 40;
+// Density above the rebate that counts as picture, and the least rise of a
+// real edge over the cells just before it.
+constexpr float above_rebate = 0.04f;
+constexpr float min_step = 0.03f;
+// Cells of density the rise must hold without a break.
+constexpr std::uint32_t rise_run = 8;
+// Number of slopes fit_edge tries, and the steepest (cells per line).
+constexpr int slope_count = 57;
+constexpr int slope_steps = 28;
+
+bool across_columns(Side side) { return side == Side::Left || side == Side::Right; }
+
+// Cells across the side (P) and along it (L).
+std::uint32_t cells_across(const DensityGrid& g, Side side) { return across_columns(side) ? g.width : g.height; }
+std::uint32_t cells_along(const DensityGrid& g, Side side) { return across_columns(side) ? g.height : g.width; }
+
+// A fraction of a cell count, truncated (products in f32).
+std::uint32_t cells_of(float fraction, std::uint32_t count) {
+    return num::saturate_cast<std::uint32_t>(fraction * static_cast<float>(count));
+}
+
+// Density of cell `d` inward on line `t` of a side; NaN beyond the grid.
+class SideView {
+  public:
+    SideView(const DensityGrid& grid, Side side)
+        : grid_(grid), side_(side), across_(cells_across(grid, side)), along_(cells_along(grid, side)) {}
+
+    float operator()(std::uint32_t t, std::uint32_t d) const {
+        if (d >= across_ || t >= along_) return std::numeric_limits<float>::quiet_NaN();
+        switch (side_) {
+            case Side::Left: return grid_.at(t, d);
+            case Side::Right: return grid_.at(t, grid_.width - 1 - d);
+            case Side::Top: return grid_.at(d, t);
+            case Side::Bottom: return grid_.at(grid_.height - 1 - d, t);
+        }
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+
+  private:
+    const DensityGrid& grid_;
+    Side side_;
+    std::uint32_t across_;
+    std::uint32_t along_;
+};
+
+DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std::uint32_t z, const Rgb& base) {
+    DensityGrid grid;
+    grid.width = (frame.x1 - frame.x0) / z;
+    grid.height = (frame.y1 - frame.y0) / z;
+    grid.cells.resize(std::size_t{grid.width} * grid.height);
+    const float base_sum = num::fmax((base.r + base.g) + base.b, 1e-6f);
+    const auto area = static_cast<float>(std::uint64_t{z} * z);
+    const std::size_t stride = std::size_t{image.width} * 3;
+    parallel::for_rows(grid.height, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t r = begin; r < end; ++r) {
+            const std::size_t top = frame.y0 + r * z;
+            for (std::size_t c = 0; c < grid.width; ++c) {
+                const std::size_t left = frame.x0 + c * z;
+                float sum = 0.0f;
+                for (std::size_t py = 0; py < z; ++py) {
+                    const float* p = image.data.data() + (top + py) * stride + left * 3;
+                    for (std::size_t px = 0; px < z; ++px, p += 3) sum += (p[0] + p[1]) + p[2];
+                }
+                grid.cells[r * grid.width + c] = std::log10(base_sum / num::fmax(sum / area, 1e-6f));
+            }
+        }
+    });
+    return grid;
+}
+
+// How many cells further in the picture starts at a corner than its two
+// edges say: walk the diagonal inward from the corner point the insets give
+// (whole cells) for the first of two dense cells in a row. Found at once
+// gives 0, k steps in gives k + 1, not within `steps` gives 0. Cells off
+// the grid are not dense.
+std::uint32_t corner_push(const DensityGrid& grid, Side across, Side down, float across_inset, float down_inset,
+                          std::uint32_t steps, float threshold) {
+    const std::int64_t ia = num::saturate_cast<std::uint32_t>(across_inset);
+    const std::int64_t ib = num::saturate_cast<std::uint32_t>(down_inset);
+    const std::int64_t column = across == Side::Left ? ia : std::int64_t{grid.width} - 1 - ia;
+    const std::int64_t row = down == Side::Top ? ib : std::int64_t{grid.height} - 1 - ib;
+    const std::int64_t dc = across == Side::Left ? 1 : -1;
+    const std::int64_t dr = down == Side::Top ? 1 : -1;
+    const auto dense = [&](std::int64_t k) {
+        const std::int64_t r = row + k * dr;
+        const std::int64_t c = column + k * dc;
+        if (r < 0 || c < 0 || r >= grid.height || c >= grid.width) return false;
+        return grid.at(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)) >= threshold;
+    };
+    for (std::int64_t k = 0; k < steps; ++k) {
+        if (dense(k) && dense(k + 1)) return static_cast<std::uint32_t>(k == 0 ? 0 : k + 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+float centre_floor(const DensityGrid& grid) {
+    const std::uint32_t gw = grid.width;
+    const std::uint32_t gh = grid.height;
+    const std::uint32_t first_column = gw / 10;
+    const std::uint32_t columns = (gw - 2 * first_column + 1) / 2;
+    std::vector<float> samples;
+    for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
+        for (std::uint32_t k = 0; k < columns; ++k) samples.push_back(grid.at(r, first_column + 2 * k));
+    }
+    return value_at_fraction(samples, 0.01f);
+}
+
+std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance) {
+    if (points.empty()) return std::nullopt;
+    const float window = 2.0f * tolerance;
+    std::vector<float> q(points.size());
+    std::array<EdgeLine, slope_count> candidates{};
+    std::size_t most = 0;
+    // Slopes in order of growing size, the negative one of each pair first:
+    // 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
+    for (int i = 0; i < slope_count; ++i) {
+        const int k = i % 2 == 0 ? i / 2 : -(i + 1) / 2;
+        const float slope = static_cast<float>(k) * 0.035f / static_cast<float>(slope_steps);
+        // The intercept each point implies at this slope; the densest window
+        // of intercepts is the edge.
+        for (std::size_t j = 0; j < points.size(); ++j) q[j] = points[j].d - (points[j].t - centre) * slope;
+        std::sort(q.begin(), q.end(), [](float a, float b) { return num::total_less(a, b); });
+        std::size_t left = 0;
+        std::size_t best = 0;
+        float estimate = 0.0f;
+        for (std::size_t r = 0; r < q.size(); ++r) {
+            while (left < r && q[r] - q[left] > window) ++left;
+            const std::size_t count = r - left + 1;
+            if (count > best) {
+                best = count;
+                estimate = q[(left + r) / 2];
+            }
+        }
+        candidates[static_cast<std::size_t>(i)] = {estimate, slope, centre, best};
+        most = std::max(most, best);
+    }
+    // Well supported and nearest to level: a slight tilt must earn its place.
+    const float enough = 0.85f * static_cast<float>(most);
+    for (const EdgeLine& c : candidates) {
+        if (static_cast<float>(c.support) >= enough) return c;
+    }
+    return std::nullopt;  // not reached: the best candidate always qualifies
+}
+
+EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor) {
+    const SideView g(grid, side);
+    const std::uint32_t across = cells_across(grid, side);
+    const std::uint32_t along = cells_along(grid, side);
+    const auto p = static_cast<float>(across);
+    const auto l = static_cast<float>(along);
+    const std::uint32_t depth_limit = std::max(4u, cells_of(0.08f, across));
+    const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
+    const std::uint32_t rise_window = std::max(3u, cells_of(0.05f, across));
+    const std::uint32_t first_line = cells_of(0.02f, along);
+    const std::uint32_t end_line = cells_of(0.98f, along);
+
+    EdgeSearch out;
+    out.at_image_edge = at_image_edge;
+    out.lines = end_line > first_line ? end_line - first_line : 0;
+    std::vector<float> levels;
+    std::vector<float> excesses;
+    std::vector<EdgePoint> starts;
+    std::vector<EdgePoint> rises;
+    for (std::uint32_t t = first_line; t < end_line; ++t) {
+        // Rebate level: the thinnest three-cell stretch near the edge.
+        float level = std::numeric_limits<float>::quiet_NaN();
+        for (std::uint32_t j = 0; j < 2 * level_window; ++j) {
+            level = num::fmin(level, ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f);
+        }
+        // Where the rebate starts (outside it may be holder or bare light).
+        std::optional<std::uint32_t> start;
+        for (std::uint32_t d = 0; d < level_window && !start; ++d) {
+            if (g(t, d) < level + above_rebate) start = d;
+        }
+        if (!start) continue;
+        const std::uint32_t k0 = *start;
+        const auto line = static_cast<float>(t);
+        levels.push_back(level);
+        starts.push_back({line, static_cast<float>(k0)});
+        excesses.push_back(g(t, 0) - level);
+
+        // The rise: the first place from which eight cells in a row are as
+        // dense as the picture's thinnest part, reached by a real step.
+        const float threshold = num::fmax(level + above_rebate, floor);
+        const std::uint32_t search_end = std::min(depth_limit, rise_window + k0);
+        for (std::uint32_t x = k0 + 1; x < search_end; ++x) {
+            bool dense = true;
+            for (std::uint32_t i = 0; i < rise_run && dense; ++i) dense = g(t, x + i) >= threshold;
+            if (!dense) continue;
+            const std::uint32_t before = std::max(k0, x >= 2 ? x - 2 : 0);
+            if (g(t, x + 1) - g(t, before) >= min_step) rises.push_back({line, static_cast<float>(x)});
+            break;
+        }
+    }
+    out.rise_points = rises.size();
+    out.rebate_level = value_at_fraction(levels, 0.5f);
+    out.outer_excess = value_at_fraction(excesses, 0.5f);
+
+    // Trust: a thick "rebate" is picture reaching the frame's edge, so its
+    // rises are not an edge. On the image's edge the frame may not be film at
+    // all, so both tests are stricter there.
+    bool fallback = false;
+    if (!at_image_edge) {
+        if (out.rebate_level > 0.6f) rises.clear();
+        fallback = out.outer_excess >= 0.3f;
+    } else {
+        if (out.rebate_level > 0.15f) rises.clear();
+        fallback = out.outer_excess >= 0.5f && out.rebate_level <= 0.15f;
+    }
+
+    const float centre = 0.5f * l;
+    const float tolerance = num::fmax(0.0015f * p, 1.5f);
+    const float margin = num::fmax(0.002f * p, 3.0f);
+    const float min_support = num::fmax(0.3f * static_cast<float>(out.lines), 8.0f);
+    const auto supported = [&](const std::optional<EdgeLine>& fit) {
+        return fit && static_cast<float>(fit->support) >= min_support;
+    };
+    // The more inward end of the fitted edge.
+    const auto inner_end = [&](const EdgeLine& fit) { return num::fmax(fit.at(0.0f), fit.at(l - 1.0f)); };
+    const auto as_inset = [&](float cells) { return num::fmax(cells / p, 0.005f); };
+
+    if (const std::optional<EdgeLine> fit = fit_edge(rises, centre, tolerance); supported(fit)) {
+        // The picture starts inside both ends of the line and inside almost
+        // every rise point that agrees with it.
+        const float band = num::fmax(3.0f * tolerance, 0.006f * p);
+        std::vector<float> inliers;
+        for (const EdgePoint& pt : rises) {
+            if (std::fabs(pt.d - fit->at(pt.t)) <= band) inliers.push_back(pt.d);
+        }
+        const float p95 = value_at_fraction(inliers, 0.95f);
+        out.inset = as_inset(num::fmax(inner_end(*fit), p95) + margin);
+        out.support = fit->support;
+        out.slope = fit->slope;
+    } else if (const std::optional<EdgeLine> edge = fit_edge(starts, centre, tolerance); fallback && supported(edge)) {
+        // No rise to trust, but a clear rebate start (a holder or light
+        // outside it): the picture starts just inside where the rebate does.
+        std::vector<float> residuals;
+        for (const EdgePoint& pt : starts) {
+            const float r = pt.d - edge->at(pt.t);
+            if (std::fabs(r) <= 4.0f * tolerance) residuals.push_back(r);
+        }
+        const float spread = num::fmax(value_at_fraction(residuals, 0.95f), 0.0f);
+        out.inset = as_inset((inner_end(*edge) + spread) + margin);
+        out.support = edge->support;
+        out.slope = edge->slope;
+        out.from_rebate = true;
+    }
+    return out;
+}
+
+std::optional<SearchResult> searched(const image::Image& image, const FrameRect& frame_in, const Rgb& base) {
+    const std::uint32_t w = image.width;
+    const std::uint32_t h = image.height;
+    const FrameRect frame = analysis::clamp_to_image(frame_in, w, h);
+    const std::uint64_t long_edge = std::max(w, h);
+    const auto z = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(1, (long_edge + grid_long_edge - 1) / grid_long_edge));
+    if ((frame.x1 - frame.x0) / z < min_cells || (frame.y1 - frame.y0) / z < min_cells) return std::nullopt;
+
+    // A side within m pixels of the image's edge may be no film edge at all.
+    const std::uint64_t m = std::max<std::uint64_t>(z, long_edge / 200);
+    const std::array<bool, 4> at_edge = {frame.x0 <= m, w - frame.x1 <= m, frame.y0 <= m, h - frame.y1 <= m};
+    if (std::all_of(at_edge.begin(), at_edge.end(), [](bool b) { return b; })) return std::nullopt;
+
+    SearchResult out;
+    out.grid = density_grid(image, frame, z, base);
+    out.centre_floor = centre_floor(out.grid);
+    for (std::size_t i = 0; i < out.sides.size(); ++i) {
+        out.sides[i] = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor);
+    }
+    return out;
+}
+
+std::array<EdgeSearch, 4> search(const image::Image& image, const FrameRect& frame, const Rgb& base) {
+    if (std::optional<SearchResult> found = searched(image, frame, base)) return found->sides;
+    return {};
+}
+
+std::optional<settings::CropRect> detect_picture(const image::Image& image, const FrameRect& frame_in,
+                                                 const Rgb& base) {
+    const std::optional<SearchResult> found = searched(image, frame_in, base);
+    if (!found) return std::nullopt;
+    const auto& sides = found->sides;
+    if (std::none_of(sides.begin(), sides.end(), [](const EdgeSearch& s) { return s.inset.has_value(); })) {
+        return std::nullopt;
+    }
+    const DensityGrid& grid = found->grid;
+
+    // Insets in cells; a side without an edge loses 0.5 % of the frame.
+    std::array<float, 4> inset{};
+    for (std::size_t i = 0; i < sides.size(); ++i) {
+        const auto across = static_cast<float>(cells_across(grid, static_cast<Side>(i)));
+        inset[i] = sides[i].inset ? *sides[i].inset * across : 0.005f * across;
+    }
+
+    // Corners: where two found edges meet, the picture may begin further in
+    // (a rounded or cut corner).
+    std::array<std::uint32_t, 4> extra{};
+    const std::uint32_t steps = cells_of(0.015f, std::min(grid.width, grid.height));
+    constexpr std::array<std::array<Side, 2>, 4> corners = {{{Side::Left, Side::Top},
+                                                             {Side::Right, Side::Top},
+                                                             {Side::Left, Side::Bottom},
+                                                             {Side::Right, Side::Bottom}}};
+    for (const auto& [across, down] : corners) {
+        const EdgeSearch& a = sides[static_cast<std::size_t>(across)];
+        const EdgeSearch& b = sides[static_cast<std::size_t>(down)];
+        if (steps == 0 || !a.inset || !b.inset || a.from_rebate || b.from_rebate) continue;
+        const float threshold =
+            num::fmax(num::fmin(a.rebate_level, b.rebate_level) + above_rebate, found->centre_floor);
+        const std::uint32_t push = corner_push(grid, across, down, inset[static_cast<std::size_t>(across)],
+                                               inset[static_cast<std::size_t>(down)], steps, threshold);
+        for (const Side s : {across, down}) {
+            auto& e = extra[static_cast<std::size_t>(s)];
+            e = std::max(e, push);
+        }
+    }
+
+    const FrameRect frame = analysis::clamp_to_image(frame_in, image.width, image.height);
+    const settings::CropRect f = frame.normalized(image.width, image.height);
+    const float fw = f.x1 - f.x0;
+    const float fh = f.y1 - f.y0;
+    const auto gw = static_cast<float>(grid.width);
+    const auto gh = static_cast<float>(grid.height);
+    const auto total = [&](Side s) {
+        const auto i = static_cast<std::size_t>(s);
+        return inset[i] + static_cast<float>(extra[i]);
+    };
+    return settings::CropRect{f.x0 + fw * total(Side::Left) / gw, f.y0 + fh * total(Side::Top) / gh,
+                              f.x1 - fw * total(Side::Right) / gw, f.y1 - fh * total(Side::Bottom) / gh};
+}
+
+}  // namespace corvel_engine::picture

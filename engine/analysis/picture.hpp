@@ -1,0 +1,117 @@
+// The picture inside the film rebate.
+//
+// Inside the detected film frame a scan of a negative usually shows a strip
+// of clear film (the rebate) around the exposed picture. `detect_picture`
+// finds the picture: it turns the frame into a coarse grid of densities above
+// the film base, scans lines running inward from each side of the frame for
+// the point where the thin rebate gives way to the denser picture, fits one
+// straight edge per side through those points with a slope search that
+// tolerates outliers, places the picture's edge just inside the fitted edge,
+// and finally pushes in corners where the picture starts later than both of
+// their edges say.
+//
+// Densities are log10(S_base / S_cell) of brightness sums R + G + B: the
+// film base reads about 0, exposed picture positive, light brighter than the
+// base negative. All of this is pure computation; only the density grid is
+// filled on the engine's loop pool, one grid row per work item.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/analysis/analysis.hpp"
+#include "engine/core/types.hpp"
+#include "engine/settings/scan.hpp"
+
+namespace corvel_engine::image {
+struct Image;
+}
+
+namespace corvel_engine::picture {
+
+// The frame's sides, in the order they are searched.
+enum class Side : std::uint8_t { Left, Right, Top, Bottom };
+
+// What the search found on one side of the frame.
+struct EdgeSearch {
+    // The picture's edge as a fraction of the cells across the side, inward
+    // from the frame's edge; none when no edge was found.
+    std::optional<float> inset;
+    std::size_t lines = 0;        // lines scanned
+    std::size_t rise_points = 0;  // lines that gave a rise point, before any were discarded
+    std::size_t support = 0;      // points supporting the accepted edge line; 0 when none
+    float rebate_level = 0.0f;    // median of the lines' rebate levels
+    float outer_excess = 0.0f;    // median of (outermost cell - rebate level)
+    float slope = 0.0f;           // of the accepted edge line, cells inward per line; 0 when none
+    bool from_rebate = false;     // the edge came from where the rebate starts, not from the rise
+    bool at_image_edge = false;   // the frame's side lies on the image's edge
+    friend bool operator==(const EdgeSearch&, const EdgeSearch&) = default;
+};
+
+// Densities above the film base of square cells over a frame, row after row.
+struct DensityGrid {
+    std::vector<float> cells;
+    std::uint32_t width = 0;   // cells across
+    std::uint32_t height = 0;  // cells down
+
+    float at(std::uint32_t row, std::uint32_t column) const { return cells[std::size_t{row} * width + column]; }
+};
+
+// Everything the search over a frame found.
+struct SearchResult {
+    std::array<EdgeSearch, 4> sides;  // by Side
+    DensityGrid grid;
+    float centre_floor = 0.0f;  // the thinnest density of the picture's middle
+
+    const EdgeSearch& side(Side s) const { return sides[static_cast<std::size_t>(s)]; }
+};
+
+// A point of an edge: line t along the side, d cells inward.
+struct EdgePoint {
+    float t = 0.0f;
+    float d = 0.0f;
+};
+
+// The straight edge d = intercept + (t - centre) * slope.
+struct EdgeLine {
+    float intercept = 0.0f;
+    float slope = 0.0f;
+    float centre = 0.0f;
+    std::size_t support = 0;  // points within the tolerance window of the line
+
+    float at(float t) const { return intercept + (t - centre) * slope; }
+};
+
+// The picture inside `frame` (a frame after holder trimming) of a negative
+// whose film base is `base`, in fractions of the image; none when the frame
+// is under 40 cells across or down, when it lies on all four image edges, or
+// when no side shows an edge. A side without an edge is cut by 0.5 %.
+std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
+                                                 const Rgb& base);
+
+// The search behind `detect_picture`; none when it does not run.
+std::optional<SearchResult> searched(const image::Image& image, const analysis::FrameRect& frame, const Rgb& base);
+
+// Only the four side records of `searched`, all marked as not found when the
+// search does not run.
+std::array<EdgeSearch, 4> search(const image::Image& image, const analysis::FrameRect& frame, const Rgb& base);
+
+// The 1 % density of the grid's middle (every second column of the central
+// 80 % of rows and columns); 0 for an empty grid.
+float centre_floor(const DensityGrid& grid);
+
+// The edge search on one side of a density grid. Cells that a narrow grid
+// does not have read as no data (NaN).
+EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float centre_floor);
+
+// The straight edge through `points` that the most of them support within a
+// window of 2 * tolerance, tried over 57 slopes from -0.035 to 0.035; of the
+// slopes supported at least 85 % as well as the best, the one nearest 0 wins,
+// the negative one of two of the same size. None without points.
+std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance);
+
+}  // namespace corvel_engine::picture

@@ -1,0 +1,258 @@
+#include "engine/analysis/frame.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "engine/image/image.hpp"
+
+namespace an = corvel_engine::analysis;
+namespace img = corvel_engine::image;
+using corvel_engine::Rgb;
+
+namespace {
+
+constexpr Rgb holder{0.002f, 0.002f, 0.002f};
+constexpr Rgb film{0.75f, 0.45f, 0.25f};
+
+void paint(img::Image& im, const an::FrameRect& r, const Rgb& c) {
+    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
+        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+}
+
+// Rectangles compared as their four numbers, which failure messages show.
+using Corners = std::array<std::uint32_t, 4>;
+Corners corners(const an::FrameRect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+img::Image filled(std::uint32_t w, std::uint32_t h, const Rgb& c) {
+    img::Image im(w, h);
+    paint(im, {0, 0, w, h}, c);
+    return im;
+}
+
+// Lit bands across a 100-sample profile, drawn once as columns of a 100 x 40
+// scan and once as rows of a 40 x 100 scan; `expected` is the film's extent
+// on that axis, or the whole axis when none is accepted.
+struct BandCase {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> bands;
+    std::pair<std::uint32_t, std::uint32_t> expected;
+};
+
+void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameBands : public testing::TestWithParam<BandCase> {};
+
+TEST_P(FrameBands, FindTheFilmAcrossColumnsAndDownRows) {
+    const BandCase& c = GetParam();
+    img::Image columns = filled(100, 40, holder);
+    img::Image rows = filled(40, 100, holder);
+    for (const auto& [start, end] : c.bands) {
+        paint(columns, {start, 0, end, 40}, film);
+        paint(rows, {0, start, 40, end}, film);
+    }
+    const auto [a, b] = c.expected;
+    EXPECT_EQ(corners(an::detect_frame(columns)), (Corners{a, 0, b, 40}));
+    EXPECT_EQ(corners(an::detect_frame(rows)), (Corners{0, a, 40, b}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameBands,
+    testing::Values(BandCase{"uniformly lit: the whole image", {{0, 100}}, {0, 100}},
+                    BandCase{"holder only: the whole image", {}, {0, 100}},
+                    BandCase{"29 percent is too little", {{10, 39}}, {0, 100}},
+                    BandCase{"30 percent is a frame", {{10, 40}}, {10, 40}},
+                    BandCase{"a frame at the far edge", {{55, 100}}, {55, 100}},
+                    BandCase{"two wide bands are joined across a dark one", {{10, 30}, {50, 70}}, {10, 70}},
+                    BandCase{"three wide bands are joined", {{0, 15}, {20, 40}, {60, 80}}, {0, 80}},
+                    BandCase{"a narrow band is not joined, the long one wins", {{5, 15}, {30, 70}}, {30, 70}},
+                    BandCase{"a narrow band after the long one is not joined", {{20, 60}, {70, 84}}, {20, 60}},
+                    BandCase{"equal bands kept apart by a narrow one: the later", {{2, 32}, {40, 45}, {60, 90}},
+                             {60, 90}}));
+
+// A negative in a holder: an orange frame with a darker picture in it and a
+// wide dark subject across the picture.
+img::Image holder_scan() {
+    img::Image im = filled(900, 600, holder);
+    paint(im, {70, 45, 833, 561}, film);
+    paint(im, {100, 70, 800, 530}, {0.2f, 0.15f, 0.1f});
+    paint(im, {300, 70, 400, 530}, {0.003f, 0.002f, 0.001f});
+    return im;
+}
+
+TEST(DetectFrame, FindsTheFilmToTheSamplingStep) {
+    // 540,000 pixels: every second column and row is sampled, x0 and y0 are
+    // the first lit samples and x1, y1 one step past the last ones.
+    const img::Image im = holder_scan();
+    EXPECT_EQ(corners(an::detect_frame(im)), (Corners{70, 46, 834, 562}));
+}
+
+TEST(DetectFrame, ASurroundUnderTwoPercentOfTheFilmIsDark) {
+    // The film's brightness is 1.45; the surround is dark below 0.029.
+    const auto scan = [](float surround) {
+        img::Image im = filled(100, 60, {surround, surround, surround});
+        paint(im, {20, 10, 80, 50}, film);
+        return an::detect_frame(im);
+    };
+    EXPECT_EQ(corners(scan(0.0095f)), (Corners{20, 10, 80, 50}));
+    EXPECT_EQ(corners(scan(0.0100f)), (Corners{0, 0, 100, 60}));
+}
+
+TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {
+    img::Image im = holder_scan();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t i = 0; i < im.data.size(); i += 3 * 97) im.data[i] = nan;
+    EXPECT_EQ(corners(an::detect_frame(im)), (Corners{70, 46, 834, 562}));
+}
+
+TEST(DetectFrame, TheLastStepIsCutAtTheImage) {
+    // 1001 x 501: step 2; the last samples (1000, 500) plus the step reach past.
+    img::Image im = filled(1001, 501, holder);
+    paint(im, {300, 0, 1001, 501}, film);
+    EXPECT_EQ(corners(an::detect_frame(im)), (Corners{300, 0, 1001, 501}));
+}
+
+TEST(DetectFrame, OddAndTinyImagesGiveTheWholeImage) {
+    EXPECT_EQ(corners(an::detect_frame(img::Image{})), (Corners{0, 0, 0, 0}));
+    EXPECT_EQ(corners(an::detect_frame(filled(1, 1, film))), (Corners{0, 0, 1, 1}));
+    EXPECT_EQ(corners(an::detect_frame(filled(1, 1, {0, 0, 0}))), (Corners{0, 0, 1, 1}));
+    EXPECT_EQ(corners(an::detect_frame(filled(3, 2, film))), (Corners{0, 0, 3, 2}));
+    EXPECT_EQ(corners(an::detect_frame(filled(50, 30, {0, 0, 0}))), (Corners{0, 0, 50, 30}));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(corners(an::detect_frame(filled(50, 30, {nan, nan, nan}))), (Corners{0, 0, 50, 30}));
+}
+
+// --- Holder trimming --------------------------------------------------------
+
+constexpr Rgb base{0.5f, 0.3f, 0.2f};  // holder level 0.05
+constexpr Rgb lit{0.4f, 0.3f, 0.3f};
+
+TEST(TrimHolderEdges, RemovesDarkLinesButNoMoreThanEightPercent) {
+    img::Image im = filled(100, 50, lit);
+    paint(im, {0, 0, 20, 50}, {0, 0, 0});     // 20 % holder on the left
+    paint(im, {95, 0, 100, 50}, {0, 0, 0});   // 5 columns on the right
+    paint(im, {0, 0, 100, 10}, {0, 0, 0});    // 10 rows at the top
+    paint(im, {0, 48, 100, 50}, {0, 0, 0});   // 2 rows at the bottom
+    // 8 of 100 columns, 4 of 50 rows at most.
+    EXPECT_EQ(corners(an::trim_holder_edges(im, {0, 0, 100, 50}, base)), (Corners{8, 4, 95, 48}));
+}
+
+struct ShortFrame {
+    std::uint32_t width, height;
+    an::FrameRect expected;
+};
+
+TEST(TrimHolderEdges, AxesShorterThanThirteenPixelsStay) {
+    const ShortFrame cases[] = {
+        {12, 20, {0, 1, 12, 19}},  // columns alone; rows lose their one allowed line
+        {13, 20, {1, 1, 12, 19}},
+        {13, 12, {1, 0, 12, 12}},
+        {12, 12, {0, 0, 12, 12}},
+    };
+    for (const ShortFrame& c : cases) {
+        const img::Image dark = filled(c.width, c.height, {0, 0, 0});
+        EXPECT_EQ(corners(an::trim_holder_edges(dark, {0, 0, c.width, c.height}, base)), corners(c.expected))
+            << c.width << " x " << c.height;
+    }
+}
+
+TEST(TrimHolderEdges, ALineAtTheLevelIsFilm) {
+    // Base sum 4: the level is exactly 0.05f * 4.
+    const Rgb b{1.0f, 1.0f, 2.0f};
+    const float level = 0.05f * 4.0f;
+    img::Image im = filled(50, 20, lit);
+    paint(im, {0, 0, 1, 20}, {level, 0, 0});
+    paint(im, {49, 0, 50, 20}, {std::nextafter(level, 0.0f), 0, 0});
+    EXPECT_EQ(corners(an::trim_holder_edges(im, {0, 0, 50, 20}, b)), (Corners{0, 0, 49, 20}));
+}
+
+TEST(TrimHolderEdges, LinesAreSampledFromTheirFirstPixel) {
+    // 800 wide: every second pixel of a line is read. Column 0 is dark on
+    // even rows only, so it is holder when read from row 0 and film from row 1.
+    img::Image im = filled(800, 40, lit);
+    for (std::uint32_t y = 0; y < 40; y += 2) paint(im, {0, y, 1, y + 1}, {0, 0, 0});
+    EXPECT_EQ(an::trim_holder_edges(im, {0, 0, 800, 40}, base).x0, 1u);
+    EXPECT_EQ(an::trim_holder_edges(im, {0, 1, 800, 40}, base).x0, 0u);
+}
+
+TEST(TrimHolderEdges, BaseChannelsCountAsAtLeastOneMillionth) {
+    // A NaN or zero base still leaves a positive level: black lines go.
+    img::Image im = filled(50, 50, lit);
+    paint(im, {0, 0, 2, 50}, {0, 0, 0});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(an::trim_holder_edges(im, {0, 0, 50, 50}, {nan, 0.0f, -1.0f}).x0, 2u);
+}
+
+TEST(TrimHolderEdges, AFramePastTheImageIsCutToIt) {
+    const img::Image im = filled(30, 20, lit);
+    EXPECT_EQ(corners(an::trim_holder_edges(im, {5, 0, 90, 70}, base)), (Corners{5, 0, 30, 20}));
+    EXPECT_EQ(corners(an::trim_holder_edges(im, {40, 25, 90, 70}, base)), (Corners{30, 20, 30, 20}));
+}
+
+// --- Sampling grid ----------------------------------------------------------
+
+struct GridCase {
+    an::FrameRect rect;
+    std::uint32_t step;
+    std::size_t columns, rows;
+};
+
+TEST(SampleGrid, StepKeepsAboutOneAndAHalfMillionPositions) {
+    const GridCase cases[] = {
+        {{0, 0, 3000, 2000}, 2, 1500, 1000},  // 6,000,000 / 1,500,000 = 4
+        {{0, 0, 1000, 1000}, 1, 1000, 1000},
+        {{7, 3, 3008, 2004}, 3, 1001, 667},   // just over 4: the root rounds up
+        {{0, 0, 1, 1}, 1, 1, 1},
+        {{5, 5, 5, 9}, 1, 0, 4},              // empty
+        {{10, 0, 5, 5}, 1, 0, 5},             // inverted
+    };
+    for (const GridCase& c : cases) {
+        const an::SampleGrid g = an::sample_grid(c.rect);
+        EXPECT_EQ(g.step(), c.step);
+        EXPECT_EQ(an::sample_step(c.rect), c.step);
+        EXPECT_EQ(g.columns(), c.columns);
+        EXPECT_EQ(g.rows(), c.rows);
+        EXPECT_EQ(g.size(), c.columns * c.rows);
+    }
+    EXPECT_EQ(an::sample_grid({0, 0, 3000, 2000}).size(), 1500000u);
+}
+
+TEST(SampleGrid, WalksRowsOuterFromTheCorner) {
+    std::vector<an::GridPosition> seen;
+    for (const an::GridPosition p : an::sample_grid({5, 7, 8, 9})) seen.push_back(p);
+    const std::vector<an::GridPosition> expected = {{5, 7}, {6, 7}, {7, 7}, {5, 8}, {6, 8}, {7, 8}};
+    EXPECT_EQ(seen, expected);
+
+    const an::SampleGrid empty = an::sample_grid({5, 5, 5, 9});
+    EXPECT_TRUE(empty.begin() == empty.end());
+}
+
+TEST(SampleGrid, StepsStayInsideTheRectangle) {
+    const an::FrameRect r{101, 50, 2551, 1275};  // 2450 x 1225: step 2
+    const an::SampleGrid g = an::sample_grid(r);
+    ASSERT_EQ(g.step(), 2u);
+    std::size_t n = 0;
+    an::GridPosition last;
+    for (const an::GridPosition p : g) {
+        ASSERT_TRUE(p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1);
+        ASSERT_EQ((p.x - r.x0) % 2, 0u);
+        last = p;
+        ++n;
+    }
+    EXPECT_EQ(n, g.size());
+    EXPECT_EQ(last, (an::GridPosition{2549, 1274}));
+}
+
+}  // namespace

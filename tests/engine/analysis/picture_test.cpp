@@ -1,0 +1,482 @@
+#include "engine/analysis/picture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/image.hpp"
+
+namespace an = corvel_engine::analysis;
+namespace img = corvel_engine::image;
+namespace pic = corvel_engine::picture;
+using corvel_engine::Rgb;
+using corvel_engine::settings::CropRect;
+using pic::Side;
+
+namespace {
+
+constexpr std::uint32_t width = 600;
+constexpr std::uint32_t height = 400;
+constexpr Rgb base{0.8f, 0.5f, 0.3f};
+constexpr an::FrameRect film{40, 30, 560, 370};  // 520 x 340 cells at this size
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+// Density above the film base at a pixel of the film.
+using Density = std::function<float(std::uint32_t x, std::uint32_t y)>;
+
+// A picture with some texture, thinnest (about 0.4) in the middle and
+// denser (about 0.6) towards its edges, so that its thinnest parts are not
+// where its edges and corners are looked for.
+float texture(std::uint32_t x, std::uint32_t y) {
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    const float u = (fx - 300.0f) / 240.0f;
+    const float v = (fy - 200.0f) / 160.0f;
+    return 0.45f + 0.15f * (u * u + v * v) + 0.05f * std::sin(0.3f * fx) * std::sin(0.3f * fy);
+}
+
+bool inside(const an::FrameRect& r, std::uint32_t x, std::uint32_t y) {
+    return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+}
+
+// A scanned negative: dark holder around the clear film `film`, whose
+// densities `density` gives.
+img::Image negative(const Density& density, const an::FrameRect& strip = film) {
+    img::Image im(width, height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * width + x) * 3;
+            const float k = inside(strip, x, y) ? std::pow(10.0f, -density(x, y)) : 0.005f;
+            p[0] = base.r * k;
+            p[1] = base.g * k;
+            p[2] = base.b * k;
+        }
+    }
+    return im;
+}
+
+// A textured picture in `area`, clear film (the rebate) around it.
+Density picture_in(an::FrameRect area) {
+    return [area](std::uint32_t x, std::uint32_t y) { return inside(area, x, y) ? texture(x, y) : 0.0f; };
+}
+
+CropRect in_pixels(CropRect r) { return {r.x0 * width, r.y0 * height, r.x1 * width, r.y1 * height}; }
+
+std::string show(const CropRect& r) {
+    std::ostringstream os;
+    os << "(" << r.x0 << ", " << r.y0 << ")-(" << r.x1 << ", " << r.y1 << ")";
+    return os.str();
+}
+
+// --- Whole scans --------------------------------------------------------------
+
+struct ScanCase {
+    const char* name;
+    an::FrameRect frame;      // passed to the detection
+    an::FrameRect strip;      // where the film is in the scan
+    Density density;
+    std::optional<CropRect> expected;  // in pixels
+};
+
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+
+class DetectPicture : public testing::TestWithParam<ScanCase> {};
+
+TEST_P(DetectPicture, FindsThePictureInsideTheRebate) {
+    const ScanCase& c = GetParam();
+    const std::optional<CropRect> found = pic::detect_picture(negative(c.density, c.strip), c.frame, base);
+    ASSERT_EQ(found.has_value(), c.expected.has_value());
+    if (!found) return;
+    const CropRect got = in_pixels(*found);
+    EXPECT_NEAR(got.x0, c.expected->x0, 2e-3f) << show(got);
+    EXPECT_NEAR(got.y0, c.expected->y0, 2e-3f) << show(got);
+    EXPECT_NEAR(got.x1, c.expected->x1, 2e-3f) << show(got);
+    EXPECT_NEAR(got.y1, c.expected->y1, 2e-3f) << show(got);
+}
+
+// Each found edge sits 3 cells (max(0.002 P, 3)) inside the first picture
+// cell; a side without an edge loses 0.5 % of its cells.
+INSTANTIATE_TEST_SUITE_P(
+    Scans, DetectPicture,
+    testing::Values(
+        ScanCase{"rebate on all four sides", film, film, picture_in({60, 42, 540, 358}), CropRect{63, 45, 537, 355}},
+        ScanCase{"holder columns left in the frame",
+                 {37, 30, 560, 370}, film, picture_in({60, 42, 540, 358}), CropRect{63, 45, 537, 355}},
+        ScanCase{"film running off both sides of the scan",
+                 {0, 30, 600, 370}, {0, 30, 600, 370}, picture_in({20, 42, 580, 358}), CropRect{23, 45, 577, 355}},
+        ScanCase{"only the left side has a rebate", film, film,
+                 [](std::uint32_t x, std::uint32_t) { return x >= 60 ? 0.6f : 0.0f; },
+                 CropRect{63, 30 + 1.7f, 560 - 2.6f, 370 - 1.7f}},
+        ScanCase{"a cut corner pushes both of its sides in", film, film,
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const bool cut = x >= 60 && y >= 42 && (x - 60) + (y - 42) < 10;
+                     return cut ? 0.0f : picture_in({60, 42, 540, 358})(x, y);
+                 },
+                 // From the corner point (63, 45) the diagonal reaches
+                 // picture two steps in: 2 + 1 cells more on the left and top.
+                 CropRect{66, 48, 537, 355}},
+        ScanCase{"picture reaching the frame everywhere", film, film,
+                 [](std::uint32_t, std::uint32_t) { return 0.6f; }, std::nullopt},
+        ScanCase{"a frame that fills the scan", {0, 0, width, height}, {0, 0, width, height},
+                 picture_in({60, 42, 540, 358}), std::nullopt}));
+
+TEST(DetectPicture, SidesReportHowTheEdgeWasFound) {
+    const std::array<pic::EdgeSearch, 4> sides =
+        pic::search(negative(picture_in({60, 42, 540, 358})), film, base);
+    // Lines from 2 % to 98 % of the side.
+    const std::size_t lines[] = {327, 327, 499, 499};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const pic::EdgeSearch& s = sides[i];
+        ASSERT_TRUE(s.inset);
+        EXPECT_EQ(s.lines, lines[i]);
+        EXPECT_FALSE(s.from_rebate);
+        EXPECT_FALSE(s.at_image_edge);
+        EXPECT_EQ(s.slope, 0.0f);
+        EXPECT_EQ(s.rebate_level, 0.0f);
+        EXPECT_EQ(s.outer_excess, 0.0f);
+        // Every line across the picture rises, and they all agree.
+        EXPECT_GE(s.support, s.rise_points * 9 / 10);
+        EXPECT_GE(s.rise_points, lines[i] * 8 / 10);
+    }
+}
+
+TEST(DetectPicture, ATiltedPictureIsCroppedInsideItsEdges) {
+    // The picture turned by 1 degree about the scan's centre; a pixel is
+    // picture when its centre lies inside the turned rectangle.
+    const float turn = 1.0f * 3.14159265f / 180.0f;
+    const float c = std::cos(turn);
+    const float s = std::sin(turn);
+    const float half_w = 240.0f;
+    const float half_h = 160.0f;
+    const img::Image im = negative([&](std::uint32_t x, std::uint32_t y) {
+        const float dx = static_cast<float>(x) + 0.5f - 300.0f;
+        const float dy = static_cast<float>(y) + 0.5f - 200.0f;
+        const float u = dx * c + dy * s;
+        const float v = -dx * s + dy * c;
+        return std::fabs(u) <= half_w && std::fabs(v) <= half_h ? texture(x, y) : 0.0f;
+    });
+    const std::optional<CropRect> found = pic::detect_picture(im, film, base);
+    ASSERT_TRUE(found);
+    const CropRect got = in_pixels(*found);
+    // The largest upright rectangle inside the turned picture.
+    const CropRect upright{300 - half_w * c + half_h * s, 200 - half_h * c + half_w * s,
+                           300 + half_w * c - half_h * s, 200 + half_h * c - half_w * s};
+    EXPECT_GE(got.x0, upright.x0 - 0.5f);
+    EXPECT_LE(got.x0, upright.x0 + 6.0f);
+    EXPECT_GE(got.y0, upright.y0 - 0.5f);
+    EXPECT_LE(got.y0, upright.y0 + 6.0f);
+    EXPECT_LE(got.x1, upright.x1 + 0.5f);
+    EXPECT_GE(got.x1, upright.x1 - 6.0f);
+    EXPECT_LE(got.y1, upright.y1 + 0.5f);
+    EXPECT_GE(got.y1, upright.y1 - 6.0f);
+
+    // Seen from each side, the edge runs inward (positive) or outward along it.
+    const std::array<pic::EdgeSearch, 4> sides = pic::search(im, film, base);
+    EXPECT_LT(sides[0].slope, 0.0f);
+    EXPECT_GT(sides[1].slope, 0.0f);
+    EXPECT_GT(sides[2].slope, 0.0f);
+    EXPECT_LT(sides[3].slope, 0.0f);
+    for (const pic::EdgeSearch& e : sides) EXPECT_LE(std::fabs(e.slope), 0.019f);
+}
+
+TEST(DetectPicture, ScatteredNanPixelsLeaveThePictureWhereItIs) {
+    img::Image im = negative(picture_in({60, 42, 540, 358}));
+    for (std::size_t i = 0; i < im.data.size(); i += 3 * 101) im.data[i] = nan;
+    const std::optional<CropRect> found = pic::detect_picture(im, film, base);
+    ASSERT_TRUE(found);
+    const CropRect got = in_pixels(*found);
+    EXPECT_NEAR(got.x0, 63.0f, 2e-3f);
+    EXPECT_NEAR(got.y0, 45.0f, 2e-3f);
+    EXPECT_NEAR(got.x1, 537.0f, 2e-3f);
+    EXPECT_NEAR(got.y1, 355.0f, 2e-3f);
+}
+
+TEST(DetectPicture, FramesOnTheImageEdgeAreMarked) {
+    const img::Image im = negative(picture_in({20, 42, 580, 358}), {0, 30, width, 370});
+    // m = max(1, 600 / 200) = 3 pixels.
+    const std::array<pic::EdgeSearch, 4> sides = pic::search(im, {3, 30, 597, 370}, base);
+    EXPECT_TRUE(sides[0].at_image_edge);
+    EXPECT_TRUE(sides[1].at_image_edge);
+    EXPECT_FALSE(sides[2].at_image_edge);
+    EXPECT_FALSE(sides[3].at_image_edge);
+    // All four on the edge: no search at all.
+    EXPECT_FALSE(pic::searched(im, {3, 3, 597, 397}, base));
+    EXPECT_TRUE(pic::searched(im, {4, 3, 597, 397}, base));
+}
+
+TEST(Searched, NeedsFortyCellsEachWay) {
+    const img::Image im = negative(picture_in({60, 42, 540, 358}));
+    EXPECT_FALSE(pic::searched(im, {100, 100, 139, 200}, base));
+    EXPECT_FALSE(pic::searched(im, {100, 100, 200, 139}, base));
+    const std::optional<pic::SearchResult> found = pic::searched(im, {100, 100, 140, 140}, base);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->grid.width, 40u);
+    EXPECT_EQ(found->grid.height, 40u);
+    // Not searched: every side record says nothing was found.
+    for (const pic::EdgeSearch& s : pic::search(im, {100, 100, 139, 200}, base)) EXPECT_EQ(s, pic::EdgeSearch{});
+}
+
+TEST(Searched, TinyImagesAndFramesPastTheImageAreSafe) {
+    EXPECT_FALSE(pic::detect_picture(img::Image{}, {0, 0, 10, 10}, base));
+    EXPECT_FALSE(pic::detect_picture(img::Image(1, 1), {0, 0, 1, 1}, base));
+    EXPECT_FALSE(pic::detect_picture(img::Image(100, 100), {60, 60, 50, 50}, base));
+    // A frame reaching past the scan is cut to it.
+    const img::Image im = negative(picture_in({60, 42, 540, 358}));
+    const std::optional<pic::SearchResult> found = pic::searched(im, {40, 30, 5000, 5000}, base);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->grid.width, 560u);
+    EXPECT_EQ(found->grid.height, 370u);
+}
+
+TEST(Searched, CellsAverageSquaresOfPixelsOnLargeScans) {
+    // Long edge 4100: cells of 3 x 3 pixels. Pixels at half the base's
+    // brightness read log10(2); so does a cell whose whole light is in one
+    // of its nine pixels at 4.5 times the base.
+    const Rgb grey{0.4f, 0.4f, 0.4f};
+    img::Image im(4100, 300);
+    for (std::size_t i = 0; i < im.data.size(); ++i) im.data[i] = 0.2f;
+    const an::FrameRect frame{100, 20, 100 + 3 * 50 + 2, 20 + 3 * 45 + 1};
+    float* first = im.data.data() + (std::size_t{20} * 4100 + 100) * 3;
+    for (std::uint32_t y = 0; y < 3; ++y) {
+        for (std::uint32_t x = 0; x < 3; ++x) {
+            float* p = first + (std::size_t{y} * 4100 + x) * 3;
+            const float v = x == 1 && y == 2 ? 0.2f * 9.0f : 0.0f;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    // The two columns and the row past the last whole cells are not read.
+    for (std::uint32_t y = frame.y0; y < frame.y1; ++y) {
+        for (std::uint32_t x = frame.x0; x < frame.x1; ++x) {
+            if (x >= frame.x1 - 2 || y == frame.y1 - 1) im.data[(std::size_t{y} * 4100 + x) * 3] = nan;
+        }
+    }
+    const std::optional<pic::SearchResult> found = pic::searched(im, frame, grey);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->grid.width, 50u);
+    ASSERT_EQ(found->grid.height, 45u);
+    for (const float d : found->grid.cells) ASSERT_NEAR(d, std::log10(2.0f), 1e-6f);
+}
+
+// --- One side of a density grid ------------------------------------------------
+
+// A grid seen from its left side: `across` cells per line, `along` lines;
+// line t reads density(t, d) at d cells inward.
+pic::DensityGrid left_side(std::uint32_t across, std::uint32_t along,
+                           const std::function<float(std::uint32_t, std::uint32_t)>& density) {
+    pic::DensityGrid g;
+    g.width = across;
+    g.height = along;
+    for (std::uint32_t t = 0; t < along; ++t) {
+        for (std::uint32_t d = 0; d < across; ++d) g.cells.push_back(density(t, d));
+    }
+    return g;
+}
+
+TEST(SearchSide, LinesWithoutARebateStartAreLeftOut) {
+    // 100 across: the rebate level is looked for in the first 8 cells and
+    // must start within the first 3. Two lines in three begin with 3 dense
+    // cells (a holder edge wider than the start window); the third has a
+    // clean rebate of 3 cells.
+    const pic::DensityGrid g = left_side(100, 60, [](std::uint32_t t, std::uint32_t d) {
+        if (t % 3 != 0) return d < 3 ? 1.0f : (d < 8 ? 0.0f : 1.0f);
+        return d < 3 ? 0.0f : 1.0f;
+    });
+    const pic::EdgeSearch s = pic::search_side(g, Side::Left, false, 0.5f);
+    EXPECT_EQ(s.lines, 57u);       // lines 1 .. 57
+    EXPECT_EQ(s.rise_points, 19u);  // the clean lines among them
+    // Only the clean lines' outer cells count: had the others been recorded,
+    // the median excess would be 1.
+    EXPECT_EQ(s.outer_excess, 0.0f);
+    EXPECT_EQ(s.rebate_level, 0.0f);
+    ASSERT_TRUE(s.inset);
+    EXPECT_EQ(s.support, 19u);
+    EXPECT_FLOAT_EQ(*s.inset, (3.0f + 3.0f) / 100.0f);
+}
+
+TEST(SearchSide, ARiseWithoutAStepEndsTheLine) {
+    // 200 across (rise search up to 10 cells in). Density climbs 0.035 ->
+    // 0.05 -> 0.3: the first place dense enough (d = 6) follows too small a
+    // step (0.05 - 0.035), and the later, clear step at d = 8 is not tried.
+    const auto line = [](float at6) {
+        return [at6](std::uint32_t, std::uint32_t d) {
+            if (d < 4) return 0.0f;
+            if (d < 6) return 0.035f;
+            if (d < 8) return at6;
+            return 0.3f;
+        };
+    };
+    const pic::EdgeSearch soft = pic::search_side(left_side(200, 60, line(0.05f)), Side::Left, false, nan);
+    EXPECT_EQ(soft.rise_points, 0u);
+    EXPECT_FALSE(soft.inset);
+    const pic::EdgeSearch sharp = pic::search_side(left_side(200, 60, line(0.3f)), Side::Left, false, nan);
+    EXPECT_EQ(sharp.rise_points, 57u);
+    ASSERT_TRUE(sharp.inset);
+    EXPECT_FLOAT_EQ(*sharp.inset, (6.0f + 3.0f) / 200.0f);
+}
+
+struct TrustCase {
+    const char* name;
+    bool at_image_edge;
+    float rebate;       // density of the rebate (cells 1 .. 6)
+    float outer;        // density of the outermost cell above the rebate
+    bool rises;         // the picture (from cell 7) is dense enough to rise
+    std::optional<float> inset;  // in cells
+    bool from_rebate;
+};
+
+void PrintTo(const TrustCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchSideTrust : public testing::TestWithParam<TrustCase> {};
+
+TEST_P(SearchSideTrust, ThickRebatesAreNotTrusted) {
+    const TrustCase& c = GetParam();
+    const pic::DensityGrid g = left_side(200, 60, [&c](std::uint32_t, std::uint32_t d) {
+        if (d == 0) return c.rebate + c.outer;
+        if (d < 7) return c.rebate;
+        return c.rebate + (c.rises ? 1.0f : 0.02f);
+    });
+    const pic::EdgeSearch s = pic::search_side(g, Side::Left, c.at_image_edge, nan);
+    EXPECT_FLOAT_EQ(s.rebate_level, c.rebate);
+    EXPECT_EQ(s.rise_points, c.rises ? 57u : 0u);
+    ASSERT_EQ(s.inset.has_value(), c.inset.has_value());
+    if (!s.inset) return;
+    EXPECT_FLOAT_EQ(*s.inset * 200.0f, *c.inset);
+    EXPECT_EQ(s.from_rebate, c.from_rebate);
+}
+
+// A rise at cell 7 gives 7 + 3 cells; the rebate starting at cell 1 (behind
+// a dense outer cell) gives 1 + 3.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchSideTrust,
+    testing::Values(TrustCase{"inside the scan, thin rebate", false, 0.5f, 0.0f, true, 10.0f, false},
+                    TrustCase{"inside the scan, thick rebate, no border", false, 0.7f, 0.0f, true, std::nullopt, false},
+                    TrustCase{"inside the scan, thick rebate behind a border", false, 0.7f, 0.4f, true, 4.0f, true},
+                    TrustCase{"inside the scan, no rise behind a weak border", false, 0.1f, 0.2f, false, std::nullopt,
+                              false},
+                    TrustCase{"on the image edge, thin rebate", true, 0.1f, 0.0f, true, 10.0f, false},
+                    TrustCase{"on the image edge, rebate over 0.15", true, 0.2f, 0.6f, true, std::nullopt, false},
+                    TrustCase{"on the image edge, no rise behind a strong border", true, 0.1f, 0.6f, false, 4.0f,
+                              true},
+                    TrustCase{"on the image edge, no rise behind a weak border", true, 0.1f, 0.4f, false, std::nullopt,
+                              false}));
+
+TEST(SearchSide, TheRiseIsLookedForNearWhereTheRebateStarts) {
+    // 200 across: the rise must come within 10 cells of the rebate's start
+    // (and within 16 of the frame's edge). A picture from cell 12 is too
+    // far in behind a rebate starting at the edge, not behind one that
+    // starts 3 cells in, after a dark holder strip.
+    const auto line = [](std::uint32_t holder) {
+        return [holder](std::uint32_t, std::uint32_t d) { return d < holder ? 2.0f : (d < 12 ? 0.0f : 0.5f); };
+    };
+    EXPECT_EQ(pic::search_side(left_side(200, 60, line(0)), Side::Left, false, nan).rise_points, 0u);
+    const pic::EdgeSearch behind = pic::search_side(left_side(200, 60, line(3)), Side::Left, false, nan);
+    EXPECT_EQ(behind.rise_points, 57u);
+    EXPECT_EQ(behind.outer_excess, 2.0f);
+    ASSERT_TRUE(behind.inset);
+    EXPECT_FLOAT_EQ(*behind.inset, (12.0f + 3.0f) / 200.0f);
+}
+
+TEST(CentreFloor, IsTheOnePercentDensityOfEverySecondMiddleCell) {
+    // 40 x 40 cells valued 100 * row + column. The middle: rows 4 .. 35,
+    // columns 4, 6, .. 34 (512 cells); at 1 % the sixth smallest, 414. Cells
+    // elsewhere, however thin, do not count.
+    pic::DensityGrid g;
+    g.width = 40;
+    g.height = 40;
+    for (std::uint32_t r = 0; r < 40; ++r) {
+        for (std::uint32_t c = 0; c < 40; ++c) {
+            const bool middle = r >= 4 && r < 36 && c >= 4 && c % 2 == 0;
+            g.cells.push_back(middle ? static_cast<float>(100 * r + c) : -1.0f);
+        }
+    }
+    EXPECT_EQ(pic::centre_floor(g), 414.0f);
+}
+
+TEST(SearchSide, TheEdgeIsNeverCloserThanHalfAPercent) {
+    // 1000 across: a rise at cell 1 plus 3 cells is 0.4 %.
+    const pic::DensityGrid g =
+        left_side(1000, 60, [](std::uint32_t, std::uint32_t d) { return d == 0 ? 0.0f : 0.5f; });
+    const pic::EdgeSearch s = pic::search_side(g, Side::Left, false, nan);
+    ASSERT_TRUE(s.inset);
+    EXPECT_EQ(*s.inset, 0.005f);
+}
+
+TEST(SearchSide, NarrowGridsReadNoDataPastTheirEdge) {
+    const pic::DensityGrid g = left_side(3, 3, [](std::uint32_t, std::uint32_t) { return 0.0f; });
+    const pic::EdgeSearch s = pic::search_side(g, Side::Left, false, 0.0f);
+    EXPECT_FALSE(s.inset);
+    EXPECT_EQ(pic::centre_floor(pic::DensityGrid{}), 0.0f);
+}
+
+// --- Fitting one edge -----------------------------------------------------------
+
+TEST(FitEdge, NoPointsNoEdge) { EXPECT_FALSE(pic::fit_edge({}, 10.0f, 1.5f)); }
+
+TEST(FitEdge, TheFirstDensestWindowGivesTheIntercept) {
+    // All points on the centre line: every slope sees the same intercepts.
+    // Windows 2 wide: {0, 1, 2} first, then {10, 10.5, 11, 12} is larger.
+    const std::vector<pic::EdgePoint> points = {{5, 0}, {5, 1}, {5, 2}, {5, 10}, {5, 10.5f}, {5, 11}, {5, 12}};
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 5.0f, 1.0f);
+    ASSERT_TRUE(fit);
+    EXPECT_EQ(fit->support, 4u);
+    EXPECT_EQ(fit->intercept, 10.5f);  // the middle of the window, rounding down
+    EXPECT_EQ(fit->slope, 0.0f);
+
+    const std::vector<pic::EdgePoint> tie = {{5, 0}, {5, 1}, {5, 2}, {5, 10}, {5, 11}, {5, 12}};
+    EXPECT_EQ(pic::fit_edge(tie, 5.0f, 1.0f)->intercept, 1.0f);
+}
+
+TEST(FitEdge, FindsATiltedEdgeAmongOutliers) {
+    // 80 points on d = 20 + 0.01 (t - 50), 20 far off it.
+    std::vector<pic::EdgePoint> points;
+    for (int t = 0; t < 100; ++t) {
+        const auto tf = static_cast<float>(t);
+        points.push_back({tf, t % 5 == 0 ? 35.0f - 0.1f * tf : 20.0f + 0.01f * (tf - 50.0f)});
+    }
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 50.0f, 0.01f);
+    ASSERT_TRUE(fit);
+    EXPECT_FLOAT_EQ(fit->slope, 0.01f);
+    EXPECT_NEAR(fit->intercept, 20.0f, 1e-5f);
+    EXPECT_EQ(fit->support, 80u);
+    EXPECT_NEAR(fit->at(0.0f), 19.5f, 1e-5f);
+}
+
+TEST(FitEdge, PrefersTheLeastTiltThatIsWellSupported) {
+    // Points at the centre line fit every slope; the others only slope 0.01.
+    const auto points = [](int level, int tilted) {
+        std::vector<pic::EdgePoint> p;
+        for (int i = 0; i < level; ++i) p.push_back({50.0f, 0.0f});
+        for (int j = 1; j <= tilted; ++j) {
+            const auto jf = static_cast<float>(j);
+            p.push_back({50.0f + 10.0f * jf, 0.1f * jf});
+        }
+        return p;
+    };
+    // 86 of 100 is enough for no tilt at all; 80 of 100 is not.
+    EXPECT_EQ(pic::fit_edge(points(86, 14), 50.0f, 0.01f)->slope, 0.0f);
+    EXPECT_FLOAT_EQ(pic::fit_edge(points(80, 20), 50.0f, 0.01f)->slope, 0.01f);
+}
+
+TEST(FitEdge, OfTwoEqualTiltsTheNegativeWins) {
+    // An X of two lines at the steepest slopes, crossing at the centre.
+    std::vector<pic::EdgePoint> points;
+    for (int i = -50; i <= 50; ++i) {
+        const auto dt = static_cast<float>(i);
+        points.push_back({50.0f + dt, 0.035f * dt});
+        points.push_back({50.0f + dt, -0.035f * dt});
+    }
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 50.0f, 0.001f);
+    ASSERT_TRUE(fit);
+    EXPECT_FLOAT_EQ(fit->slope, -0.035f);
+}
+
+}  // namespace
