@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvel_engine::cms {
 
@@ -35,6 +36,11 @@ class Profile {
     // The built-in sRGB profile.
     static Profile srgb();
 
+    // The profile serialised as ICC bytes.
+    std::expected<std::vector<std::uint8_t>, Error> to_icc() const;
+    // An independent copy (serialised and parsed again), to change freely.
+    std::expected<Profile, Error> copy() const;
+
     Profile(Profile&&) noexcept;
     Profile& operator=(Profile&&) noexcept;
     ~Profile();
@@ -52,8 +58,7 @@ class Transform {
   public:
     // A float transform from `source` to `target`, perceptual intent, the
     // same layout on both sides. The profiles may be released afterwards.
-    static std::expected<Transform, Error> create(const Profile& source, const Profile& target,
-                                                  Layout layout);
+    static std::expected<Transform, Error> create(const Profile& source, const Profile& target, Layout layout);
 
     Transform(Transform&&) noexcept;
     Transform& operator=(Transform&&) noexcept;
