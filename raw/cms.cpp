@@ -82,11 +82,13 @@ void* Profile::handle() const {
 
 std::expected<Profile, Error> Profile::from_icc(std::span<const std::uint8_t> bytes) {
     auto s = std::make_unique<State>();
-    if (s->context.handle == nullptr) return std::unexpected(Error{"could not create a colour context"});
+    if (s->context.handle == nullptr)
+        return std::unexpected(Error{"could not create a colour context"});
     if (bytes.size() > std::numeric_limits<cmsUInt32Number>::max()) {
         return std::unexpected(Error{"ICC profile is too large"});
     }
-    s->profile = cmsOpenProfileFromMemTHR(s->context.handle, bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+    s->profile = cmsOpenProfileFromMemTHR(s->context.handle, bytes.data(),
+                                          static_cast<cmsUInt32Number>(bytes.size()));
     if (s->profile == nullptr) return std::unexpected(failure(s->log, "unreadable ICC profile"));
     return Profile(std::move(s));
 }
@@ -138,16 +140,19 @@ Layout Transform::layout() const {
     return state_->layout;
 }
 
-std::expected<Transform, Error> Transform::create(const Profile& source, const Profile& target, Layout layout) {
+std::expected<Transform, Error> Transform::create(const Profile& source, const Profile& target,
+                                                  Layout layout) {
     auto s = std::make_unique<State>();
-    if (s->context.handle == nullptr) return std::unexpected(Error{"could not create a colour context"});
+    if (s->context.handle == nullptr)
+        return std::unexpected(Error{"could not create a colour context"});
     s->layout = layout;
     const cmsUInt32Number format = layout == Layout::Rgb ? TYPE_RGB_FLT : TYPE_GRAY_FLT;
     if (source.handle() == nullptr || target.handle() == nullptr) {
         return std::unexpected(Error{"missing colour profile"});
     }
-    s->transform = cmsCreateTransformTHR(s->context.handle, source.handle(), format, target.handle(), format,
-                                         INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    s->transform =
+        cmsCreateTransformTHR(s->context.handle, source.handle(), format, target.handle(), format,
+                              INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     if (s->transform == nullptr) {
         return std::unexpected(failure(s->log, "could not create the colour transform"));
     }
@@ -159,15 +164,17 @@ std::expected<Transform, Error> Transform::create(const Profile& source, const P
 std::expected<void, Error> Transform::run(std::span<const float> in, std::span<float> out) const {
     const std::size_t ch = channels(state_->layout);
     if (in.size() != out.size() || in.size() % ch != 0) {
-        return std::unexpected(Error{fmt::format(
-            "{} samples in, {} out: not the same whole number of {}-channel pixels", in.size(), out.size(), ch)});
+        return std::unexpected(Error{
+            fmt::format("{} samples in, {} out: not the same whole number of {}-channel pixels",
+                        in.size(), out.size(), ch)});
     }
     const std::size_t pixels = in.size() / ch;
     if (pixels > std::numeric_limits<cmsUInt32Number>::max()) {
         return std::unexpected(Error{"too many pixels for one transform call"});
     }
     if (pixels > 0) {
-        cmsDoTransform(state_->transform, in.data(), out.data(), static_cast<cmsUInt32Number>(pixels));
+        cmsDoTransform(state_->transform, in.data(), out.data(),
+                       static_cast<cmsUInt32Number>(pixels));
     }
     // The library reports a failure only through the context's handler.
     std::string text = state_->log.text();

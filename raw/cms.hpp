@@ -58,7 +58,8 @@ class Transform {
   public:
     // A float transform from `source` to `target`, perceptual intent, the
     // same layout on both sides. The profiles may be released afterwards.
-    static std::expected<Transform, Error> create(const Profile& source, const Profile& target, Layout layout);
+    static std::expected<Transform, Error> create(const Profile& source, const Profile& target,
+                                                  Layout layout);
 
     Transform(Transform&&) noexcept;
     Transform& operator=(Transform&&) noexcept;

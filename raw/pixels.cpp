@@ -34,30 +34,35 @@ std::vector<float> raw16_to_f32(std::span<const std::uint8_t> bytes) {
     parallel::for_rows(
         out.size(),
         [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) dst[i] = raw16_sample(in[2 * i], in[2 * i + 1]);
+            for (std::size_t i = begin; i < end; ++i)
+                dst[i] = raw16_sample(in[2 * i], in[2 * i + 1]);
         },
         raw_grain);
     return out;
 }
 
-std::expected<image::Image, image::ImageError> raw16_image(std::uint32_t width, std::uint32_t height,
+std::expected<image::Image, image::ImageError> raw16_image(std::uint32_t width,
+                                                           std::uint32_t height,
                                                            std::span<const std::uint8_t> bytes) {
     // An empty or unaddressable size: from_data refuses it with its own sentence.
     const auto samples = image::sample_count(width, height);
     if (!samples || *samples == 0) return image::Image::from_data(width, height, {});
     std::size_t expected_bytes = 0;
-    if (__builtin_mul_overflow(*samples, std::size_t{2}, &expected_bytes) || bytes.size() != expected_bytes) {
-        return std::unexpected(image::ImageError{fmt::format(
-            "unexpected image data: {} bytes for {} x {} pixels of 16-bit RGB", bytes.size(), width, height)});
+    if (__builtin_mul_overflow(*samples, std::size_t{2}, &expected_bytes) ||
+        bytes.size() != expected_bytes) {
+        return std::unexpected(image::ImageError{
+            fmt::format("unexpected image data: {} bytes for {} x {} pixels of 16-bit RGB",
+                        bytes.size(), width, height)});
     }
     return image::Image::from_data(width, height, raw16_to_f32(bytes));
 }
 
-std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples, std::size_t channels,
+std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
+                                                               std::size_t channels,
                                                                const BlockStep& step) {
     if (channels == 0 || samples.size() % channels != 0) {
-        return std::unexpected(cms::Error{
-            fmt::format("{} samples are not a whole number of {}-channel pixels", samples.size(), channels)});
+        return std::unexpected(cms::Error{fmt::format(
+            "{} samples are not a whole number of {}-channel pixels", samples.size(), channels)});
     }
     const std::size_t total = samples.size();
     const std::size_t blocks = (total + transform_block_samples - 1) / transform_block_samples;
@@ -88,9 +93,10 @@ std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float
 
 std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
                                                                const cms::Transform& transform) {
-    return transform_blocks(
-        std::move(samples), cms::channels(transform.layout()),
-        [&transform](std::span<const float> in, std::span<float> out) { return transform.run(in, out); });
+    return transform_blocks(std::move(samples), cms::channels(transform.layout()),
+                            [&transform](std::span<const float> in, std::span<float> out) {
+                                return transform.run(in, out);
+                            });
 }
 
 }  // namespace corvel_engine::pixels

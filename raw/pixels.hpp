@@ -32,18 +32,21 @@ std::vector<float> raw16_to_f32(std::span<const std::uint8_t> bytes);
 // The working image over LibRaw's memory image of width x height pixels of
 // three 16-bit samples: an error unless it holds exactly 6 * width * height
 // bytes and the size is one an image can have.
-std::expected<image::Image, image::ImageError> raw16_image(std::uint32_t width, std::uint32_t height,
+std::expected<image::Image, image::ImageError> raw16_image(std::uint32_t width,
+                                                           std::uint32_t height,
                                                            std::span<const std::uint8_t> bytes);
 
 // Transforms one block: reads `in`, writes `out` (the same length).
-using BlockStep = std::function<std::expected<void, cms::Error>(std::span<const float> in, std::span<float> out)>;
+using BlockStep =
+    std::function<std::expected<void, cms::Error>(std::span<const float> in, std::span<float> out)>;
 
 // Runs `step` over consecutive blocks of `samples` in parallel and returns
 // the transformed samples. `channels` samples make a pixel: a length that is
 // not a whole number of pixels is refused before any block runs. When a
 // block fails, blocks not yet started are skipped and the first failure is
 // returned; the samples are dropped, never returned half transformed.
-std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples, std::size_t channels,
+std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
+                                                               std::size_t channels,
                                                                const BlockStep& step);
 
 // transform_blocks with a colour transform, in its own layout.
