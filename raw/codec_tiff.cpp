@@ -175,6 +175,14 @@ std::expected<std::unique_ptr<Decoder>, Error> open_tiff(const Input& input, std
     h.height = file->height();
     if (h.width == 0 || h.height == 0)
         return std::unexpected(Error::read(ReadKind::Decoding, "the image has no pixels"));
+    // A compression this libtiff was built without is a feature the reader
+    // cannot read, not damage.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(file->get(), TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFIsCODECConfigured(compression)) {
+        return std::unexpected(
+            Error::read(ReadKind::Unsupported, fmt::format("compression scheme {} is not supported", compression)));
+    }
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(file->get(), TIFFTAG_ORIENTATION, &orientation);
     h.orientation = orientation >= 1 && orientation <= 8 ? static_cast<std::uint8_t>(orientation) : 1;

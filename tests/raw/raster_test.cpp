@@ -35,6 +35,22 @@ std::vector<std::uint16_t> ramp(std::uint32_t w, std::uint32_t h, std::uint16_t 
     return s;
 }
 
+// Sets the value of a SHORT or LONG entry of the first directory of a
+// little-endian TIFF in place; false when the tag is not there.
+bool patch_short(std::vector<std::uint8_t>& bytes, std::uint16_t tag, std::uint16_t value) {
+    const std::uint32_t ifd =
+        bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (static_cast<std::uint32_t>(bytes[7]) << 24);
+    const auto count = static_cast<std::uint16_t>(bytes[ifd] | (bytes[ifd + 1] << 8));
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::size_t e = ifd + 2 + 12u * i;
+        if ((bytes[e] | (bytes[e + 1] << 8)) != tag) continue;
+        bytes[e + 8] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes[e + 9] = static_cast<std::uint8_t>(value >> 8);
+        return true;
+    }
+    return false;
+}
+
 std::expected<raster::Raster, corvel_engine::raw::Error> decode(const fs::path& p, bool half = false) {
     return raster::decode(p.string(), half);
 }
@@ -304,19 +320,7 @@ TEST(TiffChunks, MoreStripsThanRowsNeverWriteOutsideTheImage) {
     spec.rows_per_strip = 1;
     raw_fixtures::write_tiff(path, spec, ramp(8, 8));
     auto bytes = raw_fixtures::read_file(path);
-    const std::uint32_t ifd =
-        bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (static_cast<std::uint32_t>(bytes[7]) << 24);
-    const std::uint16_t count = static_cast<std::uint16_t>(bytes[ifd] | (bytes[ifd + 1] << 8));
-    bool patched = false;
-    for (std::uint16_t i = 0; i < count; ++i) {
-        const std::size_t e = ifd + 2 + 12u * i;
-        if ((bytes[e] | (bytes[e + 1] << 8)) == 257) {
-            bytes[e + 8] = 4;
-            bytes[e + 9] = 0;
-            patched = true;
-        }
-    }
-    ASSERT_TRUE(patched);
+    ASSERT_TRUE(patch_short(bytes, 257, 4));
     raw_fixtures::write_file(path, bytes);
     const auto r = decode(path);
     if (r.has_value()) {
@@ -327,6 +331,17 @@ TEST(TiffChunks, MoreStripsThanRowsNeverWriteOutsideTheImage) {
     if (direct.has_value()) {
         EXPECT_EQ(direct->size(), 8u * 4u * 3u);
     }
+}
+
+TEST(TiffChunks, AnUnknownCompressionIsUnsupported) {
+    const fs::path path = raw_fixtures::scratch_dir() / "odd.tif";
+    raw_fixtures::write_tiff(path, {}, ramp(8, 8));
+    auto bytes = raw_fixtures::read_file(path);
+    ASSERT_TRUE(patch_short(bytes, 259, 50123));
+    raw_fixtures::write_file(path, bytes);
+    const auto r = decode(path);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().plain(path.string()), "This image file uses a format or compression Orvane can't read.");
 }
 
 TEST(PngCicp, AnUntrustworthyChunkIsDroppedBeforeDecoding) {
