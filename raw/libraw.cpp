@@ -13,6 +13,8 @@
 
 #include "engine/color/color.hpp"
 #include "engine/core/numeric.hpp"
+#include "engine/core/parallel.hpp"
+#include "raw/memory.hpp"
 #include "raw/pixels.hpp"
 #include "raw/text.hpp"
 
@@ -203,7 +205,20 @@ std::expected<Developed, Error> decode(std::string_view path, bool half_size) {
     const std::span<const std::uint8_t> bytes(p.data, p.data_size);
     if (constant(bytes)) return std::unexpected(Error::libraw(std::string(no_image_text)));
 
-    auto image = pixels::raw16_image(p.width, p.height, bytes);
+    // LibRaw's 16-bit samples as v / 65535, in order, on the shared pool.
+    const auto samples = image::sample_count(p.width, p.height);
+    if (!samples || *samples == 0 || bytes.size() != *samples * 2) {
+        return std::unexpected(Error::libraw(
+            fmt::format("unexpected image data: {} bytes for {} x {} pixels", bytes.size(), p.width, p.height)));
+    }
+    std::vector<float> floats = memory::zeroed_floats(*samples);
+    parallel::for_rows(
+        floats.size(),
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) floats[i] = pixels::raw16_sample(bytes[2 * i], bytes[2 * i + 1]);
+        },
+        16'384);
+    auto image = image::Image::from_data(p.width, p.height, std::move(floats));
     if (!image) return std::unexpected(Error::libraw(image.error().message));
 
     std::array<std::array<float, 4>, 3> rgb_cam{};
