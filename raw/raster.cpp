@@ -57,27 +57,6 @@ FileProfile file_profile(const std::optional<std::vector<std::uint8_t>>& icc) {
     return f;
 }
 
-// The image reduced to exactly (w / 2) x (h / 2), each pixel the mean of
-// the 2 x 2 block it covers.
-std::vector<float> halve(const std::vector<float>& in, std::uint32_t w, std::uint32_t h, std::size_t channels) {
-    const std::size_t hw = w / 2, hh = h / 2;
-    std::vector<float> out(hw * hh * channels);
-    parallel::for_rows(hh, [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t y = y0; y < y1; ++y) {
-            const float* r0 = in.data() + 2 * y * w * channels;
-            const float* r1 = r0 + std::size_t{w} * channels;
-            float* o = out.data() + y * hw * channels;
-            for (std::size_t x = 0; x < hw; ++x) {
-                for (std::size_t c = 0; c < channels; ++c) {
-                    const std::size_t a = 2 * x * channels + c, b = a + channels;
-                    o[x * channels + c] = ((r0[a] + r0[b]) + (r1[a] + r1[b])) * 0.25f;
-                }
-            }
-        }
-    });
-    return out;
-}
-
 std::optional<std::vector<std::uint8_t>> read_all(std::string_view path) {
     std::ifstream in{std::string(path), std::ios::binary};
     if (!in) return std::nullopt;
@@ -112,6 +91,35 @@ std::expected<std::vector<float>, Error> transform_layout(std::vector<float> sam
     auto out = pixels::transform_blocks(std::move(samples), *t);
     if (!out) return std::unexpected(Error::color_management(out.error().message));
     return std::move(*out);
+}
+
+std::uint32_t half_side(std::uint32_t side) {
+    return side / 2 == 0 ? std::min<std::uint32_t>(side, 1) : side / 2;
+}
+
+std::vector<float> halve(std::span<const float> in, std::uint32_t w, std::uint32_t h, std::size_t channels) {
+    const std::size_t hw = half_side(w), hh = half_side(h);
+    std::vector<float> out(hw * hh * channels);
+    parallel::for_rows(hh, [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t y = y0; y < y1; ++y) {
+            // The block's rows and columns that exist: a side of one pixel
+            // has a block one pixel wide.
+            const std::size_t ya = 2 * y, yb = std::min<std::size_t>(2 * y + 1, h - 1);
+            for (std::size_t x = 0; x < hw; ++x) {
+                const std::size_t xa = 2 * x, xb = std::min<std::size_t>(2 * x + 1, w - 1);
+                const float n = static_cast<float>((yb - ya + 1) * (xb - xa + 1));
+                for (std::size_t c = 0; c < channels; ++c) {
+                    const auto at = [&](std::size_t yy, std::size_t xx) { return in[(yy * w + xx) * channels + c]; };
+                    float sum = at(ya, xa);
+                    if (xb != xa) sum += at(ya, xb);
+                    if (yb != ya) sum += at(yb, xa);
+                    if (xb != xa && yb != ya) sum += at(yb, xb);
+                    out[(y * hw + x) * channels + c] = sum / n;
+                }
+            }
+        }
+    });
+    return out;
 }
 
 cms::Profile linear_working_profile() {
@@ -332,8 +340,8 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
         const std::size_t channels = profile.gray ? 1 : 3;
         if (halve_it) {
             *samples = halve(*samples, w, h, channels);
-            w /= 2;
-            h /= 2;
+            w = half_side(w);
+            h = half_side(h);
         }
         is16 = hd.layout.integer16();
         if (profile.gray) {

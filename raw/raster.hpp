@@ -20,6 +20,7 @@
 // Sizes are checked against fixed limits before anything is decoded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -57,6 +58,14 @@ struct Raster {
 };
 
 std::expected<Raster, raw::Error> decode(std::string_view path, bool half_size);
+
+// The size of a halved side: half, rounded down, but never below one pixel.
+std::uint32_t half_side(std::uint32_t side);
+
+// A w x h image of `channels` floats per pixel halved on both sides: each
+// pixel the mean of the 2 x 2 block it covers (of the block's pixels that
+// exist, for a side of one pixel).
+std::vector<float> halve(std::span<const float> samples, std::uint32_t w, std::uint32_t h, std::size_t channels);
 
 // Converts float samples from `source`'s encoding to `destination`'s, in
 // place, in parallel chunks; `layout` is RGB or gray on both sides.

@@ -175,6 +175,20 @@ TEST(ColorDecision, GrayJpegIsLinearisedByItsGrayProfile) {
     }
 }
 
+TEST(HalfSize, HalvesEachSideButKeepsAtLeastOnePixel) {
+    EXPECT_EQ(raster::half_side(10000), 5000u);
+    EXPECT_EQ(raster::half_side(8001), 4000u);
+    EXPECT_EQ(raster::half_side(1), 1u);
+    // 4 x 2 gray: two 2 x 2 blocks.
+    EXPECT_EQ(raster::halve(std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}, 4, 2, 1), (std::vector<float>{3.5f, 5.5f}));
+    // 1 x 5 RGB: a column one pixel wide stays one pixel wide.
+    std::vector<float> column;
+    for (int i = 0; i < 5; ++i) column.insert(column.end(), {static_cast<float>(i), 0.0f, 1.0f});
+    EXPECT_EQ(raster::halve(column, 1, 5, 3), (std::vector<float>{0.5f, 0, 1, 2.5f, 0, 1}));
+    // 5 x 1: a row one pixel high.
+    EXPECT_EQ(raster::halve(std::vector<float>{2, 4, 6, 8, 10}, 5, 1, 1), (std::vector<float>{3, 7}));
+}
+
 TEST(NegativeTest, NeedsAHundredLitPixels) {
     std::vector<float> s(99 * 3);
     for (std::size_t i = 0; i < s.size(); i += 3) {
