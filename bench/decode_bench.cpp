@@ -59,8 +59,10 @@ void BM_LibRawOwn(benchmark::State& state) {
         int err = 0;
         libraw_processed_image_t* img = nullptr;
         if (libraw_unpack(h) == 0 && libraw_dcraw_process(h) == 0) img = libraw_dcraw_make_mem_image(h, &err);
-        if (img != nullptr) benchmark::DoNotOptimize(img->data);
-        libraw_dcraw_clear_mem(img);
+        if (img != nullptr) {
+            benchmark::DoNotOptimize(img->data);
+            libraw_dcraw_clear_mem(img);
+        }
         libraw_close(h);
     }
 }
