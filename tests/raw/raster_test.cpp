@@ -337,14 +337,15 @@ TEST(TiffChunks, MoreStripsThanRowsNeverWriteOutsideTheImage) {
     ASSERT_TRUE(patch_short(bytes, 257, 4));
     raw_fixtures::write_file(path, bytes);
     const auto r = decode(path);
-    if (r.has_value()) {
-        EXPECT_EQ(r->image.width, 8u);
-        EXPECT_EQ(r->image.height, 4u);
-    }
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    EXPECT_EQ(r->image.width, 8u);
+    EXPECT_EQ(r->image.height, 4u);
     const auto direct = raster::tiff_rgb_floats(path.string(), 8, 4);
-    if (direct.has_value()) {
-        EXPECT_EQ(direct->size(), 8u * 4u * 3u);
-    }
+    ASSERT_TRUE(direct.has_value());
+    const auto samples = ramp(8, 8);
+    ASSERT_EQ(direct->size(), 8u * 4u * 3u);
+    for (std::size_t i = 0; i < direct->size(); ++i)
+        EXPECT_EQ((*direct)[i], static_cast<float>(samples[i]) / 65535.0f) << i;
 }
 
 TEST(TiffChunks, AnUnknownCompressionIsUnsupported) {
