@@ -44,7 +44,8 @@ TEST(ColorTransform, LinearisesSrgbSamplesAcrossBlocks) {
     ASSERT_TRUE(t.has_value()) << t.error().message;
 
     std::vector<float> samples(2 * px::transform_block_samples + 300);
-    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 11) / 10.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(i % 11) / 10.0f;
     const auto out = px::transform_blocks(samples, *t);
     ASSERT_TRUE(out.has_value()) << out.error().message;
     ASSERT_EQ(out->size(), samples.size());
@@ -54,16 +55,19 @@ TEST(ColorTransform, LinearisesSrgbSamplesAcrossBlocks) {
 }
 
 TEST(ColorTransform, RunRefusesPartialPixels) {
-    const auto t = cms::Transform::create(cms::Profile::srgb(), cms::Profile::srgb(), cms::Layout::Rgb);
+    const auto t =
+        cms::Transform::create(cms::Profile::srgb(), cms::Profile::srgb(), cms::Layout::Rgb);
     ASSERT_TRUE(t.has_value());
     std::vector<float> in(7, 0.5f), out(7);
     EXPECT_FALSE(t->run(in, out).has_value());
     std::vector<float> shorter(6);
-    EXPECT_FALSE(t->run(std::span<const float>(in).first(6), std::span<float>(shorter).first(3)).has_value());
+    EXPECT_FALSE(t->run(std::span<const float>(in).first(6), std::span<float>(shorter).first(3))
+                     .has_value());
 }
 
 TEST(ColorTransform, ALayoutThatDoesNotMatchTheProfilesIsRefusedWithTheLibrarysText) {
-    const auto t = cms::Transform::create(cms::Profile::srgb(), cms::Profile::srgb(), cms::Layout::Gray);
+    const auto t =
+        cms::Transform::create(cms::Profile::srgb(), cms::Profile::srgb(), cms::Layout::Gray);
     ASSERT_FALSE(t.has_value());
     EXPECT_FALSE(t.error().message.empty());
 }
@@ -77,10 +81,12 @@ TEST(Profile, UnreadableBytesAreAnError) {
 }
 
 TEST(Profile, ReadsARealProfileFile) {
-    const std::filesystem::path path = std::filesystem::path(ORVANE_TESTDATA_DIR) / "icc/argyll/Rec2020.icm";
+    const std::filesystem::path path =
+        std::filesystem::path(ORVANE_TESTDATA_DIR) / "icc/argyll/Rec2020.icm";
     if (!std::filesystem::exists(path)) GTEST_SKIP() << "test data not found: " << path;
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     const auto p = cms::Profile::from_icc(bytes);
     ASSERT_TRUE(p.has_value()) << p.error().message;
     EXPECT_EQ(cmsGetColorSpace(p->handle()), cmsSigRgbData);

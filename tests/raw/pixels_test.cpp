@@ -76,11 +76,12 @@ TEST_P(Raw16ImageRefuses, WithAnErrorInsteadOfStopping) {
     EXPECT_FALSE(im.error().message.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Raw16ImageRefuses,
-                         ::testing::Values(BadRaw{"short_by_a_byte", 2, 2, 23}, BadRaw{"too_long", 2, 2, 30},
-                                           BadRaw{"zero_width", 0, 2, 0}, BadRaw{"zero_height", 2, 0, 0},
-                                           BadRaw{"size_overflows", 0xFFFFFFFFu, 0xFFFFFFFFu, 6},
-                                           BadRaw{"huge_size_no_data", 0x80000000u, 0x40000000u, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Raw16ImageRefuses,
+    ::testing::Values(BadRaw{"short_by_a_byte", 2, 2, 23}, BadRaw{"too_long", 2, 2, 30},
+                      BadRaw{"zero_width", 0, 2, 0}, BadRaw{"zero_height", 2, 0, 0},
+                      BadRaw{"size_overflows", 0xFFFFFFFFu, 0xFFFFFFFFu, 6},
+                      BadRaw{"huge_size_no_data", 0x80000000u, 0x40000000u, 0}));
 
 // A block step that records the block lengths it saw and doubles every sample.
 struct Recorder {
@@ -88,7 +89,8 @@ struct Recorder {
     std::vector<std::size_t> lengths;
 
     px::BlockStep step() {
-        return [this](std::span<const float> in, std::span<float> out) -> std::expected<void, cms::Error> {
+        return [this](std::span<const float> in,
+                      std::span<float> out) -> std::expected<void, cms::Error> {
             {
                 const std::lock_guard lock(mutex);
                 lengths.push_back(in.size());
@@ -123,7 +125,8 @@ TEST(TransformBlocks, RefusesALengthThatIsNotWholePixels) {
     // 196,609 samples of RGB would leave a third of a pixel in the last
     // block: the transform would read and write past it.
     Recorder rec;
-    const auto out = px::transform_blocks(std::vector<float>(px::transform_block_samples + 1), 3, rec.step());
+    const auto out =
+        px::transform_blocks(std::vector<float>(px::transform_block_samples + 1), 3, rec.step());
     ASSERT_FALSE(out.has_value());
     EXPECT_NE(out.error().message.find("whole number"), std::string::npos);
     EXPECT_TRUE(rec.lengths.empty());
@@ -133,15 +136,15 @@ TEST(TransformBlocks, AFailingBlockFailsTheWholeLoop) {
     std::mutex mutex;
     std::size_t runs = 0;
     const std::size_t blocks = 40;
-    const auto out =
-        px::transform_blocks(std::vector<float>(blocks * px::transform_block_samples), 3,
-                             [&](std::span<const float> in, std::span<float>) -> std::expected<void, cms::Error> {
-                                 const std::lock_guard lock(mutex);
-                                 ++runs;
-                                 if (in.size() == px::transform_block_samples)
-                                     return std::unexpected(cms::Error{"bad block"});
-                                 return {};
-                             });
+    const auto out = px::transform_blocks(
+        std::vector<float>(blocks * px::transform_block_samples), 3,
+        [&](std::span<const float> in, std::span<float>) -> std::expected<void, cms::Error> {
+            const std::lock_guard lock(mutex);
+            ++runs;
+            if (in.size() == px::transform_block_samples)
+                return std::unexpected(cms::Error{"bad block"});
+            return {};
+        });
     ASSERT_FALSE(out.has_value());
     EXPECT_EQ(out.error().message, "bad block");
     EXPECT_LE(runs, blocks);
