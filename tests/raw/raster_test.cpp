@@ -157,6 +157,17 @@ TEST(ColorDecision, UntaggedSrgbIsConvertedToWorking) {
     EXPECT_FALSE(r->image.matrix.has_value());
 }
 
+TEST(ColorDecision, AnUntaggedSixteenBitPngNegativeKeepsItsSamples) {
+    const fs::path path = raw_fixtures::scratch_dir() / "negative.png";
+    raw_fixtures::write_png(path, 16, 16, 16, flat(16, 16, orange_r, orange_g, orange_b));
+    const auto r = decode(path);
+    ASSERT_TRUE(r.has_value()) << r.error().text();
+    EXPECT_EQ(r->note, std::string(raster::note_linear_raw));
+    EXPECT_EQ(r->image.data[0], static_cast<float>(orange_r) / 65535.0f);
+    EXPECT_EQ(r->image.data[1], static_cast<float>(orange_g) / 65535.0f);
+    EXPECT_EQ(r->image.data[2], static_cast<float>(orange_b) / 65535.0f);
+}
+
 TEST(ColorDecision, GrayJpegIsLinearisedByItsGrayProfile) {
     const fs::path path = raw_fixtures::scratch_dir() / "gray.jpg";
     std::vector<std::uint8_t> samples(16 * 16);
