@@ -99,6 +99,27 @@ Profile Profile::srgb() {
     return Profile(std::move(s));
 }
 
+std::expected<std::vector<std::uint8_t>, Error> Profile::to_icc() const {
+    if (state_->profile == nullptr) return std::unexpected(Error{"missing colour profile"});
+    cmsUInt32Number size = 0;
+    state_->log.clear();
+    if (!cmsSaveProfileToMem(state_->profile, nullptr, &size)) {
+        return std::unexpected(failure(state_->log, "could not serialise the colour profile"));
+    }
+    std::vector<std::uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(state_->profile, bytes.data(), &size)) {
+        return std::unexpected(failure(state_->log, "could not serialise the colour profile"));
+    }
+    bytes.resize(size);
+    return bytes;
+}
+
+std::expected<Profile, Error> Profile::copy() const {
+    auto bytes = to_icc();
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
+    return from_icc(*bytes);
+}
+
 struct Transform::State {
     ErrorLog log;
     Context context{log};

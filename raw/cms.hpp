@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace corvel_engine::cms {
 
@@ -34,6 +35,11 @@ class Profile {
     static std::expected<Profile, Error> from_icc(std::span<const std::uint8_t> bytes);
     // The built-in sRGB profile.
     static Profile srgb();
+
+    // The profile serialised as ICC bytes.
+    std::expected<std::vector<std::uint8_t>, Error> to_icc() const;
+    // An independent copy (serialised and parsed again), to change freely.
+    std::expected<Profile, Error> copy() const;
 
     Profile(Profile&&) noexcept;
     Profile& operator=(Profile&&) noexcept;

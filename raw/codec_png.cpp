@@ -1,0 +1,189 @@
+// PNG decoding through libpng. libpng reports a fatal error by jumping out
+// of the failing call; every libpng call that can fail runs inside
+// `guarded`, whose frame holds nothing that needs destroying, so the jump
+// only ever crosses libpng's own frames.
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "raw/codec.hpp"
+
+namespace corvel_engine::codec {
+
+namespace {
+
+using raw::Error;
+using raw::ReadKind;
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Where libpng's reads and error texts go; its address is handed to libpng.
+struct PngIo {
+    std::FILE* file = nullptr;
+    std::span<const std::uint8_t> memory;
+    std::size_t position = 0;
+    char message[256] = {};
+};
+
+void read_bytes(png_structp png, png_bytep out, std::size_t n) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (io->file != nullptr) {
+        if (std::fread(out, 1, n, io->file) != n) png_error(png, "unexpected end of file");
+        return;
+    }
+    if (n > io->memory.size() - io->position) png_error(png, "unexpected end of data");
+    std::memcpy(out, io->memory.data() + io->position, n);
+    io->position += n;
+}
+
+[[noreturn]] void on_error(png_structp png, png_const_charp text) {
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    std::snprintf(io->message, sizeof io->message, "%s", text != nullptr ? text : "PNG error");
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+// Runs `f` with libpng's error jump landing here: false when libpng failed.
+template <class F>
+bool guarded(png_structp png, F&& f) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    f();
+    return true;
+}
+
+class PngDecoder final : public Decoder {
+  public:
+    PngDecoder(std::unique_ptr<std::FILE, FileCloser> file, std::span<const std::uint8_t> memory,
+               std::uint64_t memory_limit)
+        : file_(std::move(file)), memory_limit_(memory_limit) {
+        io_ = std::make_unique<PngIo>();
+        io_->file = file_.get();
+        io_->memory = memory;
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, io_.get(), on_error, on_warning);
+        if (png_ != nullptr) info_ = png_create_info_struct(png_);
+    }
+    PngDecoder(const PngDecoder&) = delete;
+    PngDecoder& operator=(const PngDecoder&) = delete;
+    ~PngDecoder() override {
+        if (png_ != nullptr) png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr);
+    }
+
+    std::expected<void, Error> read_header() {
+        if (png_ == nullptr || info_ == nullptr) return std::unexpected(Error::read(ReadKind::Limits, "out of memory"));
+        png_structp png = png_;
+        png_infop info = info_;
+        png_set_read_fn(png, io_.get(), read_bytes);
+        png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+        if (!guarded(png, [&] { png_read_info(png, info); })) return std::unexpected(failure());
+
+        Header h;
+        h.format = Format::Png;
+        h.width = png_get_image_width(png, info);
+        h.height = png_get_image_height(png, info);
+        const int type = png_get_color_type(png, info);
+        const int depth = png_get_bit_depth(png, info);
+        h.layout.bits = depth == 16 ? 16 : 8;
+        h.layout.channels = type == PNG_COLOR_TYPE_GRAY         ? 1
+                            : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                            : type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                                                                : 3;
+        png_charp name = nullptr;
+        int compression = 0;
+        png_bytep profile = nullptr;
+        png_uint_32 length = 0;
+        if (png_get_iCCP(png, info, &name, &compression, &profile, &length) != 0 && profile != nullptr)
+            h.icc = std::vector<std::uint8_t>(profile, profile + length);
+        png_bytep exif = nullptr;
+        png_uint_32 exif_length = 0;
+        if (png_get_eXIf_1(png, info, &exif_length, &exif) != 0 && exif != nullptr) {
+            const std::uint8_t o = exif_orientation(std::span<const std::uint8_t>(exif, exif_length));
+            if (o >= 1 && o <= 8) h.orientation = o;
+        }
+        set_header(std::move(h));
+        return {};
+    }
+
+    std::expected<std::vector<float>, Error> decode(Target target) override {
+        const Header& h = header_;
+        png_structp png = png_;
+        png_infop info = info_;
+        const int type = png_get_color_type(png, info);
+        const int depth = png_get_bit_depth(png, info);
+        int passes = 1;
+        const bool ok = guarded(png, [&] {
+            if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+            if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+            if (depth == 16 && std::endian::native == std::endian::little) png_set_swap(png);
+            passes = png_set_interlace_handling(png);
+            png_read_update_info(png, info);
+        });
+        if (!ok) return std::unexpected(failure());
+        const std::size_t row_bytes = png_get_rowbytes(png, info);
+        const std::size_t channels = png_get_channels(png, info);
+        const std::size_t width = h.width;
+        if (channels == 0 || row_bytes < width * channels * (depth == 16 ? 2u : 1u))
+            return std::unexpected(Error::read(ReadKind::Decoding, "unexpected row layout"));
+
+        const bool interlaced = passes > 1;
+        const std::uint64_t rows_held = interlaced ? h.height : 1;
+        if (output_bytes(h, target) + row_bytes * rows_held + width * channels * sizeof(float) > memory_limit_)
+            return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
+
+        const std::size_t tch = target == Target::Rgb ? 3 : 1;
+        std::vector<float> out(h.pixels() * tch);
+        std::vector<float> floats(width * channels);
+        std::vector<std::uint8_t> buffer(row_bytes * rows_held);
+        const SampleType sample = depth == 16 ? SampleType::U16 : SampleType::U8;
+        const auto convert_row = [&](const std::uint8_t* row, std::size_t y) {
+            samples_to_floats(row, floats.size(), sample, false, floats.data());
+            convert_pixels(floats.data(), width, channels, channels < 3, target, out.data() + y * width * tch);
+        };
+        if (interlaced) {
+            std::vector<png_bytep> rows(h.height);
+            for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = buffer.data() + y * row_bytes;
+            png_bytepp row_list = rows.data();
+            if (!guarded(png, [&] { png_read_image(png, row_list); })) return std::unexpected(failure());
+            for (std::size_t y = 0; y < rows.size(); ++y) convert_row(rows[y], y);
+        } else {
+            png_bytep row = buffer.data();
+            for (std::size_t y = 0; y < h.height; ++y) {
+                if (!guarded(png, [&] { png_read_row(png, row, nullptr); })) return std::unexpected(failure());
+                convert_row(row, y);
+            }
+        }
+        return out;
+    }
+
+  private:
+    Error failure() const {
+        return Error::read(ReadKind::Decoding, io_->message[0] != '\0' ? io_->message : "PNG error");
+    }
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::unique_ptr<PngIo> io_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    std::uint64_t memory_limit_;
+};
+
+}  // namespace
+
+std::expected<std::unique_ptr<Decoder>, Error> open_png(const Input& input, std::uint64_t memory_limit) {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    if (!input.in_memory) {
+        const std::string zpath(input.path);
+        file.reset(std::fopen(zpath.c_str(), "rb"));
+        if (!file) return std::unexpected(Error::read(ReadKind::Io, std::strerror(errno)));
+    }
+    auto decoder = std::make_unique<PngDecoder>(std::move(file), input.memory, memory_limit);
+    if (auto ok = decoder->read_header(); !ok) return std::unexpected(ok.error());
+    return decoder;
+}
+
+}  // namespace corvel_engine::codec

@@ -1,0 +1,62 @@
+#include "raw/decode.hpp"
+
+#include <exception>
+#include <new>
+
+#include "raw/libraw.hpp"
+#include "raw/raster.hpp"
+
+namespace corvel_engine::raw {
+
+Reader reader_for(std::string_view path) {
+    const std::string ext = extension_of(path);
+    for (const std::string_view raster : {"tif", "tiff", "jpg", "jpeg", "png"})
+        if (ext == raster) return Reader::Raster;
+    return Reader::CameraRaw;
+}
+
+settings::Orientation orientation_from_exif(std::uint8_t value) {
+    switch (value) {
+        case 2:
+            return {0, true, false};
+        case 3:
+            return {2, false, false};
+        case 4:
+            return {0, false, true};
+        case 5:
+            return {1, true, false};
+        case 6:
+            return {1, false, false};
+        case 7:
+            return {1, false, true};
+        case 8:
+            return {3, false, false};
+        default:
+            return {};
+    }
+}
+
+std::expected<Decoded, Error> decode(std::string_view path, bool half_size) {
+    // The readers report failures as values; what could still escape them is
+    // the standard library's own, above all a failed allocation, which is
+    // worded as each reader's memory limit is.
+    const bool raster_file = reader_for(path) == Reader::Raster;
+    try {
+        if (raster_file) {
+            auto r = raster::decode(path, half_size);
+            if (!r) return std::unexpected(std::move(r.error()));
+            return Decoded{std::move(r->image), {},   {},
+                           std::move(r->note),  true, orientation_from_exif(r->orientation)};
+        }
+        auto d = libraw::decode(path, half_size);
+        if (!d) return std::unexpected(std::move(d.error()));
+        return Decoded{std::move(d->image), std::move(d->make), std::move(d->model), std::nullopt, false, {}};
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(raster_file ? Error::read(ReadKind::Limits, "out of memory")
+                                           : Error::libraw("Unsufficient memory"));
+    } catch (const std::exception& e) {
+        return std::unexpected(Error::plain_message(e.what()));
+    }
+}
+
+}  // namespace corvel_engine::raw

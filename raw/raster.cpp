@@ -1,0 +1,401 @@
+#include "raw/raster.hpp"
+
+#include <lcms2.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "engine/color/color.hpp"
+#include "engine/core/numeric.hpp"
+#include "engine/core/parallel.hpp"
+#include "raw/codec.hpp"
+#include "raw/pixels.hpp"
+#include "raw/profiles.hpp"
+#include "raw/tiff_file.hpp"
+
+namespace corvel_engine::raster {
+
+namespace {
+
+using raw::Error;
+using raw::ReadKind;
+
+cmsHPROFILE handle_of(const cms::Profile& p) {
+    return static_cast<cmsHPROFILE>(p.handle());
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// The embedded profile as the colour decision sees it.
+struct FileProfile {
+    bool present = false;
+    std::optional<cms::Profile> parsed;  // absent when present but unreadable
+    bool gray = false;
+};
+
+FileProfile file_profile(const std::optional<std::vector<std::uint8_t>>& icc) {
+    FileProfile f;
+    if (!icc) return f;
+    f.present = true;
+    auto p = cms::Profile::from_icc(*icc);
+    if (!p) return f;
+    f.gray = cmsGetColorSpace(handle_of(*p)) == cmsSigGrayData;
+    f.parsed = std::move(*p);
+    return f;
+}
+
+std::optional<std::vector<std::uint8_t>> read_all(std::string_view path) {
+    std::ifstream in{std::string(path), std::ios::binary};
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::expected<std::vector<float>, Error> transform(std::vector<float> samples, const cms::Profile& from,
+                                                   const cms::Profile& to) {
+    return transform_layout(std::move(samples), from, to, cms::Layout::Rgb);
+}
+
+std::expected<Raster, Error> finish(std::uint32_t w, std::uint32_t h, std::vector<float> samples,
+                                    std::optional<std::string> note, std::uint8_t orientation,
+                                    std::optional<Mat3f> matrix = std::nullopt) {
+    auto image = image::Image::from_data(w, h, std::move(samples));
+    if (!image) return std::unexpected(Error::read(ReadKind::Decoding, image.error().message));
+    if (matrix) {
+        image->matrix = matrix;
+        image->profile_matrix = true;
+    }
+    return Raster{std::move(*image), std::move(note), orientation};
+}
+
+}  // namespace
+
+std::expected<std::vector<float>, Error> transform_layout(std::vector<float> samples, const cms::Profile& source,
+                                                          const cms::Profile& destination, cms::Layout layout) {
+    auto t = cms::Transform::create(source, destination, layout);
+    if (!t) return std::unexpected(Error::color_management(t.error().message));
+    auto out = pixels::transform_blocks(std::move(samples), *t);
+    if (!out) return std::unexpected(Error::color_management(out.error().message));
+    return std::move(*out);
+}
+
+std::uint32_t half_side(std::uint32_t side) {
+    return side / 2 == 0 ? std::min<std::uint32_t>(side, 1) : side / 2;
+}
+
+std::vector<float> halve(std::span<const float> in, std::uint32_t w, std::uint32_t h, std::size_t channels) {
+    const std::size_t hw = half_side(w), hh = half_side(h);
+    std::vector<float> out(hw * hh * channels);
+    parallel::for_rows(hh, [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t y = y0; y < y1; ++y) {
+            // The block's rows and columns that exist: a side of one pixel
+            // has a block one pixel wide.
+            const std::size_t ya = 2 * y, yb = std::min<std::size_t>(2 * y + 1, h - 1);
+            for (std::size_t x = 0; x < hw; ++x) {
+                const std::size_t xa = 2 * x, xb = std::min<std::size_t>(2 * x + 1, w - 1);
+                const float n = static_cast<float>((yb - ya + 1) * (xb - xa + 1));
+                for (std::size_t c = 0; c < channels; ++c) {
+                    const auto at = [&](std::size_t yy, std::size_t xx) { return in[(yy * w + xx) * channels + c]; };
+                    float sum = at(ya, xa);
+                    if (xb != xa) sum += at(ya, xb);
+                    if (yb != ya) sum += at(yb, xa);
+                    if (xb != xa && yb != ya) sum += at(yb, xb);
+                    out[(y * hw + x) * channels + c] = sum / n;
+                }
+            }
+        }
+    });
+    return out;
+}
+
+cms::Profile linear_working_profile() {
+    cms::Profile p = profiles::make(profiles::Builtin::Bt2020);
+    linear(p);
+    return p;
+}
+
+void linear(cms::Profile& profile) {
+    cmsHPROFILE h = handle_of(profile);
+    if (h == nullptr) return;
+    cmsToneCurve* identity = cmsBuildGamma(cmsGetProfileContextID(h), 1.0);
+    if (identity != nullptr) {
+        cmsWriteTag(h, cmsSigRedTRCTag, identity);
+        cmsWriteTag(h, cmsSigGreenTRCTag, identity);
+        cmsWriteTag(h, cmsSigBlueTRCTag, identity);
+        cmsFreeToneCurve(identity);
+    }
+    cmsWriteTag(h, cmsSigcicpTag, nullptr);
+}
+
+bool matrix_shaper(const cms::Profile& profile) {
+    cmsHPROFILE h = handle_of(profile);
+    if (h == nullptr || cmsGetColorSpace(h) != cmsSigRgbData) return false;
+    for (const cmsTagSignature sig : {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag}) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(h, sig));
+        if (xyz == nullptr) return false;
+        if (!(std::fabs(xyz->X) >= 0.0001 || std::fabs(xyz->Y) >= 0.0001 || std::fabs(xyz->Z) >= 0.0001)) return false;
+    }
+    for (const cmsTagSignature sig : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag})
+        if (!cmsIsTag(h, sig)) return false;
+    for (const cmsTagSignature sig : {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag})
+        if (cmsIsTag(h, sig)) return false;
+    return true;
+}
+
+std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profile& destination) {
+    // Each matrix profile's colorants are the columns of its RGB -> XYZ (D50)
+    // matrix; the way from one linear RGB to the other goes through XYZ.
+    const auto columns = [](const cms::Profile& p) -> std::optional<color::Mat3> {
+        cmsHPROFILE h = handle_of(p);
+        if (h == nullptr) return std::nullopt;
+        color::Mat3 m{};
+        const std::array<cmsTagSignature, 3> sigs{cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+        for (std::size_t j = 0; j < 3; ++j) {
+            const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(h, sigs[j]));
+            if (xyz == nullptr) return std::nullopt;
+            m[0][j] = xyz->X;
+            m[1][j] = xyz->Y;
+            m[2][j] = xyz->Z;
+        }
+        return m;
+    };
+    const auto s = columns(source);
+    const auto d = columns(destination);
+    if (!s || !d) return std::nullopt;
+    const color::Mat3 m = color::mul(color::inverse(*d), *s);
+    Mat3f out{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            if (!std::isfinite(m[i][j])) return std::nullopt;
+            out[i][j] = static_cast<float>(m[i][j]);
+        }
+    }
+    return out;
+}
+
+bool already_working(const cms::Profile& profile) {
+    const auto m = profile_matrix(profile, linear_working_profile());
+    if (!m) return false;
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            const float id = i == j ? 1.0f : 0.0f;
+            if (!(std::fabs((*m)[i][j] - id) < 0.0001f)) return false;
+        }
+    }
+    return true;
+}
+
+bool looks_like_color_negative(std::span<const float> samples) {
+    struct Px {
+        float r, b, sum;
+    };
+    const std::size_t step = std::max<std::size_t>(1, samples.size() / 600'000);
+    const std::size_t pixels = samples.size() / 3;
+    std::vector<Px> kept;
+    kept.reserve(pixels / step + 1);
+    for (std::size_t p = 0; p < pixels; p += step) {
+        const float r = samples[3 * p], g = samples[3 * p + 1], b = samples[3 * p + 2];
+        const float sum = (r + g) + b;
+        if (sum > 0.001f) kept.push_back({r, b, sum});
+    }
+    const std::size_t n = kept.size();
+    if (n < 100) return false;
+    // Brightest first; equal sums keep their order.
+    std::stable_sort(kept.begin(), kept.end(), [](const Px& a, const Px& b) { return num::total_less(b.sum, a.sum); });
+    std::vector<float> ratios(n / 100);
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        ratios[i] = std::log10(num::fmax(kept[i].r, 0.000001f) / num::fmax(kept[i].b, 0.000001f));
+    }
+    std::stable_sort(ratios.begin(), ratios.end(), [](float a, float b) { return num::total_less(a, b); });
+    return ratios[n / 200] > 0.25f;
+}
+
+std::optional<std::vector<float>> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height) {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    const std::uint64_t floats_bytes = pixels * 3 * sizeof(float);
+    if (floats_bytes >= memory_limit) return std::nullopt;
+    auto file = tiff_file::File::open(path, memory_limit - floats_bytes);
+    if (!file) return std::nullopt;
+    if (file->photometric() != PHOTOMETRIC_RGB || file->samples_per_pixel() != 3) return std::nullopt;
+    const std::uint16_t bits = file->bits_per_sample();
+    if (bits != 8 && bits != 16) return std::nullopt;
+    const auto planar = file->tag_u16(TIFFTAG_PLANARCONFIG);
+    if (!planar || (planar->has_value() && **planar != PLANARCONFIG_CONTIG)) return std::nullopt;
+    const auto format = file->tag_u16(TIFFTAG_SAMPLEFORMAT);
+    if (!format || (format->has_value() && **format != SAMPLEFORMAT_UINT)) return std::nullopt;
+    if (file->width() != width || file->height() != height) return std::nullopt;
+
+    const auto layout = tiff_file::chunk_layout(*file, width);
+    if (!layout || floats_bytes + layout->chunk_bytes > memory_limit) return std::nullopt;
+    const std::size_t sample_bytes = bits / 8u;
+    const auto type = bits == 8 ? codec::SampleType::U8 : codec::SampleType::U16;
+    std::vector<float> out(pixels * 3, 0.0f);
+    const auto done =
+        tiff_file::for_each_chunk(*file, *layout, width, height, 1, 3 * sample_bytes, [&](const tiff_file::Chunk& c) {
+            const auto part = tiff_file::clip(c, width, height);
+            if (!part) return true;
+            for (std::uint64_t r = 0; r < part->rows; ++r) {
+                const std::uint8_t* src = c.bytes.data() + r * c.width * 3 * sample_bytes;
+                float* dst = out.data() + ((c.y + r) * width + c.x) * 3;
+                codec::samples_to_floats(src, part->columns * 3, type, false, dst);
+            }
+            return true;
+        });
+    if (!done) return std::nullopt;
+    return out;
+}
+
+bool png_needs_cicp_repair(std::string_view path) {
+    const std::string zpath(path);
+    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(zpath.c_str(), "rb"));
+    if (!f) return false;
+    std::setvbuf(f.get(), nullptr, _IOFBF, 8192);
+    std::uint8_t sig[8];
+    static constexpr std::uint8_t png[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (std::fread(sig, 1, 8, f.get()) != 8 || std::memcmp(sig, png, 8) != 0) return false;
+    for (;;) {
+        std::uint8_t head[8];
+        if (std::fread(head, 1, 8, f.get()) != 8) return false;
+        const std::uint32_t length = be32(head);
+        const std::string_view type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "IDAT" || type == "IEND") return false;
+        if (type == "cICP") {
+            std::uint8_t data[64];
+            const std::size_t want = std::min<std::uint32_t>(length, 64);
+            if (std::fread(data, 1, want, f.get()) != want) return false;
+            const bool acceptable = length == 4 && data[2] == 0 && (data[3] == 0 || data[3] == 1);
+            return !acceptable;
+        }
+        if (::fseeko(f.get(), static_cast<off_t>(length) + 4, SEEK_CUR) != 0) return false;
+    }
+}
+
+std::vector<std::uint8_t> png_without_cicp(std::span<const std::uint8_t> bytes) {
+    static constexpr std::uint8_t png[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    std::vector<std::uint8_t> out(png, png + 8);
+    std::uint64_t pos = 8;
+    while (bytes.size() >= pos && bytes.size() - pos >= 12) {
+        const std::uint32_t length = be32(bytes.data() + pos);
+        const std::uint64_t end = std::min<std::uint64_t>(pos + 12 + std::uint64_t{length}, bytes.size());
+        if (std::memcmp(bytes.data() + pos + 4, "cICP", 4) != 0)
+            out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(pos),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        pos = end;
+    }
+    return out;
+}
+
+std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
+    // 1. A PNG with a cICP chunk the colour handling cannot trust is read
+    //    from a copy without it.
+    std::vector<std::uint8_t> repaired;
+    codec::Input input{path, {}, false};
+    if (png_needs_cicp_repair(path)) {
+        if (auto bytes = read_all(path)) {
+            repaired = png_without_cicp(*bytes);
+            input = codec::Input{path, repaired, true};
+        }
+    }
+
+    // 2-3. Open, and check the sizes before anything is decoded.
+    auto decoder = codec::open(input, memory_limit);
+    if (!decoder) return std::unexpected(decoder.error());
+    const codec::Header& hd = (*decoder)->header();
+    if (hd.pixels() > max_pixels || hd.decoded_bytes() > max_decoded_bytes)
+        return std::unexpected(Error::read(ReadKind::Limits, "image size exceeds limit"));
+    std::uint32_t w = hd.width, h = hd.height;
+    const std::uint8_t orientation = hd.orientation;
+
+    // 5. The embedded profile.
+    const FileProfile profile = file_profile(hd.icc);
+    const bool halve_it = half_size && hd.pixels() > half_size_above;
+
+    // 6. The direct TIFF path.
+    std::optional<std::vector<float>> rgb;
+    bool is16 = false;
+    if (!profile.gray && !halve_it && hd.format == codec::Format::Tiff && hd.layout.rgb_integer() && !input.in_memory) {
+        rgb = tiff_rgb_floats(path, w, h);
+        is16 = hd.layout.bits == 16;
+    }
+
+    // 7. The general path.
+    if (!rgb) {
+        const codec::Target target = profile.gray ? codec::Target::Gray : codec::Target::Rgb;
+        auto samples = (*decoder)->decode(target);
+        if (!samples) return std::unexpected(samples.error());
+        const std::size_t channels = profile.gray ? 1 : 3;
+        if (halve_it) {
+            *samples = halve(*samples, w, h, channels);
+            w = half_side(w);
+            h = half_side(h);
+        }
+        is16 = hd.layout.integer16();
+        if (profile.gray) {
+            auto linear_gray = profile.parsed->copy();
+            if (!linear_gray) return std::unexpected(Error::color_management(linear_gray.error().message));
+            cmsHPROFILE g = handle_of(*linear_gray);
+            cmsToneCurve* identity = cmsBuildGamma(cmsGetProfileContextID(g), 1.0);
+            if (identity != nullptr) {
+                cmsWriteTag(g, cmsSigGrayTRCTag, identity);
+                cmsFreeToneCurve(identity);
+            }
+            cmsWriteTag(g, cmsSigcicpTag, nullptr);
+            auto gray = transform_layout(std::move(*samples), *profile.parsed, *linear_gray, cms::Layout::Gray);
+            if (!gray) return std::unexpected(gray.error());
+            std::vector<float> out(gray->size() * 3);
+            for (std::size_t i = 0; i < gray->size(); ++i) out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = (*gray)[i];
+            return finish(w, h, std::move(out), std::nullopt, orientation);
+        }
+        rgb = std::move(*samples);
+    }
+
+    // 8. The colour decision.
+    const cms::Profile working = linear_working_profile();
+    if (!profile.present) {
+        if (is16 && looks_like_color_negative(*rgb))
+            return finish(w, h, std::move(*rgb), std::string(note_linear_raw), orientation);
+        auto out = transform(std::move(*rgb), cms::Profile::srgb(), working);
+        if (!out) return std::unexpected(out.error());
+        return finish(w, h, std::move(*out), std::nullopt, orientation);
+    }
+    if (!profile.parsed) {
+        auto out = transform(std::move(*rgb), cms::Profile::srgb(), working);
+        if (!out) return std::unexpected(out.error());
+        return finish(w, h, std::move(*out), std::string(note_unreadable_profile), orientation);
+    }
+    const cms::Profile& file = *profile.parsed;
+    if (matrix_shaper(file) && !already_working(file)) {
+        auto linear_copy = file.copy();
+        if (!linear_copy) return std::unexpected(Error::color_management(linear_copy.error().message));
+        linear(*linear_copy);
+        const auto m = profile_matrix(file, working);
+        if (!m) return std::unexpected(Error::color_management("the profile's matrix cannot be inverted"));
+        auto out = transform(std::move(*rgb), file, *linear_copy);
+        if (!out) return std::unexpected(out.error());
+        return finish(w, h, std::move(*out), std::nullopt, orientation, m);
+    }
+    if (cmsGetColorSpace(handle_of(file)) != cmsSigRgbData) {
+        auto out = transform(std::move(*rgb), cms::Profile::srgb(), working);
+        if (!out) return std::unexpected(out.error());
+        return finish(w, h, std::move(*out), std::string(note_not_rgb_profile), orientation);
+    }
+    auto out = transform(std::move(*rgb), file, working);
+    if (!out) return std::unexpected(out.error());
+    return finish(w, h, std::move(*out), std::nullopt, orientation);
+}
+
+}  // namespace corvel_engine::raster

@@ -1,0 +1,110 @@
+// TIFF, PNG and JPEG scans into the engine's working image.
+//
+// The format is recognised from the content. The samples come out in linear
+// light, and the colour handling decides in which primaries:
+//  - a file with a usable RGB profile is converted into the linear working
+//    space (Rec. 2020 primaries), except that a plain matrix/tone-curve
+//    profile with other primaries is only linearised, keeping its own
+//    primaries, and its matrix to the working space rides on the image the
+//    way a camera matrix does, so that the conversion applies it where it
+//    applies a camera's;
+//  - a gray image is linearised through its gray profile;
+//  - an untagged 16-bit scan whose brightest part carries the orange mask of
+//    a colour negative is taken as linear scanner output and left as it is;
+//  - every other untagged file, and every file whose profile is unreadable
+//    or not RGB, is read as sRGB (with a note saying so when a profile was
+//    there).
+// 8-bit and 16-bit RGB TIFFs are read strip by strip (or tile by tile)
+// straight into the floats, without a full-size integer copy.
+//
+// Sizes are checked against fixed limits before anything is decoded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/types.hpp"
+#include "engine/image/image.hpp"
+#include "raw/cms.hpp"
+#include "raw/error.hpp"
+
+namespace corvel_engine::raster {
+
+// Memory a raster decode may allocate, in bytes.
+inline constexpr std::uint64_t memory_limit = 12'000'000'000;
+// Largest image, in pixels, and largest decoded size, in bytes.
+inline constexpr std::uint64_t max_pixels = 1'000'000'000;
+inline constexpr std::uint64_t max_decoded_bytes = 6'000'000'000;
+// Above this many pixels `half_size` halves the image.
+inline constexpr std::uint64_t half_size_above = 40'000'000;
+
+inline constexpr std::string_view note_linear_raw =
+    "No color profile: read as linear, as scanner raw output (VueScan, Epson) is.";
+inline constexpr std::string_view note_unreadable_profile =
+    "The file's color profile couldn't be read, so sRGB was assumed.";
+inline constexpr std::string_view note_not_rgb_profile =
+    "The file's color profile isn't an RGB one, so sRGB was assumed.";
+
+struct Raster {
+    image::Image image;
+    std::optional<std::string> note;
+    std::uint8_t orientation = 1;  // the EXIF orientation value the file declares
+};
+
+std::expected<Raster, raw::Error> decode(std::string_view path, bool half_size);
+
+// The size of a halved side: half, rounded down, but never below one pixel.
+std::uint32_t half_side(std::uint32_t side);
+
+// A w x h image of `channels` floats per pixel halved on both sides: each
+// pixel the mean of the 2 x 2 block it covers (of the block's pixels that
+// exist, for a side of one pixel).
+std::vector<float> halve(std::span<const float> samples, std::uint32_t w, std::uint32_t h, std::size_t channels);
+
+// Converts float samples from `source`'s encoding to `destination`'s, in
+// place, in parallel chunks; `layout` is RGB or gray on both sides.
+std::expected<std::vector<float>, raw::Error> transform_layout(std::vector<float> samples, const cms::Profile& source,
+                                                               const cms::Profile& destination, cms::Layout layout);
+
+// The working space as a profile: BT.2020 primaries, identity curves.
+cms::Profile linear_working_profile();
+
+// Replaces the profile's red, green and blue tone curves by the identity
+// and removes its CICP tag (which would otherwise override the curves).
+void linear(cms::Profile& profile);
+
+// An RGB matrix/tone-curve profile: RGB data, three non-zero colorants,
+// three tone curves, and no A2B0, A2B1 or A2B2 table.
+bool matrix_shaper(const cms::Profile& profile);
+
+// True when the profile's primaries are already the working space's
+// (its matrix to the working space is the identity within 0.0001).
+bool already_working(const cms::Profile& profile);
+
+// The matrix from `source`'s linear RGB to `destination`'s (both RGB
+// matrix profiles): dest = M x source. Nothing when either lacks colorants.
+std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profile& destination);
+
+// Does the brightest part of the scan carry the orange mask of a colour
+// negative (red above blue by more than a factor of about 1.78)?
+bool looks_like_color_negative(std::span<const float> samples);
+
+// The direct reading of an 8-bit or 16-bit interleaved RGB TIFF of
+// `width` x `height` pixels into RGB floats; nothing when anything about the
+// file does not fit this path (the general path then reads it).
+std::optional<std::vector<float>> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height);
+
+// The PNG pre-pass: true when the file is a PNG whose first cICP chunk
+// (before the image data) is not one the colour handling can trust.
+bool png_needs_cicp_repair(std::string_view path);
+
+// A PNG's bytes without any cICP chunk (each other chunk copied whole).
+std::vector<std::uint8_t> png_without_cicp(std::span<const std::uint8_t> png);
+
+}  // namespace corvel_engine::raster
