@@ -119,6 +119,7 @@ TEST_F(Search, WordsMatchFoldedTextAnywhereAndTagsAtWordStarts) {
         {"portra 400", summer + Names{"frame 3.tif"}},  // a tag equal to the whole phrase
         {"beach 1987 kodak coast", {"IMG_10.tif"}},
         {" \t\u00A0", {}},
+        {"\u0301 \u0301", {}},  // words that fold away leave no word to find
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("\"" + c.query + "\"");
