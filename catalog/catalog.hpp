@@ -40,9 +40,25 @@ struct RollRecord;     // rolls.hpp
 struct ImageRecord;    // images.hpp
 struct ImportedEdits;  // reconcile.hpp
 struct ImageRename;    // renames.hpp
+struct HistoryEntry;   // saves.hpp
+struct GuessedFilmType;
+enum class EditMark : std::uint8_t;
+struct TagCount;  // tags.hpp
+struct ImageTags;
+struct FoundImage;         // found_image.hpp
+struct LibraryImage;       // search.hpp
+struct ProjectRecord;      // projects.hpp
+struct PresetRecord;       // presets.hpp
+struct SmartFolderRecord;  // smart_folders.hpp
+struct CalibrationRecord;  // calibrations.hpp
+struct CalibrationList;
 
 // The edits imported from a legacy sidecar for a file name, if any.
 using ImportedEditsLookup = std::function<std::optional<ImportedEdits>(std::string_view file_name)>;
+
+// The full name of the film stock a roll folder's name refers to, if any.
+// Called while the catalogue is locked: it must not call the catalogue.
+using StockNamer = std::function<std::optional<std::string>(std::string_view folder_name)>;
 
 class Catalog {
 public:
@@ -127,6 +143,71 @@ public:
 
     // Renamed files (renames.hpp), all or nothing.
     std::expected<void, Error> rename_images(std::span<const ImageRename> renames);
+
+    // Saves, history, version names and notes (saves.hpp).
+    // Stores a frame's settings, rating and label with a history row, in one
+    // transaction; `mark` says what the save does to the edited state.
+    std::expected<void, Error> save_image_marked(std::string_view image_id,
+                                                 std::optional<std::string_view> settings_json, std::int32_t rating,
+                                                 std::optional<std::string_view> label, EditMark mark);
+    // `save_image_marked` with `EditMark::Keep`.
+    std::expected<void, Error> save_image(std::string_view image_id, std::optional<std::string_view> settings_json,
+                                          std::int32_t rating, std::optional<std::string_view> label);
+    // The image's saves, newest first.
+    std::expected<std::vector<HistoryEntry>, Error> history(std::string_view image_id);
+    // Trimmed; absent or all-blank removes the name.
+    std::expected<void, Error> name_version(std::string_view history_id, std::optional<std::string_view> name);
+    // Trimmed; absent or all-blank clears the notes.
+    std::expected<void, Error> set_image_notes(std::string_view image_id, std::optional<std::string_view> notes);
+    // Local facts: writes only the values that differ and stamps nothing.
+    std::expected<void, Error> set_guessed_film_types(std::span<const GuessedFilmType> types);
+
+    // Tags (tags.hpp). Names are trimmed; ASCII case does not tell tags apart.
+    std::expected<std::vector<TagCount>, Error> tags();
+    std::expected<void, Error> add_tags(std::span<const std::string> image_ids, std::span<const std::string> names);
+    // Also sweeps away every tag that no image carries any more.
+    std::expected<void, Error> remove_tags(std::span<const std::string> image_ids, std::span<const std::string> names);
+    // Merges into a tag that already has the new name.
+    std::expected<void, Error> rename_tag(std::string_view old_name, std::string_view new_name);
+    std::expected<void, Error> delete_tag(std::string_view name);
+    std::expected<std::vector<ImageTags>, Error> roll_tags(std::string_view roll_id);
+    std::expected<std::vector<ImageTags>, Error> tags_for_images(std::span<const std::string> image_ids);
+
+    // Library search and listings (search.hpp). Images marked missing are
+    // never part of a result.
+    std::expected<std::vector<FoundImage>, Error> find_images(std::string_view query, std::size_t limit,
+                                                              const StockNamer& stock_namer);
+    std::expected<std::vector<FoundImage>, Error> find_tagged(std::string_view tag, std::size_t limit);
+    std::expected<std::vector<LibraryImage>, Error> library_images();
+    std::expected<std::vector<std::string>, Error> mixed_rolls();
+
+    // Projects (projects.hpp).
+    std::expected<std::vector<ProjectRecord>, Error> projects();
+    std::expected<ProjectRecord, Error> create_project(std::string_view name);
+    std::expected<void, Error> rename_project(std::string_view id, std::string_view name);
+    std::expected<void, Error> remove_project(std::string_view id);
+    std::expected<void, Error> add_to_project(std::string_view project_id, std::span<const std::string> image_ids);
+    std::expected<void, Error> remove_from_project(std::string_view project_id, std::span<const std::string> image_ids);
+    std::expected<std::vector<FoundImage>, Error> project_images(std::string_view project_id);
+
+    // Presets (presets.hpp), smart folders (smart_folders.hpp) and
+    // calibrations (calibrations.hpp).
+    std::expected<std::vector<PresetRecord>, Error> presets();
+    std::expected<void, Error> save_preset(std::string_view id, std::string_view name, std::string_view data);
+    std::expected<void, Error> remove_preset(std::string_view id);
+    std::expected<std::vector<SmartFolderRecord>, Error> smart_folders();
+    std::expected<void, Error> save_smart_folder(std::string_view id, std::string_view name, std::string_view rule);
+    std::expected<void, Error> remove_smart_folder(std::string_view id);
+    // Every readable calibration, oldest first, and a sentence for each row
+    // that could not be read.
+    std::expected<CalibrationList, Error> calibrations();
+    // All or nothing: the new row, read back.
+    std::expected<CalibrationRecord, Error> add_calibration(std::string_view kind, std::string_view name,
+                                                            std::optional<std::string_view> camera,
+                                                            std::optional<std::string_view> source_file,
+                                                            std::span<const std::byte> data);
+    std::expected<void, Error> rename_calibration(std::string_view id, std::string_view name);
+    std::expected<void, Error> remove_calibration(std::string_view id);
 
     const std::filesystem::path& path() const;
     const std::string& device() const;

@@ -71,6 +71,12 @@ std::expected<bool, Error> bool_column(const Statement& stmt, int index) {
     return *value != 0;
 }
 
+std::expected<std::vector<std::byte>, Error> blob_column(const Statement& stmt, int index) {
+    if (stmt.column_type(index) != ColumnType::Blob) return mismatch(stmt, index, "bytes");
+    const auto bytes = stmt.column_blob(index);
+    return std::vector<std::byte>(bytes.begin(), bytes.end());
+}
+
 std::expected<std::optional<std::vector<std::byte>>, Error> optional_blob_column(const Statement& stmt, int index) {
     if (stmt.column_type(index) == ColumnType::Null) return std::nullopt;
     if (stmt.column_type(index) != ColumnType::Blob) return mismatch(stmt, index, "bytes or NULL");

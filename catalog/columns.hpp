@@ -22,6 +22,7 @@ std::expected<std::optional<std::int64_t>, Error> optional_integer_column(const 
 // A whole number saturated to the signed 32-bit range.
 std::expected<std::int32_t, Error> int32_column(const Statement& stmt, int index);
 std::expected<bool, Error> bool_column(const Statement& stmt, int index);
+std::expected<std::vector<std::byte>, Error> blob_column(const Statement& stmt, int index);
 std::expected<std::optional<std::vector<std::byte>>, Error> optional_blob_column(const Statement& stmt, int index);
 
 }  // namespace corvel_engine::catalog

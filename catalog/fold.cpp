@@ -209,6 +209,32 @@ std::string_view trim(std::string_view text) {
     return first < last ? text.substr(first, last - first) : std::string_view{};
 }
 
+std::vector<std::string_view> split_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    bool in_word = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Char c = decode_at(text, pos);
+        const bool space = c.valid && is_white_space(c.value);
+        if (space && in_word) words.push_back(text.substr(start, pos - start));
+        if (!space && !in_word) start = pos;
+        in_word = !space;
+        pos += c.length;
+    }
+    if (in_word) words.push_back(text.substr(start));
+    return words;
+}
+
+std::string folded_phrase(std::string_view text) {
+    const std::string folded = fold(text);
+    std::string phrase;
+    for (const auto word : split_words(folded)) {
+        if (!phrase.empty()) phrase.push_back(' ');
+        phrase.append(word);
+    }
+    return phrase;
+}
+
 std::strong_ordering natural_cmp(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvel_engine::catalog {
 
@@ -27,6 +28,14 @@ std::string nfc(std::string_view text);
 
 // `text` without Unicode white space at either end.
 std::string_view trim(std::string_view text);
+
+// The words of `text`: the pieces between runs of Unicode white space, none
+// of them empty ("  New   York " gives "New", "York").
+std::vector<std::string_view> split_words(std::string_view text);
+
+// The folded words of `text` joined by single spaces: how searches compare
+// a query or a tag name ("  New   York " gives "new york").
+std::string folded_phrase(std::string_view text);
 
 // The natural order of names: runs of ASCII digits compare as whole
 // numbers of any length (leading zeros ignored), other characters by the

@@ -4,13 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "catalog/error.hpp"
+
 namespace corvel_engine::catalog {
+
+class Statement;
 
 struct FoundImage {
     std::string image_id;
@@ -25,6 +30,11 @@ struct FoundImage {
 
     friend bool operator==(const FoundImage&, const FoundImage&) = default;
 };
+
+// An image from a result row whose first nine columns are, in order: image
+// id, roll id, folder path, file name, settings, rating, label, notes and
+// whether it is edited. A column of another type is a `Database` error.
+std::expected<FoundImage, Error> found_row(const Statement& stmt);
 
 // The listing order: images of the most recently opened rolls first
 // (`opened_at` greater first), then by roll id in byte order, then by file

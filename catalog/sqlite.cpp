@@ -168,6 +168,8 @@ std::expected<void, Error> Statement::run() {
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
+int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+
 ColumnType Statement::column_type(int index) const {
     switch (sqlite3_column_type(stmt_, index)) {
         case SQLITE_INTEGER: return ColumnType::Integer;

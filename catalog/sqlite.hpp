@@ -106,6 +106,7 @@ public:
 
     // Columns of the current row, numbered from 0. Text and blob views stay
     // valid until the next step, reset or destruction.
+    int column_count() const;
     ColumnType column_type(int index) const;
     std::int64_t column_int64(int index) const;
     std::string_view column_text(int index) const;

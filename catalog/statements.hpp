@@ -43,7 +43,7 @@ template <typename... Values>
 std::expected<void, Error> bind_all(Statement& stmt, const Values&... values) {
     int index = 0;
     std::expected<void, Error> ok;
-    const auto bind_next = [&](const auto& value) {
+    [[maybe_unused]] const auto bind_next = [&](const auto& value) {
         ++index;
         if (ok) ok = bind_value(stmt, index, value);
     };
