@@ -87,6 +87,19 @@ TEST(Normalize, DensityMatrixAndSlopes) {
     EXPECT_NEAR(s.b, 0.7894737f, 1e-6f);
 }
 
+TEST(DensitySamples, BrighterThanTheBaseDarkOrNotFinite) {
+    img::Image im(5, 1);
+    paint(im, 0, 0, 1, 1, {1.03f * base.r, base.g, base.b});
+    paint(im, 1, 0, 2, 1, {1.02f * base.r, 1.02f * base.g, 1.02f * base.b});  // kept: exactly at the limit
+    paint(im, 2, 0, 3, 1, {0.001f, 0.001f, 0.001f});                          // under 0.5 % of the base
+    paint(im, 3, 0, 4, 1, {NAN, base.g, base.b});
+    paint(im, 4, 0, 5, 1, {0.08f, 0.05f, 0.03f});
+    const auto d = an::density_samples(im, {0, 0, 5, 1}, 0.0f, base, false);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_FLOAT_EQ(d[0][1], std::log10(base.g / (1.02f * base.g)));
+    EXPECT_FLOAT_EQ(d[1][0], 1.0f);
+}
+
 TEST(AnalyzeNegative, Process1FitsTheFilmsSlopes) {
     const img::Image im = negative();
     const an::Analysis a = an::analyze_negative(im, version(1), false);
