@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,21 @@ struct SlopeStats {
     double sum_mm = 0.0;
     std::array<double, 3> sum_d{};
     std::array<double, 3> sum_dm{};
+
+    // The centred sums of the fit: Sxx and Sxy per channel.
+    struct Centered {
+        double sxx = 0.0;
+        std::array<double, 3> sxy{};
+    };
+
+    // (Defined with the slope fit, slope_stats.cpp.) The sums over the
+    // density triples whose mean density m exceeds 0.25.
+    static SlopeStats from_densities(std::span<const std::array<float, 3>> triples);
+    Centered centered() const;
+    // The fitted slopes pulled towards `prior`, mean 1; the prior alone when
+    // fewer than 1000 triples were fitted or m did not vary.
+    Rgb slopes_toward(const Rgb& prior) const;
+
     friend bool operator==(const SlopeStats&, const SlopeStats&) = default;
 };
 

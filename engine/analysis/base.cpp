@@ -1,0 +1,311 @@
+#include "engine/analysis/base.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "engine/analysis/frame.hpp"
+#include "engine/analysis/select.hpp"
+#include "engine/core/numeric.hpp"
+#include "engine/flat_field/flat_field.hpp"
+#include "engine/image/image.hpp"
+
+namespace corvel_engine::analysis {
+
+namespace {
+
+constexpr float clip_fraction = 0.98f;
+constexpr float dark_sum = 1e-4f;
+constexpr float bare_tint_gap = 0.12f;       // colour: tint split that marks bare light
+constexpr float bare_brightness_gap = 0.15f;  // monochrome: log-brightness split
+constexpr std::uint32_t histogram_bins = 200;
+constexpr float bin_width = 0.01f;
+
+struct Sample {
+    Rgb rgb;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
+};
+
+float brightness(const Rgb& c) { return (c.r + c.g) + c.b; }
+
+float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
+
+const float* pixel_at(const image::Image& image, std::uint32_t x, std::uint32_t y) {
+    return image.data.data() + (std::size_t{y} * image.width + x) * 3;
+}
+
+// Brightest first; ties keep their grid order.
+void sort_brightest_first(std::vector<Sample>& samples) {
+    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
+        return num::total_less(brightness(b.rgb), brightness(a.rgb));
+    });
+}
+
+// The coarse cell mask over the frame's grid; a cell per grid position.
+struct CellMask {
+    std::size_t rows = 0;
+    std::size_t columns = 0;
+    std::uint32_t x0 = 0, y0 = 0, step = 1;
+    std::vector<std::uint8_t> marked;
+
+    std::size_t cell(std::uint32_t x, std::uint32_t y) const {
+        return std::size_t{(y - y0) / step} * columns + (x - x0) / step;
+    }
+
+    // Marks every cell within `q` cells of a marked one, along rows and
+    // columns (a square of 2q + 1 cells cut at the mask's edges).
+    void grow(std::size_t q) {
+        std::vector<std::uint8_t> across(marked.size(), 0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (!marked[r * columns + c]) continue;
+                const std::size_t lo = c >= q ? c - q : 0;
+                const std::size_t hi = std::min(columns - 1, c + q);
+                for (std::size_t k = lo; k <= hi; ++k) across[r * columns + k] = 1;
+            }
+        }
+        std::fill(marked.begin(), marked.end(), std::uint8_t{0});
+        for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (!across[r * columns + c]) continue;
+                const std::size_t lo = r >= q ? r - q : 0;
+                const std::size_t hi = std::min(rows - 1, r + q);
+                for (std::size_t k = lo; k <= hi; ++k) marked[k * columns + c] = 1;
+            }
+        }
+    }
+};
+
+float log_brightness(const Rgb& c) { return std::log10(num::fmax(brightness(c), 1e-6f)); }
+
+// The base from the candidates: the brightest histogram bin (0.01 decades
+// wide) holding at least a quarter of the fullest one, with its neighbours;
+// the per-channel median of those samples, and their share outside the frame
+// inset by 12 %.
+BaseDetection choose_base(const std::vector<const Sample*>& candidates, const FrameRect& frame, bool bare_light) {
+    float lmax = -std::numeric_limits<float>::infinity();
+    for (const Sample* s : candidates) lmax = num::fmax(lmax, log_brightness(s->rgb));
+    std::vector<std::uint32_t> bins(candidates.size());
+    std::vector<std::size_t> histogram(histogram_bins, 0);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        bins[i] = num::saturate_cast<std::uint32_t>((lmax - log_brightness(candidates[i]->rgb)) / bin_width);
+        if (bins[i] < histogram_bins) ++histogram[bins[i]];
+    }
+    const std::size_t peak = *std::max_element(histogram.begin(), histogram.end());
+    std::uint32_t j = 0;
+    while (j < histogram_bins && histogram[j] * 4 < peak) ++j;
+
+    const FrameRect inner = frame.inset(0.12f);
+    std::vector<float> r, g, b;
+    std::size_t outside = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::uint32_t bin = bins[i];
+        if (bin + 1 < j || bin > j + 1) continue;
+        const Sample& s = *candidates[i];
+        r.push_back(s.rgb.r);
+        g.push_back(s.rgb.g);
+        b.push_back(s.rgb.b);
+        const bool inside = s.x >= inner.x0 && s.x < inner.x1 && s.y >= inner.y0 && s.y < inner.y1;
+        if (!inside) ++outside;
+    }
+    BaseDetection result;
+    result.base = {value_at_fraction(r, 0.5f), value_at_fraction(g, 0.5f), value_at_fraction(b, 0.5f)};
+    result.border_share = static_cast<float>(outside) / static_cast<float>(std::max<std::size_t>(1, r.size()));
+    result.bare_light = bare_light;
+    return result;
+}
+
+}  // namespace
+
+ClipLevel ClipLevel::of_image(const image::Image& image) {
+    ClipLevel clip;
+    clip.flat_field = image.flat_field;
+    clip.width = static_cast<float>(std::max(image.width, 1u));
+    clip.height = static_cast<float>(std::max(image.height, 1u));
+    return clip;
+}
+
+bool ClipLevel::clipped(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const {
+    if (!lens && !flat_field) return rgb.r >= clip_fraction || rgb.g >= clip_fraction || rgb.b >= clip_fraction;
+    const float px = static_cast<float>(x) + 0.5f;
+    const float py = static_cast<float>(y) + 0.5f;
+    const Rgb g = flat_field ? flat_field->gain(px / width, py / height) : Rgb{1.0f, 1.0f, 1.0f};
+    const float e = lens ? lens->gain(px, py) : 1.0f;
+    return rgb.r >= clip_fraction * g.r * e || rgb.g >= clip_fraction * g.g * e || rgb.b >= clip_fraction * g.b * e;
+}
+
+std::size_t brightest_set_size(std::size_t count) { return std::min(count, std::max<std::size_t>(50, count / 20)); }
+
+std::pair<float, float> split_two_groups(std::span<const float> values) {
+    float lo = std::numeric_limits<float>::quiet_NaN();
+    float hi = std::numeric_limits<float>::quiet_NaN();
+    for (float v : values) {
+        lo = num::fmin(lo, v);
+        hi = num::fmax(hi, v);
+    }
+    for (int round = 0; round < 20; ++round) {
+        const float t = (lo + hi) * 0.5f;
+        float lower_sum = 0.0f, upper_sum = 0.0f;
+        std::size_t lower = 0, upper = 0;
+        for (float v : values) {
+            if (v <= t) {
+                lower_sum += v;
+                ++lower;
+            } else if (v > t) {
+                upper_sum += v;
+                ++upper;
+            }
+        }
+        if (lower == 0 || upper == 0) break;
+        lo = lower_sum / static_cast<float>(lower);
+        hi = upper_sum / static_cast<float>(upper);
+    }
+    return {lo, hi};
+}
+
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame_in, bool monochrome,
+                                   const ClipLevel& clip, bool widen) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const SampleGrid grid = sample_grid(frame);
+    CellMask clip_mask;
+    clip_mask.rows = grid.rows();
+    clip_mask.columns = grid.columns();
+    clip_mask.x0 = frame.x0;
+    clip_mask.y0 = frame.y0;
+    clip_mask.step = grid.step();
+    clip_mask.marked.assign(clip_mask.rows * clip_mask.columns, 0);
+
+    std::vector<Sample> samples;
+    for (const GridPosition pos : grid) {
+        const float* p = pixel_at(image, pos.x, pos.y);
+        Rgb c{p[0], p[1], p[2]};
+        if (clip.clipped(pos.x, pos.y, c)) {
+            clip_mask.marked[clip_mask.cell(pos.x, pos.y)] = 1;
+            continue;
+        }
+        const float sum = brightness(c);
+        if (!(sum > dark_sum)) continue;
+        if (monochrome) {
+            const float m = sum / 3.0f;
+            c = {m, m, m};
+        }
+        samples.push_back({c, pos.x, pos.y});
+    }
+    if (samples.empty()) return {};
+    sort_brightest_first(samples);
+
+    const std::size_t count = samples.size();
+    std::size_t top = brightest_set_size(count);
+    const std::size_t long_side = std::max(image.width, image.height);
+    const std::size_t q = std::max<std::size_t>(1, std::max<std::size_t>(2, long_side / 150) / grid.step());
+
+    bool flag = false;
+    std::vector<float> v;
+    std::vector<std::uint8_t> bare;
+    std::vector<const Sample*> candidates;
+    for (;;) {
+        v.resize(top);
+        for (std::size_t i = 0; i < top; ++i) {
+            v[i] = monochrome ? std::log10(brightness(samples[i].rgb)) : tint(samples[i].rgb);
+        }
+        const auto [lo, hi] = split_two_groups(v);
+        const float mid = (lo + hi) / 2.0f;
+        bare.assign(top, 0);
+        for (std::size_t i = 0; i < top; ++i) {
+            bare[i] = monochrome ? (hi - lo > bare_brightness_gap && v[i] >= mid)
+                                 : (hi - lo > bare_tint_gap && v[i] <= mid);
+        }
+        CellMask exclusion = clip_mask;
+        for (std::size_t i = 0; i < top; ++i) {
+            if (bare[i]) exclusion.marked[exclusion.cell(samples[i].x, samples[i].y)] = 1;
+        }
+        exclusion.grow(q);
+
+        candidates.clear();
+        for (std::size_t i = 0; i < top; ++i) {
+            if (!bare[i] && !exclusion.marked[exclusion.cell(samples[i].x, samples[i].y)]) {
+                candidates.push_back(&samples[i]);
+            }
+        }
+        if (!candidates.empty()) return choose_base(candidates, frame, flag);
+        if (!widen) return {samples[top / 2].rgb, 0.0f, false};
+        for (std::size_t i = 0; i < top; ++i) {
+            if (!bare[i]) candidates.push_back(&samples[i]);
+        }
+        if (!candidates.empty()) return choose_base(candidates, frame, true);
+        if (top < count) {
+            top = std::min(count, 4 * top);
+            flag = true;
+            continue;
+        }
+        return {samples[count / 2].rgb, 0.0f, true};
+    }
+}
+
+Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochrome) {
+    return detect_base_detailed(image, frame, monochrome, ClipLevel::of_image(image), true).base;
+}
+
+std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const ClipLevel clip = ClipLevel::of_image(image);
+    std::vector<Sample> samples;
+    for (const GridPosition pos : sample_grid(frame)) {
+        const float* p = pixel_at(image, pos.x, pos.y);
+        const Rgb c{p[0], p[1], p[2]};
+        if (clip.clipped(pos.x, pos.y, c) || !(brightness(c) > dark_sum)) continue;
+        samples.push_back({c, pos.x, pos.y});
+    }
+    if (samples.size() < 50) return std::nullopt;
+    sort_brightest_first(samples);
+    const std::size_t top = brightest_set_size(samples.size());
+    std::vector<float> v(top);
+    for (std::size_t i = 0; i < top; ++i) v[i] = tint(samples[i].rgb);
+    const auto [lo, hi] = split_two_groups(v);
+    if (!(hi - lo > bare_tint_gap)) return std::nullopt;
+
+    // The neutral light has to be light past the film edge, not a neutral subject.
+    const float mid = (lo + hi) / 2.0f;
+    const auto fw = static_cast<float>(frame.x1 - frame.x0);
+    const auto fh = static_cast<float>(frame.y1 - frame.y0);
+    std::size_t light = 0, near_edge = 0;
+    for (std::size_t i = 0; i < top; ++i) {
+        if (!(v[i] <= mid)) continue;
+        ++light;
+        const Sample& s = samples[i];
+        const auto ex = static_cast<float>(std::min(s.x - frame.x0, frame.x1 - 1 - s.x));
+        const auto ey = static_cast<float>(std::min(s.y - frame.y0, frame.y1 - 1 - s.y));
+        if (std::min(ex / fw, ey / fh) < 0.06f) ++near_edge;
+    }
+    if (near_edge * 4 < light * 3) return std::nullopt;
+
+    const BaseDetection found = detect_base_detailed(image, frame, false, clip, true);
+    return OrangeAgainstLight{tint(found.base) - lo, found.border_share};
+}
+
+Rgb mean_around(const image::Image& image, float x, float y) {
+    if (image.width == 0 || image.height == 0) return {};
+    const std::uint32_t r = std::max(1u, std::max(image.width, image.height) / 200);
+    const auto cx = num::saturate_cast<std::uint32_t>(num::clamp(x, 0.0f, 1.0f) * static_cast<float>(image.width - 1));
+    const auto cy =
+        num::saturate_cast<std::uint32_t>(num::clamp(y, 0.0f, 1.0f) * static_cast<float>(image.height - 1));
+    const std::uint32_t xa = cx > r ? cx - r : 0, xb = std::min(image.width - 1, cx + r);
+    const std::uint32_t ya = cy > r ? cy - r : 0, yb = std::min(image.height - 1, cy + r);
+    double sr = 0.0, sg = 0.0, sb = 0.0;
+    for (std::uint32_t j = ya; j <= yb; ++j) {
+        for (std::uint32_t i = xa; i <= xb; ++i) {
+            const float* p = pixel_at(image, i, j);
+            sr += p[0];
+            sg += p[1];
+            sb += p[2];
+        }
+    }
+    const double n = static_cast<double>(xb - xa + 1) * static_cast<double>(yb - ya + 1);
+    return {static_cast<float>(sr / n), static_cast<float>(sg / n), static_cast<float>(sb / n)};
+}
+
+}  // namespace corvel_engine::analysis

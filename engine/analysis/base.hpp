@@ -1,0 +1,85 @@
+// The film base: the colour of the unexposed film.
+//
+// For a colour negative the base is the orange mask, for a black-and-white
+// negative its grey. In a scan it is the brightest substantial area of the
+// film, usually the rebate around the picture. Two things look like it and
+// are set aside here: clipped pixels (the sensor or the flat-field correction
+// saturated), judged per pixel by a `ClipLevel`, and bare light shining past
+// the film edge or through the sprocket holes, which is brighter still and,
+// in colour, far less orange than the film.
+//
+// A sample's brightness is the plain sum R + G + B; a tint is
+// log10(max(R, 1e-6) / max(B, 1e-6)), positive for orange. Everything here is
+// a pure function on the caller's thread and never fails.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include "engine/analysis/analysis.hpp"
+#include "engine/core/types.hpp"
+#include "engine/lens/lens_op.hpp"
+
+namespace corvel_engine::flat_field {
+struct FlatField;
+}
+namespace corvel_engine::image {
+struct Image;
+}
+
+namespace corvel_engine::analysis {
+
+// What saturation looks like at each pixel of a measured image: 0.98 times
+// the flat-field gain times the lens vignetting gain applied to that pixel.
+struct ClipLevel {
+    std::optional<lens::LensOp> lens;  // set when the vignetting correction was applied
+    std::shared_ptr<const flat_field::FlatField> flat_field;
+    float width = 1.0f;  // the image's size, each at least 1
+    float height = 1.0f;
+
+    // No lens part, the image's flat field, the image's size.
+    static ClipLevel of_image(const image::Image& image);
+
+    bool clipped(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const;
+};
+
+struct BaseDetection {
+    Rgb base{0.98f, 0.98f, 0.98f};
+    float border_share = 0.0f;  // share of the chosen samples in the frame's outer 12 % band
+    bool bare_light = false;    // the brightest samples were set aside or widened past
+    friend bool operator==(const BaseDetection&, const BaseDetection&) = default;
+};
+
+// The film base inside `frame`. `monochrome` judges bare light by brightness
+// instead of tint; `widen` lets the search fall back past the exclusion
+// around clipped and bare-light cells and grow the brightest set.
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame, bool monochrome,
+                                   const ClipLevel& clip, bool widen);
+
+// The base of `detect_base_detailed` with the image's own clip level, widening.
+Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochrome);
+
+struct OrangeAgainstLight {
+    float orange = 0.0f;        // tint of the film base minus the tint of the bare light
+    float border_share = 0.0f;  // of the base detection
+};
+
+// How much more orange the film base is than the bare light beside it; none
+// without at least 50 usable samples, without a clear split of the brightest
+// tints, or when the neutral light is not at the frame's edge.
+std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame);
+
+// The mean colour of a small square (half side max(1, long side / 200)
+// pixels) around a point given in fractions of the image.
+Rgb mean_around(const image::Image& image, float x, float y);
+
+// The size of the brightest set out of `count` samples: 5 %, at least 50.
+std::size_t brightest_set_size(std::size_t count);
+
+// Two-means split of values (NaN ignored): the means (lo, hi) of the lower
+// and upper groups after at most 20 rounds.
+std::pair<float, float> split_two_groups(std::span<const float> values);
+
+}  // namespace corvel_engine::analysis

@@ -1,0 +1,161 @@
+#include "engine/analysis/guess.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "engine/analysis/base.hpp"
+#include "engine/analysis/frame.hpp"
+#include "engine/analysis/negative.hpp"
+#include "engine/analysis/select.hpp"
+#include "engine/core/numeric.hpp"
+#include "engine/image/image.hpp"
+
+namespace corvel_engine::analysis {
+
+namespace {
+
+using settings::FilmType;
+
+constexpr float clip_level = 0.98f;
+constexpr float dark_sum = 0.003f;
+
+float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
+
+// The pixels at the grid positions of `frame` inset by `fraction`, through
+// the camera matrix (negatives clipped to 0) when asked and present.
+template <class F>
+void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, F&& visit) {
+    const FrameRect area = clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction),
+                                          image.width, image.height);
+    for (const GridPosition pos : sample_grid(area)) {
+        const float* p = image.data.data() + (std::size_t{pos.y} * image.width + pos.x) * 3;
+        Rgb c{p[0], p[1], p[2]};
+        if (camera && image.matrix) {
+            const Rgb w = mat_vec(*image.matrix, c);
+            c = {num::fmax(w.r, 0.0f), num::fmax(w.g, 0.0f), num::fmax(w.b, 0.0f)};
+        }
+        visit(c);
+    }
+}
+
+bool usable(const Rgb& c, float sum) {
+    return c.r < clip_level && c.g < clip_level && c.b < clip_level && sum >= dark_sum;
+}
+
+// The larger of the spreads (95th minus 5th percentile) of two share lists.
+float share_spread(std::vector<float>& red, std::vector<float>& blue) {
+    const float r = num::fmax(value_at_fraction(red, 0.95f) - value_at_fraction(red, 0.05f), 0.0f);
+    const float b = value_at_fraction(blue, 0.95f) - value_at_fraction(blue, 0.05f);
+    return num::fmax(r, b);
+}
+
+// A grey scan whose film base is its brightest area and whose median is at
+// most 45 % of it is a black-and-white negative; anything else a positive.
+FilmType bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
+    std::vector<float> a, bl, l;
+    walk(image, frame, 0.02f, false, [&](const Rgb& c) {
+        const float s = (c.g + c.r) + c.b;
+        if (!usable(c, s)) return;
+        a.push_back(c.r / s);
+        bl.push_back(c.b / s);
+        l.push_back(s / 3.0f);
+    });
+    if (l.size() < 100) return FilmType::Positive;
+    if (!(share_spread(a, bl) < 0.1f)) return FilmType::Positive;
+    const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
+    if (!(found.border_share >= 0.5f)) return FilmType::Positive;
+    const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
+    std::vector<float> copy = l;
+    const float t = 0.95f * value_at_fraction(copy, 0.999f);
+    if (mb < t) return FilmType::Positive;
+    const float med = value_at_fraction(l, 0.5f);
+    return 0.45f * mb >= med ? FilmType::BlackAndWhite : FilmType::Positive;
+}
+
+}  // namespace
+
+std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
+    std::vector<Rgb> samples;
+    walk(image, frame, 0.02f, true, [&](const Rgb& c) {
+        if (usable(c, (c.r + c.g) + c.b)) samples.push_back(c);
+    });
+    if (samples.empty()) return std::nullopt;
+    const auto bright = [](const Rgb& c) { return (c.r + c.g) + c.b; };
+    std::stable_sort(samples.begin(), samples.end(),
+                     [&](const Rgb& x, const Rgb& y) { return num::total_less(bright(y), bright(x)); });
+    const std::size_t n = samples.size();
+    WhiteBalance w;
+    w.n = n;
+    std::vector<float> tints(n);
+    for (std::size_t i = 0; i < n; ++i) tints[i] = tint(samples[i]);
+    const std::size_t k = std::max<std::size_t>(1, n / 100);
+    std::vector<float> top(tints.begin(), tints.begin() + static_cast<std::ptrdiff_t>(k));
+    w.highlight_tint = value_at_fraction(top, 0.5f);
+    w.cool_tint = value_at_fraction(tints, 0.1f);
+    const float last = static_cast<float>(n - 1);
+    const auto i1 = num::saturate_cast<std::size_t>(0.01f * last);
+    const auto i99 = num::saturate_cast<std::size_t>(0.99f * last);
+    w.span = std::log10(num::fmax(bright(samples[i1]), 1e-6f) / num::fmax(bright(samples[i99]), 1e-6f));
+    return w;
+}
+
+BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
+    std::vector<float> rr, bb, ss;
+    walk(image, frame, 0.1f, true, [&](const Rgb& c) {
+        const float s = (c.g + c.r) + c.b;
+        if (!usable(c, s)) return;
+        rr.push_back(c.r / s);
+        bb.push_back(c.b / s);
+        ss.push_back(s);
+    });
+    const std::size_t count = ss.size();
+    const float spread = share_spread(rr, bb);
+    const float e = std::log10(num::fmax(value_at_fraction(ss, 0.95f), 1e-6f) /
+                               num::fmax(value_at_fraction(ss, 0.05f), 1e-6f));
+    BwOrSlide out;
+    out.spread = spread;
+    out.guess.film_type = spread < 0.15f ? FilmType::BlackAndWhite : FilmType::Slide;
+    out.guess.sure = count >= 1000 && (spread < 0.08f || spread >= 0.22f) && e >= 0.3f;
+    return out;
+}
+
+FilmGuess guess_film(const image::Image& image, bool camera_raw) {
+    const FrameRect frame = detect_frame(image);
+    if (camera_raw) {
+        if (const auto r = orange_against_light(image, frame)) {
+            if (r->orange > 0.2f && (r->border_share >= 0.3f || r->orange > 0.3f)) {
+                return {FilmType::ColorNegative, r->orange >= 0.3f};
+            }
+            const BwOrSlide g = bw_or_slide(image, frame);
+            if (r->orange > 0.1f && g.guess.film_type == FilmType::BlackAndWhite && g.spread >= 0.065f) {
+                const auto w = white_balanced(image, frame);
+                if (w && w->highlight_tint > 0.3f) return {FilmType::ColorNegative, false};
+            }
+            return {g.guess.film_type, g.guess.sure && r->orange <= 0.1f};
+        }
+    }
+    const auto w = white_balanced(image, frame);
+    if (!w) return {FilmType::ColorNegative, false};
+    const float h = w->highlight_tint;
+    if (camera_raw) {
+        const bool a = w->n >= 1000 && std::fabs(h - 0.3f) >= 0.08f;
+        if (h > 0.3f) return {FilmType::ColorNegative, a};
+        const BwOrSlide g = bw_or_slide(image, frame);
+        return {g.guess.film_type, a && g.guess.sure};
+    }
+    const bool a = w->n >= 1000 && std::fabs(h - 0.45f) >= 0.08f;
+    if (h > 0.45f) {
+        const bool cool = w->cool_tint > 0.3f;  // NaN counts as not
+        const bool flat = w->span < 1.6f;
+        if (cool && flat) return {FilmType::ColorNegative, a};
+        if (!cool && !flat) return {FilmType::Positive, false};
+        return {FilmType::ColorNegative, false};
+    }
+    return {bw_negative_or_positive(image, frame), a};
+}
+
+FilmType guess_film_type(const image::Image& image, bool camera_raw) { return guess_film(image, camera_raw).film_type; }
+
+}  // namespace corvel_engine::analysis

@@ -1,0 +1,207 @@
+#include "engine/analysis/base.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/flat_field/flat_field.hpp"
+#include "engine/image/image.hpp"
+
+namespace an = corvel_engine::analysis;
+namespace img = corvel_engine::image;
+using corvel_engine::Rgb;
+
+namespace {
+
+constexpr Rgb orange_base{0.8f, 0.5f, 0.3f};
+constexpr Rgb bare{0.95f, 0.95f, 0.95f};
+constexpr Rgb glow{0.84f, 0.525f, 0.315f};
+
+void paint(img::Image& im, const an::FrameRect& r, const Rgb& c) {
+    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
+        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+}
+
+// A 300 x 200 colour negative: an orange rebate (outer 10 %) round a picture
+// of steps of density above the base.
+img::Image negative() {
+    img::Image im(300, 200);
+    paint(im, {0, 0, 300, 200}, orange_base);
+    for (std::uint32_t x = 30; x < 270; ++x) {
+        const float d = 0.2f + 1.2f * static_cast<float>(x - 30) / 240.0f;
+        const float t = std::pow(10.0f, -d);
+        paint(im, {x, 20, x + 1, 180}, {orange_base.r * t, orange_base.g * t, orange_base.b * t});
+    }
+    return im;
+}
+
+an::FrameRect whole(const img::Image& im) { return {0, 0, im.width, im.height}; }
+
+std::shared_ptr<const corvel_engine::flat_field::FlatField> flat_gain(float g) {
+    auto f = std::make_shared<corvel_engine::flat_field::FlatField>();
+    f->gains = {g, g, g};
+    f->source_width = 10;
+    f->source_height = 10;
+    f->grid_width = 1;
+    f->grid_height = 1;
+    return f;
+}
+
+TEST(ClipLevel, PlainLevelAndFlatFieldGain) {
+    an::ClipLevel plain;
+    EXPECT_TRUE(plain.clipped(0, 0, {0.1f, 0.98f, 0.1f}));
+    EXPECT_FALSE(plain.clipped(0, 0, {0.9799f, 0.9799f, 0.9799f}));
+    an::ClipLevel flat;
+    flat.flat_field = flat_gain(2.0f);
+    flat.width = 10.0f;
+    flat.height = 10.0f;
+    EXPECT_FALSE(flat.clipped(3, 3, {1.959f, 1.0f, 1.0f}));
+    EXPECT_TRUE(flat.clipped(3, 3, {1.0f, 1.0f, 1.96f}));
+}
+
+TEST(ClipLevel, RisesWithTheVignettingCorrection) {
+    an::ClipLevel clip;
+    corvel_engine::lens::LensCorrection lens;
+    lens.vignetting = 100.0f;
+    clip.lens = corvel_engine::lens::LensOp::make(lens, 10, 10);
+    EXPECT_FALSE(clip.clipped(0, 0, {1.5f, 0.5f, 0.5f}));  // corner gain close to 2
+    EXPECT_TRUE(clip.clipped(0, 0, {1.99f, 0.5f, 0.5f}));
+}
+
+TEST(BrightestSet, FivePercentButAtLeastFifty) {
+    const std::vector<std::pair<std::size_t, std::size_t>> cases{{40, 40}, {600, 50}, {2000, 100}, {10000, 500}};
+    for (const auto& [count, top] : cases) EXPECT_EQ(an::brightest_set_size(count), top) << count;
+}
+
+TEST(SplitTwoGroups, MeansOfTwoClusters) {
+    const std::vector<float> v{0.0f, 0.02f, 0.5f, 0.52f, NAN};
+    const auto [lo, hi] = an::split_two_groups(v);
+    EXPECT_FLOAT_EQ(lo, 0.01f);
+    EXPECT_FLOAT_EQ(hi, 0.51f);
+}
+
+TEST(DetectBase, BlackFrameGivesTheDefault) {
+    const img::Image im(20, 20);
+    const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, an::ClipLevel::of_image(im), true);
+    EXPECT_EQ(b, an::BaseDetection{});
+    EXPECT_EQ(b.base, (Rgb{0.98f, 0.98f, 0.98f}));
+}
+
+TEST(DetectBase, FindsTheRebateOfANegative) {
+    const img::Image im = negative();
+    const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, an::ClipLevel::of_image(im), true);
+    EXPECT_EQ(b.base, orange_base);
+    EXPECT_FLOAT_EQ(b.border_share, 1.0f);
+    EXPECT_FALSE(b.bare_light);
+}
+
+TEST(DetectBase, BrightSpecksDoNotSetTheBase) {
+    img::Image im = negative();
+    paint(im, {100, 100, 103, 102}, {0.9f, 0.6f, 0.35f});  // six pixels of a brighter scratch
+    EXPECT_EQ(an::detect_base(im, whole(im), false), orange_base);
+}
+
+TEST(DetectBase, BaseOnlyInTheMiddleHasNoBorderShare) {
+    img::Image im(300, 200);
+    paint(im, {0, 0, 300, 200}, {0.08f, 0.05f, 0.03f});
+    paint(im, {120, 80, 180, 120}, orange_base);
+    const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, an::ClipLevel::of_image(im), true);
+    EXPECT_EQ(b.base, orange_base);
+    EXPECT_FLOAT_EQ(b.border_share, 0.0f);
+}
+
+TEST(DetectBase, NarrowBareLightIsSetAside) {
+    img::Image im = negative();
+    paint(im, {0, 0, 6, 200}, bare);  // 2 % of the samples: inside the brightest 5 %
+    const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, an::ClipLevel::of_image(im), true);
+    EXPECT_EQ(b.base, orange_base);
+    EXPECT_FALSE(b.bare_light);
+}
+
+// A 100 x 100 film of the orange base (10,000 samples, brightest set 500,
+// exclusion radius 2 cells) with a 3-column strip at the left edge and a
+// 5 % brighter glow of the base in the 2 columns beside it: the strip and
+// the glow are exactly the brightest set.
+img::Image strip_and_glow(const Rgb& strip) {
+    img::Image im(100, 100);
+    paint(im, {0, 0, 100, 100}, orange_base);
+    paint(im, {0, 0, 3, 100}, strip);
+    paint(im, {3, 0, 5, 100}, glow);
+    return im;
+}
+
+TEST(DetectBase, ClippedCellsAndTheirNeighboursAreExcluded) {
+    const img::Image im = strip_and_glow({0.99f, 0.99f, 0.99f});
+    const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, an::ClipLevel::of_image(im), true);
+    EXPECT_EQ(b.base, orange_base);
+    EXPECT_FALSE(b.bare_light);
+}
+
+TEST(DetectBase, ExcludedCandidatesAreUsedOnlyWhenWidening) {
+    const img::Image im = strip_and_glow(bare);
+    const an::ClipLevel clip = an::ClipLevel::of_image(im);
+    const an::BaseDetection widened = an::detect_base_detailed(im, whole(im), false, clip, true);
+    EXPECT_EQ(widened.base, glow);
+    EXPECT_TRUE(widened.bare_light);
+    const an::BaseDetection narrow = an::detect_base_detailed(im, whole(im), false, clip, false);
+    EXPECT_EQ(narrow, (an::BaseDetection{bare, 0.0f, false}));  // the middle of the brightest set
+}
+
+TEST(DetectBase, MonochromeBareLightIsTheBrighterGroup) {
+    struct Case {
+        float light;
+        bool set_aside;
+    };
+    for (const Case c : {Case{0.56f, false}, Case{0.9f, true}}) {
+        img::Image im(300, 200);
+        paint(im, {0, 0, 300, 200}, {0.04f, 0.04f, 0.04f});
+        paint(im, {30, 0, 270, 200}, {0.4f, 0.4f, 0.4f});  // grey base, log 0.146 below 0.56
+        paint(im, {0, 0, 6, 200}, {c.light, c.light, c.light});
+        const Rgb b = an::detect_base(im, whole(im), true);
+        EXPECT_FLOAT_EQ(b.r, c.set_aside ? 0.4f : c.light) << c.light;
+    }
+}
+
+TEST(OrangeAgainstLight, MeasuresBaseAgainstTheLightAtTheEdge) {
+    img::Image im = negative();
+    paint(im, {0, 0, 6, 200}, bare);
+    const auto o = an::orange_against_light(im, whole(im));
+    ASSERT_TRUE(o.has_value());
+    EXPECT_NEAR(o->orange, std::log10(0.8f / 0.3f), 1e-5f);
+    EXPECT_FLOAT_EQ(o->border_share, 1.0f);
+}
+
+TEST(OrangeAgainstLight, NoneForTooFewSamplesOrLightInTheMiddle) {
+    img::Image small(7, 7);
+    paint(small, {0, 0, 7, 7}, orange_base);
+    paint(small, {0, 0, 1, 7}, bare);
+    EXPECT_FALSE(an::orange_against_light(small, whole(small)).has_value());  // 49 samples
+    img::Image im = negative();
+    paint(im, {140, 90, 160, 110}, bare);  // a neutral subject, not light past the edge
+    EXPECT_FALSE(an::orange_against_light(im, whole(im)).has_value());
+    const img::Image plain = negative();  // no light at all: no split
+    EXPECT_FALSE(an::orange_against_light(plain, whole(plain)).has_value());
+}
+
+TEST(MeanAround, CornerWindows) {
+    img::Image im(400, 10);  // r = 2
+    for (std::uint32_t y = 0; y < 10; ++y) {
+        for (std::uint32_t x = 0; x < 400; ++x) paint(im, {x, y, x + 1, y + 1}, {static_cast<float>(x), 
+            static_cast<float>(y), 1.0f});
+    }
+    EXPECT_EQ(an::mean_around(im, 0.0f, 0.0f), (Rgb{1.0f, 1.0f, 1.0f}));      // 3 x 3 corner
+    EXPECT_EQ(an::mean_around(im, 1.0f, 1.0f), (Rgb{398.0f, 8.0f, 1.0f}));    // the opposite corner
+    EXPECT_EQ(an::mean_around(im, NAN, 2.0f), (Rgb{1.0f, 8.0f, 1.0f}));
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "engine/analysis/guess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "engine/image/image.hpp"
+
+namespace an = corvel_engine::analysis;
+namespace img = corvel_engine::image;
+using corvel_engine::Rgb;
+using corvel_engine::settings::FilmType;
+
+namespace {
+
+// A 120 x 100 image coloured per pixel.
+img::Image drawn(const std::function<Rgb(std::uint32_t, std::uint32_t)>& colour) {
+    img::Image im(120, 100);
+    for (std::uint32_t y = 0; y < 100; ++y) {
+        for (std::uint32_t x = 0; x < 120; ++x) {
+            const Rgb c = colour(x, y);
+            float* p = im.data.data() + (std::size_t{y} * 120 + x) * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+    return im;
+}
+
+bool in_rebate(std::uint32_t x, std::uint32_t y) { return x < 12 || x >= 108 || y < 10 || y >= 90; }
+
+// Scene log exposure across the picture, 0.2..1.4.
+float exposure(std::uint32_t x, std::uint32_t y) {
+    return 0.2f + 1.2f * static_cast<float>(x) / 119.0f + 0.05f * static_cast<float>(y % 5);
+}
+
+// A colour negative: orange base (tint 0.63) round a picture of dye densities.
+img::Image colour_negative(bool bare_light) {
+    constexpr Rgb base{0.85f, 0.5f, 0.2f};
+    return drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (bare_light && x < 4) return Rgb{0.95f, 0.95f, 0.95f};
+        if (in_rebate(x, y)) return base;
+        const float e = exposure(x, y);
+        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
+                   base.b * std::pow(10.0f, -1.1f * e)};
+    });
+}
+
+// A grey film: a bright base round a picture `from`..`to` times as bright.
+img::Image grey(float from, float to) {
+    return drawn([=](std::uint32_t x, std::uint32_t y) {
+        const float v = in_rebate(x, y) ? 0.7f : 0.7f * (from + (to - from) * static_cast<float>(x) / 119.0f);
+        return Rgb{v, v, v};
+    });
+}
+
+an::FrameRect whole() { return {0, 0, 120, 100}; }
+
+TEST(GuessFilm, ColourNegatives) {
+    EXPECT_EQ(an::guess_film(colour_negative(true), true), (an::FilmGuess{FilmType::ColorNegative, true}));
+    // Without bare light the orange test gives nothing; the highlight tint decides.
+    EXPECT_EQ(an::guess_film(colour_negative(false), true), (an::FilmGuess{FilmType::ColorNegative, true}));
+    EXPECT_EQ(an::guess_film(colour_negative(false), false), (an::FilmGuess{FilmType::ColorNegative, true}));
+}
+
+TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
+    EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
+    EXPECT_EQ(an::guess_film(grey(0.5f, 0.9f), false).film_type, FilmType::Positive);
+    // A grey camera RAW scan with good contrast: black and white, sure.
+    EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), true), (an::FilmGuess{FilmType::BlackAndWhite, true}));
+}
+
+TEST(GuessFilm, NothingUsableIsAnUnsureColourNegative) {
+    for (const float v : {0.0f, 1.0f}) {
+        const img::Image im = drawn([=](std::uint32_t, std::uint32_t) { return Rgb{v, v, v}; });
+        EXPECT_FALSE(an::white_balanced(im, whole()).has_value());
+        for (const bool raw : {false, true}) {
+            EXPECT_EQ(an::guess_film(im, raw), (an::FilmGuess{FilmType::ColorNegative, false}));
+            EXPECT_EQ(an::guess_film_type(im, raw), FilmType::ColorNegative);
+        }
+    }
+}
+
+TEST(BwOrSlide, SpreadDecidesAndSureNeedsEvidence) {
+    const an::BwOrSlide g = an::bw_or_slide(grey(0.05f, 0.6f), whole());
+    EXPECT_EQ(g.guess, (an::FilmGuess{FilmType::BlackAndWhite, true}));  // 7,680 samples
+    EXPECT_LT(g.spread, 1e-6f);
+    // The same grey over a 30 x 30 corner: 576 samples are too few to be sure.
+    EXPECT_EQ(an::bw_or_slide(grey(0.05f, 0.6f), {0, 0, 30, 30}).guess, (an::FilmGuess{FilmType::BlackAndWhite, false}));
+    const img::Image colourful = drawn([](std::uint32_t x, std::uint32_t) {
+        const float t = static_cast<float>(x) / 119.0f;
+        return Rgb{0.1f + 0.7f * t, 0.3f, 0.8f - 0.7f * t};
+    });
+    const an::BwOrSlide s = an::bw_or_slide(colourful, whole());
+    EXPECT_EQ(s.guess.film_type, FilmType::Slide);
+    EXPECT_GE(s.spread, 0.22f);
+}
+
+TEST(WhiteBalanced, TintsAndSpan) {
+    const auto w = an::white_balanced(colour_negative(false), whole());
+    ASSERT_TRUE(w.has_value());
+    EXPECT_NEAR(w->highlight_tint, std::log10(0.85f / 0.2f), 1e-5f);
+    EXPECT_GT(w->cool_tint, 0.3f);
+    EXPECT_GT(w->span, 0.5f);
+    EXPECT_LT(w->span, 1.6f);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "engine/analysis/measure.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/analysis/negative.hpp"
+#include "engine/image/image.hpp"
+#include "engine/lens/lens_op.hpp"
+#include "engine/settings/settings.hpp"
+
+namespace an = corvel_engine::analysis;
+namespace img = corvel_engine::image;
+namespace st = corvel_engine::settings;
+using corvel_engine::Point;
+using corvel_engine::Rgb;
+
+namespace {
+
+void set(img::Image& im, std::uint32_t x, std::uint32_t y, const Rgb& c) {
+    float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+}
+
+// A 100 x 80 slide with no dark surround: a warm gradient that brightens to
+// the right and down.
+img::Image slide() {
+    img::Image im(100, 80);
+    for (std::uint32_t y = 0; y < 80; ++y) {
+        for (std::uint32_t x = 0; x < 100; ++x) {
+            const float v = 0.05f + 0.8f * (static_cast<float>(x) / 99.0f) * (0.5f + static_cast<float>(y) / 158.0f);
+            set(im, x, y, {v, 0.8f * v, 0.6f * v});
+        }
+    }
+    return im;
+}
+
+st::ConversionSettings of(st::FilmType t, std::uint32_t version = 3) {
+    st::ConversionSettings s;
+    s.film_type = t;
+    s.process_version = version;
+    return s;
+}
+
+TEST(AnalyzeSlide, WholeImageFrameAndEqualWhitesAtProcess3) {
+    const img::Image im = slide();
+    const an::Analysis a = an::measure(im, of(st::FilmType::Slide));
+    EXPECT_EQ(a.frame, (st::CropRect{0.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(a.base, (Rgb{1, 1, 1}));
+    EXPECT_EQ(a.black.r, a.black.b);
+    EXPECT_EQ(a.white.r, a.white.g);
+    EXPECT_EQ(a.white.r, a.white.b);
+    EXPECT_TRUE(a.warnings.empty());
+    EXPECT_FALSE(a.picture.has_value());
+    st::ConversionSettings levels = of(st::FilmType::Slide);
+    levels.balance = st::BalanceMode::AutoLevels;
+    const an::Analysis l = an::measure(im, levels);
+    EXPECT_GT(l.white.r, l.white.b);
+    const an::Analysis p2 = an::measure(im, of(st::FilmType::Slide, 2));
+    EXPECT_GT(p2.white.r, p2.white.b);
+}
+
+TEST(AnalyzeSlide, OutOfRangeSettingsAreHeld) {
+    const img::Image im = slide();
+    const auto with = [&](float margin, float black, float white) {
+        st::ConversionSettings s = of(st::FilmType::Slide);
+        s.analysis_margin = margin;
+        s.black_percentile = black;
+        s.white_percentile = white;
+        return an::measure(im, s);
+    };
+    EXPECT_EQ(with(0.6f, 0.1f, 99.9f), with(0.45f, 0.1f, 99.9f));
+    EXPECT_EQ(with(-0.1f, 0.1f, 99.9f), with(0.0f, 0.1f, 99.9f));
+    EXPECT_EQ(with(0.0f, -5.0f, 120.0f), with(0.0f, 0.0f, 100.0f));
+    EXPECT_FLOAT_EQ(with(0.0f, 0.0f, 100.0f).black.g, 0.2627f * 0.05f + 0.678f * 0.04f + 0.0593f * 0.03f);
+}
+
+TEST(AnalyzeSlide, WhitesStayAboveTheBlackLevel) {
+    img::Image im(20, 20);
+    for (std::uint32_t y = 0; y < 20; ++y) {
+        for (std::uint32_t x = 0; x < 20; ++x) set(im, x, y, {0.0f, 1.0f, 0.0f});
+    }
+    st::ConversionSettings s = of(st::FilmType::Slide);
+    s.balance = st::BalanceMode::AutoLevels;
+    const an::Analysis a = an::measure(im, s);
+    EXPECT_EQ(a.white.r, a.black.r + 0.001f);
+    EXPECT_EQ(a.white.b, a.black.b + 0.001f);
+    EXPECT_EQ(a.white.g, 1.0f);
+}
+
+TEST(MeasurePositive, IdentityLevelsAndPickedNeutral) {
+    img::Image im(20, 20);
+    for (std::uint32_t y = 0; y < 20; ++y) {
+        for (std::uint32_t x = 0; x < 20; ++x) set(im, x, y, {0.6f, 0.4f, 0.002f});
+    }
+    const an::Analysis plain = an::measure(im, of(st::FilmType::Positive));
+    EXPECT_EQ(plain, (an::Analysis{}));
+    EXPECT_FALSE(plain.frame.has_value());
+    st::ConversionSettings picked = of(st::FilmType::Positive);
+    picked.neutral_point = Point{0.5f, 0.5f};
+    const an::Analysis a = an::measure(im, picked);
+    // Ratios 0.6, 0.4, 0.002 against their mean 0.334: blue is held at a quarter.
+    EXPECT_NEAR(a.white.r, 0.6f / 0.334f, 1e-5f);
+    EXPECT_FLOAT_EQ(a.white.b, 0.25f);
+    picked.process_version = 2;
+    EXPECT_EQ(an::measure(im, picked), plain);
+    picked.film_type = st::FilmType::Slide;
+    EXPECT_EQ(an::measure(im, picked), an::measure(im, of(st::FilmType::Slide, 2)));
+}
+
+TEST(Measure, NegativesGoToTheNegativeAnalysis) {
+    const img::Image im = slide();
+    const st::ConversionSettings c = of(st::FilmType::ColorNegative);
+    EXPECT_EQ(an::measure(im, c), an::analyze_negative(im, c, false));
+    const st::ConversionSettings bw = of(st::FilmType::BlackAndWhite);
+    EXPECT_EQ(an::measure(im, bw), an::analyze_negative(im, bw, true));
+}
+
+TEST(Analyze, VignettingIsCorrectedOnACopy) {
+    const img::Image im = slide();
+    const img::Image before = im;
+    st::ConversionSettings s = of(st::FilmType::Slide);
+    EXPECT_EQ(an::analyze(im, s), an::measure(im, s));
+    for (const float v : {-20.0f, 50.0f}) {
+        s.lens.vignetting = v;
+        img::Image corrected = im;
+        corvel_engine::lens::apply_vignetting(corrected, corvel_engine::lens::LensOp::make(s.lens, 100, 80));
+        EXPECT_EQ(an::analyze(im, s), an::measure(corrected, s)) << v;
+        EXPECT_NE(an::analyze(im, s), an::measure(im, s)) << v;
+    }
+    EXPECT_EQ(im.data, before.data);
+}
+
+}  // namespace

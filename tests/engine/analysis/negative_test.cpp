@@ -1,0 +1,301 @@
+#include "engine/analysis/negative.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/analysis/slope_stats.hpp"
+#include "engine/image/image.hpp"
+#include "engine/settings/settings.hpp"
+
+namespace an = corvel_engine::analysis;
+namespace img = corvel_engine::image;
+namespace st = corvel_engine::settings;
+using corvel_engine::Mat3f;
+using corvel_engine::Rgb;
+
+namespace {
+
+constexpr Rgb base{0.8f, 0.5f, 0.3f};
+constexpr Rgb gamma{0.9f, 1.0f, 1.1f};  // dye-layer contrasts, mean 1
+
+void paint(img::Image& im, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, const Rgb& c) {
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        for (std::uint32_t x = x0; x < x1; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+}
+
+// The negative of scene log exposure `x` (density gamma_c * x above the base).
+Rgb exposed(float x, const Rgb& extra = {}) {
+    return {base.r * std::pow(10.0f, -(gamma.r * x + extra.r)), base.g * std::pow(10.0f, -(gamma.g * x + extra.g)),
+            base.b * std::pow(10.0f, -(gamma.b * x + extra.b))};
+}
+
+// A 360 x 260 scan: dark holder, film at (30, 30)-(330, 230) with a 10 %
+// rebate of bare base, and a picture whose log exposure runs 0.3..1.5 across
+// and is varied a little down.
+img::Image negative() {
+    img::Image im(360, 260);
+    paint(im, 0, 0, 360, 260, {0.002f, 0.002f, 0.002f});
+    paint(im, 30, 30, 330, 230, base);
+    for (std::uint32_t y = 50; y < 210; ++y) {
+        for (std::uint32_t x = 60; x < 300; ++x) {
+            const float xs = 0.3f + 1.2f * static_cast<float>(x - 60) / 240.0f + 0.1f * static_cast<float>(y % 7) / 7.0f;
+            paint(im, x, y, x + 1, y + 1, exposed(xs));
+        }
+    }
+    return im;
+}
+
+st::ConversionSettings version(std::uint32_t v) {
+    st::ConversionSettings s;
+    s.process_version = v;
+    return s;
+}
+
+TEST(Percentile, RankRule) {
+    struct Case {
+        float p;
+        float expected;
+    };
+    for (const Case c : {Case{50, 2}, Case{25, 2}, Case{24, 1}, Case{-5, 1}, Case{150, 3}}) {
+        std::vector<float> v{3, 1, 2};
+        EXPECT_EQ(an::percentile(v, c.p), c.expected) << c.p;
+    }
+    std::vector<float> empty;
+    EXPECT_EQ(an::percentile(empty, 50), 0.0f);
+}
+
+TEST(Normalize, DensityMatrixAndSlopes) {
+    const Mat3f bad{{{1, 0, 0}, {1, -1, 0.0005f}, {0, 0, 1}}};
+    EXPECT_EQ(an::normalize_density_matrix(bad), an::identity3);
+    const Mat3f good{{{2, 1, 1}, {0, 4, 0}, {1, 1, 2}}};
+    const Mat3f expected{{{0.5f, 0.25f, 0.25f}, {0, 1, 0}, {0.25f, 0.25f, 0.5f}}};
+    EXPECT_EQ(an::normalize_density_matrix(good), expected);
+    const Rgb s = an::normalize_slopes({2.0f, 1.0f, NAN});
+    EXPECT_NEAR(s.r, 1.4210526f, 1e-6f);
+    EXPECT_NEAR(s.g, 0.7894737f, 1e-6f);
+    EXPECT_NEAR(s.b, 0.7894737f, 1e-6f);
+}
+
+TEST(DensitySamples, BrighterThanTheBaseDarkOrNotFinite) {
+    img::Image im(5, 1);
+    paint(im, 0, 0, 1, 1, {1.03f * base.r, base.g, base.b});
+    paint(im, 1, 0, 2, 1, {1.02f * base.r, 1.02f * base.g, 1.02f * base.b});  // kept: exactly at the limit
+    paint(im, 2, 0, 3, 1, {0.001f, 0.001f, 0.001f});                          // under 0.5 % of the base
+    paint(im, 3, 0, 4, 1, {NAN, base.g, base.b});
+    paint(im, 4, 0, 5, 1, {0.08f, 0.05f, 0.03f});
+    const auto d = an::density_samples(im, {0, 0, 5, 1}, 0.0f, base, false);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_FLOAT_EQ(d[0][1], std::log10(base.g / (1.02f * base.g)));
+    EXPECT_FLOAT_EQ(d[1][0], 1.0f);
+}
+
+TEST(AnalyzeNegative, Process1FitsTheFilmsSlopes) {
+    const img::Image im = negative();
+    const an::Analysis a = an::analyze_negative(im, version(1), false);
+    EXPECT_EQ(a.base, base);
+    EXPECT_TRUE(a.warnings.empty());
+    EXPECT_NEAR(a.slopes.r, 0.9f, 2e-3f);
+    EXPECT_NEAR(a.slopes.g, 1.0f, 2e-3f);
+    EXPECT_NEAR(a.slopes.b, 1.1f, 2e-3f);
+    EXPECT_NEAR(a.black.g, 0.0f, 1e-6f);           // the rebate inside the measuring area
+    EXPECT_NEAR(a.white.g, 1.57f, 0.02f);          // near the densest picture sample, 1.586
+    EXPECT_NEAR(a.white.r / a.white.b, 0.9f / 1.1f, 1e-3f);
+    ASSERT_TRUE(a.frame.has_value());
+    EXPECT_NEAR(a.frame->x0, 30.0f / 360.0f, 1e-6f);
+    EXPECT_FALSE(a.slope_stats.has_value());
+    EXPECT_FALSE(a.picture.has_value());
+    EXPECT_EQ(a.auto_color, Rgb{});
+    EXPECT_EQ(a.neutral_shift, Rgb{});
+    st::ConversionSettings locked = version(1);
+    locked.slopes = Rgb{2.0f, 1.0f, NAN};
+    EXPECT_EQ(an::analyze_negative(im, locked, false).slopes, an::normalize_slopes({2.0f, 1.0f, NAN}));
+}
+
+TEST(AnalyzeNegative, ProcessVersionsChooseTheirMethod) {
+    const img::Image im = negative();
+    const an::Analysis p2 = an::analyze_negative(im, version(2), false);
+    ASSERT_TRUE(p2.slope_stats.has_value());
+    const auto c = p2.slope_stats->centered();
+    // The fit with an intercept recovers the film's contrasts.
+    EXPECT_NEAR(c.sxy[0] / c.sxx, 0.9, 2e-3);
+    EXPECT_NEAR(c.sxy[2] / c.sxx, 1.1, 2e-3);
+    EXPECT_FALSE(p2.picture.has_value());
+    st::ConversionSettings levels = version(3);
+    levels.balance = st::BalanceMode::AutoLevels;
+    const an::Analysis al = an::analyze_negative(im, levels, false);
+    EXPECT_FALSE(al.slope_stats.has_value());
+    EXPECT_EQ(al.slopes, (Rgb{1, 1, 1}));
+    EXPECT_GE(al.white.r - al.black.r, 0.05f);
+    EXPECT_NEAR(al.white.b / al.white.r, 1.1f / 0.9f, 0.02f);  // per-channel points
+}
+
+TEST(AnalyzeNegative, BlackAndWhiteHasOneScaleAndNoAutomaticExposure) {
+    const img::Image im = negative();
+    const an::Analysis a = an::analyze_negative(im, version(3), true);
+    EXPECT_EQ(a.slopes, (Rgb{1, 1, 1}));
+    EXPECT_EQ(a.black.r, a.black.b);
+    EXPECT_EQ(a.white.r, a.white.g);
+    EXPECT_EQ(a.auto_exposure, 0.0f);
+    EXPECT_FALSE(a.slope_stats.has_value());
+    st::ConversionSettings asked = version(3);
+    asked.auto_exposure = 100.0f;
+    EXPECT_NE(an::analyze_negative(im, asked, true).auto_exposure, 0.0f);
+}
+
+TEST(AnalyzeNegative, BaseSettings) {
+    const img::Image im = negative();
+    struct Case {
+        decltype(st::BaseSetting::mode) mode;
+        Rgb expected;
+    };
+    const std::vector<Case> cases{
+        {st::BaseSetting::Values{{0.7f, 0.4f, 0.2f}}, {0.7f, 0.4f, 0.2f}},
+        {st::BaseSetting::Values{{0.0f, -1.0f, NAN}}, {1e-6f, 1e-6f, 1e-6f}},
+        {st::BaseSetting::Rect{0.1f, 0.13f, 0.05f, 0.02f}, base},  // inside the rebate
+        {st::BaseSetting::Rect{1.0f, 0.5f, 0.0f, 0.1f}, base},     // empty: detected instead
+    };
+    for (const Case& c : cases) {
+        st::ConversionSettings s = version(3);
+        s.base.mode = c.mode;
+        const an::Analysis a = an::analyze_negative(im, s, false);
+        EXPECT_EQ(a.base, c.expected);
+    }
+}
+
+TEST(AnalyzeNegative, WarningsInOrder) {
+    // Film with the base only in the middle and near clipping.
+    img::Image im(200, 150);
+    paint(im, 0, 0, 200, 150, {0.09f, 0.06f, 0.04f});
+    paint(im, 80, 60, 120, 90, {0.95f, 0.6f, 0.35f});
+    const an::Analysis a = an::analyze_negative(im, version(3), false);
+    EXPECT_EQ(a.warnings, (std::vector{an::AnalysisWarning::NoFilmBorder, an::AnalysisWarning::BaseNearClipping}));
+    // A picked base raises no border warning.
+    st::ConversionSettings picked = version(3);
+    picked.base.mode = st::BaseSetting::Rect{1.0f, 0.5f, 0.0f, 0.1f};
+    EXPECT_EQ(an::analyze_negative(im, picked, false).warnings,
+              (std::vector{an::AnalysisWarning::BaseNearClipping}));
+}
+
+TEST(AnalyzeNegative, ClippedSamplesWithLittleBlue) {
+    // 50 x 20 of base: 1,000 grid positions in the frame.
+    for (const auto& [clipped, warned] : {std::pair{2, false}, std::pair{3, true}}) {
+        img::Image im(50, 20);
+        paint(im, 0, 0, 50, 20, base);
+        for (int i = 0; i < clipped; ++i) {
+            const auto x = static_cast<std::uint32_t>(20 + 3 * i);
+            paint(im, x, 10, x + 1, 11, {0.99f, 0.99f, 0.2f});
+        }
+        const an::Analysis a = an::analyze_negative(im, version(3), false);
+        const bool has = !a.warnings.empty() && a.warnings.back() == an::AnalysisWarning::BaseNearClipping;
+        EXPECT_EQ(has, warned) << clipped;
+    }
+}
+
+TEST(AnalyzeNegative, NeutralPointShift) {
+    img::Image im = negative();
+    paint(im, 150, 100, 170, 120, exposed(0.8f));
+    paint(im, 200, 100, 220, 120, exposed(0.8f, {0.1f, 0.0f, -0.1f}));  // warm in the scene
+    st::ConversionSettings s = version(1);
+    s.neutral_point = corvel_engine::Point{160.0f / 359.0f, 110.0f / 259.0f};
+    const an::Analysis grey = an::analyze_negative(im, s, false);
+    EXPECT_NEAR(grey.neutral_shift.r, 0.0f, 0.01f);
+    EXPECT_NEAR(grey.neutral_shift.b, 0.0f, 0.01f);
+    s.neutral_point = corvel_engine::Point{210.0f / 359.0f, 110.0f / 259.0f};
+    const an::Analysis warm = an::analyze_negative(im, s, false);
+    EXPECT_LT(warm.neutral_shift.r, -0.02f);
+    EXPECT_GT(warm.neutral_shift.b, 0.02f);
+    s.process_version = 3;
+    EXPECT_EQ(an::analyze_negative(im, s, false).auto_color, Rgb{});
+}
+
+TEST(AnalyzeNegative, NoAcceptedSampleGivesTheMinimumRange) {
+    img::Image im(100, 80);
+    paint(im, 0, 0, 100, 80, {0.5f, 0.5f, 0.5f});
+    st::ConversionSettings s = version(3);
+    s.base.mode = st::BaseSetting::Values{{0.2f, 0.2f, 0.2f}};  // everything is brighter
+    const an::Analysis a = an::analyze_negative(im, s, false);
+    EXPECT_EQ(a.black, Rgb{});
+    EXPECT_NEAR(a.white.g / a.slopes.g, 0.05f, 1e-6f);  // the slopes of the prior
+    EXPECT_NEAR(a.auto_exposure, 0.05f * 0.6f * 0.5f / 0.18061802f, 1e-6f);
+    EXPECT_EQ(a.slope_stats->n, 0.0);
+}
+
+TEST(SlopeStats, FromDensities) {
+    const std::vector<std::array<float, 3>> edge{{0.2f, 0.3f, 0.25f}};
+    EXPECT_EQ(an::SlopeStats::from_densities(edge).n, 0.0);
+    const std::vector<std::array<float, 3>> one{{0.3f, 0.3f, 0.3f}};
+    const an::SlopeStats s = an::SlopeStats::from_densities(one);
+    EXPECT_EQ(s.n, 1.0);
+    EXPECT_EQ(s.sum_m, 0.30000001192092896);
+    EXPECT_EQ(s.sum_d[1], 0.30000001192092896);
+    EXPECT_EQ(s.sum_mm, 0.30000001192092896 * 0.30000001192092896);
+    EXPECT_EQ(s.sum_dm[2], s.sum_mm);
+}
+
+// Triples on d_c = k_c * m with m spread evenly over mean +- half_span.
+an::SlopeStats line(std::size_t n, float mean, float half_span, const Rgb& k) {
+    std::vector<std::array<float, 3>> t;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float m = mean + half_span * (2.0f * static_cast<float>(i) / static_cast<float>(n - 1) - 1.0f);
+        t.push_back({k.r * m, k.g * m, k.b * m});
+    }
+    return an::SlopeStats::from_densities(t);
+}
+
+TEST(SlopeStats, TowardThePrior) {
+    const Rgb prior{1.2f, 1.0f, 0.8f};
+    EXPECT_EQ(line(999, 1.0f, 0.5f, {0.9f, 1.0f, 1.1f}).slopes_toward(prior), prior);
+    EXPECT_EQ(line(1000, 1.0f, 0.0f, {0.9f, 1.0f, 1.1f}).slopes_toward(prior), prior);
+    // Variance of m at 0.09 (uniform over +-0.52): prior and measurement weigh alike.
+    const Rgb half = line(20001, 1.0f, 0.5196152f, {0.9f, 1.0f, 1.1f}).slopes_toward(prior);
+    EXPECT_NEAR(half.r, 1.05f, 2e-3f);
+    EXPECT_NEAR(half.b, 0.95f, 2e-3f);
+    // A measured slope of 3 is held at 1.8 before the blend.
+    const Rgb steep = line(20001, 1.0f, 1.0f, {0.5f, 0.5f, 3.0f}).slopes_toward({1, 1, 1});
+    EXPECT_GT(steep.b / steep.r, 1.0f);
+    EXPECT_LT(steep.b / steep.r, 1.8f / 0.5f);
+}
+
+TEST(FilmBorderProcess2, RollRangeAndDensityMatrix) {
+    const img::Image im = negative();
+    for (const auto& [roll, width] : {std::pair{0.02f, 0.05f}, std::pair{1.2f, 1.2f}}) {
+        st::ConversionSettings s = version(2);
+        s.roll_range = roll;
+        const an::Analysis a = an::analyze_negative(im, s, false);
+        EXPECT_NEAR(a.white.g / a.slopes.g - a.black.g / a.slopes.g, width, 1e-5f) << roll;
+        EXPECT_EQ(a.density_matrix, an::identity3);
+    }
+    st::ConversionSettings s = version(2);
+    const Mat3f m{{{0.9f, 0.1f, 0.0f}, {0.05f, 0.9f, 0.05f}, {0.0f, 0.1f, 0.9f}}};
+    s.density_matrix = m;
+    s.slopes = Rgb{0.8f, 1.0f, 1.2f};
+    const an::Analysis a = an::analyze_negative(im, s, false);
+    EXPECT_EQ(a.black.r, a.black.b);
+    EXPECT_EQ(a.white.r, a.white.g);
+    EXPECT_TRUE(a.slope_stats.has_value());
+    EXPECT_FLOAT_EQ(a.density_matrix[1][2], 0.05f / 1.2f);
+    EXPECT_FLOAT_EQ(a.density_matrix[0][0], 0.9f / 0.8f);
+}
+
+TEST(FilmBorderProcess2, AutomaticColourIsWeakAndOptional) {
+    const img::Image im = negative();
+    const an::Analysis a = an::analyze_negative(im, version(2), false);
+    for (const float v : {a.auto_color.r, a.auto_color.g, a.auto_color.b}) EXPECT_LE(std::fabs(v), 0.1f);
+    EXPECT_NE(a.auto_color, Rgb{});
+    st::ConversionSettings off = version(2);
+    off.auto_color = 0.0f;
+    EXPECT_EQ(an::analyze_negative(im, off, false).auto_color, Rgb{});
+}
+
+}  // namespace
