@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -75,23 +76,32 @@ RowWalk row_walk(const settings::Orientation& o, std::uint32_t width, std::uint3
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Fills `out` (the box of `source`, oriented) through the per-pixel steps,
-// one output row per work item. `out` may be `source` itself when the box is
-// all of it and the orientation does nothing: each pixel is then read before
+// Where the per-pixel pass writes: row y of the (oriented) box starts at
+// `pixels + y * row_samples`.
+struct Target {
+    float* pixels;
+    std::size_t row_samples;
+    std::uint32_t width, height;
+};
+
+// The target of a pass into a whole image of its own.
+Target whole_of(Image& image) { return {image.data.data(), std::size_t{image.width} * 3, image.width, image.height}; }
+
+// Writes the box of `source`, oriented, through the per-pixel steps into
+// `target`, one target row per work item. The target may lie over the box
+// itself when the orientation does nothing: each pixel is then read before
 // it is written, by the same worker.
 void pixel_pass(const Image& source, const PixelBox& box, const settings::Orientation& orientation,
-                const PixelSteps& steps, Image& out) {
+                const PixelSteps& steps, const Target& target) {
     const float* const src = source.data.data();
-    float* const dst = out.data.data();
     const std::size_t src_width = source.width;
-    const std::size_t out_width = out.width;
-    parallel::for_rows(out.height, [&](std::size_t begin, std::size_t end) {
+    parallel::for_rows(target.height, [&](std::size_t begin, std::size_t end) {
         for (std::size_t y = begin; y < end; ++y) {
             const RowWalk walk = row_walk(orientation, box.width(), box.height(), static_cast<std::uint32_t>(y));
             std::ptrdiff_t sx = walk.x + static_cast<std::ptrdiff_t>(box.x0);
             std::ptrdiff_t sy = walk.y + static_cast<std::ptrdiff_t>(box.y0);
-            float* o = dst + y * out_width * 3;
-            for (std::size_t x = 0; x < out_width; ++x, sx += walk.dx, sy += walk.dy, o += 3) {
+            float* o = target.pixels + y * target.row_samples;
+            for (std::uint32_t x = 0; x < target.width; ++x, sx += walk.dx, sy += walk.dy, o += 3) {
                 const float* s = src + (static_cast<std::size_t>(sy) * src_width + static_cast<std::size_t>(sx)) * 3;
                 Rgb p{s[0], s[1], s[2]};
                 if (steps.vignetting) {
@@ -109,6 +119,56 @@ void pixel_pass(const Image& source, const PixelBox& box, const settings::Orient
             }
         }
     });
+}
+
+// Cuts `image` down to `box` without a new allocation: each kept row moves
+// to its place in the smaller image, first row first (a row never lands on a
+// later row's pixels before they have moved). The memory of the whole image
+// stays with it.
+void keep_box(Image& image, const PixelBox& box) {
+    const std::size_t row_samples = std::size_t{box.width()} * 3;
+    float* const pixels = image.data.data();
+    for (std::uint32_t j = 0; j < box.height(); ++j) {
+        const float* from = pixels + (std::size_t{box.y0 + j} * image.width + box.x0) * 3;
+        std::memmove(pixels + j * row_samples, from, row_samples * sizeof(float));
+    }
+    image.data.resize(row_samples * box.height());
+    image.width = box.width();
+    image.height = box.height();
+}
+
+// Half turns and mirrors in place: each such orientation maps a pixel and
+// its partner onto each other, so swapping the pairs is enough.
+void orient_in_place(Image& image, const settings::Orientation& orientation) {
+    const bool half_turn = orientation.quarter_turns % 4 == 2;
+    const bool mirror_x = half_turn != orientation.flip_horizontal;
+    const bool mirror_y = half_turn != orientation.flip_vertical;
+    const std::size_t width = image.width;
+    const std::size_t height = image.height;
+    float* const pixels = image.data.data();
+    const auto swap = [](float* a, float* b) {
+        std::swap(a[0], b[0]);
+        std::swap(a[1], b[1]);
+        std::swap(a[2], b[2]);
+    };
+    // Work item y: row y and, top-bottom, its partner row.
+    const std::size_t items = mirror_y ? (height + 1) / 2 : height;
+    parallel::for_rows(items, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t y = begin; y < end; ++y) {
+            float* top = pixels + y * width * 3;
+            float* bottom = pixels + (mirror_y ? height - 1 - y : y) * width * 3;
+            if (top == bottom) {
+                if (mirror_x)
+                    for (std::size_t x = 0; x < width / 2; ++x) swap(top + 3 * x, top + 3 * (width - 1 - x));
+            } else {
+                for (std::size_t x = 0; x < width; ++x) swap(top + 3 * x, bottom + 3 * (mirror_x ? width - 1 - x : x));
+            }
+        }
+    });
+    // Like every real turn or mirror, this makes the picture anew.
+    image.matrix.reset();
+    image.flat_field.reset();
+    image.profile_matrix = false;
 }
 
 // orient, throwing std::bad_alloc when the new image does not fit.
@@ -180,12 +240,18 @@ std::expected<Image, ConvertError> run_chain(const Image& input, const settings:
     const PixelSteps steps{pixel, look ? &*look : nullptr, adjust ? &*adjust : nullptr,
                            fold_vignetting ? &lens : nullptr};
 
-    // 6. The per-pixel pass into the working image: in place on an image of
-    // the chain's own when it is all kept as it lies, else into a new one.
+    // 6. The per-pixel pass into the working image. An image of the chain's
+    // own is converted where it lies and then cut to the box in place;
+    // otherwise the pass reads the box (turned, when folded in) straight
+    // into a new image.
     Image work;
-    if (owned && box == whole && !fold_turn) {
+    if (owned && !fold_turn) {
         work = std::move(*owned);
-        pixel_pass(work, box, pass_orientation, steps, work);
+        owned.reset();
+        pixel_pass(work, box, pass_orientation, steps,
+                   {work.data.data() + (std::size_t{box.y0} * work.width + box.x0) * 3, std::size_t{work.width} * 3,
+                    box.width(), box.height()});
+        if (box != whole) keep_box(work, box);
     } else {
         if (fold_turn) {
             const auto [width, height] = oriented_size(s.orientation, box.width(), box.height());
@@ -193,9 +259,9 @@ std::expected<Image, ConvertError> run_chain(const Image& input, const settings:
         } else {
             work = current.derived(box.width(), box.height());
         }
-        pixel_pass(current, box, pass_orientation, steps, work);
+        pixel_pass(current, box, pass_orientation, steps, whole_of(work));
+        owned.reset();
     }
-    owned.reset();
 
     // 7. Sharpening.
     if (sharpening) {
@@ -204,8 +270,15 @@ std::expected<Image, ConvertError> run_chain(const Image& input, const settings:
         }
     }
 
-    // 8. Orientation, unless the pass already turned the picture.
-    if (turning && !fold_turn) work = oriented(work, s.orientation);
+    // 8. Orientation, unless the pass already turned the picture. Half
+    // turns and mirrors need no new image.
+    if (turning && !fold_turn) {
+        if (s.orientation.quarter_turns % 2 == 0) {
+            orient_in_place(work, s.orientation);
+        } else {
+            work = oriented(work, s.orientation);
+        }
+    }
 
     // 9. Vignette and grain on the upright picture.
     if (const auto effects = effects::EffectsOp::make(s.vignette, s.grain)) effects::apply(work, *effects, scale);

@@ -21,12 +21,15 @@
 // reduced version of the same picture.
 //
 // Memory: the input is read where it lies. No copy is made for healing,
-// vignetting or warping unless the settings ask for them, and the crop is
-// read straight out of the image before it, into the one working image on
-// which the remaining steps run in place. Vignetting without healing or warp
-// is folded into the per-pixel pass, and so is a turn when nothing needs the
-// unturned picture in between (no sharpening). The results are those of the
-// plain step-by-step order, bit for bit.
+// vignetting or warping unless the settings ask for them. The crop is read
+// straight out of the input into the one working image on which the
+// remaining steps run in place; when healing or the warp already made an
+// image of the chain's own, that image is converted where it lies and cut
+// down in place (it then keeps its larger allocation). Vignetting without
+// healing or warp is folded into the per-pixel pass, and so is a turn when
+// nothing needs the unturned picture in between (no sharpening); half turns
+// and mirrors are made in place. The results are those of the plain
+// step-by-step order, bit for bit.
 //
 // Failure: the steps themselves cannot fail, but a full-size image may not
 // fit in memory; the chain then returns an error value and never throws.

@@ -216,6 +216,20 @@ TEST(Convert, MatchesTheStepByStepChain) {
              s.sharpening.amount = 100.0f;
          },
          0.5f},
+        {"odd crop mirrored after sharpening",
+         [](st::ConversionSettings& s) {
+             s.crop = st::CropRect{0.1f, 0.1f, 0.9f, 0.82f};
+             s.orientation = {4, true, false};
+             s.sharpening.amount = 100.0f;
+         },
+         1.0f},
+        {"straightened, mirrored top-bottom after sharpening",
+         [](st::ConversionSettings& s) {
+             s.straighten = 4.0f;
+             s.orientation = {0, false, true};
+             s.sharpening.amount = 50.0f;
+         },
+         1.0f},
         {"everything", [](st::ConversionSettings& s) { s = everything(); }, 1.0f},
         {"everything at a third", [](st::ConversionSettings& s) { s = everything(); }, 0.33f},
     };
