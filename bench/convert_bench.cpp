@@ -5,9 +5,13 @@
 // sharpening, a quarter turn, vignette and grain).
 // Besides the time, `peak_MB` reports how far the process's resident memory
 // rose above what it held before the runs (the scan itself excluded); `MP/s`
-// is megapixels of input converted per second.
+// is megapixels of input converted per second, and `cpu_s` the processor
+// time of all threads per conversion (the work, whatever else the machine
+// is doing).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <ctime>
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +90,13 @@ st::ConversionSettings edited() {
     return s;
 }
 
+// Processor time of the whole process, all threads, in seconds.
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Resident and peak resident memory of this process, in kB.
 long status_kb(const std::string& key) {
     std::ifstream in("/proc/self/status");
@@ -106,6 +117,7 @@ void BM_ConvertAt(benchmark::State& state) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kb("VmRSS");
+    const double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         auto out = cv::convert_at(input, settings, a, scale);
         if (!out) {
@@ -114,6 +126,7 @@ void BM_ConvertAt(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(out->data.data());
     }
+    state.counters["cpu_s"] = (process_cpu_seconds() - cpu_before) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = static_cast<double>(status_kb("VmHWM") - before) / 1024.0;
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(input.pixel_count()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
