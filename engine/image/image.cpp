@@ -173,19 +173,23 @@ Image Image::resize_long_edge(std::uint32_t edge) const {
     return out;
 }
 
-Image Image::crop(const settings::CropRect& rect) const {
-    const std::uint32_t x0 = to_pixel(rect.x0, width);
-    const std::uint32_t y0 = to_pixel(rect.y0, height);
-    const std::uint32_t x1 = to_pixel(rect.x1, width);
-    const std::uint32_t y1 = to_pixel(rect.y1, height);
+PixelBox Image::crop_box(const settings::CropRect& rect) const {
+    const PixelBox box{to_pixel(rect.x0, width), to_pixel(rect.y0, height), to_pixel(rect.x1, width),
+                       to_pixel(rect.y1, height)};
     // Less than 2 pixels across or down, or inverted: keep the whole image.
-    if (x1 <= x0 + 1 || y1 <= y0 + 1) return *this;
+    if (box.x1 <= box.x0 + 1 || box.y1 <= box.y0 + 1) return PixelBox{0, 0, width, height};
+    return box;
+}
 
-    Image out = derived(x1 - x0, y1 - y0);
+Image Image::crop(const settings::CropRect& rect) const {
+    const PixelBox box = crop_box(rect);
+    if (box == PixelBox{0, 0, width, height}) return *this;
+
+    Image out = derived(box.width(), box.height());
     const std::size_t row_samples = std::size_t{out.width} * 3;
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        const float* from = data.data() + (std::size_t{y} * width + x0) * 3;
-        std::copy_n(from, row_samples, out.data.data() + std::size_t{y - y0} * row_samples);
+    for (std::uint32_t y = box.y0; y < box.y1; ++y) {
+        const float* from = data.data() + (std::size_t{y} * width + box.x0) * 3;
+        std::copy_n(from, row_samples, out.data.data() + std::size_t{y - box.y0} * row_samples);
     }
     return out;
 }

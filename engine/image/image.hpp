@@ -49,6 +49,15 @@ struct ImageError {
 // std::size_t.
 std::optional<std::size_t> sample_count(std::uint32_t width, std::uint32_t height);
 
+// A rectangle of whole pixels: columns x0..x1 and rows y0..y1, the second
+// of each pair exclusive.
+struct PixelBox {
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::uint32_t width() const { return x1 - x0; }
+    std::uint32_t height() const { return y1 - y0; }
+    friend bool operator==(const PixelBox&, const PixelBox&) = default;
+};
+
 struct Image {
     std::vector<float> data;      // 3 * width * height samples
     std::optional<Mat3f> matrix;  // scan RGB -> working RGB, while not yet applied
@@ -93,6 +102,11 @@ struct Image {
     // pixels); the whole image when that part is narrower or lower than 2
     // pixels or inverted.
     Image crop(const settings::CropRect& rect) const;
+
+    // The pixels `crop` keeps for `rect`: the whole image in the cases where
+    // it keeps the whole image. For passes that read the cropped part in
+    // place instead of copying it first.
+    PixelBox crop_box(const settings::CropRect& rect) const;
 };
 
 }  // namespace corvel_engine::image
