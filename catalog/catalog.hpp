@@ -52,6 +52,9 @@ struct PresetRecord;       // presets.hpp
 struct SmartFolderRecord;  // smart_folders.hpp
 struct CalibrationRecord;  // calibrations.hpp
 struct CalibrationList;
+namespace folder_index {
+class FolderIndex;  // folder_index.hpp
+}
 
 // The edits imported from a legacy sidecar for a file name, if any.
 using ImportedEditsLookup = std::function<std::optional<ImportedEdits>(std::string_view file_name)>;
@@ -180,6 +183,17 @@ public:
     std::expected<std::vector<FoundImage>, Error> find_tagged(std::string_view tag, std::size_t limit);
     std::expected<std::vector<LibraryImage>, Error> library_images();
     std::expected<std::vector<std::string>, Error> mixed_rolls();
+
+    // Folder search (folder_search.cpp). Every image whose roll folder is
+    // `folder` or lies below it, missing ones included, by folder and name.
+    std::expected<std::vector<FoundImage>, Error> images_under(std::string_view folder);
+    // The photos under `root` that library search finds, joined with the
+    // scan files the folder index finds there, one per composed (folder,
+    // name); by folder then name as bytes, at most `limit`. Never holds the
+    // catalogue and the index locked together.
+    std::expected<std::vector<FoundImage>, Error> find_in_folder(folder_index::FolderIndex& index,
+                                                                 std::string_view root, std::string_view query,
+                                                                 std::size_t limit, const StockNamer& stock_namer);
 
     // Projects (projects.hpp).
     std::expected<std::vector<ProjectRecord>, Error> projects();

@@ -188,6 +188,21 @@ std::string fold(std::string_view text) {
     return out;
 }
 
+std::string lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Char c = decode_at(text, pos);
+        if (!c.valid) {
+            out.push_back(text[pos]);
+        } else {
+            for (const char32_t l : full_lower(c.value)) append_utf8(out, l);
+        }
+        pos += c.length;
+    }
+    return out;
+}
+
 std::string nfc(std::string_view text) {
     if (is_ascii(text)) return std::string(text);
     bool valid = true;

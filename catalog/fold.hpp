@@ -22,6 +22,10 @@ namespace corvel_engine::catalog {
 // kept as it is. Pure ASCII takes a fast path that only lower-cases A to Z.
 std::string fold(std::string_view text);
 
+// The full lower-case mapping of each character and nothing else (no
+// decomposition, no marks dropped): how scan-file extensions are compared.
+std::string lower(std::string_view text);
+
 // The canonical composed form (NFC), nothing else. A text that is not valid
 // UTF-8 comes back unchanged.
 std::string nfc(std::string_view text);
