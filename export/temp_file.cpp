@@ -1,0 +1,89 @@
+#include "export/temp_file.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "raw/text.hpp"
+
+namespace corvel_engine::export_ {
+
+namespace {
+
+// Every attempt to create a temporary file takes the next value.
+std::atomic<std::uint64_t> NEXT{0};
+
+// Syncs a folder so that a rename inside it is durable. File systems that
+// cannot sync folders say so with EINVAL; that is no failure of the export.
+std::expected<void, Error> sync_folder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::unexpected(io_error(errno));
+    const int rc = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (rc != 0 && code != EINVAL && code != ENOTSUP) return std::unexpected(io_error(code));
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path temp_path(const std::filesystem::path& target, long pid, std::uint64_t n) {
+    const std::string name = target.has_filename() ? raw::utf8_lossy(target.filename().native()) : std::string();
+    std::filesystem::path p = target;
+    p.replace_filename("." + name + "." + std::to_string(pid) + "-" + std::to_string(n) + ".corvel-partial");
+    return p;
+}
+
+std::expected<TempFile, Error> TempFile::create(const std::filesystem::path& target) {
+    const long pid = static_cast<long>(::getpid());
+    for (int retries = 0;; ++retries) {
+        const std::uint64_t n = NEXT.fetch_add(1);
+        std::filesystem::path path = temp_path(target, pid, n);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return TempFile(fd, std::move(path));
+        if (errno == EINTR) continue;
+        if (errno != EEXIST || retries >= temp_retries) return std::unexpected(io_error(errno));
+    }
+}
+
+TempFile::TempFile(TempFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+    other.fd_ = -1;
+    other.path_.clear();
+}
+
+TempFile::~TempFile() {
+    discard();
+}
+
+void TempFile::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) ::unlink(path_.c_str());  // a failure to delete is ignored
+    path_.clear();
+}
+
+std::expected<void, Error> TempFile::publish(const std::filesystem::path& target) {
+    if (::fsync(fd_) != 0) {
+        const Error e = io_error(errno);
+        discard();
+        return std::unexpected(e);
+    }
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && errno != EINTR) {
+        const Error e = io_error(errno);
+        discard();
+        return std::unexpected(e);
+    }
+    if (::rename(path_.c_str(), target.c_str()) != 0) {
+        const Error e = io_error(errno);
+        discard();
+        return std::unexpected(e);
+    }
+    path_.clear();
+    return sync_folder(target.parent_path());
+}
+
+}  // namespace corvel_engine::export_

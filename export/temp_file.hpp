@@ -1,0 +1,51 @@
+// The hidden temporary file an export is written into before it replaces
+// its target. It lies in the target's folder and is named
+// ".<target name>.<process id>-<counter>.corvel-partial"; the counter is
+// process-wide, and the file is opened create-new, so two writers (threads
+// or processes) never share one. Until `publish` succeeds the object owns
+// the file and deletes it when it goes away.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "export/error.hpp"
+
+namespace corvel_engine::export_ {
+
+inline constexpr int temp_retries = 100;
+
+class TempFile {
+  public:
+    // Creates the file (0666 before the umask). A name that already exists
+    // is skipped for the next counter value, at most `temp_retries` times;
+    // any other failure is an Io error.
+    static std::expected<TempFile, Error> create(const std::filesystem::path& target);
+
+    TempFile(TempFile&& other) noexcept;
+    TempFile& operator=(TempFile&&) = delete;
+    TempFile(const TempFile&) = delete;
+    ~TempFile();
+
+    int fd() const { return fd_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // Syncs the file's data and metadata, closes it, renames it over
+    // `target` and syncs the folder, so that the finished file survives a
+    // power cut. On failure the temporary file is deleted.
+    std::expected<void, Error> publish(const std::filesystem::path& target);
+
+  private:
+    TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    void discard();
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+// The temporary name for `target` with process id `pid` and counter `n`.
+std::filesystem::path temp_path(const std::filesystem::path& target, long pid, std::uint64_t n);
+
+}  // namespace corvel_engine::export_
