@@ -66,15 +66,7 @@ std::expected<std::vector<Pending>, Error> read_batch(Database& db, std::int64_t
     if (auto ok = bind_all(*stmt, cursor, roll_id, fill_batch_size); !ok) {
         return std::unexpected(std::move(ok.error()));
     }
-    std::vector<Pending> batch;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return batch;
-        auto pending = read_pending(*stmt);
-        if (!pending) return std::unexpected(std::move(pending.error()));
-        batch.push_back(std::move(*pending));
-    }
+    return collect_rows(*stmt, read_pending);
 }
 
 // Reads one image's file; nothing when it must be skipped.

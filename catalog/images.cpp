@@ -41,15 +41,7 @@ std::expected<std::vector<ImageRecord>, Error> Catalog::roll_images(std::string_
                                               " FROM images WHERE roll_id = ?1 ORDER BY file_name");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     if (auto ok = stmt->bind(1, roll_id); !ok) return std::unexpected(std::move(ok.error()));
-    std::vector<ImageRecord> images;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return images;
-        auto image = image_row(*stmt);
-        if (!image) return std::unexpected(std::move(image.error()));
-        images.push_back(std::move(*image));
-    }
+    return collect_rows(*stmt, image_row);
 }
 
 }  // namespace corvel_engine::catalog

@@ -119,15 +119,7 @@ std::expected<std::vector<FoundImage>, Error> Catalog::project_images(std::strin
         "JOIN rolls r ON r.id = i.roll_id WHERE pi.project_id = ?1 ORDER BY pi.position");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     if (auto ok = stmt->bind(1, project_id); !ok) return std::unexpected(std::move(ok.error()));
-    std::vector<FoundImage> images;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return images;
-        auto image = found_row(*stmt);
-        if (!image) return std::unexpected(std::move(image.error()));
-        images.push_back(std::move(*image));
-    }
+    return collect_rows(*stmt, found_row);
 }
 
 }  // namespace corvel_engine::catalog

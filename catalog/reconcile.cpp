@@ -87,15 +87,7 @@ std::expected<std::vector<Stored>, Error> stored_images(Database& db, std::strin
         "FROM images i LEFT JOIN image_files f ON f.image_id = i.id WHERE i.roll_id = ?1 ORDER BY i.file_name");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     if (auto ok = stmt->bind(1, roll_id); !ok) return std::unexpected(std::move(ok.error()));
-    std::vector<Stored> images;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return images;
-        auto image = read_stored(*stmt);
-        if (!image) return std::unexpected(std::move(image.error()));
-        images.push_back(std::move(*image));
-    }
+    return collect_rows(*stmt, read_stored);
 }
 
 // The listing's distinct names in composed form, first occurrence first.

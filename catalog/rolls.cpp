@@ -119,15 +119,7 @@ std::expected<std::vector<RollRecord>, Error> Catalog::rolls() {
     auto connection = lock();
     auto stmt = connection.database().prepare(roll_query() + " ORDER BY opened_at DESC");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
-    std::vector<RollRecord> rolls;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return rolls;
-        auto roll = roll_row(*stmt);
-        if (!roll) return std::unexpected(std::move(roll.error()));
-        rolls.push_back(std::move(*roll));
-    }
+    return collect_rows(*stmt, roll_row);
 }
 
 std::expected<void, Error> Catalog::rename_roll(std::string_view id, std::optional<std::string_view> title,

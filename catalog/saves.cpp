@@ -99,15 +99,7 @@ std::expected<std::vector<HistoryEntry>, Error> Catalog::history(std::string_vie
         "LEFT JOIN version_names n ON n.history_id = h.id WHERE h.image_id = ?1 ORDER BY h.at DESC, h.rowid DESC");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     if (auto ok = stmt->bind(1, image_id); !ok) return std::unexpected(std::move(ok.error()));
-    std::vector<HistoryEntry> entries;
-    for (;;) {
-        auto row = stmt->step();
-        if (!row) return std::unexpected(std::move(row.error()));
-        if (!*row) return entries;
-        auto entry = history_row(*stmt);
-        if (!entry) return std::unexpected(std::move(entry.error()));
-        entries.push_back(std::move(*entry));
-    }
+    return collect_rows(*stmt, history_row);
 }
 
 std::expected<void, Error> Catalog::name_version(std::string_view history_id, std::optional<std::string_view> name) {

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "catalog/error.hpp"
 #include "catalog/sqlite.hpp"
@@ -65,6 +67,22 @@ std::expected<void, Error> run_statement(Database& db, std::string_view sql, con
     auto stmt = db.prepare(sql);
     if (!stmt) return std::unexpected(std::move(stmt.error()));
     return rerun(*stmt, values...);
+}
+
+// Steps `stmt` to its end and reads every row with `read_row`
+// (Statement& -> std::expected<T, Error>); the first failure ends the read.
+template <typename ReadRow>
+auto collect_rows(Statement& stmt, ReadRow&& read_row)
+    -> std::expected<std::vector<typename std::invoke_result_t<ReadRow&, Statement&>::value_type>, Error> {
+    std::vector<typename std::invoke_result_t<ReadRow&, Statement&>::value_type> rows;
+    for (;;) {
+        auto row = stmt.step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) return rows;
+        auto value = read_row(stmt);
+        if (!value) return std::unexpected(std::move(value.error()));
+        rows.push_back(std::move(*value));
+    }
 }
 
 // The error of a query that had to return a row and returned none.
