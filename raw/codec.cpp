@@ -10,10 +10,6 @@ namespace corvel_engine::codec {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::uint32_t read_u(std::span<const std::uint8_t> b, std::size_t at, std::size_t n, bool little) {
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -127,7 +123,7 @@ std::expected<std::unique_ptr<Decoder>, raw::Error> open(const Input& input, std
         const std::string zpath(input.path);
         if (zpath.find('\0') != std::string::npos)
             return std::unexpected(raw::Error::read(raw::ReadKind::Io, "path contains a NUL byte"));
-        const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(zpath.c_str(), "rb"));
+        const FilePtr f(std::fopen(zpath.c_str(), "rb"));
         if (!f) return std::unexpected(raw::Error::read(raw::ReadKind::Io, std::strerror(errno)));
         got = std::fread(head, 1, sizeof head, f.get());
         if (got < sizeof head && std::ferror(f.get()))
@@ -147,6 +143,14 @@ std::expected<std::unique_ptr<Decoder>, raw::Error> open(const Input& input, std
             break;
     }
     return open_tiff(input, memory_limit);
+}
+
+std::expected<FilePtr, raw::Error> open_file(const Input& input) {
+    if (input.in_memory) return FilePtr{};
+    const std::string zpath(input.path);
+    FilePtr file(std::fopen(zpath.c_str(), "rb"));
+    if (!file) return std::unexpected(raw::Error::read(raw::ReadKind::Io, std::strerror(errno)));
+    return file;
 }
 
 }  // namespace corvel_engine::codec

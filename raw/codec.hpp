@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -80,6 +81,14 @@ struct Input {
     std::span<const std::uint8_t> memory;
     bool in_memory = false;
 };
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// The input's file opened for reading, or null for an input in memory.
+std::expected<FilePtr, raw::Error> open_file(const Input& input);
 
 // Opens the input, recognises its format and reads its header. The memory
 // limit covers what decoding will allocate (the floats it returns and the

@@ -22,10 +22,6 @@ namespace {
 using raw::Error;
 using raw::ReadKind;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 struct ErrorManager {
     jpeg_error_mgr pub{};  // first member: libjpeg sees only this part
     std::jmp_buf jump{};
@@ -58,7 +54,7 @@ bool guarded(ErrorManager& e, F&& f) {
 
 class JpegDecoder final : public Decoder {
   public:
-    JpegDecoder(std::unique_ptr<std::FILE, FileCloser> file, std::span<const std::uint8_t> memory,
+    JpegDecoder(FilePtr file, std::span<const std::uint8_t> memory,
                 std::uint64_t memory_limit)
         : file_(std::move(file)), memory_(memory), memory_limit_(memory_limit) {
         state_ = std::make_unique<State>();
@@ -177,7 +173,7 @@ class JpegDecoder final : public Decoder {
         ErrorManager errors;
         bool created = false;
     };
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    FilePtr file_;
     std::span<const std::uint8_t> memory_;
     std::unique_ptr<State> state_;
     std::uint64_t memory_limit_;
@@ -186,13 +182,9 @@ class JpegDecoder final : public Decoder {
 }  // namespace
 
 std::expected<std::unique_ptr<Decoder>, Error> open_jpeg(const Input& input, std::uint64_t memory_limit) {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    if (!input.in_memory) {
-        const std::string zpath(input.path);
-        file.reset(std::fopen(zpath.c_str(), "rb"));
-        if (!file) return std::unexpected(Error::read(ReadKind::Io, std::strerror(errno)));
-    }
-    auto decoder = std::make_unique<JpegDecoder>(std::move(file), input.memory, memory_limit);
+    auto file = open_file(input);
+    if (!file) return std::unexpected(std::move(file.error()));
+    auto decoder = std::make_unique<JpegDecoder>(std::move(*file), input.memory, memory_limit);
     if (auto ok = decoder->read_header(); !ok) return std::unexpected(ok.error());
     return decoder;
 }

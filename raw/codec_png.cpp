@@ -18,10 +18,6 @@ namespace {
 using raw::Error;
 using raw::ReadKind;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Where libpng's reads and error texts go; its address is handed to libpng.
 struct PngIo {
     std::FILE* file = nullptr;
@@ -59,7 +55,7 @@ bool guarded(png_structp png, F&& f) {
 
 class PngDecoder final : public Decoder {
   public:
-    PngDecoder(std::unique_ptr<std::FILE, FileCloser> file, std::span<const std::uint8_t> memory,
+    PngDecoder(FilePtr file, std::span<const std::uint8_t> memory,
                std::uint64_t memory_limit)
         : file_(std::move(file)), memory_limit_(memory_limit) {
         io_ = std::make_unique<PngIo>();
@@ -165,7 +161,7 @@ class PngDecoder final : public Decoder {
         return Error::read(ReadKind::Decoding, io_->message[0] != '\0' ? io_->message : "PNG error");
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file_;
+    FilePtr file_;
     std::unique_ptr<PngIo> io_;
     png_structp png_ = nullptr;
     png_infop info_ = nullptr;
@@ -175,13 +171,9 @@ class PngDecoder final : public Decoder {
 }  // namespace
 
 std::expected<std::unique_ptr<Decoder>, Error> open_png(const Input& input, std::uint64_t memory_limit) {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    if (!input.in_memory) {
-        const std::string zpath(input.path);
-        file.reset(std::fopen(zpath.c_str(), "rb"));
-        if (!file) return std::unexpected(Error::read(ReadKind::Io, std::strerror(errno)));
-    }
-    auto decoder = std::make_unique<PngDecoder>(std::move(file), input.memory, memory_limit);
+    auto file = open_file(input);
+    if (!file) return std::unexpected(std::move(file.error()));
+    auto decoder = std::make_unique<PngDecoder>(std::move(*file), input.memory, memory_limit);
     if (auto ok = decoder->read_header(); !ok) return std::unexpected(ok.error());
     return decoder;
 }

@@ -31,10 +31,6 @@ cmsHPROFILE handle_of(const cms::Profile& p) {
     return static_cast<cmsHPROFILE>(p.handle());
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 std::uint32_t be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
@@ -261,7 +257,7 @@ std::optional<std::vector<float>> tiff_rgb_floats(std::string_view path, std::ui
 
 bool png_needs_cicp_repair(std::string_view path) {
     const std::string zpath(path);
-    const std::unique_ptr<std::FILE, FileCloser> f(std::fopen(zpath.c_str(), "rb"));
+    const codec::FilePtr f(std::fopen(zpath.c_str(), "rb"));
     if (!f) return false;
     std::setvbuf(f.get(), nullptr, _IOFBF, 8192);
     std::uint8_t sig[8];
