@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/hash.hpp"
 #include "engine/convert/chain.hpp"
 #include "engine/image/image.hpp"
 #include "engine/looks/builtin.hpp"
@@ -33,12 +34,7 @@ constexpr std::uint32_t width = 6000;
 constexpr std::uint32_t height = 4000;
 constexpr std::uint32_t preview_edge = 2560;
 
-float hash01(std::uint64_t i) {
-    std::uint64_t z = i * 0x9e3779b97f4a7c15ull + 0x94d049bb133111ebull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return static_cast<float>((z ^ (z >> 31)) >> 40) / 16777216.0f;
-}
+using orvane_bench::hash01;
 
 // Made once: an orange film base darkened by a smooth scene with grain, in
 // the camera's own RGB with its matrix, prepared as a colour negative.
