@@ -41,8 +41,8 @@ const img::Image& scan() {
     return image;
 }
 
-const std::vector<std::uint16_t>& encoded() {
-    static const std::vector<std::uint16_t> samples = out::encode_u16(scan(), OutputSpace::Srgb);
+const corvel_engine::core::Buffer<std::uint16_t>& encoded() {
+    static const corvel_engine::core::Buffer<std::uint16_t> samples = out::encode_u16(scan(), OutputSpace::Srgb);
     return samples;
 }
 
@@ -88,7 +88,7 @@ BENCHMARK(BM_EncodeU16For)
     ->UseRealTime();
 
 void BM_To8bit(benchmark::State& state) {
-    const std::vector<std::uint16_t>& samples = encoded();
+    const corvel_engine::core::Buffer<std::uint16_t>& samples = encoded();
     for (auto _ : state) {
         auto bytes = out::to_8bit(samples);
         benchmark::DoNotOptimize(bytes.data());

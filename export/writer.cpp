@@ -66,7 +66,7 @@ std::expected<void, Error> write_jpeg_file(ByteSink& out, std::uint32_t width, s
                                            std::string_view xmp) {
     // Checked before the 8-bit copy is made.
     if (auto e = jpeg_size_error(width, height)) return std::unexpected(std::move(*e));
-    const std::vector<std::uint8_t> samples8 = output::to_8bit(samples);
+    const core::Buffer<std::uint8_t> samples8 = output::to_8bit(samples);
     const std::vector<std::uint8_t> exif = exif_block(metadata);
     auto jpeg = encode_jpeg(JpegImage{width, height, samples8, quality, icc, exif});
     if (!jpeg) return std::unexpected(std::move(jpeg.error()));
@@ -128,7 +128,7 @@ std::expected<void, Error> write_converted(const std::filesystem::path& path, co
                                            bool scale_fit, const Metadata& metadata) {
     // Refuse before spending time on the encoding.
     if (!known_space(space)) return std::unexpected(icc_profile(space).error());
-    const std::vector<std::uint16_t> samples =
+    const core::Buffer<std::uint16_t> samples =
         output::encode_u16_for(image, space, scale_fit ? output::Gamut::Keep : output::Gamut::Compress);
     return write_encoded(path, image.width, image.height, samples, space, format, quality, metadata);
 }
@@ -147,7 +147,7 @@ std::expected<void, Error> write(const std::filesystem::path& path, const image:
 std::expected<void, Error> write_linear_fixture(const std::filesystem::path& path, const image::Image& image) {
     const auto icc = linear_working_icc();
     if (!icc) return std::unexpected(icc.error());
-    std::vector<std::uint16_t> samples(image.data.size());
+    core::Buffer<std::uint16_t> samples(image.data.size());
     parallel::for_rows(samples.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             // NaN goes to 0 through fmax.

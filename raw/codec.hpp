@@ -16,6 +16,7 @@
 // printed.
 #pragma once
 
+#include "engine/core/samples.hpp"
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
@@ -68,7 +69,7 @@ class Decoder {
     const Header& header() const { return header_; }
     void set_header(Header h) { header_ = std::move(h); }
     // The whole image as floats of `target`, rows from the top.
-    virtual std::expected<std::vector<float>, raw::Error> decode(Target target) = 0;
+    virtual std::expected<core::Samples, raw::Error> decode(Target target) = 0;
 
   protected:
     Header header_;

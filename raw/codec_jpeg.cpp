@@ -115,7 +115,7 @@ class JpegDecoder final : public Decoder {
         return {};
     }
 
-    std::expected<std::vector<float>, Error> decode(Target target) override {
+    std::expected<core::Samples, Error> decode(Target target) override {
         const Header& h = header_;
         jpeg_decompress_struct* cinfo = &state_->cinfo;
         const bool gray = cinfo->num_components == 1;
@@ -135,9 +135,9 @@ class JpegDecoder final : public Decoder {
             return std::unexpected(Error::read(ReadKind::Decoding, "unexpected output layout"));
 
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        std::vector<float> out(h.pixels() * tch);
+        core::Samples out(h.pixels() * tch);
         std::vector<JSAMPLE> row(width * in_channels);
-        std::vector<float> floats(width * (gray ? 1 : 3));
+        core::Samples floats(width * (gray ? 1 : 3));
         // Adobe's CMYK JPEGs store their inks inverted.
         const bool inverted = cinfo->saw_Adobe_marker != 0;
         for (std::size_t y = 0; y < h.height; ++y) {

@@ -105,7 +105,7 @@ class PngDecoder final : public Decoder {
         return {};
     }
 
-    std::expected<std::vector<float>, Error> decode(Target target) override {
+    std::expected<core::Samples, Error> decode(Target target) override {
         const Header& h = header_;
         png_structp png = png_;
         png_infop info = info_;
@@ -132,8 +132,8 @@ class PngDecoder final : public Decoder {
             return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
 
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        std::vector<float> out(h.pixels() * tch);
-        std::vector<float> floats(width * channels);
+        core::Samples out(h.pixels() * tch);
+        core::Samples floats(width * channels);
         std::vector<std::uint8_t> buffer(row_bytes * rows_held);
         const SampleType sample = depth == 16 ? SampleType::U16 : SampleType::U8;
         const auto convert_row = [&](const std::uint8_t* row, std::size_t y) {

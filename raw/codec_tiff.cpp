@@ -70,7 +70,7 @@ class TiffDecoder final : public Decoder {
     TiffDecoder(tiff_file::File file, std::optional<Direct> direct, std::uint64_t memory_limit)
         : file_(std::move(file)), direct_(direct), memory_limit_(memory_limit) {}
 
-    std::expected<std::vector<float>, Error> decode(Target target) override {
+    std::expected<core::Samples, Error> decode(Target target) override {
         return direct_ ? decode_direct(target) : decode_rgba(target);
     }
 
@@ -82,7 +82,7 @@ class TiffDecoder final : public Decoder {
 
     Error over_limit() const { return Error::read(ReadKind::Limits, "memory limit exceeded"); }
 
-    std::expected<std::vector<float>, Error> decode_direct(Target target) {
+    std::expected<core::Samples, Error> decode_direct(Target target) {
         const Header& h = header_;
         const Direct d = *direct_;
         const auto layout = tiff_file::chunk_layout(file_, h.width);
@@ -90,11 +90,11 @@ class TiffDecoder final : public Decoder {
         if (output_bytes(h, target) + layout->chunk_bytes > memory_limit_) return std::unexpected(over_limit());
 
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        std::vector<float> out(h.pixels() * tch, 0.0f);
+        core::Samples out(h.pixels() * tch, 0.0f);
         const std::size_t sb = sample_bytes(d.type);
         const std::uint32_t planes = d.separate ? d.samples : 1;
         const std::size_t chunk_samples = d.separate ? 1 : d.samples;
-        std::vector<float> row;
+        core::Samples row;
         auto done = tiff_file::for_each_chunk(
             file_, *layout, h.width, h.height, planes, chunk_samples * sb, [&](const tiff_file::Chunk& c) {
                 const auto part = tiff_file::clip(c, h.width, h.height);
@@ -136,7 +136,7 @@ class TiffDecoder final : public Decoder {
         for (std::size_t i = 0; i < n; ++i) dst[i] = gray ? v[i] : dst[i] + w * v[i];
     }
 
-    std::expected<std::vector<float>, Error> decode_rgba(Target target) {
+    std::expected<core::Samples, Error> decode_rgba(Target target) {
         const Header& h = header_;
         if (output_bytes(h, target) + h.pixels() * 4 > memory_limit_) return std::unexpected(over_limit());
         std::vector<std::uint32_t> rgba(h.pixels());
@@ -145,7 +145,7 @@ class TiffDecoder final : public Decoder {
         if (!TIFFReadRGBAImageOriented(file_.get(), h.width, h.height, rgba.data(), orientation, 0))
             return std::unexpected(failure("could not decode the image"));
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        std::vector<float> out(h.pixels() * tch);
+        core::Samples out(h.pixels() * tch);
         float px[3];
         for (std::size_t i = 0; i < rgba.size(); ++i) {
             const std::uint32_t p = rgba[i];

@@ -14,7 +14,6 @@
 #include "engine/color/color.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
-#include "raw/memory.hpp"
 #include "raw/pixels.hpp"
 #include "raw/text.hpp"
 
@@ -211,7 +210,7 @@ std::expected<Developed, Error> decode(std::string_view path, bool half_size) {
         return std::unexpected(Error::libraw(
             fmt::format("unexpected image data: {} bytes for {} x {} pixels", bytes.size(), p.width, p.height)));
     }
-    std::vector<float> floats = memory::zeroed_floats(*samples);
+    core::Samples floats(*samples);  // every sample is written below
     parallel::for_rows(
         floats.size(),
         [&](std::size_t begin, std::size_t end) {

@@ -27,8 +27,8 @@ float raw16_sample(std::uint8_t first, std::uint8_t second) {
     return static_cast<float>(v) / 65535.0f;
 }
 
-std::vector<float> raw16_to_f32(std::span<const std::uint8_t> bytes) {
-    std::vector<float> out(bytes.size() / 2);
+core::Samples raw16_to_f32(std::span<const std::uint8_t> bytes) {
+    core::Samples out(bytes.size() / 2);
     const std::uint8_t* in = bytes.data();
     float* dst = out.data();
     parallel::for_rows(
@@ -57,7 +57,7 @@ std::expected<image::Image, image::ImageError> raw16_image(std::uint32_t width,
     return image::Image::from_data(width, height, raw16_to_f32(bytes));
 }
 
-std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
+std::expected<core::Samples, cms::Error> transform_blocks(core::Samples samples,
                                                                std::size_t channels,
                                                                const BlockStep& step) {
     if (channels == 0 || samples.size() % channels != 0) {
@@ -71,7 +71,7 @@ std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float
     std::mutex first_error_mutex;
     std::optional<cms::Error> first_error;
     parallel::for_rows(blocks, [&](std::size_t b0, std::size_t b1) {
-        std::vector<float> copy;
+        core::Samples copy;
         for (std::size_t b = b0; b < b1; ++b) {
             if (failed.load(std::memory_order_relaxed)) return;
             const std::size_t begin = b * transform_block_samples;
@@ -91,7 +91,7 @@ std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float
     return samples;
 }
 
-std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
+std::expected<core::Samples, cms::Error> transform_blocks(core::Samples samples,
                                                                const cms::Transform& transform) {
     return transform_blocks(std::move(samples), cms::channels(transform.layout()),
                             [&transform](std::span<const float> in, std::span<float> out) {

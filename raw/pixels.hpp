@@ -7,6 +7,7 @@
 // temporary memory is one block per block in flight.
 #pragma once
 
+#include "engine/core/samples.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -27,7 +28,7 @@ inline constexpr std::size_t transform_block_samples = 196'608;
 float raw16_sample(std::uint8_t first, std::uint8_t second);
 
 // Every whole two-byte sample of `bytes`, in order, as raw16_sample.
-std::vector<float> raw16_to_f32(std::span<const std::uint8_t> bytes);
+core::Samples raw16_to_f32(std::span<const std::uint8_t> bytes);
 
 // The working image over LibRaw's memory image of width x height pixels of
 // three 16-bit samples: an error unless it holds exactly 6 * width * height
@@ -45,12 +46,12 @@ using BlockStep =
 // not a whole number of pixels is refused before any block runs. When a
 // block fails, blocks not yet started are skipped and the first failure is
 // returned; the samples are dropped, never returned half transformed.
-std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
+std::expected<core::Samples, cms::Error> transform_blocks(core::Samples samples,
                                                                std::size_t channels,
                                                                const BlockStep& step);
 
 // transform_blocks with a colour transform, in its own layout.
-std::expected<std::vector<float>, cms::Error> transform_blocks(std::vector<float> samples,
+std::expected<core::Samples, cms::Error> transform_blocks(core::Samples samples,
                                                                const cms::Transform& transform);
 
 }  // namespace corvel_engine::pixels

@@ -61,12 +61,12 @@ std::optional<std::vector<std::uint8_t>> read_all(std::string_view path) {
     return bytes;
 }
 
-std::expected<std::vector<float>, Error> transform(std::vector<float> samples, const cms::Profile& from,
+std::expected<core::Samples, Error> transform(core::Samples samples, const cms::Profile& from,
                                                    const cms::Profile& to) {
     return transform_layout(std::move(samples), from, to, cms::Layout::Rgb);
 }
 
-std::expected<Raster, Error> finish(std::uint32_t w, std::uint32_t h, std::vector<float> samples,
+std::expected<Raster, Error> finish(std::uint32_t w, std::uint32_t h, core::Samples samples,
                                     std::optional<std::string> note, std::uint8_t orientation,
                                     std::optional<Mat3f> matrix = std::nullopt) {
     auto image = image::Image::from_data(w, h, std::move(samples));
@@ -80,7 +80,7 @@ std::expected<Raster, Error> finish(std::uint32_t w, std::uint32_t h, std::vecto
 
 }  // namespace
 
-std::expected<std::vector<float>, Error> transform_layout(std::vector<float> samples, const cms::Profile& source,
+std::expected<core::Samples, Error> transform_layout(core::Samples samples, const cms::Profile& source,
                                                           const cms::Profile& destination, cms::Layout layout) {
     auto t = cms::Transform::create(source, destination, layout);
     if (!t) return std::unexpected(Error::color_management(t.error().message));
@@ -93,9 +93,9 @@ std::uint32_t half_side(std::uint32_t side) {
     return side / 2 == 0 ? std::min<std::uint32_t>(side, 1) : side / 2;
 }
 
-std::vector<float> halve(std::span<const float> in, std::uint32_t w, std::uint32_t h, std::size_t channels) {
+core::Samples halve(std::span<const float> in, std::uint32_t w, std::uint32_t h, std::size_t channels) {
     const std::size_t hw = half_side(w), hh = half_side(h);
-    std::vector<float> out(hw * hh * channels);
+    core::Samples out(hw * hh * channels);
     parallel::for_rows(hh, [&](std::size_t y0, std::size_t y1) {
         for (std::size_t y = y0; y < y1; ++y) {
             // The block's rows and columns that exist: a side of one pixel
@@ -220,7 +220,7 @@ bool looks_like_color_negative(std::span<const float> samples) {
     return ratios[n / 200] > 0.25f;
 }
 
-std::optional<std::vector<float>> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height) {
+std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     const std::uint64_t floats_bytes = pixels * 3 * sizeof(float);
     if (floats_bytes >= memory_limit) return std::nullopt;
@@ -239,7 +239,7 @@ std::optional<std::vector<float>> tiff_rgb_floats(std::string_view path, std::ui
     if (!layout || floats_bytes + layout->chunk_bytes > memory_limit) return std::nullopt;
     const std::size_t sample_bytes = bits / 8u;
     const auto type = bits == 8 ? codec::SampleType::U8 : codec::SampleType::U16;
-    std::vector<float> out(pixels * 3, 0.0f);
+    core::Samples out(pixels * 3, 0.0f);
     const auto done =
         tiff_file::for_each_chunk(*file, *layout, width, height, 1, 3 * sample_bytes, [&](const tiff_file::Chunk& c) {
             const auto part = tiff_file::clip(c, width, height);
@@ -321,7 +321,7 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     const bool halve_it = half_size && hd.pixels() > half_size_above;
 
     // 6. The direct TIFF path.
-    std::optional<std::vector<float>> rgb;
+    std::optional<core::Samples> rgb;
     bool is16 = false;
     if (!profile.gray && !halve_it && hd.format == codec::Format::Tiff && hd.layout.rgb_integer() && !input.in_memory) {
         rgb = tiff_rgb_floats(path, w, h);
@@ -352,7 +352,7 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
             cmsWriteTag(g, cmsSigcicpTag, nullptr);
             auto gray = transform_layout(std::move(*samples), *profile.parsed, *linear_gray, cms::Layout::Gray);
             if (!gray) return std::unexpected(gray.error());
-            std::vector<float> out(gray->size() * 3);
+            core::Samples out(gray->size() * 3);
             for (std::size_t i = 0; i < gray->size(); ++i) out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = (*gray)[i];
             return finish(w, h, std::move(out), std::nullopt, orientation);
         }

@@ -20,6 +20,7 @@
 // Sizes are checked against fixed limits before anything is decoded.
 #pragma once
 
+#include "engine/core/samples.hpp"
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -65,11 +66,11 @@ std::uint32_t half_side(std::uint32_t side);
 // A w x h image of `channels` floats per pixel halved on both sides: each
 // pixel the mean of the 2 x 2 block it covers (of the block's pixels that
 // exist, for a side of one pixel).
-std::vector<float> halve(std::span<const float> samples, std::uint32_t w, std::uint32_t h, std::size_t channels);
+core::Samples halve(std::span<const float> samples, std::uint32_t w, std::uint32_t h, std::size_t channels);
 
 // Converts float samples from `source`'s encoding to `destination`'s, in
 // place, in parallel chunks; `layout` is RGB or gray on both sides.
-std::expected<std::vector<float>, raw::Error> transform_layout(std::vector<float> samples, const cms::Profile& source,
+std::expected<core::Samples, raw::Error> transform_layout(core::Samples samples, const cms::Profile& source,
                                                                const cms::Profile& destination, cms::Layout layout);
 
 // The working space as a profile: BT.2020 primaries, identity curves.
@@ -98,7 +99,7 @@ bool looks_like_color_negative(std::span<const float> samples);
 // The direct reading of an 8-bit or 16-bit interleaved RGB TIFF of
 // `width` x `height` pixels into RGB floats; nothing when anything about the
 // file does not fit this path (the general path then reads it).
-std::optional<std::vector<float>> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height);
+std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height);
 
 // The PNG pre-pass: true when the file is a PNG whose first cICP chunk
 // (before the image data) is not one the colour handling can trust.

@@ -175,7 +175,7 @@ void orient_in_place(Image& image, const settings::Orientation& orientation) {
 Image oriented(const Image& image, const settings::Orientation& orientation) {
     if (is_identity(orientation)) return image;
     const auto [width, height] = oriented_size(orientation, image.width, image.height);
-    Image out(width, height);
+    Image out = Image::for_overwrite(width, height);
     const float* const src = image.data.data();
     float* const dst = out.data.data();
     const std::size_t src_width = image.width;
@@ -255,9 +255,9 @@ std::expected<Image, ConvertError> run_chain(const Image& input, const settings:
     } else {
         if (fold_turn) {
             const auto [width, height] = oriented_size(s.orientation, box.width(), box.height());
-            work = Image(width, height);
+            work = Image::for_overwrite(width, height);
         } else {
-            work = current.derived(box.width(), box.height());
+            work = current.derived_for_overwrite(box.width(), box.height());
         }
         pixel_pass(current, box, pass_orientation, steps, whole_of(work));
         owned.reset();

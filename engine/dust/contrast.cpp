@@ -109,14 +109,13 @@ std::optional<SearchContext> SearchContext::make(const DustParams& params, const
     ContrastImages images;
     std::size_t w = image.width, h = image.height;
     if (std::max(image.width, image.height) > edge) {
-        // The reduced copy's samples become its log image in place: the
-        // reduced image itself is not needed afterwards.
-        image::Image reduced = image.downscale_to(edge);
+        const image::Image reduced = image.downscale_to(edge);
         w = reduced.width;
         h = reduced.height;
         if (w < 32 || h < 32) return std::nullopt;
-        std::vector<float> logs = std::move(reduced.data);
-        for (float& v : logs) v = log_value(v);
+        std::vector<float> logs(reduced.data.size());
+        std::transform(reduced.data.begin(), reduced.data.end(), logs.begin(),
+                       [](float v) { return log_value(v); });
         images = contrast_of_logs(std::move(logs), w, h, params.contrast_radius);
     } else {
         if (w < 32 || h < 32) return std::nullopt;

@@ -101,7 +101,7 @@ image::Image warp(const image::Image& image, const std::optional<lens::LensOp>& 
     if (!map.has_lens() && angle_degrees == 0.0f) return image;
     if (image.width == 0 || image.height == 0) return image;
 
-    image::Image out = image.derived(image.width, image.height);
+    image::Image out = image.derived_for_overwrite(image.width, image.height);
     const std::size_t width = image.width;
     const float* const src = image.data.data();
     float* const dst = out.data.data();

@@ -63,7 +63,7 @@ Image::Image(std::uint32_t w, std::uint32_t h)
     : data(samples_or_throw(w, h), 0.0f), width(w), height(h) {}
 
 std::expected<Image, ImageError> Image::from_data(std::uint32_t w, std::uint32_t h,
-                                                  std::vector<float> samples) {
+                                                  core::Samples samples) {
     if (w == 0 || h == 0) {
         return std::unexpected(ImageError{fmt::format("image has no pixels ({} x {})", w, h)});
     }
@@ -83,12 +83,31 @@ std::expected<Image, ImageError> Image::from_data(std::uint32_t w, std::uint32_t
     return img;
 }
 
-Image Image::derived(std::uint32_t new_width, std::uint32_t new_height) const {
-    Image out(new_width, new_height);
-    out.matrix = matrix;
-    out.flat_field = flat_field;
-    out.profile_matrix = profile_matrix;
+Image Image::for_overwrite(std::uint32_t w, std::uint32_t h) {
+    Image out;
+    out.data = core::Samples(samples_or_throw(w, h));
+    out.width = w;
+    out.height = h;
     return out;
+}
+
+namespace {
+
+Image carry_over(Image out, const Image& from) {
+    out.matrix = from.matrix;
+    out.flat_field = from.flat_field;
+    out.profile_matrix = from.profile_matrix;
+    return out;
+}
+
+}  // namespace
+
+Image Image::derived(std::uint32_t new_width, std::uint32_t new_height) const {
+    return carry_over(Image(new_width, new_height), *this);
+}
+
+Image Image::derived_for_overwrite(std::uint32_t new_width, std::uint32_t new_height) const {
+    return carry_over(for_overwrite(new_width, new_height), *this);
 }
 
 Image Image::downscale_to(std::uint32_t edge) const {
@@ -108,7 +127,7 @@ Image Image::box_downscale(std::uint32_t factor) const {
     const std::uint32_t bh = std::min(height, f);
     const float count = static_cast<float>(std::uint64_t{bw} * bh);
 
-    Image out = derived(out_w, out_h);
+    Image out = derived_for_overwrite(out_w, out_h);
     const std::size_t stride = std::size_t{width} * 3;
     for (std::uint32_t y = 0; y < out_h; ++y) {
         for (std::uint32_t x = 0; x < out_w; ++x) {
@@ -152,7 +171,7 @@ Image Image::resize_long_edge(std::uint32_t edge) const {
     const std::vector<Tap> cols = bilinear_taps(src.width, out_w);
     const std::vector<Tap> rows = bilinear_taps(src.height, out_h);
 
-    Image out = derived(out_w, out_h);
+    Image out = derived_for_overwrite(out_w, out_h);
     const std::size_t stride = std::size_t{src.width} * 3;
     for (std::uint32_t y = 0; y < out_h; ++y) {
         const Tap& r = rows[y];
@@ -185,7 +204,7 @@ Image Image::crop(const settings::CropRect& rect) const {
     const PixelBox box = crop_box(rect);
     if (box == PixelBox{0, 0, width, height}) return *this;
 
-    Image out = derived(box.width(), box.height());
+    Image out = derived_for_overwrite(box.width(), box.height());
     const std::size_t row_samples = std::size_t{out.width} * 3;
     for (std::uint32_t y = box.y0; y < box.y1; ++y) {
         const float* from = data.data() + (std::size_t{y} * width + box.x0) * 3;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/samples.hpp"
 #include "engine/core/types.hpp"
 #include "engine/settings/scan.hpp"
 
@@ -59,7 +60,7 @@ struct PixelBox {
 };
 
 struct Image {
-    std::vector<float> data;      // 3 * width * height samples
+    core::Samples data;           // 3 * width * height samples
     std::optional<Mat3f> matrix;  // scan RGB -> working RGB, while not yet applied
     std::shared_ptr<const flat_field::FlatField> flat_field;  // the correction these pixels carry
     std::uint32_t width = 0;
@@ -71,18 +72,25 @@ struct Image {
     // A width x height image of zeros, without matrix or flat field.
     Image(std::uint32_t width, std::uint32_t height);
 
+    // As `Image(width, height)`, but the samples are left unset: for passes
+    // that write every sample themselves (on the pool, which also spreads
+    // the first touch of the memory over the workers).
+    static Image for_overwrite(std::uint32_t width, std::uint32_t height);
+
     // An image over decoder output, taking the samples over without copying.
     // Refuses a width or height of 0, a size whose sample count does not fit
     // in memory arithmetic, and a sample list that is not exactly
     // 3 * width * height long.
     static std::expected<Image, ImageError> from_data(std::uint32_t width, std::uint32_t height,
-                                                      std::vector<float> samples);
+                                                      core::Samples samples);
 
     std::size_t pixel_count() const { return std::size_t{width} * height; }
 
     // A zero image of the new size that carries this image's matrix, flat
     // field and flag (for operations that make a new raster from this one).
     Image derived(std::uint32_t new_width, std::uint32_t new_height) const;
+    // As `derived`, with the samples left unset (see `for_overwrite`).
+    Image derived_for_overwrite(std::uint32_t new_width, std::uint32_t new_height) const;
 
     // A copy whose longer side is at most max(edge, 1): a box reduction by the
     // smallest integer factor that gets there, or a plain copy.

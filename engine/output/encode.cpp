@@ -63,10 +63,10 @@ Vec3f fit_gamut(const Vec3f& p, Gamut gamut) {
     return scale_into_range(q);
 }
 
-std::vector<std::uint16_t> encode_u16_for(const image::Image& image, settings::OutputSpace space,
+core::Buffer<std::uint16_t> encode_u16_for(const image::Image& image, settings::OutputSpace space,
                                           Gamut gamut) {
     const color::Mat3 m = color::working_to_output(space);
-    std::vector<std::uint16_t> out(image.data.size());
+    core::Buffer<std::uint16_t> out(image.data.size());
     const float* in = image.data.data();
     std::uint16_t* dst = out.data();
     // Every pixel is independent and writes only its own three samples, so
@@ -91,12 +91,12 @@ std::vector<std::uint16_t> encode_u16_for(const image::Image& image, settings::O
     return out;
 }
 
-std::vector<std::uint16_t> encode_u16(const image::Image& image, settings::OutputSpace space) {
+core::Buffer<std::uint16_t> encode_u16(const image::Image& image, settings::OutputSpace space) {
     return encode_u16_for(image, space, Gamut::Compress);
 }
 
-std::vector<std::uint8_t> to_8bit(std::span<const std::uint16_t> samples) {
-    std::vector<std::uint8_t> out(samples.size());
+core::Buffer<std::uint8_t> to_8bit(std::span<const std::uint16_t> samples) {
+    core::Buffer<std::uint8_t> out(samples.size());
     parallel::for_rows(
         samples.size(),
         [&](std::size_t begin, std::size_t end) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/samples.hpp"
 #include "engine/settings/film.hpp"
 
 namespace corvel_engine::image {
@@ -46,11 +47,11 @@ Gamut gamut_for(std::uint32_t process_version, settings::FilmType film_type);
 
 // Every pixel of `image` encoded in `space`: 3 samples per pixel in the
 // image's order. Runs on the data-parallel pool; never fails.
-std::vector<std::uint16_t> encode_u16_for(const image::Image& image, settings::OutputSpace space,
+core::Buffer<std::uint16_t> encode_u16_for(const image::Image& image, settings::OutputSpace space,
                                           Gamut gamut);
 
 // encode_u16_for with Gamut::Compress.
-std::vector<std::uint16_t> encode_u16(const image::Image& image, settings::OutputSpace space);
+core::Buffer<std::uint16_t> encode_u16(const image::Image& image, settings::OutputSpace space);
 
 Vec3f fit_gamut(const Vec3f& p, Gamut gamut);
 Vec3f compress_gamut(const Vec3f& p);
@@ -62,6 +63,6 @@ constexpr std::uint8_t to_8bit(std::uint16_t v) {
 }
 
 // Every sample to 8 bits, on the data-parallel pool.
-std::vector<std::uint8_t> to_8bit(std::span<const std::uint16_t> samples);
+core::Buffer<std::uint8_t> to_8bit(std::span<const std::uint16_t> samples);
 
 }  // namespace corvel_engine::output

@@ -2,6 +2,7 @@
 // writer's promises about the target and its temporary file.
 #include "export/writer.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -325,7 +326,8 @@ TEST(Export, WriteCarriesTheDefaultSoftwareOnly) {
     const PngRead r = read_png(dir / "a.png");
     EXPECT_EQ(r.exif, exif_block(Metadata{}));
     EXPECT_EQ(xmp_of(file_bytes(dir / "a.png")), xmp_packet(Metadata{}));
-    EXPECT_EQ(r.samples, output::encode_u16(*image, OutputSpace::Srgb));
+    const auto encoded = output::encode_u16(*image, OutputSpace::Srgb);
+    EXPECT_TRUE(std::ranges::equal(r.samples, encoded));
 }
 
 TEST(Export, UnknownFormatOrSpaceIsRefusedBeforeTouchingTheDisk) {

@@ -43,7 +43,7 @@ TEST(ColorTransform, LinearisesSrgbSamplesAcrossBlocks) {
     const auto t = cms::Transform::create(cms::Profile::srgb(), *linear, cms::Layout::Rgb);
     ASSERT_TRUE(t.has_value()) << t.error().message;
 
-    std::vector<float> samples(2 * px::transform_block_samples + 300);
+    corvel_engine::core::Samples samples(2 * px::transform_block_samples + 300);
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = static_cast<float>(i % 11) / 10.0f;
     const auto out = px::transform_blocks(samples, *t);
@@ -58,9 +58,9 @@ TEST(ColorTransform, RunRefusesPartialPixels) {
     const auto t =
         cms::Transform::create(cms::Profile::srgb(), cms::Profile::srgb(), cms::Layout::Rgb);
     ASSERT_TRUE(t.has_value());
-    std::vector<float> in(7, 0.5f), out(7);
+    corvel_engine::core::Samples in(7, 0.5f), out(7);
     EXPECT_FALSE(t->run(in, out).has_value());
-    std::vector<float> shorter(6);
+    corvel_engine::core::Samples shorter(6);
     EXPECT_FALSE(t->run(std::span<const float>(in).first(6), std::span<float>(shorter).first(3))
                      .has_value());
 }

@@ -53,7 +53,7 @@ TEST(Raw16Image, BuildsTheImageFromAMatchingMemoryImage) {
     ASSERT_TRUE(im.has_value()) << im.error().message;
     EXPECT_EQ(im->width, 2u);
     EXPECT_EQ(im->height, 1u);
-    EXPECT_EQ(im->data, (std::vector<float>{0.0f, 0.50000763f, 1.0f, 1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(im->data, (corvel_engine::core::Samples{0.0f, 0.50000763f, 1.0f, 1.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(im->matrix);
 }
 
@@ -103,7 +103,7 @@ struct Recorder {
 
 TEST(TransformBlocks, CutsTheBufferIntoWholeBlocksAndALastShortOne) {
     Recorder rec;
-    std::vector<float> samples(px::transform_block_samples + 1);
+    corvel_engine::core::Samples samples(px::transform_block_samples + 1);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(i % 1000);
     const auto out = px::transform_blocks(samples, 1, rec.step());
     ASSERT_TRUE(out.has_value()) << out.error().message;
@@ -126,7 +126,7 @@ TEST(TransformBlocks, RefusesALengthThatIsNotWholePixels) {
     // block: the transform would read and write past it.
     Recorder rec;
     const auto out =
-        px::transform_blocks(std::vector<float>(px::transform_block_samples + 1), 3, rec.step());
+        px::transform_blocks(corvel_engine::core::Samples(px::transform_block_samples + 1), 3, rec.step());
     ASSERT_FALSE(out.has_value());
     EXPECT_NE(out.error().message.find("whole number"), std::string::npos);
     EXPECT_TRUE(rec.lengths.empty());
@@ -137,7 +137,7 @@ TEST(TransformBlocks, AFailingBlockFailsTheWholeLoop) {
     std::size_t runs = 0;
     const std::size_t blocks = 40;
     const auto out = px::transform_blocks(
-        std::vector<float>(blocks * px::transform_block_samples), 3,
+        corvel_engine::core::Samples(blocks * px::transform_block_samples), 3,
         [&](std::span<const float> in, std::span<float>) -> std::expected<void, cms::Error> {
             const std::lock_guard lock(mutex);
             ++runs;

@@ -191,17 +191,17 @@ TEST(HalfSize, HalvesEachSideButKeepsAtLeastOnePixel) {
     EXPECT_EQ(raster::half_side(8001), 4000u);
     EXPECT_EQ(raster::half_side(1), 1u);
     // 4 x 2 gray: two 2 x 2 blocks.
-    EXPECT_EQ(raster::halve(std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}, 4, 2, 1), (std::vector<float>{3.5f, 5.5f}));
+    EXPECT_EQ(raster::halve(corvel_engine::core::Samples{1, 2, 3, 4, 5, 6, 7, 8}, 4, 2, 1), (corvel_engine::core::Samples{3.5f, 5.5f}));
     // 1 x 5 RGB: a column one pixel wide stays one pixel wide.
-    std::vector<float> column;
+    corvel_engine::core::Samples column;
     for (int i = 0; i < 5; ++i) column.insert(column.end(), {static_cast<float>(i), 0.0f, 1.0f});
-    EXPECT_EQ(raster::halve(column, 1, 5, 3), (std::vector<float>{0.5f, 0, 1, 2.5f, 0, 1}));
+    EXPECT_EQ(raster::halve(column, 1, 5, 3), (corvel_engine::core::Samples{0.5f, 0, 1, 2.5f, 0, 1}));
     // 5 x 1: a row one pixel high.
-    EXPECT_EQ(raster::halve(std::vector<float>{2, 4, 6, 8, 10}, 5, 1, 1), (std::vector<float>{3, 7}));
+    EXPECT_EQ(raster::halve(corvel_engine::core::Samples{2, 4, 6, 8, 10}, 5, 1, 1), (corvel_engine::core::Samples{3, 7}));
 }
 
 TEST(NegativeTest, NeedsAHundredLitPixels) {
-    std::vector<float> s(99 * 3);
+    corvel_engine::core::Samples s(99 * 3);
     for (std::size_t i = 0; i < s.size(); i += 3) {
         s[i] = 0.6f;
         s[i + 1] = 0.35f;
@@ -211,14 +211,14 @@ TEST(NegativeTest, NeedsAHundredLitPixels) {
     s.insert(s.end(), {0.6f, 0.35f, 0.25f});
     EXPECT_TRUE(raster::looks_like_color_negative(s));
     // Black pixels do not count towards the hundred.
-    std::vector<float> dark(1000 * 3, 0.0f);
+    corvel_engine::core::Samples dark(1000 * 3, 0.0f);
     for (std::size_t i = 0; i < 99 * 3; i += 3) dark[i] = 0.6f;
     EXPECT_FALSE(raster::looks_like_color_negative(dark));
 }
 
 TEST(NegativeTest, LooksAtTheBrightestPercentOnly) {
     // A bright neutral highlight over an orange base: the highlight decides.
-    std::vector<float> s;
+    corvel_engine::core::Samples s;
     for (int i = 0; i < 1000; ++i) s.insert(s.end(), {0.6f, 0.35f, 0.25f});
     for (int i = 0; i < 20; ++i) s.insert(s.end(), {0.9f, 0.9f, 0.9f});
     EXPECT_FALSE(raster::looks_like_color_negative(s));
@@ -241,7 +241,7 @@ TEST(Profiles, TheBuiltInProfilesAreMatrixProfilesOfTheirSpaces) {
 }
 
 TEST(Profiles, TransformLayoutReportsTheLibrarysError) {
-    const auto out = raster::transform_layout(std::vector<float>(9, 0.5f), cms::Profile::srgb(),
+    const auto out = raster::transform_layout(corvel_engine::core::Samples(9, 0.5f), cms::Profile::srgb(),
                                               raster::linear_working_profile(), cms::Layout::Gray);
     ASSERT_FALSE(out.has_value());
     EXPECT_EQ(out.error().kind, corvel_engine::raw::Error::Kind::ColorManagement);

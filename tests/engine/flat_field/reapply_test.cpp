@@ -1,5 +1,6 @@
 #include "engine/flat_field/reapply.hpp"
 
+#include <span>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -51,14 +52,14 @@ img::Image random_image(std::uint32_t w, std::uint32_t h, unsigned seed) {
     return im;
 }
 
-void expect_bits_equal(const std::vector<float>& got, const std::vector<float>& want) {
+void expect_bits_equal(std::span<const float> got, std::span<const float> want) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(std::bit_cast<std::uint32_t>(got[i]), std::bit_cast<std::uint32_t>(want[i])) << i;
     }
 }
 
-void expect_close(const std::vector<float>& got, const std::vector<float>& want, float relative) {
+void expect_close(std::span<const float> got, std::span<const float> want, float relative) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_NEAR(got[i], want[i], relative * std::fabs(want[i])) << i;

@@ -42,7 +42,7 @@ img::Image with_carried_fields(img::Image im) {
 }
 
 TEST(ImageFromData, TakesTheSamplesOverWithoutExtras) {
-    std::vector<float> samples(2 * 3 * 3, 0.5f);
+    corvel_engine::core::Samples samples(2 * 3 * 3, 0.5f);
     const float* buffer = samples.data();
     const auto im = img::Image::from_data(3, 2, std::move(samples));
     ASSERT_TRUE(im.has_value()) << im.error().message;
@@ -67,7 +67,7 @@ class ImageFromDataRefuses : public ::testing::TestWithParam<BadData> {};
 
 TEST_P(ImageFromDataRefuses, WithASentence) {
     const auto& c = GetParam();
-    const auto im = img::Image::from_data(c.width, c.height, std::vector<float>(c.samples));
+    const auto im = img::Image::from_data(c.width, c.height, corvel_engine::core::Samples(c.samples));
     ASSERT_FALSE(im.has_value());
     EXPECT_FALSE(im.error().message.empty());
 }
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadData{"wrapped_count", 0x80000000u, 0x80000000u, 0}));
 
 TEST(ImageFromData, CountMismatchNamesTheProblem) {
-    const auto im = img::Image::from_data(2, 2, std::vector<float>(5));
+    const auto im = img::Image::from_data(2, 2, corvel_engine::core::Samples(5));
     ASSERT_FALSE(im.has_value());
     EXPECT_NE(im.error().message.find("image buffer size does not match dimensions"),
               std::string::npos);
@@ -89,7 +89,7 @@ TEST(ImageFromData, CountMismatchNamesTheProblem) {
 
 TEST(ImageNew, IsZeroFilledWithoutCarriedFields) {
     const img::Image im(4, 3);
-    EXPECT_EQ(im.data, std::vector<float>(36, 0.0f));
+    EXPECT_EQ(im.data, corvel_engine::core::Samples(36, 0.0f));
     EXPECT_FALSE(im.matrix);
     EXPECT_FALSE(im.flat_field);
     EXPECT_FALSE(im.profile_matrix);
@@ -264,7 +264,7 @@ TEST(ImageDerived, IsZeroFilledAtTheNewSize) {
     const auto d = with_carried_fields(numbered(6, 4)).derived(3, 9);
     EXPECT_EQ(d.width, 3u);
     EXPECT_EQ(d.height, 9u);
-    EXPECT_EQ(d.data, std::vector<float>(81, 0.0f));
+    EXPECT_EQ(d.data, corvel_engine::core::Samples(81, 0.0f));
 }
 
 TEST(ImageOperations, AnEmptyImageStaysEmpty) {

@@ -149,7 +149,7 @@ TEST(EncodeU16For, AnEmptyImageGivesNoSamples) {
 TEST(EncodeU16For, ANanSampleEncodesAsBlack) {
     const auto s =
         out::encode_u16_for(one_pixel(0.5f, nan, 0.5f), OutputSpace::Srgb, out::Gamut::Compress);
-    EXPECT_EQ(s, (std::vector<std::uint16_t>{0, 0, 0}));
+    EXPECT_EQ(s, (corvel_engine::core::Buffer<std::uint16_t>{0, 0, 0}));
 }
 
 // A 313 x 211 image of varied, partly out-of-gamut colours.
