@@ -91,6 +91,26 @@ TEST(AutoToneLevels, LumaIsSortedAndClippingCountsAnyChannelAbove64550) {
     EXPECT_EQ(at::clipped_share(samples), 0.5f);
 }
 
+TEST(AutoToneLevels, LumaOfManyPixelsIsInAscendingOrder) {
+    // Enough pixels for several work items, with repeated values.
+    std::vector<std::uint16_t> samples(3 * 50'000);
+    std::uint32_t x = 12345;
+    for (std::uint16_t& v : samples) {
+        x = x * 1664525u + 1013904223u;
+        v = static_cast<std::uint16_t>(x >> 20);
+    }
+    const at::Levels l = at::Levels::of(samples);
+    std::vector<float> expected;
+    for (std::size_t i = 0; i < samples.size(); i += 3) {
+        expected.push_back((0.2126f * static_cast<float>(samples[i]) + 0.7152f * static_cast<float>(samples[i + 1]) +
+                            0.0722f * static_cast<float>(samples[i + 2])) /
+                           65535.0f);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(l.luma, expected);
+    EXPECT_EQ(l.clipped, 0.0f);  // samples stay below 4096
+}
+
 TEST(AutoToneLevels, ValueAtRoundsTheIndexHalfAwayFromZero) {
     at::Levels l;
     l.luma = {0.1f, 0.2f, 0.3f};
