@@ -3,17 +3,26 @@
 // sampling, each walk bounded by the analysis's grid of about 1.5 million
 // samples. The bridge normally measures a 2048-pixel proxy; this is the
 // upper bound when a caller hands over a full scan.
+//
+// Then the bridge's own path for the same frame: the 2048-pixel analysis
+// proxy made, prepared and analysed; and automatic tone and one white share
+// on the 400-pixel copy of that proxy, as Auto and the clipping probe use it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/analysis/auto_tone.hpp"
 #include "engine/analysis/measure.hpp"
+#include "engine/convert/chain.hpp"
 #include "engine/image/image.hpp"
 #include "engine/settings/settings.hpp"
 
 namespace an = corvel_engine::analysis;
+namespace at = corvel_engine::auto_tone;
+namespace cv = corvel_engine::convert;
+namespace st = corvel_engine::settings;
 namespace img = corvel_engine::image;
 using corvel_engine::Rgb;
 
@@ -55,5 +64,51 @@ void BM_MeasureNegative24Mp(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(an::measure(im, settings));
 }
 BENCHMARK(BM_MeasureNegative24Mp)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Proxy, prepare and analyse, as the bridge measures a frame.
+void BM_AnalyzeProxyOf24Mp(benchmark::State& state) {
+    const img::Image& im = negative();
+    const st::ConversionSettings settings;
+    for (auto _ : state) {
+        const img::Image proxy = cv::prepare(im.downscale_to(2048), settings);
+        benchmark::DoNotOptimize(an::analyze(proxy, settings));
+    }
+}
+BENCHMARK(BM_AnalyzeProxyOf24Mp)->Unit(benchmark::kMillisecond);
+
+// The 400-pixel copy of the proxy and the proxy's analysis, for one film type.
+struct ToneInput {
+    st::ConversionSettings settings;
+    img::Image copy;
+    an::Analysis analysis;
+    float scale;
+};
+
+ToneInput tone_input(st::FilmType film) {
+    ToneInput in;
+    in.settings.film_type = film;
+    const img::Image proxy = negative().downscale_to(2048);
+    in.analysis = an::analyze(cv::prepare(proxy, in.settings), in.settings);
+    in.copy = cv::prepare(proxy.downscale_to(400), in.settings);
+    in.scale = static_cast<float>(in.copy.width) / static_cast<float>(width);
+    return in;
+}
+
+// Automatic tone: 6 to 91 full trial renders of the copy, by film type.
+void BM_AutoTone400(benchmark::State& state) {
+    const ToneInput in = tone_input(static_cast<st::FilmType>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(at::auto_tone(in.copy, in.settings, in.analysis, in.scale));
+}
+BENCHMARK(BM_AutoTone400)
+    ->Arg(static_cast<int>(st::FilmType::ColorNegative))
+    ->Arg(static_cast<int>(st::FilmType::Positive))
+    ->Unit(benchmark::kMillisecond);
+
+// One clipping probe: analyse and render the copy once.
+void BM_WhiteShare400(benchmark::State& state) {
+    const ToneInput in = tone_input(st::FilmType::ColorNegative);
+    for (auto _ : state) benchmark::DoNotOptimize(at::white_share(in.copy, in.settings, in.scale));
+}
+BENCHMARK(BM_WhiteShare400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
