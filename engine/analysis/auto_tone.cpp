@@ -59,7 +59,7 @@ void sort_ascending(std::vector<float>& values) {
 
 // A render of the copy, 16-bit sRGB with the gamut handling every conversion
 // of this film uses.
-std::expected<std::vector<std::uint16_t>, convert::ConvertError> render(const image::Image& image,
+std::expected<core::Buffer<std::uint16_t>, convert::ConvertError> render(const image::Image& image,
                                                                         const ConversionSettings& s,
                                                                         const analysis::Analysis& analysis,
                                                                         float scale) {

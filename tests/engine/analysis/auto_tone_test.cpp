@@ -228,7 +228,9 @@ TEST(AutoTone, ExposureMovesTheMedianHalfWayToMiddleGrey) {
     for (const Case& c : cases) {
         const at::AutoTone r = c.film == FilmType::Positive ? tone_of(c.image, c.film) : negative_tone_of(c.image, c.film);
         EXPECT_EQ(r.exposure, c.exposure) << c.name;
-        if (c.exposure == 0.0f) EXPECT_FALSE(std::signbit(r.exposure)) << c.name;  // not -0
+        if (c.exposure == 0.0f) {
+            EXPECT_FALSE(std::signbit(r.exposure)) << c.name;  // not -0
+        }
     }
 }
 
@@ -370,7 +372,7 @@ TEST(AutoTone, TrialsStartFromNeutralToneWithoutDustOrFinishing) {
 
 // One working-space pixel encoded as a positive's conversion hands it to the
 // encoder (unchanged, with its gamut handling).
-std::vector<std::uint16_t> encoded(const Rgb& p) {
+corvel_engine::core::Buffer<std::uint16_t> encoded(const Rgb& p) {
     img::Image px(1, 1);
     px.data = {p.r, p.g, p.b};
     return out::encode_u16_for(px, st::OutputSpace::Srgb, out::Gamut::Keep);
@@ -393,7 +395,7 @@ TEST(WhiteShare, AnyOneChannelAbove64550Clips) {
     const Rgb at_level{g, g, g};
     const Rgb red_over{r, 0.5f, 0.5f};
     // The level itself in all three channels; one channel one step above it.
-    ASSERT_EQ(encoded(at_level), (std::vector<std::uint16_t>{64550, 64550, 64550}));
+    ASSERT_EQ(encoded(at_level), (corvel_engine::core::Buffer<std::uint16_t>{64550, 64550, 64550}));
     ASSERT_EQ(encoded(red_over)[0], 64551);
     ASSERT_LT(encoded(red_over)[1], 64550);
 
