@@ -195,6 +195,17 @@ bool already_working(const cms::Profile& profile) {
     return true;
 }
 
+// Whether all three tone curves of a matrix profile are the identity.
+bool linear_curves(const cms::Profile& profile) {
+    cmsHPROFILE h = handle_of(profile);
+    if (h == nullptr) return false;
+    for (const cmsTagSignature sig : {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag}) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(h, sig));
+        if (curve == nullptr || !cmsIsToneCurveLinear(curve)) return false;
+    }
+    return true;
+}
+
 bool looks_like_color_negative(std::span<const float> samples) {
     struct Px {
         float r, b, sum;
@@ -374,6 +385,10 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
         return finish(w, h, std::move(*out), std::string(note_unreadable_profile), orientation);
     }
     const cms::Profile& file = *profile.parsed;
+    // A file in the working space itself (linear, same primaries) needs no
+    // transform: lcms would evaluate its identity curves once per sample.
+    if (matrix_shaper(file) && already_working(file) && linear_curves(file))
+        return finish(w, h, std::move(*rgb), std::nullopt, orientation);
     if (matrix_shaper(file) && !already_working(file)) {
         auto linear_copy = file.copy();
         if (!linear_copy) return std::unexpected(Error::color_management(linear_copy.error().message));

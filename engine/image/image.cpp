@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/numeric.hpp"
+#include "engine/core/parallel.hpp"
 
 namespace corvel_engine::image {
 
@@ -129,24 +130,28 @@ Image Image::box_downscale(std::uint32_t factor) const {
 
     Image out = derived_for_overwrite(out_w, out_h);
     const std::size_t stride = std::size_t{width} * 3;
-    for (std::uint32_t y = 0; y < out_h; ++y) {
-        for (std::uint32_t x = 0; x < out_w; ++x) {
-            float sum[3] = {0.0f, 0.0f, 0.0f};
-            const std::size_t first = std::size_t{y} * f * stride + std::size_t{x} * f * 3;
-            for (std::uint32_t by = 0; by < bh; ++by) {
-                const float* p = data.data() + first + by * stride;
-                for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
+    // Each output pixel is its own block's mean, summed in the same order
+    // whichever worker makes it.
+    parallel::for_rows(out_h, [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t y = y0; y < y1; ++y) {
+            for (std::uint32_t x = 0; x < out_w; ++x) {
+                float sum[3] = {0.0f, 0.0f, 0.0f};
+                const std::size_t first = y * f * stride + std::size_t{x} * f * 3;
+                for (std::uint32_t by = 0; by < bh; ++by) {
+                    const float* p = data.data() + first + by * stride;
+                    for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
+                        sum[0] += p[0];
+                        sum[1] += p[1];
+                        sum[2] += p[2];
+                    }
                 }
+                float* o = out.data.data() + (y * out_w + x) * 3;
+                o[0] = sum[0] / count;
+                o[1] = sum[1] / count;
+                o[2] = sum[2] / count;
             }
-            float* o = out.data.data() + (std::size_t{y} * out_w + x) * 3;
-            o[0] = sum[0] / count;
-            o[1] = sum[1] / count;
-            o[2] = sum[2] / count;
         }
-    }
+    });
     return out;
 }
 

@@ -18,9 +18,10 @@
 //
 // The size-changing operations below leave their input alone and return a new
 // image that carries `matrix`, `flat_field` and `profile_matrix` over; none
-// gives a width or height of 0 from a non-empty image. They run on the
-// calling thread: they are used on one image at a time, often inside work
-// that is itself already spread over the pool.
+// gives a width or height of 0 from a non-empty image. The box reduction
+// spreads its rows over the pool (a full-size scan's proxy is made from
+// hundreds of megabytes); its result does not depend on the split. The others
+// run on the calling thread.
 #pragma once
 
 #include <cstddef>
