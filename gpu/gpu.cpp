@@ -200,7 +200,9 @@ bool make_device(Gpu::Impl& gpu) {
 bool make_passes(Gpu::Impl& gpu, const Options& options) {
     const std::string prelude = constants();
     for (const PassPlan& plan : pass_plans()) {
-        std::string source = pass_source(prelude, plan.pieces);
+        std::vector<std::string_view> texts;
+        for (const std::string_view name : plan.pieces) texts.push_back(shader_piece(name));
+        std::string source = pass_source(prelude, texts);
         if (options.inject_broken_shader && plan.id == PassId::SharpenCombine) source += "\nnot a statement\n";
         auto pass = make_pass(gpu.vk_device(), plan.label, source, plan.slots);
         if (!pass) {

@@ -1,7 +1,8 @@
 #include "gpu/pass.hpp"
 
 #include <fmt/format.h>
-#include <shaderc/shaderc.h>
+#include <glslang/Include/glslang_c_interface.h>
+#include <glslang/Public/resource_limits_c.h>
 
 #include <cstring>
 #include <memory>
@@ -10,14 +11,11 @@ namespace corvel_engine::gpu {
 
 namespace {
 
-struct CompilerDeleter {
-    void operator()(shaderc_compiler* c) const { shaderc_compiler_release(c); }
+struct ShaderDeleter {
+    void operator()(glslang_shader_t* s) const { glslang_shader_delete(s); }
 };
-struct OptionsDeleter {
-    void operator()(shaderc_compile_options* o) const { shaderc_compile_options_release(o); }
-};
-struct ResultDeleter {
-    void operator()(shaderc_compilation_result* r) const { shaderc_result_release(r); }
+struct ProgramDeleter {
+    void operator()(glslang_program_t* p) const { glslang_program_delete(p); }
 };
 
 VkDescriptorType descriptor_type(SlotKind kind) {
@@ -31,25 +29,42 @@ VkDescriptorType descriptor_type(SlotKind kind) {
 }
 
 // GLSL 450 to SPIR-V for Vulkan 1.1, entry point "main". The text carries
-// no #version line of its own: the prelude comes first.
+// no #version line of its own (the prelude comes first): the version is
+// forced instead.
 std::expected<std::vector<std::uint32_t>, std::string> compile(std::string_view label, const std::string& source) {
-    const std::unique_ptr<shaderc_compiler, CompilerDeleter> compiler(shaderc_compiler_initialize());
-    const std::unique_ptr<shaderc_compile_options, OptionsDeleter> options(shaderc_compile_options_initialize());
-    if (!compiler || !options) return std::unexpected(fmt::format("{}: the shader compiler could not start", label));
-    shaderc_compile_options_set_forced_version_profile(options.get(), 450, shaderc_profile_core);
-    shaderc_compile_options_set_target_env(options.get(), shaderc_target_env_vulkan, shaderc_env_version_vulkan_1_1);
-    shaderc_compile_options_set_optimization_level(options.get(), shaderc_optimization_level_performance);
-    const std::string name(label);
-    const std::unique_ptr<shaderc_compilation_result, ResultDeleter> result(
-        shaderc_compile_into_spv(compiler.get(), source.data(), source.size(), shaderc_compute_shader, name.c_str(),
-                                 "main", options.get()));
-    if (!result) return std::unexpected(fmt::format("{}: the shader compiler failed", label));
-    if (shaderc_result_get_compilation_status(result.get()) != shaderc_compilation_status_success) {
-        return std::unexpected(fmt::format("{}: {}", label, shaderc_result_get_error_message(result.get())));
+    // The compiler's process-wide tables, made once and kept.
+    static const bool initialised = glslang_initialize_process() != 0;
+    if (!initialised) return std::unexpected(fmt::format("{}: the shader compiler could not start", label));
+
+    const auto messages = static_cast<glslang_messages_t>(GLSLANG_MSG_SPV_RULES_BIT | GLSLANG_MSG_VULKAN_RULES_BIT);
+    glslang_input_t input{};
+    input.language = GLSLANG_SOURCE_GLSL;
+    input.stage = GLSLANG_STAGE_COMPUTE;
+    input.client = GLSLANG_CLIENT_VULKAN;
+    input.client_version = GLSLANG_TARGET_VULKAN_1_1;
+    input.target_language = GLSLANG_TARGET_SPV;
+    input.target_language_version = GLSLANG_TARGET_SPV_1_3;
+    input.code = source.c_str();
+    input.default_version = 450;
+    input.default_profile = GLSLANG_CORE_PROFILE;
+    input.force_default_version_and_profile = 1;
+    input.messages = messages;
+    input.resource = glslang_default_resource();
+
+    const std::unique_ptr<glslang_shader_t, ShaderDeleter> shader(glslang_shader_create(&input));
+    if (!shader) return std::unexpected(fmt::format("{}: the shader compiler failed", label));
+    if (!glslang_shader_preprocess(shader.get(), &input) || !glslang_shader_parse(shader.get(), &input)) {
+        return std::unexpected(fmt::format("{}: {}", label, glslang_shader_get_info_log(shader.get())));
     }
-    const std::size_t bytes = shaderc_result_get_length(result.get());
-    std::vector<std::uint32_t> words(bytes / 4);
-    std::memcpy(words.data(), shaderc_result_get_bytes(result.get()), words.size() * 4);
+    const std::unique_ptr<glslang_program_t, ProgramDeleter> program(glslang_program_create());
+    glslang_program_add_shader(program.get(), shader.get());
+    if (!glslang_program_link(program.get(), messages)) {
+        return std::unexpected(fmt::format("{}: {}", label, glslang_program_get_info_log(program.get())));
+    }
+    glslang_program_SPIRV_generate(program.get(), GLSLANG_STAGE_COMPUTE);
+    const std::size_t size = glslang_program_SPIRV_get_size(program.get());
+    std::vector<std::uint32_t> words(size);
+    glslang_program_SPIRV_get(program.get(), words.data());
     return words;
 }
 

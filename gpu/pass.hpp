@@ -1,7 +1,7 @@
 // One compiled compute pass: its pipeline and the layout of its bindings.
 //
 // A pass's shader is the constants prelude followed by its GLSL pieces,
-// joined without separators, compiled at run time to SPIR-V (GLSL 450,
+// joined without separators, compiled at run time (glslang) to SPIR-V (GLSL 450,
 // entry point "main", 16 x 16 workgroups). Every binding lives in set 0 and
 // is visible to the compute stage only.
 #pragma once
