@@ -108,15 +108,16 @@ std::optional<RenderedView> render_unchecked(const Gpu& gpu, const Source& sourc
     const std::uint32_t padded = padded_row_bytes(region_w);
     BufferResource* readback = work.host_buffer(VkDeviceSize{padded} * region_h, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
     if (!work.ok()) return std::nullopt;
-    work.barrier(VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                 VK_ACCESS_TRANSFER_READ_BIT);
+    work.transition(display->image.get(), VK_IMAGE_LAYOUT_GENERAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                    VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_ACCESS_SHADER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                    VK_ACCESS_TRANSFER_READ_BIT);
     VkBufferImageCopy copy{};
     copy.bufferRowLength = padded / 4;
     copy.bufferImageHeight = region_h;
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {region_w, region_h, 1};
-    vkCmdCopyImageToBuffer(work.commands(), display->image.get(), VK_IMAGE_LAYOUT_GENERAL, readback->buffer.get(), 1,
-                           &copy);
+    vkCmdCopyImageToBuffer(work.commands(), display->image.get(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                           readback->buffer.get(), 1, &copy);
     work.barrier(VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
                  VK_ACCESS_HOST_READ_BIT);
     if (!work.submit()) return std::nullopt;

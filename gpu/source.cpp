@@ -27,6 +27,13 @@ void convert_row(const image::Image& image, std::uint32_t y, std::uint32_t x0, s
     }
 }
 
+// Puts the scan into the layout copies write to; a new texture has no contents to keep.
+void begin_copies(Work& work, const ImageResource& texture, bool initialised) {
+    work.transition(texture.image.get(), initialised ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_UNDEFINED,
+                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, 0,
+                    VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT);
+}
+
 // Records the copy of a filled staging block into the scan at (x, y).
 void copy_block(Work& work, const BufferResource& staging, const ImageResource& texture, std::uint32_t x,
                 std::uint32_t y, std::uint32_t width, std::uint32_t rows) {
@@ -37,21 +44,21 @@ void copy_block(Work& work, const BufferResource& staging, const ImageResource& 
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.imageOffset = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0};
     region.imageExtent = {width, rows, 1};
-    vkCmdCopyBufferToImage(work.commands(), staging.buffer.get(), texture.image.get(), VK_IMAGE_LAYOUT_GENERAL, 1,
-                           &region);
+    vkCmdCopyBufferToImage(work.commands(), staging.buffer.get(), texture.image.get(),
+                           VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
 }
 
-// Makes the copies visible to the passes (and orders them before later copies).
-void finish_copies(Work& work) {
-    work.barrier(VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
-                 VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT,
-                 VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_TRANSFER_WRITE_BIT);
+// Returns the scan to the layout the passes read, the copies visible to them.
+void finish_copies(Work& work, const ImageResource& texture) {
+    work.transition(texture.image.get(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL,
+                    VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                    VK_ACCESS_SHADER_READ_BIT);
 }
 
 // Submits the work, with an injected write failure in its place when asked.
-bool send(const Gpu& gpu, Work& work) {
+bool send(const Gpu& gpu, Work& work, const ImageResource& texture) {
     if (gpu.faults().fail_writes.load()) work.fail(VK_ERROR_OUT_OF_DEVICE_MEMORY);
-    finish_copies(work);
+    finish_copies(work, texture);
     return work.submit();
 }
 
@@ -107,10 +114,10 @@ bool Source::write_rows(const Gpu& gpu, const image::Image& image, std::uint32_t
                 for (std::size_t i = begin; i < stop; ++i)
                     convert_row(image, y + static_cast<std::uint32_t>(i), 0, width, texels + i * width * 4);
             });
-            if (!initialised_) work.to_general(texture_->image.get());
+            begin_copies(work, *texture_, initialised_);
             copy_block(work, *staging, *texture_, 0, y, width, rows);
         }
-        if (!send(gpu, work)) {
+        if (!send(gpu, work, *texture_)) {
             invalidate("sending scan rows", work.status());
             return false;
         }
@@ -128,11 +135,13 @@ bool Source::update_areas(const Gpu& gpu, const image::Image& image, std::span<c
     if (!valid_on(gpu)) return false;
     if (image.width != width_ || image.height != height_ || areas.empty()) return true;
     auto work = std::make_unique<Work>(gpu.impl());
+    begin_copies(*work, *texture_, true);
     std::uint64_t pending = 0;
     const auto flush = [&] {
-        const bool sent = send(gpu, *work);
+        const bool sent = send(gpu, *work, *texture_);
         if (!sent) invalidate("sending scan areas", work->status());
         work = std::make_unique<Work>(gpu.impl());
+        begin_copies(*work, *texture_, true);
         pending = 0;
         return sent;
     };

@@ -63,12 +63,15 @@ class Work {
     BufferResource* host_buffer(VkDeviceSize size, VkBufferUsageFlags usage);
     // A host-visible buffer holding `values`.
     BufferResource* filled(std::span<const float> values, VkBufferUsageFlags usage);
-    // An image owned by the work, put in the general layout by the recorded commands.
+    // An image owned by the work, put in the general layout by the recorded
+    // commands (the layout of storage images).
     ImageResource* image(std::uint32_t width, std::uint32_t height, VkFormat format, VkImageUsageFlags usage);
 
-    // Records the move of a new image into the general layout, which every
-    // use here (storage, copies) accepts.
+    // Records the move of a new image into the general layout of storage images.
     void to_general(VkImage image);
+    // Records a layout change of an image with the dependency around it.
+    void transition(VkImage image, VkImageLayout from, VkImageLayout to, VkPipelineStageFlags from_stage,
+                    VkAccessFlags from_access, VkPipelineStageFlags to_stage, VkAccessFlags to_access);
     // Records a memory dependency between two stages.
     void barrier(VkPipelineStageFlags from_stage, VkAccessFlags from_access, VkPipelineStageFlags to_stage,
                  VkAccessFlags to_access);
