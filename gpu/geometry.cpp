@@ -14,7 +14,9 @@ namespace corvel_engine::gpu {
 namespace {
 
 // A fraction held within 0..1; NaN counts as 0.
-float unit(float v) { return std::isnan(v) ? 0.0f : num::clamp(v, 0.0f, 1.0f); }
+float unit(float v) {
+    return std::isnan(v) ? 0.0f : num::clamp(v, 0.0f, 1.0f);
+}
 
 // A crop edge in whole pixels of `size`, the way the CPU chain cuts.
 std::uint32_t crop_pixel(float fraction, std::uint32_t size) {
@@ -32,8 +34,7 @@ struct Crop {
     std::uint32_t x0, y0, x1, y1;
 };
 
-Crop canvas_crop(std::uint32_t w, std::uint32_t h, const settings::ConversionSettings& s,
-                 const analysis::Analysis& a) {
+Crop canvas_crop(std::uint32_t w, std::uint32_t h, const settings::ConversionSettings& s, const analysis::Analysis& a) {
     if (const auto rect = geometry::effective_crop(s, a, w, h)) {
         const Crop c{crop_pixel(rect->x0, w), crop_pixel(rect->y0, h), crop_pixel(rect->x1, w),
                      crop_pixel(rect->y1, h)};
@@ -126,18 +127,18 @@ std::array<float, 48> Geometry::pack() const {
     const Mat3f m = matrix.value_or(analysis::identity3);
     const float on = matrix ? 1.0f : 0.0f;
     return {
-        scan_width, scan_height, 0.0f, 0.0f,                              // src
-        crop_x0, crop_y0, crop_x1, crop_y1,                               // crop
-        out_width, out_height, oriented_width, oriented_height,          // dims
-        region_x, region_y, region_width, region_height,                 // region
-        cos, sin, center_x, center_y,                                     // rot
-        quarter_turns, flip_h, flip_v, taps,                              // orient
-        step_x, step_y, 0.0f, 0.0f,                                       // step
-        m[0][0], m[0][1], m[0][2], on,                                    // m0
-        m[1][0], m[1][1], m[1][2], 0.0f,                                  // m1
-        m[2][0], m[2][1], m[2][2], 0.0f,                                  // m2
-        lens.k, lens.stops, lens.power, lens.inv_half_diagonal,           // lens0
-        lens.scale_r, lens.scale_g, lens.scale_b, lens.has_geometry() ? 1.0f : 0.0f,  // lens1
+        scan_width,    scan_height,  0.0f,           0.0f,                               // src
+        crop_x0,       crop_y0,      crop_x1,        crop_y1,                            // crop
+        out_width,     out_height,   oriented_width, oriented_height,                    // dims
+        region_x,      region_y,     region_width,   region_height,                      // region
+        cos,           sin,          center_x,       center_y,                           // rot
+        quarter_turns, flip_h,       flip_v,         taps,                               // orient
+        step_x,        step_y,       0.0f,           0.0f,                               // step
+        m[0][0],       m[0][1],      m[0][2],        on,                                 // m0
+        m[1][0],       m[1][1],      m[1][2],        0.0f,                               // m1
+        m[2][0],       m[2][1],      m[2][2],        0.0f,                               // m2
+        lens.k,        lens.stops,   lens.power,     lens.inv_half_diagonal,             // lens0
+        lens.scale_r,  lens.scale_g, lens.scale_b,   lens.has_geometry() ? 1.0f : 0.0f,  // lens1
     };
 }
 

@@ -42,8 +42,8 @@ struct Geometry {
     // Straightening: turned about the scan's centre.
     float cos = 1.0f, sin = 0.0f, center_x = 0.0f, center_y = 0.0f;
     float quarter_turns = 0.0f, flip_h = 0.0f, flip_v = 0.0f;
-    float taps = 1.0f;                     // samples per axis, 1..8
-    float step_x = 1.0f, step_y = 1.0f;    // scan pixels per output pixel
+    float taps = 1.0f;                   // samples per axis, 1..8
+    float step_x = 1.0f, step_y = 1.0f;  // scan pixels per output pixel
     float scan_width = 0.0f, scan_height = 0.0f;
     lens::LensOp lens;
 

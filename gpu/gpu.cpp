@@ -38,14 +38,22 @@ std::vector<PassPlan> pass_plans() {
         return slots;
     };
     return {
-        {PassId::Render, "render", {"color", "geometry", "effects", "render"},
+        {PassId::Render,
+         "render",
+         {"color", "geometry", "effects", "render"},
          with(common, {{1, StorageTexture}, {11, Uniform}})},
         {PassId::Linear, "linear", {"color", "geometry", "linear"}, with(common, {{5, StorageTexture}})},
-        {PassId::SharpenAcross, "sharpen across", {"sharpen", "sharpen_across"},
+        {PassId::SharpenAcross,
+         "sharpen across",
+         {"sharpen", "sharpen_across"},
          {{6, Texture}, {7, StorageTexture}, {9, Uniform}}},
-        {PassId::SharpenDown, "sharpen down", {"sharpen", "sharpen_down"},
+        {PassId::SharpenDown,
+         "sharpen down",
+         {"sharpen", "sharpen_down"},
          {{8, Texture}, {7, StorageTexture}, {9, Uniform}}},
-        {PassId::SharpenCombine, "sharpen combine", {"color", "sharpen", "effects", "sharpen_combine"},
+        {PassId::SharpenCombine,
+         "sharpen combine",
+         {"color", "sharpen", "effects", "sharpen_combine"},
          {{1, StorageTexture}, {3, Uniform}, {6, Texture}, {8, Texture}, {9, Uniform}, {11, Uniform}}},
     };
 }
@@ -111,8 +119,8 @@ bool make_instance(Gpu::Impl& gpu, const Options& options) {
         m.sType = VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT;
         m.messageSeverity =
             VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_SEVERITY_ERROR_BIT_EXT;
-        m.messageType = VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT |
-                        VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
+        m.messageType =
+            VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT | VK_DEBUG_UTILS_MESSAGE_TYPE_PERFORMANCE_BIT_EXT;
         m.pfnUserCallback = on_validation_message;
         m.pUserData = &gpu.validation_messages;
         gpu.validation = create && create(gpu.instance.handle, &m, nullptr, &gpu.instance.messenger) == VK_SUCCESS;
@@ -123,11 +131,16 @@ bool make_instance(Gpu::Impl& gpu, const Options& options) {
 // Lower is better: a real GPU first, a software device last (when allowed).
 int device_rank(VkPhysicalDeviceType type) {
     switch (type) {
-        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return 0;
-        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return 1;
-        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return 2;
-        case VK_PHYSICAL_DEVICE_TYPE_CPU: return 4;
-        default: return 3;
+        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU:
+            return 0;
+        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU:
+            return 1;
+        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU:
+            return 2;
+        case VK_PHYSICAL_DEVICE_TYPE_CPU:
+            return 4;
+        default:
+            return 3;
     }
 }
 
@@ -281,11 +294,23 @@ const Gpu* Gpu::shared(const Options& options) {
     return gpu;
 }
 
-const std::string& Gpu::name() const { return impl_->name; }
-std::uint32_t Gpu::max_texture_dimension() const { return impl_->max_texture_dimension; }
-bool Gpu::lost() const { return impl_->lost.load(); }
-bool Gpu::validation_enabled() const { return impl_->validation; }
-std::size_t Gpu::validation_messages() const { return impl_->validation_messages.load(); }
-Faults& Gpu::faults() const { return impl_->faults; }
+const std::string& Gpu::name() const {
+    return impl_->name;
+}
+std::uint32_t Gpu::max_texture_dimension() const {
+    return impl_->max_texture_dimension;
+}
+bool Gpu::lost() const {
+    return impl_->lost.load();
+}
+bool Gpu::validation_enabled() const {
+    return impl_->validation;
+}
+std::size_t Gpu::validation_messages() const {
+    return impl_->validation_messages.load();
+}
+Faults& Gpu::faults() const {
+    return impl_->faults;
+}
 
 }  // namespace corvel_engine::gpu

@@ -21,9 +21,12 @@ struct ProgramDeleter {
 VkDescriptorType descriptor_type(SlotKind kind) {
     switch (kind) {
         case SlotKind::Texture:
-        case SlotKind::StorageTexture: return VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
-        case SlotKind::Uniform: return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
-        case SlotKind::ReadOnlyStorage: return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        case SlotKind::StorageTexture:
+            return VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+        case SlotKind::Uniform:
+            return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
+        case SlotKind::ReadOnlyStorage:
+            return VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
     }
     return VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER;
 }

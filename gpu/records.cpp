@@ -5,8 +5,8 @@
 #include "engine/adjust/adjust_op.hpp"
 #include "engine/analysis/analysis.hpp"
 #include "engine/color/color.hpp"
-#include "engine/core/numeric.hpp"
 #include "engine/convert/pixel_op.hpp"
+#include "engine/core/numeric.hpp"
 #include "engine/effects/effects_op.hpp"
 #include "engine/looks/look_op.hpp"
 #include "engine/output/encode.hpp"
@@ -49,13 +49,18 @@ class Writer {
     std::size_t at_ = 0;
 };
 
-float flag(bool on) { return on ? 1.0f : 0.0f; }
+float flag(bool on) {
+    return on ? 1.0f : 0.0f;
+}
 
 float transfer_index(settings::OutputSpace space) {
     switch (space) {
-        case settings::OutputSpace::AdobeRgb: return 1.0f;
-        case settings::OutputSpace::ProPhoto: return 2.0f;
-        default: return 0.0f;
+        case settings::OutputSpace::AdobeRgb:
+            return 1.0f;
+        case settings::OutputSpace::ProPhoto:
+            return 2.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -171,7 +176,8 @@ SharpRecord sharp_record(const sharpen::SharpenOp& op, const Geometry& g, const 
     w.vec(op.detail, op.knee, 0.0f, 0.0f);
     std::array<float, sharp_weights> weights{};
     std::copy_n(op.weights.begin(), count, weights.begin());
-    for (std::size_t i = 0; i < sharp_weights; i += 4) w.vec(weights[i], weights[i + 1], weights[i + 2], weights[i + 3]);
+    for (std::size_t i = 0; i < sharp_weights; i += 4)
+        w.vec(weights[i], weights[i + 1], weights[i + 2], weights[i + 3]);
     return r;
 }
 

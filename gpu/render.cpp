@@ -67,8 +67,8 @@ std::optional<RenderedView> render_unchecked(const Gpu& gpu, const Source& sourc
     if (!sharpening) {
         const auto packed = g.pack();
         const BufferResource* geo = work.filled(packed, uniform_usage);
-        const Bind binds[] = {{0, &scan, nullptr},         {1, display, nullptr},        {2, nullptr, geo},
-                              {3, nullptr, color_buffer},  {4, nullptr, lut_buffer},     {10, nullptr, adjust_buffer},
+        const Bind binds[] = {{0, &scan, nullptr},          {1, display, nullptr},    {2, nullptr, geo},
+                              {3, nullptr, color_buffer},   {4, nullptr, lut_buffer}, {10, nullptr, adjust_buffer},
                               {11, nullptr, effects_buffer}};
         work.run(impl.pass(PassId::Render), region_w, region_h, binds);
     } else {
@@ -87,9 +87,8 @@ std::optional<RenderedView> render_unchecked(const Gpu& gpu, const Source& sourc
         const ImageResource* across = work.image(area.width, area.height, VK_FORMAT_R32_SFLOAT, usage);
         const ImageResource* blur = work.image(area.width, area.height, VK_FORMAT_R32_SFLOAT, usage);
 
-        const Bind linear_binds[] = {{0, &scan, nullptr},        {2, nullptr, geo},
-                                     {3, nullptr, color_buffer}, {4, nullptr, lut_buffer},
-                                     {5, linear, nullptr},       {10, nullptr, adjust_buffer}};
+        const Bind linear_binds[] = {{0, &scan, nullptr},      {2, nullptr, geo},    {3, nullptr, color_buffer},
+                                     {4, nullptr, lut_buffer}, {5, linear, nullptr}, {10, nullptr, adjust_buffer}};
         work.run(impl.pass(PassId::Linear), area.width, area.height, linear_binds);
         between_passes(work);
         const Bind across_binds[] = {{6, linear, nullptr}, {7, across, nullptr}, {9, nullptr, sharp_buffer}};
@@ -98,9 +97,8 @@ std::optional<RenderedView> render_unchecked(const Gpu& gpu, const Source& sourc
         const Bind down_binds[] = {{8, across, nullptr}, {7, blur, nullptr}, {9, nullptr, sharp_buffer}};
         work.run(impl.pass(PassId::SharpenDown), area.width, area.height, down_binds);
         between_passes(work);
-        const Bind combine_binds[] = {{1, display, nullptr},     {3, nullptr, color_buffer},
-                                      {6, linear, nullptr},      {8, blur, nullptr},
-                                      {9, nullptr, sharp_buffer}, {11, nullptr, effects_buffer}};
+        const Bind combine_binds[] = {{1, display, nullptr}, {3, nullptr, color_buffer}, {6, linear, nullptr},
+                                      {8, blur, nullptr},    {9, nullptr, sharp_buffer}, {11, nullptr, effects_buffer}};
         work.run(impl.pass(PassId::SharpenCombine), region_w, region_h, combine_binds);
     }
 
@@ -146,11 +144,13 @@ std::optional<RenderedView> render_unchecked(const Gpu& gpu, const Source& sourc
 
 }  // namespace
 
-std::uint32_t padded_row_bytes(std::uint32_t width) { return 256u * ((width + 63u) / 64u); }
+std::uint32_t padded_row_bytes(std::uint32_t width) {
+    return 256u * ((width + 63u) / 64u);
+}
 
 std::optional<RenderedView> try_render(const Gpu& gpu, const Source& source,
-                                       const settings::ConversionSettings& settings,
-                                       const analysis::Analysis& analysis, const ViewRequest& request) {
+                                       const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                                       const ViewRequest& request) {
     if (gpu.lost() || !source.valid_on(gpu)) return std::nullopt;
     std::optional<RenderedView> view = render_unchecked(gpu, source, settings, analysis, request);
     // A device lost while the render ran discards it, pixels or not.

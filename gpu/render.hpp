@@ -31,8 +31,8 @@ class Gpu;
 class Source;
 
 std::optional<RenderedView> try_render(const Gpu& gpu, const Source& source,
-                                       const settings::ConversionSettings& settings,
-                                       const analysis::Analysis& analysis, const ViewRequest& request);
+                                       const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                                       const ViewRequest& request);
 
 // try_render for callers without a fallback: an absent result is the
 // error "GPU render failed".

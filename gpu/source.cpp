@@ -16,8 +16,7 @@ constexpr VkFormat scan_format = VK_FORMAT_R16G16B16A16_SFLOAT;
 constexpr std::uint32_t texel_bytes = 8;
 
 // Pixels x0..x1 of image row y as half-float texels into `out`.
-void convert_row(const image::Image& image, std::uint32_t y, std::uint32_t x0, std::uint32_t x1,
-                 std::uint16_t* out) {
+void convert_row(const image::Image& image, std::uint32_t y, std::uint32_t x0, std::uint32_t x1, std::uint16_t* out) {
     const float* in = image.data.data() + (std::size_t{y} * image.width + x0) * 3;
     for (std::uint32_t x = x0; x < x1; ++x, in += 3, out += 4) {
         out[0] = to_half(in[0]);
@@ -93,7 +92,9 @@ Source::Source(Source&&) noexcept = default;
 Source& Source::operator=(Source&&) noexcept = default;
 Source::~Source() = default;
 
-bool Source::valid_on(const Gpu& gpu) const { return valid_ && owner_ == &gpu.impl() && texture_; }
+bool Source::valid_on(const Gpu& gpu) const {
+    return valid_ && owner_ == &gpu.impl() && texture_;
+}
 
 void Source::invalidate(const char* what, int result) {
     valid_ = false;

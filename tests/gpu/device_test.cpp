@@ -1,5 +1,7 @@
 // The GPU context, the kept scan and its updates, region renders, the grain
 // hash and every fault that must end in the CPU's view, on a real device.
+#include "gpu/device.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,10 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "fixture.hpp"
 #include "engine/effects/effects_op.hpp"
+#include "fixture.hpp"
 #include "gpu/constants.hpp"
-#include "gpu/device.hpp"
 #include "gpu/pass.hpp"
 #include "gpu/render.hpp"
 #include "gpu/shader_texts.hpp"
@@ -56,6 +57,13 @@ TEST_F(GpuDevice, ContextHasAllPassesAndANameWithoutValidationMessages) {
     EXPECT_EQ(gpu().validation_messages(), 0u);
 }
 
+TEST_F(GpuDevice, SoftwareDeviceIsDeclinedUnlessAllowed) {
+    if (gpu().name().rfind("llvmpipe", 0) != 0) GTEST_SKIP() << "not a software device: " << gpu().name();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cg::Gpu::create({}), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(GpuDevice, FitsUpToTheLargestTextureDimension) {
     const std::uint32_t m = gpu().max_texture_dimension();
     EXPECT_TRUE(cg::Source::fits(gpu(), m, 1));
@@ -74,8 +82,8 @@ TEST_F(GpuDevice, RegionEqualsTheSamePixelsOfTheWholeRender) {
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->width, whole->full_width);
     EXPECT_EQ(whole->height, whole->full_height);
-    const st::CropRect regions[] = {{0.0f, 0.0f, 0.3f, 0.25f}, {0.4f, 0.35f, 0.8f, 0.6f}, {0.7f, 0.5f, 1.0f, 1.0f},
-                                    {1.0f, 1.0f, 1.0f, 1.0f}};
+    const st::CropRect regions[] = {
+        {0.0f, 0.0f, 0.3f, 0.25f}, {0.4f, 0.35f, 0.8f, 0.6f}, {0.7f, 0.5f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
     for (const st::CropRect& r : regions) {
         const cg::ViewRequest request{r, cg::full_resolution, st::OutputSpace::Srgb};
         const auto part = cg::try_render(gpu(), *source, s, a, request);
@@ -112,8 +120,8 @@ void main() {
     auto pass = cg::make_pass(gpu().impl().vk_device(), "probe", source, slots);
     ASSERT_TRUE(pass) << pass.error();
     cg::Work work(gpu().impl());
-    const cg::ImageResource* image = work.image(64, 32, VK_FORMAT_R32G32B32A32_SFLOAT,
-                                                VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+    const cg::ImageResource* image =
+        work.image(64, 32, VK_FORMAT_R32G32B32A32_SFLOAT, VK_IMAGE_USAGE_STORAGE_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
     cg::BufferResource* out = work.host_buffer(64 * 32 * 16, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
     ASSERT_TRUE(work.ok());
     const cg::Bind binds[] = {{5, image, nullptr}};
@@ -124,8 +132,8 @@ void main() {
     VkBufferImageCopy copy{};
     copy.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     copy.imageExtent = {64, 32, 1};
-    vkCmdCopyImageToBuffer(work.commands(), image->image.get(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                           out->buffer.get(), 1, &copy);
+    vkCmdCopyImageToBuffer(work.commands(), image->image.get(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, out->buffer.get(),
+                           1, &copy);
     work.barrier(VK_PIPELINE_STAGE_TRANSFER_BIT, VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_HOST_BIT,
                  VK_ACCESS_HOST_READ_BIT);
     ASSERT_TRUE(work.submit());
@@ -176,7 +184,7 @@ TEST_F(GpuDevice, UpdatesSendRowsAndAreasAgain) {
     ASSERT_TRUE(source);
 
     EXPECT_TRUE(source->update_rows(gpu(), second, 10, 14));
-    EXPECT_TRUE(source->update_rows(gpu(), second, 20, 20));  // an empty range
+    EXPECT_TRUE(source->update_rows(gpu(), second, 20, 20));   // an empty range
     EXPECT_TRUE(source->update_rows(gpu(), second, 29, 400));  // cut at the height
     const cg::PixelArea areas[] = {{5, 20, 12, 26}, {35, 0, 90, 3}, {50, 0, 60, 5}, {3, 3, 3, 9}};
     EXPECT_TRUE(source->update_areas(gpu(), second, areas));

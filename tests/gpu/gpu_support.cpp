@@ -1,8 +1,9 @@
 #include "gpu_support.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 #include "engine/convert/chain.hpp"
 #include "engine/output/encode.hpp"
@@ -90,8 +91,8 @@ an::Analysis analysis_for(st::FilmType film) {
     return a;
 }
 
-cg::RenderedView cpu_view(const img::Image& image, const st::ConversionSettings& settings,
-                          const an::Analysis& analysis, const cg::ViewRequest& request) {
+cg::RenderedView cpu_view(const img::Image& image, const st::ConversionSettings& settings, const an::Analysis& analysis,
+                          const cg::ViewRequest& request) {
     const cg::Geometry g = cg::geometry(image.width, image.height, std::nullopt, settings, analysis, request);
     img::Image prepared = corvel_engine::convert::prepare(image, settings);
     float scale = 1.0f;

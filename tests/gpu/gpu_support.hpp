@@ -36,8 +36,8 @@ an::Analysis analysis_for(st::FilmType film);
 // The CPU chain's view: `image` prepared with the settings, reduced by an
 // exact factor when the request asks for it (box filter), converted,
 // encoded for the output space and cut to the region.
-cg::RenderedView cpu_view(const img::Image& image, const st::ConversionSettings& settings,
-                          const an::Analysis& analysis, const cg::ViewRequest& request);
+cg::RenderedView cpu_view(const img::Image& image, const st::ConversionSettings& settings, const an::Analysis& analysis,
+                          const cg::ViewRequest& request);
 
 // What the engine bridge does with a view: the GPU render when a context is
 // at hand, the scan fits, uploads and renders; otherwise the CPU view.
@@ -46,10 +46,10 @@ cg::RenderedView view_or_cpu(const cg::Gpu* gpu, const img::Image& image, const 
 
 // How far two views of the same size differ, over R, G and B.
 struct Difference {
-    int max = 0;              // largest |a - b|
-    double within_one = 1.0;  // share of samples with |a - b| <= 1
+    int max = 0;               // largest |a - b|
+    double within_one = 1.0;   // share of samples with |a - b| <= 1
     bool alpha_opaque = true;  // every alpha of the first view is 255
-    std::string first_far;    // where the largest difference lies
+    std::string first_far;     // where the largest difference lies
 };
 Difference compare(const cg::RenderedView& gpu, const cg::RenderedView& cpu);
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fixture.hpp"
 #include "engine/looks/builtin.hpp"
+#include "fixture.hpp"
 #include "gpu/render.hpp"
 #include "gpu/source.hpp"
 
@@ -25,7 +25,9 @@ struct Case {
     bool camera_matrix = false;
 };
 
-[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+[[maybe_unused]] void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<Case> cases() {
     std::vector<Case> out;
@@ -36,7 +38,10 @@ std::vector<Case> cases() {
                                                       {FilmType::Positive, "positive"}};
     for (const auto& [film, name] : films) {
         for (std::uint32_t pv = 1; pv <= 3; ++pv) {
-            add({std::string(name) + "_process_" + std::to_string(pv), film, 64, 48,
+            add({std::string(name) + "_process_" + std::to_string(pv),
+                 film,
+                 64,
+                 48,
                  [pv](st::ConversionSettings& s, an::Analysis&) {
                      s.process_version = pv;
                      s.exposure = 0.3f;
@@ -47,7 +52,8 @@ std::vector<Case> cases() {
                      s.blacks = -20.0f;
                      s.cyan_red = 10.0f;
                  },
-                 {}, film == FilmType::Slide || film == FilmType::Positive});
+                 {},
+                 film == FilmType::Slide || film == FilmType::Positive});
         }
     }
     const auto looks = corvel_engine::looks::builtin_looks();
@@ -92,12 +98,16 @@ std::vector<Case> cases() {
          }});
     add({"lens_vignetting", FilmType::ColorNegative, 64, 48,
          [](st::ConversionSettings& s, an::Analysis&) { s.lens.vignetting = -50.0f; }});
-    add({"slide_distortion_with_matrix", FilmType::Slide, 64, 48,
+    add({"slide_distortion_with_matrix",
+         FilmType::Slide,
+         64,
+         48,
          [](st::ConversionSettings& s, an::Analysis&) {
              s.lens.distortion = -50.0f;
              s.lens.red_cyan = 50.0f;
          },
-         {}, true});
+         {},
+         true});
     for (std::uint8_t turns = 0; turns < 4; ++turns) {
         for (const bool flip : {false, true}) {
             add({"orientation_" + std::to_string(turns) + (flip ? "_flipped" : ""), FilmType::ColorNegative, 17, 33,
@@ -156,7 +166,11 @@ std::vector<Case> cases() {
         third.camera_matrix = true;
         add(third);
     }
-    add({"region", FilmType::ColorNegative, 64, 48, [](st::ConversionSettings& s, an::Analysis&) {
+    add({"region",
+         FilmType::ColorNegative,
+         64,
+         48,
+         [](st::ConversionSettings& s, an::Analysis&) {
              s.grain.amount = 30.0f;
              s.vignette.amount = -30.0f;
          },
