@@ -9,11 +9,6 @@ namespace corvel_engine::adjust {
 namespace {
 
 constexpr float luma_r = 0.2627f, luma_g = 0.678f, luma_b = 0.0593f;
-constexpr float two_pi = 6.2831855f;
-// Below this opponent length a pixel has no hue worth turning.
-constexpr float grey_chroma = 1e-5f;
-// Pixels reach the full luminance change of their band at this chroma.
-constexpr float full_chroma = 0.15f;
 
 float luma(float r, float g, float b) { return luma_r * r + luma_g * g + luma_b * b; }
 

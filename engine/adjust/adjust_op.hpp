@@ -13,6 +13,13 @@
 
 namespace corvel_engine::adjust {
 
+// 2π as the f32 the renderers use for hue arithmetic.
+inline constexpr float two_pi = 6.2831855f;
+// Below this opponent length a pixel has no hue worth turning.
+inline constexpr float grey_chroma = 1e-5f;
+// Pixels reach the full luminance change of their band at this chroma.
+inline constexpr float full_chroma = 0.15f;
+
 struct AdjustOp {
     std::optional<ToneTables> tables;  // levels and curves, red, green, blue
     std::optional<GradingOp> grading;

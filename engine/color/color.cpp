@@ -28,20 +28,6 @@ constexpr Mat3 bradford_ma_inv{{{0.9869929054667123, -0.14705425642099013, 0.159
 
 constexpr Mat3 identity{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
 
-// Oklab: working RGB -> LMS (Oklab's XYZ -> LMS times Rec. 2020 -> XYZ) and back.
-constexpr Mat3f oklab_m1{{{0.61668843f, 0.36015907f, 0.023043294f},
-                          {0.2651402f, 0.6358565f, 0.099030234f},
-                          {0.100150645f, 0.20400432f, 0.6963247f}}};
-constexpr Mat3f oklab_m1_inv{{{2.1401403f, -1.246356f, 0.10643173f},
-                              {-0.88483244f, 2.1631727f, -0.2783616f},
-                              {-0.04857906f, -0.4544909f, 1.5023563f}}};
-// Oklab's published LMS' -> Lab matrix and its published inverse.
-constexpr Mat3f oklab_m2{{{0.2104542553f, 0.7936177850f, -0.0040720468f},
-                          {1.9779984951f, -2.4285922050f, 0.4505937099f},
-                          {0.0259040371f, 0.7827717662f, -0.8086757660f}}};
-constexpr Mat3f oklab_m2_inv{{{1.0f, 0.3963377774f, 0.2158037573f},
-                              {1.0f, -0.1055613458f, -0.0638541728f},
-                              {1.0f, -0.0894841775f, -1.2914855480f}}};
 
 struct SpaceDef {
     Primaries primaries;
@@ -62,7 +48,7 @@ SpaceDef space_def(OutputSpace space) {
 }
 
 float srgb_curve(float v) {
-    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 0.41666666f) - 0.055f;
+    return v <= srgb_toe_end ? srgb_toe_slope * v : srgb_scale * std::pow(v, srgb_exponent) - srgb_offset;
 }
 
 }  // namespace
@@ -151,9 +137,9 @@ float encode_trc(OutputSpace space, float v) {
         case 1:
             return srgb_curve(c);
         case 2:
-            return std::pow(c, 0.45470694f);  // 256 / 563: gamma 2.19921875
+            return std::pow(c, adobe_rgb_exponent);
         default:
-            return std::pow(c, 0.5555556f);  // 1 / 1.8, no linear toe
+            return std::pow(c, prophoto_exponent);
     }
 }
 

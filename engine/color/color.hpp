@@ -40,6 +40,32 @@ inline constexpr float luma_r = 0.2627f;
 inline constexpr float luma_g = 0.678f;
 inline constexpr float luma_b = 0.0593f;
 
+// Oklab: working RGB -> LMS (Oklab's XYZ -> LMS times Rec. 2020 -> XYZ) and back.
+inline constexpr Mat3f oklab_m1{{{0.61668843f, 0.36015907f, 0.023043294f},
+                                 {0.2651402f, 0.6358565f, 0.099030234f},
+                                 {0.100150645f, 0.20400432f, 0.6963247f}}};
+inline constexpr Mat3f oklab_m1_inv{{{2.1401403f, -1.246356f, 0.10643173f},
+                                     {-0.88483244f, 2.1631727f, -0.2783616f},
+                                     {-0.04857906f, -0.4544909f, 1.5023563f}}};
+// Oklab's published LMS' -> Lab matrix and its published inverse.
+inline constexpr Mat3f oklab_m2{{{0.2104542553f, 0.7936177850f, -0.0040720468f},
+                                 {1.9779984951f, -2.4285922050f, 0.4505937099f},
+                                 {0.0259040371f, 0.7827717662f, -0.8086757660f}}};
+inline constexpr Mat3f oklab_m2_inv{{{1.0f, 0.3963377774f, 0.2158037573f},
+                                     {1.0f, -0.1055613458f, -0.0638541728f},
+                                     {1.0f, -0.0894841775f, -1.2914855480f}}};
+
+// Transfer curves. sRGB (also Display P3): linear below the toe's end, then
+// scale * v^exponent - offset.
+inline constexpr float srgb_toe_end = 0.0031308f;
+inline constexpr float srgb_toe_slope = 12.92f;
+inline constexpr float srgb_scale = 1.055f;
+inline constexpr float srgb_exponent = 0.41666666f;
+inline constexpr float srgb_offset = 0.055f;
+// Adobe RGB (1998): 256 / 563, gamma 2.19921875. ProPhoto: 1 / 1.8, no linear toe.
+inline constexpr float adobe_rgb_exponent = 0.45470694f;
+inline constexpr float prophoto_exponent = 0.5555556f;
+
 // XYZ of a chromaticity with Y = 1: (x / y, 1, (1 - x - y) / y).
 Vec3 xy_to_xyz(Xy c);
 

@@ -9,9 +9,9 @@ namespace corvel_engine::convert {
 
 namespace {
 
-constexpr float min_value = 1e-6f;
-constexpr float inv_gamma = 0.454545438f;
-constexpr float gamma = 2.2f;
+constexpr float min_value = MIN_SIGNAL;
+constexpr float inv_gamma = PRINT_INV_GAMMA;
+constexpr float gamma = PRINT_GAMMA;
 constexpr float luma_r = 0.2627f, luma_g = 0.678f, luma_b = 0.0593f;
 
 float logistic(float k, float v) { return 1.0f / (1.0f + std::exp(-k * (v - 0.5f))); }

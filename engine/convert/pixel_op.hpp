@@ -35,6 +35,11 @@ inline constexpr float LOG10_2 = 0.30103001f;
 // The paper's maximum density and the reflectance of paper black (10^-2.2).
 inline constexpr float PAPER_DMAX = 2.2f;
 inline constexpr float PAPER_BLACK = 0.0063095726f;
+// Signal and base values are held at least this far above 0 before a density is taken.
+inline constexpr float MIN_SIGNAL = 1e-6f;
+// Gamma of tone and slide contrast, and its inverse as a single-precision value.
+inline constexpr float PRINT_GAMMA = 2.2f;
+inline constexpr float PRINT_INV_GAMMA = 0.454545438f;
 // y(s) = QA s^2 + QB s - 2.2: y(0) = paper black, y(1) = paper white, y(0.5) = log10 0.18.
 inline constexpr float QA = -1.42109013f;
 inline constexpr float QB = 3.62109017f;

@@ -12,8 +12,7 @@ namespace corvel_engine::effects {
 namespace {
 
 constexpr float luma_r = 0.2627f, luma_g = 0.678f, luma_b = 0.0593f;
-// 2^-23: turns the hash's top 24 bits into 0..2.
-constexpr float lattice_unit = 0x1p-23f;
+constexpr float lattice_unit = LATTICE_UNIT;
 
 float luma(const Rgb& p) {
     return (luma_r * p.r + luma_g * p.g) + luma_b * p.b;

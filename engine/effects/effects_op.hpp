@@ -38,6 +38,8 @@ inline constexpr std::uint32_t HASH_Y = 3625334849u;
 inline constexpr std::uint32_t HASH_SEED = 3407524639u;
 inline constexpr std::uint32_t HASH_MIX1 = 2146121005u;
 inline constexpr std::uint32_t HASH_MIX2 = 2221713035u;
+// 2^-23: turns the hash's top 24 bits into 0..2.
+inline constexpr float LATTICE_UNIT = 0x1p-23f;
 
 struct EffectsOp {
     // Vignette.

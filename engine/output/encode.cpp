@@ -49,7 +49,7 @@ Vec3f compress_gamut(const Vec3f& p) {
                 const float x = (d - gamut_threshold) / gamut_scale;
                 const float dc =
                     gamut_threshold +
-                    gamut_scale * x / std::pow(std::pow(x, gamut_power) + 1.0f, 0.8333333f);
+                    gamut_scale * x / std::pow(std::pow(x, gamut_power) + 1.0f, gamut_inv_power);
                 out[c] = ach - dc * ach;
             }
         }

@@ -40,6 +40,8 @@ inline constexpr float gamut_limit = 1.3f;
 inline constexpr float gamut_power = 1.2f;
 // (limit - threshold) / (((1 - threshold) / (limit - threshold))^(-power) - 1)^(1/power)
 inline constexpr float gamut_scale = 0.28028724f;
+// 1 / gamut_power as a single-precision value.
+inline constexpr float gamut_inv_power = 0.8333333f;
 
 // The gamut handling a conversion uses: positives from rendering model 2 on
 // keep their hues, everything else is compressed.

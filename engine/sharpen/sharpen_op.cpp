@@ -16,8 +16,6 @@ namespace corvel_engine::sharpen {
 namespace {
 
 constexpr float luma_r = 0.2627f, luma_g = 0.678f, luma_b = 0.0593f;
-// Below this brightness a pixel is black and is left alone.
-constexpr float black_level = 0.0001f;
 
 // Left unfilled: each pass writes its whole plane, and the first writes then
 // land on the pool's threads instead of one thread zero-filling up front.

@@ -33,6 +33,9 @@ namespace corvel_engine::sharpen {
 inline constexpr float SHARP_GAMMA = 2.2f;
 inline constexpr float SHARP_INV_GAMMA = 0.45454544f;
 
+// Below this brightness a pixel is black and is left alone.
+inline constexpr float black_level = 0.0001f;
+
 // Largest kernel half width: the centre tap and 15 on each side.
 inline constexpr std::size_t max_half_width = 15;
 
