@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace corvel_engine::ffi::interface {
@@ -256,6 +257,24 @@ constexpr std::uint16_t checksum(const Operation& op) {
     feed(op.fails ? "CorvelError" : "");
     return static_cast<std::uint16_t>(h ^ (h >> 16) ^ (h >> 32) ^ (h >> 48));
 }
+
+namespace detail {
+inline std::string symbol(std::string_view prefix, const Operation& op) {
+    std::string name(prefix);
+    name += op.kind == Kind::Constructor ? "constructor_" : op.kind == Kind::Function ? "func_" : "method_";
+    if (op.object != Object::None) {
+        name += object_symbol(op.object);
+        name += '_';
+    }
+    name += op.name;
+    return name;
+}
+}  // namespace detail
+
+// The operation's entry point ("corvel_ffi_fn_method_scan_render_preview").
+inline std::string entry_point(const Operation& op) { return detail::symbol("corvel_ffi_fn_", op); }
+// Its checksum's entry point ("corvel_ffi_checksum_method_scan_render_preview").
+inline std::string checksum_entry_point(const Operation& op) { return detail::symbol("corvel_ffi_checksum_", op); }
 
 static_assert(operations.size() == 103);
 static_assert(arg_count(operations[method(Object::Scan, "export")]) == 7);

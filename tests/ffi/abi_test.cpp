@@ -68,17 +68,6 @@ Bytes take(BridgeBuffer b) {
     return out;
 }
 
-std::string symbol_of(const iface::Operation& op) {
-    std::string name = "corvel_ffi_checksum_";
-    switch (op.kind) {
-        case iface::Kind::Constructor: name += "constructor_"; break;
-        case iface::Kind::Function: name += "func_"; break;
-        case iface::Kind::Method: name += "method_"; break;
-    }
-    if (op.object != iface::Object::None) name += std::string(iface::object_symbol(op.object)) + "_";
-    return name + std::string(op.name);
-}
-
 }  // namespace
 
 TEST(Abi, BufferEntryPoints) {
@@ -129,11 +118,24 @@ TEST(Abi, BufferEntryPointsRefuseBadInput) {
 TEST(Abi, VersionChecksCoverEveryOperation) {
     EXPECT_EQ(ffi_corvel_ffi_contract_version(), iface::contract_version);
     for (const iface::Operation& op : iface::operations) {
-        const std::string name = symbol_of(op);
+        const std::string name = iface::checksum_entry_point(op);
         const auto fn = reinterpret_cast<std::uint16_t (*)()>(dlsym(RTLD_DEFAULT, name.c_str()));
         ASSERT_NE(fn, nullptr) << name;
         EXPECT_EQ(fn(), iface::checksum(op)) << name;
         EXPECT_EQ(fn(), fn()) << name;
+    }
+}
+
+TEST(Abi, EntryPointNamesFollowOnePattern) {
+    EXPECT_EQ(iface::entry_point(iface::operations[iface::method(iface::Object::Scan, "render_preview")]),
+              "corvel_ffi_fn_method_scan_render_preview");
+    EXPECT_EQ(iface::entry_point(iface::operations[iface::constructor(iface::Object::FolderIndex)]),
+              "corvel_ffi_fn_constructor_folderindex_open");
+    EXPECT_EQ(iface::checksum_entry_point(iface::operations[iface::function("gpu_name")]),
+              "corvel_ffi_checksum_func_gpu_name");
+    // The exported operations are where the description says.
+    for (const char* name : {"corvel_ffi_fn_func_default_settings", "corvel_ffi_fn_constructor_folderindex_open"}) {
+        EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
     }
 }
 
