@@ -36,7 +36,9 @@ OwnedBuffer& OwnedBuffer::operator=(OwnedBuffer&& o) noexcept {
     return *this;
 }
 
-OwnedBuffer::~OwnedBuffer() { std::free(data_); }
+OwnedBuffer::~OwnedBuffer() {
+    std::free(data_);
+}
 
 OwnedBuffer OwnedBuffer::adopt(const BridgeBuffer& b) noexcept {
     OwnedBuffer out;

@@ -61,7 +61,9 @@ R guard(BridgeCallStatus* status, F&& f) noexcept {
 // ---- How one type crosses at the top level ----------------------------
 
 template <class T>
-concept BridgeObject = requires { T::object; };
+concept BridgeObject = requires {
+    T::object;
+};
 
 template <class T>
 struct IsShared : std::false_type {};
@@ -72,9 +74,10 @@ struct IsShared<std::shared_ptr<T>> : std::bool_constant<BridgeObject<T>> {
 
 // The C type a value of `T` crosses as, at the top level.
 template <class T>
-using wire_of = std::conditional_t<
-    std::is_same_v<T, bool>, std::int8_t,
-    std::conditional_t<std::is_arithmetic_v<T>, T, std::conditional_t<IsShared<T>::value, std::uint64_t, BridgeBuffer>>>;
+using wire_of =
+    std::conditional_t<std::is_same_v<T, bool>, std::int8_t,
+                       std::conditional_t<std::is_arithmetic_v<T>, T,
+                                          std::conditional_t<IsShared<T>::value, std::uint64_t, BridgeBuffer>>>;
 
 // Whether `T` is the type that the interface names `type`.
 template <class T>
@@ -248,8 +251,7 @@ auto run(BridgeCallStatus* status, Body& body, Receiver receiver, Wire... wire) 
                 using Object = std::remove_cvref_t<std::tuple_element_t<0, Full>>;
                 const std::shared_ptr<Object> self = take_object<Object>(receiver);
                 Args args = lift_all<Op, Args, Wire...>(held, std::index_sequence_for<Wire...>{});
-                return std::apply([&](auto&&... a) -> Result { return body(*self, std::move(a)...); },
-                                  std::move(args));
+                return std::apply([&](auto&&... a) -> Result { return body(*self, std::move(a)...); }, std::move(args));
             } else {
                 Args args = lift_all<Op, Args, Wire...>(held, std::index_sequence_for<Wire...>{});
                 return std::apply([&](auto&&... a) -> Result { return body(std::move(a)...); }, std::move(args));

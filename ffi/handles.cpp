@@ -27,7 +27,9 @@ Table& table() {
     return t;
 }
 
-std::string type_name(interface::Object type) { return std::string(interface::object_type(type)); }
+std::string type_name(interface::Object type) {
+    return std::string(interface::object_type(type));
+}
 
 // The entry of `handle`, checked against `type`; the table is locked.
 Entry& entry(Table& t, interface::Object type, std::uint64_t handle) {

@@ -29,11 +29,11 @@ enum class Object : std::uint8_t { None, Scan, Catalog, FolderIndex, ClipProbe }
 
 struct Operation {
     Kind kind;
-    Object object;           // None for a free function
-    std::string_view name;   // "open" for a constructor
-    std::string_view args;   // "name: Type, name: Type", in call order
-    std::string_view result; // empty: no result
-    bool fails;              // may return a CorvelError (status code 1)
+    Object object;            // None for a free function
+    std::string_view name;    // "open" for a constructor
+    std::string_view args;    // "name: Type, name: Type", in call order
+    std::string_view result;  // empty: no result
+    bool fails;               // may return a CorvelError (status code 1)
 };
 
 struct Arg {
@@ -45,11 +45,16 @@ struct Arg {
 // The object's name as entry points spell it ("scan", "folderindex").
 constexpr std::string_view object_symbol(Object o) {
     switch (o) {
-        case Object::Scan: return "scan";
-        case Object::Catalog: return "catalog";
-        case Object::FolderIndex: return "folderindex";
-        case Object::ClipProbe: return "clipprobe";
-        case Object::None: break;
+        case Object::Scan:
+            return "scan";
+        case Object::Catalog:
+            return "catalog";
+        case Object::FolderIndex:
+            return "folderindex";
+        case Object::ClipProbe:
+            return "clipprobe";
+        case Object::None:
+            break;
     }
     return "";
 }
@@ -57,11 +62,16 @@ constexpr std::string_view object_symbol(Object o) {
 // The object's name as a wire type ("FolderIndex").
 constexpr std::string_view object_type(Object o) {
     switch (o) {
-        case Object::Scan: return "Scan";
-        case Object::Catalog: return "Catalog";
-        case Object::FolderIndex: return "FolderIndex";
-        case Object::ClipProbe: return "ClipProbe";
-        case Object::None: break;
+        case Object::Scan:
+            return "Scan";
+        case Object::Catalog:
+            return "Catalog";
+        case Object::FolderIndex:
+            return "FolderIndex";
+        case Object::ClipProbe:
+            return "ClipProbe";
+        case Object::None:
+            break;
     }
     return "";
 }
@@ -204,9 +214,15 @@ constexpr std::size_t find(Kind kind, Object object, std::string_view name) {
     return not_found;
 }
 
-constexpr std::size_t function(std::string_view name) { return find(Kind::Function, Object::None, name); }
-constexpr std::size_t method(Object object, std::string_view name) { return find(Kind::Method, object, name); }
-constexpr std::size_t constructor(Object object) { return find(Kind::Constructor, object, "open"); }
+constexpr std::size_t function(std::string_view name) {
+    return find(Kind::Function, Object::None, name);
+}
+constexpr std::size_t method(Object object, std::string_view name) {
+    return find(Kind::Method, object, name);
+}
+constexpr std::size_t constructor(Object object) {
+    return find(Kind::Constructor, object, "open");
+}
 
 namespace detail {
 constexpr std::string_view trim(std::string_view s) {
@@ -272,9 +288,13 @@ inline std::string symbol(std::string_view prefix, const Operation& op) {
 }  // namespace detail
 
 // The operation's entry point ("corvel_ffi_fn_method_scan_render_preview").
-inline std::string entry_point(const Operation& op) { return detail::symbol("corvel_ffi_fn_", op); }
+inline std::string entry_point(const Operation& op) {
+    return detail::symbol("corvel_ffi_fn_", op);
+}
 // Its checksum's entry point ("corvel_ffi_checksum_method_scan_render_preview").
-inline std::string checksum_entry_point(const Operation& op) { return detail::symbol("corvel_ffi_checksum_", op); }
+inline std::string checksum_entry_point(const Operation& op) {
+    return detail::symbol("corvel_ffi_checksum_", op);
+}
 
 static_assert(operations.size() == 103);
 static_assert(arg_count(operations[method(Object::Scan, "export")]) == 7);

@@ -135,15 +135,14 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static_assert(sizeof(T) <= 8);
     using U = std::make_unsigned_t<T>;
-    static constexpr std::string_view name = std::is_signed_v<T>
-                                                 ? (sizeof(T) == 1   ? "i8"
-                                                    : sizeof(T) == 2 ? "i16"
-                                                    : sizeof(T) == 4 ? "i32"
-                                                                     : "i64")
-                                                 : (sizeof(T) == 1   ? "u8"
-                                                    : sizeof(T) == 2 ? "u16"
-                                                    : sizeof(T) == 4 ? "u32"
-                                                                     : "u64");
+    static constexpr std::string_view name = std::is_signed_v<T> ? (sizeof(T) == 1   ? "i8"
+                                                                    : sizeof(T) == 2 ? "i16"
+                                                                    : sizeof(T) == 4 ? "i32"
+                                                                                     : "i64")
+                                                                 : (sizeof(T) == 1   ? "u8"
+                                                                    : sizeof(T) == 2 ? "u16"
+                                                                    : sizeof(T) == 4 ? "u32"
+                                                                                     : "u64");
     static void write(Writer& w, T v) {
         const auto u = static_cast<U>(v);
         if constexpr (sizeof(T) == 1) w.u8(u);
@@ -251,8 +250,7 @@ struct Shape {
 template <class T>
 struct Shape<std::optional<T>> {
     static constexpr bool match(std::string_view type) {
-        return type.starts_with("Option<") && type.ends_with(">") &&
-               wire_type_is<T>(type.substr(7, type.size() - 8));
+        return type.starts_with("Option<") && type.ends_with(">") && wire_type_is<T>(type.substr(7, type.size() - 8));
     }
 };
 template <class T>

@@ -8,8 +8,12 @@ namespace corvel_engine::ffi::convert {
 
 namespace {
 
-corvel_engine::Rgb engine_rgb(const Rgb& c) { return {c.r, c.g, c.b}; }
-Rgb bridge_rgb(const corvel_engine::Rgb& c) { return {c.r, c.g, c.b}; }
+corvel_engine::Rgb engine_rgb(const Rgb& c) {
+    return {c.r, c.g, c.b};
+}
+Rgb bridge_rgb(const corvel_engine::Rgb& c) {
+    return {c.r, c.g, c.b};
+}
 
 std::optional<settings::CropRect> engine_rect(const std::optional<CropRect>& r) {
     if (!r) return std::nullopt;
@@ -63,8 +67,8 @@ Analysis to_bridge(const analysis::Analysis& a) {
     for (const analysis::AnalysisWarning w : a.warnings) out.warnings.push_back(static_cast<AnalysisWarning>(w));
     if (a.slope_stats) {
         const analysis::SlopeStats& s = *a.slope_stats;
-        out.slope_stats = SlopeStats{s.n, s.sum_m, s.sum_mm, {s.sum_d.begin(), s.sum_d.end()},
-                                     {s.sum_dm.begin(), s.sum_dm.end()}};
+        out.slope_stats =
+            SlopeStats{s.n, s.sum_m, s.sum_mm, {s.sum_d.begin(), s.sum_d.end()}, {s.sum_dm.begin(), s.sum_dm.end()}};
     }
     out.auto_color = bridge_rgb(a.auto_color);
     out.picture = bridge_rect(a.picture);

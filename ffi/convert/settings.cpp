@@ -8,10 +8,18 @@ namespace corvel_engine::ffi::convert {
 
 namespace {
 
-corvel_engine::Rgb engine_rgb(const Rgb& c) { return {c.r, c.g, c.b}; }
-Rgb bridge_rgb(const corvel_engine::Rgb& c) { return {c.r, c.g, c.b}; }
-corvel_engine::Point engine_point(const Point& p) { return {p.x, p.y}; }
-Point bridge_point(const corvel_engine::Point& p) { return {p.x, p.y}; }
+corvel_engine::Rgb engine_rgb(const Rgb& c) {
+    return {c.r, c.g, c.b};
+}
+Rgb bridge_rgb(const corvel_engine::Rgb& c) {
+    return {c.r, c.g, c.b};
+}
+corvel_engine::Point engine_point(const Point& p) {
+    return {p.x, p.y};
+}
+Point bridge_point(const corvel_engine::Point& p) {
+    return {p.x, p.y};
+}
 
 template <class To, class From, class F>
 std::optional<To> map(const std::optional<From>& v, F&& f) {
@@ -23,7 +31,9 @@ std::optional<Mat3f> mat3_of(const std::optional<std::vector<float>>& values) {
     return values ? mat3(*values) : std::nullopt;
 }
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 settings::BaseSetting to_engine(const BaseSetting& b) {
     if (const auto* rect = std::get_if<BaseSetting::Rect>(&b.mode)) {
@@ -88,20 +98,28 @@ bool mask_fits(const SpotMask& mask) {
 
 settings::FilmType to_engine(FilmType t) {
     switch (t) {
-        case FilmType::BlackAndWhite: return settings::FilmType::BlackAndWhite;
-        case FilmType::Slide: return settings::FilmType::Slide;
-        case FilmType::Positive: return settings::FilmType::Positive;
-        case FilmType::ColorNegative: break;
+        case FilmType::BlackAndWhite:
+            return settings::FilmType::BlackAndWhite;
+        case FilmType::Slide:
+            return settings::FilmType::Slide;
+        case FilmType::Positive:
+            return settings::FilmType::Positive;
+        case FilmType::ColorNegative:
+            break;
     }
     return settings::FilmType::ColorNegative;
 }
 
 FilmType to_bridge(settings::FilmType t) {
     switch (t) {
-        case settings::FilmType::BlackAndWhite: return FilmType::BlackAndWhite;
-        case settings::FilmType::Slide: return FilmType::Slide;
-        case settings::FilmType::Positive: return FilmType::Positive;
-        case settings::FilmType::ColorNegative: break;
+        case settings::FilmType::BlackAndWhite:
+            return FilmType::BlackAndWhite;
+        case settings::FilmType::Slide:
+            return FilmType::Slide;
+        case settings::FilmType::Positive:
+            return FilmType::Positive;
+        case settings::FilmType::ColorNegative:
+            break;
     }
     return FilmType::ColorNegative;
 }
@@ -200,8 +218,8 @@ adjust::Adjustments to_engine(const Adjustments& a) {
     out.levels = {levels(a.levels.rgb), levels(a.levels.red), levels(a.levels.green), levels(a.levels.blue)};
     out.curves = {pairs(a.curves.rgb), pairs(a.curves.red), pairs(a.curves.green), pairs(a.curves.blue)};
     out.hsl = {eight(a.hsl.hue), eight(a.hsl.saturation), eight(a.hsl.luminance)};
-    out.grading = {wheel(a.grading.shadows),    wheel(a.grading.midtones), wheel(a.grading.highlights),
-                   wheel(a.grading.global),     a.grading.blending,        a.grading.balance};
+    out.grading = {wheel(a.grading.shadows), wheel(a.grading.midtones), wheel(a.grading.highlights),
+                   wheel(a.grading.global),  a.grading.blending,        a.grading.balance};
     return out;
 }
 
@@ -211,7 +229,9 @@ Adjustments to_bridge(const adjust::Adjustments& a) {
         return Levels{l.in_black, l.in_white, l.gamma, l.out_black, l.out_white};
     };
     const auto wheel = [](const adjust::Wheel& w) { return Wheel{w.hue, w.saturation, w.luminance}; };
-    const auto bands = [](const std::array<float, adjust::hsl_bands>& b) { return std::vector<float>(b.begin(), b.end()); };
+    const auto bands = [](const std::array<float, adjust::hsl_bands>& b) {
+        return std::vector<float>(b.begin(), b.end());
+    };
     out.levels = {levels(a.levels.rgb), levels(a.levels.red), levels(a.levels.green), levels(a.levels.blue)};
     out.curves = {points(a.curves.rgb), points(a.curves.red), points(a.curves.green), points(a.curves.blue)};
     out.hsl = {bands(a.hsl.hue), bands(a.hsl.saturation), bands(a.hsl.luminance)};
@@ -225,8 +245,8 @@ settings::ConversionSettings to_engine(const ConversionSettings& s) {
     out.process_version = s.process_version;
     out.film_type = to_engine(s.film_type);
     out.base = to_engine(s.base);
-    out.balance = s.balance == BalanceMode::AutoLevels ? settings::BalanceMode::AutoLevels
-                                                       : settings::BalanceMode::FilmBorder;
+    out.balance =
+        s.balance == BalanceMode::AutoLevels ? settings::BalanceMode::AutoLevels : settings::BalanceMode::FilmBorder;
     out.analysis_margin = s.analysis_margin;
     out.black_percentile = s.black_percentile;
     out.white_percentile = s.white_percentile;
@@ -249,8 +269,9 @@ settings::ConversionSettings to_engine(const ConversionSettings& s) {
     out.density_matrix = mat3_of(s.density_matrix);
     out.profile = {s.profile.enabled, static_cast<spectral::Light>(s.profile.light), spectral::DyeSet::GenericC41};
     out.auto_crop = s.auto_crop;
-    out.crop = map<settings::CropRect>(
-        s.crop, [](const CropRect& c) { return settings::CropRect{c.x0, c.y0, c.x1, c.y1}; });
+    out.crop = map<settings::CropRect>(s.crop, [](const CropRect& c) {
+        return settings::CropRect{c.x0, c.y0, c.x1, c.y1};
+    });
     out.straighten = s.straighten;
     out.spots.reserve(s.spots.size());
     for (const Spot& spot : s.spots) out.spots.push_back(to_engine(spot));
@@ -258,8 +279,8 @@ settings::ConversionSettings to_engine(const ConversionSettings& s) {
     out.look_amount = s.look_amount;
     out.adjustments = to_engine(s.adjustments);
     out.sharpening = {s.sharpening.amount, s.sharpening.radius, s.sharpening.masking};
-    out.lens = {s.lens.flat_field,  s.lens.vignetting, s.lens.vignetting_midpoint,
-                s.lens.distortion,  s.lens.red_cyan,   s.lens.blue_yellow};
+    out.lens = {s.lens.flat_field, s.lens.vignetting, s.lens.vignetting_midpoint,
+                s.lens.distortion, s.lens.red_cyan,   s.lens.blue_yellow};
     out.vignette = {s.vignette.amount, s.vignette.midpoint, s.vignette.roundness, s.vignette.feather,
                     s.vignette.highlights};
     out.grain = {s.grain.amount, s.grain.size, s.grain.roughness};

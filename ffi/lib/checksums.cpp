@@ -15,18 +15,22 @@ constexpr std::uint16_t checksum_of() {
 
 }  // namespace
 
-#define CORVEL_FFI_CONSTRUCTOR(object, Type)                                                      \
-    extern "C" uint16_t corvel_ffi_checksum_constructor_##object##_open(void) {                     \
-        return checksum_of<iface::constructor(iface::Object::Type)>();                           \
+#define CORVEL_FFI_CONSTRUCTOR(object, Type)                                    \
+    extern "C" uint16_t corvel_ffi_checksum_constructor_##object##_open(void) { \
+        return checksum_of<iface::constructor(iface::Object::Type)>();          \
     }
-#define CORVEL_FFI_FUNCTION(name)                                                                   \
-    extern "C" uint16_t corvel_ffi_checksum_func_##name(void) { return checksum_of<iface::function(#name)>(); }
-#define CORVEL_FFI_METHOD(object, Type, name)                                                     \
-    extern "C" uint16_t corvel_ffi_checksum_method_##object##_##name(void) {                        \
-        return checksum_of<iface::method(iface::Object::Type, #name)>();                         \
+#define CORVEL_FFI_FUNCTION(name)                               \
+    extern "C" uint16_t corvel_ffi_checksum_func_##name(void) { \
+        return checksum_of<iface::function(#name)>();           \
+    }
+#define CORVEL_FFI_METHOD(object, Type, name)                                \
+    extern "C" uint16_t corvel_ffi_checksum_method_##object##_##name(void) { \
+        return checksum_of<iface::method(iface::Object::Type, #name)>();     \
     }
 
-extern "C" uint32_t ffi_corvel_ffi_contract_version(void) { return iface::contract_version; }
+extern "C" uint32_t ffi_corvel_ffi_contract_version(void) {
+    return iface::contract_version;
+}
 
 CORVEL_FFI_CONSTRUCTOR(scan, Scan)
 CORVEL_FFI_CONSTRUCTOR(catalog, Catalog)

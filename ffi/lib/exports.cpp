@@ -73,12 +73,12 @@ extern "C" BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, uint6
 
 // ---- Object handles ----------------------------------------------------------
 
-#define CORVEL_FFI_HANDLES(object, Type)                                                           \
-    extern "C" uint64_t corvel_ffi_fn_clone_##object(uint64_t handle, BridgeCallStatus* status) {    \
+#define CORVEL_FFI_HANDLES(object, Type)                                                               \
+    extern "C" uint64_t corvel_ffi_fn_clone_##object(uint64_t handle, BridgeCallStatus* status) {      \
         return frame::guard(status, [&] { return ffi::handles::clone(iface::Object::Type, handle); }); \
-    }                                                                                                \
-    extern "C" void corvel_ffi_fn_free_##object(uint64_t handle, BridgeCallStatus* status) {         \
-        frame::guard(status, [&] { ffi::handles::release(iface::Object::Type, handle); });        \
+    }                                                                                                  \
+    extern "C" void corvel_ffi_fn_free_##object(uint64_t handle, BridgeCallStatus* status) {           \
+        frame::guard(status, [&] { ffi::handles::release(iface::Object::Type, handle); });             \
     }
 
 CORVEL_FFI_HANDLES(scan, Scan)
@@ -101,9 +101,7 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_default_settings(BridgeCallStatus* st
 extern "C" BridgeBuffer corvel_ffi_fn_func_settings_to_json(BridgeBuffer settings, BridgeCallStatus* status) {
     return frame::call<iface::function("settings_to_json")>(
         status,
-        [](ffi::ConversionSettings s) {
-            return corvel_engine::settings::settings_to_json(convert::to_engine(s));
-        },
+        [](ffi::ConversionSettings s) { return corvel_engine::settings::settings_to_json(convert::to_engine(s)); },
         settings);
 }
 
@@ -124,8 +122,8 @@ extern "C" uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path
                                                                BridgeCallStatus* status) {
     return frame::call<iface::constructor(iface::Object::FolderIndex)>(
         status,
-        [](std::string file, std::vector<std::string> exts)
-            -> std::expected<std::shared_ptr<ffi::FolderIndex>, ffi::CorvelError> {
+        [](std::string file,
+           std::vector<std::string> exts) -> std::expected<std::shared_ptr<ffi::FolderIndex>, ffi::CorvelError> {
             auto index = corvel_engine::catalog::folder_index::FolderIndex::open(file, exts);
             if (!index) return std::unexpected(convert::catalog_error(index.error()));
             return std::make_shared<ffi::FolderIndex>(std::move(*index));

@@ -154,13 +154,15 @@ void Codec<ExportFormat>::write(Writer& w, const ExportFormat& v) {
 }
 ExportFormat Codec<ExportFormat>::read(Reader& r) {
     switch (r.variant(name, 3)) {
-        case 0: return {ExportFormat::Tiff16{}};
+        case 0:
+            return {ExportFormat::Tiff16{}};
         case 1: {
             ExportFormat::Jpeg jpeg;
             get(r, jpeg.quality);
             return {jpeg};
         }
-        default: return {ExportFormat::Png16{}};
+        default:
+            return {ExportFormat::Png16{}};
     }
 }
 

@@ -41,7 +41,8 @@ void Codec<BaseSetting>::write(Writer& w, const BaseSetting& v) {
 }
 BaseSetting Codec<BaseSetting>::read(Reader& r) {
     switch (r.variant(name, 3)) {
-        case 0: return {BaseSetting::Auto{}};
+        case 0:
+            return {BaseSetting::Auto{}};
         case 1: {
             BaseSetting::Rect rect;
             get(r, rect.x);

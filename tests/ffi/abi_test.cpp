@@ -2,13 +2,12 @@
 // handles, version checks and the operations built on them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -97,15 +96,31 @@ TEST(Abi, BufferEntryPointsRefuseBadInput) {
         std::function<void(BridgeCallStatus*)> call;
     };
     const Case cases[] = {
-        {"negative length", [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_from_bytes({-1, &byte}, st); }},
-        {"null data", [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_from_bytes({3, nullptr}, st); }},
-        {"free: len above capacity", [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_free({2, 4, storage}, st); }},
-        {"free: null data", [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_free({4, 0, nullptr}, st); }},
+        {"negative length",
+         [&](BridgeCallStatus* st) {
+             ffi_corvel_ffi_buffer_from_bytes({-1, &byte}, st);
+         }},
+        {"null data",
+         [&](BridgeCallStatus* st) {
+             ffi_corvel_ffi_buffer_from_bytes({3, nullptr}, st);
+         }},
+        {"free: len above capacity",
+         [&](BridgeCallStatus* st) {
+             ffi_corvel_ffi_buffer_free({2, 4, storage}, st);
+         }},
+        {"free: null data",
+         [&](BridgeCallStatus* st) {
+             ffi_corvel_ffi_buffer_free({4, 0, nullptr}, st);
+         }},
         {"reserve: len above capacity",
-         [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_reserve({2, 4, storage}, 1, st); }},
+         [&](BridgeCallStatus* st) {
+             ffi_corvel_ffi_buffer_reserve({2, 4, storage}, 1, st);
+         }},
         {"alloc: too large", [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_alloc(std::uint64_t{1} << 63, st); }},
         {"reserve: past the limit",
-         [&](BridgeCallStatus* st) { ffi_corvel_ffi_buffer_reserve({0, 0, nullptr}, std::uint64_t{1} << 63, st); }},
+         [&](BridgeCallStatus* st) {
+             ffi_corvel_ffi_buffer_reserve({0, 0, nullptr}, std::uint64_t{1} << 63, st);
+         }},
     };
     for (const Case& c : cases) {
         Status st;
@@ -190,7 +205,8 @@ TEST(Abi, ArgumentsThatDoNotLiftNameThemselves) {
         {"not a number", encode(nan),
          "Failed to convert arg 'settings':\nsettings must hold finite numbers, but exposure is nan"},
         {"infinite curve point", encode(curved),
-         "Failed to convert arg 'settings':\nsettings must hold finite numbers, but adjustments.curves.rgb[1].y is inf"},
+         "Failed to convert arg 'settings':\nsettings must hold finite numbers, but adjustments.curves.rgb[1].y is "
+         "inf"},
         {"infinite feather", encode(spotted),
          "Failed to convert arg 'settings':\nsettings must hold finite numbers, but spots[0].feather is -inf"},
     };
@@ -231,8 +247,7 @@ TEST(Abi, InvalidHandlesEndWithCode2) {
          "invalid Scan handle 0: no such object (never made, or already released)"},
         {"clone catalog 0", [](BridgeCallStatus* st) { corvel_ffi_fn_clone_catalog(0, st); },
          "invalid Catalog handle 0: no such object (never made, or already released)"},
-        {"free clip probe never made",
-         [](BridgeCallStatus* st) { corvel_ffi_fn_free_clipprobe(0xdeadbeef, st); },
+        {"free clip probe never made", [](BridgeCallStatus* st) { corvel_ffi_fn_free_clipprobe(0xdeadbeef, st); },
          "invalid ClipProbe handle 3735928559: no such object (never made, or already released)"},
     };
     for (const Case& c : cases) {

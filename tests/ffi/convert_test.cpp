@@ -17,7 +17,9 @@ namespace engine = corvel_engine;
 namespace {
 
 // Engine settings compare by their JSON text, which holds every field.
-std::string json(const engine::settings::ConversionSettings& s) { return engine::settings::settings_to_json(s); }
+std::string json(const engine::settings::ConversionSettings& s) {
+    return engine::settings::settings_to_json(s);
+}
 
 }  // namespace
 
@@ -121,9 +123,10 @@ TEST(ConvertSettings, SpotMaskThatDoesNotFitIsDropped) {
         {100, 100, "00", false},  // far too short for its size
     };
     for (const Case& c : cases) {
-        const ffi::Spot spot{0.5f, 0.5f, 0.01f, std::nullopt, true,
-                             ffi::SpotMask{0.4f, 0.4f, 0.6f, 0.6f, c.width, c.height, c.bits},
-                             {},   false, std::nullopt, 1.0f, false};
+        const ffi::Spot spot{0.5f,         0.5f,  0.01f,
+                             std::nullopt, true,  ffi::SpotMask{0.4f, 0.4f, 0.6f, 0.6f, c.width, c.height, c.bits},
+                             {},           false, std::nullopt,
+                             1.0f,         false};
         EXPECT_EQ(convert::to_engine(spot).mask.has_value(), c.kept) << c.bits;
     }
 }
@@ -198,8 +201,8 @@ TEST(ConvertCatalog, RollFilmTypeIsReadExactly) {
 }
 
 TEST(ConvertCatalog, RowsCarryTheirFields) {
-    engine::catalog::RollRecord roll{"r", "/f", std::vector<std::byte>{std::byte{1}, std::byte{0xFF}}, "T", "S",
-                                     123, 4, "{}", std::nullopt};
+    engine::catalog::RollRecord roll{
+        "r", "/f", std::vector<std::byte>{std::byte{1}, std::byte{0xFF}}, "T", "S", 123, 4, "{}", std::nullopt};
     EXPECT_EQ(convert::roll_record(roll),
               (ffi::RollRecord{"r", "/f", std::vector<std::uint8_t>{1, 0xFF}, "T", "S", 4, "{}", std::nullopt}));
 

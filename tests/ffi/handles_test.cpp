@@ -1,13 +1,13 @@
 // Object handles: reference counts, destruction with the last reference, and
 // refusal of handles that name no live object of the expected type.
+#include "ffi/handles.hpp"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
-
-#include "ffi/handles.hpp"
 
 namespace ffi = corvel_engine::ffi;
 namespace iface = corvel_engine::ffi::interface;

@@ -20,7 +20,9 @@ using ffi_test::read_failure;
 
 namespace {
 
-float bits(std::uint32_t b) { return std::bit_cast<float>(b); }
+float bits(std::uint32_t b) {
+    return std::bit_cast<float>(b);
+}
 
 ffi::Analysis analysis_with_matrix() {
     ffi::Analysis a;
@@ -92,12 +94,20 @@ TEST(Records, NanPayloadsComeBackBitForBit) {
     s.auto_exposure = signalling;
     s.neutral_point = ffi::Point{signalling, quiet};
     s.density_matrix = std::vector<float>(9, quiet);
-    s.spots.push_back(ffi::Spot{quiet, signalling, 0.1f, ffi::Point{quiet, quiet}, true,
-                                ffi::SpotMask{quiet, 0, 1, 1, 2, 2, "0f"}, {{signalling, quiet}}, true, quiet,
-                                signalling, false});
+    s.spots.push_back(ffi::Spot{quiet,
+                                signalling,
+                                0.1f,
+                                ffi::Point{quiet, quiet},
+                                true,
+                                ffi::SpotMask{quiet, 0, 1, 1, 2, 2, "0f"},
+                                {{signalling, quiet}},
+                                true,
+                                quiet,
+                                signalling,
+                                false});
     s.adjustments.hsl.hue = {quiet, signalling};
-    s.look = ffi::Look{"id", "name", "", "", 1, true, {{quiet, 0}}, {}, {}, {}, std::vector<float>(9, signalling),
-                       quiet};
+    s.look =
+        ffi::Look{"id", "name", "", "", 1, true, {{quiet, 0}}, {}, {}, {}, std::vector<float>(9, signalling), quiet};
 
     const Bytes written = encode(s);
     const auto back = ffi::lift<ffi::ConversionSettings>(written);
@@ -110,13 +120,12 @@ TEST(Records, NanPayloadsComeBackBitForBit) {
     a.auto_exposure = quiet;
     a.slope_stats = ffi::SlopeStats{std::bit_cast<double>(0x7FF8000000000BADull), 0, 0, {0, 0, 0}, {0, 0, 0}};
     expect_round_trip(a);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(ffi::lift<ffi::Analysis>(encode(a)).slope_stats->n),
-              0x7FF8000000000BADull);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(ffi::lift<ffi::Analysis>(encode(a)).slope_stats->n), 0x7FF8000000000BADull);
 }
 
 TEST(Records, EveryRecordRoundTrips) {
-    expect_round_trip(ffi::RollRecord{"r", "/rolls/a", Bytes{1, 2}, "T", std::nullopt, 12, "{}",
-                                      ffi::FilmType::BlackAndWhite});
+    expect_round_trip(
+        ffi::RollRecord{"r", "/rolls/a", Bytes{1, 2}, "T", std::nullopt, 12, "{}", ffi::FilmType::BlackAndWhite});
     expect_round_trip(ffi::ImageRecord{"i", "a.nef", "{}", 3, "Red", "note", true});
     expect_round_trip(ffi::FoundImage{"i", "r", "/f", "a.nef", std::nullopt, 5, std::nullopt, "n", false});
     expect_round_trip(ffi::HistoryEntry{"h", -1, "{}", 2, std::nullopt, "v1"});
@@ -134,8 +143,8 @@ TEST(Records, EveryRecordRoundTrips) {
     expect_round_trip(ffi::ScanInfo{6000, 4000, true, "Nikon", "Z 9", "read as linear", {1, true, false}});
     expect_round_trip(ffi::DustCandidate{0.5f, 0.5f, 0.01f, 1.5f, ffi::SpotMask{0, 0, 1, 1, 3, 1, "05"}});
     expect_round_trip(ffi::ExportMetadata{"caption", std::nullopt, 4, "Green", {"a", "b"}, "2025-07"});
-    expect_round_trip(ffi::PhotoMetadata{"cam", std::nullopt, "50 mm", "1/125 s", std::nullopt, std::nullopt,
-                                         {{"Exposure", "F number", "f/8"}}});
+    expect_round_trip(ffi::PhotoMetadata{
+        "cam", std::nullopt, "50 mm", "1/125 s", std::nullopt, std::nullopt, {{"Exposure", "F number", "f/8"}}});
     expect_round_trip(ffi::Preset{"id", "Warm", {ffi::PresetGroup::Tone, ffi::PresetGroup::Effects}, "{}"});
     expect_round_trip(ffi::ExportFormat{ffi::ExportFormat::Png16{}});
 }

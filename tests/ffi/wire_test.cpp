@@ -1,4 +1,6 @@
 // The wire form: exact bytes of values, and the exact texts of read failures.
+#include "ffi/wire.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +14,6 @@
 #include "ffi/records/catalog.hpp"
 #include "ffi/records/error.hpp"
 #include "ffi/records/settings.hpp"
-#include "ffi/wire.hpp"
 
 namespace ffi = corvel_engine::ffi;
 using ffi_test::Bytes;
@@ -55,10 +56,10 @@ TEST(Wire, ValuesHaveTheirExactBytes) {
         {"size", encode(ffi::Size{6000, 4000}), hex("00 00 17 70 00 00 0F A0")},
         {"base Values", encode(ffi::BaseSetting{ffi::BaseSetting::Values{{1.0f, 0.0f, 0.0f}}}),
          hex("00 00 00 03 3F800000 00000000 00000000")},
-        {"roll without bookmark, Positive",
-         encode(roll), hex("00000000 00000000 00 00 00 0000000000000000 00 01 00000004")},
-        {"roll with a 3-byte bookmark",
-         encode(with_bookmark), hex("00000000 00000000 01 00000003 AABBCC 00 00 0000000000000000 00 00")},
+        {"roll without bookmark, Positive", encode(roll),
+         hex("00000000 00000000 00 00 00 0000000000000000 00 01 00000004")},
+        {"roll with a 3-byte bookmark", encode(with_bookmark),
+         hex("00000000 00000000 01 00000003 AABBCC 00 00 0000000000000000 00 00")},
         {"export error", encode(ffi::CorvelError{ffi::CorvelError::Kind::Export, "no"}),
          cat(hex("00 00 00 02 00 00 00 02"), text("no"))},
     };
@@ -100,8 +101,7 @@ TEST(Wire, ReadFailuresHaveTheirExactTexts) {
         {"dye set 2", [] { return read_failure<ffi::ScanProfile>(hex("01 00000001 00000002")); },
          "Invalid DyeSet enum value: 2"},
         {"light 7", [] { return read_failure<ffi::ScanLight>(hex("00000007")); }, "Invalid ScanLight enum value: 7"},
-        {"base 4", [] { return read_failure<ffi::BaseSetting>(hex("00000004")); },
-         "Invalid BaseSetting enum value: 4"},
+        {"base 4", [] { return read_failure<ffi::BaseSetting>(hex("00000004")); }, "Invalid BaseSetting enum value: 4"},
         {"balance 3", [] { return read_failure<ffi::BalanceMode>(hex("00000003")); },
          "Invalid BalanceMode enum value: 3"},
         {"preset group 12", [] { return read_failure<ffi::PresetGroup>(hex("0000000C")); },
@@ -136,8 +136,8 @@ TEST(Wire, Utf8FaultsNameLengthAndIndex) {
         {hex("F0 90 8D 88"), std::nullopt},  // 𐍈
         {hex("61 C3"), "incomplete utf-8 byte sequence from index 1"},
         {hex("FF"), "invalid utf-8 sequence of 1 bytes from index 0"},
-        {hex("C0 80"), "invalid utf-8 sequence of 1 bytes from index 0"},       // overlong
-        {hex("ED A0 80"), "invalid utf-8 sequence of 1 bytes from index 0"},    // surrogate
+        {hex("C0 80"), "invalid utf-8 sequence of 1 bytes from index 0"},     // overlong
+        {hex("ED A0 80"), "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
         {hex("E2 28 A1"), "invalid utf-8 sequence of 1 bytes from index 0"},
         {hex("61 62 E2 82 41"), "invalid utf-8 sequence of 2 bytes from index 2"},
         {hex("F0 90 28 BC"), "invalid utf-8 sequence of 2 bytes from index 0"},

@@ -71,7 +71,9 @@ void lift_one(std::span<const std::uint8_t> bytes) {
 }
 
 // A top-level string: its bytes alone, checked as UTF-8.
-void top_level_string(std::span<const std::uint8_t> bytes) { (void)ffi::utf8_fault(bytes); }
+void top_level_string(std::span<const std::uint8_t> bytes) {
+    (void)ffi::utf8_fault(bytes);
+}
 
 using Lift = void (*)(std::span<const std::uint8_t>);
 
@@ -148,11 +150,19 @@ ffi::ConversionSettings sample_settings() {
     s.film_stock = "Kodak Portra 400";
     s.density_matrix = std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1};
     s.crop = ffi::CropRect{0.1f, 0.1f, 0.9f, 0.9f};
-    s.spots.push_back({0.5f, 0.5f, 0.01f, ffi::Point{0.4f, 0.4f}, true,
-                       ffi::SpotMask{0.49f, 0.49f, 0.51f, 0.51f, 3, 3, "ff01"}, {{0.5f, 0.5f}, {0.6f, 0.6f}}, false,
-                       0.5f, 1.0f, false});
+    s.spots.push_back({0.5f,
+                       0.5f,
+                       0.01f,
+                       ffi::Point{0.4f, 0.4f},
+                       true,
+                       ffi::SpotMask{0.49f, 0.49f, 0.51f, 0.51f, 3, 3, "ff01"},
+                       {{0.5f, 0.5f}, {0.6f, 0.6f}},
+                       false,
+                       0.5f,
+                       1.0f,
+                       false});
     s.look = ffi::Look{"corvel.portra-400", "Portra 400", "warm", "Corvel", 1, false, {{0, 0}, {1, 1}}, {}, {}, {},
-                       std::nullopt, 0.1f};
+                       std::nullopt,        0.1f};
     s.adjustments.hsl.hue = std::vector<float>(8, 0.0f);
     s.adjustments.curves.rgb = {{0.25f, 0.2f}, {0.75f, 0.8f}};
     s.lens.flat_field = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -187,8 +197,8 @@ std::vector<Bytes> seeds() {
     out.push_back(seed(selector<std::optional<std::string>>(), std::optional<std::string>("snow – 雪")));
     out.push_back(seed(selector<std::optional<std::vector<std::uint8_t>>>(), std::optional{Bytes{1, 2, 3}}));
     out.push_back(seed(selector<std::vector<std::string>>(), std::vector<std::string>{"a.nef", "b.tif"}));
-    out.push_back(seed(selector<std::vector<ffi::ImportedEdits>>(),
-                       std::vector{ffi::ImportedEdits{"a.nef", "{}", 3, "Red"}}));
+    out.push_back(
+        seed(selector<std::vector<ffi::ImportedEdits>>(), std::vector{ffi::ImportedEdits{"a.nef", "{}", 3, "Red"}}));
     out.push_back(seed(selector<std::vector<ffi::ImageRename>>(), std::vector{ffi::ImageRename{"id", "b.nef"}}));
     out.push_back(seed(selector<ffi::EditMark>(), ffi::EditMark::Edited));
     const ffi::SmartRule rule{"summer", {ffi::FilmType::Slide}, 3, "Red", true, 30};
@@ -208,9 +218,9 @@ std::vector<Bytes> seeds() {
     out.push_back(seed(selector<std::optional<std::uint32_t>>(), std::optional<std::uint32_t>(12)));
     out.push_back(seed(selector<ffi::PreviewImage>(),
                        ffi::PreviewImage{1, 1, 1, 1, {1, 2, 3, 255}, std::vector<std::uint32_t>(768)}));
-    out.push_back(seed(selector<std::vector<ffi::RollRecord>>(),
-                       std::vector{ffi::RollRecord{"r", "/f", Bytes{9}, "T", std::nullopt, 3, "{}",
-                                                   ffi::FilmType::Slide}}));
+    out.push_back(
+        seed(selector<std::vector<ffi::RollRecord>>(),
+             std::vector{ffi::RollRecord{"r", "/f", Bytes{9}, "T", std::nullopt, 3, "{}", ffi::FilmType::Slide}}));
     out.push_back(seed(selector<ffi::CorvelError>(), ffi::CorvelError{ffi::CorvelError::Kind::Export, "disk full"}));
     out.push_back(Bytes{static_cast<std::uint8_t>(index_of(top_level_string)), 'a', 0xE2, 0x82, 0xAC});
 
@@ -263,13 +273,14 @@ class Mutator {
     static constexpr std::size_t max_size = 8192;
 
     void put_u32(Bytes& b, std::size_t at, std::uint32_t v) {
-        for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        for (std::size_t i = 0; i < 4 && at + i < b.size(); ++i)
+            b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     }
 
     void step(Bytes& b) {
-        static constexpr std::uint32_t words[] = {0,          1,          2,          3,          4,         5,
-                                                  9,          11,         12,         0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
-                                                  0x3F800000, 0x7FC00000, 0x7F800000, 0xFF800000, 0x7FA00001};
+        static constexpr std::uint32_t words[] = {
+            0,          1,          2,          3,          4,          5,          9,          11,        12,
+            0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x3F800000, 0x7FC00000, 0x7F800000, 0xFF800000, 0x7FA00001};
         static constexpr std::uint8_t bytes[] = {0, 1, 2, 0x7F, 0x80, 0xBF, 0xC0, 0xC3, 0xE2, 0xED, 0xF0, 0xF4, 0xFF};
         switch (below(7)) {
             case 0:  // flip a bit
@@ -313,7 +324,8 @@ bool read_file(const char* path, Bytes& out) {
     if (!file) return false;
     out.clear();
     std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) out.insert(out.end(), chunk, chunk + n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
+        out.insert(out.end(), chunk, chunk + n);
     return std::ferror(file.get()) == 0;
 }
 
