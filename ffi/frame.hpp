@@ -175,7 +175,15 @@ struct Outcome<std::expected<V, CorvelError>> {
 };
 
 template <class V>
-using c_result = std::conditional_t<std::is_void_v<V>, void, decltype(lower_top(std::declval<V>()))>;
+struct CResultOf {
+    using type = decltype(lower_top(std::declval<V>()));
+};
+template <>
+struct CResultOf<void> {
+    using type = void;
+};
+template <class V>
+using c_result = typename CResultOf<V>::type;
 
 template <class V>
 constexpr bool returns_as(std::string_view type) {

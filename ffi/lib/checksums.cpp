@@ -16,19 +16,19 @@ constexpr std::uint16_t checksum_of() {
 }  // namespace
 
 #define CORVEL_FFI_CONSTRUCTOR(object, Type)                                    \
-    extern "C" uint16_t corvel_ffi_checksum_constructor_##object##_open(void) { \
+    extern "C" uint16_t corvel_ffi_checksum_constructor_##object##_open(void) noexcept { \
         return checksum_of<iface::constructor(iface::Object::Type)>();          \
     }
 #define CORVEL_FFI_FUNCTION(name)                               \
-    extern "C" uint16_t corvel_ffi_checksum_func_##name(void) { \
+    extern "C" uint16_t corvel_ffi_checksum_func_##name(void) noexcept { \
         return checksum_of<iface::function(#name)>();           \
     }
 #define CORVEL_FFI_METHOD(object, Type, name)                                \
-    extern "C" uint16_t corvel_ffi_checksum_method_##object##_##name(void) { \
+    extern "C" uint16_t corvel_ffi_checksum_method_##object##_##name(void) noexcept { \
         return checksum_of<iface::method(iface::Object::Type, #name)>();     \
     }
 
-extern "C" uint32_t ffi_corvel_ffi_contract_version(void) {
+extern "C" uint32_t ffi_corvel_ffi_contract_version(void) noexcept {
     return iface::contract_version;
 }
 

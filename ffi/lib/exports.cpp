@@ -26,7 +26,7 @@ namespace convert = corvel_engine::ffi::convert;
 
 // ---- Buffers ---------------------------------------------------------------
 
-extern "C" BridgeBuffer ffi_corvel_ffi_buffer_alloc(uint64_t size, BridgeCallStatus* status) {
+extern "C" BridgeBuffer ffi_corvel_ffi_buffer_alloc(uint64_t size, BridgeCallStatus* status) noexcept {
     return frame::guard(status, [&] {
         if (size > ffi::max_buffer_size) {
             throw std::length_error("cannot allocate a buffer of " + std::to_string(size) + " bytes");
@@ -35,7 +35,7 @@ extern "C" BridgeBuffer ffi_corvel_ffi_buffer_alloc(uint64_t size, BridgeCallSta
     });
 }
 
-extern "C" BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, BridgeCallStatus* status) {
+extern "C" BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, BridgeCallStatus* status) noexcept {
     return frame::guard(status, [&] {
         if (bytes.len < 0) throw std::invalid_argument("negative byte count " + std::to_string(bytes.len));
         if (bytes.data == nullptr && bytes.len != 0) {
@@ -45,7 +45,7 @@ extern "C" BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, Br
     });
 }
 
-extern "C" void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallStatus* status) {
+extern "C" void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallStatus* status) noexcept {
     frame::guard(status, [&] {
         if (auto fault = ffi::buffer_fault(buffer)) throw std::invalid_argument(*fault);
         (void)ffi::OwnedBuffer::adopt(buffer);
@@ -54,7 +54,7 @@ extern "C" void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallStatus
 
 // A failed reserve leaves the buffer as it was, with the caller.
 extern "C" BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, uint64_t additional,
-                                                      BridgeCallStatus* status) {
+                                                      BridgeCallStatus* status) noexcept {
     return frame::guard(status, [&] {
         if (auto fault = ffi::buffer_fault(buffer)) throw std::invalid_argument(*fault);
         if (additional > ffi::max_buffer_size - buffer.len) {
@@ -73,12 +73,12 @@ extern "C" BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, uint6
 
 // ---- Object handles ----------------------------------------------------------
 
-#define CORVEL_FFI_HANDLES(object, Type)                                                               \
-    extern "C" uint64_t corvel_ffi_fn_clone_##object(uint64_t handle, BridgeCallStatus* status) {      \
-        return frame::guard(status, [&] { return ffi::handles::clone(iface::Object::Type, handle); }); \
-    }                                                                                                  \
-    extern "C" void corvel_ffi_fn_free_##object(uint64_t handle, BridgeCallStatus* status) {           \
-        frame::guard(status, [&] { ffi::handles::release(iface::Object::Type, handle); });             \
+#define CORVEL_FFI_HANDLES(object, Type)                                                                   \
+    extern "C" uint64_t corvel_ffi_fn_clone_##object(uint64_t handle, BridgeCallStatus* status) noexcept { \
+        return frame::guard(status, [&] { return ffi::handles::clone(iface::Object::Type, handle); });     \
+    }                                                                                                      \
+    extern "C" void corvel_ffi_fn_free_##object(uint64_t handle, BridgeCallStatus* status) noexcept {      \
+        frame::guard(status, [&] { ffi::handles::release(iface::Object::Type, handle); });                 \
     }
 
 CORVEL_FFI_HANDLES(scan, Scan)
@@ -88,24 +88,24 @@ CORVEL_FFI_HANDLES(clipprobe, ClipProbe)
 
 // ---- Settings ------------------------------------------------------------------
 
-extern "C" uint32_t corvel_ffi_fn_func_current_process_version(BridgeCallStatus* status) {
+extern "C" uint32_t corvel_ffi_fn_func_current_process_version(BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("current_process_version")>(
         status, []() -> std::uint32_t { return corvel_engine::settings::current_process_version; });
 }
 
-extern "C" BridgeBuffer corvel_ffi_fn_func_default_settings(BridgeCallStatus* status) {
+extern "C" BridgeBuffer corvel_ffi_fn_func_default_settings(BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("default_settings")>(
         status, [] { return convert::to_bridge(corvel_engine::settings::default_settings()); });
 }
 
-extern "C" BridgeBuffer corvel_ffi_fn_func_settings_to_json(BridgeBuffer settings, BridgeCallStatus* status) {
+extern "C" BridgeBuffer corvel_ffi_fn_func_settings_to_json(BridgeBuffer settings, BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("settings_to_json")>(
         status,
         [](ffi::ConversionSettings s) { return corvel_engine::settings::settings_to_json(convert::to_engine(s)); },
         settings);
 }
 
-extern "C" BridgeBuffer corvel_ffi_fn_func_settings_from_json(BridgeBuffer json, BridgeCallStatus* status) {
+extern "C" BridgeBuffer corvel_ffi_fn_func_settings_from_json(BridgeBuffer json, BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("settings_from_json")>(
         status,
         [](std::string text) -> std::optional<ffi::ConversionSettings> {
@@ -119,7 +119,7 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_settings_from_json(BridgeBuffer json,
 // ---- FolderIndex ------------------------------------------------------------------
 
 extern "C" uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path, BridgeBuffer extensions,
-                                                               BridgeCallStatus* status) {
+                                                               BridgeCallStatus* status) noexcept {
     return frame::call<iface::constructor(iface::Object::FolderIndex)>(
         status,
         [](std::string file,
