@@ -1,0 +1,42 @@
+// Conversions between the catalogue's rows and the bridge's catalogue
+// records, one row to one record, in the catalogue's order.
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "catalog/error.hpp"
+#include "catalog/found_image.hpp"
+#include "catalog/images.hpp"
+#include "catalog/projects.hpp"
+#include "catalog/reconcile.hpp"
+#include "catalog/renames.hpp"
+#include "catalog/rolls.hpp"
+#include "catalog/saves.hpp"
+#include "catalog/tags.hpp"
+#include "ffi/records/catalog.hpp"
+#include "ffi/records/error.hpp"
+
+namespace corvel_engine::ffi::convert {
+
+// Every catalogue failure crosses as a `Catalog` error with its text.
+CorvelError catalog_error(const catalog::Error& e);
+
+// The film type a stored name spells exactly ("color_negative", …), else none.
+std::optional<FilmType> film_type_named(std::string_view name);
+
+RollRecord roll_record(catalog::RollRecord row);
+ImageRecord image_record(catalog::ImageRecord row);
+FoundImage found_image(catalog::FoundImage row);
+HistoryEntry history_entry(catalog::HistoryEntry row);
+ProjectRecord project_record(catalog::ProjectRecord row);
+TagCount tag_count(catalog::TagCount row);
+ImageTags image_tags(catalog::ImageTags row);
+
+// An imported edit as the catalogue's lookup takes it: (file name, edits).
+std::pair<std::string, catalog::ImportedEdits> imported_edits(ImportedEdits e);
+catalog::ImageRename image_rename(ImageRename r);
+catalog::EditMark edit_mark(EditMark m);
+
+}  // namespace corvel_engine::ffi::convert

@@ -1,0 +1,233 @@
+/* The engine's exported interface: plain C entry points of libcorvel_ffi.
+ *
+ * Every compound value crosses as bytes in an engine-allocated buffer. Inside
+ * a buffer, values follow one another with no padding; every multi-byte
+ * number is big-endian; a string or a byte string is an i32 byte count and
+ * the bytes; a sequence an i32 item count and the items; an optional value a
+ * tag byte (0 absent, 1 present) and the value; an enumeration an i32 tag
+ * (declaration index plus one) and the variant's fields. At the top level a
+ * string argument or result is a buffer of its UTF-8 bytes alone.
+ *
+ * Ownership: a buffer passed as an argument is consumed by the call, whatever
+ * its outcome; a buffer returned (a result or `error_buf`) belongs to the
+ * caller, who releases it once with ffi_corvel_ffi_buffer_free. An object
+ * handle passed to a call hands one reference to the engine, which releases
+ * it when the call ends; clone before every call that passes a handle.
+ *
+ * Status: set `code` to 0 and `error_buf` to the empty buffer before each
+ * call. The engine writes the status only on failure:
+ *   1  the operation failed: `error_buf` holds the error (i32 kind tag:
+ *      1 Decode, 2 Export, 3 Catalog, 4 Calibration; then the message as a
+ *      counted string);
+ *   2  an argument could not be read, or the engine faulted: `error_buf`
+ *      holds the message as bare UTF-8 bytes;
+ *   3  cancelled: reserved, never written.
+ * After a failure the result is 0, false, the handle 0 or the empty buffer.
+ *
+ * Every entry point may be called from any thread. */
+#ifndef CORVEL_FFI_H
+#define CORVEL_FFI_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define CORVEL_FFI_API __attribute__((visibility("default")))
+#else
+#define CORVEL_FFI_API
+#endif
+
+/* No entry point lets an exception out: a fault ends the call with code 2. */
+#ifdef __cplusplus
+#define CORVEL_FFI_NOEXCEPT noexcept
+#else
+#define CORVEL_FFI_NOEXCEPT
+#endif
+
+/* An engine-owned byte buffer; the all-zero buffer is the empty buffer. */
+typedef struct BridgeBuffer {
+    uint64_t capacity; /* bytes allocated at `data` */
+    uint64_t len;      /* bytes in use */
+    uint8_t* data;     /* null when nothing is allocated */
+} BridgeBuffer;
+
+/* Bytes the caller owns, copied by ffi_corvel_ffi_buffer_from_bytes. */
+typedef struct BorrowedBytes {
+    int32_t len;
+    const uint8_t* data;
+} BorrowedBytes;
+
+/* The status every entry point but the version checks takes last. */
+typedef struct BridgeCallStatus {
+    int8_t code;
+    BridgeBuffer error_buf;
+} BridgeCallStatus;
+
+/* ---- Buffers ---------------------------------------------------------- */
+
+/* `size` zero bytes, len = capacity = size. */
+CORVEL_FFI_API BridgeBuffer ffi_corvel_ffi_buffer_alloc(uint64_t size, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A copy of the bytes; zero bytes give the empty buffer. */
+CORVEL_FFI_API BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Releases the buffer's storage; the empty buffer does nothing. */
+CORVEL_FFI_API void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The same bytes with at least `additional` unused bytes after them; the
+ * buffer passed in must no longer be used. */
+CORVEL_FFI_API BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, uint64_t additional,
+                                                          BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
+/* ---- Build consistency ------------------------------------------------ */
+
+/* The version of this call convention. */
+CORVEL_FFI_API uint32_t ffi_corvel_ffi_contract_version(void) CORVEL_FFI_NOEXCEPT;
+
+/* One checksum per operation, computed from its interface description (name,
+ * argument names and types, result and error types). */
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_constructor_scan_open(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_constructor_catalog_open(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_constructor_folderindex_open(void) CORVEL_FFI_NOEXCEPT;
+
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_current_process_version(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_default_settings(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_settings_to_json(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_settings_from_json(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_analysis_key(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_look_to_json(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_look_from_json(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_builtin_looks(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_preset_groups(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_default_preset_groups(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_make_preset(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_preset_copy(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_renamed_preset(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_preset_from_json(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_apply_preset(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_roll_base(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_roll_range(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_roll_slopes(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_film_stock_name(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_film_stock_type(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_export_description(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_sample_curve(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_orient_point(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_read_metadata(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_gpu_name(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_settings_changes(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_flat_field_available(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_builtin_smart_folders(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_catalog_is_from_newer_version(void) CORVEL_FFI_NOEXCEPT;
+
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_info(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_analyze(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_auto_tone(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_guess_film(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_guess_film_type(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_base_swatch(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_effective_crop(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_display_to_scan(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_scan_to_display(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_view_size(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_find_dust(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_suggest_spot_source(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_clip_probe(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_render_preview(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_render_dust_view(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_render_view(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_render_view_unhealed(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_export(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_spot_closeups(void) CORVEL_FFI_NOEXCEPT;
+
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_clipprobe_white_share(void) CORVEL_FFI_NOEXCEPT;
+
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_folderindex_covers(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_folderindex_refresh(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_folderindex_progress(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_folderindex_cancel(void) CORVEL_FFI_NOEXCEPT;
+
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rolls(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_open_roll(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_relocate_roll(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_roll(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_roll(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_roll_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_sync_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_save_image(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_set_image_notes(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_set_roll_details(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_set_guessed_film_types(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_history(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_name_version(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_tags(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_add_tags(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_tags(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_delete_tag(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_tag(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_tags_for_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_roll_tags(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_checkpoint(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_backup_if_due(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_fill_content_hashes(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_projects(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_create_project(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_project(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_project(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_add_to_project(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_from_project(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_project_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_presets(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_save_preset(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_preset(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_flat_fields(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_add_flat_field(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_calibration(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_calibration(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_smart_folders(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_save_smart_folder(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_smart_folder(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_smart_counts(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_smart_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_find_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_find_tagged_images(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_mixed_roll_ids(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_find_in_folder(void) CORVEL_FFI_NOEXCEPT;
+
+/* ---- Object handles ----------------------------------------------------
+ * Clone adds one reference and returns the same handle; free releases one
+ * and destroys the object with the last. A handle of 0, one already
+ * released, or one of another object type ends the call with code 2. */
+
+CORVEL_FFI_API uint64_t corvel_ffi_fn_clone_scan(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_free_scan(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint64_t corvel_ffi_fn_clone_catalog(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_free_catalog(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint64_t corvel_ffi_fn_clone_folderindex(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_free_folderindex(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint64_t corvel_ffi_fn_clone_clipprobe(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_free_clipprobe(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
+/* ---- Operations --------------------------------------------------------
+ * Settings: `settings` buffers hold one ConversionSettings record. */
+
+/* The rendering model new settings are made with. */
+CORVEL_FFI_API uint32_t corvel_ffi_fn_func_current_process_version(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The settings a new frame starts with (one ConversionSettings record). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_default_settings(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The settings as compact JSON text. Settings holding a number that is not
+ * finite are refused (code 2): such text would not read back. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_settings_to_json(BridgeBuffer settings, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional ConversionSettings: absent when the text is not settings JSON. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_settings_from_json(BridgeBuffer json, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
+/* A folder index: `extensions` holds a sequence of strings. */
+CORVEL_FFI_API uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path, BridgeBuffer extensions,
+                                                                   BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CORVEL_FFI_H */
