@@ -43,7 +43,7 @@ constexpr std::uint16_t expected(std::size_t index) { return iface::checksum(ifa
     ChecksumCheck{&corvel_ffi_checksum_method_##object##_##name, expected(iface::method(iface::Object::Type, #name))},
 #define CORVEL_CORE_CONSTRUCTOR_CHECK(object, Type) \
     ChecksumCheck{&corvel_ffi_checksum_constructor_##object##_open, expected(iface::constructor(iface::Object::Type))},
-const std::array checks{CORVEL_CORE_CHECKSUMS(CORVEL_CORE_FUNCTION_CHECK, CORVEL_CORE_METHOD_CHECK,
+constexpr std::array checks{CORVEL_CORE_CHECKSUMS(CORVEL_CORE_FUNCTION_CHECK, CORVEL_CORE_METHOD_CHECK,
                                               CORVEL_CORE_CONSTRUCTOR_CHECK)};
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "FakeEngine.h"
 #include "Samples.h"
@@ -118,6 +121,19 @@ TEST_F(ClientInterfaceCheckDeathTest, ChecksumMismatchStopsBeforeAnyBufferIsMade
         },
         "Fatal error: The engine library and this application were built from different interface "
         "descriptions \\(an interface checksum differs\\). Clean the build folder and rebuild the project.");
+}
+
+TEST_F(ClientInterfaceCheckDeathTest, ThreadsArrivingTogetherShareOneCheck) {
+    EXPECT_EXIT(
+        {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < 8; ++i) threads.emplace_back([] { ensureBridgeInitialized(); });
+            for (std::thread& t : threads) t.join();
+            const FakeEngine::State& s = FakeEngine::state();
+            const bool once = s.versionCalls == 1 && s.checksumCalls == static_cast<int>(iface::operations.size());
+            std::_Exit(once ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ClientInterfaceCheckDeathTest, MismatchStopsEveryKindOfBridgeCall) {
