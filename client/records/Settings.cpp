@@ -1,0 +1,24 @@
+#include "client/records/Settings.h"
+
+#include "client/ValueImpl.h"
+
+namespace CorvelCore {
+
+CORVEL_CORE_DEFINE_VALUE(BaseSetting)
+CORVEL_CORE_DEFINE_VALUE(Levels)
+CORVEL_CORE_DEFINE_VALUE(LevelsSet)
+CORVEL_CORE_DEFINE_VALUE(Curves)
+CORVEL_CORE_DEFINE_VALUE(Hsl)
+CORVEL_CORE_DEFINE_VALUE(Wheel)
+CORVEL_CORE_DEFINE_VALUE(ColorGrading)
+CORVEL_CORE_DEFINE_VALUE(Adjustments)
+CORVEL_CORE_DEFINE_VALUE(CropRect)
+CORVEL_CORE_DEFINE_VALUE(Orientation)
+CORVEL_CORE_DEFINE_VALUE(ScanProfile)
+CORVEL_CORE_DEFINE_VALUE(Sharpening)
+CORVEL_CORE_DEFINE_VALUE(LensCorrection)
+CORVEL_CORE_DEFINE_VALUE(Vignette)
+CORVEL_CORE_DEFINE_VALUE(Grain)
+CORVEL_CORE_DEFINE_VALUE(ConversionSettings)
+
+}  // namespace CorvelCore
