@@ -71,6 +71,9 @@ struct FunctionTraits<R (*)(P...)> {
     using Result = R;
     using Params = std::tuple<P...>;
 };
+// The engine's entry points are declared noexcept for C++ callers.
+template <class R, class... P>
+struct FunctionTraits<R (*)(P...) noexcept> : FunctionTraits<R (*)(P...)> {};
 
 // A housekeeping call (no interface entry): the check, then the call in
 // non-throwing mode.

@@ -22,7 +22,7 @@
 namespace corvel_engine::ffi::interface {
 
 // The version of the call convention (buffers, status, handles, naming).
-inline constexpr std::uint32_t contract_version = 1;
+inline constexpr std::uint32_t contract_version = 30;
 
 enum class Kind : std::uint8_t { Constructor, Function, Method };
 enum class Object : std::uint8_t { None, Scan, Catalog, FolderIndex, ClipProbe };

@@ -87,7 +87,7 @@ using FakeEngine::state;
 
 extern "C" {
 
-BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, BridgeCallStatus* status) {
+BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, BridgeCallStatus* status) noexcept {
     state().log.emplace_back("from_bytes");
     if (state().refuseBuffers) {
         std::fputs("a buffer was made\n", stderr);
@@ -100,19 +100,19 @@ BridgeBuffer ffi_corvel_ffi_buffer_from_bytes(BorrowedBytes bytes, BridgeCallSta
     return FakeEngine::result(std::span(bytes.data, static_cast<std::size_t>(bytes.len)));
 }
 
-void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallStatus*) {
+void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallStatus*) noexcept {
     state().log.emplace_back("free");
     if (buffer.data == nullptr && buffer.len == 0 && buffer.capacity == 0) return;
     (void)FakeEngine::release(buffer);
 }
 
-uint32_t ffi_corvel_ffi_contract_version(void) {
+uint32_t ffi_corvel_ffi_contract_version(void) noexcept {
     ++state().versionCalls;
     return state().contractVersion;
 }
 
 #define FAKE_HANDLES(object)                                                      \
-    uint64_t corvel_ffi_fn_clone_##object(uint64_t handle, BridgeCallStatus*) {   \
+    uint64_t corvel_ffi_fn_clone_##object(uint64_t handle, BridgeCallStatus*) noexcept { \
         state().log.emplace_back("clone");                                        \
         auto it = state().references.find(handle);                                \
         if (it == state().references.end() || it->second <= 0) {                  \
@@ -123,7 +123,7 @@ uint32_t ffi_corvel_ffi_contract_version(void) {
         ++state().clones;                                                         \
         return handle;                                                            \
     }                                                                             \
-    void corvel_ffi_fn_free_##object(uint64_t handle, BridgeCallStatus*) {        \
+    void corvel_ffi_fn_free_##object(uint64_t handle, BridgeCallStatus*) noexcept { \
         state().log.emplace_back("release");                                      \
         ++state().frees;                                                          \
         FakeEngine::consume(handle);                                              \
@@ -145,13 +145,13 @@ std::uint16_t checksum(std::size_t op) {
 }  // namespace
 
 #define FAKE_FUNCTION(name) \
-    extern "C" uint16_t corvel_ffi_checksum_func_##name(void) { return checksum(iface::function(#name)); }
+    extern "C" uint16_t corvel_ffi_checksum_func_##name(void) noexcept { return checksum(iface::function(#name)); }
 #define FAKE_METHOD(object, Type, name)                                      \
-    extern "C" uint16_t corvel_ffi_checksum_method_##object##_##name(void) { \
+    extern "C" uint16_t corvel_ffi_checksum_method_##object##_##name(void) noexcept { \
         return checksum(iface::method(iface::Object::Type, #name));          \
     }
 #define FAKE_CONSTRUCTOR(object, Type)                                          \
-    extern "C" uint16_t corvel_ffi_checksum_constructor_##object##_open(void) { \
+    extern "C" uint16_t corvel_ffi_checksum_constructor_##object##_open(void) noexcept { \
         return checksum(iface::constructor(iface::Object::Type));               \
     }
 CORVEL_CORE_CHECKSUMS(FAKE_FUNCTION, FAKE_METHOD, FAKE_CONSTRUCTOR)
