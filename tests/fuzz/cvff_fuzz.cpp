@@ -110,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #ifndef ORVANE_LIBFUZZER
 
+#include "fuzz/driver.hpp"
+
 namespace {
 
 // Checks `input` from a heap buffer of exactly its size.
@@ -219,53 +221,13 @@ class Mutator {
     std::mt19937_64 rng_;
 };
 
-struct CloseFile {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool read_file(const char* path, Bytes& out) {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path, "rb"));
-    if (!file) return false;
-    out.clear();
-    std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) {
-        out.insert(out.end(), chunk, chunk + n);
-    }
-    return std::ferror(file.get()) == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t runs = 100000;
-    double seconds = 10.0;
-    std::uint64_t seed = 1;
-    std::vector<const char*> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if ((arg == "--runs" || arg == "--seconds" || arg == "--seed") && i + 1 < argc) {
-            const char* value = argv[++i];
-            if (arg == "--runs") runs = std::strtoull(value, nullptr, 10);
-            if (arg == "--seconds") seconds = std::strtod(value, nullptr);
-            if (arg == "--seed") seed = std::strtoull(value, nullptr, 10);
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
-    if (!files.empty()) {
-        for (const char* path : files) {
-            Bytes input;
-            if (!read_file(path, input)) {
-                std::fprintf(stderr, "cvff_fuzz: cannot read %s\n", path);
-                return 2;
-            }
-            run_one(input);
-        }
-        std::printf("cvff_fuzz: %zu file(s) checked\n", files.size());
-        return 0;
-    }
+    const fuzz_driver::Options o = fuzz_driver::parse_options(argc, argv);
+    if (!o.files.empty()) return fuzz_driver::replay("cvff_fuzz", o.files, run_one);
 
-    Mutator m(seed);
+    Mutator m(o.seed);
     // Valid calibrations of several shapes; inputs that were accepted after
     // mutation join them, so later runs start from deeper in the format.
     std::vector<Bytes> pool;
@@ -275,14 +237,8 @@ int main(int argc, char** argv) {
     const std::size_t seeds = pool.size();
     for (const Bytes& b : pool) run_one(b);
 
-    const auto start = std::chrono::steady_clock::now();
-    std::uint64_t done = 0;
     std::uint64_t accepted = 0;
-    for (; done < runs; ++done) {
-        if (done % 1024 == 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) {
-            break;
-        }
+    const std::uint64_t done = fuzz_driver::run_bounded(o, [&] {
         Bytes input = pool[m.below(pool.size())];
         m.mutate(input);
         run_one(input);
@@ -294,7 +250,7 @@ int main(int argc, char** argv) {
                 pool[seeds + m.below(250)] = std::move(input);
             }
         }
-    }
+    });
     std::printf("cvff_fuzz: %llu runs, %llu accepted, no finding\n", static_cast<unsigned long long>(done),
                 static_cast<unsigned long long>(accepted));
     return 0;

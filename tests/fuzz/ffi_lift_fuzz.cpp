@@ -121,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 #ifndef ORVANE_LIBFUZZER
 
+#include "fuzz/driver.hpp"
+
 namespace {
 
 template <class T>
@@ -315,85 +317,33 @@ class Mutator {
     std::mt19937_64 rng_;
 };
 
-struct CloseFile {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-bool read_file(const char* path, Bytes& out) {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path, "rb"));
-    if (!file) return false;
-    out.clear();
-    std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
-        out.insert(out.end(), chunk, chunk + n);
-    return std::ferror(file.get()) == 0;
-}
-
-bool write_file(const std::string& path, const Bytes& bytes) {
-    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "wb"));
-    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t runs = 100000;
-    double seconds = 10.0;
-    std::uint64_t seed_value = 1;
-    const char* seed_dir = nullptr;
-    std::vector<const char*> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if ((arg == "--runs" || arg == "--seconds" || arg == "--seed" || arg == "--write-seeds") && i + 1 < argc) {
-            const char* value = argv[++i];
-            if (arg == "--runs") runs = std::strtoull(value, nullptr, 10);
-            if (arg == "--seconds") seconds = std::strtod(value, nullptr);
-            if (arg == "--seed") seed_value = std::strtoull(value, nullptr, 10);
-            if (arg == "--write-seeds") seed_dir = value;
-        } else {
-            files.push_back(argv[i]);
-        }
-    }
-    if (seed_dir != nullptr) {
+    const fuzz_driver::Options o = fuzz_driver::parse_options(argc, argv);
+    if (o.write_seeds != nullptr) {
         const std::vector<Bytes> all = seeds();
         for (std::size_t i = 0; i < all.size(); ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "/seed-%03zu", i);
-            if (!write_file(std::string(seed_dir) + name, all[i])) {
-                std::fprintf(stderr, "ffi_lift_fuzz: cannot write into %s\n", seed_dir);
+            if (!fuzz_driver::write_file(std::string(o.write_seeds) + name, all[i])) {
+                std::fprintf(stderr, "ffi_lift_fuzz: cannot write into %s\n", o.write_seeds);
                 return 2;
             }
         }
         std::printf("ffi_lift_fuzz: %zu seeds written\n", all.size());
         return 0;
     }
-    if (!files.empty()) {
-        for (const char* path : files) {
-            Bytes input;
-            if (!read_file(path, input)) {
-                std::fprintf(stderr, "ffi_lift_fuzz: cannot read %s\n", path);
-                return 2;
-            }
-            run_one(input);
-        }
-        std::printf("ffi_lift_fuzz: %zu file(s) checked\n", files.size());
-        return 0;
-    }
+    if (!o.files.empty()) return fuzz_driver::replay("ffi_lift_fuzz", o.files, run_one);
 
-    Mutator m(seed_value);
+    Mutator m(o.seed);
     const std::vector<Bytes> pool = seeds();
     for (const Bytes& b : pool) run_one(b);
-    const auto start = std::chrono::steady_clock::now();
-    std::uint64_t done = 0;
-    for (; done < runs; ++done) {
-        if (done % 1024 == 0 &&
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > seconds) {
-            break;
-        }
+    const std::uint64_t done = fuzz_driver::run_bounded(o, [&] {
         Bytes input = pool[m.below(pool.size())];
         m.mutate(input);
         run_one(input);
-    }
+    });
     std::printf("ffi_lift_fuzz: %llu runs, no finding\n", static_cast<unsigned long long>(done));
     return 0;
 }
