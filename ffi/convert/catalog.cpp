@@ -83,4 +83,36 @@ catalog::EditMark edit_mark(EditMark m) {
     return catalog::EditMark::Keep;
 }
 
+library::SmartRule to_library(const SmartRule& rule) {
+    library::SmartRule out;
+    out.query = rule.query;
+    out.film_types.reserve(rule.film_types.size());
+    for (const FilmType t : rule.film_types) out.film_types.push_back(to_engine(t));
+    out.min_rating = rule.min_rating;
+    out.label = rule.label;
+    out.edited = rule.edited;
+    out.added_within_days = rule.added_within_days;
+    return out;
+}
+
+SmartRule to_bridge(const library::SmartRule& rule) {
+    SmartRule out;
+    out.query = rule.query;
+    out.film_types.reserve(rule.film_types.size());
+    for (const settings::FilmType t : rule.film_types) out.film_types.push_back(to_bridge(t));
+    out.min_rating = rule.min_rating;
+    out.label = rule.label;
+    out.edited = rule.edited;
+    out.added_within_days = rule.added_within_days;
+    return out;
+}
+
+library::SmartFolder to_library(const SmartFolder& folder) {
+    return {folder.id, folder.name, to_library(folder.rule), folder.builtin};
+}
+
+SmartFolder to_bridge(const library::SmartFolder& folder) {
+    return {folder.id, folder.name, to_bridge(folder.rule), folder.builtin};
+}
+
 }  // namespace corvel_engine::ffi::convert

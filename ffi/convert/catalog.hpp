@@ -15,6 +15,7 @@
 #include "catalog/rolls.hpp"
 #include "catalog/saves.hpp"
 #include "catalog/tags.hpp"
+#include "ffi/library/smart_rules.hpp"
 #include "ffi/records/catalog.hpp"
 #include "ffi/records/error.hpp"
 
@@ -38,5 +39,12 @@ ImageTags image_tags(catalog::ImageTags row);
 std::pair<std::string, catalog::ImportedEdits> imported_edits(ImportedEdits e);
 catalog::ImageRename image_rename(ImageRename r);
 catalog::EditMark edit_mark(EditMark m);
+
+// Smart-folder rules and folders: field for field, film types one for one in
+// their order; nothing is tested or normalised.
+library::SmartRule to_library(const SmartRule& rule);
+SmartRule to_bridge(const library::SmartRule& rule);
+library::SmartFolder to_library(const SmartFolder& folder);
+SmartFolder to_bridge(const library::SmartFolder& folder);
 
 }  // namespace corvel_engine::ffi::convert

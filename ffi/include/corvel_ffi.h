@@ -222,9 +222,110 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_settings_to_json(BridgeBuffer set
 /* An optional ConversionSettings: absent when the text is not settings JSON. */
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_settings_from_json(BridgeBuffer json, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 
-/* A folder index: `extensions` holds a sequence of strings. */
-CORVEL_FFI_API uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path, BridgeBuffer extensions,
-                                                                   BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* ---- Catalog and FolderIndex ---------------------------------------------
+ * Strings cross as UTF-8 buffers; records, optional values and sequences as
+ * serialised buffers. A catalogue failure ends the call with code 1 and a
+ * CorvelError of kind Catalog whose message begins "catalog: ". */
+
+/* Opens or creates the catalogue file at `path` (its folder made when missing) and registers
+ * its flat-field calibrations; `device` names this computer in the rows it writes.
+ * A catalogue written by a newer version is refused (code 1) and left unchanged. */
+CORVEL_FFI_API uint64_t corvel_ffi_fn_constructor_catalog_open(BridgeBuffer path, BridgeBuffer device, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of RollRecord, most recently opened first. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_rolls(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The RollRecord of the folder's roll, added when new; `bookmark` is an optional Bytes
+ * (absent keeps the stored one). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_open_roll(uint64_t handle, BridgeBuffer folder_path, BridgeBuffer bookmark, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_relocate_roll(uint64_t handle, BridgeBuffer id, BridgeBuffer folder_path, BridgeBuffer bookmark, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_roll(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* `title` and `stock` are optional strings; blank or absent clears them. */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_rename_roll(uint64_t handle, BridgeBuffer id, BridgeBuffer title, BridgeBuffer stock, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of ImageRecord by file name, missing files included. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_roll_images(uint64_t handle, BridgeBuffer roll_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* One ImageRecord per distinct name of `files`, in their order; a new file takes
+ * the first `imported` entry (ImportedEdits) of exactly its name. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_sync_images(uint64_t handle, BridgeBuffer roll_id, BridgeBuffer files, BridgeBuffer imported, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* All or nothing. */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_rename_images(uint64_t handle, BridgeBuffer renames, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Stores settings, rating and label with one history entry; `edited` is an EditMark. */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_save_image(uint64_t handle, BridgeBuffer id, BridgeBuffer settings_json, int32_t rating, BridgeBuffer label, BridgeBuffer edited, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_set_image_notes(uint64_t handle, BridgeBuffer id, BridgeBuffer notes, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_set_roll_details(uint64_t handle, BridgeBuffer id, BridgeBuffer details_json, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Ids and film types paired by position. */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_set_guessed_film_types(uint64_t handle, BridgeBuffer image_ids, BridgeBuffer film_types, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of HistoryEntry, newest first. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_history(uint64_t handle, BridgeBuffer image_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A blank or absent name removes the version's name. */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_name_version(uint64_t handle, BridgeBuffer history_id, BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of TagCount by name. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_tags(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_add_tags(uint64_t handle, BridgeBuffer image_ids, BridgeBuffer names, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_tags(uint64_t handle, BridgeBuffer image_ids, BridgeBuffer names, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_delete_tag(uint64_t handle, BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_rename_tag(uint64_t handle, BridgeBuffer old_name, BridgeBuffer new_name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of ImageTags. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_tags_for_images(uint64_t handle, BridgeBuffer image_ids, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of ImageTags. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_roll_tags(uint64_t handle, BridgeBuffer roll_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_checkpoint(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional String: the new backup's path, absent when the newest backup
+ * in `dir` is younger than `min_age_hours`. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_backup_if_due(uint64_t handle, BridgeBuffer dir, uint32_t keep, uint32_t min_age_hours, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* How many images got their fingerprints; `roll_id` absent means every roll. */
+CORVEL_FFI_API uint32_t corvel_ffi_fn_method_catalog_fill_content_hashes(uint64_t handle, BridgeBuffer roll_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of ProjectRecord by name. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_projects(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The new ProjectRecord. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_create_project(uint64_t handle, BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_rename_project(uint64_t handle, BridgeBuffer id, BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_project(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_add_to_project(uint64_t handle, BridgeBuffer project_id, BridgeBuffer image_ids, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_from_project(uint64_t handle, BridgeBuffer project_id, BridgeBuffer image_ids, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of FoundImage in the order added. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_project_images(uint64_t handle, BridgeBuffer project_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of Preset, each read from its stored JSON. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_presets(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A Preset whose JSON does not read, or holds another id, is refused (code 1). */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_save_preset(uint64_t handle, BridgeBuffer preset, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_preset(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of Calibration, oldest first; each is registered for scans. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_flat_fields(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The Calibration measured from the blank shot at `path`. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_add_flat_field(uint64_t handle, BridgeBuffer path, BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_calibration(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_rename_calibration(uint64_t handle, BridgeBuffer id, BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of SmartFolder: the stored ones, by name. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_smart_folders(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_save_smart_folder(uint64_t handle, BridgeBuffer folder, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_smart_folder(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of u32: for each SmartRule, how many photos it matches. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_smart_counts(uint64_t handle, BridgeBuffer rules, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of FoundImage. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_smart_images(uint64_t handle, BridgeBuffer rule, uint32_t limit, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of FoundImage. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_find_images(uint64_t handle, BridgeBuffer query, uint32_t limit, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of FoundImage. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_find_tagged_images(uint64_t handle, BridgeBuffer tag, uint32_t limit, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of String. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_mixed_roll_ids(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of FoundImage under `root`; `index` is a FolderIndex handle
+ * (one of its references is handed over, as for the Catalog handle). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_find_in_folder(uint64_t handle, uint64_t index, BridgeBuffer root, BridgeBuffer query, uint32_t limit, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The five built-in SmartFolder records, always in the same order. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_builtin_smart_folders(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Whether the catalogue file was written by a newer version; only reads it. */
+CORVEL_FFI_API int8_t corvel_ffi_fn_func_catalog_is_from_newer_version(BridgeBuffer path, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A folder index: `extensions` holds a sequence of strings. A file at `path`
+ * that is not an SQLite database is refused (code 1) and left untouched. */
+CORVEL_FFI_API uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path, BridgeBuffer extensions, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Whether `root` has been read at least once. */
+CORVEL_FFI_API int8_t corvel_ffi_fn_method_folderindex_covers(uint64_t handle, BridgeBuffer root, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* One IndexRefresh. May run while other threads read progress or cancel. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_folderindex_refresh(uint64_t handle, BridgeBuffer root, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Folders looked at so far by the refresh running now. */
+CORVEL_FFI_API uint64_t corvel_ffi_fn_method_folderindex_progress(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Stops every refresh running now before its next folder. */
+CORVEL_FFI_API void corvel_ffi_fn_method_folderindex_cancel(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 
 #ifdef __cplusplus
 }

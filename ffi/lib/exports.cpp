@@ -2,21 +2,16 @@
 // operations. Each operation is one entry of the interface description run
 // in the call frame; its body works on lifted values and returns plain ones.
 #include <cstdint>
-#include <expected>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "engine/settings/settings.hpp"
 #include "ffi/buffer.hpp"
-#include "ffi/convert/catalog.hpp"
 #include "ffi/convert/settings.hpp"
 #include "ffi/frame.hpp"
 #include "ffi/handles.hpp"
 #include "ffi/include/corvel_ffi.h"
 #include "ffi/interface.hpp"
-#include "ffi/lib/objects.hpp"
 #include "ffi/records/settings.hpp"
 
 namespace ffi = corvel_engine::ffi;
@@ -114,19 +109,4 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_settings_from_json(BridgeBuffer json,
             return convert::to_bridge(*read);
         },
         json);
-}
-
-// ---- FolderIndex ------------------------------------------------------------------
-
-extern "C" uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path, BridgeBuffer extensions,
-                                                               BridgeCallStatus* status) noexcept {
-    return frame::call<iface::constructor(iface::Object::FolderIndex)>(
-        status,
-        [](std::string file,
-           std::vector<std::string> exts) -> std::expected<std::shared_ptr<ffi::FolderIndex>, ffi::CorvelError> {
-            auto index = corvel_engine::catalog::folder_index::FolderIndex::open(file, exts);
-            if (!index) return std::unexpected(convert::catalog_error(index.error()));
-            return std::make_shared<ffi::FolderIndex>(std::move(*index));
-        },
-        path, extensions);
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "catalog/folder_index.hpp"
+#include "ffi/catalog/object.hpp"
 #include "ffi/interface.hpp"
 
 namespace corvel_engine::ffi {

@@ -1,0 +1,102 @@
+#include "ffi/catalog/calibrations.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "catalog/fold.hpp"
+#include "engine/flat_field/flat_field.hpp"
+#include "ffi/catalog/registry_hook.hpp"
+#include "raw/decode.hpp"
+#include "raw/text.hpp"
+
+namespace corvel_engine::ffi::catalog_methods {
+
+namespace {
+
+std::span<const std::uint8_t> as_bytes(const std::vector<std::byte>& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
+}
+
+// The camera's make and model joined by one blank; nothing when both are empty.
+std::optional<std::string> camera_of(const raw::Decoded& decoded) {
+    const std::string joined = decoded.make + " " + decoded.model;
+    const std::string_view trimmed = catalog::trim(joined);
+    if (trimmed.empty()) return std::nullopt;
+    return std::string(trimmed);
+}
+
+// The path's last component when it names a file: none for "/" or "..".
+std::optional<std::string> file_name_of(const std::string& path) {
+    const std::filesystem::path name = std::filesystem::path(path).filename();
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return raw::utf8_lossy(name.string());
+}
+
+CorvelError calibration_error(std::string message) {
+    return {CorvelError::Kind::Calibration, std::move(message)};
+}
+
+}  // namespace
+
+std::optional<Calibration> register_calibration(const catalog::CalibrationRecord& record) {
+    auto loaded = flat_field::FlatField::from_bytes(as_bytes(record.data));
+    if (!loaded) return std::nullopt;
+    auto field = std::make_shared<const flat_field::FlatField>(std::move(*loaded));
+    Calibration out{record.id,           record.name,         record.camera,
+                    record.source_file,  record.added_at,     field->max_correction_stops(),
+                    field->source_width, field->source_height};
+    registry_hook::keep_flat_field(record.id, std::move(field));
+    return out;
+}
+
+Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c) {
+    auto list = c.calibrations();
+    if (!list) return failed(list.error());
+    std::vector<Calibration> out;
+    for (const auto& record : list->records) {
+        if (record.kind != catalog::flat_field_kind) continue;
+        if (auto calibration = register_calibration(record)) out.push_back(std::move(*calibration));
+    }
+    return out;
+}
+
+Result<Calibration> add_flat_field(catalog::Catalog& c, const std::string& path, const std::string& name) {
+    auto decoded = raw::decode(path, true);
+    if (!decoded) return std::unexpected(CorvelError{CorvelError::Kind::Decode, decoded.error().plain(path)});
+    auto field = flat_field::FlatField::from_blank(decoded->image);
+    if (!field) return std::unexpected(calibration_error(std::string(flat_field::text(field.error()))));
+
+    const std::optional<std::string> camera = camera_of(*decoded);
+    const std::optional<std::string> source_file = file_name_of(path);
+    std::string chosen(catalog::trim(name));
+    if (chosen.empty()) chosen = source_file.value_or(std::string(fallback_calibration_name));
+
+    // Only bytes that load again are stored: a row that could never be
+    // registered would be a calibration the user can see nowhere.
+    const std::vector<std::uint8_t> bytes = field->to_bytes();
+    if (!flat_field::FlatField::from_bytes(bytes)) {
+        return std::unexpected(calibration_error("could not read the stored flat field"));
+    }
+    const std::span<const std::byte> data{reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()};
+    auto stored = c.add_calibration(catalog::flat_field_kind, chosen, camera, source_file, data);
+    if (!stored) return failed(stored.error());
+    auto calibration = register_calibration(*stored);
+    if (!calibration) return std::unexpected(calibration_error("could not read the stored flat field"));
+    return std::move(*calibration);
+}
+
+Result<void> remove_calibration(catalog::Catalog& c, const std::string& id) {
+    if (auto removed = c.remove_calibration(id); !removed) return failed(removed.error());
+    registry_hook::forget_flat_field(id);
+    return {};
+}
+
+Result<void> rename_calibration(catalog::Catalog& c, const std::string& id, const std::string& name) {
+    return done(c.rename_calibration(id, name));
+}
+
+}  // namespace corvel_engine::ffi::catalog_methods
