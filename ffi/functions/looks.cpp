@@ -6,7 +6,9 @@
 
 namespace corvel_engine::ffi::functions {
 
-std::string look_to_json(const Look& look) { return looks::look_to_json(convert::to_engine(look)); }
+std::string look_to_json(const Look& look) {
+    return looks::look_to_json(convert::to_engine(look));
+}
 
 std::optional<Look> look_from_json(std::string_view json) {
     auto look = looks::look_file_from_json(json);

@@ -10,10 +10,18 @@ Point orient_point(const Orientation& orientation, float x, float y, bool invers
         // Turn, then flip.
         Point p;
         switch (turns) {
-            case 0: p = {x, y}; break;
-            case 1: p = {1.0f - y, x}; break;
-            case 2: p = {1.0f - x, 1.0f - y}; break;
-            default: p = {y, 1.0f - x}; break;
+            case 0:
+                p = {x, y};
+                break;
+            case 1:
+                p = {1.0f - y, x};
+                break;
+            case 2:
+                p = {1.0f - x, 1.0f - y};
+                break;
+            default:
+                p = {y, 1.0f - x};
+                break;
         }
         if (fh) p.x = 1.0f - p.x;
         if (fv) p.y = 1.0f - p.y;
@@ -23,10 +31,14 @@ Point orient_point(const Orientation& orientation, float x, float y, bool invers
     const float a = fh ? 1.0f - x : x;
     const float b = fv ? 1.0f - y : y;
     switch (turns) {
-        case 0: return {a, b};
-        case 1: return {b, 1.0f - a};
-        case 2: return {1.0f - a, 1.0f - b};
-        default: return {1.0f - b, a};
+        case 0:
+            return {a, b};
+        case 1:
+            return {b, 1.0f - a};
+        case 2:
+            return {1.0f - a, 1.0f - b};
+        default:
+            return {1.0f - b, a};
     }
 }
 

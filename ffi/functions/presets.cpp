@@ -6,7 +6,9 @@
 
 namespace corvel_engine::ffi::functions {
 
-std::optional<PresetGroup> preset_group(presets::PresetGroup group) { return convert::to_bridge(group); }
+std::optional<PresetGroup> preset_group(presets::PresetGroup group) {
+    return convert::to_bridge(group);
+}
 
 Preset preset_record(const presets::Preset& preset) {
     Preset record{.id = preset.id, .name = preset.name, .groups = {}, .json = preset.to_json()};

@@ -28,7 +28,9 @@ std::optional<Rgb> roll_slopes(const std::vector<Analysis>& analyses) {
     return bridge(analysis::roll_slopes(convert::to_engine(analyses)));
 }
 
-std::optional<std::string> film_stock_name(std::string_view name) { return stock::film_stock_name(name); }
+std::optional<std::string> film_stock_name(std::string_view name) {
+    return stock::film_stock_name(name);
+}
 
 std::optional<FilmType> film_stock_type(std::string_view name) {
     const auto type = stock::film_stock_type(name);

@@ -34,8 +34,7 @@ namespace convert = corvel_engine::ffi::convert;
 
 extern "C" BridgeBuffer corvel_ffi_fn_func_analysis_key(BridgeBuffer settings, BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("analysis_key")>(
-        status,
-        [](ffi::ConversionSettings s) { return corvel_engine::analysis::analysis_key(convert::to_engine(s)); },
+        status, [](ffi::ConversionSettings s) { return corvel_engine::analysis::analysis_key(convert::to_engine(s)); },
         settings);
 }
 
@@ -124,9 +123,8 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_film_stock_type(BridgeBuffer name, Br
 extern "C" BridgeBuffer corvel_ffi_fn_func_export_description(BridgeBuffer roll, BridgeBuffer frame,
                                                               BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("export_description")>(
-        status,
-        [](std::string r, std::optional<std::uint32_t> number) { return fn::export_description(r, number); }, roll,
-        frame);
+        status, [](std::string r, std::optional<std::uint32_t> number) { return fn::export_description(r, number); },
+        roll, frame);
 }
 
 extern "C" BridgeBuffer corvel_ffi_fn_func_sample_curve(BridgeBuffer points, uint32_t count,
@@ -142,8 +140,7 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_sample_curve(BridgeBuffer points, uin
 extern "C" BridgeBuffer corvel_ffi_fn_func_orient_point(BridgeBuffer orientation, float x, float y, int8_t inverse,
                                                         BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("orient_point")>(
-        status,
-        [](ffi::Orientation o, float px, float py, bool back) { return fn::orient_point(o, px, py, back); },
+        status, [](ffi::Orientation o, float px, float py, bool back) { return fn::orient_point(o, px, py, back); },
         orientation, x, y, inverse);
 }
 

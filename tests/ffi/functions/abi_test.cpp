@@ -101,11 +101,17 @@ TEST(FunctionsAbi, SettingsChanges) {
          {{"Tone", "Exposure", "+0.00", "+0.30"},
           {"Color", "Cyan – Red", "+0", "+7"},
           {"Crop", "Rotate & flip", "Upright", "90°, flipped horizontally"}}},
-        {"a tie goes to the even digit", std::nullopt, settings_text(0.125f, 0, false, 0.0f),
+        {"a tie goes to the even digit",
+         std::nullopt,
+         settings_text(0.125f, 0, false, 0.0f),
          {{"Tone", "Exposure", "+0.00", "+0.12"}}},
-        {"a small negative value has no sign of its own", std::nullopt, settings_text(-0.004f, 0, false, 0.0f),
+        {"a small negative value has no sign of its own",
+         std::nullopt,
+         settings_text(-0.004f, 0, false, 0.0f),
          {{"Tone", "Exposure", "+0.00", "+0.00"}}},
-        {"unreadable text counts as the defaults", "{", settings_text(0.3f, 0, false, 0.0f),
+        {"unreadable text counts as the defaults",
+         "{",
+         settings_text(0.3f, 0, false, 0.0f),
          {{"Tone", "Exposure", "+0.00", "+0.30"}}},
     };
     for (const Case& c : cases) {
@@ -133,8 +139,8 @@ TEST(FunctionsAbi, MakePresetAndApplyIt) {
     EXPECT_EQ(preset.name, "Bright");
     EXPECT_EQ(preset.groups, (std::vector{ffi::PresetGroup::Tone, ffi::PresetGroup::Lens}));
 
-    const auto applied = take<ffi::ConversionSettings>(corvel_ffi_fn_func_apply_preset(
-        arg(preset), arg(ffi::convert::to_bridge(st::default_settings())), &status));
+    const auto applied = take<ffi::ConversionSettings>(
+        corvel_ffi_fn_func_apply_preset(arg(preset), arg(ffi::convert::to_bridge(st::default_settings())), &status));
     EXPECT_FLOAT_EQ(applied.exposure, 0.5f);
     EXPECT_FLOAT_EQ(applied.lens.vignetting, 20.0f);
 
@@ -142,8 +148,7 @@ TEST(FunctionsAbi, MakePresetAndApplyIt) {
     EXPECT_EQ(renamed.name, "Dim");
     const auto copied = take<ffi::Preset>(corvel_ffi_fn_func_preset_copy(arg(renamed), arg("p-2"), &status));
     EXPECT_EQ(copied.id, "p-2");
-    EXPECT_EQ(take<std::optional<ffi::Preset>>(corvel_ffi_fn_func_preset_from_json(arg(copied.json), &status)),
-              copied);
+    EXPECT_EQ(take<std::optional<ffi::Preset>>(corvel_ffi_fn_func_preset_from_json(arg(copied.json), &status)), copied);
     EXPECT_EQ(status.s.code, 0);
 }
 
@@ -169,16 +174,19 @@ TEST(FunctionsAbi, ArgumentsThatCannotBeReadAreNamed) {
         {"a preset group out of range",
          [](BridgeCallStatus* s) {
              const Bytes groups{0, 0, 0, 1, 0, 0, 0, 12};
-             return corvel_ffi_fn_func_make_preset(arg("id"), arg("n"),
-                                                   arg(ffi::convert::to_bridge(st::default_settings())),
-                                                   arg_bytes(groups), s);
+             return corvel_ffi_fn_func_make_preset(
+                 arg("id"), arg("n"), arg(ffi::convert::to_bridge(st::default_settings())), arg_bytes(groups), s);
          },
          "Failed to convert arg 'groups':\nInvalid PresetGroup enum value: 12"},
         {"a malformed analysis inside the list",
-         [](BridgeCallStatus* s) { return corvel_ffi_fn_func_roll_base(arg_bytes({0, 0, 0, 1, 0}), s); },
+         [](BridgeCallStatus* s) {
+             return corvel_ffi_fn_func_roll_base(arg_bytes({0, 0, 0, 1, 0}), s);
+         },
          "Failed to convert arg 'analyses':\n"},
         {"a frame number cut short",
-         [](BridgeCallStatus* s) { return corvel_ffi_fn_func_export_description(arg("r"), arg_bytes({1, 0}), s); },
+         [](BridgeCallStatus* s) {
+             return corvel_ffi_fn_func_export_description(arg("r"), arg_bytes({1, 0}), s);
+         },
          "Failed to convert arg 'frame':\n"},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // Presets, Looks and their JSON as the bridge hands them out.
+#include "ffi/functions/presets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,7 +11,6 @@
 #include "engine/settings/settings.hpp"
 #include "ffi/convert/settings.hpp"
 #include "ffi/functions/looks.hpp"
-#include "ffi/functions/presets.hpp"
 
 namespace ffi = corvel_engine::ffi;
 namespace fn = corvel_engine::ffi::functions;
@@ -18,7 +19,9 @@ using G = ffi::PresetGroup;
 
 namespace {
 
-ffi::ConversionSettings defaults() { return ffi::convert::to_bridge(corvel_engine::settings::default_settings()); }
+ffi::ConversionSettings defaults() {
+    return ffi::convert::to_bridge(corvel_engine::settings::default_settings());
+}
 
 // A frame edited in every group, on black-and-white film with auto levels.
 ffi::ConversionSettings edited() {
@@ -149,8 +152,8 @@ TEST(Presets, ApplyKeepsTheFramesFlatField) {
     presets::Preset clearing = carrying;
     clearing.settings.lens.flat_field.reset();
     for (const presets::Preset& preset : {carrying, clearing}) {
-        for (const std::optional<std::string>& own : {std::optional<std::string>("this-frame"),
-                                                      std::optional<std::string>()}) {
+        for (const std::optional<std::string>& own :
+             {std::optional<std::string>("this-frame"), std::optional<std::string>()}) {
             ffi::ConversionSettings frame = defaults();
             frame.lens.flat_field = own;
             const ffi::ConversionSettings applied = fn::apply_preset(fn::preset_record(preset), frame);
@@ -190,7 +193,7 @@ TEST(Looks, StarterLooks) {
         EXPECT_EQ(look.creator, "Corvel");
         EXPECT_EQ(look.format_version, 1u);
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"corvel.portra-400", "corvel.gold-200", "corvel.ektar-100",
-                                             "corvel.cinestill-800t", "corvel.fuji-400h", "corvel.hp5",
-                                             "corvel.tri-x"}));
+    EXPECT_EQ(ids,
+              (std::vector<std::string>{"corvel.portra-400", "corvel.gold-200", "corvel.ektar-100",
+                                        "corvel.cinestill-800t", "corvel.fuji-400h", "corvel.hp5", "corvel.tri-x"}));
 }

@@ -1,5 +1,7 @@
 // Roll statistics, film stocks, captions, curve samples, orientation,
 // metadata and the GPU's name as the bridge gives them.
+#include "ffi/functions/roll.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include "ffi/functions/gpu.hpp"
 #include "ffi/functions/metadata.hpp"
 #include "ffi/functions/orientation.hpp"
-#include "ffi/functions/roll.hpp"
 #include "support/testdata.hpp"
 
 namespace ffi = corvel_engine::ffi;
@@ -98,9 +99,8 @@ TEST(Orientation, Table) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.turns) << c.fh << c.fv << c.inverse);
-        const ffi::Point p =
-            fn::orient_point({.quarter_turns = c.turns, .flip_horizontal = c.fh, .flip_vertical = c.fv}, c.in.x,
-                             c.in.y, c.inverse);
+        const ffi::Point p = fn::orient_point(
+            {.quarter_turns = c.turns, .flip_horizontal = c.fh, .flip_vertical = c.fv}, c.in.x, c.in.y, c.inverse);
         EXPECT_NEAR(p.x, c.out.x, 1e-6f);
         EXPECT_NEAR(p.y, c.out.y, 1e-6f);
     }
