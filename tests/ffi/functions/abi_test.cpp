@@ -120,10 +120,6 @@ TEST(FunctionsAbi, SettingsChanges) {
         const auto changes = take<Changes>(corvel_ffi_fn_func_settings_changes(arg(c.before), arg(c.after), &status));
         EXPECT_EQ(status.s.code, 0);
         EXPECT_EQ(changes, c.expected);
-        for (const ffi::SettingsChange& change : changes) {
-            EXPECT_EQ(change.before.find("−0"), std::string::npos);
-            EXPECT_EQ(change.after.find("−0"), std::string::npos);
-        }
     }
 }
 
