@@ -71,6 +71,8 @@ bool copies_auto_color(const CopyContext& context) {
 
 }  // namespace
 
+std::string_view trim_name(std::string_view name) { return trim(name); }
+
 std::string_view group_name(PresetGroup group) { return group_names[static_cast<std::size_t>(group)]; }
 
 PresetGroup group_from_name(std::string_view name) {
@@ -129,7 +131,7 @@ Preset Preset::make(std::string id, std::string_view name, const ConversionSetti
                     std::span<const PresetGroup> groups) {
     Preset p;
     p.id = std::move(id);
-    p.name = std::string(trim(name));
+    p.name = std::string(trim_name(name));
     for (const PresetGroup g : all_groups) {
         if (std::ranges::find(groups, g) == groups.end()) continue;
         p.groups.push_back(g);

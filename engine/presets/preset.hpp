@@ -61,6 +61,9 @@ inline constexpr std::array<PresetGroup, 11> all_groups = {
 };
 
 std::string_view group_name(PresetGroup group);
+
+// A preset's name as it is kept: without Unicode white space at either end.
+std::string_view trim_name(std::string_view name);
 // `Unknown` for any name but the twelve.
 PresetGroup group_from_name(std::string_view name);
 

@@ -327,6 +327,82 @@ CORVEL_FFI_API uint64_t corvel_ffi_fn_method_folderindex_progress(uint64_t handl
 /* Stops every refresh running now before its next folder. */
 CORVEL_FFI_API void corvel_ffi_fn_method_folderindex_cancel(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 
+/* ---- Free functions ----------------------------------------------------
+ * None of these reports an error of its own (code 1); an argument that cannot
+ * be read ends the call with code 2 naming the argument. Text that does not
+ * read as settings, a Look or a preset is no error: readers give an absent
+ * value, and functions that change or apply a preset give back their
+ * argument unchanged. `settings` buffers hold one ConversionSettings record,
+ * `look` one Look, `preset` one Preset (whose `json` is the preset itself:
+ * every Preset handed out has its id, name and groups taken from it);
+ * `json`, `id`, `name`, `roll` and `path` are bare UTF-8 text. */
+
+/* The analysis key of the settings (compact JSON text): an analysis made for
+ * settings of one key serves every settings of that key. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_analysis_key(BridgeBuffer settings, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The Look as compact `.orvlook` text. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_look_to_json(BridgeBuffer look, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional Look: absent when the text is not a Look or its name is empty. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_look_from_json(BridgeBuffer json, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of the seven starter Looks. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_builtin_looks(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of PresetGroup: all eleven, and the nine a new preset starts
+ * with (all but Conversion and Lens). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_preset_groups(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_default_preset_groups(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A Preset of the named groups (a sequence of PresetGroup; listed in display
+ * order, each once) taken from the settings; the name loses white space at
+ * its ends. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_make_preset(BridgeBuffer id, BridgeBuffer name, BridgeBuffer settings,
+                                                           BridgeBuffer groups, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The Preset under the new id. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_preset_copy(BridgeBuffer preset, BridgeBuffer id,
+                                                           BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The Preset under the name without white space at its ends; unchanged when
+ * nothing is left of the name. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_renamed_preset(BridgeBuffer preset, BridgeBuffer name,
+                                                              BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional Preset read from `.orvpreset` text. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_preset_from_json(BridgeBuffer json, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The settings with the preset's groups applied (ConversionSettings). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_apply_preset(BridgeBuffer preset, BridgeBuffer settings,
+                                                            BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
+/* Roll statistics from a sequence of Analysis: the film base (optional Rgb),
+ * the density range (optional f32) and the dye-layer slopes (optional Rgb);
+ * absent for an empty sequence. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_roll_base(BridgeBuffer analyses, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_roll_range(BridgeBuffer analyses, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_roll_slopes(BridgeBuffer analyses, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The film stock a folder or file name names: its display name (optional
+ * string) and its film type (optional FilmType). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_film_stock_name(BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_film_stock_type(BridgeBuffer name, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The caption of an exported frame (bare text); `frame` is an optional u32. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_export_description(BridgeBuffer roll, BridgeBuffer frame,
+                                                                  BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* `count` samples (a sequence of f32) of the tone curve through `points` (a
+ * sequence of Point), at x = i / max(count - 1, 1). */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_sample_curve(BridgeBuffer points, uint32_t count,
+                                                            BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A normalised point (one Point) through an Orientation: forward, from the
+ * unturned picture to the turned and flipped one; with `inverse` 1, back.
+ * `inverse` is 0 or 1; any other byte ends the call with code 2. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_orient_point(BridgeBuffer orientation, float x, float y, int8_t inverse,
+                                                            BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The file's PhotoMetadata; a file that cannot be read gives every text
+ * absent and no fields. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_read_metadata(BridgeBuffer path, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* The name of the GPU that renders previews (optional string); absent without
+ * a usable GPU. The first call may set the GPU up and take a while. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_gpu_name(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
+/* What changed between two saved settings texts (each an optional string;
+ * absent or unreadable text counts as the default settings), as a sequence
+ * of SettingsChange: section, label, old and new value as shown. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_settings_changes(BridgeBuffer before_json, BridgeBuffer after_json,
+                                                                BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif
