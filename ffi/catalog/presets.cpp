@@ -4,7 +4,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/presets.hpp"
-#include "ffi/convert/settings.hpp"
+#include "ffi/functions/presets.hpp"
 
 namespace corvel_engine::ffi::catalog_methods {
 
@@ -16,24 +16,13 @@ std::unexpected<CorvelError> refused(std::string sentence) {
 
 }  // namespace
 
-Preset preset_record(const presets::Preset& preset) {
-    Preset out;
-    out.id = preset.id;
-    out.name = preset.name;
-    for (const presets::PresetGroup group : preset.groups) {
-        if (auto known = convert::to_bridge(group)) out.groups.push_back(*known);
-    }
-    out.json = preset.to_json();
-    return out;
-}
-
 Result<std::vector<Preset>> presets(catalog::Catalog& c) {
     auto rows = c.presets();
     if (!rows) return failed(rows.error());
     std::vector<Preset> out;
     out.reserve(rows->size());
     for (const auto& row : *rows) {
-        if (auto preset = presets::Preset::from_json(row.data)) out.push_back(preset_record(*preset));
+        if (auto preset = presets::Preset::from_json(row.data)) out.push_back(functions::preset_record(*preset));
     }
     return out;
 }

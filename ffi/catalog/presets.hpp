@@ -11,10 +11,6 @@
 
 namespace corvel_engine::ffi::catalog_methods {
 
-// The bridge record of an engine preset: id, name and groups (unknown ones
-// left out) taken from it, and its JSON text.
-Preset preset_record(const presets::Preset& preset);
-
 // Every stored preset whose text reads, in the catalogue's order (by name,
 // letter case ignored, then by time added); rows that do not read are left out.
 Result<std::vector<Preset>> presets(catalog::Catalog& c);

@@ -10,10 +10,12 @@
 #include "abi_support.hpp"
 #include "catalog/support.hpp"
 #include "engine/presets/preset.hpp"
+#include "ffi/functions/presets.hpp"
 #include "engine/settings/settings.hpp"
 #include "export/png_writer.hpp"
 #include "export/sink.hpp"
 #include "ffi/catalog/presets.hpp"
+#include "ffi/functions/presets.hpp"
 #include "ffi/records/catalog.hpp"
 #include "ffi/records/settings.hpp"
 #include "support/testdata.hpp"
@@ -46,7 +48,7 @@ struct CatalogHandle {
 
 ffi::Preset made(const std::string& id, const std::string& name) {
     const std::vector<presets::PresetGroup> groups{presets::PresetGroup::Tone, presets::PresetGroup::Effects};
-    return ffi::catalog_methods::preset_record(
+    return ffi::functions::preset_record(
         presets::Preset::make(id, name, corvel_engine::settings::default_settings(), groups));
 }
 
