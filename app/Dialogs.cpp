@@ -29,6 +29,8 @@ std::unique_ptr<QFileDialog> QtDialogs::folderDialog(const FolderPanel& panel, Q
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (!panel.button.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, panel.button);
     makeModal(*dialog, parent);
     return dialog;
 }

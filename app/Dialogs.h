@@ -15,7 +15,8 @@ class QWidget;
 // A panel that chooses one existing folder.
 struct FolderPanel {
     QString message;
-    QString directory;  // where the panel opens
+    QString directory;  // where the panel opens; empty: the dialog's own choice
+    QString button;     // the confirming button; empty: the dialog's own word
 };
 
 // A panel that names a new folder; creating folders in it is allowed.

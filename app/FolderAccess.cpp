@@ -151,6 +151,7 @@ void open(RollOpener& opener, Dialogs& dialogs, QSettings& store) {
     const FolderPanel panel{
         .message = QStringLiteral("Choose a folder of scans (one roll)"),
         .directory = Preferences::libraryFolder(store),
+        .button = QString(),
     };
     if (const std::optional<QString> folder = dialogs.chooseFolder(panel))
         opener.openFolder(*folder);

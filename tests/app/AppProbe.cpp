@@ -10,6 +10,8 @@
 //   app_probe full <dir>        write into a full file system mounted at <dir>
 //   app_probe readonly <dir>    write into a read-only file system mounted at <dir>
 //   app_probe as <uid> <dir>    write into <dir> as user <uid>
+//   app_probe thumbnail-full <dir>   replace a thumbnail on a disk that fills up,
+//                                    with the thumbnails in <dir> (mounted small)
 // Prints "key=value" lines; "unavailable=<why>" when a condition cannot be made.
 #include <cerrno>
 #include <cstdio>
@@ -22,13 +24,17 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSettings>
 #include <QString>
 
 #include "app/AppDefaults.h"
 #include "app/Dev.h"
 #include "app/FolderAccess.h"
+#include "app/ThumbnailCache.h"
 #include "app/Trouble.h"
 
 using namespace Qt::StringLiterals;
@@ -140,6 +146,46 @@ int asUser(const QString& uidText, const QString& dir) {
     return 0;
 }
 
+// Stores a thumbnail, fills the disk, then stores a larger one in its place.
+int thumbnailFull(const QString& dir) {
+    if (!ownMountNamespace())
+        return unavailable("a mount namespace");
+    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
+        return unavailable("a small tmpfs");
+    // Before the first read of developer mode: the thumbnails go into `dir`.
+    ::setenv("CORVEL_DEV", "1", 1);
+    ::setenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir).constData(), 1);
+    using CorvelCore::FilmType;
+    QImage small(32, 32, QImage::Format_RGB32);
+    small.fill(0xff336699);
+    ThumbnailCache::store(small, FilmType::colorNegative, true, std::nullopt, u"a"_s, u"k1"_s);
+    print("before", ThumbnailCache::load(u"a"_s, u"k1"_s) ? u"1"_s : u"0"_s);
+
+    const int fd = ::open(QFile::encodeName(dir + u"/filler"_s).constData(), O_WRONLY | O_CREAT, 0644);
+    const QByteArray block(4096, 'x');
+    bool full = false;
+    while (fd >= 0 && !full)
+        full = ::write(fd, block.constData(), static_cast<std::size_t>(block.size())) < 0 && errno == ENOSPC;
+    if (fd >= 0)
+        ::close(fd);
+    print("full", full ? u"1"_s : u"0"_s);
+
+    // Noise does not compress: this thumbnail cannot fit.
+    QImage noise(360, 360, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, 0xff000000u | (state >> 8));
+        }
+    ThumbnailCache::store(noise, FilmType::slide, true, std::nullopt, u"a"_s, u"k2"_s);
+    print("replaced", ThumbnailCache::load(u"a"_s, u"k2"_s) ? u"1"_s : u"0"_s);
+    print("kept", ThumbnailCache::load(u"a"_s, u"k1"_s) ? u"1"_s : u"0"_s);
+    const QStringList hidden = QDir(ThumbnailCache::folder()).entryList({u".*"_s}, QDir::Files | QDir::Hidden);
+    print("temporaries", QString::number(hidden.size()));
+    return 0;
+}
+
 void setOrUnset(const char* name, const char* value) {
     if (std::strcmp(value, "-") == 0)
         ::unsetenv(name);
@@ -184,6 +230,10 @@ int main(int argc, char** argv) {
         return full(arg(2));
     if (command == u"readonly" && argc == 3)
         return readOnly(arg(2));
+    if (command == u"thumbnail-full" && argc == 3) {
+        QCoreApplication application(argc, argv);
+        return thumbnailFull(arg(2));
+    }
     if (command == u"as" && argc == 4)
         return asUser(arg(2), arg(3));
     std::fprintf(stderr, "app_probe: unknown command\n");
