@@ -177,6 +177,7 @@ PreviewImage cpu_region(Scan& scan, const settings::ConversionSettings& settings
     const std::lock_guard guard(scan.region_lock);
     if (!scan.region_cache || scan.region_cache->key != key) {
         scan.region_cache.reset();
+        scan.region_renders.fetch_add(1);
         auto whole = std::make_shared<const PreviewImage>(render_preview(scan, settings, analysis, max_edge, space));
         scan.region_cache = RegionCache{key, std::move(whole)};
     }

@@ -78,6 +78,9 @@ struct Scan {
     std::optional<RegionCache> region_cache;
 
     std::atomic<bool> gpu_failed{false};
+
+    // Whole-image renders made for region requests; read by diagnostics.
+    std::atomic<std::uint32_t> region_renders{0};
 };
 
 // The analysis proxy's longest side, and the automatic-tone and clip-probe
