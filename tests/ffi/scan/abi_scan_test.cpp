@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -134,6 +135,8 @@ TEST(ScanAbi, ExportsARealRawFileWithItsTags) {
     const std::string target = dir.file("frame.jpg");
     export_to(scan, target, st);
     ASSERT_EQ(st.s.code, 0) << st.message();
+    ASSERT_TRUE(std::filesystem::exists(target));
+    if (std::system("command -v exiftool > /dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool is not installed";
     const std::string tags = run("exiftool -s -s -s -Make -Model -ImageWidth -ImageHeight -Rating "
                                  "-ImageDescription -Subject '" + target + "'");
     EXPECT_NE(tags.find("Canon\nCanon EOS 30D\n"), std::string::npos) << tags;
