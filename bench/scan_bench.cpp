@@ -76,9 +76,16 @@ void drop(BridgeBuffer b) {
 
 bool check(BridgeCallStatus& st, benchmark::State& state) {
     if (st.code == 0) return true;
-    state.SkipWithError("a bridge call failed");
+    const std::string message(reinterpret_cast<const char*>(st.error_buf.data), st.error_buf.len);
+    state.SkipWithError(("a bridge call failed: " + message).c_str());
     drop(st.error_buf);
     return false;
+}
+
+// One more reference for a call, which takes one over (as the client does).
+std::uint64_t use(std::uint64_t scan) {
+    BridgeCallStatus st{0, {0, 0, nullptr}};
+    return corvel_ffi_fn_clone_scan(scan, &st);
 }
 
 ffi::ConversionSettings settings() {
@@ -92,11 +99,11 @@ void open_analyse_export(benchmark::State& state) {
         BridgeCallStatus st{0, {0, 0, nullptr}};
         const std::uint64_t scan = corvel_ffi_fn_constructor_scan_open(text_arg(source), 0, &st);
         if (!check(st, state)) break;
-        const BridgeBuffer analysis = corvel_ffi_fn_method_scan_analyze(scan, arg(settings()), &st);
+        const BridgeBuffer analysis = corvel_ffi_fn_method_scan_analyze(use(scan), arg(settings()), &st);
         if (!check(st, state)) break;
         const auto lifted = ffi::lift<ffi::Analysis>({analysis.data, analysis.len});
         drop(analysis);
-        corvel_ffi_fn_method_scan_export(scan, arg(settings()), arg(std::optional<ffi::Analysis>(lifted)),
+        corvel_ffi_fn_method_scan_export(use(scan), arg(settings()), arg(std::optional<ffi::Analysis>(lifted)),
                                          text_arg(target), arg(ffi::ExportFormat{ffi::ExportFormat::Tiff16{}}),
                                          arg(ffi::OutputSpace::Srgb), arg(std::optional<std::uint32_t>{}),
                                          arg(ffi::ExportMetadata{}), &st);
@@ -112,7 +119,7 @@ void preview_after_change(benchmark::State& state) {
     const std::uint64_t scan = corvel_ffi_fn_constructor_scan_open(text_arg(frame_path()), 0, &st);
     if (!check(st, state)) return;
     ffi::ConversionSettings s = settings();
-    const BridgeBuffer measured = corvel_ffi_fn_method_scan_analyze(scan, arg(s), &st);
+    const BridgeBuffer measured = corvel_ffi_fn_method_scan_analyze(use(scan), arg(s), &st);
     if (!check(st, state)) return;
     const auto analysis = ffi::lift<ffi::Analysis>({measured.data, measured.len});
     drop(measured);
@@ -120,7 +127,7 @@ void preview_after_change(benchmark::State& state) {
     for (auto _ : state) {
         s.exposure = 0.1f * static_cast<float>(++step % 10);  // a slider moved
         const BridgeBuffer view = corvel_ffi_fn_method_scan_render_view(
-            scan, arg(s), arg(std::optional<ffi::Analysis>(analysis)), 2560, arg(std::optional<ffi::CropRect>{}),
+            use(scan), arg(s), arg(std::optional<ffi::Analysis>(analysis)), 2560, arg(std::optional<ffi::CropRect>{}),
             arg(ffi::OutputSpace::Srgb), &st);
         if (!check(st, state)) break;
         drop(view);
