@@ -57,7 +57,7 @@ std::vector<PreviewImage> spot_closeups(Scan& scan, const settings::ConversionSe
     SharedImage image;
     {
         HeldCorrected held = value_or_throw(corrected_for(scan, settings));
-        image = held->image;
+        image = lease_image(*held);
     }
     const settings::ConversionSettings plain = closeup_settings(settings);
     const std::uint32_t edge = std::clamp(size, closeup_min, closeup_max);

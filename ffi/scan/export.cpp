@@ -38,8 +38,9 @@ std::expected<std::optional<image::Image>, CorvelError> take_full_image(Scan& sc
     auto held = corrected_for(scan, settings);
     if (!held) return std::unexpected(held.error());
     Corrected& state = **held;
-    if (state.image.use_count() != 1) return std::optional<image::Image>{};
-    std::shared_ptr<image::Image> taken = std::exchange(state.image, std::make_shared<image::Image>());
+    if (!image_unshared(state)) return std::optional<image::Image>{};
+    std::shared_ptr<image::Image> taken = state.image;
+    replace_image(state, std::make_shared<image::Image>());
     state.released = true;
     return std::optional<image::Image>(std::move(*taken));
 }
@@ -83,7 +84,7 @@ std::expected<void, CorvelError> export_scan(Scan& scan, const settings::Convers
         {
             auto held = corrected_for(scan, settings);
             if (!held) return std::unexpected(held.error());
-            image = (*held)->image;
+            image = lease_image(**held);
         }
         if (prepare_changes(*image, settings)) {
             converted = corvel_engine::convert::convert(convert::prepare(*image, settings), settings, analysis);

@@ -93,7 +93,7 @@ std::vector<dust::DustCandidate> find_dust(Scan& scan, const settings::Conversio
     SharedImage image;
     {
         HeldCorrected held = value_or_throw(corrected_for(scan, settings));
-        image = held->image;
+        image = lease_image(*held);
     }
     const std::span<const dust::Spot> spots = settings.spots;
     switch (settings.film_type) {

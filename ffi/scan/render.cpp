@@ -43,7 +43,7 @@ image::Image converted_preview(Scan& scan, const settings::ConversionSettings& s
         SharedImage start;
         {
             HeldCorrected held = value_or_throw(corrected_for(scan, settings));
-            start = max_edge <= proxy_edge ? proxy_of(*held) : SharedImage(held->image);
+            start = max_edge <= proxy_edge ? proxy_of(*held) : lease_image(*held);
         }
         reduced = start->downscale_to(max_edge);
     }
@@ -125,7 +125,7 @@ std::optional<PreviewImage> gpu_view(Scan& scan, const gpu::Gpu& device, const s
     std::optional<std::string> calibration_id;
     {
         HeldCorrected held = value_or_throw(corrected_for(scan, settings));
-        corrected = held->image;
+        corrected = lease_image(*held);
         if (held->calibration) calibration_id = held->calibration->id;
     }
 

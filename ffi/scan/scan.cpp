@@ -49,19 +49,15 @@ std::expected<void, CorvelError> restore(const Scan& scan, Corrected& state) {
     if (!state.released) return {};
     auto image = decode_again(scan, state);
     if (!image) return std::unexpected(image.error());
-    state.image = std::move(*image);
+    replace_image(state, std::move(*image));
     state.released = false;
     return {};
 }
 
-// The image with its correction moved from `from` to `to`, changed in place
-// when nobody else holds it, else a corrected copy.
-std::shared_ptr<image::Image> recorrected(std::shared_ptr<image::Image> image, const registry::SharedFlatField& from,
-                                          const registry::SharedFlatField& to) {
-    if (image.use_count() > 1) image = std::make_shared<image::Image>(*image);
-    flat_field::reapply(*image, from.get(), to.get());
-    image->flat_field = to;
-    return image;
+// Moves the image's correction from `from` to `to`, in place.
+void recorrect(image::Image& image, const registry::SharedFlatField& from, const registry::SharedFlatField& to) {
+    flat_field::reapply(image, from.get(), to.get());
+    image.flat_field = to;
 }
 
 }  // namespace
@@ -111,10 +107,16 @@ std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settin
     // The proxy is corrected on a copy first (it is small), so that nothing
     // is committed unless both images were corrected.
     std::shared_ptr<image::Image> proxy;
-    if (state.proxy) proxy = recorrected(std::make_shared<image::Image>(*state.proxy), from, to);
+    if (state.proxy) {
+        proxy = std::make_shared<image::Image>(*state.proxy);
+        recorrect(*proxy, from, to);
+    }
 
-    if (state.image.use_count() > 1) {
-        state.image = recorrected(state.image, from, to);
+    if (!image_unshared(state)) {
+        // Holders of the image keep the pixels they took.
+        auto copy = std::make_shared<image::Image>(*state.image);
+        recorrect(*copy, from, to);
+        replace_image(state, std::move(copy));
     } else {
         // Corrected in place: should that stop half-way, the pixels are
         // dropped and decoded again (with the old calibration) at the next
@@ -124,16 +126,39 @@ std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settin
             bool done = false;
             ~Guard() {
                 if (done) return;
-                state.image = std::make_shared<image::Image>();
+                replace_image(state, std::make_shared<image::Image>());
                 state.released = true;
             }
         } guard{state};
-        state.image = recorrected(std::move(state.image), from, to);
+        recorrect(*state.image, from, to);
         guard.done = true;
     }
     if (proxy) state.proxy = std::move(proxy);
     state.calibration = std::move(wanted);
     return held;
+}
+
+SharedImage lease_image(Corrected& corrected) {
+    std::shared_ptr<Corrected::Leases> leases = corrected.leases;
+    {
+        const std::lock_guard guard(leases->lock);
+        ++leases->count;
+    }
+    const image::Image* pixels = corrected.image.get();
+    return SharedImage(pixels, [image = corrected.image, leases = std::move(leases)](const image::Image*) {
+        const std::lock_guard guard(leases->lock);
+        --leases->count;
+    });
+}
+
+bool image_unshared(Corrected& corrected) {
+    const std::lock_guard guard(corrected.leases->lock);
+    return corrected.leases->count == 0 && corrected.image.use_count() == 1;
+}
+
+void replace_image(Corrected& corrected, std::shared_ptr<image::Image> image) {
+    corrected.image = std::move(image);
+    corrected.leases = std::make_shared<Corrected::Leases>();
 }
 
 SharedImage proxy_of(Corrected& corrected) {

@@ -39,8 +39,17 @@ struct Corrected {
         std::string id;
         registry::SharedFlatField flat_field;
     };
+    // The references to `image` handed out for work outside the lock: its
+    // pixels are changed in place only while there are none. Counted under
+    // a lock of its own, so that a holder's last read happens before the
+    // change.
+    struct Leases {
+        std::mutex lock;
+        std::size_t count = 0;
+    };
     std::optional<Applied> calibration;
-    std::shared_ptr<image::Image> image;  // changed in place only while nobody else holds it
+    std::shared_ptr<image::Image> image;  // reached through `lease_image`
+    std::shared_ptr<Leases> leases = std::make_shared<Leases>();  // of this `image`
     std::shared_ptr<image::Image> proxy;  // long edge at most `proxy_edge`; made on first need
     bool released = false;                // `image` went to an export; decode again before use
 };
@@ -109,6 +118,14 @@ std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& p
 // can no longer be decoded (or decodes to another size) is a `Decode` error;
 // the scan is left as it was and tries again at the next call.
 std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settings::ConversionSettings& settings);
+
+// With the lock held: a reference to the full image for work after the lock
+// is released; the image stays as it is while the reference lives.
+SharedImage lease_image(Corrected& corrected);
+// With the lock held: whether no reference to the full image is out.
+bool image_unshared(Corrected& corrected);
+// With the lock held: puts another full image in place.
+void replace_image(Corrected& corrected, std::shared_ptr<image::Image> image);
 
 // The analysis proxy, made when absent; called with the lock held.
 SharedImage proxy_of(Corrected& corrected);

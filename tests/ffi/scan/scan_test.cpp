@@ -91,7 +91,7 @@ TEST(ScanCorrection, SwitchingCalibrationsRestoresThePixels) {
 
     auto image_for = [&](std::optional<std::string> id) {
         auto held = ffi::value_or_throw(ffi::corrected_for(*scan, with_flat_field(std::move(id))));
-        return std::pair{held->image, held->proxy};
+        return std::pair{ffi::lease_image(*held), held->proxy};
     };
     const auto [with_a, proxy_a] = image_for("corr-a");
     EXPECT_GT(max_difference(*with_a, original), 0.01f);
