@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -98,6 +99,11 @@ void releaseBuffer(const BridgeBuffer& buffer);
 
 // ---- Top-level forms -----------------------------------------------------
 
+// An argument type as the interface spells it: a string view crosses as a
+// String, like the string it views.
+template <class T>
+using Spelled = std::conditional_t<std::is_same_v<T, std::string_view>, std::string, T>;
+
 // The C type a value of `T` crosses as, at the top level.
 template <class T>
 using WireOf = std::conditional_t<
@@ -116,7 +122,7 @@ auto lowerArgument(const T& value) {
         return value;
     } else if constexpr (ObjectWrapper<T>) {
         return OwnedHandle(T::objectKind, value.cloneHandle());
-    } else if constexpr (std::is_same_v<T, std::string>) {
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
         return lowerText(value);
     } else {
         return lowerValue(value);
@@ -165,11 +171,11 @@ consteval bool agrees() {
     constexpr bool method = op.kind == iface::Kind::Method;
     static_assert(sizeof...(A) == iface::arg_count(op), "the argument count differs from the interface");
     static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
-        return (wireTypeIs<A>(iface::arg(op, I).type) && ...);
+        return (wireTypeIs<Spelled<A>>(iface::arg(op, I).type) && ...);
     }(std::index_sequence_for<A...>{}), "an argument type differs from the interface");
     static_assert(returnsAs<R>(op.result), "the result type differs from the interface");
-    using Params = std::conditional_t<method, std::tuple<std::uint64_t, WireOf<A>..., BridgeCallStatus*>,
-                                      std::tuple<WireOf<A>..., BridgeCallStatus*>>;
+    using Params = std::conditional_t<method, std::tuple<std::uint64_t, WireOf<Spelled<A>>..., BridgeCallStatus*>,
+                                      std::tuple<WireOf<Spelled<A>>..., BridgeCallStatus*>>;
     static_assert(std::is_same_v<typename FunctionTraits<Fn>::Params, Params>,
                   "the exported function's parameters do not match the arguments");
     static_assert(std::is_same_v<typename FunctionTraits<Fn>::Result, CResultOf<R>>,

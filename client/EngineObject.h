@@ -1,5 +1,5 @@
 // Engine objects (`Scan`, `Catalog`, `FolderIndex`, `ClipProbe`) as the
-// client holds them: a UInt64 handle that carries one engine reference,
+// client holds them (the wrappers are in their own headers): a UInt64 handle that carries one engine reference,
 // given back when the wrapper goes. Every call on an object passes a fresh
 // clone of the handle, which the engine consumes; the wrapper's own
 // reference is never passed.
@@ -65,26 +65,6 @@ class EngineObject {
 
   private:
     OwnedHandle reference_;
-};
-
-class Catalog : public EngineObject<ObjectKind::Catalog> {
-  public:
-    using EngineObject::EngineObject;
-};
-
-class Scan : public EngineObject<ObjectKind::Scan> {
-  public:
-    using EngineObject::EngineObject;
-};
-
-class FolderIndex : public EngineObject<ObjectKind::FolderIndex> {
-  public:
-    using EngineObject::EngineObject;
-};
-
-class ClipProbe : public EngineObject<ObjectKind::ClipProbe> {
-  public:
-    using EngineObject::EngineObject;
 };
 
 }  // namespace CorvelCore

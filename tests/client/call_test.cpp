@@ -10,6 +10,10 @@
 #include "FakeEngine.h"
 #include "Samples.h"
 #include "client/Call.h"
+#include "client/Catalog.h"
+#include "client/ClipProbe.h"
+#include "client/FolderIndex.h"
+#include "client/Scan.h"
 
 namespace {
 

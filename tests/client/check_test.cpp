@@ -11,6 +11,7 @@
 #include "FakeEngine.h"
 #include "Samples.h"
 #include "client/Call.h"
+#include "client/Scan.h"
 #include "client/InterfaceCheck.h"
 
 namespace {

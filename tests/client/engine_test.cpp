@@ -2,10 +2,7 @@
 // and values cross both ways byte for byte.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -13,6 +10,7 @@
 
 #include "Bytes.h"
 #include "client/Call.h"
+#include "client/Engine.h"
 #include "client/InterfaceCheck.h"
 #include "client/records/Settings.h"
 
@@ -21,24 +19,6 @@ namespace {
 using namespace ClientTest;
 using namespace CorvelCore;
 namespace iface = corvel_engine::ffi::interface;
-
-ConversionSettings defaultSettings() {
-    return call<iface::function("default_settings"), ConversionSettings>(&corvel_ffi_fn_func_default_settings);
-}
-
-std::string settingsToJson(const ConversionSettings& settings) {
-    return call<iface::function("settings_to_json"), std::string>(&corvel_ffi_fn_func_settings_to_json, settings);
-}
-
-std::optional<ConversionSettings> settingsFromJson(const std::string& json) {
-    return call<iface::function("settings_from_json"), std::optional<ConversionSettings>>(
-        &corvel_ffi_fn_func_settings_from_json, json);
-}
-
-FolderIndex openIndex(const std::string& path, const std::vector<std::string>& extensions) {
-    return call<iface::constructor(iface::Object::FolderIndex), FolderIndex>(
-        &corvel_ffi_fn_constructor_folderindex_open, path, extensions);
-}
 
 TEST(ClientWithEngine, InterfaceCheckPasses) {
     ensureBridgeInitialized();
@@ -64,38 +44,6 @@ TEST(ClientWithEngine, DefaultSettingsCrossByteForByte) {
     EXPECT_EQ(engineBytes.size(), 331u + 96u);
     EXPECT_EQ(settings.filmType, FilmType::colorNegative);
     EXPECT_EQ(settings.balance, BalanceMode::filmBorder);
-}
-
-TEST(ClientWithEngine, SettingsTravelThroughTheirJson) {
-    ConversionSettings settings = defaultSettings();
-    settings.exposure = 0.5f;
-    settings.filmStock = "Kodak Portra 400";
-    settings.spots = {Spot{.x = 0.5f, .y = 0.5f, .radius = 0.01f, .source = Point{0.6f, 0.5f}}};
-    const std::string json = settingsToJson(settings);
-    const std::optional<ConversionSettings> back = settingsFromJson(json);
-    ASSERT_TRUE(back.has_value());
-    EXPECT_TRUE(*back == settings);
-    EXPECT_EQ(settingsFromJson("not settings"), std::nullopt);
-}
-
-TEST(ClientWithEngine, ConstructorFailureIsThrown) {
-    const auto dir = std::filesystem::temp_directory_path() / ("client-index-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    {
-        const FolderIndex index = openIndex((dir / "Folder Index.sqlite").string(), {"dng"});
-        EXPECT_NE(index.handle(), 0u);
-    }
-    // A file where the index's folder would have to be.
-    const auto blocker = dir / "file";
-    { std::FILE* f = std::fopen(blocker.c_str(), "w"); std::fclose(f); }
-    try {
-        (void)openIndex((blocker / "sub" / "index.sqlite").string(), {});
-        ADD_FAILURE() << "no error";
-    } catch (const CorvelError& e) {
-        EXPECT_EQ(e.kind(), CorvelError::Kind::Catalog);
-        EXPECT_FALSE(e.message().empty());
-    }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(ClientWithEngineDeathTest, EngineFailureInANonThrowingCallStopsTheProcess) {
