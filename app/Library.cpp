@@ -80,11 +80,21 @@ const Opened& opened() {
     return once;
 }
 
+// Each hook is called through a reference of its own, so that it may replace
+// itself while it runs and keeps its state from one call to the next.
+template <typename Hook>
+using Held = std::shared_ptr<Hook>;
+
+template <typename Hook>
+Held<Hook> hold(Hook hook) {
+    return hook ? std::make_shared<Hook>(std::move(hook)) : nullptr;
+}
+
 struct Hooks {
-    FailedHook failed;
-    ChangedHook changed;
-    AdoptHook adopt;
-    FingerprintHook fingerprint;
+    Held<FailedHook> failed;
+    Held<ChangedHook> changed;
+    Held<AdoptHook> adopt;
+    Held<FingerprintHook> fingerprint;
     std::vector<QString> kept;
 };
 
@@ -174,54 +184,54 @@ QString deviceID() {
 
 void setFailed(FailedHook hook) {
     assertMainThread();
-    hooks().failed = std::move(hook);
+    hooks().failed = hold(std::move(hook));
     if (!hooks().failed)
         return;
     // The hook may replace itself or report again while it runs.
     const std::vector<QString> kept = std::exchange(hooks().kept, {});
     for (const QString& sentence : kept) {
-        if (const FailedHook failed = hooks().failed)
-            failed(sentence);
+        if (const Held<FailedHook> failed = hooks().failed)
+            (*failed)(sentence);
     }
 }
 
 void setChanged(ChangedHook hook) {
     assertMainThread();
-    hooks().changed = std::move(hook);
+    hooks().changed = hold(std::move(hook));
 }
 
 void setAdopt(AdoptHook hook) {
     assertMainThread();
-    hooks().adopt = std::move(hook);
+    hooks().adopt = hold(std::move(hook));
 }
 
 void setFingerprint(FingerprintHook hook) {
     assertMainThread();
-    hooks().fingerprint = std::move(hook);
+    hooks().fingerprint = hold(std::move(hook));
 }
 
 void reportFailure(const QString& sentence) {
     assertMainThread();
     qCWarning(catalogLog).noquote() << sentence;
-    if (const FailedHook failed = hooks().failed)
-        failed(sentence);
+    if (const Held<FailedHook> failed = hooks().failed)
+        (*failed)(sentence);
     else if (hooks().kept.size() < keptLimit)
         hooks().kept.push_back(sentence);
 }
 
 void notifyChanged() {
-    if (const ChangedHook changed = hooks().changed)
-        changed();
+    if (const Held<ChangedHook> changed = hooks().changed)
+        (*changed)();
 }
 
 void askToAdopt(Frame& frame) {
-    if (const AdoptHook adopt = hooks().adopt)
-        adopt(frame);
+    if (const Held<AdoptHook> adopt = hooks().adopt)
+        (*adopt)(frame);
 }
 
 void requestFingerprints() {
-    if (const FingerprintHook fingerprint = hooks().fingerprint)
-        fingerprint();
+    if (const Held<FingerprintHook> fingerprint = hooks().fingerprint)
+        (*fingerprint)();
 }
 
 QString writeAdvice(const std::exception& error) {
