@@ -1,5 +1,7 @@
 #include "app/ErrorText.h"
 
+#include "client/Errors.h"
+
 namespace ErrorText {
 
 QString plain(QStringView engineMessage) {
@@ -13,6 +15,12 @@ QString plain(QStringView engineMessage) {
     if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
         text += u'.';
     return text;
+}
+
+QString plain(const std::exception& error) {
+    if (const auto* engine = dynamic_cast<const CorvelCore::CorvelError*>(&error))
+        return plain(QString::fromStdString(engine->message()));
+    return QString::fromLocal8Bit(error.what());
 }
 
 }  // namespace ErrorText

@@ -1,6 +1,8 @@
 // The one sentence the user is shown for an error.
 #pragma once
 
+#include <exception>
+
 #include <QString>
 #include <QStringView>
 
@@ -10,5 +12,8 @@ namespace ErrorText {
 // first character upper-cased and "." added unless the text already ends in
 // ".", "!" or "?". Any other error is shown by its own description.
 QString plain(QStringView engineMessage);
+// Any error as that sentence: an engine error (`CorvelError`) by its
+// message as above, any other by its own description unchanged.
+QString plain(const std::exception& error);
 
 }  // namespace ErrorText

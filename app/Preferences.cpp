@@ -1,35 +1,14 @@
 #include "app/Preferences.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <vector>
-
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
 #include "app/AppDefaults.h"
 #include "app/FolderAccess.h"
+#include "app/UserHome.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The home folder of the real user, not one a sandbox or a test pointed
-// HOME at.
-QString userHome() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] != '\0')
-        return QFile::decodeName(found->pw_dir);
-    return QDir::homePath();
-}
-
-}  // namespace
 
 namespace Preferences {
 
@@ -49,7 +28,7 @@ QString libraryFolder(QSettings& store) {
 }
 
 QString defaultLibrary() {
-    return QDir::cleanPath(userHome() + u"/Pictures/Orvane"_s);
+    return QDir::cleanPath(UserHome::real() + u"/Pictures/Orvane"_s);
 }
 
 }  // namespace Preferences

@@ -1,6 +1,7 @@
 #include "app/Trouble.h"
 
 #include <array>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -10,6 +11,7 @@
 #include <QFile>
 
 #include "app/Dialogs.h"
+#include "client/Errors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +83,14 @@ bool diskFull(const std::error_code& error) {
     if (error == std::errc::no_space_on_device)
         return true;
     return diskFull(QString::fromStdString(error.message()));
+}
+
+bool diskFull(const std::exception& error) {
+    if (const auto* engine = dynamic_cast<const CorvelCore::CorvelError*>(&error))
+        return diskFull(QString::fromStdString(engine->message()));
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error); system != nullptr && diskFull(system->code()))
+        return true;
+    return diskFull(QString::fromLocal8Bit(error.what()));
 }
 
 bool notAllowed(QStringView text) {

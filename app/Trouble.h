@@ -7,6 +7,7 @@
 // whole, so "os error 13" says nothing about error 130.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <system_error>
 
@@ -22,6 +23,9 @@ namespace Trouble {
 bool diskFull(QStringView text);
 // The error is "no space left on device", by its number or else by its text.
 bool diskFull(const std::error_code& error);
+// Any error: an engine error by its message, a system error by its number
+// or else its text, any other by its description.
+bool diskFull(const std::exception& error);
 
 // The text says writing was refused or the disk is read-only.
 bool notAllowed(QStringView text);

@@ -36,6 +36,7 @@
 #include "app/FolderAccess.h"
 #include "app/ThumbnailCache.h"
 #include "app/Trouble.h"
+#include "MountNamespace.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,33 +49,6 @@ void print(const char* key, const QString& value) {
 int unavailable(const char* what) {
     print("unavailable", QString::fromUtf8(what) + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
     return 0;
-}
-
-bool writeFile(const char* path, const char* contents, std::size_t size) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, contents, size) == static_cast<ssize_t>(size);
-    ::close(fd);
-    return ok;
-}
-
-// A mount namespace of our own, so mounts vanish with the process. A user
-// who is not root first gets a user namespace in which it is.
-bool ownMountNamespace() {
-    if (::geteuid() != 0) {
-        const uid_t uid = ::getuid();
-        const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
-        const QByteArray uidMap = "0 " + QByteArray::number(uid) + " 1";
-        const QByteArray gidMap = "0 " + QByteArray::number(gid) + " 1";
-        return writeFile("/proc/self/setgroups", "deny", 4) &&
-               writeFile("/proc/self/uid_map", uidMap.constData(), static_cast<std::size_t>(uidMap.size())) &&
-               writeFile("/proc/self/gid_map", gidMap.constData(), static_cast<std::size_t>(gidMap.size())) &&
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    }
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 // Tries to write a file into `dir`; prints the error number and Qt's text.

@@ -1,0 +1,217 @@
+// The catalogue owner as a whole, one fresh process (library_probe) per
+// launch: the catalogue opens once per process.
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Probe.h"
+#include "client/Catalog.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray digest(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QMap<QString, QByteArray> tree(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), digest(path));
+    }
+    return files;
+}
+
+QProcessEnvironment developerRun(const QString& catalogDir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"CORVEL_DEV"_s, u"1"_s);
+    env.insert(u"CORVEL_CATALOG_DIR"_s, catalogDir);
+    return env;
+}
+
+void put(const QString& path, const QByteArray& contents) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+const QString newerReason = u"it was made by a newer version of Orvane; update Orvane to open it"_s;
+
+#define SKIP_WHEN_UNAVAILABLE(run)                                                   \
+    if ((run).values.contains(u"unavailable"_s))                                     \
+        QSKIP(qPrintable(u"Needs "_s + (run).values.value(u"unavailable"_s)));
+
+}  // namespace
+
+class LibraryTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+  private slots:
+    void firstLaunchMakesTheCatalogueAndABackup() {
+        const QString folder = dir_.path() + u"/first"_s;
+        const ProbeRun first = runProbe({u"launch"_s}, developerRun(folder));
+        QVERIFY2(first.ok, qPrintable(first.errors));
+        QCOMPARE(first.values.value(u"open"_s), u"1"_s);
+        QCOMPARE(first.values.value(u"file"_s), u"1"_s);
+        QCOMPARE(first.values.value(u"problem"_s), u"(absent)"_s);
+        QCOMPARE(first.values.value(u"afterLaunch"_s), u"1"_s);
+        QCOMPARE(first.values.value(u"afterNow"_s), u"2"_s);
+        QVERIFY(first.values.value(u"now"_s).startsWith(folder + u"/Backups/catalog-"_s));
+        QVERIFY(QFileInfo(first.values.value(u"now"_s)).isFile());
+        QCOMPARE(first.values.value(u"device"_s).size(), 36);
+        QCOMPARE(first.values.value(u"device"_s), first.values.value(u"device"_s).toUpper());
+        QVERIFY(!first.values.contains(u"failed1"_s));
+
+        // The next launch: the same computer, and no backup due yet.
+        const ProbeRun second = runProbe({u"launch"_s}, developerRun(folder));
+        QVERIFY2(second.ok, qPrintable(second.errors));
+        QCOMPARE(second.values.value(u"device"_s), first.values.value(u"device"_s));
+        QCOMPARE(second.values.value(u"afterLaunch"_s), u"2"_s);
+        QCOMPARE(second.values.value(u"afterNow"_s), u"3"_s);
+    }
+
+    // A catalogue of a newer format is never touched; every change says why.
+    // The first sentence came before the hook was installed and is handed
+    // over when it is.
+    void aNewerCatalogueStaysAsItIs() {
+        const QString folder = dir_.path() + u"/newer"_s;
+        const QString file = folder + u"/Corvel Pro.catalog"_s;
+        { const auto made = CorvelCore::Catalog::open(file.toStdString(), "earlier"); }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "UPDATE meta SET value = '999' WHERE key = 'schema'", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        const QByteArray before = digest(file);
+
+        const ProbeRun run = runProbe({u"newer"_s}, developerRun(folder));
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        // SQLite may leave an empty log beside it; the catalogue keeps every
+        // byte and no backup is made of it.
+        QCOMPARE(digest(file), before);
+        QVERIFY(!QFileInfo::exists(folder + u"/Backups"_s));
+        QCOMPARE(run.values.value(u"open"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"newer"_s), u"1"_s);
+        QVERIFY(run.values.value(u"problem"_s).startsWith(
+            u"Your catalog was made by a newer version of Orvane, so this version can't open it."_s));
+        QCOMPARE(run.values.value(u"failed1"_s),
+                 u"Couldn't remove the flat field: the catalog isn't open ("_s + newerReason + u")."_s);
+        QCOMPARE(run.values.value(u"failed2"_s),
+                 u"Couldn't create the project \u201CSummer\u201D: the catalog isn't open ("_s + newerReason + u")."_s);
+        QCOMPARE(run.values.value(u"failed3"_s),
+                 u"The catalog isn't open ("_s + newerReason + u"), so edits can't be kept."_s);
+        QVERIFY(!run.values.contains(u"failed4"_s));
+        QCOMPARE(run.values.value(u"written"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"unsaved"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"now"_s), u"The catalog isn't open ("_s + newerReason + u")."_s);
+        QCOMPARE(run.values.value(u"nowPlain"_s), run.values.value(u"now"_s));
+        // Every sentence is logged as well, also the one nobody listened to yet.
+        QVERIFY(run.errors.contains(u"Couldn't remove the flat field"_s));
+    }
+
+    void aFileWhereTheBackupsGoIsOneSentence() {
+        const QString folder = dir_.path() + u"/blocked"_s;
+        put(folder + u"/Backups"_s, "not a folder");
+        const ProbeRun run = runProbe({u"blocked"_s}, developerRun(folder));
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        const QString sentence = run.values.value(u"failed1"_s);
+        QVERIFY2(sentence.startsWith(u"Today's catalog backup couldn't be made: "_s), qPrintable(sentence));
+        QVERIFY(sentence.endsWith(u" Your edits are still saved. Make sure the disk has free space, then choose "
+                                  u"File \u203A Back Up Catalog Now."_s));
+        QVERIFY(!run.values.contains(u"failed2"_s));
+        QCOMPARE(run.values.value(u"written"_s), u"Winter"_s);
+    }
+
+    // The save that hits a full disk is reported with the disk-full advice;
+    // the frame stays unsaved and goes in with the next save that succeeds.
+    void aSaveOnAFullDiskIsKeptForLater() {
+        const QString folder = dir_.path() + u"/full"_s;
+        QVERIFY(QDir().mkpath(folder));
+        const ProbeRun run = runProbe({u"save-full"_s, folder});
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        SKIP_WHEN_UNAVAILABLE(run);
+        QCOMPARE(run.values.value(u"full"_s), u"1"_s);
+        const QString sentence = run.values.value(u"failed1"_s);
+        QVERIFY2(sentence.startsWith(u"Your change to \u201Ca.tif\u201D couldn't be saved in the catalog: "_s),
+                 qPrintable(sentence));
+        QVERIFY(sentence.endsWith(
+            u" The disk the catalog is on is full. Free some space on it, then make the change again."_s));
+        QVERIFY(!run.values.contains(u"failed2"_s));
+        QCOMPARE(run.values.value(u"unsavedAfterFailure"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"waiting"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"unsavedA"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"unsavedB"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"waitingAfter"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"stored.a.tif"_s), u"4 edited"_s);
+        QCOMPARE(run.values.value(u"stored.b.tif"_s), u"2"_s);
+    }
+
+    // The disk fills up in the middle of the copy: nothing half-copied stays,
+    // and the earlier catalogue is left exactly as it was.
+    void aCopyFailingHalfwayLeavesNothing() {
+        const QString earlier = dir_.path() + u"/earlier-big/Corvel Pro"_s;
+        QByteArray big(1 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < big.size(); ++i)
+            big[i] = static_cast<char>((i * 7919) % 251);
+        put(earlier + u"/Catalog/Corvel Pro.catalog-wal"_s, "log");
+        put(earlier + u"/Catalog/Corvel Pro.catalog"_s, big);
+        const auto before = tree(earlier);
+        const QString folder = dir_.path() + u"/small"_s;
+        QVERIFY(QDir().mkpath(folder));
+        const ProbeRun run = runProbe({u"copy-full"_s, earlier, folder});
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        SKIP_WHEN_UNAVAILABLE(run);
+        QVERIFY2(run.values.value(u"copied"_s).startsWith(u"failed: "_s), qPrintable(run.values.value(u"copied"_s)));
+        QCOMPARE(run.values.value(u"left"_s), QString());
+        QCOMPARE(tree(earlier), before);
+    }
+
+    // An earlier build's data in the real home folder (a tmpfs over it, in
+    // the probe's own mount namespace) is brought over whole and opens.
+    void theEarlierBuildsCatalogueIsAdopted() {
+        const QString earlier = dir_.path() + u"/earlier/Corvel Pro"_s;
+        const QString source = dir_.path() + u"/earlier-source.catalog"_s;
+        {
+            const auto made = CorvelCore::Catalog::open(source.toStdString(), "earlier");
+            (void)made.openRoll("/film/earlier roll", std::nullopt);
+            // Copied while it is open, as an earlier build would have left it.
+            QVERIFY(QDir().mkpath(earlier + u"/Catalog"_s));
+            for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
+                QVERIFY(QFile::copy(source + suffix, earlier + u"/Catalog/Corvel Pro.catalog"_s + suffix));
+        }
+        put(earlier + u"/Thumbnails/a.jpg"_s, "jpeg");
+        put(earlier + u"/Looks/Warm.orvlook"_s, "{}");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"CORVEL_DEV"_s);
+        env.insert(u"CORVEL_TIMING"_s, u"1"_s);
+        env.insert(u"XDG_DATA_HOME"_s, dir_.path() + u"/adopted-data"_s);
+        const ProbeRun run = runProbe({u"adopt"_s, earlier}, env);
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        SKIP_WHEN_UNAVAILABLE(run);
+        QCOMPARE(run.values.value(u"open"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"copyProblem"_s), u"(absent)"_s);
+        QCOMPARE(run.values.value(u"roll"_s), u"/film/earlier roll"_s);
+        QCOMPARE(run.values.value(u"thumbnail"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"look"_s), u"1"_s);
+        QCOMPARE(run.errors.count(u"copied the earlier build's catalog from "_s + run.values.value(u"earlier"_s)), 1);
+        QVERIFY(QFileInfo(dir_.path() + u"/adopted-data/Corvel Pro/Catalog/Corvel Pro.catalog"_s).isFile());
+    }
+};
+
+QTEST_GUILESS_MAIN(LibraryTest)
+#include "LibraryTest.moc"
