@@ -279,13 +279,31 @@ TEST(JpegExport, SegmentOrderProfileAndPixels) {
     for (std::size_t i = 0; i < r.samples.size(); ++i) EXPECT_NEAR(r.samples[i], expected[i % 3], 2) << i;
 }
 
+// The quantisation tables of a JPEG file (its DQT segments, in order): what
+// the quality setting decides. The rest of the file carries the time of
+// writing, so two writes a second apart differ there.
+std::vector<std::uint8_t> quantisation_tables(const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> tables;
+    std::size_t i = 2;  // after SOI
+    while (i + 4 <= jpeg.size() && jpeg[i] == 0xFF) {
+        const std::uint8_t marker = jpeg[i + 1];
+        const std::size_t length = (std::size_t{jpeg[i + 2]} << 8) | jpeg[i + 3];
+        if (marker == 0xDA || i + 2 + length > jpeg.size()) break;  // start of scan
+        if (marker == 0xDB) tables.insert(tables.end(), jpeg.begin() + i, jpeg.begin() + i + 2 + length);
+        i += 2 + length;
+    }
+    return tables;
+}
+
 TEST(JpegExport, QualityIsHeldWithinOneToHundred) {
     const auto dir = export_test::scratch();
     const auto samples = pattern(16, 16);
     const auto bytes_at = [&](std::uint8_t quality) {
         const auto path = dir / ("q" + std::to_string(quality) + ".jpg");
         EXPECT_TRUE(write_encoded(path, 16, 16, samples, OutputSpace::Srgb, Format::Jpeg, quality, {}));
-        return file_bytes(path);
+        const auto tables = quantisation_tables(file_bytes(path));
+        EXPECT_FALSE(tables.empty());
+        return tables;
     };
     EXPECT_EQ(bytes_at(0), bytes_at(1));
     EXPECT_EQ(bytes_at(101), bytes_at(100));
