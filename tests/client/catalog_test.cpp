@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -343,6 +345,16 @@ TEST(ClientFolderIndex, AnIndexThatCannotBeMadeThrows) {
         thrownBy([&] { (void)FolderIndex::open((dir / "file" / "sub" / "index.sqlite").string(), {}); });
     EXPECT_EQ(error.kind(), CorvelError::Kind::Catalog);
     EXPECT_FALSE(error.message().empty());
+}
+
+TEST(ClientFolderIndex, AForeignFileAtTheIndexPathIsRefusedAndKeptIntact) {
+    const ScratchFolder dir;
+    const std::string notes = "my notes, not an index";
+    writeFile(dir / "index.sqlite", notes);
+    const CorvelError error = thrownBy([&] { (void)FolderIndex::open((dir / "index.sqlite").string(), {"nef"}); });
+    EXPECT_EQ(error.kind(), CorvelError::Kind::Catalog);
+    std::ifstream in(dir / "index.sqlite", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notes);
 }
 
 }  // namespace
