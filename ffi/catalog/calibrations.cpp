@@ -9,17 +9,13 @@
 
 #include "catalog/fold.hpp"
 #include "engine/flat_field/flat_field.hpp"
-#include "ffi/catalog/registry_hook.hpp"
+#include "ffi/scan/registry.hpp"
 #include "raw/decode.hpp"
 #include "raw/text.hpp"
 
 namespace corvel_engine::ffi::catalog_methods {
 
 namespace {
-
-std::span<const std::uint8_t> as_bytes(const std::vector<std::byte>& data) {
-    return {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
-}
 
 // The camera's make and model joined by one blank; nothing when both are empty.
 std::optional<std::string> camera_of(const raw::Decoded& decoded) {
@@ -42,27 +38,7 @@ CorvelError calibration_error(std::string message) {
 
 }  // namespace
 
-std::optional<Calibration> register_calibration(const catalog::CalibrationRecord& record) {
-    auto loaded = flat_field::FlatField::from_bytes(as_bytes(record.data));
-    if (!loaded) return std::nullopt;
-    auto field = std::make_shared<const flat_field::FlatField>(std::move(*loaded));
-    Calibration out{record.id,           record.name,         record.camera,
-                    record.source_file,  record.added_at,     field->max_correction_stops(),
-                    field->source_width, field->source_height};
-    registry_hook::keep_flat_field(record.id, std::move(field));
-    return out;
-}
-
-Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c) {
-    auto list = c.calibrations();
-    if (!list) return failed(list.error());
-    std::vector<Calibration> out;
-    for (const auto& record : list->records) {
-        if (record.kind != catalog::flat_field_kind) continue;
-        if (auto calibration = register_calibration(record)) out.push_back(std::move(*calibration));
-    }
-    return out;
-}
+Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c) { return registry::register_catalog(c); }
 
 Result<Calibration> add_flat_field(catalog::Catalog& c, const std::string& path, const std::string& name) {
     auto decoded = raw::decode(path, true);
@@ -84,14 +60,14 @@ Result<Calibration> add_flat_field(catalog::Catalog& c, const std::string& path,
     const std::span<const std::byte> data{reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()};
     auto stored = c.add_calibration(catalog::flat_field_kind, chosen, camera, source_file, data);
     if (!stored) return failed(stored.error());
-    auto calibration = register_calibration(*stored);
+    auto calibration = registry::register_calibration(*stored);
     if (!calibration) return std::unexpected(calibration_error("could not read the stored flat field"));
     return std::move(*calibration);
 }
 
 Result<void> remove_calibration(catalog::Catalog& c, const std::string& id) {
     if (auto removed = c.remove_calibration(id); !removed) return failed(removed.error());
-    registry_hook::forget_flat_field(id);
+    registry::forget(id);
     return {};
 }
 

@@ -17,10 +17,6 @@ namespace corvel_engine::ffi::catalog_methods {
 // gives one.
 inline constexpr std::string_view fallback_calibration_name = "Flat field";
 
-// Loads the record's flat field, registers it under the record's id and
-// describes it; nothing (and nothing registered) when its bytes do not load.
-std::optional<Calibration> register_calibration(const catalog::CalibrationRecord& record);
-
 // Registers every flat-field calibration of the catalogue that loads, oldest
 // first, and lists them; other kinds and rows that do not load are left out.
 Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c);

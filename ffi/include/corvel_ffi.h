@@ -403,6 +403,88 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_gpu_name(BridgeCallStatus* status
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_settings_changes(BridgeBuffer before_json, BridgeBuffer after_json,
                                                                 BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 
+/* ---- Scan and ClipProbe -----------------------------------------------
+ * `settings` buffers hold one ConversionSettings record, `analysis` one
+ * Analysis (an optional Analysis where the operation takes it as optional),
+ * `space` one OutputSpace, `region` an optional CropRect. Renders return one
+ * PreviewImage. Operations that cannot re-read a scan file whose image had
+ * been handed to an export end with code 2 and the decoder's sentence
+ * (export: code 1, a Decode error). */
+
+/* Decodes the file once; a file that cannot be decoded ends with code 1 (a
+ * Decode error with the sentence for the user). */
+CORVEL_FFI_API uint64_t corvel_ffi_fn_constructor_scan_open(BridgeBuffer path, int8_t half_size,
+                                                            BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_info(uint64_t self, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_analyze(uint64_t self, BridgeBuffer settings,
+                                                              BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_auto_tone(uint64_t self, BridgeBuffer settings, BridgeBuffer analysis,
+                                                                BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_guess_film(uint64_t self, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* One FilmType. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_guess_film_type(uint64_t self,
+                                                                      BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* `base` and the result hold one Rgb. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_base_swatch(uint64_t self, BridgeBuffer settings, BridgeBuffer base,
+                                                                  BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional CropRect. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_effective_crop(uint64_t self, BridgeBuffer settings,
+                                                                     BridgeBuffer analysis,
+                                                                     BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A Point. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_display_to_scan(uint64_t self, BridgeBuffer settings,
+                                                                      BridgeBuffer analysis, float x, float y,
+                                                                      BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional Point: absent outside the crop. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_scan_to_display(uint64_t self, BridgeBuffer settings,
+                                                                      BridgeBuffer analysis, float x, float y,
+                                                                      BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A Size. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_view_size(uint64_t self, BridgeBuffer settings, BridgeBuffer analysis,
+                                                                uint32_t max_edge,
+                                                                BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A sequence of DustCandidate, strongest first. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_find_dust(uint64_t self, BridgeBuffer settings, BridgeBuffer analysis,
+                                                                float sensitivity, uint32_t limit,
+                                                                BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A Point. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_suggest_spot_source(uint64_t self, float x, float y, float radius,
+                                                                          BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* A new ClipProbe handle. */
+CORVEL_FFI_API uint64_t corvel_ffi_fn_method_scan_clip_probe(uint64_t self, BridgeBuffer settings,
+                                                             BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_render_preview(uint64_t self, BridgeBuffer settings,
+                                                                     BridgeBuffer analysis, uint32_t max_edge,
+                                                                     BridgeBuffer space,
+                                                                     BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_render_dust_view(uint64_t self, BridgeBuffer settings,
+                                                                       BridgeBuffer analysis, uint32_t max_edge,
+                                                                       float sensitivity,
+                                                                       BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_render_view(uint64_t self, BridgeBuffer settings,
+                                                                  BridgeBuffer analysis, uint32_t max_edge,
+                                                                  BridgeBuffer region, BridgeBuffer space,
+                                                                  BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_render_view_unhealed(uint64_t self, BridgeBuffer settings,
+                                                                           BridgeBuffer analysis, uint32_t max_edge,
+                                                                           BridgeBuffer space,
+                                                                           BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* `format` holds an ExportFormat, `max_edge` an optional u32, `metadata` an
+ * ExportMetadata. A failed write ends with code 1 (an Export error). */
+CORVEL_FFI_API void corvel_ffi_fn_method_scan_export(uint64_t self, BridgeBuffer settings, BridgeBuffer analysis,
+                                                     BridgeBuffer path, BridgeBuffer format, BridgeBuffer space,
+                                                     BridgeBuffer max_edge, BridgeBuffer metadata,
+                                                     BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* `spots` holds a sequence of Spot; the result a sequence of PreviewImage. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_spot_closeups(uint64_t self, BridgeBuffer settings,
+                                                                    BridgeBuffer analysis, BridgeBuffer spots,
+                                                                    uint32_t size, BridgeBuffer space,
+                                                                    BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API float corvel_ffi_fn_method_clipprobe_white_share(uint64_t self, BridgeBuffer settings,
+                                                                BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* 1 when a flat-field calibration of this id is loaded, else 0. */
+CORVEL_FFI_API int8_t corvel_ffi_fn_func_flat_field_available(BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+
 #ifdef __cplusplus
 }
 #endif

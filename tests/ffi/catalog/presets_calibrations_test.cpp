@@ -142,6 +142,13 @@ TEST(CatalogCalibrations, BlankShotsBecomeCalibrations) {
     EXPECT_EQ(added.width, 384u);
     EXPECT_EQ(added.height, 256u);
     EXPECT_NEAR(added.max_correction_stops, 0.0f, 0.05f);
+    // Scans find an added calibration at once.
+    const auto available = [&](const std::string& id) {
+        const std::int8_t yes = corvel_ffi_fn_func_flat_field_available(str(id), &st);
+        EXPECT_EQ(st.code(), 0);
+        return yes != 0;
+    };
+    EXPECT_TRUE(available(added.id));
 
     corvel_ffi_fn_method_catalog_rename_calibration(c.h(), str(added.id), str("  Kaiser  "), &st);
     ASSERT_EQ(st.code(), 0);
@@ -161,6 +168,7 @@ TEST(CatalogCalibrations, BlankShotsBecomeCalibrations) {
         EXPECT_EQ(st.code(), 0);
     }
     EXPECT_TRUE(read<std::vector<ffi::Calibration>>(corvel_ffi_fn_method_catalog_flat_fields(c.h(), &st)).empty());
+    EXPECT_FALSE(available(added.id));  // and lose a removed one
 }
 
 TEST(CatalogCalibrations, ShotsThatCannotServeAreRefusedAndNothingIsStored) {

@@ -1,0 +1,309 @@
+#include "ffi/scan/render.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "engine/convert/chain.hpp"
+#include "engine/core/parallel.hpp"
+#include "engine/dust/heal.hpp"
+#include "engine/dust/view.hpp"
+#include "engine/output/encode.hpp"
+#include "ffi/convert/analysis.hpp"
+#include "ffi/convert/settings.hpp"
+#include "ffi/scan/histogram.hpp"
+#include "ffi/scan/scan.hpp"
+#include "ffi/wire.hpp"
+#include "gpu/gpu.hpp"
+#include "gpu/render.hpp"
+
+namespace corvel_engine::ffi {
+
+namespace {
+
+image::Image converted_or_throw(std::expected<image::Image, corvel_engine::convert::ConvertError> converted) {
+    if (!converted) throw ScanFault(converted.error().message);
+    return std::move(*converted);
+}
+
+analysis::Analysis analysis_for(Scan& scan, const settings::ConversionSettings& settings,
+                                const std::optional<analysis::Analysis>& analysis) {
+    if (analysis) return *analysis;
+    return value_or_throw(measure(scan, settings));
+}
+
+// The converted picture at `max_edge`: previews and dust views up to the
+// proxy's size start from the proxy, larger ones from the full image.
+image::Image converted_preview(Scan& scan, const settings::ConversionSettings& settings,
+                               const std::optional<analysis::Analysis>& given, std::uint32_t max_edge) {
+    image::Image reduced;
+    {
+        SharedImage start;
+        {
+            HeldCorrected held = value_or_throw(corrected_for(scan, settings));
+            start = max_edge <= proxy_edge ? proxy_of(*held) : lease_image(*held);
+        }
+        reduced = start->downscale_to(max_edge);
+    }
+    const float scale = scale_of(reduced.width, scan.info.width);
+    const image::Image prepared = corvel_engine::convert::prepare(std::move(reduced), settings);
+    const analysis::Analysis analysis = analysis_for(scan, settings, given);
+    return converted_or_throw(corvel_engine::convert::convert_at(prepared, settings, analysis, scale));
+}
+
+PreviewImage whole_picture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba,
+                           std::vector<std::uint32_t> histogram) {
+    return PreviewImage{width, height, width, height, std::move(rgba), std::move(histogram)};
+}
+
+PreviewImage from_gpu(gpu::RenderedView view) {
+    std::vector<std::uint32_t> counts = histogram(view.rgba);
+    return PreviewImage{view.width, view.height, view.full_width, view.full_height, std::move(view.rgba),
+                        std::move(counts)};
+}
+
+std::vector<gpu::PixelArea> spot_areas(std::span<const dust::Spot> spots, std::uint32_t width, std::uint32_t height) {
+    std::vector<gpu::PixelArea> areas;
+    for (const dust::Spot& spot : spots) {
+        if (auto a = dust::area_touched(spot, width, height)) areas.push_back({a->x0, a->y0, a->x1, a->y1});
+    }
+    return areas;
+}
+
+bool same_spots(std::span<const dust::Spot> a, std::span<const dust::Spot> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The upload for these spots and this calibration, or null when the GPU
+// refused it. Called with the GPU lock held; a throw drops the upload.
+GpuScan* upload_for(const gpu::Gpu& device, std::unique_ptr<GpuScan>& gpu, const SharedImage& corrected,
+                    const std::vector<dust::Spot>& spots, const std::optional<std::string>& calibration_id) {
+    if (gpu && gpu->calibration_id == calibration_id) {
+        if (same_spots(gpu->spots, spots)) return gpu.get();
+        const std::size_t old = gpu->spots.size();
+        if (gpu->healed && old < spots.size() && same_spots(gpu->spots, std::span(spots).first(old))) {
+            // Only the added spots are healed and only their rows sent again.
+            struct DropOnThrow {
+                std::unique_ptr<GpuScan>& gpu;
+                bool done = false;
+                ~DropOnThrow() {
+                    if (!done) gpu.reset();
+                }
+            } guard{gpu};
+            const std::span<const dust::Spot> added = std::span(spots).subspan(old);
+            dust::heal(*gpu->healed, added);
+            const dust::RowRange rows = dust::rows_touched(added, gpu->healed->width, gpu->healed->height);
+            const bool sent = gpu->source.update_rows(device, *gpu->healed, rows.start, rows.end);
+            gpu->spots = spots;
+            guard.done = true;
+            if (!sent) {
+                gpu.reset();
+                return nullptr;
+            }
+            return gpu.get();
+        }
+    }
+    gpu.reset();
+    std::shared_ptr<image::Image> healed;
+    if (!spots.empty()) {
+        healed = std::make_shared<image::Image>(*corrected);
+        dust::heal(*healed, spots);
+    }
+    auto source = gpu::Source::upload(device, healed ? *healed : *corrected);
+    if (!source) return nullptr;
+    gpu = std::make_unique<GpuScan>(GpuScan{spots, calibration_id, std::move(healed), std::move(*source)});
+    return gpu.get();
+}
+
+// The view on the GPU, or nothing when the CPU has to render it (and then
+// the scan does not try the GPU again).
+std::optional<PreviewImage> gpu_view(Scan& scan, const gpu::Gpu& device, const settings::ConversionSettings& settings,
+                                     const analysis::Analysis& analysis, const gpu::ViewRequest& request, bool healed) {
+    SharedImage corrected;
+    std::optional<std::string> calibration_id;
+    {
+        HeldCorrected held = value_or_throw(corrected_for(scan, settings));
+        corrected = lease_image(*held);
+        if (held->calibration) calibration_id = held->calibration->id;
+    }
+
+    const std::lock_guard guard(scan.gpu_lock);
+    GpuScan* upload = upload_for(device, scan.gpu, corrected, settings.spots, calibration_id);
+    if (upload == nullptr) {
+        scan.gpu_failed.store(true);
+        return std::nullopt;
+    }
+
+    // The Before view puts the scan's own pixels back under each spot for
+    // this one render, and heals them again afterwards whatever happens.
+    std::vector<gpu::PixelArea> areas;
+    if (!healed && upload->healed) areas = spot_areas(upload->spots, scan.info.width, scan.info.height);
+    std::optional<gpu::RenderedView> view;
+    {
+        struct Reheal {
+            const gpu::Gpu& device;
+            std::unique_ptr<GpuScan>& gpu;
+            std::span<const gpu::PixelArea> areas;
+            ~Reheal() {
+                if (areas.empty() || !gpu) return;
+                bool ok = false;
+                try {
+                    ok = gpu->source.update_areas(device, *gpu->healed, areas);
+                } catch (...) {
+                }
+                if (!ok) gpu.reset();
+            }
+        } reheal{device, scan.gpu, areas};
+        if (!areas.empty() && !upload->source.update_areas(device, *corrected, areas)) {
+            scan.gpu.reset();
+            scan.gpu_failed.store(true);
+            return std::nullopt;
+        }
+        view = gpu::try_render(device, upload->source, settings, analysis, request);
+    }
+    if (!view) {
+        scan.gpu.reset();
+        scan.gpu_failed.store(true);
+        return std::nullopt;
+    }
+    return from_gpu(std::move(*view));
+}
+
+PreviewImage cpu_region(Scan& scan, const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                        std::uint32_t max_edge, const settings::CropRect& region, settings::OutputSpace space) {
+    const std::string key = region_key(settings, analysis, max_edge, space);
+    const std::lock_guard guard(scan.region_lock);
+    if (!scan.region_cache || scan.region_cache->key != key) {
+        scan.region_cache.reset();
+        scan.region_renders.fetch_add(1);
+        auto whole = std::make_shared<const PreviewImage>(render_preview(scan, settings, analysis, max_edge, space));
+        scan.region_cache = RegionCache{key, std::move(whole)};
+    }
+    return crop_region(*scan.region_cache->render, region);
+}
+
+void append_bytes(std::string& key, std::span<const std::uint8_t> bytes) {
+    key.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+float unit(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+std::uint32_t saturating(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_rgba(const image::Image& converted, settings::OutputSpace space,
+                                      const settings::ConversionSettings& settings) {
+    const auto samples =
+        output::encode_u16_for(converted, space, output::gamut_for(settings.process_version, settings.film_type));
+    const std::size_t pixels = converted.pixel_count();
+    std::vector<std::uint8_t> rgba(pixels * 4);
+    parallel::for_rows(
+        pixels,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                rgba[i * 4] = output::to_8bit(samples[i * 3]);
+                rgba[i * 4 + 1] = output::to_8bit(samples[i * 3 + 1]);
+                rgba[i * 4 + 2] = output::to_8bit(samples[i * 3 + 2]);
+                rgba[i * 4 + 3] = 255;
+            }
+        },
+        4096);
+    return rgba;
+}
+
+PreviewImage render_preview(Scan& scan, const settings::ConversionSettings& settings,
+                            const std::optional<analysis::Analysis>& analysis, std::uint32_t max_edge,
+                            settings::OutputSpace space) {
+    const image::Image converted = converted_preview(scan, settings, analysis, std::max(max_edge, 1u));
+    std::vector<std::uint8_t> rgba = encode_rgba(converted, space, settings);
+    std::vector<std::uint32_t> counts = histogram(rgba);
+    return whole_picture(converted.width, converted.height, std::move(rgba), std::move(counts));
+}
+
+PreviewImage render_dust_view(Scan& scan, const settings::ConversionSettings& settings,
+                              const std::optional<analysis::Analysis>& analysis, std::uint32_t max_edge,
+                              float sensitivity) {
+    const image::Image converted = converted_preview(scan, settings, analysis, std::max(max_edge, 1u));
+    const image::Image map = dust::visualize(converted, sensitivity);
+    const std::size_t pixels = map.pixel_count();
+    std::vector<std::uint8_t> rgba(pixels * 4);
+    parallel::for_rows(
+        pixels,
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                const float v = unit(map.data[i * 3]);
+                const auto grey = static_cast<std::uint8_t>(std::clamp(std::round(v * 255.0f), 0.0f, 255.0f));
+                rgba[i * 4] = grey;
+                rgba[i * 4 + 1] = grey;
+                rgba[i * 4 + 2] = grey;
+                rgba[i * 4 + 3] = 255;
+            }
+        },
+        4096);
+    return whole_picture(map.width, map.height, std::move(rgba), {});
+}
+
+PreviewImage render_view_as(Scan& scan, const settings::ConversionSettings& settings,
+                            const std::optional<analysis::Analysis>& given, std::uint32_t max_edge,
+                            const std::optional<settings::CropRect>& region, settings::OutputSpace space,
+                            bool healed) {
+    max_edge = std::max(max_edge, 1u);
+    const analysis::Analysis analysis = analysis_for(scan, settings, given);
+
+    const gpu::Gpu* device = gpu::Gpu::shared();
+    if (device != nullptr && !scan.gpu_failed.load() &&
+        gpu::Source::fits(*device, scan.info.width, scan.info.height)) {
+        if (auto view = gpu_view(scan, *device, settings, analysis, gpu::ViewRequest{region, max_edge, space}, healed)) {
+            return std::move(*view);
+        }
+    }
+
+    settings::ConversionSettings cpu_settings = settings;
+    if (!healed) cpu_settings.spots.clear();
+    if (!region) return render_preview(scan, cpu_settings, analysis, max_edge, space);
+    return cpu_region(scan, cpu_settings, analysis, max_edge, *region, space);
+}
+
+std::string region_key(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                       std::uint32_t max_edge, settings::OutputSpace space) {
+    std::string key;
+    append_bytes(key, lower(convert::to_bridge(settings)).bytes());
+    append_bytes(key, lower(convert::to_bridge(analysis)).bytes());
+    const std::uint8_t tail[5] = {static_cast<std::uint8_t>(max_edge >> 24), static_cast<std::uint8_t>(max_edge >> 16),
+                                  static_cast<std::uint8_t>(max_edge >> 8), static_cast<std::uint8_t>(max_edge),
+                                  static_cast<std::uint8_t>(space)};
+    append_bytes(key, tail);
+    return key;
+}
+
+PreviewImage crop_region(const PreviewImage& whole, const settings::CropRect& region) {
+    const std::uint32_t w = whole.width;
+    const std::uint32_t h = whole.height;
+    if (w == 0 || h == 0) return whole;
+    const std::uint32_t x0 = std::min(saturating(std::floor(double{unit(region.x0)} * w)), w - 1);
+    const std::uint32_t y0 = std::min(saturating(std::floor(double{unit(region.y0)} * h)), h - 1);
+    std::uint32_t x1 = std::min(saturating(std::ceil(double{unit(region.x1)} * w)), w);
+    std::uint32_t y1 = std::min(saturating(std::ceil(double{unit(region.y1)} * h)), h);
+    if (x1 <= x0) x1 = x0 + 1;
+    if (y1 <= y0) y1 = y0 + 1;
+    const std::size_t row_bytes = std::size_t{x1 - x0} * 4;
+    std::vector<std::uint8_t> rgba(row_bytes * (y1 - y0));
+    for (std::uint32_t y = y0; y < y1; ++y) {
+        std::memcpy(rgba.data() + (y - y0) * row_bytes, whole.rgba.data() + (std::size_t{y} * w + x0) * 4, row_bytes);
+    }
+    std::vector<std::uint32_t> counts = histogram(rgba);
+    return PreviewImage{x1 - x0, y1 - y0, w, h, std::move(rgba), std::move(counts)};
+}
+
+}  // namespace corvel_engine::ffi

@@ -1,0 +1,188 @@
+#include "ffi/scan/scan.hpp"
+
+#include <string_view>
+#include <utility>
+
+#include "engine/analysis/measure.hpp"
+#include "engine/convert/chain.hpp"
+#include "engine/flat_field/flat_field.hpp"
+#include "engine/flat_field/reapply.hpp"
+#include "ffi/scan/render.hpp"
+#include "raw/decode.hpp"
+
+namespace corvel_engine::ffi {
+
+Scan::Scan() = default;
+Scan::~Scan() = default;
+
+namespace {
+
+CorvelError decode_error(std::string message) {
+    return CorvelError{CorvelError::Kind::Decode, std::move(message)};
+}
+
+std::string size_text(std::uint32_t w, std::uint32_t h) {
+    return std::to_string(w) + " x " + std::to_string(h);
+}
+
+// Decodes the scan's file again and gives back the pixels the scan had:
+// the current calibration applied, the same size as at open.
+std::expected<std::shared_ptr<image::Image>, CorvelError> decode_again(const Scan& scan, const Corrected& state) {
+    auto decoded = raw::decode(scan.path, scan.half_size);
+    if (!decoded) return std::unexpected(decode_error(decoded.error().plain(scan.path)));
+    image::Image& image = decoded->image;
+    if (image.width != scan.info.width || image.height != scan.info.height) {
+        return std::unexpected(decode_error("The file " + scan.path + " has changed since it was opened: it now reads as " +
+                                            size_text(image.width, image.height) + " pixels instead of " +
+                                            size_text(scan.info.width, scan.info.height) + "."));
+    }
+    if (state.calibration) {
+        flat_field::reapply(image, nullptr, state.calibration->flat_field.get());
+        image.flat_field = state.calibration->flat_field;
+    }
+    return std::make_shared<image::Image>(std::move(image));
+}
+
+// With the lock held: the full image back in place when an export took it.
+// A failure leaves `released` set, so the next call tries again.
+std::expected<void, CorvelError> restore(const Scan& scan, Corrected& state) {
+    if (!state.released) return {};
+    auto image = decode_again(scan, state);
+    if (!image) return std::unexpected(image.error());
+    replace_image(state, std::move(*image));
+    state.released = false;
+    return {};
+}
+
+// Moves the image's correction from `from` to `to`, in place.
+void recorrect(image::Image& image, const registry::SharedFlatField& from, const registry::SharedFlatField& to) {
+    flat_field::reapply(image, from.get(), to.get());
+    image.flat_field = to;
+}
+
+}  // namespace
+
+float scale_of(std::uint32_t converted_width, std::uint32_t scan_width) {
+    return static_cast<float>(converted_width) / static_cast<float>(scan_width == 0 ? 1 : scan_width);
+}
+
+std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& path, bool half_size) {
+    auto decoded = raw::decode(path, half_size);
+    if (!decoded) return std::unexpected(decode_error(decoded.error().plain(path)));
+    auto scan = std::make_shared<Scan>();
+    scan->path = path;
+    scan->half_size = half_size;
+    scan->info.width = decoded->image.width;
+    scan->info.height = decoded->image.height;
+    scan->info.is_camera_raw = !decoded->from_raster;
+    scan->info.make = std::move(decoded->make);
+    scan->info.model = std::move(decoded->model);
+    scan->info.note = std::move(decoded->note);
+    scan->info.orientation = Orientation{decoded->orientation.quarter_turns, decoded->orientation.flip_horizontal,
+                                         decoded->orientation.flip_vertical};
+    scan->camera_matrix = decoded->image.matrix;
+    scan->image_flag = decoded->image.profile_matrix;
+    scan->corrected.image = std::make_shared<image::Image>(std::move(decoded->image));
+    return scan;
+}
+
+std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settings::ConversionSettings& settings) {
+    HeldCorrected held(std::unique_lock(scan.corrected_lock), scan.corrected);
+    Corrected& state = *held;
+    if (auto restored = restore(scan, state); !restored) return std::unexpected(restored.error());
+
+    std::optional<Corrected::Applied> wanted;
+    if (settings.lens.flat_field) {
+        registry::SharedFlatField found = registry::registered_flat_field(*settings.lens.flat_field);
+        if (found && found->fits(scan.info.width, scan.info.height)) {
+            wanted = Corrected::Applied{*settings.lens.flat_field, std::move(found)};
+        }
+    }
+    if (!wanted && !state.calibration) return held;
+    if (wanted && state.calibration && wanted->id == state.calibration->id) return held;
+
+    const registry::SharedFlatField from = state.calibration ? state.calibration->flat_field : nullptr;
+    const registry::SharedFlatField to = wanted ? wanted->flat_field : nullptr;
+
+    // The proxy is corrected on a copy first (it is small), so that nothing
+    // is committed unless both images were corrected.
+    std::shared_ptr<image::Image> proxy;
+    if (state.proxy) {
+        proxy = std::make_shared<image::Image>(*state.proxy);
+        recorrect(*proxy, from, to);
+    }
+
+    if (!image_unshared(state)) {
+        // Holders of the image keep the pixels they took.
+        auto copy = std::make_shared<image::Image>(*state.image);
+        recorrect(*copy, from, to);
+        replace_image(state, std::move(copy));
+    } else {
+        // Corrected in place: should that stop half-way, the pixels are
+        // dropped and decoded again (with the old calibration) at the next
+        // call rather than kept half corrected.
+        struct Guard {
+            Corrected& state;
+            bool done = false;
+            ~Guard() {
+                if (done) return;
+                replace_image(state, std::make_shared<image::Image>());
+                state.released = true;
+            }
+        } guard{state};
+        recorrect(*state.image, from, to);
+        guard.done = true;
+    }
+    if (proxy) state.proxy = std::move(proxy);
+    state.calibration = std::move(wanted);
+    return held;
+}
+
+SharedImage lease_image(Corrected& corrected) {
+    std::shared_ptr<Corrected::Leases> leases = corrected.leases;
+    {
+        const std::lock_guard guard(leases->lock);
+        ++leases->count;
+    }
+    const image::Image* pixels = corrected.image.get();
+    return SharedImage(pixels, [image = corrected.image, leases = std::move(leases)](const image::Image*) {
+        const std::lock_guard guard(leases->lock);
+        --leases->count;
+    });
+}
+
+bool image_unshared(Corrected& corrected) {
+    const std::lock_guard guard(corrected.leases->lock);
+    return corrected.leases->count == 0 && corrected.image.use_count() == 1;
+}
+
+void replace_image(Corrected& corrected, std::shared_ptr<image::Image> image) {
+    corrected.image = std::move(image);
+    corrected.leases = std::make_shared<Corrected::Leases>();
+}
+
+SharedImage proxy_of(Corrected& corrected) {
+    if (!corrected.proxy) corrected.proxy = std::make_shared<image::Image>(corrected.image->downscale_to(proxy_edge));
+    return corrected.proxy;
+}
+
+std::expected<SharedImage, CorvelError> current_proxy(Scan& scan) {
+    const std::lock_guard guard(scan.corrected_lock);
+    if (!scan.corrected.proxy) {
+        if (auto restored = restore(scan, scan.corrected); !restored) return std::unexpected(restored.error());
+    }
+    return proxy_of(scan.corrected);
+}
+
+std::expected<analysis::Analysis, CorvelError> measure(Scan& scan, const settings::ConversionSettings& settings) {
+    SharedImage proxy;
+    {
+        auto held = corrected_for(scan, settings);
+        if (!held) return std::unexpected(held.error());
+        proxy = proxy_of(**held);
+    }
+    const image::Image prepared = corvel_engine::convert::prepare(*proxy, settings);
+    return analysis::analyze(prepared, settings);
+}
+
+}  // namespace corvel_engine::ffi

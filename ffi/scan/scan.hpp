@@ -1,0 +1,159 @@
+// One opened scan file in the engine: decoded once, then kept with its
+// flat-field correction, its analysis proxy, its GPU upload and its last
+// whole-view CPU render.
+//
+// Locks, taken in this order only: `region_lock` may be held while
+// `corrected_lock` is taken; `gpu_lock` and `region_lock` are never held
+// together; nothing takes `gpu_lock` or `region_lock` while holding
+// `corrected_lock`. The registry's lock is taken briefly inside
+// `corrected_lock`. Every method may run on any thread, several at once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "engine/analysis/analysis.hpp"
+#include "engine/core/types.hpp"
+#include "engine/image/image.hpp"
+#include "engine/settings/settings.hpp"
+#include "ffi/interface.hpp"
+#include "ffi/records/analysis.hpp"
+#include "ffi/records/error.hpp"
+#include "ffi/scan/registry.hpp"
+
+namespace corvel_engine::ffi {
+
+using SharedImage = std::shared_ptr<const image::Image>;
+
+// The scan's full image and analysis proxy, both carrying exactly the
+// correction of `calibration` whenever the lock is free.
+struct Corrected {
+    struct Applied {
+        std::string id;
+        registry::SharedFlatField flat_field;
+    };
+    // The references to `image` handed out for work outside the lock: its
+    // pixels are changed in place only while there are none. Counted under
+    // a lock of its own, so that a holder's last read happens before the
+    // change.
+    struct Leases {
+        std::mutex lock;
+        std::size_t count = 0;
+    };
+    std::optional<Applied> calibration;
+    std::shared_ptr<image::Image> image;  // reached through `lease_image`
+    std::shared_ptr<Leases> leases = std::make_shared<Leases>();  // of this `image`
+    std::shared_ptr<image::Image> proxy;  // long edge at most `proxy_edge`; made on first need
+    bool released = false;                // `image` went to an export; decode again before use
+};
+
+struct GpuScan;  // render.hpp
+
+// The last whole-view CPU render, kept for region requests.
+struct RegionCache {
+    std::string key;
+    std::shared_ptr<const PreviewImage> render;
+};
+
+struct Scan {
+    static constexpr interface::Object object = interface::Object::Scan;
+
+    Scan();
+    ~Scan();
+    Scan(const Scan&) = delete;
+    Scan& operator=(const Scan&) = delete;
+
+    // Fixed at open.
+    ScanInfo info;
+    std::string path;
+    bool half_size = false;
+    std::optional<Mat3f> camera_matrix;
+    bool image_flag = false;
+
+    std::mutex corrected_lock;
+    Corrected corrected;
+
+    std::mutex gpu_lock;
+    std::unique_ptr<GpuScan> gpu;
+
+    std::mutex region_lock;
+    std::optional<RegionCache> region_cache;
+
+    std::atomic<bool> gpu_failed{false};
+
+    // Whole-image renders made for region requests; read by diagnostics.
+    std::atomic<std::uint32_t> region_renders{0};
+};
+
+// The analysis proxy's longest side, and the automatic-tone and clip-probe
+// copies' longest side.
+inline constexpr std::uint32_t proxy_edge = 2048;
+inline constexpr std::uint32_t small_edge = 400;
+
+// `corrected` held for the caller; the lock goes with this value.
+class HeldCorrected {
+  public:
+    HeldCorrected(std::unique_lock<std::mutex> lock, Corrected& state) : lock_(std::move(lock)), state_(&state) {}
+    Corrected& operator*() const { return *state_; }
+    Corrected* operator->() const { return state_; }
+    void release() { lock_.unlock(); }
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+    Corrected* state_;
+};
+
+// Decodes the file; a failure is a `Decode` error with the user's sentence.
+std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& path, bool half_size);
+
+// Locks `corrected`, decodes the file again when the image was released, and
+// brings the flat-field correction in line with the settings. A file that
+// can no longer be decoded (or decodes to another size) is a `Decode` error;
+// the scan is left as it was and tries again at the next call.
+std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settings::ConversionSettings& settings);
+
+// With the lock held: a reference to the full image for work after the lock
+// is released; the image stays as it is while the reference lives.
+SharedImage lease_image(Corrected& corrected);
+// With the lock held: whether no reference to the full image is out.
+bool image_unshared(Corrected& corrected);
+// With the lock held: puts another full image in place.
+void replace_image(Corrected& corrected, std::shared_ptr<image::Image> image);
+
+// The analysis proxy, made when absent; called with the lock held.
+SharedImage proxy_of(Corrected& corrected);
+
+// The proxy with whatever correction it carries now.
+std::expected<SharedImage, CorvelError> current_proxy(Scan& scan);
+
+// The engine's analysis of the frame for these settings, on the proxy.
+std::expected<analysis::Analysis, CorvelError> measure(Scan& scan, const settings::ConversionSettings& settings);
+
+// The value of an expected, or an exception carrying the error's message:
+// for operations whose only error report is the internal one.
+template <class T>
+T value_or_throw(std::expected<T, CorvelError> e);
+
+// Thrown for a failure of an operation that has no error result.
+class ScanFault : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+template <class T>
+T value_or_throw(std::expected<T, CorvelError> e) {
+    if (!e) throw ScanFault(e.error().message);
+    return std::move(*e);
+}
+
+// A width of 0 counts as 1.
+float scale_of(std::uint32_t converted_width, std::uint32_t scan_width);
+
+}  // namespace corvel_engine::ffi

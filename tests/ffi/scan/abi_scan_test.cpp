@@ -1,0 +1,176 @@
+// The Scan entry points of the shared library, called as the client calls
+// them: opening, measuring, rendering and exporting a real camera RAW file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../bytes.hpp"
+#include "engine/settings/settings.hpp"
+#include "ffi/convert/settings.hpp"
+#include "ffi/include/corvel_ffi.h"
+#include "ffi/records/analysis.hpp"
+#include "ffi/records/error.hpp"
+#include "ffi/records/settings.hpp"
+#include "scan_support.hpp"
+#include "support/testdata.hpp"
+
+namespace ffi = corvel_engine::ffi;
+using ffi_test::Bytes;
+using ffi_test::encode;
+using ffi_test::text;
+
+namespace {
+
+struct Status {
+    BridgeCallStatus s{0, {0, 0, nullptr}};
+    Status() = default;
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    ~Status() { clear(); }
+    BridgeCallStatus* operator&() { return &s; }
+    Bytes error_bytes() const { return Bytes(s.error_buf.data, s.error_buf.data + s.error_buf.len); }
+    std::string message() const {
+        const Bytes bytes = error_bytes();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    void clear() {
+        BridgeCallStatus ignored{0, {0, 0, nullptr}};
+        ffi_corvel_ffi_buffer_free(s.error_buf, &ignored);
+        s = BridgeCallStatus{0, {0, 0, nullptr}};
+    }
+};
+
+BridgeBuffer arg(const Bytes& bytes) {
+    BridgeCallStatus st{0, {0, 0, nullptr}};
+    return ffi_corvel_ffi_buffer_from_bytes({static_cast<std::int32_t>(bytes.size()), bytes.data()}, &st);
+}
+
+Bytes take(BridgeBuffer b) {
+    Bytes out(b.data, b.data + b.len);
+    BridgeCallStatus st{0, {0, 0, nullptr}};
+    ffi_corvel_ffi_buffer_free(b, &st);
+    return out;
+}
+
+Bytes settings_bytes() {
+    return encode(ffi::convert::to_bridge(corvel_engine::settings::default_settings()));
+}
+
+// One more reference for a call, which takes one over (as the client does).
+std::uint64_t use(std::uint64_t scan) {
+    BridgeCallStatus st{0, {0, 0, nullptr}};
+    return corvel_ffi_fn_clone_scan(scan, &st);
+}
+
+std::uint64_t open(const std::string& path, Status& st) {
+    return corvel_ffi_fn_constructor_scan_open(arg(text(path)), 0, &st);
+}
+
+// Exports through the entry point; the status tells how it went.
+void export_to(std::uint64_t scan, const std::string& target, Status& st) {
+    ffi::ExportMetadata metadata;
+    metadata.description = std::string("Roll 12 - frame 3");
+    metadata.rating = 4;
+    metadata.keywords = {"harbour", "winter"};
+    const std::optional<std::uint32_t> max_edge = 800u;
+    corvel_ffi_fn_method_scan_export(use(scan), arg(settings_bytes()), arg(encode(std::optional<ffi::Analysis>{})),
+                                     arg(text(target)), arg(encode(ffi::ExportFormat{ffi::ExportFormat::Jpeg{90}})),
+                                     arg(encode(ffi::OutputSpace::Srgb)), arg(encode(max_edge)), arg(encode(metadata)),
+                                     &st);
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) out += chunk;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ScanAbi, OpeningAFileThatIsNotThereIsADecodeError) {
+    Status st;
+    EXPECT_EQ(open("/nonexistent/frame.CR2", st), 0u);
+    ASSERT_EQ(st.s.code, 1);
+    const auto error = ffi::lift<ffi::CorvelError>(st.error_bytes());
+    EXPECT_EQ(error.kind, ffi::CorvelError::Kind::Decode);
+    EXPECT_FALSE(error.message.empty());
+
+    Status bad;
+    EXPECT_EQ(corvel_ffi_fn_constructor_scan_open(arg(text("/x.tif")), 2, &bad), 0u);
+    EXPECT_EQ(bad.s.code, 2);
+    EXPECT_NE(bad.message().find("half_size"), std::string::npos);
+
+    Status available;
+    EXPECT_EQ(corvel_ffi_fn_func_flat_field_available(arg(text("no-such-calibration")), &available), 0);
+    EXPECT_EQ(available.s.code, 0);
+}
+
+TEST(ScanAbi, ExportsARealRawFileWithItsTags) {
+    ORVANE_REQUIRE_TESTDATA("raw/IMG_5952.CR2");
+    scan_test::TempDir dir;
+    Status st;
+    const std::uint64_t scan = open(orvane_test::testdata("raw/IMG_5952.CR2").string(), st);
+    ASSERT_EQ(st.s.code, 0) << st.message();
+
+    const auto info = ffi::lift<ffi::ScanInfo>(take(corvel_ffi_fn_method_scan_info(use(scan), &st)));
+    EXPECT_TRUE(info.is_camera_raw);
+    EXPECT_EQ(info.make, "Canon");
+
+    const Bytes preview = take(corvel_ffi_fn_method_scan_render_preview(
+        use(scan), arg(settings_bytes()), arg(encode(std::optional<ffi::Analysis>{})), 512,
+        arg(encode(ffi::OutputSpace::Srgb)), &st));
+    ASSERT_EQ(st.s.code, 0) << st.message();
+    const auto picture = ffi::lift<ffi::PreviewImage>(preview);
+    EXPECT_LE(std::max(picture.width, picture.height), 512u);  // the detected frame is cut out
+    EXPECT_GT(picture.width, 256u);
+    EXPECT_EQ(picture.histogram.size(), 768u);
+
+    const std::string target = dir.file("frame.jpg");
+    export_to(scan, target, st);
+    ASSERT_EQ(st.s.code, 0) << st.message();
+    ASSERT_TRUE(std::filesystem::exists(target));
+    if (std::system("command -v exiftool > /dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool is not installed";
+    const std::string tags = run("exiftool -s -s -s -Make -Model -ImageWidth -ImageHeight -Rating "
+                                 "-ImageDescription -Subject '" + target + "'");
+    EXPECT_NE(tags.find("Canon\nCanon EOS 30D\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("800\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("\n4\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Roll 12 - frame 3"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("harbour, winter"), std::string::npos) << tags;
+    corvel_ffi_fn_free_scan(scan, &st);
+}
+
+TEST(ScanAbi, ExportAfterTheFileWasDeletedIsAnError) {
+    scan_test::TempDir dir;
+    const std::string source = dir.file("frame.tif");
+    scan_test::write_tiff(source, scan_test::negative(90, 60));
+    Status st;
+    const std::uint64_t scan = open(source, st);
+    ASSERT_EQ(st.s.code, 0) << st.message();
+    export_to(scan, dir.file("first.jpg"), st);  // takes the scan's image
+    ASSERT_EQ(st.s.code, 0) << st.message();
+
+    std::filesystem::remove(source);
+    Status failed;
+    export_to(scan, dir.file("second.jpg"), failed);
+    ASSERT_EQ(failed.s.code, 1);
+    const auto error = ffi::lift<ffi::CorvelError>(failed.error_bytes());
+    EXPECT_EQ(error.kind, ffi::CorvelError::Kind::Decode);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("second.jpg")));
+
+    Status render;
+    const BridgeBuffer none = corvel_ffi_fn_method_scan_render_preview(
+        use(scan), arg(settings_bytes()), arg(encode(std::optional<ffi::Analysis>{})), 4000,
+        arg(encode(ffi::OutputSpace::Srgb)), &render);
+    EXPECT_EQ(render.s.code, 2);
+    EXPECT_EQ(none.len, 0u);
+    EXPECT_EQ(render.message(), error.message);
+    corvel_ffi_fn_free_scan(scan, &st);
+}
