@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -353,8 +351,7 @@ TEST(ClientFolderIndex, AForeignFileAtTheIndexPathIsRefusedAndKeptIntact) {
     writeFile(dir / "index.sqlite", notes);
     const CorvelError error = thrownBy([&] { (void)FolderIndex::open((dir / "index.sqlite").string(), {"nef"}); });
     EXPECT_EQ(error.kind(), CorvelError::Kind::Catalog);
-    std::ifstream in(dir / "index.sqlite", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), notes);
+    EXPECT_EQ(readFile(dir / "index.sqlite"), notes);
 }
 
 }  // namespace
