@@ -110,6 +110,8 @@ bool catalogIsFromNewerVersion(std::string_view path) {
 
 PhotoMetadata readMetadata(std::string_view path) { return ENGINE_CALL(PhotoMetadata, read_metadata, path); }
 
+bool flatFieldAvailable(std::string_view id) { return ENGINE_CALL(bool, flat_field_available, id); }
+
 std::optional<std::string> gpuName() { return ENGINE_CALL(std::optional<std::string>, gpu_name); }
 
 #undef ENGINE_CALL

@@ -103,6 +103,10 @@ bool catalogIsFromNewerVersion(std::string_view path);
 // The file's EXIF, summarised and in full; empty for a file that cannot be
 // read.
 PhotoMetadata readMetadata(std::string_view path);
+// Whether calibration `id` is in the engine's process-wide table, which an
+// opened catalogue fills and from which removing a calibration takes it:
+// frames naming a calibration that is not there convert without it.
+bool flatFieldAvailable(std::string_view id);
 // The name of the GPU that renders previews, absent when they render on the
 // CPU. The first call sets the GPU up and may take a while.
 std::optional<std::string> gpuName();

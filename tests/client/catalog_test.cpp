@@ -345,4 +345,13 @@ TEST(ClientFolderIndex, AnIndexThatCannotBeMadeThrows) {
     EXPECT_FALSE(error.message().empty());
 }
 
+TEST(ClientFolderIndex, AForeignFileAtTheIndexPathIsRefusedAndKeptIntact) {
+    const ScratchFolder dir;
+    const std::string notes = "my notes, not an index";
+    writeFile(dir / "index.sqlite", notes);
+    const CorvelError error = thrownBy([&] { (void)FolderIndex::open((dir / "index.sqlite").string(), {"nef"}); });
+    EXPECT_EQ(error.kind(), CorvelError::Kind::Catalog);
+    EXPECT_EQ(readFile(dir / "index.sqlite"), notes);
+}
+
 }  // namespace

@@ -171,6 +171,11 @@ TEST(EngineFunctions, CatalogueFromANewerVersion) {
     EXPECT_FALSE(catalogIsFromNewerVersion((dir / "text.catalog").string()));
 }
 
+TEST(EngineFunctions, NoCalibrationIsAvailableByAnUnknownId) {
+    EXPECT_FALSE(flatFieldAvailable("no-such-calibration"));
+    EXPECT_FALSE(flatFieldAvailable(""));
+}
+
 TEST(EngineFunctions, MetadataOfAFileAndOfNoFile) {
     const PhotoMetadata none = readMetadata("/nonexistent/frame.jpg");
     EXPECT_EQ(none.camera, std::nullopt);
