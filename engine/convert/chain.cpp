@@ -324,6 +324,15 @@ std::expected<Image, ConvertError> convert_at(const Image& image, const settings
     return guarded([&] { return run_chain(image, settings, analysis, scale); });
 }
 
+std::pair<std::uint32_t, std::uint32_t> output_size(std::uint32_t width, std::uint32_t height,
+                                                    const settings::ConversionSettings& settings,
+                                                    const analysis::Analysis& analysis) {
+    if (width == 0 || height == 0) return {width, height};
+    const auto rect = geometry::effective_crop(settings, analysis, width, height);
+    const PixelBox box = rect ? image::crop_box(width, height, *rect) : PixelBox{0, 0, width, height};
+    return oriented_size(settings.orientation, box.width(), box.height());
+}
+
 std::expected<Image, ConvertError> convert(const Image& image, const settings::ConversionSettings& settings,
                                            const analysis::Analysis& analysis) {
     return convert_at(image, settings, analysis, 1.0f);

@@ -67,6 +67,12 @@ std::expected<image::Image, ConvertError> convert_at(const image::Image& image,
                                                      const settings::ConversionSettings& settings,
                                                      const analysis::Analysis& analysis, float scale);
 
+// The size convert_at gives a prepared image of width x height: its
+// effective crop, turned by the orientation. Nothing is rendered.
+std::pair<std::uint32_t, std::uint32_t> output_size(std::uint32_t width, std::uint32_t height,
+                                                    const settings::ConversionSettings& settings,
+                                                    const analysis::Analysis& analysis);
+
 // convert_at at full size (scale 1), for export.
 std::expected<image::Image, ConvertError> convert(const image::Image& image,
                                                   const settings::ConversionSettings& settings,

@@ -111,11 +111,29 @@ Image Image::derived_for_overwrite(std::uint32_t new_width, std::uint32_t new_he
     return carry_over(for_overwrite(new_width, new_height), *this);
 }
 
-Image Image::downscale_to(std::uint32_t edge) const {
+namespace {
+
+// The box factor `downscale_to` reduces by: 1 when the image already fits.
+std::uint32_t downscale_factor(std::uint32_t width, std::uint32_t height, std::uint32_t edge) {
     const std::uint32_t e = std::max(edge, 1u);
     const std::uint32_t long_side = std::max(width, height);
-    if (long_side <= e) return *this;
-    return box_downscale(long_side / e + (long_side % e != 0 ? 1u : 0u));
+    if (long_side <= e) return 1;
+    return long_side / e + (long_side % e != 0 ? 1u : 0u);
+}
+
+}  // namespace
+
+std::pair<std::uint32_t, std::uint32_t> downscaled_size(std::uint32_t width, std::uint32_t height,
+                                                        std::uint32_t edge) {
+    const std::uint32_t f = downscale_factor(width, height, edge);
+    if (f == 1 || width == 0 || height == 0) return {width, height};
+    return {std::max(width / f, 1u), std::max(height / f, 1u)};
+}
+
+Image Image::downscale_to(std::uint32_t edge) const {
+    const std::uint32_t f = downscale_factor(width, height, edge);
+    if (f == 1) return *this;
+    return box_downscale(f);
 }
 
 Image Image::box_downscale(std::uint32_t factor) const {
@@ -197,13 +215,15 @@ Image Image::resize_long_edge(std::uint32_t edge) const {
     return out;
 }
 
-PixelBox Image::crop_box(const settings::CropRect& rect) const {
+PixelBox crop_box(std::uint32_t width, std::uint32_t height, const settings::CropRect& rect) {
     const PixelBox box{to_pixel(rect.x0, width), to_pixel(rect.y0, height), to_pixel(rect.x1, width),
                        to_pixel(rect.y1, height)};
     // Less than 2 pixels across or down, or inverted: keep the whole image.
     if (box.x1 <= box.x0 + 1 || box.y1 <= box.y0 + 1) return PixelBox{0, 0, width, height};
     return box;
 }
+
+PixelBox Image::crop_box(const settings::CropRect& rect) const { return image::crop_box(width, height, rect); }
 
 Image Image::crop(const settings::CropRect& rect) const {
     const PixelBox box = crop_box(rect);

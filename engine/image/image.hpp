@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/samples.hpp"
@@ -59,6 +60,13 @@ struct PixelBox {
     std::uint32_t height() const { return y1 - y0; }
     friend bool operator==(const PixelBox&, const PixelBox&) = default;
 };
+
+// The size `Image::downscale_to(edge)` gives a width x height image.
+std::pair<std::uint32_t, std::uint32_t> downscaled_size(std::uint32_t width, std::uint32_t height,
+                                                        std::uint32_t edge);
+
+// The pixels `Image::crop_box` keeps of a width x height image.
+PixelBox crop_box(std::uint32_t width, std::uint32_t height, const settings::CropRect& rect);
 
 struct Image {
     core::Samples data;           // 3 * width * height samples

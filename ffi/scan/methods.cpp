@@ -1,6 +1,8 @@
 #include "ffi/scan/methods.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 #include "engine/color/color.hpp"
@@ -9,6 +11,7 @@
 #include "engine/dust/source.hpp"
 #include "engine/geometry/crop.hpp"
 #include "engine/geometry/display_map.hpp"
+#include "ffi/scan/render.hpp"
 #include "ffi/scan/scan.hpp"
 #include "gpu/geometry.hpp"
 
@@ -73,7 +76,15 @@ std::optional<corvel_engine::Point> scan_to_display(const Scan& scan, const sett
 
 std::pair<std::uint32_t, std::uint32_t> view_size(const Scan& scan, const settings::ConversionSettings& settings,
                                                   const analysis::Analysis& analysis, std::uint32_t max_edge) {
-    return gpu::output_size(scan.info.width, scan.info.height, settings, analysis, max_edge);
+    max_edge = std::max(max_edge, 1u);
+    const std::uint32_t width = scan.info.width, height = scan.info.height;
+    // The size of the view the same request renders: the GPU resamples to
+    // the long edge exactly, the CPU reduces by whole box factors (from the
+    // analysis proxy up to its size, as it renders).
+    if (will_render_on_gpu(scan)) return gpu::output_size(width, height, settings, analysis, max_edge);
+    auto [w, h] = max_edge <= proxy_edge ? image::downscaled_size(width, height, proxy_edge) : std::pair{width, height};
+    std::tie(w, h) = image::downscaled_size(w, h, max_edge);
+    return convert::output_size(w, h, settings, analysis);
 }
 
 dust::SearchRect dust_search_rect(const std::optional<settings::CropRect>& frame) {

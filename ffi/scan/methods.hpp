@@ -43,6 +43,8 @@ corvel_engine::Point display_to_scan(const Scan& scan, const settings::Conversio
                       const analysis::Analysis& analysis, float x, float y);
 std::optional<corvel_engine::Point> scan_to_display(const Scan& scan, const settings::ConversionSettings& settings,
                                      const analysis::Analysis& analysis, float x, float y);
+// The size of the whole view render_view makes for `max_edge`, on the GPU or
+// the CPU as it would render now; nothing is rendered.
 std::pair<std::uint32_t, std::uint32_t> view_size(const Scan& scan, const settings::ConversionSettings& settings,
                                                   const analysis::Analysis& analysis, std::uint32_t max_edge);
 

@@ -254,6 +254,17 @@ PreviewImage render_dust_view(Scan& scan, const settings::ConversionSettings& se
     return whole_picture(map.width, map.height, std::move(rgba), {});
 }
 
+namespace {
+
+bool usable_gpu(const Scan& scan, const gpu::Gpu* device) {
+    return device != nullptr && !scan.gpu_failed.load() &&
+           gpu::Source::fits(*device, scan.info.width, scan.info.height);
+}
+
+}  // namespace
+
+bool will_render_on_gpu(const Scan& scan) { return usable_gpu(scan, gpu::Gpu::shared()); }
+
 PreviewImage render_view_as(Scan& scan, const settings::ConversionSettings& settings,
                             const std::optional<analysis::Analysis>& given, std::uint32_t max_edge,
                             const std::optional<settings::CropRect>& region, settings::OutputSpace space,
@@ -262,8 +273,7 @@ PreviewImage render_view_as(Scan& scan, const settings::ConversionSettings& sett
     const analysis::Analysis analysis = analysis_for(scan, settings, given);
 
     const gpu::Gpu* device = gpu::Gpu::shared();
-    if (device != nullptr && !scan.gpu_failed.load() &&
-        gpu::Source::fits(*device, scan.info.width, scan.info.height)) {
+    if (usable_gpu(scan, device)) {
         if (auto view = gpu_view(scan, *device, settings, analysis, gpu::ViewRequest{region, max_edge, space}, healed)) {
             return std::move(*view);
         }

@@ -45,6 +45,10 @@ PreviewImage render_dust_view(Scan& scan, const settings::ConversionSettings& se
                               const std::optional<analysis::Analysis>& analysis, std::uint32_t max_edge,
                               float sensitivity);
 
+// Whether a view of this scan renders on the GPU now: there is a usable
+// device, the scan has not failed on it, and the scan fits its textures.
+bool will_render_on_gpu(const Scan& scan);
+
 // The viewer's picture (`healed`) or the Before view (not `healed`, whole
 // picture only): on the GPU when possible, else on the CPU.
 PreviewImage render_view_as(Scan& scan, const settings::ConversionSettings& settings,

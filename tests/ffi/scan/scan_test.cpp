@@ -314,6 +314,25 @@ TEST(ScanGeometry, DisplayAndScanRoundTripInEveryOrientation) {
     EXPECT_EQ(ffi::view_size(*scan, turned, analysis, 0), std::pair(1u, 1u));
 }
 
+TEST(ScanGeometry, ViewSizeIsTheSizeTheCpuRenders) {
+    auto scan = scan_of(scan_test::negative(300, 200));
+    scan->gpu_failed = true;  // the CPU path, which reduces by whole box factors
+    std::vector<st::ConversionSettings> cases(4);
+    cases[1].auto_crop = false;
+    cases[1].crop = st::CropRect{0.1f, 0.2f, 0.6f, 0.9f};
+    cases[2].orientation.quarter_turns = 1;
+    cases[3] = cases[1];
+    cases[3].orientation = {3, true, false};
+    for (const st::ConversionSettings& s : cases) {
+        const auto analysis = ffi::analyze(*scan, s);
+        for (const std::uint32_t edge : {1u, 37u, 64u, 100u, 200u, 299u, 4294967295u}) {
+            const ffi::PreviewImage view =
+                ffi::render_view_as(*scan, s, analysis, edge, std::nullopt, st::OutputSpace::Srgb, true);
+            EXPECT_EQ(ffi::view_size(*scan, s, analysis, edge), std::pair(view.width, view.height)) << edge;
+        }
+    }
+}
+
 // ---- Dust ------------------------------------------------------------------------
 
 TEST(ScanDust, SearchRectangle) {
