@@ -17,6 +17,7 @@
 #include "ffi/convert/settings.hpp"
 #include "ffi/include/corvel_ffi.h"
 #include "ffi/interface.hpp"
+#include "abi_support.hpp"
 #include "ffi/records/error.hpp"
 #include "ffi/records/settings.hpp"
 
@@ -27,45 +28,11 @@ using ffi_test::cat;
 using ffi_test::encode;
 using ffi_test::hex;
 using ffi_test::text;
+using ffi_test::arg;
+using ffi_test::Status;
+using ffi_test::take;
 
 namespace {
-
-// A status as the client prepares it; frees what the engine put into it.
-struct Status {
-    BridgeCallStatus s{0, {0, 0, nullptr}};
-    Status() = default;
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ~Status() { clear(); }
-    BridgeCallStatus* operator&() { return &s; }
-    std::string message() const {
-        return std::string(reinterpret_cast<const char*>(s.error_buf.data), static_cast<std::size_t>(s.error_buf.len));
-    }
-    Bytes error_bytes() const { return Bytes(s.error_buf.data, s.error_buf.data + s.error_buf.len); }
-    void clear() {
-        BridgeCallStatus ignored{0, {0, 0, nullptr}};
-        ffi_corvel_ffi_buffer_free(s.error_buf, &ignored);
-        s = BridgeCallStatus{0, {0, 0, nullptr}};
-    }
-};
-
-// A buffer argument holding `bytes`, made the way the client makes one.
-BridgeBuffer arg(const Bytes& bytes) {
-    BridgeCallStatus st{0, {0, 0, nullptr}};
-    const BridgeBuffer b =
-        ffi_corvel_ffi_buffer_from_bytes({static_cast<std::int32_t>(bytes.size()), bytes.data()}, &st);
-    EXPECT_EQ(st.code, 0);
-    return b;
-}
-
-// The bytes of a returned buffer, which is freed.
-Bytes take(BridgeBuffer b) {
-    Bytes out(b.data, b.data + b.len);
-    BridgeCallStatus st{0, {0, 0, nullptr}};
-    ffi_corvel_ffi_buffer_free(b, &st);
-    EXPECT_EQ(st.code, 0);
-    return out;
-}
 
 }  // namespace
 

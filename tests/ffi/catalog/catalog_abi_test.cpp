@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "abi_support.hpp"
+#include "../abi_support.hpp"
 #include "catalog/backups.hpp"
 #include "catalog/clock.hpp"
 #include "catalog/support.hpp"
@@ -19,7 +19,7 @@
 #include "support/testdata.hpp"
 
 namespace ffi = corvel_engine::ffi;
-using namespace ffi_catalog_test;
+using namespace ffi_test;
 using catalog_test::ScratchFolder;
 using ffi_test::hex;
 

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "abi_support.hpp"
+#include "../abi_support.hpp"
 #include "catalog/support.hpp"
 #include "ffi/folder_index/folder_index.hpp"
 #include "ffi/records/catalog.hpp"
 
 namespace ffi = corvel_engine::ffi;
-using namespace ffi_catalog_test;
+using namespace ffi_test;
 using catalog_test::ScratchFolder;
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "abi_support.hpp"
+#include "../abi_support.hpp"
 #include "catalog/support.hpp"
 #include "engine/presets/preset.hpp"
 #include "ffi/functions/presets.hpp"
@@ -22,7 +22,7 @@
 
 namespace ffi = corvel_engine::ffi;
 namespace presets = corvel_engine::presets;
-using namespace ffi_catalog_test;
+using namespace ffi_test;
 using catalog_test::ScratchFolder;
 
 namespace {

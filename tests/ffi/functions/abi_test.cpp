@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../abi_support.hpp"
 #include "engine/settings/settings.hpp"
 #include "ffi/convert/settings.hpp"
 #include "ffi/include/corvel_ffi.h"
@@ -20,31 +21,8 @@ namespace st = corvel_engine::settings;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// One call's status, freed afterwards.
-struct Status {
-    BridgeCallStatus s{0, {0, 0, nullptr}};
-    Status() = default;
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ~Status() {
-        BridgeCallStatus ignored{0, {0, 0, nullptr}};
-        ffi_corvel_ffi_buffer_free(s.error_buf, &ignored);
-    }
-    BridgeCallStatus* operator&() { return &s; }
-    std::string message() const {
-        return std::string(reinterpret_cast<const char*>(s.error_buf.data), static_cast<std::size_t>(s.error_buf.len));
-    }
-};
-
-BridgeBuffer arg_bytes(const Bytes& bytes) {
-    BridgeCallStatus st{0, {0, 0, nullptr}};
-    const BridgeBuffer b =
-        ffi_corvel_ffi_buffer_from_bytes({static_cast<std::int32_t>(bytes.size()), bytes.data()}, &st);
-    EXPECT_EQ(st.code, 0);
-    return b;
-}
+using ffi_test::Bytes;
+using ffi_test::Status;
 
 // A value as an argument buffer: text as its bare bytes, anything else in
 // its wire form.
@@ -52,10 +30,10 @@ template <class T>
 BridgeBuffer arg(const T& value) {
     if constexpr (std::is_convertible_v<T, std::string_view>) {
         const std::string_view s(value);
-        return arg_bytes(Bytes(s.begin(), s.end()));
+        return ffi_test::arg(Bytes(s.begin(), s.end()));
     } else {
         const auto b = ffi::lower(value);
-        return arg_bytes(Bytes(b.bytes().begin(), b.bytes().end()));
+        return ffi_test::arg(Bytes(b.bytes().begin(), b.bytes().end()));
     }
 }
 
@@ -171,17 +149,17 @@ TEST(FunctionsAbi, ArgumentsThatCannotBeReadAreNamed) {
          [](BridgeCallStatus* s) {
              const Bytes groups{0, 0, 0, 1, 0, 0, 0, 12};
              return corvel_ffi_fn_func_make_preset(
-                 arg("id"), arg("n"), arg(ffi::convert::to_bridge(st::default_settings())), arg_bytes(groups), s);
+                 arg("id"), arg("n"), arg(ffi::convert::to_bridge(st::default_settings())), ffi_test::arg(groups), s);
          },
          "Failed to convert arg 'groups':\nInvalid PresetGroup enum value: 12"},
         {"a malformed analysis inside the list",
          [](BridgeCallStatus* s) {
-             return corvel_ffi_fn_func_roll_base(arg_bytes({0, 0, 0, 1, 0}), s);
+             return corvel_ffi_fn_func_roll_base(ffi_test::arg({0, 0, 0, 1, 0}), s);
          },
          "Failed to convert arg 'analyses':\n"},
         {"a frame number cut short",
          [](BridgeCallStatus* s) {
-             return corvel_ffi_fn_func_export_description(arg("r"), arg_bytes({1, 0}), s);
+             return corvel_ffi_fn_func_export_description(arg("r"), ffi_test::arg({1, 0}), s);
          },
          "Failed to convert arg 'frame':\n"},
     };

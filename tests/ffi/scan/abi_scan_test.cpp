@@ -12,6 +12,7 @@
 #include "ffi/convert/settings.hpp"
 #include "ffi/include/corvel_ffi.h"
 #include "ffi/records/analysis.hpp"
+#include "../abi_support.hpp"
 #include "ffi/records/error.hpp"
 #include "ffi/records/settings.hpp"
 #include "scan_support.hpp"
@@ -21,39 +22,14 @@ namespace ffi = corvel_engine::ffi;
 using ffi_test::Bytes;
 using ffi_test::encode;
 using ffi_test::text;
+using ffi_test::arg;
+using ffi_test::Status;
+using ffi_test::take;
 
 namespace {
 
-struct Status {
-    BridgeCallStatus s{0, {0, 0, nullptr}};
-    Status() = default;
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-    ~Status() { clear(); }
-    BridgeCallStatus* operator&() { return &s; }
-    Bytes error_bytes() const { return Bytes(s.error_buf.data, s.error_buf.data + s.error_buf.len); }
-    std::string message() const {
-        const Bytes bytes = error_bytes();
-        return std::string(bytes.begin(), bytes.end());
-    }
-    void clear() {
-        BridgeCallStatus ignored{0, {0, 0, nullptr}};
-        ffi_corvel_ffi_buffer_free(s.error_buf, &ignored);
-        s = BridgeCallStatus{0, {0, 0, nullptr}};
-    }
-};
 
-BridgeBuffer arg(const Bytes& bytes) {
-    BridgeCallStatus st{0, {0, 0, nullptr}};
-    return ffi_corvel_ffi_buffer_from_bytes({static_cast<std::int32_t>(bytes.size()), bytes.data()}, &st);
-}
 
-Bytes take(BridgeBuffer b) {
-    Bytes out(b.data, b.data + b.len);
-    BridgeCallStatus st{0, {0, 0, nullptr}};
-    ffi_corvel_ffi_buffer_free(b, &st);
-    return out;
-}
 
 Bytes settings_bytes() {
     return encode(ffi::convert::to_bridge(corvel_engine::settings::default_settings()));

@@ -8,14 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "../bytes.hpp"
+#include "bytes.hpp"
 #include "ffi/include/corvel_ffi.h"
 #include "ffi/records/error.hpp"
 #include "ffi/wire.hpp"
 
-namespace ffi_catalog_test {
-
-using ffi_test::Bytes;
+namespace ffi_test {
 
 // A status as the client prepares it; frees what the engine put into it.
 struct Status {
@@ -27,10 +25,12 @@ struct Status {
     BridgeCallStatus* operator&() { return &s; }
     std::int8_t code() const { return s.code; }
     Bytes error_bytes() const { return Bytes(s.error_buf.data, s.error_buf.data + s.error_buf.len); }
-    std::string text() const {
+    // The error buffer as text (a fault's message).
+    std::string message() const {
         const Bytes bytes = error_bytes();
         return std::string(bytes.begin(), bytes.end());
     }
+    std::string text() const { return message(); }
     corvel_engine::ffi::CorvelError error() const {
         return corvel_engine::ffi::lift<corvel_engine::ffi::CorvelError>(error_bytes());
     }
@@ -52,13 +52,13 @@ inline BridgeBuffer arg(const Bytes& bytes) {
 
 // A string argument: its raw UTF-8 bytes.
 inline BridgeBuffer str(std::string_view s) {
-    return arg(ffi_test::text(s));
+    return arg(text(s));
 }
 
 // A serialised value argument.
 template <class T>
 BridgeBuffer val(const T& v) {
-    return arg(ffi_test::encode(v));
+    return arg(encode(v));
 }
 
 // The bytes of a returned buffer, which is freed.
@@ -82,4 +82,4 @@ inline std::string read_text(BridgeBuffer b) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-}  // namespace ffi_catalog_test
+}  // namespace ffi_test
