@@ -7,10 +7,10 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
 
+#include "app/AppFolders.h"
 #include "app/AppDefaults.h"
 #include "app/Dev.h"
 #include "app/EarlierCatalog.h"
@@ -110,12 +110,7 @@ QString reason() {
 }  // namespace
 
 QString folder() {
-    if (const std::optional<QString> catalogDir = Dev::catalogDir())
-        return QDir::cleanPath(QDir::current().absoluteFilePath(*catalogDir));
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::homePath() + u"/.local/share"_s;
-    return QDir::cleanPath(data) + u"/Corvel Pro/Catalog"_s;
+    return AppFolders::developerFolder().value_or(AppFolders::userDataFolder() + u"/Catalog"_s);
 }
 
 QString catalogFile() {

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUuid>
 
 // exiv2 0.27 hands images out as std::auto_ptr.
@@ -24,7 +23,7 @@
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <exiv2/exiv2.hpp>
 
-#include "app/Dev.h"
+#include "app/AppFolders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -211,14 +210,8 @@ void replaceThumbnail(const QString& id, const QByteArray& bytes) {
 }  // namespace
 
 QString folder() {
-    static const QString path = [] {
-        if (const std::optional<QString> catalogDir = Dev::catalogDir())
-            return QDir::cleanPath(QDir::current().absoluteFilePath(*catalogDir)) + u"/Thumbnails"_s;
-        QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (data.isEmpty())
-            data = QDir::homePath() + u"/.local/share"_s;
-        return QDir::cleanPath(data) + u"/Corvel Pro/Thumbnails"_s;
-    }();
+    static const QString path =
+        AppFolders::developerFolder().value_or(AppFolders::userDataFolder()) + u"/Thumbnails"_s;
     return path;
 }
 
