@@ -1,0 +1,37 @@
+#include "app/services/Dev.h"
+
+#include <QProcessEnvironment>
+
+namespace {
+
+std::optional<QString> catalogDirWhen(bool developer, const QProcessEnvironment& env) {
+    const QString name = QStringLiteral("CORVEL_CATALOG_DIR");
+    if (!developer || !env.contains(name))
+        return std::nullopt;
+    return env.value(name);
+}
+
+}  // namespace
+
+namespace Dev {
+
+bool enabledIn(const QProcessEnvironment& env) {
+    const QString name = QStringLiteral("CORVEL_DEV");
+    // Compared exactly: " 1", "01" and "true" are all off.
+    return env.contains(name) && env.value(name) == u"1";
+}
+
+std::optional<QString> catalogDirIn(const QProcessEnvironment& env) {
+    return catalogDirWhen(enabledIn(env), env);
+}
+
+bool enabled() {
+    static const bool on = enabledIn(QProcessEnvironment::systemEnvironment());
+    return on;
+}
+
+std::optional<QString> catalogDir() {
+    return catalogDirWhen(enabled(), QProcessEnvironment::systemEnvironment());
+}
+
+}  // namespace Dev

@@ -1,0 +1,26 @@
+#include "app/services/ErrorText.h"
+
+#include "client/Errors.h"
+
+namespace ErrorText {
+
+QString plain(QStringView engineMessage) {
+    QString text = engineMessage.toString();
+    text.remove(QStringLiteral("catalog: "));
+    if (!text.isEmpty()) {
+        // The whole first character, also outside the basic plane.
+        const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+        text.replace(0, first, text.left(first).toUpper());
+    }
+    if (!text.endsWith(u'.') && !text.endsWith(u'!') && !text.endsWith(u'?'))
+        text += u'.';
+    return text;
+}
+
+QString plain(const std::exception& error) {
+    if (const auto* engine = dynamic_cast<const CorvelCore::CorvelError*>(&error))
+        return plain(QString::fromStdString(engine->message()));
+    return QString::fromLocal8Bit(error.what());
+}
+
+}  // namespace ErrorText

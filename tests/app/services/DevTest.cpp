@@ -1,0 +1,98 @@
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/services/AppDefaults.h"
+#include "app/services/Dev.h"
+#include "app/services/Probe.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The test's own environment without the two developer variables.
+QProcessEnvironment cleanEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("CORVEL_DEV"));
+    env.remove(QStringLiteral("CORVEL_CATALOG_DIR"));
+    return env;
+}
+
+}  // namespace
+
+class DevTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onlyTheStringOneTurnsDeveloperModeOn_data() {
+        QTest::addColumn<QString>("value");  // a null string: not set
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("absent") << QString() << false;
+        QTest::newRow("empty") << QStringLiteral("") << false;
+        QTest::newRow("0") << QStringLiteral("0") << false;
+        QTest::newRow("1") << QStringLiteral("1") << true;
+        QTest::newRow("space before") << QStringLiteral(" 1") << false;
+        QTest::newRow("space after") << QStringLiteral("1 ") << false;
+        QTest::newRow("leading zero") << QStringLiteral("01") << false;
+        QTest::newRow("true") << QStringLiteral("true") << false;
+        QTest::newRow("11") << QStringLiteral("11") << false;
+    }
+    void onlyTheStringOneTurnsDeveloperModeOn() {
+        QFETCH(QString, value);
+        QFETCH(bool, enabled);
+        QProcessEnvironment env = cleanEnvironment();
+        if (!value.isNull())
+            env.insert(QStringLiteral("CORVEL_DEV"), value);
+        env.insert(QStringLiteral("CORVEL_CATALOG_DIR"), QStringLiteral("/tmp/dev-catalog"));
+        QCOMPARE(Dev::enabledIn(env), enabled);
+        // The catalogue folder is only honoured in developer mode.
+        QCOMPARE(Dev::catalogDirIn(env), enabled ? std::optional<QString>(u"/tmp/dev-catalog"_s) : std::nullopt);
+    }
+
+    void catalogDirIsTakenAsItIs_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("empty counts as set") << QStringLiteral("");
+        QTest::newRow("not normalised") << QStringLiteral("relative/./dir/");
+        QTest::newRow("spaces kept") << QStringLiteral(" /tmp/x ");
+    }
+    void catalogDirIsTakenAsItIs() {
+        QFETCH(QString, value);
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert(QStringLiteral("CORVEL_DEV"), QStringLiteral("1"));
+        QCOMPARE(Dev::catalogDirIn(env), std::nullopt);
+        env.insert(QStringLiteral("CORVEL_CATALOG_DIR"), value);
+        QCOMPARE(Dev::catalogDirIn(env), std::optional<QString>(value));
+    }
+
+    // A fresh process: developer mode and the store are fixed at first use,
+    // the catalogue folder is read at every call.
+    void developerModeIsFixedAtFirstUse() {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        env.insert(QStringLiteral("CORVEL_DEV"), QStringLiteral("1"));
+        env.insert(QStringLiteral("CORVEL_CATALOG_DIR"), QStringLiteral("/tmp/first"));
+
+        const ProbeRun on = runProbe({QStringLiteral("dev"), QStringLiteral("-"), QStringLiteral("/tmp/second")}, env);
+        QVERIFY2(on.ok, qPrintable(on.errors));
+        QCOMPARE(on.values.value(u"enabled"_s), u"1"_s);
+        QCOMPARE(on.values.value(u"catalogDir"_s), u"/tmp/first"_s);
+        QCOMPARE(on.values.value(u"enabledLater"_s), u"1"_s);
+        QCOMPARE(on.values.value(u"catalogDirLater"_s), u"/tmp/second"_s);
+        QCOMPARE(on.values.value(u"store"_s),
+                 AppDefaults::suiteFile(AppDefaults::developerSuite(u"/tmp/first"_s), config.path()));
+        QCOMPARE(on.values.value(u"storeLater"_s), on.values.value(u"store"_s));
+
+        env.remove(QStringLiteral("CORVEL_DEV"));
+        const ProbeRun off = runProbe({QStringLiteral("dev"), QStringLiteral("1"), QStringLiteral("/tmp/second")}, env);
+        QVERIFY2(off.ok, qPrintable(off.errors));
+        QCOMPARE(off.values.value(u"enabled"_s), u"0"_s);
+        QCOMPARE(off.values.value(u"catalogDir"_s), u"(absent)"_s);
+        QCOMPARE(off.values.value(u"enabledLater"_s), u"0"_s);
+        QCOMPARE(off.values.value(u"catalogDirLater"_s), u"(absent)"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(DevTest)
+#include "DevTest.moc"

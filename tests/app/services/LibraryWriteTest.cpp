@@ -1,0 +1,227 @@
+// Guarded writes and frame saving against a real catalogue in a folder of
+// the test's own (developer mode with `CORVEL_CATALOG_DIR`).
+#include <system_error>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/document/Frame.h"
+#include "app/services/FrameSaver.h"
+#include "app/services/Library.h"
+#include "client/Engine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString retryAdvice =
+    u"Make the change again; if it keeps happening, quit and reopen Orvane, or use Help \u203A Send Feedback."_s;
+const QString diskFullAdvice =
+    u"The disk the catalog is on is full. Free some space on it, then make the change again."_s;
+
+}  // namespace
+
+class LibraryWriteTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QStringList failures_;
+    int changes_ = 0;
+    std::string rollID_;
+    QString roll_;
+
+    const CorvelCore::Catalog& catalog() { return *Library::catalog(); }
+
+    CorvelCore::ImageRecord stored(const QString& fileName) {
+        for (const CorvelCore::ImageRecord& image : catalog().rollImages(rollID_))
+            if (image.fileName == fileName.toStdString())
+                return image;
+        qFatal("no image %s", qPrintable(fileName));
+    }
+
+    std::unique_ptr<Frame> frame(const QString& fileName, bool withID = true) {
+        auto made = std::make_unique<Frame>(roll_ + u'/' + fileName, CorvelCore::defaultSettings());
+        if (withID)
+            made->setCatalogID(QString::fromStdString(stored(fileName).id));
+        return made;
+    }
+
+  private slots:
+    void initTestCase() {
+        // Before the first read of developer mode.
+        qputenv("CORVEL_DEV", "1");
+        qputenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir_.path() + u"/catalog"_s));
+        QVERIFY(Library::catalog() != nullptr);
+        QCOMPARE(Library::catalogFile(), dir_.path() + u"/catalog/Corvel Pro.catalog"_s);
+        Library::setFailed([this](const QString& sentence) { failures_.append(sentence); });
+        Library::setChanged([this] { ++changes_; });
+        roll_ = dir_.path() + u"/roll"_s;
+        QVERIFY(QDir().mkpath(roll_));
+        rollID_ = catalog().openRoll(roll_.toStdString(), std::nullopt).id;
+        (void)catalog().syncImages(rollID_, {"a.tif", "b.tif", "c.tif", "d.tif"}, {});
+    }
+
+    void init() {
+        failures_.clear();
+        changes_ = 0;
+        Library::setAdopt({});
+    }
+
+    void writeReturnsTheBodysValue() {
+        const auto project = Library::write(u"create the project \u201CSummer\u201D"_s,
+                                            [](const CorvelCore::Catalog& c) { return c.createProject("Summer"); });
+        QVERIFY(project);
+        QCOMPARE(project->name, "Summer");
+        const auto removed = Library::write(u"remove the project \u201CSummer\u201D"_s,
+                                            [&](const CorvelCore::Catalog& c) { c.removeProject(project->id); });
+        QVERIFY(removed);
+        QCOMPARE(failures_, QStringList());
+    }
+
+    void aFailedWriteIsOneSentence_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("engine error") << 0
+                                      << u"Couldn't rename the tag \u201Cdust\u201D: The tag is locked. "_s + retryAdvice;
+        QTest::newRow("disk full") << 1 << u"Couldn't save a self-test change: write: "_s +
+                                              QString::fromStdString(std::generic_category().message(ENOSPC)) +
+                                              u' ' + diskFullAdvice;
+        QTest::newRow("engine disk full") << 2
+                                          << u"Couldn't rename the tag \u201Cdust\u201D: Database or disk is full. "_s +
+                                                 diskFullAdvice;
+    }
+
+    void aFailedWriteIsOneSentence() {
+        QFETCH(int, error);
+        QFETCH(QString, expected);
+        const QString what = error == 1 ? u"save a self-test change"_s : u"rename the tag \u201Cdust\u201D"_s;
+        const auto result = Library::write(what, [&](const CorvelCore::Catalog&) -> int {
+            using CorvelCore::CorvelError;
+            if (error == 0)
+                throw CorvelError(CorvelError::Kind::Catalog, "catalog: the tag is locked.");
+            if (error == 1)
+                throw std::system_error(std::make_error_code(std::errc::no_space_on_device), "write");
+            throw CorvelError(CorvelError::Kind::Catalog, "catalog: database or disk is full");
+        });
+        QVERIFY(!result);
+        QCOMPARE(failures_, QStringList{expected});
+    }
+
+    // The banner keeps the first; the hook hears both.
+    void everyFailureReachesTheHook() {
+        for (int i = 0; i < 2; ++i)
+            (void)Library::write(u"remove the flat field"_s, [](const CorvelCore::Catalog&) {
+                throw CorvelCore::CorvelError(CorvelCore::CorvelError::Kind::Catalog, "catalog: busy.");
+            });
+        QCOMPARE(failures_.size(), 2);
+    }
+
+    void savesSettingsRatingLabelAndMark() {
+        auto a = frame(u"a.tif"_s);
+        CorvelCore::ConversionSettings settings = a->settings();
+        settings.exposure = 0.75f;
+        a->setSettings(settings);
+        a->setSettingsConfirmed(true);
+        a->setRating(3);
+        a->setLabel(ColorLabel::purple);
+        a->setUserEdited(true);
+        a->setUnsaved(true);
+        Library::save(*a, false);
+        QCOMPARE(failures_, QStringList());
+        QVERIFY(!a->unsaved());
+        QCOMPARE(changes_, 1);
+        const CorvelCore::ImageRecord image = stored(u"a.tif"_s);
+        QCOMPARE(image.rating, 3);
+        QCOMPARE(image.label, std::optional<std::string>("purple"));
+        QVERIFY(image.edited);
+        QCOMPARE(image.settingsJson, std::optional(CorvelCore::settingsToJson(settings)));
+    }
+
+    void editMark_data() {
+        QTest::addColumn<bool>("userEdited");
+        QTest::addColumn<bool>("writingMark");
+        QTest::addColumn<bool>("editedAfter");
+        QTest::newRow("edited wins over the mark") << true << true << true;
+        QTest::newRow("no mark keeps it") << false << false << true;
+        QTest::newRow("undo to unedited clears it") << false << true << false;
+    }
+
+    void editMark() {
+        QFETCH(bool, userEdited);
+        QFETCH(bool, writingMark);
+        QFETCH(bool, editedAfter);
+        auto b = frame(u"b.tif"_s);
+        b->setUserEdited(true);
+        Library::save(*b, false);
+        QVERIFY(stored(u"b.tif"_s).edited);
+        b->setUserEdited(userEdited);
+        Library::save(*b, writingMark);
+        QCOMPARE(stored(u"b.tif"_s).edited, editedAfter);
+        QCOMPARE(stored(u"b.tif"_s).label, std::nullopt);
+    }
+
+    void unconfirmedSettingsGoBackAsTheyWereRead() {
+        auto c = frame(u"c.tif"_s);
+        CorvelCore::ConversionSettings read = CorvelCore::defaultSettings();
+        read.contrast = 0.3f;
+        const std::string json = CorvelCore::settingsToJson(read);
+        c->setUnreadSettingsJson(json);
+        c->setSettingsConfirmed(false);
+        CorvelCore::ConversionSettings differs = c->settings();
+        differs.exposure = 2.0f;
+        c->setSettings(differs);
+        Library::save(*c, false);
+        QCOMPARE(stored(u"c.tif"_s).settingsJson, std::optional(json));
+    }
+
+    void aFrameWithoutIdIsAdoptedFirst() {
+        auto d = frame(u"d.tif"_s, false);
+        const QString id = QString::fromStdString(stored(u"d.tif"_s).id);
+        int asked = 0;
+        Library::setAdopt([&](Frame& adopted) {
+            ++asked;
+            adopted.setCatalogID(id);
+        });
+        d->setRating(5);
+        Library::save(*d, false);
+        QCOMPARE(asked, 1);
+        QCOMPARE(failures_, QStringList());
+        QCOMPARE(stored(u"d.tif"_s).rating, 5);
+    }
+
+    void aFrameNobodyAdoptsIsReported() {
+        Frame browsed(u"/elsewhere/e.tif"_s, CorvelCore::defaultSettings());
+        Library::save(browsed, false);
+        QCOMPARE(failures_, QStringList{u"Changes to \u201Ce.tif\u201D can't be saved: its roll couldn't be read from "
+                                        u"the catalog. Quit and reopen Orvane; if it keeps happening, use Help \u203A "
+                                        u"Send Feedback."_s});
+        QVERIFY(browsed.unsaved());
+        QCOMPARE(changes_, 0);
+    }
+
+    // The engine refuses the save: reported, the frame stays unsaved, the
+    // changed hook still runs, and the save is waiting to be tried again.
+    void aFailedSaveStaysUnsaved() {
+        Frame gone(roll_ + u"/gone.tif"_s, CorvelCore::defaultSettings());
+        gone.setCatalogID(u"no-such-image"_s);
+        Library::save(gone, false);
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY(failures_.at(0).startsWith(u"Your change to \u201Cgone.tif\u201D couldn't be saved in the catalog: "_s));
+        QVERIFY(failures_.at(0).endsWith(retryAdvice));
+        QVERIFY(gone.unsaved());
+        QCOMPARE(changes_, 1);
+        QCOMPARE(Library::unsavedCount(), 1);
+
+        // A later save that succeeds tries it again; it still fails and waits.
+        auto a = frame(u"a.tif"_s);
+        Library::save(*a, false);
+        QCOMPARE(Library::unsavedCount(), 1);
+        QVERIFY(gone.unsaved());
+        QVERIFY(!a->unsaved());
+    }
+};
+
+QTEST_GUILESS_MAIN(LibraryWriteTest)
+#include "LibraryWriteTest.moc"
