@@ -1,0 +1,72 @@
+// Background work of the document model, by lane: the viewer's decodes and
+// renders, thumbnails, small utility work (failure markers, close-ups,
+// counting) and background work (fingerprints, indexing). `run` hands `work`
+// to the lane's pool and, back on the GUI thread, `done` its result — or the
+// user's sentence for the exception it threw — unless `context` has been
+// destroyed meanwhile. Work gets copies (paths, settings, shared scans),
+// never a Frame or a Roll; `done` checks that what it was started for is
+// still current before it writes anything.
+#pragma once
+
+#include <exception>
+#include <expected>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "app/services/ErrorText.h"
+
+enum class Lane { viewer, thumbnails, utility, background };
+
+class Jobs : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit Jobs(QObject* parent = nullptr);
+    // Waits for the running work; undelivered results are dropped.
+    ~Jobs() override;
+
+    template <class Work, class Done>
+    void run(Lane lane, QObject* context, Work work, Done done);
+
+    // Tests and quitting: waits until no work runs and every result has been
+    // delivered (results may start further work; that is waited for too).
+    void waitForIdle();
+
+    // The render workers: 3 below 8 cores, else half the cores, at most 6.
+    static int renderWorkers(int cores);
+
+  private:
+    void start(Lane lane, std::function<void()> work);
+    void deliver(std::function<void()> delivery);
+};
+
+template <class Work, class Done>
+void Jobs::run(Lane lane, QObject* context, Work work, Done done) {
+    using Result = std::invoke_result_t<Work&>;
+    QPointer<QObject> guard(context);
+    start(lane, [this, guard, work = std::move(work), done = std::move(done)]() mutable {
+        std::expected<Result, QString> result = [&]() -> std::expected<Result, QString> {
+            try {
+                if constexpr (std::is_void_v<Result>) {
+                    work();
+                    return {};
+                } else {
+                    return work();
+                }
+            } catch (const std::exception& error) {
+                return std::unexpected(ErrorText::plain(error));
+            } catch (...) {
+                return std::unexpected(QStringLiteral("An unknown error occurred."));
+            }
+        }();
+        deliver([guard, done = std::move(done), result = std::move(result)]() mutable {
+            if (guard)
+                done(std::move(result));
+        });
+    });
+}
