@@ -1,76 +1,46 @@
 #include "app/document/Frame.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include <QFileInfo>
 
-using namespace Qt::StringLiterals;
+#include "client/Engine.h"
 
-namespace {
-
-constexpr std::array<QStringView, 5> labelNames{u"red", u"yellow", u"green", u"blue", u"purple"};
-
-}  // namespace
-
-QString colorLabelName(ColorLabel label) {
-    return labelNames.at(static_cast<std::size_t>(label)).toString();
-}
-
-std::optional<ColorLabel> colorLabelNamed(QStringView name) {
-    for (std::size_t i = 0; i < labelNames.size(); ++i)
-        if (name == labelNames.at(i))
-            return static_cast<ColorLabel>(i);
-    return std::nullopt;
+Frame::Frame(QString file, int number, CorvelCore::ConversionSettings settings, bool confirmed, QObject* parent)
+    : QObject(parent), file_(std::move(file)) {
+    number_ = number;
+    settings_ = std::move(settings);
+    settingsConfirmed_ = confirmed;
 }
 
 Frame::Frame(QString file, CorvelCore::ConversionSettings settings, QObject* parent)
-    : QObject(parent), file_(std::move(file)), settings_(std::move(settings)) {}
+    : Frame(std::move(file), 0, std::move(settings), false, parent) {}
 
 QString Frame::fileName() const {
     return QFileInfo(file_).fileName();
 }
 
-void Frame::setCatalogID(std::optional<QString> id) {
-    if (id == catalogID_)
-        return;
-    catalogID_ = std::move(id);
-    emit catalogIDChanged();
+std::optional<CorvelCore::Analysis> Frame::currentAnalysis() const {
+    if (!analysisFor_ || CorvelCore::analysisKey(settings_) != *analysisFor_)
+        return std::nullopt;
+    return analysis_;
 }
 
-void Frame::setSettings(const CorvelCore::ConversionSettings& settings) {
-    if (settings == settings_)
-        return;
-    settings_ = settings;
-    emit settingsChanged();
+const CorvelCore::ConversionSettings& Frame::defaultSettings() {
+    static const CorvelCore::ConversionSettings defaults = CorvelCore::defaultSettings();
+    return defaults;
 }
 
-void Frame::setUserEdited(bool edited) {
-    if (edited == userEdited_)
-        return;
-    userEdited_ = edited;
-    emit userEditedChanged();
+void Frame::setAnalysis(std::optional<CorvelCore::Analysis> analysis) {
+    const bool cleared = !analysis;
+    if (Observed::assign(analysis_, std::move(analysis)))
+        emit analysisChanged();
+    if (cleared)
+        setAnalysisFor(std::nullopt);
 }
 
 void Frame::setRating(int rating) {
-    rating = std::clamp(rating, 0, 5);
-    if (rating == rating_)
-        return;
-    rating_ = rating;
-    emit ratingChanged();
-}
-
-void Frame::setLabel(std::optional<ColorLabel> label) {
-    if (label == label_)
-        return;
-    label_ = label;
-    emit labelChanged();
-}
-
-void Frame::setUnsaved(bool unsaved) {
-    if (unsaved == unsaved_)
-        return;
-    unsaved_ = unsaved;
-    emit unsavedChanged();
+    if (Observed::assign(rating_, std::clamp(rating, 0, 5)))
+        emit ratingChanged();
 }

@@ -1,0 +1,117 @@
+#include "app/document/Roll.h"
+
+#include <array>
+#include <map>
+#include <set>
+#include <utility>
+
+#include <QFileInfo>
+
+#include "client/Engine.h"
+
+using namespace Qt::StringLiterals;
+using CorvelCore::FilmType;
+
+namespace {
+
+QString folderName(const QString& folder) {
+    return QFileInfo(folder).fileName();
+}
+
+std::optional<QString> stockNamed(const QString& name) {
+    const std::optional<std::string> stock = CorvelCore::filmStockName(name.toStdString());
+    if (!stock)
+        return std::nullopt;
+    return QString::fromStdString(*stock);
+}
+
+std::optional<FilmType> stockType(const QString& name) {
+    return CorvelCore::filmStockType(name.toStdString());
+}
+
+QString typeName(FilmType type) {
+    switch (type) {
+        case FilmType::colorNegative:
+            return u"Color negative"_s;
+        case FilmType::blackAndWhite:
+            return u"B&W negative"_s;
+        case FilmType::slide:
+            return u"Slide"_s;
+        case FilmType::positive:
+            return u"Positive"_s;
+    }
+    return {};
+}
+
+}  // namespace
+
+Roll::Roll(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {}
+
+QString Roll::name() const {
+    return customTitle_ ? *customTitle_ : folderName(folder_);
+}
+
+bool Roll::isBrowsing() const {
+    return !catalogID_ && !projectID_ && !isResults_;
+}
+
+int Roll::frameCount() const {
+    return loaded_ ? static_cast<int>(frames_.size()) : knownCount_;
+}
+
+std::optional<FilmType> Roll::filmType() const {
+    if (loaded_ && !frames_.empty()) {
+        std::map<FilmType, std::size_t> counts;
+        for (const auto& frame : frames_)
+            ++counts[frame->settings().filmType];
+        for (const auto& [type, count] : counts)
+            if (2 * count > frames_.size())
+                return type;
+        return std::nullopt;
+    }
+    if (catalogMixed_)
+        return std::nullopt;
+    if (catalogFilmType_)
+        return catalogFilmType_;
+    const QString name = folderName(folder_);
+    if (const std::optional<QString> stock = customStock_ ? customStock_ : stockNamed(name))
+        if (const std::optional<FilmType> type = stockType(*stock))
+            return type;
+    return stockType(name);
+}
+
+bool Roll::isMixed() const {
+    if (!loaded_)
+        return catalogMixed_;
+    if (filmType())
+        return false;
+    std::set<FilmType> types;
+    for (const auto& frame : frames_)
+        types.insert(frame->settings().filmType);
+    return types.size() > 1;
+}
+
+bool Roll::mixedFormats() const {
+    if (!loaded_)
+        return false;
+    std::set<QString> kinds;
+    for (const auto& frame : frames_)
+        kinds.insert(QFileInfo(frame->file()).suffix().toLower());
+    return kinds.size() > 1;
+}
+
+QString Roll::subtitle() const {
+    std::optional<QString> stock = customStock_ ? customStock_ : stockNamed(folderName(folder_));
+    if (!stock) {
+        if (const std::optional<FilmType> type = filmType())
+            stock = typeName(*type);
+        else if (isMixed())
+            stock = u"Mixed"_s;
+    }
+    QStringList parts;
+    if (stock)
+        parts << *stock;
+    if (date_)
+        parts << date_->label();
+    return parts.join(u" \u00B7 "_s);
+}

@@ -1,0 +1,106 @@
+// One folder of scans known to the running application: a catalogue roll,
+// a folder browsed without adding it, a project's pseudo-roll or the
+// results pseudo-roll. Owns its frames (in file-name order). Lives on the
+// GUI thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+#include "app/document/Frame.h"
+#include "app/document/Observed.h"
+#include "app/document/Progress.h"
+#include "app/document/RollDate.h"
+#include "app/document/RollDetails.h"
+#include "app/document/RollReport.h"
+#include "client/records/Basics.h"
+
+using FrameList = std::vector<std::shared_ptr<Frame>>;
+
+// The roll's observed fields after its folder, in declaration order.
+// `frames` is empty for a roll not loaded; `loaded` is false for a roll shell
+// listed from the catalogue, whose `knownCount` is the catalogue's image
+// count. `catalogID` is absent for a browsed folder and the pseudo-rolls.
+// `customTitle` and `customStock` absent mean: taken from the folder name.
+// `offline`: the folder is missing (drive not connected, or moved).
+// `catalogFilmType` and `catalogMixed` stand in for the frames while the
+// roll is not loaded.
+#define ORVANE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                                   \
+    ALWAYS(FrameList, frames, setFrames, {})                                              \
+    FIELD(std::optional<QString>, catalogID, setCatalogID, std::nullopt)                  \
+    FIELD(std::optional<QString>, projectID, setProjectID, std::nullopt)                  \
+    FIELD(bool, isResults, setIsResults, false)                                           \
+    FIELD(std::optional<QString>, customTitle, setCustomTitle, std::nullopt)              \
+    FIELD(std::optional<QString>, customStock, setCustomStock, std::nullopt)              \
+    FIELD(RollDetails, details, setDetails, {})                                           \
+    FIELD(std::optional<RollReport>, report, setReport, std::nullopt)                     \
+    ALWAYS(std::optional<Progress>, analyzing, setAnalyzing, std::nullopt)                \
+    FIELD(std::optional<CorvelCore::Rgb>, rollSlopes, setRollSlopes, std::nullopt)        \
+    FIELD(std::optional<float>, rollRange, setRollRange, std::nullopt)                    \
+    FIELD(bool, loaded, setLoaded, true)                                                  \
+    FIELD(int, knownCount, setKnownCount, 0)                                              \
+    FIELD(bool, offline, setOffline, false)                                               \
+    FIELD(std::optional<CorvelCore::FilmType>, chosenFilmType, setChosenFilmType, std::nullopt)  \
+    FIELD(std::optional<CorvelCore::FilmType>, catalogFilmType, setCatalogFilmType, std::nullopt) \
+    FIELD(bool, catalogMixed, setCatalogMixed, false)                                     \
+    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)
+
+class Roll : public QObject {
+    Q_OBJECT
+
+  public:
+    // A roll of the folder, every other field at its initial value. A
+    // project's pseudo-roll is "/Project/<id>", the results pseudo-roll
+    // "/Results".
+    explicit Roll(QString folder, QObject* parent = nullptr);
+
+    // The roll folder: the roll's identity.
+    const QString& folder() const { return folder_; }
+
+    // The custom title, else the folder's name.
+    QString name() const;
+    // A folder shown from disk that is not in the library.
+    bool isBrowsing() const;
+    // The frames when loaded, else the catalogue's count.
+    int frameCount() const;
+    // Loaded with frames: the film type of more than half of them. Otherwise
+    // the catalogue's, else the one the stock names.
+    std::optional<CorvelCore::FilmType> filmType() const;
+    // Loaded: no film type, and frames of more than one type. Not loaded:
+    // as the catalogue says.
+    bool isMixed() const;
+    // Loaded, and the frames' extensions (in any letter case) differ.
+    bool mixedFormats() const;
+    // The stock (or the film type, or "Mixed") and the date's label, those
+    // present, joined by " · ".
+    QString subtitle() const;
+
+    ORVANE_OBSERVED_FIELDS(ORVANE_ROLL_FIELDS)
+
+  signals:
+    void framesChanged();
+    void catalogIDChanged();
+    void projectIDChanged();
+    void isResultsChanged();
+    void customTitleChanged();
+    void customStockChanged();
+    void detailsChanged();
+    void reportChanged();
+    void analyzingChanged();
+    void rollSlopesChanged();
+    void rollRangeChanged();
+    void loadedChanged();
+    void knownCountChanged();
+    void offlineChanged();
+    void chosenFilmTypeChanged();
+    void catalogFilmTypeChanged();
+    void catalogMixedChanged();
+    void dateChanged();
+
+  private:
+    QString folder_;
+};

@@ -1,0 +1,498 @@
+// The application's one document store: everything the main window shows
+// and edits — the known rolls and the open roll, the selection, the current
+// frame's decoded scan and rendered images, the viewer's mode and zoom, the
+// crop and heal tools, the library's searches, collections and filters,
+// export and contact-sheet progress, the capture controller, the flags that
+// present sheets and the handles of its own background work.
+//
+// The application entry makes exactly one, on the GUI thread, and hands it
+// to every view; views read its fields and connect to their `…Changed`
+// signals and never call the engine or the catalogue themselves. Every
+// field lives on the GUI thread; a write notifies only when the value
+// differs, except for references to rolls, frames and scans, lists of them
+// and progress pairs, whose every write notifies. Plain fields (task
+// handles, caches, bookkeeping) never notify. An image field holds a null
+// QImage for "no image".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "app/document/ColorLabel.h"
+#include "app/document/Frame.h"
+#include "app/document/Observed.h"
+#include "app/document/Progress.h"
+#include "app/document/Roll.h"
+#include "app/document/SearchHit.h"
+#include "app/document/StoreServices.h"
+#include "app/document/StoreTypes.h"
+#include "app/document/TaskHandle.h"
+#include "client/records/Analysis.h"
+#include "client/records/Catalog.h"
+#include "client/records/Looks.h"
+#include "client/records/Settings.h"
+#include "client/records/Spots.h"
+
+class CaptureManager;
+class Delay;
+class OpenedScan;
+class UndoManager;
+
+using RollList = std::vector<std::shared_ptr<Roll>>;
+using ImageMap = QMap<QString, QImage>;
+using CountMap = QMap<QString, std::uint32_t>;
+using NumberMap = QHash<QString, int>;
+using TextSet = QSet<QString>;
+
+// A frame's delayed save (or notes save), keyed by the frame object.
+struct PendingSave {
+    std::shared_ptr<Frame> frame;
+    TaskHandle task;
+};
+using PendingSaves = std::unordered_map<const Frame*, PendingSave>;
+
+// A running folder-index refresh: its root, its number, whether a search
+// waits for it.
+struct IndexRefreshRun {
+    QString root;
+    int id = 0;
+    bool forSearch = false;
+    TaskHandle task;
+};
+
+// ---- The fields, by area, in declaration order ---------------------------
+
+// Rolls, the selection and the current frame's images. `selected` is the
+// index of the current frame in the open roll; `info` how its scan was read.
+#define ORVANE_STORE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
+    ALWAYS(RollList, rolls, setRolls, {})                                              \
+    OWN(std::shared_ptr<Roll>, roll, setRoll, nullptr)                                 \
+    FIELD(int, selected, setSelected, 0)                                               \
+    FIELD(std::optional<CorvelCore::ScanInfo>, info, setInfo, std::nullopt)            \
+    FIELD(QImage, after, setAfter, {})                                                 \
+    FIELD(QImage, before, setBefore, {})                                               \
+    FIELD(std::vector<std::uint32_t>, histogram, setHistogram, {})                     \
+    FIELD(bool, loading, setLoading, false)                                            \
+    FIELD(std::optional<QString>, error, setError, std::nullopt)
+
+// View state. `inspectorTab`: 0 Adjust, 1 Info, 2 Crop, 3 Heal; its change
+// handler runs after every write. `dustMode` is set only by that handler.
+#define ORVANE_STORE_VIEW_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
+    FIELD(ViewMode, viewMode, setViewMode, ViewMode::after)                            \
+    FIELD(double, split, setSplit, 0.5)                                                \
+    FIELD(bool, eyedropper, setEyedropper, false)                                      \
+    FIELD(bool, cropMode, setCropMode, false)                                          \
+    OWN(int, inspectorTab, setInspectorTab, 0)                                         \
+    FIELD(bool, dustMode, setDustMode, false)
+
+// Heal tools. `testHover` is the pointer scripted screenshots simulate;
+// `dustPointer` where the pointer is over the dust overlay.
+#define ORVANE_STORE_HEAL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
+    FIELD(float, brushPixels, setBrushPixels, 12)                                      \
+    FIELD(DustTool, dustTool, setDustTool, DustTool::heal)                             \
+    FIELD(float, brushFeather, setBrushFeather, 50)                                    \
+    FIELD(float, brushOpacity, setBrushOpacity, 100)                                   \
+    FIELD(std::optional<CorvelCore::Point>, cloneSource, setCloneSource, std::nullopt) \
+    FIELD(std::optional<CorvelCore::Point>, cloneOffset, setCloneOffset, std::nullopt) \
+    FIELD(std::optional<int>, selectedSpot, setSelectedSpot, std::nullopt)             \
+    FIELD(std::optional<QPointF>, testHover, setTestHover, std::nullopt)               \
+    PLAIN(std::optional<QPointF>, dustPointer, setDustPointer, std::nullopt)           \
+    FIELD(ImageMap, spotThumbs, setSpotThumbs, {})
+
+// The crop tool.
+#define ORVANE_STORE_CROP_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
+    FIELD(CorvelCore::CropRect, cropBox, setCropBox, (CorvelCore::CropRect{0, 0, 1, 1})) \
+    FIELD(CropAspect, cropAspect, setCropAspect, CropAspect::original)                 \
+    FIELD(bool, cropPortrait, setCropPortrait, false)
+
+// Viewer size, zoom and render bookkeeping. `zoom` absent is "fit"; writing
+// it runs the zoom reaction.
+#define ORVANE_STORE_VIEWER_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                        \
+    FIELD(std::uint32_t, previewEdge, setPreviewEdge, 1600)                            \
+    OWN(std::optional<double>, zoom, setZoom, std::nullopt)                            \
+    FIELD(std::optional<ZoomAnchor>, zoomAnchor, setZoomAnchor, std::nullopt)          \
+    FIELD(std::optional<ZoomTile>, zoomTile, setZoomTile, std::nullopt)                \
+    FIELD(std::optional<QSize>, zoomSize, setZoomSize, std::nullopt)                   \
+    FIELD(QRectF, zoomVisible, setZoomVisible, (QRectF(0.35, 0.35, 0.3, 0.3)))         \
+    FIELD(double, zoomMagnification, setZoomMagnification, 1.0)                        \
+    FIELD(std::optional<PanRequest>, panRequest, setPanRequest, std::nullopt)          \
+    ALWAYS(std::optional<RenderedWith>, afterRendered, setAfterRendered, std::nullopt) \
+    ALWAYS(std::optional<FileSettings>, tileRendered, setTileRendered, std::nullopt)   \
+    FIELD(bool, backdropDue, setBackdropDue, false)                                    \
+    ALWAYS(TaskHandle, backdropTask, setBackdropTask, nullptr)
+
+// Capture (after the constant `capture`). `reservedNames`: file names kept
+// for captures being copied into the roll.
+#define ORVANE_STORE_CAPTURE_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                       \
+    FIELD(bool, continueLook, setContinueLook, true)                                   \
+    FIELD(bool, showNewest, setShowNewest, true)                                       \
+    ALWAYS(std::shared_ptr<Roll>, captureRoll, setCaptureRoll, nullptr)                \
+    PLAIN(TextSet, reservedNames, setReservedNames, {})
+
+// Looks and calibrations.
+#define ORVANE_STORE_LOOK_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
+    FIELD(std::vector<CorvelCore::Look>, looks, setLooks, {})                          \
+    FIELD(std::vector<CorvelCore::Calibration>, flatFields, setFlatFields, {})         \
+    FIELD(ImageMap, lookThumbs, setLookThumbs, {})                                     \
+    PLAIN(TaskHandle, lookThumbTask, setLookThumbTask, nullptr)                        \
+    PLAIN(TaskHandle, thumbnailSave, setThumbnailSave, nullptr)
+
+// The selection (by file), the settings clipboard and undo bookkeeping.
+#define ORVANE_STORE_SELECTION_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                     \
+    FIELD(TextSet, selection, setSelection, {})                                        \
+    FIELD(std::optional<CorvelCore::ConversionSettings>, clipboard, setClipboard, std::nullopt) \
+    PLAIN(QPointer<UndoManager>, undoManager, setUndoManager, {})                      \
+    PLAIN(QPointer<Frame>, undoBurst, setUndoBurst, {})                                \
+    PLAIN(TaskHandle, undoTimer, setUndoTimer, nullptr)
+
+// The decoded scan of the current frame and its render.
+#define ORVANE_STORE_DECODE_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                        \
+    ALWAYS(std::shared_ptr<const OpenedScan>, scan, setScan, nullptr)                  \
+    FIELD(std::optional<std::string>, analysisKey, setAnalysisKey, std::nullopt)       \
+    ALWAYS(TaskHandle, renderTask, setRenderTask, nullptr)                             \
+    FIELD(bool, renderAgain, setRenderAgain, false)                                    \
+    FIELD(std::optional<QString>, beforeKey, setBeforeKey, std::nullopt)               \
+    PLAIN(PendingSaves, pendingSaves, setPendingSaves, {})
+
+// The catalogue problem and the roll list. Writing no `catalogProblem` also
+// clears `problemItem` (the file or folder the banner can reveal).
+#define ORVANE_STORE_PROBLEM_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                       \
+    OWN(std::optional<QString>, catalogProblem, setCatalogProblem, std::nullopt)       \
+    FIELD(std::optional<QString>, problemItem, setProblemItem, std::nullopt)           \
+    FIELD(RollFilter, rollFilter, setRollFilter, {})                                   \
+    FIELD(RollSort, rollSort, setRollSort, RollSort::recent)                           \
+    PLAIN(std::optional<QMetaObject::Connection>, mountObserver, setMountObserver, std::nullopt) \
+    ALWAYS(std::shared_ptr<Roll>, missingLastRoll, setMissingLastRoll, nullptr)
+
+// Library views, projects and the results pseudo-roll.
+#define ORVANE_STORE_LIBRARY_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                       \
+    FIELD(std::optional<Collection>, collection, setCollection, std::nullopt)          \
+    ALWAYS(HitList, collectionHits, setCollectionHits, {})                             \
+    FIELD(bool, collectionLoading, setCollectionLoading, false)                        \
+    FIELD(std::vector<CorvelCore::SmartFolder>, smartFolders, setSmartFolders, {})     \
+    FIELD(CountMap, collectionCounts, setCollectionCounts, {})                         \
+    PLAIN(TaskHandle, countsTask, setCountsTask, nullptr)                              \
+    PLAIN(TaskHandle, collectionTask, setCollectionTask, nullptr)                      \
+    ALWAYS(std::shared_ptr<Roll>, homeRoll, setHomeRoll, nullptr)                      \
+    PLAIN(HomePlace, homePlace, setHomePlace, {})                                      \
+    ALWAYS(HitList, resultHits, setResultHits, {})                                     \
+    FIELD(bool, showTagger, setShowTagger, false)                                      \
+    FIELD(std::vector<CorvelCore::ProjectRecord>, projects, setProjects, {})
+
+// Notices and background bookkeeping. `noticeTask` is the wait that clears
+// the notice.
+#define ORVANE_STORE_NOTICE_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                        \
+    FIELD(std::optional<QString>, notice, setNotice, std::nullopt)                     \
+    PLAIN(std::shared_ptr<Delay>, noticeTask, setNoticeTask, nullptr)                  \
+    PLAIN(TaskHandle, fingerprinting, setFingerprinting, nullptr)                      \
+    PLAIN(bool, fingerprintAgain, setFingerprintAgain, false)                          \
+    PLAIN(std::shared_ptr<Frame>, decoding, setDecoding, nullptr)                      \
+    PLAIN(std::shared_ptr<Frame>, wantedDecode, setWantedDecode, nullptr)              \
+    FIELD(std::optional<GroupsAction>, groupsSheet, setGroupsSheet, std::nullopt)      \
+    FIELD(bool, autoToning, setAutoToning, false)                                      \
+    FIELD(std::vector<CorvelCore::Preset>, presets, setPresets, {})                    \
+    PLAIN(PendingSaves, notesTasks, setNotesTasks, {})                                 \
+    PLAIN(TaskHandle, thumbsTask, setThumbsTask, nullptr)                              \
+    PLAIN(std::optional<FileSettings>, thumbsFor, setThumbsFor, std::nullopt)
+
+// Dust candidates and the dust view.
+#define ORVANE_STORE_DUST_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
+    FIELD(std::vector<CorvelCore::DustCandidate>, dustCandidates, setDustCandidates, {}) \
+    FIELD(bool, findingDust, setFindingDust, false)                                    \
+    FIELD(bool, dustSearched, setDustSearched, false)                                  \
+    FIELD(int, dustFound, setDustFound, 0)                                             \
+    FIELD(int, dustHealed, setDustHealed, 0)                                           \
+    FIELD(std::optional<int>, dustCap, setDustCap, std::nullopt)                       \
+    FIELD(std::optional<float>, dustMarkedAt, setDustMarkedAt, std::nullopt)           \
+    PLAIN(NumberMap, dustNumbers, setDustNumbers, {})                                  \
+    FIELD(bool, dustVisualize, setDustVisualize, false)                                \
+    FIELD(float, dustSensitivity, setDustSensitivity, 50)                              \
+    FIELD(QImage, dustView, setDustView, {})                                           \
+    PLAIN(TaskHandle, dustViewTask, setDustViewTask, nullptr)                          \
+    FIELD(bool, levelTool, setLevelTool, false)                                        \
+    FIELD(bool, confirmCropRoll, setConfirmCropRoll, false)                            \
+    FIELD(bool, confirmSyncRoll, setConfirmSyncRoll, false)
+
+// Tags, search and search thumbnails. `search` and `searchScope` have change
+// handlers.
+#define ORVANE_STORE_SEARCH_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                        \
+    FIELD(std::vector<CorvelCore::TagCount>, tagCounts, setTagCounts, {})             \
+    OWN(QString, search, setSearch, {})                                                \
+    FIELD(std::optional<QString>, tagFilter, setTagFilter, std::nullopt)               \
+    OWN(SearchScope, searchScope, setSearchScope, SearchScope::library)                \
+    FIELD(std::optional<QString>, searchedFolder, setSearchedFolder, std::nullopt)     \
+    FIELD(std::optional<std::uint64_t>, indexing, setIndexing, std::nullopt)           \
+    PLAIN(std::optional<IndexRefreshRun>, indexRefresh, setIndexRefresh, std::nullopt) \
+    PLAIN(int, indexRefreshCount, setIndexRefreshCount, 0)                             \
+    ALWAYS(HitList, searchResults, setSearchResults, {})                               \
+    FIELD(bool, searching, setSearching, false)                                        \
+    PLAIN(TaskHandle, searchTask, setSearchTask, nullptr)                              \
+    PLAIN(HitList, thumbQueue, setThumbQueue, {})                                      \
+    PLAIN(int, thumbsRunning, setThumbsRunning, 0)                                     \
+    PLAIN(TaskHandle, thumbnailRun, setThumbnailRun, nullptr)                          \
+    PLAIN(std::shared_ptr<Roll>, guessingRoll, setGuessingRoll, nullptr)
+
+// Sheets, launch requests, contact sheets, the library's frame filter and
+// export. The sheet flags are true while their sheet is presented.
+#define ORVANE_STORE_SHEET_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                         \
+    ALWAYS(std::optional<MixedBases>, mixedBases, setMixedBases, std::nullopt)         \
+    FIELD(bool, showRename, setShowRename, false)                                      \
+    FIELD(bool, showExport, setShowExport, false)                                      \
+    FIELD(bool, showContactSheet, setShowContactSheet, false)                          \
+    FIELD(bool, showWelcome, setShowWelcome, false)                                    \
+    FIELD(bool, showFeedback, setShowFeedback, false)                                  \
+    PLAIN(std::optional<FeedbackDraft>, feedbackDraft, setFeedbackDraft, std::nullopt) \
+    FIELD(bool, showShortcuts, setShowShortcuts, false)                                \
+    FIELD(std::optional<int>, launchVersion, setLaunchVersion, std::nullopt)           \
+    FIELD(std::optional<TextSet>, launchSections, setLaunchSections, std::nullopt)     \
+    ALWAYS(std::optional<Progress>, contactSheetProgress, setContactSheetProgress, std::nullopt) \
+    FIELD(std::optional<QString>, contactSheetProblem, setContactSheetProblem, std::nullopt) \
+    FIELD(int, minRating, setMinRating, 0)                                             \
+    FIELD(std::optional<ColorLabel>, labelFilter, setLabelFilter, std::nullopt)        \
+    ALWAYS(std::optional<Progress>, exporting, setExporting, std::nullopt)             \
+    FIELD(std::optional<QString>, exportReport, setExportReport, std::nullopt)         \
+    ALWAYS(std::optional<ExportRetry>, exportRetry, setExportRetry, std::nullopt)      \
+    FIELD(std::optional<QString>, exportReportFolder, setExportReportFolder, std::nullopt) \
+    FIELD(QStringList, exportUnreadable, setExportUnreadable, {})
+
+class RollStore : public QObject {
+    Q_OBJECT
+
+  public:
+    // Builds the store: the capture controller, the Looks, and from the
+    // catalogue (opened here on its first use) the flat fields, smart
+    // folders, projects, presets and tags; the roll order from the defaults
+    // store. No catalogue, or a list that can't be read, leaves that list
+    // empty (the built-in smart folders still come) and reports nothing. The
+    // rolls are listed later, by the launch.
+    explicit RollStore(StoreServices services, QObject* parent = nullptr);
+    ~RollStore() override;
+
+    RollStore(const RollStore&) = delete;
+    RollStore& operator=(const RollStore&) = delete;
+
+    // The current frame: the open roll's frame at `selected`, when there is
+    // one.
+    std::shared_ptr<Frame> frame() const;
+
+    // Shows a transient notice; it clears 3.5 s after the last announcement.
+    void announce(const QString& text);
+
+    // Routes every catalogue failure to the catalogue-problem banner: the
+    // first while none is shown, the others dropped until it is dismissed.
+    // Called once at launch, before anything else.
+    void reportCatalogFailures();
+
+    // The viewer shows only the result in crop mode, in dust mode and while
+    // zoomed in.
+    bool viewShowsResultOnly() const;
+    // The mode the viewer shows: after while it shows only the result, else
+    // `viewMode`.
+    ViewMode shownViewMode() const;
+    // The user's choice of comparison mode; ignored in crop and dust mode.
+    void chooseViewMode(ViewMode mode);
+    // `viewModeChanged()` (below) is also the call to make after `viewMode`
+    // was written without `chooseViewMode`: the store answers the signal by
+    // making a needed before image.
+    // After the current frame's settings changed outside the settings
+    // update: renders, and with `save` schedules the frame's save.
+    void settingsChanged(bool save);
+
+    // The GPU that renders previews, asked once; absent: the CPU renders.
+    static const std::optional<QString>& gpu();
+
+    // The tethered-capture and watch-folder controller, made with the store.
+    CaptureManager& capture() const { return *capture_; }
+
+    const StoreServices& services() const { return services_; }
+
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_ROLL_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_VIEW_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_HEAL_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_CROP_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_VIEWER_FIELDS)
+
+  private:
+    CaptureManager* capture_ = nullptr;
+
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_CAPTURE_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_LOOK_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_SELECTION_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_DECODE_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_PROBLEM_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_LIBRARY_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_NOTICE_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_DUST_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_SEARCH_FIELDS)
+    ORVANE_OBSERVED_FIELDS(ORVANE_STORE_SHEET_FIELDS)
+
+  signals:
+    // Rolls, selection and images.
+    void rollsChanged();
+    void rollChanged();
+    void selectedChanged();
+    void infoChanged();
+    void afterChanged();
+    void beforeChanged();
+    void histogramChanged();
+    void loadingChanged();
+    void errorChanged();
+    // View state.
+    void viewModeChanged();
+    void splitChanged();
+    void eyedropperChanged();
+    void cropModeChanged();
+    void inspectorTabChanged();
+    void dustModeChanged();
+    // Heal tools.
+    void brushPixelsChanged();
+    void dustToolChanged();
+    void brushFeatherChanged();
+    void brushOpacityChanged();
+    void cloneSourceChanged();
+    void cloneOffsetChanged();
+    void selectedSpotChanged();
+    void testHoverChanged();
+    void spotThumbsChanged();
+    // Crop tool.
+    void cropBoxChanged();
+    void cropAspectChanged();
+    void cropPortraitChanged();
+    // Viewer.
+    void previewEdgeChanged();
+    void zoomChanged();
+    void zoomAnchorChanged();
+    void zoomTileChanged();
+    void zoomSizeChanged();
+    void zoomVisibleChanged();
+    void zoomMagnificationChanged();
+    void panRequestChanged();
+    void afterRenderedChanged();
+    void tileRenderedChanged();
+    void backdropDueChanged();
+    void backdropTaskChanged();
+    // Capture.
+    void continueLookChanged();
+    void showNewestChanged();
+    void captureRollChanged();
+    // Looks and calibrations.
+    void looksChanged();
+    void flatFieldsChanged();
+    void lookThumbsChanged();
+    // Selection and clipboard.
+    void selectionChanged();
+    void clipboardChanged();
+    // Decoded scan and render.
+    void scanChanged();
+    void analysisKeyChanged();
+    void renderTaskChanged();
+    void renderAgainChanged();
+    void beforeKeyChanged();
+    // Catalogue problem and roll list.
+    void catalogProblemChanged();
+    void problemItemChanged();
+    void rollFilterChanged();
+    void rollSortChanged();
+    void missingLastRollChanged();
+    // Library.
+    void collectionChanged();
+    void collectionHitsChanged();
+    void collectionLoadingChanged();
+    void smartFoldersChanged();
+    void collectionCountsChanged();
+    void homeRollChanged();
+    void resultHitsChanged();
+    void showTaggerChanged();
+    void projectsChanged();
+    // Notices and background work.
+    void noticeChanged();
+    void groupsSheetChanged();
+    void autoToningChanged();
+    void presetsChanged();
+    // Dust.
+    void dustCandidatesChanged();
+    void findingDustChanged();
+    void dustSearchedChanged();
+    void dustFoundChanged();
+    void dustHealedChanged();
+    void dustCapChanged();
+    void dustMarkedAtChanged();
+    void dustVisualizeChanged();
+    void dustSensitivityChanged();
+    void dustViewChanged();
+    void levelToolChanged();
+    void confirmCropRollChanged();
+    void confirmSyncRollChanged();
+    // Tags and search.
+    void tagCountsChanged();
+    void searchChanged();
+    void tagFilterChanged();
+    void searchScopeChanged();
+    void searchedFolderChanged();
+    void indexingChanged();
+    void searchResultsChanged();
+    void searchingChanged();
+    // Sheets, launch requests, contact sheets, filters and export.
+    void mixedBasesChanged();
+    void showRenameChanged();
+    void showExportChanged();
+    void showContactSheetChanged();
+    void showWelcomeChanged();
+    void showFeedbackChanged();
+    void showShortcutsChanged();
+    void launchVersionChanged();
+    void launchSectionsChanged();
+    void contactSheetProgressChanged();
+    void contactSheetProblemChanged();
+    void minRatingChanged();
+    void labelFilterChanged();
+    void exportingChanged();
+    void exportReportChanged();
+    void exportRetryChanged();
+    void exportReportFolderChanged();
+    void exportUnreadableChanged();
+
+  private:
+    // Change handlers of `roll`, `inspectorTab`, `search` and `searchScope`.
+    void openRollChanged();
+    void inspectorTabWritten();
+    void searchTextChanged();
+    void searchScopeWritten();
+    // Step 4 of choosing a view mode: a before image for the split and
+    // before modes when the shown one isn't current.
+    void makeBeforeIfNeeded();
+
+    // Drops the zoom tile and forgets which tile was rendered.
+    void resetZoomTile();
+
+    // The operations of rendering, crop mode, the dust tools, searching, undo
+    // and capture that these calls lead to come with their own components;
+    // until then they do nothing (crop mode only switches its flag).
+    virtual void render();
+    virtual void scheduleSave();
+    virtual void enterCropMode(bool on);
+    virtual void clearDustCandidates();
+    virtual void refreshDustView();
+    virtual void runSearch();
+    virtual void dropUndoSteps();
+    virtual bool beforeIsCurrent() const;
+    virtual bool finishLook(Frame& frame);
+
+    StoreServices services_;
+};

@@ -1,0 +1,29 @@
+// The transient notice and the catalogue-problem banner.
+#include <QPointer>
+
+#include "app/document/RollStore.h"
+#include "app/services/Delay.h"
+#include "app/services/Library.h"
+
+void RollStore::announce(const QString& text) {
+    setNotice(text);
+    // Restarting drops the wait of an earlier notice: the text stays 3.5 s
+    // after the last announcement, whatever it is by then.
+    noticeTask_->start();
+}
+
+void RollStore::reportCatalogFailures() {
+    Library::setFailed([store = QPointer<RollStore>(this)](const QString& sentence) {
+        RollStore* open = store.data();
+        if (open == nullptr || open->catalogProblem().has_value())
+            return;
+        open->setCatalogProblem(sentence);
+    });
+}
+
+void RollStore::setCatalogProblem(std::optional<QString> problem) {
+    if (Observed::assign(catalogProblem_, std::move(problem)))
+        emit catalogProblemChanged();
+    if (!catalogProblem_)
+        setProblemItem(std::nullopt);
+}
