@@ -104,6 +104,20 @@ class RollModelTest : public QObject {
         QCOMPARE(shell.subtitle(), u"Mixed"_s);
     }
 
+    // A loaded roll without frames goes by the catalogue, then by the stock
+    // its folder names.
+    void anEmptyRollGoesByItsStock() {
+        Roll roll(u"/film/trix400"_s);
+        const std::optional<std::string> stock = CorvelCore::filmStockName("trix400");
+        QVERIFY(stock);
+        QCOMPARE(roll.filmType(), std::optional(FilmType::blackAndWhite));
+        QCOMPARE(roll.subtitle(), QString::fromStdString(*stock));
+        roll.setCatalogFilmType(FilmType::slide);
+        QCOMPARE(roll.filmType(), std::optional(FilmType::slide));
+        roll.setCustomStock(u"Velvia 50"_s);
+        QCOMPARE(roll.subtitle(), u"Velvia 50"_s);
+    }
+
     void mixedFormatsIgnoreLetterCase() {
         QVERIFY(!rollOf({FilmType::slide, FilmType::slide}, {u"nef"_s, u"NEF"_s})->mixedFormats());
         QVERIFY(rollOf({FilmType::slide, FilmType::slide}, {u"nef"_s, u"tif"_s})->mixedFormats());
