@@ -23,6 +23,11 @@
 
 #include "app/services/ErrorText.h"
 
+// viewer: decodes, the viewer's renders, auto tone, dust searches and maps,
+// roll measurements, searches (as many workers as render workers);
+// thumbnails: frame thumbnail renders (as many); utility: hit renders,
+// close-ups, Look tiles, failure markers, counting (three); background:
+// fingerprints and indexing (one at a time).
 enum class Lane { viewer, thumbnails, utility, background };
 
 class QThreadPool;
@@ -37,6 +42,8 @@ class Jobs : public QObject {
     // for, and undelivered results are dropped.
     ~Jobs() override;
 
+    // `done` receives `std::expected<R, QString>`, R being what `work`
+    // returns (void too); a null `context` never gets a delivery.
     template <class Work, class Done>
     void run(Lane lane, QObject* context, Work work, Done done);
 

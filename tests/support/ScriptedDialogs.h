@@ -1,7 +1,8 @@
 // Dialogs for tests: every question is recorded and answered from a queue
 // the test filled beforehand, so nothing blocks. A question whose turn finds
 // no fitting answer at the front of the queue is answered as cancelled and
-// counted in `unanswered`; the queue is left as it was.
+// counted in `unanswered`; the queue is left as it was. Alerts are recorded
+// and take no answer.
 #pragma once
 
 #include <deque>
