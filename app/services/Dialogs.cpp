@@ -1,7 +1,9 @@
 #include "app/services/Dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -16,6 +18,21 @@ std::optional<QString> run(QFileDialog& dialog) {
 
 void makeModal(QDialog& dialog, QWidget* parent) {
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+// Which of the question's buttons a button of the box is.
+constexpr char answerIndex[] = "answerIndex";
+
+QMessageBox::Icon iconOf(Question::Style style) {
+    switch (style) {
+    case Question::Style::warning:
+        return QMessageBox::Warning;
+    case Question::Style::informational:
+        return QMessageBox::Information;
+    case Question::Style::critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::Warning;
 }
 
 }  // namespace
@@ -65,4 +82,95 @@ std::optional<QString> QtDialogs::chooseNewFolder(const NewFolderPanel& panel) {
 
 void QtDialogs::alert(const AlertText& text) {
     alertBox(text, parent_)->exec();
+}
+
+std::unique_ptr<QMessageBox> QtDialogs::questionBox(const Question& question, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(iconOf(question.style), QString(), question.message,
+                                             QMessageBox::NoButton, parent);
+    box->setInformativeText(question.informative);
+    for (int i = 0; i < question.buttons.size(); ++i) {
+        // One role for all keeps them in the question's order, left to right.
+        QPushButton* button = box->addButton(question.buttons[i], QMessageBox::ActionRole);
+        button->setProperty(answerIndex, i);
+        if (i == question.defaultButton)
+            box->setDefaultButton(button);
+        if (question.cancelButton && i == *question.cancelButton)
+            box->setEscapeButton(button);
+    }
+    makeModal(*box, parent);
+    return box;
+}
+
+std::optional<int> QtDialogs::answerOf(const QMessageBox& box, const Question& question) {
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked != nullptr) {
+        bool known = false;
+        const int index = clicked->property(answerIndex).toInt(&known);
+        if (known)
+            return index;
+    }
+    return question.cancelButton;
+}
+
+std::unique_ptr<QFileDialog> QtDialogs::filesDialog(const FilesPanel& panel, QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent, panel.message, panel.directory);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(panel.several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!panel.nameFilters.isEmpty())
+        dialog->setNameFilters(panel.nameFilters);
+    if (!panel.button.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, panel.button);
+    makeModal(*dialog, parent);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> QtDialogs::saveDialog(const SavePanel& panel, QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent, panel.title, panel.directory);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    if (!panel.nameFilters.isEmpty())
+        dialog->setNameFilters(panel.nameFilters);
+    if (!panel.button.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, panel.button);
+    dialog->selectFile(panel.proposedName);
+    makeModal(*dialog, parent);
+    return dialog;
+}
+
+std::unique_ptr<QInputDialog> QtDialogs::promptDialog(const TextPrompt& prompt, QWidget* parent) {
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(prompt.title);
+    dialog->setLabelText(prompt.message);
+    dialog->setTextValue(prompt.text);
+    if (!prompt.button.isEmpty())
+        dialog->setOkButtonText(prompt.button);
+    makeModal(*dialog, parent);
+    return dialog;
+}
+
+std::optional<int> QtDialogs::ask(const Question& question) {
+    const auto box = questionBox(question, parent_);
+    box->exec();
+    return answerOf(*box, question);
+}
+
+QStringList QtDialogs::chooseFiles(const FilesPanel& panel) {
+    const auto dialog = filesDialog(panel, parent_);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->selectedFiles();
+}
+
+std::optional<QString> QtDialogs::chooseSaveFile(const SavePanel& panel) {
+    return run(*saveDialog(panel, parent_));
+}
+
+std::optional<QString> QtDialogs::prompt(const TextPrompt& prompt) {
+    const auto dialog = promptDialog(prompt, parent_);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog->textValue();
 }

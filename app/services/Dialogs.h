@@ -1,5 +1,5 @@
 // The questions the application asks the user in a window of its own: folder
-// panels and alerts. Everything that asks goes through `Dialogs`, so tests
+// and file panels, alerts, questions with several answers and text prompts. Everything that asks goes through `Dialogs`, so tests
 // answer with a fake and nothing blocks; `QtDialogs` is the real one.
 #pragma once
 
@@ -7,8 +7,10 @@
 #include <optional>
 
 #include <QString>
+#include <QStringList>
 
 class QFileDialog;
+class QInputDialog;
 class QMessageBox;
 class QWidget;
 
@@ -34,6 +36,44 @@ struct AlertText {
     QString informative;
 };
 
+// A panel that chooses existing files.
+struct FilesPanel {
+    QString message;
+    QString directory;        // where the panel opens; empty: the dialog's own choice
+    QStringList nameFilters;  // e.g. "Looks (*.cube *.vlook)"; empty: every file
+    bool several = false;     // more than one file may be chosen
+    QString button;           // the confirming button; empty: the dialog's own word
+};
+
+// A panel that names a file to write; an existing file is only replaced
+// after the user agrees.
+struct SavePanel {
+    QString title;
+    QString directory;     // where the panel opens
+    QString proposedName;  // the name filled in
+    QStringList nameFilters;
+    QString button;  // empty: the dialog's own word
+};
+
+// A question with its own buttons, in the order they are shown.
+struct Question {
+    enum class Style { warning, informational, critical };
+    QString message;
+    QString informative;
+    QStringList buttons;
+    int defaultButton = 0;             // the button Return presses
+    std::optional<int> cancelButton;   // the button Escape and closing the alert press
+    Style style = Style::warning;
+};
+
+// One line of text asked for.
+struct TextPrompt {
+    QString title;
+    QString message;
+    QString text;    // the text filled in
+    QString button;  // the confirming button; empty: the dialog's own word
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -43,9 +83,19 @@ public:
     virtual std::optional<QString> chooseNewFolder(const NewFolderPanel& panel) = 0;
     // Returns when the user has dismissed the alert.
     virtual void alert(const AlertText& text) = 0;
+    // The index of the button pressed. Closing the alert presses the cancel
+    // button; absent only when the question has none and was closed anyway.
+    virtual std::optional<int> ask(const Question& question) = 0;
+    // The chosen files' paths; empty when the user cancels.
+    virtual QStringList chooseFiles(const FilesPanel& panel) = 0;
+    // The path to write to; absent on cancel.
+    virtual std::optional<QString> chooseSaveFile(const SavePanel& panel) = 0;
+    // The text entered; absent on cancel.
+    virtual std::optional<QString> prompt(const TextPrompt& prompt) = 0;
 };
 
-// Window-modal file dialogs and message boxes over `parent`.
+// Window-modal file dialogs, message boxes and input dialogs over `parent`;
+// Qt's own dialogs, so that they look the same on every desktop.
 class QtDialogs final : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr);
@@ -53,11 +103,22 @@ public:
     std::optional<QString> chooseFolder(const FolderPanel& panel) override;
     std::optional<QString> chooseNewFolder(const NewFolderPanel& panel) override;
     void alert(const AlertText& text) override;
+    std::optional<int> ask(const Question& question) override;
+    QStringList chooseFiles(const FilesPanel& panel) override;
+    std::optional<QString> chooseSaveFile(const SavePanel& panel) override;
+    std::optional<QString> prompt(const TextPrompt& prompt) override;
 
     // The dialogs as they are shown, before they run.
     static std::unique_ptr<QFileDialog> folderDialog(const FolderPanel& panel, QWidget* parent);
     static std::unique_ptr<QFileDialog> newFolderDialog(const NewFolderPanel& panel, QWidget* parent);
     static std::unique_ptr<QMessageBox> alertBox(const AlertText& text, QWidget* parent);
+    static std::unique_ptr<QMessageBox> questionBox(const Question& question, QWidget* parent);
+    static std::unique_ptr<QFileDialog> filesDialog(const FilesPanel& panel, QWidget* parent);
+    static std::unique_ptr<QFileDialog> saveDialog(const SavePanel& panel, QWidget* parent);
+    static std::unique_ptr<QInputDialog> promptDialog(const TextPrompt& prompt, QWidget* parent);
+    // The index of the question's button that ended `box` (`exec` or
+    // `open`); the cancel button when it was closed otherwise.
+    static std::optional<int> answerOf(const QMessageBox& box, const Question& question);
 
 private:
     QWidget* parent_;

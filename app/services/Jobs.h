@@ -8,9 +8,12 @@
 // still current before it writes anything.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <exception>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -20,16 +23,27 @@
 
 #include "app/services/ErrorText.h"
 
+// viewer: decodes, the viewer's renders, auto tone, dust searches and maps,
+// roll measurements, searches (as many workers as render workers);
+// thumbnails: frame thumbnail renders (as many); utility: hit renders,
+// close-ups, Look tiles, failure markers, counting (three); background:
+// fingerprints and indexing (one at a time).
 enum class Lane { viewer, thumbnails, utility, background };
 
+class QThreadPool;
+
+// Made and used on the GUI thread; `run` may also be called from a delivery.
 class Jobs : public QObject {
     Q_OBJECT
 
   public:
     explicit Jobs(QObject* parent = nullptr);
-    // Waits for the running work; undelivered results are dropped.
+    // Work that has not started yet is dropped, the running work is waited
+    // for, and undelivered results are dropped.
     ~Jobs() override;
 
+    // `done` receives `std::expected<R, QString>`, R being what `work`
+    // returns (void too); a null `context` never gets a delivery.
     template <class Work, class Done>
     void run(Lane lane, QObject* context, Work work, Done done);
 
@@ -39,15 +53,27 @@ class Jobs : public QObject {
 
     // The render workers: 3 below 8 cores, else half the cores, at most 6.
     static int renderWorkers(int cores);
+    // How many pieces of work a lane runs at once on a machine of `cores`.
+    static int workers(Lane lane, int cores);
+
+    // Started work whose delivery has not run (or been dropped) yet.
+    int pending() const { return pending_.load(); }
+
+  protected:
+    bool event(QEvent* event) override;
 
   private:
-    void start(Lane lane, std::function<void()> work);
-    void deliver(std::function<void()> delivery);
+    void start(Lane lane, std::move_only_function<void()> work);
+    // From any thread: queues `delivery` for the GUI thread.
+    void deliver(std::move_only_function<void()> delivery);
+
+    std::array<std::unique_ptr<QThreadPool>, 4> pools_;
+    std::atomic<int> pending_{0};
 };
 
 template <class Work, class Done>
 void Jobs::run(Lane lane, QObject* context, Work work, Done done) {
-    using Result = std::invoke_result_t<Work&>;
+    using Result = std::remove_cvref_t<std::invoke_result_t<Work&>>;
     QPointer<QObject> guard(context);
     start(lane, [this, guard, work = std::move(work), done = std::move(done)]() mutable {
         std::expected<Result, QString> result = [&]() -> std::expected<Result, QString> {
@@ -64,7 +90,7 @@ void Jobs::run(Lane lane, QObject* context, Work work, Done done) {
                 return std::unexpected(QStringLiteral("An unknown error occurred."));
             }
         }();
-        deliver([guard, done = std::move(done), result = std::move(result)]() mutable {
+        deliver([guard = std::move(guard), done = std::move(done), result = std::move(result)]() mutable {
             if (guard)
                 done(std::move(result));
         });

@@ -39,6 +39,10 @@ public:
         return answer;
     }
     void alert(const AlertText&) override {}
+    std::optional<int> ask(const Question&) override { return std::nullopt; }
+    QStringList chooseFiles(const FilesPanel&) override { return {}; }
+    std::optional<QString> chooseSaveFile(const SavePanel&) override { return std::nullopt; }
+    std::optional<QString> prompt(const TextPrompt&) override { return std::nullopt; }
 };
 
 class RecordingOpener final : public RollOpener {

@@ -58,6 +58,10 @@ public:
     }
     std::optional<QString> chooseNewFolder(const NewFolderPanel&) override { return std::nullopt; }
     void alert(const AlertText&) override {}
+    std::optional<int> ask(const Question&) override { return std::nullopt; }
+    QStringList chooseFiles(const FilesPanel&) override { return {}; }
+    std::optional<QString> chooseSaveFile(const SavePanel&) override { return std::nullopt; }
+    std::optional<QString> prompt(const TextPrompt&) override { return std::nullopt; }
 };
 
 }  // namespace

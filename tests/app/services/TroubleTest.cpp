@@ -45,6 +45,10 @@ public:
     std::optional<QString> chooseFolder(const FolderPanel&) override { return std::nullopt; }
     std::optional<QString> chooseNewFolder(const NewFolderPanel&) override { return std::nullopt; }
     void alert(const AlertText& text) override { alerts.push_back(text); }
+    std::optional<int> ask(const Question&) override { return std::nullopt; }
+    QStringList chooseFiles(const FilesPanel&) override { return {}; }
+    std::optional<QString> chooseSaveFile(const SavePanel&) override { return std::nullopt; }
+    std::optional<QString> prompt(const TextPrompt&) override { return std::nullopt; }
     std::vector<AlertText> alerts;
 };
 

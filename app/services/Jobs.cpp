@@ -1,0 +1,134 @@
+#include "app/services/Jobs.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+namespace {
+
+QEvent::Type deliveryType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+// A result on its way to the GUI thread.
+class Delivery final : public QEvent {
+  public:
+    explicit Delivery(std::move_only_function<void()> delivery) : QEvent(deliveryType()), body(std::move(delivery)) {}
+    std::move_only_function<void()> body;
+};
+
+class Task final : public QRunnable {
+  public:
+    explicit Task(std::move_only_function<void()> body) : body_(std::move(body)) { setAutoDelete(true); }
+    void run() override { body_(); }
+
+  private:
+    std::move_only_function<void()> body_;
+};
+
+constexpr std::size_t index(Lane lane) { return static_cast<std::size_t>(lane); }
+
+// The viewer's work runs ahead of everything else; fingerprints and indexing
+// only when nothing else wants the processor. (Linux applies the lowest
+// step only; the others keep the order for systems that honour them.)
+QThread::Priority priority(Lane lane) {
+    switch (lane) {
+    case Lane::viewer:
+        return QThread::NormalPriority;
+    case Lane::thumbnails:
+        return QThread::LowPriority;
+    case Lane::utility:
+        return QThread::LowPriority;
+    case Lane::background:
+        return QThread::LowestPriority;
+    }
+    return QThread::NormalPriority;
+}
+
+const char* laneName(Lane lane) {
+    switch (lane) {
+    case Lane::viewer:
+        return "Viewer";
+    case Lane::thumbnails:
+        return "Thumbnails";
+    case Lane::utility:
+        return "Utility";
+    case Lane::background:
+        return "Background";
+    }
+    return "Jobs";
+}
+
+}  // namespace
+
+Jobs::Jobs(QObject* parent) : QObject(parent) {
+    const int cores = QThread::idealThreadCount();
+    for (const Lane lane : {Lane::viewer, Lane::thumbnails, Lane::utility, Lane::background}) {
+        auto pool = std::make_unique<QThreadPool>();
+        pool->setObjectName(QString::fromLatin1(laneName(lane)));
+        pool->setMaxThreadCount(workers(lane, cores));
+        pool->setThreadPriority(priority(lane));
+        pools_[index(lane)] = std::move(pool);
+    }
+}
+
+Jobs::~Jobs() {
+    for (auto& pool : pools_)
+        pool->clear();
+    for (auto& pool : pools_)
+        pool->waitForDone();
+    QCoreApplication::removePostedEvents(this, deliveryType());
+}
+
+int Jobs::renderWorkers(int cores) { return cores < 8 ? 3 : std::min(cores / 2, 6); }
+
+int Jobs::workers(Lane lane, int cores) {
+    switch (lane) {
+    case Lane::viewer:
+    case Lane::thumbnails:
+        return renderWorkers(cores);
+    case Lane::utility:
+        // Hit renders, close-ups and markers: at most three at a time.
+        return 3;
+    case Lane::background:
+        // One fingerprinting or indexing pass at a time.
+        return 1;
+    }
+    return 1;
+}
+
+void Jobs::start(Lane lane, std::move_only_function<void()> work) {
+    Q_ASSERT(QThread::currentThread() == thread());
+    pending_.fetch_add(1);
+    pools_[index(lane)]->start(new Task(std::move(work)));
+}
+
+void Jobs::deliver(std::move_only_function<void()> delivery) {
+    QCoreApplication::postEvent(this, new Delivery(std::move(delivery)));
+}
+
+bool Jobs::event(QEvent* event) {
+    if (event->type() != deliveryType())
+        return QObject::event(event);
+    auto body = std::move(static_cast<Delivery*>(event)->body);
+    struct Done {
+        std::atomic<int>& pending;
+        ~Done() { pending.fetch_sub(1); }
+    } done{pending_};
+    body();
+    return true;
+}
+
+void Jobs::waitForIdle() {
+    Q_ASSERT(QThread::currentThread() == thread());
+    while (pending_.load() > 0) {
+        for (auto& pool : pools_)
+            pool->waitForDone();
+        QCoreApplication::sendPostedEvents(this, deliveryType());
+    }
+}

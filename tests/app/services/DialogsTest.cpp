@@ -1,0 +1,168 @@
+// The dialogs as the user gets them (window-modal, Qt's own, buttons in the
+// question's order, closing a question presses its cancel button) and the
+// scripted dialogs the tests answer with.
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/services/Dialogs.h"
+#include "support/ScriptedDialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Question locateQuestion() {
+    Question question;
+    question.message = u"The folder of \u201cRoll 1\u201d can't be found."_s;
+    question.informative = u"Locate it, or remove the roll."_s;
+    question.buttons = QStringList{u"Cancel"_s, u"Remove"_s, u"Locate\u2026"_s};
+    question.defaultButton = 2;
+    question.cancelButton = 0;
+    return question;
+}
+
+// Does `act` to the modal dialog once it runs.
+void whenShown(std::function<void(QWidget*)> act) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [act = std::move(act)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr) {
+                // Never leave a dialog running: the test would hang.
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+                        dialog->reject();
+                QFAIL("no modal dialog is shown");
+            }
+            act(modal);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+    QWidget window_;
+
+  private slots:
+    void questionBoxKeepsOrderDefaultAndCancel() {
+        const Question question = locateQuestion();
+        const auto box = QtDialogs::questionBox(question, &window_);
+        QStringList titles;
+        for (QAbstractButton* button : box->buttons())
+            titles << button->text();
+        QCOMPARE(titles, question.buttons);
+        QCOMPARE(box->defaultButton()->text(), u"Locate\u2026"_s);
+        QCOMPARE(box->escapeButton()->text(), u"Cancel"_s);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), question.message);
+        QCOMPARE(box->informativeText(), question.informative);
+        // Not run: as if closed.
+        QCOMPARE(QtDialogs::answerOf(*box, question), std::optional<int>(0));
+        Question noCancel = question;
+        noCancel.cancelButton.reset();
+        QCOMPARE(QtDialogs::answerOf(*QtDialogs::questionBox(noCancel, nullptr), noCancel), std::optional<int>());
+    }
+
+    void askGivesThePressedButton() {
+        QtDialogs dialogs(&window_);
+        whenShown([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box != nullptr);
+            box->buttons().at(1)->click();
+        });
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(1));
+    }
+
+    void closingAQuestionCancels() {
+        QtDialogs dialogs(&window_);
+        whenShown([](QWidget* modal) { modal->close(); });
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(0));
+        whenShown([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(0));
+    }
+
+    void filePanels() {
+        FilesPanel files{u"Choose Looks"_s, u"/tmp"_s, {u"Looks (*.cube *.orvlook)"_s}, true, u"Import"_s};
+        const auto several = QtDialogs::filesDialog(files, &window_);
+        QCOMPARE(several->fileMode(), QFileDialog::ExistingFiles);
+        QCOMPARE(several->nameFilters(), files.nameFilters);
+        QCOMPARE(several->labelText(QFileDialog::Accept), u"Import"_s);
+        QVERIFY(several->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(several->windowModality(), Qt::WindowModal);
+        files.several = false;
+        QCOMPARE(QtDialogs::filesDialog(files, &window_)->fileMode(), QFileDialog::ExistingFile);
+
+        const SavePanel save{u"Export Report"_s, u"/tmp"_s, u"report.csv"_s, {u"CSV (*.csv)"_s}, u"Save"_s};
+        const auto saving = QtDialogs::saveDialog(save, &window_);
+        QCOMPARE(saving->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(saving->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(!saving->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(saving->windowModality(), Qt::WindowModal);
+        QVERIFY(saving->selectedFiles().value(0).endsWith(u"/report.csv"_s));
+    }
+
+    void textPrompt() {
+        const TextPrompt prompt{u"Name Version"_s, u"A name for this version:"_s, u"Warm"_s, u"Name"_s};
+        const auto dialog = QtDialogs::promptDialog(prompt, &window_);
+        QCOMPARE(dialog->windowTitle(), prompt.title);
+        QCOMPARE(dialog->labelText(), prompt.message);
+        QCOMPARE(dialog->textValue(), u"Warm"_s);
+        QCOMPARE(dialog->okButtonText(), u"Name"_s);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+
+        QtDialogs dialogs(&window_);
+        whenShown([](QWidget* modal) {
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            QVERIFY(input != nullptr);
+            input->setTextValue(u"Cool"_s);
+            input->accept();
+        });
+        QCOMPARE(dialogs.prompt(prompt), std::optional<QString>(u"Cool"_s));
+        whenShown([](QWidget* modal) { modal->close(); });
+        QCOMPARE(dialogs.prompt(prompt), std::optional<QString>());
+    }
+
+    // Answers are taken in order; one that doesn't fit the question leaves
+    // the queue alone and counts as unanswered.
+    void scriptedAnswers() {
+        ScriptedDialogs dialogs;
+        dialogs.then(ScriptedDialogs::Answer::button(u"Remove"_s))
+            .then(ScriptedDialogs::Answer::cancel())
+            .then(ScriptedDialogs::Answer::files({u"/a.cube"_s, u"/b.cube"_s}))
+            .then(ScriptedDialogs::Answer::path(u"/out/report.csv"_s))
+            .then(ScriptedDialogs::Answer::text(u"Warm"_s));
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(1));
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(0));
+        dialogs.alert(AlertText{u"Done."_s, {}});
+        // Several files for a one-file panel do not fit.
+        QCOMPARE(dialogs.chooseFiles(FilesPanel{}), QStringList());
+        QCOMPARE(dialogs.unanswered, 1);
+        FilesPanel several;
+        several.several = true;
+        QCOMPARE(dialogs.chooseFiles(several), (QStringList{u"/a.cube"_s, u"/b.cube"_s}));
+        QCOMPARE(dialogs.chooseSaveFile(SavePanel{}), std::optional<QString>(u"/out/report.csv"_s));
+        QCOMPARE(dialogs.prompt(TextPrompt{}), std::optional<QString>(u"Warm"_s));
+        // Nothing left: cancelled.
+        QCOMPARE(dialogs.chooseFolder(FolderPanel{}), std::optional<QString>());
+        QCOMPARE(dialogs.unanswered, 2);
+        QCOMPARE(dialogs.waiting(), std::size_t{0});
+
+        QCOMPARE(dialogs.asked.size(), std::size_t{8});
+        QCOMPARE(dialogs.askedOf<Question>().size(), std::size_t{2});
+        QCOMPARE(dialogs.askedOf<AlertText>().at(0).message, u"Done."_s);
+        QVERIFY(std::holds_alternative<FolderPanel>(dialogs.asked.back()));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"

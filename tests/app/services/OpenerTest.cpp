@@ -1,0 +1,61 @@
+// Handing addresses and files to the desktop. Without a file manager on the
+// session bus, revealing files opens the folder of the first one.
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QTest>
+#include <QUrl>
+
+#include "app/services/Opener.h"
+#include "support/RecordingOpener.h"
+
+using namespace Qt::StringLiterals;
+
+class OpenerTest : public QObject {
+    Q_OBJECT
+
+    QList<QUrl> handed_;
+
+  public:
+    Q_INVOKABLE void handle(const QUrl& url) { handed_ << url; }
+
+  private slots:
+    void initTestCase() {
+        // No session bus: the reveal has to fall back to the folder.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orvane-test-bus");
+        for (const char* scheme : {"file", "https", "mailto"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "handle");
+    }
+    void cleanupTestCase() {
+        for (const char* scheme : {"file", "https", "mailto"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    void init() { handed_.clear(); }
+
+    void opensAddresses() {
+        DesktopOpener opener;
+        opener.open(QUrl(u"https://example.org/help"_s));
+        opener.open(QUrl(u"mailto:someone@example.org?subject=Orvane"_s));
+        QCOMPARE(handed_, (QList<QUrl>{QUrl(u"https://example.org/help"_s),
+                                       QUrl(u"mailto:someone@example.org?subject=Orvane"_s)}));
+    }
+
+    void revealWithoutFileManagerOpensTheFolder() {
+        DesktopOpener opener;
+        opener.reveal({u"/films/Roll 1/f 1.tif"_s, u"/films/Roll 2/f 2.tif"_s});
+        QCOMPARE(handed_, (QList<QUrl>{QUrl::fromLocalFile(u"/films/Roll 1"_s)}));
+        opener.reveal({});
+        QCOMPARE(handed_.size(), 1);
+    }
+
+    void recordingOpenerRecords() {
+        RecordingOpener opener;
+        opener.open(QUrl(u"https://example.org"_s));
+        opener.reveal({u"/a"_s, u"/b"_s});
+        QCOMPARE(opener.opened, (QList<QUrl>{QUrl(u"https://example.org"_s)}));
+        QCOMPARE(opener.revealed.size(), std::size_t{1});
+        QCOMPARE(opener.revealed[0], (QStringList{u"/a"_s, u"/b"_s}));
+    }
+};
+
+QTEST_GUILESS_MAIN(OpenerTest)
+#include "OpenerTest.moc"

@@ -1,0 +1,526 @@
+#include "support/FakeImageEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include <QFile>
+
+#include "client/Engine.h"
+#include "client/Errors.h"
+
+using namespace CorvelCore;
+
+// ---- Latch -----------------------------------------------------------------
+
+void Latch::hold() {
+    const std::lock_guard lock(mutex_);
+    held_ = true;
+}
+
+void Latch::release() {
+    {
+        const std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+bool Latch::held() const {
+    const std::lock_guard lock(mutex_);
+    return held_;
+}
+
+int Latch::waiting() const {
+    const std::lock_guard lock(mutex_);
+    return waiting_;
+}
+
+bool Latch::waitForWaiting(int count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return waiting_ >= count; });
+}
+
+void Latch::pass() {
+    std::unique_lock lock(mutex_);
+    if (!held_)
+        return;
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !held_; });
+    --waiting_;
+    changed_.notify_all();
+}
+
+// ---- The engine's state ----------------------------------------------------
+
+struct FakeImageEngine::State {
+    mutable std::mutex mutex;
+    ScanSpec defaultScan;
+    std::map<QString, ScanSpec> scans;
+    std::map<QString, QString> openFailures;
+    std::map<QString, FilmGuess> guesses;
+    std::map<QString, Analysis> analyses;
+    std::map<QString, AutoTone> tones;
+    std::map<QString, std::vector<DustCandidate>> dust;
+    std::map<QString, std::function<float(const ConversionSettings&)>> whiteShares;
+    std::map<QString, QString> exportFailures;
+
+    Calls calls;
+    QStringList opened;
+    std::vector<Render> renders;
+    std::vector<Export> exports;
+
+    Latch opens;
+    Latch rendering;
+
+    template <class T>
+    T scripted(const std::map<QString, T>& table, const QString& path, T otherwise) const {
+        const std::lock_guard lock(mutex);
+        const auto found = table.find(path);
+        return found == table.end() ? std::move(otherwise) : found->second;
+    }
+
+    void count(int Calls::* which) {
+        const std::lock_guard lock(mutex);
+        ++(calls.*which);
+    }
+
+    void record(Render render) {
+        const std::lock_guard lock(mutex);
+        renders.push_back(std::move(render));
+    }
+};
+
+namespace {
+
+using Fill = std::uint8_t;
+
+std::uint32_t reducedBy(std::uint32_t width, std::uint32_t height, std::uint32_t edge) {
+    const std::uint32_t e = std::max(edge, 1u);
+    const std::uint32_t longSide = std::max(width, height);
+    if (longSide <= e)
+        return 1;
+    return longSide / e + (longSide % e != 0 ? 1u : 0u);
+}
+
+std::pair<std::uint32_t, std::uint32_t> reduced(std::uint32_t width, std::uint32_t height, std::uint32_t edge) {
+    const std::uint32_t f = reducedBy(width, height, edge);
+    if (f == 1 || width == 0 || height == 0)
+        return {width, height};
+    return {std::max(width / f, 1u), std::max(height / f, 1u)};
+}
+
+float unit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+std::uint32_t toPixel(float fraction, std::uint32_t size) {
+    const double p = std::round(double{unit(fraction)} * size);
+    return std::min(static_cast<std::uint32_t>(p), size);
+}
+
+// The crop's pixels; the whole picture for one less than 2 pixels across.
+struct Box {
+    std::uint32_t x0, y0, x1, y1;
+};
+Box cropBox(std::uint32_t width, std::uint32_t height, const CropRect& rect) {
+    const Box box{toPixel(rect.x0, width), toPixel(rect.y0, height), toPixel(rect.x1, width),
+                  toPixel(rect.y1, height)};
+    if (box.x1 <= box.x0 + 1 || box.y1 <= box.y0 + 1)
+        return Box{0, 0, width, height};
+    return box;
+}
+
+PreviewImage filled(std::uint32_t width, std::uint32_t height, std::uint32_t fullWidth, std::uint32_t fullHeight,
+                    Fill grey, bool withHistogram) {
+    PreviewImage image{width, height, fullWidth, fullHeight, {}, {}};
+    const std::size_t pixels = std::size_t{width} * height;
+    image.rgba.resize(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        image.rgba[i * 4] = grey;
+        image.rgba[i * 4 + 1] = grey;
+        image.rgba[i * 4 + 2] = grey;
+        image.rgba[i * 4 + 3] = 255;
+    }
+    if (withHistogram) {
+        image.histogram.assign(768, 0);
+        const auto count = static_cast<std::uint32_t>(pixels);
+        image.histogram[grey] = count;
+        image.histogram[256u + grey] = count;
+        image.histogram[512u + grey] = count;
+    }
+    return image;
+}
+
+std::uint32_t floorPixel(float fraction, std::uint32_t size) {
+    return static_cast<std::uint32_t>(std::floor(double{unit(fraction)} * size));
+}
+std::uint32_t ceilPixel(float fraction, std::uint32_t size) {
+    return static_cast<std::uint32_t>(std::ceil(double{unit(fraction)} * size));
+}
+
+class FakeClipSample final : public ClipSample {
+  public:
+    FakeClipSample(std::shared_ptr<FakeImageEngine::State> state,
+                   std::function<float(const ConversionSettings&)> share)
+        : state_(std::move(state)), share_(std::move(share)) {}
+
+    float whiteShare(const ConversionSettings& settings) const override {
+        state_->count(&FakeImageEngine::Calls::whiteShare);
+        return share_ ? share_(settings) : 0.0f;
+    }
+
+  private:
+    std::shared_ptr<FakeImageEngine::State> state_;
+    std::function<float(const ConversionSettings&)> share_;
+};
+
+class FakeScan final : public OpenedScan {
+  public:
+    FakeScan(std::shared_ptr<FakeImageEngine::State> state, QString path, FakeImageEngine::ScanSpec spec)
+        : state_(std::move(state)), path_(std::move(path)), spec_(std::move(spec)) {}
+
+    ScanInfo info() const override {
+        state_->count(&FakeImageEngine::Calls::info);
+        return ScanInfo{spec_.width, spec_.height, spec_.cameraRaw, spec_.make, spec_.model, spec_.note,
+                        spec_.orientation};
+    }
+
+    FilmGuess guessFilm() const override {
+        state_->count(&FakeImageEngine::Calls::guessFilm);
+        return guess();
+    }
+
+    FilmType guessFilmType() const override {
+        state_->count(&FakeImageEngine::Calls::guessFilm);
+        return guess().filmType;
+    }
+
+    Analysis analyze(const ConversionSettings&) const override {
+        state_->count(&FakeImageEngine::Calls::analyze);
+        return measured();
+    }
+
+    AutoTone autoTone(const ConversionSettings&, const Analysis&) const override {
+        state_->count(&FakeImageEngine::Calls::autoTone);
+        return state_->scripted(state_->tones, path_, FakeImageEngine::defaultAutoTone());
+    }
+
+    Rgb baseSwatch(const ConversionSettings&, const Rgb& base) const override {
+        state_->count(&FakeImageEngine::Calls::baseSwatch);
+        return Rgb{unit(base.r), unit(base.g), unit(base.b)};
+    }
+
+    std::optional<CropRect> effectiveCrop(const ConversionSettings& settings,
+                                          const Analysis& analysis) const override {
+        state_->count(&FakeImageEngine::Calls::effectiveCrop);
+        return cropOf(settings, analysis);
+    }
+
+    Point displayToScan(const ConversionSettings& settings, const Analysis& analysis, float x,
+                        float y) const override {
+        state_->count(&FakeImageEngine::Calls::mapPoint);
+        const Point p = orientPoint(settings.orientation, x, y, true);
+        const CropRect c = cropOf(settings, analysis).value_or(CropRect{0, 0, 1, 1});
+        return Point{c.x0 + p.x * (c.x1 - c.x0), c.y0 + p.y * (c.y1 - c.y0)};
+    }
+
+    std::optional<Point> scanToDisplay(const ConversionSettings& settings, const Analysis& analysis, float x,
+                                       float y) const override {
+        state_->count(&FakeImageEngine::Calls::mapPoint);
+        const CropRect c = cropOf(settings, analysis).value_or(CropRect{0, 0, 1, 1});
+        const float w = c.x1 - c.x0, h = c.y1 - c.y0;
+        if (!(w > 0) || !(h > 0))
+            return std::nullopt;
+        const float px = (x - c.x0) / w, py = (y - c.y0) / h;
+        if (px < 0 || px > 1 || py < 0 || py > 1)
+            return std::nullopt;
+        return orientPoint(settings.orientation, px, py, false);
+    }
+
+    Point suggestSpotSource(float x, float y, float radius) const override {
+        state_->count(&FakeImageEngine::Calls::suggestSpotSource);
+        const float step = 3 * radius;
+        return Point{x + step <= 1 ? x + step : std::max(0.0f, x - step), y};
+    }
+
+    std::vector<DustCandidate> findDust(const ConversionSettings& settings, const std::optional<Analysis>&, float,
+                                        std::uint32_t limit) const override {
+        state_->count(&FakeImageEngine::Calls::findDust);
+        std::vector<DustCandidate> found;
+        for (const DustCandidate& speck : state_->scripted(state_->dust, path_, {})) {
+            if (found.size() >= limit)
+                break;
+            const bool covered = std::any_of(settings.spots.begin(), settings.spots.end(), [&](const Spot& spot) {
+                return std::hypot(spot.x - speck.x, spot.y - speck.y) < spot.radius;
+            });
+            if (!covered)
+                found.push_back(speck);
+        }
+        return found;
+    }
+
+    PreviewImage renderDustView(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
+                                std::uint32_t maxEdge, float) const override {
+        state_->count(&FakeImageEngine::Calls::renderDustView);
+        const PreviewImage whole = render(FakeImageEngine::RenderKind::dustView, settings, analysis, maxEdge, {});
+        // A map without specks: black, and no histogram, as the engine's.
+        return filled(whole.width, whole.height, whole.width, whole.height, 0, false);
+    }
+
+    std::vector<PreviewImage> spotCloseups(const ConversionSettings& settings, const Analysis&,
+                                           const std::vector<Spot>& spots, std::uint32_t size,
+                                           OutputSpace) const override {
+        state_->count(&FakeImageEngine::Calls::spotCloseups);
+        state_->record({path_, FakeImageEngine::RenderKind::closeups, size, std::nullopt, settings.exposure, true});
+        state_->rendering.pass();
+        // As the engine: a square of three radii (at least 16 pixels) about
+        // the spot's centre on the scan, kept inside it, reduced by a whole
+        // factor to fit `size` (8 to 512); no histogram.
+        std::vector<PreviewImage> closeups;
+        const std::uint32_t edge = std::clamp(size, 8u, 512u);
+        const float longEdge = static_cast<float>(std::max(spec_.width, spec_.height));
+        for (const Spot& spot : spots) {
+            const float r = std::max(spot.radius * longEdge, 2.0f);
+            const float half = std::max(3.0f * r, 16.0f);
+            const float cx = spot.x * static_cast<float>(spec_.width), cy = spot.y * static_cast<float>(spec_.height);
+            const float w = static_cast<float>(std::max(spec_.width, 1u)),
+                        h = static_cast<float>(std::max(spec_.height, 1u));
+            const Box box = cropBox(spec_.width, spec_.height,
+                                    CropRect{(cx - half) / w, (cy - half) / h, (cx + half) / w, (cy + half) / h});
+            const auto [cw, ch] = reduced(box.x1 - box.x0, box.y1 - box.y0, edge);
+            closeups.push_back(filled(cw, ch, cw, ch, FakeImageEngine::fillFor(settings.exposure), false));
+        }
+        return closeups;
+    }
+
+    PreviewImage renderPreview(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
+                               std::uint32_t maxEdge, OutputSpace) const override {
+        state_->count(&FakeImageEngine::Calls::renderPreview);
+        return render(FakeImageEngine::RenderKind::preview, settings, analysis, maxEdge, std::nullopt);
+    }
+
+    PreviewImage renderView(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
+                            std::uint32_t maxEdge, const std::optional<CropRect>& region,
+                            OutputSpace) const override {
+        state_->count(&FakeImageEngine::Calls::renderView);
+        return render(FakeImageEngine::RenderKind::view, settings, analysis, maxEdge, region);
+    }
+
+    PreviewImage renderViewUnhealed(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
+                                    std::uint32_t maxEdge, OutputSpace) const override {
+        state_->count(&FakeImageEngine::Calls::renderViewUnhealed);
+        return render(FakeImageEngine::RenderKind::unhealed, settings, analysis, maxEdge, std::nullopt);
+    }
+
+    Size viewSize(const ConversionSettings& settings, const Analysis& analysis,
+                  std::uint32_t maxEdge) const override {
+        state_->count(&FakeImageEngine::Calls::viewSize);
+        return FakeImageEngine::renderSize(spec_.width, spec_.height, settings, cropOf(settings, analysis), maxEdge);
+    }
+
+    std::shared_ptr<const ClipSample> clipProbe(const ConversionSettings&) const override {
+        state_->count(&FakeImageEngine::Calls::clipProbe);
+        return std::make_shared<const FakeClipSample>(
+            state_, state_->scripted(state_->whiteShares, path_,
+                                     std::function<float(const ConversionSettings&)>{}));
+    }
+
+    void exportFile(const ConversionSettings&, const std::optional<Analysis>&, const QString& path,
+                    const ExportFormat&, OutputSpace, const std::optional<std::uint32_t>& maxEdge,
+                    const ExportMetadata&) const override {
+        state_->count(&FakeImageEngine::Calls::exportFile);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->exports.push_back({path_, path, maxEdge});
+        }
+        const QString failure = state_->scripted(state_->exportFailures, path, QString());
+        if (!failure.isNull())
+            throw CorvelError(CorvelError::Kind::Export, failure.toStdString());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw CorvelError(CorvelError::Kind::Export, file.errorString().toStdString());
+        file.write("exported from ");
+        file.write(path_.toUtf8());
+    }
+
+  private:
+    FilmGuess guess() const { return state_->scripted(state_->guesses, path_, FakeImageEngine::defaultGuess()); }
+    Analysis measured() const {
+        return state_->scripted(state_->analyses, path_, FakeImageEngine::defaultAnalysis());
+    }
+
+    // The manual crop, else with auto crop the measured frame.
+    static std::optional<CropRect> cropOf(const ConversionSettings& settings, const Analysis& analysis) {
+        if (settings.crop)
+            return CropRect{unit(settings.crop->x0), unit(settings.crop->y0), unit(settings.crop->x1),
+                            unit(settings.crop->y1)};
+        if (settings.autoCrop)
+            return analysis.picture ? analysis.picture : analysis.frame;
+        return std::nullopt;
+    }
+
+    PreviewImage render(FakeImageEngine::RenderKind kind, const ConversionSettings& settings,
+                        const std::optional<Analysis>& given, std::uint32_t maxEdge,
+                        const std::optional<CropRect>& region) const {
+        state_->record({path_, kind, maxEdge, region, settings.exposure, given.has_value()});
+        state_->rendering.pass();
+        const Analysis analysis = given ? *given : measured();
+        const Size whole =
+            FakeImageEngine::renderSize(spec_.width, spec_.height, settings, cropOf(settings, analysis), maxEdge);
+        const Fill grey = FakeImageEngine::fillFor(settings.exposure);
+        if (!region || whole.width == 0 || whole.height == 0)
+            return filled(whole.width, whole.height, whole.width, whole.height, grey, true);
+        const std::uint32_t w = whole.width, h = whole.height;
+        const std::uint32_t x0 = std::min(floorPixel(region->x0, w), w - 1);
+        const std::uint32_t y0 = std::min(floorPixel(region->y0, h), h - 1);
+        std::uint32_t x1 = std::min(ceilPixel(region->x1, w), w);
+        std::uint32_t y1 = std::min(ceilPixel(region->y1, h), h);
+        if (x1 <= x0)
+            x1 = x0 + 1;
+        if (y1 <= y0)
+            y1 = y0 + 1;
+        return filled(x1 - x0, y1 - y0, w, h, grey, true);
+    }
+
+    std::shared_ptr<FakeImageEngine::State> state_;
+    QString path_;
+    FakeImageEngine::ScanSpec spec_;
+};
+
+}  // namespace
+
+// ---- FakeImageEngine ---------------------------------------------------------
+
+FakeImageEngine::FakeImageEngine() : state_(std::make_shared<State>()) {}
+
+FakeImageEngine::~FakeImageEngine() {
+    state_->opens.release();
+    state_->rendering.release();
+}
+
+std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, bool halfSize) const {
+    ScanSpec spec;
+    QString failure;
+    {
+        const std::lock_guard lock(state_->mutex);
+        ++state_->calls.open;
+        state_->opened << path;
+        const auto found = state_->scans.find(path);
+        spec = found == state_->scans.end() ? state_->defaultScan : found->second;
+        const auto failed = state_->openFailures.find(path);
+        if (failed != state_->openFailures.end())
+            failure = failed->second;
+    }
+    state_->opens.pass();
+    if (!failure.isNull())
+        throw CorvelError(CorvelError::Kind::Decode, failure.toStdString());
+    if (halfSize && spec.cameraRaw) {
+        spec.width = std::max(spec.width / 2, 1u);
+        spec.height = std::max(spec.height / 2, 1u);
+    }
+    return std::make_shared<const FakeScan>(state_, path, std::move(spec));
+}
+
+void FakeImageEngine::setDefaultScan(ScanSpec spec) {
+    const std::lock_guard lock(state_->mutex);
+    state_->defaultScan = std::move(spec);
+}
+
+void FakeImageEngine::setScan(const QString& path, ScanSpec spec) {
+    const std::lock_guard lock(state_->mutex);
+    state_->scans[path] = std::move(spec);
+}
+
+void FakeImageEngine::failOpen(const QString& path, const QString& message) {
+    const std::lock_guard lock(state_->mutex);
+    state_->openFailures[path] = message;
+}
+
+void FakeImageEngine::setGuess(const QString& path, FilmGuess guess) {
+    const std::lock_guard lock(state_->mutex);
+    state_->guesses[path] = guess;
+}
+
+void FakeImageEngine::setAnalysis(const QString& path, Analysis analysis) {
+    const std::lock_guard lock(state_->mutex);
+    state_->analyses[path] = std::move(analysis);
+}
+
+void FakeImageEngine::setAutoTone(const QString& path, AutoTone tone) {
+    const std::lock_guard lock(state_->mutex);
+    state_->tones[path] = tone;
+}
+
+void FakeImageEngine::setDust(const QString& path, std::vector<DustCandidate> candidates) {
+    const std::lock_guard lock(state_->mutex);
+    state_->dust[path] = std::move(candidates);
+}
+
+void FakeImageEngine::setWhiteShare(const QString& path, std::function<float(const ConversionSettings&)> share) {
+    const std::lock_guard lock(state_->mutex);
+    state_->whiteShares[path] = std::move(share);
+}
+
+void FakeImageEngine::failExport(const QString& target, const QString& message) {
+    const std::lock_guard lock(state_->mutex);
+    state_->exportFailures[target] = message;
+}
+
+Latch& FakeImageEngine::openLatch() const { return state_->opens; }
+Latch& FakeImageEngine::renderLatch() const { return state_->rendering; }
+
+FakeImageEngine::Calls FakeImageEngine::calls() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->calls;
+}
+
+QStringList FakeImageEngine::opened() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->opened;
+}
+
+std::vector<FakeImageEngine::Render> FakeImageEngine::renders() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->renders;
+}
+
+std::vector<FakeImageEngine::Export> FakeImageEngine::exports() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->exports;
+}
+
+Analysis FakeImageEngine::defaultAnalysis() {
+    Analysis analysis{};
+    analysis.base = Rgb{0.82f, 0.55f, 0.33f};
+    analysis.black = Rgb{0.02f, 0.02f, 0.02f};
+    analysis.white = Rgb{0.95f, 0.95f, 0.95f};
+    analysis.autoExposure = 0.0f;
+    analysis.neutralShift = Rgb{0, 0, 0};
+    analysis.slopes = Rgb{1, 1, 1};
+    analysis.autoColor = Rgb{0, 0, 0};
+    return analysis;
+}
+
+AutoTone FakeImageEngine::defaultAutoTone() { return AutoTone{0.5f, 10.0f, -20.0f, 15.0f, 5.0f, -5.0f}; }
+
+FilmGuess FakeImageEngine::defaultGuess() { return FilmGuess{FilmType::colorNegative, true}; }
+
+std::uint8_t FakeImageEngine::fillFor(float exposure) {
+    const double grey = 118.0 * std::exp2(double{std::isnan(exposure) ? 0.0f : exposure});
+    return static_cast<std::uint8_t>(std::clamp(std::round(grey), 0.0, 255.0));
+}
+
+Size FakeImageEngine::renderSize(std::uint32_t width, std::uint32_t height, const ConversionSettings& settings,
+                                 const std::optional<CropRect>& crop, std::uint32_t maxEdge) {
+    // Up to the engine's 2048-pixel proxy the render starts from the proxy.
+    constexpr std::uint32_t proxyEdge = 2048;
+    maxEdge = std::max(maxEdge, 1u);
+    auto [w, h] = maxEdge <= proxyEdge ? reduced(width, height, proxyEdge) : std::pair{width, height};
+    std::tie(w, h) = reduced(w, h, maxEdge);
+    if (w == 0 || h == 0)
+        return Size{w, h};
+    const Box box = crop ? cropBox(w, h, *crop) : Box{0, 0, w, h};
+    const std::uint32_t cw = box.x1 - box.x0, ch = box.y1 - box.y0;
+    return settings.orientation.quarterTurns % 2 == 1 ? Size{ch, cw} : Size{cw, ch};
+}

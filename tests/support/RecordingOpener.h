@@ -1,0 +1,19 @@
+// An opener for tests: records what would have been handed to the desktop.
+#pragma once
+
+#include <vector>
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include "app/services/Opener.h"
+
+class RecordingOpener final : public Opener {
+  public:
+    void open(const QUrl& url) override;
+    void reveal(const QStringList& paths) override;
+
+    QList<QUrl> opened;
+    std::vector<QStringList> revealed;
+};
