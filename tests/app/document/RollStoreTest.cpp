@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestServices.h"
+#include "support/StoreFixture.h"
 #include "app/capture/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"
@@ -64,7 +64,7 @@ class RollStoreTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    TestServices services_;
+    StoreFixture services_;
 
   private slots:
     // This process's catalogue: a temporary one in developer mode, with one

@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "TestServices.h"
+#include "support/StoreFixture.h"
 #include "app/document/RollStore.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"
@@ -29,7 +29,7 @@ void print(const char* key, double value) {
 }
 
 int defaults() {
-    TestServices services;
+    StoreFixture services;
     RollStore store(services.services());
     print("open", Library::catalog() != nullptr ? 1 : 0);
     print("flatFields", static_cast<double>(store.flatFields().size()));

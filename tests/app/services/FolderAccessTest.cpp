@@ -273,7 +273,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir(u"Roll 3"_s));
-        const FolderPanel panel{u"Choose a folder of scans (one roll)"_s, dir.path()};
+        const FolderPanel panel{u"Choose a folder of scans (one roll)"_s, dir.path(), {}};
         QtDialogs dialogs;
         DialogSeen seen;
         answerNextDialog(dir.filePath(u"Roll 3"_s), seen);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -19,6 +20,7 @@
 #include "client/Errors.h"
 #include "support/FakeImageEngine.h"
 #include "support/ManualClock.h"
+#include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
 using namespace CorvelCore;
@@ -162,6 +164,16 @@ class ImageEngineTest : public QObject {
             QCOMPARE(error.kind(), CorvelError::Kind::Decode);
             QVERIFY(!error.message().empty());
         }
+    }
+
+    // The roll folders the store tests open hold TIFFs the real engine reads.
+    void fixtureScansOpen() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"tiny.tif"_s);
+        QVERIFY(StoreFixture::writeTinyTiff(file, 5, 3));
+        const auto scan = ClientImageEngine().open(file, false);
+        QCOMPARE(scan->info().width, 5u);
+        QCOMPARE(scan->info().height, 3u);
     }
 
     void fakeRendersFollowExposure() {
