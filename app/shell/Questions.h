@@ -5,6 +5,7 @@
 // and shows alerts with one button.)
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -49,6 +50,11 @@ public:
 
     int ask(const Question& question) override;
     std::optional<QString> askText(const TextQuestion& question) override;
+
+    // The boxes as they are shown, before they run; the text field of a text
+    // question is found as the box's QLineEdit child.
+    static std::unique_ptr<QMessageBox> questionBox(const Question& question, QWidget* parent);
+    static std::unique_ptr<QMessageBox> textQuestionBox(const TextQuestion& question, QWidget* parent);
 
 private:
     QWidget* parent_;

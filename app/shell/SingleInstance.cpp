@@ -51,6 +51,12 @@ bool SingleInstance::listen() {
     return server_->listen(name_);
 }
 
+bool SingleInstance::handOverOrListen(const QStringList& folders) {
+    if (listen())
+        return false;
+    return forward(name_, folders);
+}
+
 bool SingleInstance::forward(const QString& name, const QStringList& folders, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(name);

@@ -29,6 +29,12 @@ public:
     // instance that ended is replaced.
     bool listen();
     bool listening() const;
+
+    // At launch: becomes the running instance (false), or, when another one
+    // answers, hands it `folders` and gives true: this process should end.
+    // A socket that can be neither made nor reached leaves this process
+    // running on its own (false).
+    bool handOverOrListen(const QStringList& folders);
     const QString& name() const { return name_; }
 
     // Hands folders to the instance listening on `name`: true once the

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -155,6 +156,32 @@ private slots:
         SingleInstance instance(name);
         QVERIFY(instance.listen());
         QVERIFY(!SingleInstance::forward(dir_.filePath(u"nobody"_s), {rollA_}, 500));
+    }
+
+    void aSecondProcessForwardsItsFolderAndEnds() {
+        const QString name = dir_.filePath(u"process-instance"_s);
+        QProcess running;
+        running.setProgram(QStringLiteral(INSTANCE_PROBE));
+        running.setArguments({name});
+        running.start();
+        QVERIFY(running.waitForStarted(5000));
+        while (!running.canReadLine())
+            QVERIFY2(running.waitForReadyRead(10000), "the first process never listened");
+        QCOMPARE(running.readLine().trimmed(), QByteArray("listening"));
+
+        QProcess second;
+        second.setWorkingDirectory(dir_.path());
+        second.start(QStringLiteral(INSTANCE_PROBE), {name, u"Roll A"_s, u"--screenshot"_s});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("forwarded"));
+
+        while (!running.canReadLine())
+            QVERIFY2(running.waitForReadyRead(10000), "the folder never arrived");
+        QCOMPARE(QString::fromUtf8(running.readLine().trimmed()), u"folders:"_s + rollA_);
+        running.terminate();
+        QVERIFY(running.waitForFinished(5000));
     }
 
     void theDefaultSocketIsTheUsersOwn() {

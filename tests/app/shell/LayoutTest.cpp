@@ -1,6 +1,10 @@
 #include <deque>
 
+#include <QAbstractButton>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
@@ -277,6 +281,32 @@ private slots:
         store.promptToSave();
         QCOMPARE(questions.asked.size(), asked);  // a new name is not questioned
         QCOMPARE(store.workspaces().size(), 2);
+    }
+
+    void theRealQuestionsShowTheirFieldAboveTheButtons() {
+        auto box = QtQuestions::textQuestionBox({u"Save Workspace"_s, u"Saves which panels are shown."_s,
+                                                 u"Name, e.g. Color work"_s, {u"Save"_s, u"Cancel"_s}},
+                                                nullptr);
+        auto* field = box->findChild<QLineEdit*>();
+        QVERIFY(field);
+        QCOMPARE(field->placeholderText(), u"Name, e.g. Color work"_s);
+        QCOMPARE(field->size(), QSize(240, 24));
+        QCOMPARE(box->defaultButton()->text(), u"Save"_s);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
+        const QAbstractButton* save = box->defaultButton();
+        QVERIFY(field->mapTo(box.get(), QPoint(0, field->height())).y() <= save->mapTo(box.get(), QPoint()).y());
+        QVERIFY(field->isVisible());
+        box->hide();
+
+        auto question = QtQuestions::questionBox(
+            {u"Delete the workspace “A”?"_s, u"Only the saved layout goes."_s, {u"Delete"_s, u"Cancel"_s}, 0}, nullptr);
+        QCOMPARE(question->buttons().size(), 2);
+        for (QAbstractButton* button : question->buttons())
+            QCOMPARE(button->property("answer").toInt(), button->text() == u"Delete" ? 0 : 1);
+        QCOMPARE(question->buttonRole(question->buttons().first()) == QMessageBox::DestructiveRole ||
+                     question->buttonRole(question->buttons().last()) == QMessageBox::DestructiveRole,
+                 true);
     }
 
     void deletingAsksAndLeavesTheLayoutOnScreen() {
