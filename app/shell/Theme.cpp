@@ -47,7 +47,7 @@ QPalette palette() {
     QPalette p;
     const QColor textOnPanel = over(text(), panel());
     const QColor dim = over(secondary(), panel());
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Window, window());
         p.setColor(group, QPalette::WindowText, textOnPanel);
         p.setColor(group, QPalette::Base, raised());
@@ -69,8 +69,8 @@ QPalette palette() {
         p.setColor(group, QPalette::Link, accent());
         p.setColor(group, QPalette::LinkVisited, accent());
     }
+    // Disabled: text at 0.4, no raised fields.
     const QColor disabled = over(white(0.92 * 0.4), panel());
-    p.setColor(QPalette::Disabled, QPalette::Window, window());
     p.setColor(QPalette::Disabled, QPalette::Base, panel());
     p.setColor(QPalette::Disabled, QPalette::Button, panel());
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
