@@ -1,0 +1,5 @@
+#include "app/scripted/LaunchOptions.h"
+
+LaunchOptions LaunchOptions::parse() {
+    return {};
+}

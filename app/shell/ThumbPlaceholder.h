@@ -1,0 +1,50 @@
+// What a thumbnail cell shows while it has no picture: a small spinner while
+// the picture is being made, else a symbol and a caption saying why there is
+// none ("Offline" for a file whose folder cannot be reached, "Can't open"
+// otherwise) with the reason as its tooltip. It draws no ground of its own.
+#pragma once
+
+#include <optional>
+
+#include <QWidget>
+
+class QPainter;
+
+class ThumbPlaceholder : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Look { Spinner, Offline, CantOpen };
+
+    ThumbPlaceholder(std::optional<QString> problem, bool offline, QWidget* parent = nullptr);
+
+    void setState(std::optional<QString> problem, bool offline);
+
+    static Look lookFor(const std::optional<QString>& problem, bool offline);
+    // The caption of a look; empty for the spinner.
+    static QString caption(Look look);
+    // The symbol of a look; empty for the spinner.
+    static QString symbol(Look look);
+
+    Look look() const { return lookFor(problem_, offline_); }
+
+    // Draws the placeholder centred in `area`; the spinner's arc starts at
+    // `spinnerPhase` (0 to 1 of a turn).
+    static void paint(QPainter& painter, const QRectF& area, Look look, double spinnerPhase = 0.0);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void updateTimer();
+
+    std::optional<QString> problem_;
+    bool offline_ = false;
+    int timer_ = 0;
+    int phase_ = 0;
+};

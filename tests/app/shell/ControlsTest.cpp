@@ -1,0 +1,281 @@
+#include <cmath>
+#include <limits>
+
+#include <QApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include "app/shell/DoubleSlider.h"
+#include "app/shell/FormatBadge.h"
+#include "app/shell/KeyTable.h"
+#include "app/shell/PanelSection.h"
+#include "app/shell/SliderRow.h"
+#include "app/shell/Symbols.h"
+#include "app/shell/Theme.h"
+#include "app/shell/ThumbPlaceholder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+SliderRow::Spec exposure() {
+    return {u"Exposure"_s, -100.0F, 100.0F, 1.0F, u"%+.0f"_s, std::nullopt, 0.0F};
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QPoint handleCentre(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+}  // namespace
+
+class ControlsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Theme::apply(*qApp); }
+
+    void themeColoursMakeTheDarkPalette() {
+        QCOMPARE(Theme::accent(), QColor::fromRgbF(0.91F, 0.64F, 0.38F));
+        QCOMPARE(Theme::secondary().alphaF(), 0.55F);
+        const QPalette p = qApp->palette();
+        QCOMPARE(p.color(QPalette::Window), Theme::window());
+        QCOMPARE(p.color(QPalette::Highlight), Theme::accent());
+        QCOMPARE(qApp->style()->name().toLower(), u"fusion"_s);
+    }
+
+    void theFontIsTheBundledDejaVuSansInPixels() {
+        QVERIFY2(Theme::loadFont(), "fonts-dejavu-core is not installed");
+        const QFont f = Theme::font(12, QFont::Bold);
+        QCOMPARE(f.pixelSize(), 12);
+        QCOMPARE(QFontInfo(f).family(), u"DejaVu Sans"_s);
+        QCOMPARE(qApp->font().pixelSize(), 13);
+    }
+
+    void valueTextNeverPutsAMinusBeforeZero_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("zero") << u"%+.0f"_s << 0.0F << u"+0"_s;
+        QTest::newRow("negative zero") << u"%+.0f"_s << -0.0F << u"+0"_s;
+        QTest::newRow("rounds to zero") << u"%+.0f"_s << -0.3F << u"-0"_s;
+        QTest::newRow("positive") << u"%+.0f"_s << 12.6F << u"+13"_s;
+        QTest::newRow("unit") << u"%.0f px"_s << 4.0F << u"4 px"_s;
+        QTest::newRow("percent sign") << u"%.0f%%"_s << 50.0F << u"50%"_s;
+        QTest::newRow("not a number") << u"%+.0f"_s << std::numeric_limits<float>::quiet_NaN() << u"+nan"_s;
+        QTest::newRow("string conversion refused") << u"%s"_s << 2.5F << u"2.5"_s;
+        QTest::newRow("two conversions refused") << u"%f %f"_s << 2.5F << u"2.5"_s;
+    }
+    void valueTextNeverPutsAMinusBeforeZero() {
+        QFETCH(QString, format);
+        QFETCH(float, value);
+        QFETCH(QString, text);
+        QCOMPARE(SliderRow::formatValue(format, value), text);
+    }
+
+    void aDragChangesTheValueOftenAndCommitsOnce() {
+        SliderRow row(exposure());
+        row.resize(400, 30);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QSignalSpy changes(&row, &SliderRow::valueChanged);
+        QSignalSpy commits(&row, &SliderRow::committed);
+        QSlider* slider = row.slider();
+        const QPoint start = handleCentre(slider);
+        sendMouse(slider, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        QCOMPARE(commits.count(), 0);  // the start of an edit calls nothing
+        for (int dx = 10; dx <= 150; dx += 10)
+            sendMouse(slider, QEvent::MouseMove, start + QPoint(dx, 0), Qt::LeftButton);
+        QVERIFY(changes.count() > 5);
+        QCOMPARE(commits.count(), 0);
+        sendMouse(slider, QEvent::MouseButtonRelease, start + QPoint(150, 0), Qt::NoButton);
+        QCOMPARE(commits.count(), 1);
+        QVERIFY(row.value() > 0.0F);
+        QCOMPARE(changes.last().first().toFloat(), row.value());
+    }
+
+    void settingTheValueFromTheOwnerReportsNothing() {
+        SliderRow row(exposure());
+        QSignalSpy changes(&row, &SliderRow::valueChanged);
+        QSignalSpy commits(&row, &SliderRow::committed);
+        row.setValue(250.0F);  // outside the range: shown, not clamped back
+        QCOMPARE(row.value(), 250.0F);
+        QCOMPARE(row.valuePart()->text(), u"+250"_s);
+        QCOMPARE(changes.count(), 0);
+        QCOMPARE(commits.count(), 0);
+    }
+
+    void aDoubleClickOnTheValueResets() {
+        SliderRow row({u"Tint"_s, -100.0F, 100.0F, 1.0F, u"%+.0f"_s, std::nullopt, 5.0F});
+        row.setValue(40.0F);
+        QSignalSpy commits(&row, &SliderRow::committed);
+        QTest::mouseDClick(row.labelPart(), Qt::LeftButton);
+        QTest::mouseDClick(row.slider(), Qt::LeftButton, {}, handleCentre(row.slider()));
+        QCOMPARE(commits.count(), 0);
+        QCOMPARE(row.value(), 40.0F);
+        QTest::mouseClick(row.valuePart(), Qt::LeftButton);
+        QCOMPARE(row.value(), 40.0F);
+        QTest::mouseDClick(row.valuePart(), Qt::LeftButton);
+        QCOMPARE(row.value(), 5.0F);
+        QCOMPARE(row.valuePart()->text(), u"+5"_s);
+        QCOMPARE(commits.count(), 1);
+        QCOMPARE(row.valuePart()->toolTip(), u"Double-click to reset"_s);
+    }
+
+    void theCentreMarkShowsForRangesAroundZero_data() {
+        QTest::addColumn<float>("lower");
+        QTest::addColumn<float>("upper");
+        QTest::addColumn<bool>("mark");
+        QTest::newRow("-100...100") << -100.0F << 100.0F << true;
+        QTest::newRow("0...100") << 0.0F << 100.0F << false;
+        QTest::newRow("-5...0") << -5.0F << 0.0F << false;
+    }
+    void theCentreMarkShowsForRangesAroundZero() {
+        QFETCH(float, lower);
+        QFETCH(float, upper);
+        QFETCH(bool, mark);
+        SliderRow row({u"x"_s, lower, upper, 1.0F, u"%.0f"_s, std::nullopt, 0.0F});
+        QCOMPARE(row.hasCentreMark(), mark);
+    }
+
+    void aDisabledRowShowsLabelAndValueAtHalfOpacity() {
+        SliderRow row(exposure());
+        const float enabled = row.labelPart()->palette().color(QPalette::WindowText).alphaF();
+        row.setEnabled(false);
+        QCOMPARE(row.labelPart()->palette().color(QPalette::Disabled, QPalette::WindowText).alphaF(), enabled * 0.5F);
+        QCOMPARE(row.valuePart()->palette().color(QPalette::Disabled, QPalette::WindowText).alphaF(), enabled * 0.5F);
+        QVERIFY(!row.slider()->isEnabled());
+    }
+
+    void aGradientRowClearsTheSlidersGroove() {
+        SliderRow plain(exposure());
+        SliderRow::Spec spec = exposure();
+        spec.gradient = QList<QColor>{Qt::blue, Qt::yellow};
+        SliderRow tinted(spec);
+        QVERIFY(plain.slider()->styleSheet().isEmpty());
+        QCOMPARE(plain.slider()->palette().color(QPalette::Highlight), Theme::accent());
+        QVERIFY(tinted.slider()->styleSheet().contains(u"transparent"_s));
+    }
+
+    void theSectionAsksItsOwnerToFold() {
+        auto* content = new QWidget;
+        PanelSection section(u"Tone"_s, false, nullptr, content);
+        section.show();
+        QVERIFY(!content->isVisibleTo(&section));
+        QSignalSpy asks(&section, &PanelSection::expandRequested);
+        QTest::mouseClick(section.foldButton(), Qt::LeftButton);
+        QCOMPARE(asks.count(), 1);
+        QCOMPARE(asks.first().first().toBool(), true);
+        QVERIFY(!content->isVisibleTo(&section));  // the owner decides
+        section.setExpanded(true);
+        QVERIFY(content->isVisibleTo(&section));
+    }
+
+    void theBadgeShowsTheExtensionInCapitals_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("tif") << u"/rolls/r1/frame 01.tif"_s << u"TIF"_s;
+        QTest::newRow("raw") << u"/rolls/r1/IMG_0001.cr3"_s << u"CR3"_s;
+        QTest::newRow("none") << u"/rolls/r1/README"_s << QString();
+    }
+    void theBadgeShowsTheExtensionInCapitals() {
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        FormatBadge badge(path);
+        QCOMPARE(badge.text(), text);
+        QCOMPARE(badge.toolTip(), QFileInfo(path).fileName());
+    }
+
+    void thePlaceholderSaysWhyThereIsNoPicture_data() {
+        QTest::addColumn<bool>("hasProblem");
+        QTest::addColumn<bool>("offline");
+        QTest::addColumn<int>("look");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("making") << false << false << int(ThumbPlaceholder::Look::Spinner) << QString() << QString();
+        QTest::newRow("making, offline") << false << true << int(ThumbPlaceholder::Look::Spinner) << QString() << QString();
+        QTest::newRow("offline") << true << true << int(ThumbPlaceholder::Look::Offline) << u"Offline"_s
+                                 << u"externaldrive.badge.xmark"_s;
+        QTest::newRow("unreadable") << true << false << int(ThumbPlaceholder::Look::CantOpen) << u"Can't open"_s
+                                    << u"exclamationmark.triangle"_s;
+    }
+    void thePlaceholderSaysWhyThereIsNoPicture() {
+        QFETCH(bool, hasProblem);
+        QFETCH(bool, offline);
+        QFETCH(int, look);
+        QFETCH(QString, caption);
+        QFETCH(QString, symbol);
+        const QString why = u"The file is damaged."_s;
+        ThumbPlaceholder placeholder(hasProblem ? std::optional(why) : std::nullopt, offline);
+        QCOMPARE(int(placeholder.look()), look);
+        QCOMPARE(ThumbPlaceholder::caption(placeholder.look()), caption);
+        QCOMPARE(ThumbPlaceholder::symbol(placeholder.look()), symbol);
+        QCOMPARE(placeholder.toolTip(), hasProblem ? why : QString());
+    }
+
+    void symbolsComeFromTheIconThemeInTheirColour() {
+        QCOMPARE(QIcon::themeName(), Symbols::iconTheme());
+        QCOMPARE(Symbols::themeName(u"star.fill"), std::optional(u"starred-symbolic"_s));
+        if (!Symbols::inTheme(u"star.fill"))
+            QSKIP("adwaita-icon-theme or the SVG icon engine (qt6-svg) is not installed");
+        for (QStringView symbol : {u"star.fill", u"no.such.symbol"}) {
+            const QImage image = Symbols::pixmap(symbol, 32, Theme::accent()).toImage();
+            int tinted = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() == 255) {
+                        QCOMPARE(c.rgb(), Theme::accent().rgb());
+                        ++tinted;
+                    }
+                }
+            QVERIFY2(tinted > 20, qPrintable(symbol.toString()));
+        }
+    }
+
+    void shortcutsPrintInTheLinuxWords_data() {
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("control command") << u"⌃⌘S"_s << u"Ctrl+Alt+S"_s;
+        QTest::newRow("option command") << u"⌥⌘I"_s << u"Ctrl+Alt+I"_s;
+        QTest::newRow("command") << u"⌘O"_s << u"Ctrl+O"_s;
+        QTest::newRow("shift command") << u"⇧⌘E"_s << u"Ctrl+Shift+E"_s;
+        QTest::newRow("help") << u"⌘?"_s << u"F1"_s;
+        QTest::newRow("bracket") << u"⌘["_s << u"Ctrl+["_s;
+        QTest::newRow("delete") << u"⌘⌫"_s << u"Ctrl+Backspace"_s;
+    }
+    void shortcutsPrintInTheLinuxWords() {
+        QFETCH(QString, mac);
+        QFETCH(QString, text);
+        const std::optional<QKeySequence> keys = KeyTable::fromMac(mac);
+        QVERIFY(keys);
+        QCOMPARE(keys->toString(QKeySequence::NativeText), text);
+    }
+
+    void tooltipsNameTheShortcutOfTheTable() {
+        QCOMPARE(KeyTable::text(u"toggleSidebar"), u"Ctrl+Alt+S"_s);
+        QCOMPARE(KeyTable::withShortcut(u"Show Sidebar"_s, u"toggleSidebar"), u"Show Sidebar (Ctrl+Alt+S)"_s);
+        QCOMPARE(KeyTable::withShortcut(u"Open a folder"_s, u"openFolder"), u"Open a folder (Ctrl+O)"_s);
+        QCOMPARE(KeyTable::withShortcut(u"No keys"_s, u"noSuchCommand"), u"No keys"_s);
+        QVERIFY(!KeyTable::fromMac(u"⌘"));
+        QVERIFY(!KeyTable::fromMac(u"⌘OO"));
+    }
+};
+
+QTEST_MAIN(ControlsTest)
+#include "ControlsTest.moc"

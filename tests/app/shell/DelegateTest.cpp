@@ -1,0 +1,222 @@
+#include <memory>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/preferences/Training.h"
+#include "app/scripted/LaunchOptions.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/AppMode.h"
+#include "app/shell/SingleInstance.h"
+
+using namespace Qt::StringLiterals;
+
+class DelegateTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString rollA_, rollB_, file_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        rollA_ = dir_.filePath(u"Roll A"_s);
+        rollB_ = dir_.filePath(u"Roll B"_s);
+        file_ = dir_.filePath(u"scan.tif"_s);
+        QVERIFY(QDir().mkpath(rollA_));
+        QVERIFY(QDir().mkpath(rollB_));
+        QFile f(file_);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    void foldersWaitUntilTheHookIsSetThenArriveOnce() {
+        AppDelegate delegate;
+        delegate.open({rollB_, file_, dir_.filePath(u"gone"_s), u""_s});
+        delegate.open({rollA_});
+        QCOMPARE(delegate.pending(), QStringList({rollB_, rollA_}));
+        delegate.setOpenFolder({});  // an empty hook only stores
+        QCOMPARE(delegate.pending().size(), 2);
+
+        QStringList opened;
+        delegate.setOpenFolder([&](const QString& folder) { opened << folder; });
+        QCOMPARE(opened, QStringList({rollB_, rollA_}));
+        QVERIFY(delegate.pending().isEmpty());
+        delegate.setOpenFolder([&](const QString& folder) { opened << folder; });
+        QCOMPARE(opened.size(), 2);  // setting it again opens nothing again
+
+        delegate.open({rollA_, file_, rollB_});
+        QCOMPARE(opened, QStringList({rollB_, rollA_, rollA_, rollB_}));
+        QVERIFY(delegate.pending().isEmpty());
+    }
+
+    void selectAllReachesTheHookOnlyOnceSet() {
+        AppDelegate delegate;
+        int selected = 0;
+        delegate.selectAll();
+        delegate.setSelectAllFrames([&] { ++selected; });
+        delegate.selectAll();
+        QCOMPARE(selected, 1);
+    }
+
+    void positionalArgumentsAreTheFolders_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("none") << QStringList() << QStringList();
+        QTest::newRow("absolute and relative")
+            << QStringList({u"/rolls/one"_s, u"two/./three/"_s}) << QStringList({u"/rolls/one"_s, u"/work/two/three"_s});
+        QTest::newRow("options are never folders")
+            << QStringList({u"--screenshot"_s, u"/rolls/one"_s, u"-x"_s}) << QStringList({u"/rolls/one"_s});
+        QTest::newRow("after a lone --") << QStringList({u"--"_s, u"--odd name"_s, u"-"_s})
+                                         << QStringList({u"/work/--odd name"_s, u"/work/-"_s});
+        QTest::newRow("an option's value") << QStringList({u"--open"_s, u"/rolls/dev"_s, u"/rolls/one"_s})
+                                           << QStringList({u"/rolls/one"_s});
+    }
+    void positionalArgumentsAreTheFolders() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, folders);
+        const auto takesValue = [](QStringView option) { return option == u"--open"; };
+        QCOMPARE(AppDelegate::folderArguments(arguments, u"/work"_s, takesValue), folders);
+    }
+
+    void aSecondInstanceHandsItsFoldersToTheFirst() {
+        const QString name = dir_.filePath(u"instance"_s);
+        SingleInstance first(name);
+        QVERIFY(first.listen());
+        SingleInstance second(name);
+        QVERIFY(!second.listen());  // the first one answers
+
+        QSignalSpy arrived(&first, &SingleInstance::foldersArrived);
+        QVERIFY(SingleInstance::forward(name, {rollA_, u"/rolls/ünïcode"_s}));
+        QVERIFY(arrived.wait(5000));
+        QCOMPARE(arrived.first().first().toStringList(), QStringList({rollA_, u"/rolls/ünïcode"_s}));
+
+        // A launch without folders still reaches the running instance.
+        QVERIFY(SingleInstance::forward(name, {}));
+        QVERIFY(arrived.wait(5000));
+        QCOMPARE(arrived.last().first().toStringList(), QStringList());
+    }
+
+    void theDelegateOpensForwardedFolders() {
+        const QString name = dir_.filePath(u"delegate-instance"_s);
+        SingleInstance running(name);
+        QVERIFY(running.listen());
+        AppDelegate delegate;
+        QObject::connect(&running, &SingleInstance::foldersArrived, &delegate, &AppDelegate::open);
+        QStringList opened;
+        delegate.setOpenFolder([&](const QString& folder) { opened << folder; });
+        QSignalSpy arrived(&running, &SingleInstance::foldersArrived);
+        QVERIFY(SingleInstance::forward(name, {file_, rollB_}));
+        QVERIFY(arrived.wait(5000));
+        QCOMPARE(opened, QStringList({rollB_}));
+    }
+
+    void garbageOnTheSocketIsIgnored() {
+        const QString name = dir_.filePath(u"garbage-instance"_s);
+        SingleInstance running(name);
+        QVERIFY(running.listen());
+        QSignalSpy arrived(&running, &SingleInstance::foldersArrived);
+        std::vector<std::unique_ptr<QLocalSocket>> peers;
+        for (const QByteArray& junk : {QByteArray("not json"), QByteArray("{\"a\":1}"),
+                                       QByteArray(SingleInstance::maxMessage + 10, '['), QByteArray()}) {
+            auto socket = std::make_unique<QLocalSocket>();
+            socket->connectToServer(name);
+            QVERIFY(socket->waitForConnected(3000));
+            socket->write(junk);
+            socket->disconnectFromServer();  // once everything is written
+            peers.push_back(std::move(socket));
+        }
+        for (auto& peer : peers)
+            if (peer->state() != QLocalSocket::UnconnectedState) {
+                QSignalSpy gone(peer.get(), &QLocalSocket::disconnected);
+                QVERIFY(gone.wait(5000));
+            }
+        QCoreApplication::processEvents();
+        // A good message after the junk is still heard, and only it.
+        QVERIFY(SingleInstance::forward(name, {rollA_}));
+        QVERIFY(arrived.wait(5000));
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.first().first().toStringList(), QStringList({rollA_}));
+        QCoreApplication::processEvents();
+        QCOMPARE(arrived.size(), 1);
+    }
+
+    void aSocketLeftBehindIsReplaced() {
+        const QString name = dir_.filePath(u"stale-instance"_s);
+        {
+            QFile leftover(name);
+            QVERIFY(leftover.open(QIODevice::WriteOnly));
+        }
+        SingleInstance instance(name);
+        QVERIFY(instance.listen());
+        QVERIFY(!SingleInstance::forward(dir_.filePath(u"nobody"_s), {rollA_}, 500));
+    }
+
+    void aSecondProcessForwardsItsFolderAndEnds() {
+        const QString name = dir_.filePath(u"process-instance"_s);
+        QProcess running;
+        running.setProgram(QStringLiteral(INSTANCE_PROBE));
+        running.setArguments({name});
+        running.start();
+        QVERIFY(running.waitForStarted(5000));
+        while (!running.canReadLine())
+            QVERIFY2(running.waitForReadyRead(10000), "the first process never listened");
+        QCOMPARE(running.readLine().trimmed(), QByteArray("listening"));
+
+        QProcess second;
+        second.setWorkingDirectory(dir_.path());
+        second.start(QStringLiteral(INSTANCE_PROBE), {name, u"Roll A"_s, u"--screenshot"_s});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("forwarded"));
+
+        while (!running.canReadLine())
+            QVERIFY2(running.waitForReadyRead(10000), "the folder never arrived");
+        QCOMPARE(QString::fromUtf8(running.readLine().trimmed()), u"folders:"_s + rollA_);
+        running.terminate();
+        QVERIFY(running.waitForFinished(5000));
+    }
+
+    void theDefaultSocketIsTheUsersOwn() {
+        const QString name = SingleInstance::defaultName();
+        QVERIFY(QDir::isAbsolutePath(name));
+        QVERIFY(name.endsWith(u".instance"_s));
+    }
+
+    void laterSubsystemsStartAtTheirDefaults() {
+        const LaunchOptions options = LaunchOptions::parse();
+        QCOMPARE(options.open, std::nullopt);
+        QCOMPARE(options.mode, AppMode::Edit);
+        QVERIFY(!options.modeGiven);
+        QVERIFY(!options.showWelcome);
+        QVERIFY(!options.showFeedback);
+        QCOMPARE(options.browse, std::nullopt);
+
+        Training& training = Training::shared();
+        QCOMPARE(&training, &Training::shared());
+        QVERIFY(!training.active());
+        training.replay();
+        QVERIFY(!training.active());
+        std::optional<AppMode> switched;
+        training.switchMode = [&](AppMode mode) { switched = mode; };
+        training.switchMode(AppMode::Library);
+        QCOMPARE(switched, std::optional(AppMode::Library));
+    }
+
+    void modesHaveTheirStoredNames() {
+        for (AppMode mode : {AppMode::Library, AppMode::Capture, AppMode::Edit, AppMode::Print})
+            QCOMPARE(appModeNamed(appModeName(mode)), std::optional(mode));
+        QCOMPARE(appModeName(AppMode::Capture), u"Capture"_s);
+        QCOMPARE(appModeNamed(u"edit"), std::nullopt);
+    }
+};
+
+QTEST_MAIN(DelegateTest)
+#include "DelegateTest.moc"
