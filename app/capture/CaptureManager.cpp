@@ -69,6 +69,7 @@ CaptureManager::~CaptureManager() {
 }
 
 void CaptureManager::start() {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (side_)
         return;
     worker_ = std::make_unique<CameraWorker>(parts_.worker);
@@ -87,6 +88,7 @@ void CaptureManager::start() {
 }
 
 void CaptureManager::pollDevices() {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (!side_ || pollPending_)
         return;
     pollPending_ = true;
@@ -282,6 +284,7 @@ void CaptureManager::tryAgain() {
 }
 
 void CaptureManager::shutDown() {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (!liveViewOn_ || !hasLink_ || !worker_)
         return;
     setLiveViewOn(false);

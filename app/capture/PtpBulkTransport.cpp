@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -46,18 +47,27 @@ PtpBulkTransport::PtpBulkTransport(BulkPipe& pipe) : pipe_(pipe) {}
 std::expected<QByteArray, PtpTransferError> PtpBulkTransport::readContainer() {
     const qsizetype packet = std::max(1, pipe_.packetSize());
     const qsizetype chunk = roundUp(readChunk, packet);
-    auto first = pipe_.read(chunk);
-    if (!first)
-        return first;
-    // The zero-length packet that ended the previous data phase.
-    if (first->isEmpty()) {
-        first = pipe_.read(chunk);
+    QByteArray container = std::exchange(pending_, {});
+    if (container.isEmpty()) {
+        auto first = pipe_.read(chunk);
         if (!first)
             return first;
+        // The zero-length packet that ended the previous data phase.
+        if (first->isEmpty()) {
+            first = pipe_.read(chunk);
+            if (!first)
+                return first;
+        }
+        container = std::move(*first);
     }
-    QByteArray container = std::move(*first);
-    if (container.size() < headerSize)
-        return std::unexpected(failure("the camera sent a short PTP container"));
+    while (container.size() < headerSize) {
+        auto more = pipe_.read(chunk);
+        if (!more)
+            return more;
+        if (more->isEmpty())
+            return std::unexpected(failure("the camera sent a short PTP container"));
+        container += *more;
+    }
     const qsizetype length = le32(container, 0);
     if (length < headerSize)
         return std::unexpected(failure("the camera sent a malformed PTP container"));
@@ -69,12 +79,28 @@ std::expected<QByteArray, PtpTransferError> PtpBulkTransport::readContainer() {
             return std::unexpected(failure("the camera's PTP data ended early"));
         container += *more;
     }
+    pending_ = container.sliced(length);
     container.truncate(length);
     return container;
 }
 
+std::expected<QByteArray, PtpTransferError> PtpBulkTransport::readContainerOf(std::uint32_t transaction) {
+    // A few late answers at most can be waiting: one per timed-out command.
+    constexpr int staleLimit = 8;
+    for (int stale = 0;; ++stale) {
+        auto container = readContainer();
+        if (!container || le32(*container, 8) == transaction || stale == staleLimit)
+            return container;
+    }
+}
+
 std::expected<PtpExchange, PtpTransferError> PtpBulkTransport::transact(QByteArrayView command,
                                                                        const std::optional<QByteArray>& dataOut) {
+    // After a failure nothing read so far can be trusted.
+    const auto fail = [this](PtpTransferError error) -> std::expected<PtpExchange, PtpTransferError> {
+        pending_.clear();
+        return std::unexpected(std::move(error));
+    };
     if (command.size() < headerSize)
         return std::unexpected(failure("a PTP command block is at least 12 bytes"));
     if (auto written = pipe_.write(command); !written)
@@ -96,18 +122,19 @@ std::expected<PtpExchange, PtpTransferError> PtpBulkTransport::transact(QByteArr
         }
     }
 
+    const std::uint32_t transaction = le32(command, 8);
     PtpExchange exchange;
-    auto container = readContainer();
+    auto container = readContainerOf(transaction);
     if (!container)
-        return std::unexpected(container.error());
+        return fail(container.error());
     if (le16(*container, 4) == dataType) {
         exchange.dataIn = container->sliced(headerSize);
-        container = readContainer();
+        container = readContainerOf(transaction);
         if (!container)
-            return std::unexpected(container.error());
+            return fail(container.error());
     }
     if (le16(*container, 4) != responseType)
-        return std::unexpected(failure("the camera sent no PTP response"));
+        return fail(failure("the camera sent no PTP response"));
     exchange.response = std::move(*container);
     return exchange;
 }

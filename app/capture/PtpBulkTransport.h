@@ -5,7 +5,10 @@
 // The command block goes out in one write; outgoing data as a data container,
 // followed by a zero-length packet when its length is a whole number of
 // packets; incoming data is read to its container's length; then the
-// response container, returned unchanged. Every transfer has its own time
+// response container, returned unchanged. Bytes read past a container's end
+// (a device that leaves out the zero-length packet) start the next one, and
+// containers of an earlier transaction (a late answer to a command that timed
+// out) are skipped. Every transfer has its own time
 // limit (the pipe's), so a camera that never answers ends the transaction
 // with `timedOut` instead of holding the worker for good.
 #pragma once
@@ -40,6 +43,9 @@ class PtpBulkTransport final : public PtpTransport {
   private:
     // One whole container: its length read from the header, the rest read on.
     std::expected<QByteArray, PtpTransferError> readContainer();
+    // The next container of the given transaction.
+    std::expected<QByteArray, PtpTransferError> readContainerOf(std::uint32_t transaction);
 
     BulkPipe& pipe_;
+    QByteArray pending_;  // bytes read beyond the last container
 };

@@ -120,6 +120,32 @@ class PtpBulkTransportTest : public QObject {
         QCOMPARE(PTPLink::parse(exchange->response, {}).code, std::uint16_t(0x2001));
     }
 
+    void responseInTheSameTransferAsTheData() {
+        // A device that sends no zero-length packet after a whole packet of
+        // data: the response arrives in the same transfer.
+        FakeBulkPipe pipe;
+        const QByteArray data = payload(52);
+        const QByteArray response = fake::responseBlock(0x2001, 0x4007);
+        pipe.incoming = {fake::container(2, 0x90C7, 0x4007, data) + response};
+        PtpBulkTransport transport(pipe);
+        const auto exchange = transport.transact(command(0x90C7, 0x4007), std::nullopt);
+        QVERIFY(exchange.has_value());
+        QCOMPARE(exchange->dataIn, data);
+        QCOMPARE(exchange->response, response);
+    }
+
+    void lateAnswerOfAnEarlierCommandIsSkipped() {
+        FakeBulkPipe pipe;
+        PtpBulkTransport transport(pipe);
+        QVERIFY(!transport.transact(command(0x90C8, 0x4008), std::nullopt));  // no answer in time
+        const QByteArray response = fake::responseBlock(0x2019, 0x4009);
+        pipe.incoming = {fake::container(2, 0x90C7, 0x4008, "late"_ba), fake::responseBlock(0x2001, 0x4008), response};
+        const auto exchange = transport.transact(command(0x90C8, 0x4009), std::nullopt);
+        QVERIFY(exchange.has_value());
+        QCOMPARE(exchange->response, response);
+        QVERIFY(exchange->dataIn.isEmpty());
+    }
+
     void silentTransferTimesOut() {
         FakeBulkPipe pipe;
         PtpBulkTransport transport(pipe);
@@ -147,7 +173,7 @@ class PtpBulkTransportTest : public QObject {
         QTest::addColumn<QByteArrayList>("transfers");
         QByteArray lengthFour = fake::container(3, 0x2001, 1);
         lengthFour[0] = 4;
-        QTest::newRow("short") << QByteArrayList{"\x0c\0\0"_ba};
+        QTest::newRow("short, then a zero-length packet") << QByteArrayList{"\x0c\0\0"_ba, QByteArray()};
         QTest::newRow("length below the header") << QByteArrayList{lengthFour};
         QTest::newRow("event instead of response") << QByteArrayList{fake::container(4, 0x4002, 1)};
         QTest::newRow("data twice") << QByteArrayList{fake::container(2, 0x1009, 1, "a"_ba),
