@@ -234,7 +234,7 @@ class PtpLinkTest : public QObject {
         rig.camera.objects[6] = {fake::objectInfo(u"DSC_0006.NEF"_s), "new"_ba};
         rig.camera.eventBatches = {{{0xC101, 5}, {0x4006, 1}}, {}, {{0xC101, 6}}, {{0xC102, 0}}};
         const auto files = rig.link.captureToComputer();
-        QVERIFY2(files.has_value(), qPrintable(files.error().description()));
+        QVERIFY2(files.has_value(), qPrintable(files ? QString() : files.error().description()));
         QCOMPARE(files->size(), 2u);
         QCOMPARE(files->at(0).name, u"DSC_0005.NEF"_s);
         QCOMPARE(files->at(0).data, "old"_ba);
