@@ -59,7 +59,8 @@ class CameraBackend {
     virtual ~CameraBackend() = default;
 
     // The USB cameras attached now (never a card reader or a phone's disk).
-    virtual std::vector<CameraDevice> devices() = 0;
+    // A failed look says nothing about which cameras are there.
+    virtual CameraResult<std::vector<CameraDevice>> devices() = 0;
 
     // Opens a session with the device, ending any session before.
     virtual CameraResult<SessionAbilities> open(const CameraDevice& device) = 0;

@@ -93,7 +93,13 @@ void CaptureManager::pollDevices() {
         return;
     pollPending_ = true;
     worker_->post([side = side_] {
-        const auto changes = side->browser.update(side->backend->devices());
+        const auto attached = side->backend->devices();
+        if (!attached) {
+            // A failed look is not a removal: the next pass looks again.
+            side->deliver([](CaptureManager& manager) { manager.pollPending_ = false; });
+            return;
+        }
+        const auto changes = side->browser.update(*attached);
         side->deliver([changes](CaptureManager& manager) {
             manager.pollPending_ = false;
             manager.devicesChanged(changes.removed, changes.added);

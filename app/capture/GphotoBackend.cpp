@@ -187,15 +187,17 @@ std::uint16_t GphotoBackend::sysfsVendorId(UsbAddress address, const QString& us
     return 0;
 }
 
-std::vector<CameraDevice> GphotoBackend::devices() {
+CameraResult<std::vector<CameraDevice>> GphotoBackend::devices() {
     std::vector<CameraDevice> devices;
     Library& lib = library();
     PortInfoPtr ports = loadPorts();
     ListPtr detected = newList();
     if (!lib.abilities || !ports || !detected)
-        return devices;
-    if (gp_abilities_list_detect(lib.abilities.get(), ports.get(), detected.get(), lib.context.get()) < GP_OK)
-        return devices;
+        return std::unexpected(CameraFailure{CameraFailure::Kind::other, QStringLiteral("no camera drivers or ports")});
+    if (const int result =
+            gp_abilities_list_detect(lib.abilities.get(), ports.get(), detected.get(), lib.context.get());
+        result < GP_OK)
+        return std::unexpected(failure(result));
     for (const auto& [model, path] : entries(detected.get())) {
         const QByteArray pathBytes = path.toUtf8();
         const int portIndex = gp_port_info_list_lookup_path(ports.get(), pathBytes.constData());

@@ -27,7 +27,7 @@ class GphotoBackend final : public CameraBackend {
                            QString usbDevices = QStringLiteral("/sys/bus/usb/devices"));
     ~GphotoBackend() override;
 
-    std::vector<CameraDevice> devices() override;
+    CameraResult<std::vector<CameraDevice>> devices() override;
     CameraResult<SessionAbilities> open(const CameraDevice& device) override;
     void close() override;
     CameraResult<std::vector<CardFile>> listCard() override;

@@ -230,6 +230,19 @@ class CaptureSessionTest : public QObject {
         QCOMPARE(rig.manager->state(), (State{Kind::connected, canon.name, true}));
     }
 
+    void failedLookIsNoRemoval() {
+        Rig rig;
+        rig.plug(z9);
+        rig.backend->browseFailure = CameraFailure{CameraFailure::Kind::other, u"I/O problem"_s};
+        rig.poll();
+        QCOMPARE(rig.held(), z9.port);
+        QCOMPARE(rig.manager->status(), u"Ready"_s);
+        rig.backend->browseFailure.reset();
+        rig.poll();  // the next pass still knows the camera
+        QCOMPARE(rig.backend->opened.size(), std::size_t(1));
+        QCOMPARE(rig.backend->polls, 4);
+    }
+
     void removal() {
         Rig rig;
         rig.plug(z9, {true, true});

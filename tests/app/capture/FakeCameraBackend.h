@@ -13,9 +13,11 @@
 
 class FakeCameraBackend final : public CameraBackend {
   public:
-    std::vector<CameraDevice> devices() override {
+    CameraResult<std::vector<CameraDevice>> devices() override {
         std::lock_guard lock(mutex);
         ++polls;
+        if (browseFailure)
+            return std::unexpected(*browseFailure);
         return attached;
     }
 
@@ -76,6 +78,7 @@ class FakeCameraBackend final : public CameraBackend {
     std::map<QString, SessionAbilities> abilities;  // by port; default: can trigger, no PTP
     std::map<QString, std::vector<CardFile>> cards;
     std::optional<CameraFailure> listFailure;
+    std::optional<CameraFailure> browseFailure;
     std::vector<CardFile> added;
     PtpTransport* ptp = nullptr;
     std::function<bool()> cancelled;

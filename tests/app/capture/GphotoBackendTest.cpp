@@ -78,7 +78,9 @@ class GphotoBackendTest : public QObject {
 
     void browsingKeepsUsbOnly() {
         GphotoBackend backend;
-        for (const CameraDevice& device : backend.devices())
+        const auto devices = backend.devices();
+        QVERIFY(devices.has_value());
+        for (const CameraDevice& device : *devices)
             QVERIFY2(device.port.startsWith(u"usb:"), qPrintable(device.port));
     }
 
