@@ -131,6 +131,7 @@ class FakeNikon final : public PtpTransport {
     std::uint16_t readyCode = 0x2001;
     std::map<std::uint16_t, std::uint16_t> answers;  // response codes of other operations
     std::map<std::uint32_t, Object> objects;
+    QByteArray liveViewData;  // the header and the JPEG; busy while empty
     std::function<void(const Command&)> onCommand;
     bool silent = false;
     std::mutex mutex;
@@ -155,6 +156,8 @@ class FakeNikon final : public PtpTransport {
                     return {0x2019, {}};
                 }
                 return {readyCode, {}};
+            case 0x9203:  // GetLiveViewImage
+                return {liveViewData.isEmpty() ? std::uint16_t(0x2019) : std::uint16_t(0x2001), liveViewData};
             case 0x1008:
             case 0x1009: {
                 const auto found = objects.find(command.params.empty() ? 0 : command.params.front());

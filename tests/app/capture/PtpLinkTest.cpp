@@ -453,6 +453,19 @@ class PtpLinkTest : public QObject {
         QVERIFY(!mismatched.whole && !mismatched.shown && !mismatched.focus);
 
         QVERIFY(!PTPLink::frame(picture, header.left(31)).whole);
+
+        // A live-view frame as the camera sends it: the header, then the JPEG.
+        Rig rig;
+        QByteArray small = header;
+        putBe16(small, 8, 64);
+        rig.camera.liveViewData = small + QByteArray(320, '\0') + jpegOf(64, 40);
+        const auto response = rig.link.send(0x9203);
+        QVERIFY(response.has_value());
+        QCOMPARE(response->code, std::uint16_t(0x2001));
+        const QImage image = PTPLink::jpeg(response->data);
+        QCOMPARE(image.size(), QSize(64, 40));
+        const auto live = PTPLink::frame(image, response->data);
+        QCOMPARE(live.shown, std::optional(QRectF(400, 350, 200, 100)));
         QByteArray noWhole = header;
         putBe16(noWhole, 14, 0);
         QVERIFY(!PTPLink::frame(picture, noWhole).whole);
