@@ -1,0 +1,166 @@
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gphoto2/gphoto2-port-result.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/capture/GphotoBackend.h"
+#include "app/capture/PtpTransport.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class GphotoBackendTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // The packaged "Directory Browse" driver on a disk port stands in for a
+    // camera: its card is a folder.
+    void listsAndDownloadsFromACard() {
+        QTemporaryDir card;
+        QTemporaryDir out;
+        QVERIFY(card.isValid() && out.isValid());
+        const QByteArray raw = QByteArray("raw frame ") + QByteArray(5000, 'r');
+        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF jpeg ") + QByteArray(3000, 'j');
+        QVERIFY(writeFile(card.filePath(u"DCIM/100TEST/DSC_0001.NEF"_s), raw));
+        QVERIFY(writeFile(card.filePath(u"DCIM/100TEST/DSC_0002.JPG"_s), jpeg));
+
+        GphotoBackend backend;
+        const auto opened = backend.open({u"disk:"_s + card.path(), u"Directory Browse"_s, 0});
+        QVERIFY2(opened.has_value(), qPrintable(opened ? QString() : opened.error().message));
+        QVERIFY(!opened->acceptsPtpCommands);
+        QVERIFY(!backend.ptpTransport());
+
+        const auto files = backend.listCard();
+        QVERIFY2(files.has_value(), qPrintable(files ? QString() : files.error().message));
+        QCOMPARE(files->size(), std::size_t(2));
+        std::vector<CardFile> sorted = *files;
+        std::ranges::sort(sorted, {}, &CardFile::name);
+        QCOMPARE(sorted.at(0), (CardFile{u"/DCIM/100TEST"_s, u"DSC_0001.NEF"_s}));
+        QCOMPARE(sorted.at(1), (CardFile{u"/DCIM/100TEST"_s, u"DSC_0002.JPG"_s}));
+
+        for (const CardFile& file : sorted)
+            QVERIFY(backend.download(file, out.filePath(file.name)).has_value());
+        QCOMPARE(readFile(out.filePath(u"DSC_0001.NEF"_s)), raw);
+        QCOMPARE(readFile(out.filePath(u"DSC_0002.JPG"_s)), jpeg);
+
+        // A download never overwrites a file.
+        QVERIFY(writeFile(out.filePath(u"taken"_s), "mine"_ba));
+        const auto refused = backend.download(sorted.at(0), out.filePath(u"taken"_s));
+        QVERIFY(!refused);
+        QCOMPARE(readFile(out.filePath(u"taken"_s)), "mine"_ba);
+
+        backend.close();
+        QCOMPARE(backend.listCard().error().kind, CameraFailure::Kind::gone);
+    }
+
+    void browsingKeepsUsbOnly() {
+        GphotoBackend backend;
+        const auto devices = backend.devices();
+        QVERIFY(devices.has_value());
+        for (const CameraDevice& device : *devices)
+            QVERIFY2(device.port.startsWith(u"usb:"), qPrintable(device.port));
+    }
+
+    void usbPaths_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("node");
+        QTest::newRow("camera") << u"usb:001,005"_s << u"/dev/bus/usb/001/005"_s;
+        QTest::newRow("short numbers") << u"usb:3,12"_s << u"/dev/bus/usb/003/012"_s;
+        QTest::newRow("generic usb") << u"usb:"_s << QString();
+        QTest::newRow("disk") << u"disk:/media/card"_s << QString();
+        QTest::newRow("trailing text") << u"usb:001,005x"_s << QString();
+    }
+
+    void usbPaths() {
+        QFETCH(QString, port);
+        QFETCH(QString, node);
+        QCOMPARE(GphotoBackend::usbNode(port, u"/dev/bus/usb"_s).value_or(QString()), node);
+    }
+
+    void vendorFromSysfs() {
+        QTemporaryDir sysfs;
+        QVERIFY(writeFile(sysfs.filePath(u"1-1/busnum"_s), "1\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-1/devnum"_s), "4\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-1/idVendor"_s), "05ac\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-2/busnum"_s), "1\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-2/devnum"_s), "5\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-2/idVendor"_s), "04b0\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"usb1/busnum"_s), "1\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"usb1/devnum"_s), "1\n"));
+        QCOMPARE(GphotoBackend::sysfsVendorId({1, 5}, sysfs.path()), std::uint16_t(0x04B0));
+        QCOMPARE(GphotoBackend::sysfsVendorId({1, 4}, sysfs.path()), std::uint16_t(0x05AC));
+        QCOMPARE(GphotoBackend::sysfsVendorId({1, 1}, sysfs.path()), std::uint16_t(0));
+        QCOMPARE(GphotoBackend::sysfsVendorId({2, 5}, sysfs.path()), std::uint16_t(0));
+    }
+
+    void libraryResults_data() {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<CameraFailure::Kind>("kind");
+        QTest::newRow("claimed") << GP_ERROR_IO_USB_CLAIM << CameraFailure::Kind::claimed;
+        QTest::newRow("not found") << GP_ERROR_IO_USB_FIND << CameraFailure::Kind::gone;
+        QTest::newRow("cancelled") << -112 << CameraFailure::Kind::cancelled;
+        QTest::newRow("plain I/O") << GP_ERROR_IO << CameraFailure::Kind::other;
+    }
+
+    void libraryResults() {
+        QFETCH(int, result);
+        QFETCH(CameraFailure::Kind, kind);
+        const CameraFailure failure = GphotoBackend::failure(result);
+        QCOMPARE(failure.kind, kind);
+        QVERIFY(!failure.message.isEmpty());
+    }
+
+    // libgphoto2 reports a refused open only as an I/O error: the device
+    // node is tested first. Runs as an ordinary user in a child process.
+    void refusedDeviceNode() {
+        QTemporaryDir nodes;
+        QVERIFY(writeFile(nodes.filePath(u"001/005"_s), {}));
+        QCOMPARE(::chmod(QFile::encodeName(nodes.path()).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(nodes.filePath(u"001"_s)).constData(), 0755), 0);
+        QCOMPARE(::chmod(QFile::encodeName(nodes.filePath(u"001/005"_s)).constData(), 0600), 0);
+        const bool root = ::geteuid() == 0;
+        if (!root) {
+            // The node belongs to this user: make it unreadable instead.
+            QCOMPARE(::chmod(QFile::encodeName(nodes.filePath(u"001/005"_s)).constData(), 0), 0);
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                ::_exit(2);
+            GphotoBackend backend(nodes.path());
+            const auto opened = backend.open({u"usb:001,005"_s, u"Nikon Z 9"_s, 0x04B0});
+            ::_exit(!opened && opened.error().kind == CameraFailure::Kind::accessDenied ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(GphotoBackendTest)
+#include "GphotoBackendTest.moc"
