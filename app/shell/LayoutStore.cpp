@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QSettings>
 
-#include "app/shell/Questions.h"
+#include "app/services/Dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +53,8 @@ std::optional<QJsonValue> json(const std::optional<QByteArray>& data) {
 
 }  // namespace
 
-LayoutStore::LayoutStore(QSettings& defaults, const QStringList& arguments, Questions& questions, QObject* parent)
-    : QObject(parent), defaults_(defaults), questions_(questions), persist_(!arguments.contains(u"--screenshot"_s)) {
+LayoutStore::LayoutStore(QSettings& defaults, const QStringList& arguments, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), defaults_(defaults), dialogs_(dialogs), persist_(!arguments.contains(u"--screenshot"_s)) {
     const std::optional<QJsonValue> layout = json(dataValue(defaults_, layoutKey));
     if (std::optional<PanelLayout> stored = layout ? PanelLayout::fromJson(*layout) : std::nullopt) {
         current_ = std::move(*stored);
@@ -126,21 +126,23 @@ void LayoutStore::removeWorkspace(const Workspace& workspace) {
 }
 
 void LayoutStore::promptToSave() {
-    const std::optional<QString> answer = questions_.askText({
-        u"Save Workspace"_s,
-        u"Saves which panels are shown, their widths and the open inspector sections."_s,
-        u"Name, e.g. Color work"_s,
-        {u"Save"_s, u"Cancel"_s},
+    const std::optional<QString> answer = dialogs_.prompt({
+        .title = u"Save Workspace"_s,
+        .message = u"Saves which panels are shown, their widths and the open inspector sections."_s,
+        .text = {},
+        .button = u"Save"_s,
     });
     if (!answer)
         return;
     const QString trimmed = trimmedName(*answer);
     if (const Workspace* existing = named(trimmed)) {
-        const int replace = questions_.ask({
-            u"Replace the workspace “"_s + existing->name + u"”?"_s,
-            u"It will open the panels as they are now."_s,
-            {u"Replace"_s, u"Cancel"_s},
-            std::nullopt,
+        const std::optional<int> replace = dialogs_.ask({
+            .message = u"Replace the workspace “"_s + existing->name + u"”?"_s,
+            .informative = u"It will open the panels as they are now."_s,
+            .buttons = {u"Replace"_s, u"Cancel"_s},
+            .defaultButton = 0,
+            .cancelButton = 1,
+            .style = Question::Style::warning,
         });
         if (replace != 0)
             return;
@@ -149,11 +151,13 @@ void LayoutStore::promptToSave() {
 }
 
 void LayoutStore::promptToRemove(const Workspace& workspace) {
-    const int answer = questions_.ask({
-        u"Delete the workspace “"_s + workspace.name + u"”?"_s,
-        u"Only the saved layout goes. The panels on screen stay as they are."_s,
-        {u"Delete"_s, u"Cancel"_s},
-        0,
+    const std::optional<int> answer = dialogs_.ask({
+        .message = u"Delete the workspace “"_s + workspace.name + u"”?"_s,
+        .informative = u"Only the saved layout goes. The panels on screen stay as they are."_s,
+        .buttons = {u"Delete"_s, u"Cancel"_s},
+        .defaultButton = 0,
+        .cancelButton = 1,
+        .style = Question::Style::critical,
     });
     if (answer == 0)
         removeWorkspace(workspace);

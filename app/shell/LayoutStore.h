@@ -13,7 +13,7 @@
 #include "app/shell/PanelLayout.h"
 
 class QSettings;
-class Questions;
+class Dialogs;
 
 class LayoutStore : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ class LayoutStore : public QObject {
 public:
     // Reads the stored layout and workspaces from `defaults`; writes nothing.
     // `arguments` are the process's arguments.
-    LayoutStore(QSettings& defaults, const QStringList& arguments, Questions& questions, QObject* parent = nullptr);
+    LayoutStore(QSettings& defaults, const QStringList& arguments, Dialogs& dialogs, QObject* parent = nullptr);
 
     const PanelLayout& current() const { return current_; }
     // Takes a new layout; an equal one changes and writes nothing.
@@ -61,7 +61,7 @@ private:
     Workspace* named(const QString& trimmed);
 
     QSettings& defaults_;
-    Questions& questions_;
+    Dialogs& dialogs_;
     bool persist_;
     PanelLayout current_;
     QList<Workspace> workspaces_;

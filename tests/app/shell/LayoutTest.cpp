@@ -1,10 +1,6 @@
 #include <deque>
 
-#include <QAbstractButton>
 #include <QJsonArray>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
@@ -12,37 +8,11 @@
 #include <QTest>
 
 #include "app/shell/LayoutStore.h"
-#include "app/shell/Questions.h"
+#include "support/ScriptedDialogs.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers the questions from a script and keeps what was asked.
-class FakeQuestions final : public Questions {
-public:
-    std::deque<std::optional<QString>> texts;
-    std::deque<int> answers;
-    QList<TextQuestion> textAsked;
-    QList<Question> asked;
-
-    int ask(const Question& question) override {
-        asked << question;
-        if (answers.empty())
-            return -1;
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<QString> askText(const TextQuestion& question) override {
-        textAsked << question;
-        if (texts.empty())
-            return std::nullopt;
-        std::optional<QString> text = texts.front();
-        texts.pop_front();
-        return text;
-    }
-};
 
 QByteArray compact(const QJsonValue& value) {
     return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
@@ -125,7 +95,7 @@ private slots:
             written->setValue(it.key(), it.value());
         // Read after a restart: the INI file gives Booleans back as text.
         auto defaults = reopened(*written);
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {}, questions);
         QCOMPARE(store.current().sidebarWidth, sidebar);
         QCOMPARE(store.current().inspectorWidth, inspector);
@@ -151,7 +121,7 @@ private slots:
                         workspaceJson(c, u"Print"_s, QJsonObject{})};
         auto defaults = freshDefaults();
         defaults->setValue(u"workspaces"_s, compact(list));
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {}, questions);
         QCOMPARE(store.workspaces().size(), 2);
         QCOMPARE(store.workspaces()[0].name, u"Color work"_s);
@@ -161,7 +131,7 @@ private slots:
 
         // The next save keeps the readable workspaces.
         store.saveWorkspace(u"Third"_s);
-        FakeQuestions again;
+        ScriptedDialogs again;
         LayoutStore restarted(*reopened(*defaults), {}, again);
         QCOMPARE(restarted.workspaces().size(), 3);
         QCOMPARE(restarted.workspaces()[0].id, QUuid::fromString(a));
@@ -170,7 +140,7 @@ private slots:
 
     void anEqualAssignmentWritesNothingAFoldWritesAtOnce() {
         auto defaults = freshDefaults();
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {}, questions);
         QSignalSpy changes(&store, &LayoutStore::currentChanged);
         store.setCurrent(store.current());
@@ -189,7 +159,7 @@ private slots:
         store.setCurrent(wide);
         QCOMPARE(changes.count(), 3);
 
-        FakeQuestions again;
+        ScriptedDialogs again;
         LayoutStore restarted(*reopened(*defaults), {}, again);
         QCOMPARE(restarted.current(), wide);
         const QJsonObject stored = QJsonDocument::fromJson(defaults->value(u"layout"_s).toByteArray()).object();
@@ -200,7 +170,7 @@ private slots:
         auto defaults = freshDefaults();
         defaults->setValue(u"layout"_s, compact(QJsonObject{{u"showFilmstrip"_s, false}}));
         const QVariant before = defaults->value(u"layout"_s);
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {u"orvane"_s, u"--screenshot"_s}, questions);
         QVERIFY(!store.persist());
         QCOMPARE(store.current().showFilmstrip, false);
@@ -216,7 +186,7 @@ private slots:
 
     void savingByNameTrimsBlanksAndIgnoresCapitals() {
         auto defaults = freshDefaults();
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {}, questions);
         store.saveWorkspace(u" \t "_s);
         QVERIFY(store.workspaces().isEmpty());
@@ -249,69 +219,48 @@ private slots:
 
     void theSaveQuestionAsksBeforeReplacing() {
         auto defaults = freshDefaults();
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {}, questions);
         store.saveWorkspace(u"Color work"_s);
         PanelLayout changed = store.current();
         changed.inspectorWidth = 500;
         store.setCurrent(changed);
 
-        questions.texts = {u" color WORK "_s};
-        questions.answers = {1};  // Cancel
+        using Answer = ScriptedDialogs::Answer;
+        questions.then(Answer::text(u" color WORK "_s)).then(Answer::button(u"Cancel"_s));
         store.promptToSave();
-        QCOMPARE(questions.textAsked.last().message, u"Save Workspace"_s);
-        QCOMPARE(questions.textAsked.last().placeholder, u"Name, e.g. Color work"_s);
-        QCOMPARE(questions.textAsked.last().buttons, QStringList({u"Save"_s, u"Cancel"_s}));
-        QCOMPARE(questions.asked.last().message, u"Replace the workspace “Color work”?"_s);
-        QCOMPARE(questions.asked.last().informative, u"It will open the panels as they are now."_s);
+        const auto prompts = questions.askedOf<TextPrompt>();
+        QCOMPARE(prompts.back().title, u"Save Workspace"_s);
+        QCOMPARE(prompts.back().text, QString());
+        QCOMPARE(prompts.back().button, u"Save"_s);
+        const auto asked = questions.askedOf<Question>();
+        QCOMPARE(asked.back().message, u"Replace the workspace “Color work”?"_s);
+        QCOMPARE(asked.back().informative, u"It will open the panels as they are now."_s);
+        QCOMPARE(asked.back().buttons, QStringList({u"Replace"_s, u"Cancel"_s}));
+        QCOMPARE(asked.back().cancelButton, std::optional(1));
         QCOMPARE(store.workspaces()[0].layout.inspectorWidth, 320.0);
 
-        questions.texts = {u" color WORK "_s};
-        questions.answers = {0};  // Replace
+        questions.then(Answer::text(u" color WORK "_s)).then(Answer::button(u"Replace"_s));
         store.promptToSave();
         QCOMPARE(store.workspaces().size(), 1);
         QCOMPARE(store.workspaces()[0].layout.inspectorWidth, 500.0);
 
-        questions.texts = {std::nullopt};  // Cancel
+        questions.then(Answer::cancel());
         store.promptToSave();
-        questions.texts = {u"   "_s};
+        questions.then(Answer::text(u"   "_s));
         store.promptToSave();
-        questions.texts = {u"Print"_s};
-        const qsizetype asked = questions.asked.size();
+        const std::size_t questionsSoFar = questions.askedOf<Question>().size();
+        questions.then(Answer::text(u"Print"_s));
         store.promptToSave();
-        QCOMPARE(questions.asked.size(), asked);  // a new name is not questioned
+        QCOMPARE(questions.askedOf<Question>().size(), questionsSoFar);  // a new name is not questioned
         QCOMPARE(store.workspaces().size(), 2);
-    }
-
-    void theRealQuestionsShowTheirFieldAboveTheButtons() {
-        auto box = QtQuestions::textQuestionBox({u"Save Workspace"_s, u"Saves which panels are shown."_s,
-                                                 u"Name, e.g. Color work"_s, {u"Save"_s, u"Cancel"_s}},
-                                                nullptr);
-        auto* field = box->findChild<QLineEdit*>();
-        QVERIFY(field);
-        QCOMPARE(field->placeholderText(), u"Name, e.g. Color work"_s);
-        QCOMPARE(field->size(), QSize(240, 24));
-        QCOMPARE(box->defaultButton()->text(), u"Save"_s);
-        box->show();
-        QVERIFY(QTest::qWaitForWindowExposed(box.get()));
-        const QAbstractButton* save = box->defaultButton();
-        QVERIFY(field->mapTo(box.get(), QPoint(0, field->height())).y() <= save->mapTo(box.get(), QPoint()).y());
-        QVERIFY(field->isVisible());
-        box->hide();
-
-        auto question = QtQuestions::questionBox(
-            {u"Delete the workspace “A”?"_s, u"Only the saved layout goes."_s, {u"Delete"_s, u"Cancel"_s}, 0}, nullptr);
-        QCOMPARE(question->buttons().size(), 2);
-        for (QAbstractButton* button : question->buttons())
-            QCOMPARE(button->property("answer").toInt(), button->text() == u"Delete" ? 0 : 1);
-        QCOMPARE(question->buttonRole(question->buttons().first()) == QMessageBox::DestructiveRole ||
-                     question->buttonRole(question->buttons().last()) == QMessageBox::DestructiveRole,
-                 true);
+        QCOMPARE(questions.waiting(), std::size_t(0));
+        QCOMPARE(questions.unanswered, 0);
     }
 
     void deletingAsksAndLeavesTheLayoutOnScreen() {
         auto defaults = freshDefaults();
-        FakeQuestions questions;
+        ScriptedDialogs questions;
         LayoutStore store(*defaults, {}, questions);
         PanelLayout changed = store.current();
         changed.showFilmstrip = false;
@@ -320,20 +269,21 @@ private slots:
         store.saveWorkspace(u"Second"_s);
         const Workspace bare = store.workspaces()[0];
 
-        questions.answers = {1};
+        questions.then(ScriptedDialogs::Answer::button(u"Cancel"_s));
         store.promptToRemove(bare);
-        QCOMPARE(questions.asked.last().message, u"Delete the workspace “Bare”?"_s);
-        QCOMPARE(questions.asked.last().informative,
-                 u"Only the saved layout goes. The panels on screen stay as they are."_s);
-        QCOMPARE(questions.asked.last().destructive, std::optional(0));
+        const Question asked = questions.askedOf<Question>().back();
+        QCOMPARE(asked.message, u"Delete the workspace “Bare”?"_s);
+        QCOMPARE(asked.informative, u"Only the saved layout goes. The panels on screen stay as they are."_s);
+        QCOMPARE(asked.buttons, QStringList({u"Delete"_s, u"Cancel"_s}));
+        QCOMPARE(asked.cancelButton, std::optional(1));
         QCOMPARE(store.workspaces().size(), 2);
 
-        questions.answers = {0};
+        questions.then(ScriptedDialogs::Answer::button(u"Delete"_s));
         store.promptToRemove(bare);
         QCOMPARE(store.workspaces().size(), 1);
         QCOMPARE(store.workspaces()[0].name, u"Second"_s);
         QCOMPARE(store.current(), changed);
-        FakeQuestions again;
+        ScriptedDialogs again;
         LayoutStore restarted(*reopened(*defaults), {}, again);
         QCOMPARE(restarted.workspaces().size(), 1);
     }
