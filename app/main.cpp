@@ -1,0 +1,86 @@
+// The program: one window over the document store. Folders given as
+// arguments open as rolls; a second launch hands its folders to the running
+// one and ends.
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTimer>
+
+#include "app/document/RollStore.h"
+#include "app/scripted/LaunchOptions.h"
+#include "app/services/AppDefaults.h"
+#include "app/services/Clock.h"
+#include "app/services/Dialogs.h"
+#include "app/services/FolderBrowser.h"
+#include "app/services/ImageEngine.h"
+#include "app/services/Jobs.h"
+#include "app/services/Library.h"
+#include "app/services/Opener.h"
+#include "app/services/Timing.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/LaunchTask.h"
+#include "app/shell/LayoutStore.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StartingMode.h"
+#include "app/shell/StoreLaunchSteps.h"
+#include "app/shell/Theme.h"
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"Orvane"_s);
+    QApplication::setApplicationDisplayName(u"Orvane"_s);
+    Timing::line(u"launch");
+    const QStringList arguments = QApplication::arguments();
+
+    // One running instance a user: a later launch hands over its folders.
+    const QStringList folders = AppDelegate::folderArguments(arguments.mid(1), QDir::currentPath());
+    SingleInstance instance(SingleInstance::defaultName());
+    if (instance.handOverOrListen(folders))
+        return 0;
+
+    Theme::apply(app);
+    AppDelegate delegate;
+    delegate.open(folders);
+
+    // The services and the three stores, in this order.
+    SystemClock clock;
+    Jobs jobs;
+    ClientImageEngine engine;
+    QtDialogs dialogs;
+    DesktopOpener opener;
+    RollStore store(StoreServices{engine, clock, jobs, dialogs, opener});
+    QSettings& defaults = AppDefaults::store();
+    LayoutStore layout(defaults, arguments, dialogs);
+    FolderBrowser folderBrowser;
+    const bool didWelcome = AppDefaults::boolValue(defaults, u"didWelcome"_s, false);
+    const LaunchOptions launch = LaunchOptions::parse();
+
+    const StartingMode start = StartingMode::of(launch, defaults);
+    MainWindow window(
+        MainWindow::Parts{
+            .store = store,
+            .layout = layout,
+            .defaults = defaults,
+            .clock = clock,
+            .catalogOpen = [] { return Library::catalog() != nullptr; },
+            .catalogFolder = [] { return Library::folder(); },
+            .frames = nullptr,
+            .filmstrip = {},
+        },
+        start.mode, start.captureOnCamera);
+    QObject::connect(&instance, &SingleInstance::foldersArrived, &window, [&](const QStringList& handed) {
+        delegate.open(handed);
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
+
+    StoreLaunchSteps steps(store, delegate, StoreLaunchSteps::Hooks{});
+    LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
+    window.show();
+    QTimer::singleShot(0, &task, &LaunchTask::start);
+    return QApplication::exec();
+}

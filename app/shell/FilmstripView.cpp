@@ -1,0 +1,224 @@
+#include "app/shell/FilmstripView.h"
+
+#include <QAbstractItemModel>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/shell/FilmstripDelegate.h"
+#include "app/shell/FilmstripRoles.h"
+#include "app/shell/Symbols.h"
+#include "app/shell/Theme.h"
+#include "app/shell/Thumb.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int cellGap = 10;
+constexpr int sidePadding = 14;
+
+const QString zoomedNote = u" Zoomed in, it goes back to Fit to show it."_s;
+
+QToolButton* iconButton(const QString& symbol, const QString& label, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol, Theme::text()));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    button->setCheckable(false);
+    button->setAccessibleName(label);
+    button->setFixedSize(26, 24);
+    return button;
+}
+
+// Lit buttons show on an accent ground.
+void light(QToolButton* button, bool on) {
+    button->setProperty("active", on);
+    button->setDown(false);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::Button, on ? Theme::accent() : Theme::panel());
+    button->setPalette(palette);
+    button->setAutoRaise(!on);
+    button->setIcon(Symbols::icon(button->property("symbol").toString(), on ? Theme::accentText() : Theme::text()));
+}
+
+}  // namespace
+
+// The list view of the cells: a click goes to the click action with its
+// modifiers; the view itself selects nothing and drags nothing.
+class FilmstripView::Strip final : public QListView {
+public:
+    Strip(FilmstripView& owner, QWidget* parent) : QListView(parent), owner_(owner) {}
+    void setMargins(int left, int top, int right, int bottom) { setViewportMargins(left, top, right, bottom); }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && owner_.actions_.click)
+            owner_.actions_.click(index.row(), event->modifiers());
+    }
+    void mouseMoveEvent(QMouseEvent*) override {}
+    void mouseReleaseEvent(QMouseEvent*) override {}
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    void keyPressEvent(QKeyEvent* event) override {
+        if (owner_.actions_.key)
+            owner_.actions_.key(event->key(), event->modifiers());
+        event->accept();
+    }
+
+private:
+    FilmstripView& owner_;
+};
+
+FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)) {
+    setObjectName(u"filmstrip"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The tools bar.
+    tools_ = new QFrame(this);
+    tools_->setObjectName(u"filmstripTools"_s);
+    tools_->setFixedHeight(toolsHeight);
+    tools_->setAutoFillBackground(true);
+    QPalette toolsPalette = tools_->palette();
+    toolsPalette.setColor(QPalette::Window, Theme::panel());
+    tools_->setPalette(toolsPalette);
+    auto* row = new QHBoxLayout(tools_);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(28);
+    auto* comparison = new QHBoxLayout;
+    comparison->setSpacing(4);
+    split_ = iconButton(u"rectangle.split.2x1"_s, u"Before/After split"_s, tools_);
+    after_ = iconButton(u"photo"_s, u"After"_s, tools_);
+    before_ = iconButton(u"film"_s, u"Before"_s, tools_);
+    split_->setProperty("symbol", u"rectangle.split.2x1"_s);
+    after_->setProperty("symbol", u"photo"_s);
+    before_->setProperty("symbol", u"film"_s);
+    for (QToolButton* button : {split_, after_, before_})
+        comparison->addWidget(button);
+    row->addLayout(comparison);
+    row->addStretch(1);
+    column->addWidget(tools_);
+
+    auto shown = [this] { return actions_.shownMode ? actions_.shownMode() : ViewMode::after; };
+    auto choose = [this](ViewMode mode) {
+        if (actions_.chooseViewMode)
+            actions_.chooseViewMode(mode);
+    };
+    connect(split_, &QToolButton::clicked, this,
+            [=] { choose(shown() == ViewMode::split ? ViewMode::after : ViewMode::split); });
+    connect(after_, &QToolButton::clicked, this, [=] { choose(ViewMode::after); });
+    connect(before_, &QToolButton::clicked, this,
+            [=] { choose(shown() == ViewMode::before ? ViewMode::after : ViewMode::before); });
+
+    // The strip: one row of cells, 10 apart, centred in a band of fixed
+    // height.
+    strip_ = new Strip(*this, this);
+    strip_->setObjectName(u"filmstripStrip"_s);
+    delegate_ = new FilmstripDelegate(strip_);
+    strip_->setItemDelegate(delegate_);
+    strip_->setViewMode(QListView::IconMode);
+    strip_->setFlow(QListView::LeftToRight);
+    strip_->setWrapping(false);
+    strip_->setMovement(QListView::Static);
+    strip_->setResizeMode(QListView::Adjust);
+    strip_->setUniformItemSizes(true);
+    strip_->setSelectionMode(QAbstractItemView::NoSelection);
+    strip_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    strip_->setDragEnabled(false);
+    strip_->setContextMenuPolicy(Qt::NoContextMenu);
+    strip_->setMouseTracking(false);
+    strip_->setSpacing(cellGap / 2);
+    strip_->setFrameShape(QFrame::NoFrame);
+    strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    strip_->setFixedHeight(stripHeight);
+    QPalette stripPalette = strip_->palette();
+    stripPalette.setColor(QPalette::Base, Theme::window());
+    stripPalette.setColor(QPalette::Window, Theme::window());
+    strip_->setPalette(stripPalette);
+    strip_->viewport()->setAutoFillBackground(true);
+    column->addWidget(strip_);
+    if (model_) {
+        strip_->setModel(model_);
+        // The margins put the first cell 14 from the left edge and centre the
+        // row in the band.
+        const int vertical = (stripHeight - Thumb::size().height()) / 2 - cellGap / 2;
+        strip_->setMargins(sidePadding - cellGap / 2, vertical, sidePadding - cellGap / 2, vertical);
+        connect(model_, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    if (roles.isEmpty() || roles.contains(FilmstripRoles::Current))
+                        currentMayHaveMoved();
+                });
+        connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+            shownCurrent_ = -1;
+            currentMayHaveMoved();
+        });
+        connect(model_, &QAbstractItemModel::rowsInserted, this, &FilmstripView::currentMayHaveMoved);
+        connect(model_, &QAbstractItemModel::rowsRemoved, this, &FilmstripView::currentMayHaveMoved);
+        connect(model_, &QAbstractItemModel::layoutChanged, this, &FilmstripView::currentMayHaveMoved);
+    }
+    shownCurrent_ = currentRow();
+    tools_->setVisible(shownCurrent_ >= 0);
+    refreshTools();
+}
+
+QListView* FilmstripView::strip() const {
+    return strip_;
+}
+
+int FilmstripView::currentRow() const {
+    if (!model_)
+        return -1;
+    for (int row = 0, rows = model_->rowCount(); row < rows; ++row)
+        if (model_->index(row, 0).data(FilmstripRoles::Current).toBool())
+            return row;
+    return -1;
+}
+
+void FilmstripView::currentMayHaveMoved() {
+    const int current = currentRow();
+    tools_->setVisible(current >= 0);
+    if (current == shownCurrent_)
+        return;
+    shownCurrent_ = current;
+    scrollToCurrent();
+}
+
+void FilmstripView::scrollToCurrent() {
+    if (shownCurrent_ < 0)
+        return;
+    // Lays the cells out first, so that a model filled a moment ago scrolls
+    // too.
+    strip_->doItemsLayout();
+    strip_->scrollTo(model_->index(shownCurrent_, 0), QAbstractItemView::EnsureVisible);
+}
+
+void FilmstripView::refreshTools() {
+    const ViewMode shown = actions_.shownMode ? actions_.shownMode() : ViewMode::after;
+    const bool locked = actions_.locked && actions_.locked();
+    const bool zoomed = actions_.zoomed && actions_.zoomed();
+    light(split_, shown == ViewMode::split);
+    light(after_, shown == ViewMode::after);
+    light(before_, shown == ViewMode::before);
+    split_->setEnabled(!locked);
+    before_->setEnabled(!locked);
+    split_->setToolTip(locked ? u"Crop and Heal show After only; the split view comes back on the Adjust tab."_s
+                              : u"Before/After split: Before on the left, After on the right, with a handle to "
+                                u"drag (Y). Click again for After."_s +
+                                    (zoomed ? zoomedNote : QString()));
+    after_->setToolTip(u"After: the converted, edited frame. Edit opens on it."_s);
+    before_->setToolTip(locked ? u"Crop and Heal show After only; Before comes back on the Adjust tab."_s
+                               : u"Before: the scan as it is, not converted and with no heals (\\). Click again "
+                                 u"for After."_s +
+                                     (zoomed ? zoomedNote : QString()));
+}

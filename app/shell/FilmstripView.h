@@ -1,0 +1,76 @@
+// The strip of the open roll's frames under the viewer, with its tools bar.
+//
+// The strip shows any item model with the filmstrip's roles (FilmstripRoles)
+// through `FilmstripDelegate`; it keeps no selection of its own. A click on a
+// cell is handed on with the event's modifier keys, and keys pressed while
+// the strip has the focus are handed on too; what they do is decided by
+// whoever assembled the view (the document store in the window). The cell
+// whose `Current` role is true is kept in view: when it changes, and when the
+// model is reset or filled (another roll).
+//
+// The tools bar exists while a cell is current. Its comparison buttons read
+// and choose the viewer's mode through the same actions.
+#pragma once
+
+#include <functional>
+
+#include <QListView>
+#include <QWidget>
+
+#include "app/document/StoreTypes.h"
+
+class QAbstractItemModel;
+class QToolButton;
+class FilmstripDelegate;
+
+class FilmstripView : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the strip's clicks, keys and buttons do; an empty action does
+    // nothing (an empty `shownMode` reads as after, `locked` as false,
+    // `zoomed` as false).
+    struct Actions {
+        std::function<void(int index, Qt::KeyboardModifiers modifiers)> click;
+        std::function<void(int key, Qt::KeyboardModifiers modifiers)> key;
+        std::function<ViewMode()> shownMode;
+        std::function<bool()> locked;
+        std::function<bool()> zoomed;
+        std::function<void(ViewMode mode)> chooseViewMode;
+    };
+
+    static constexpr int stripHeight = 150;
+    static constexpr int toolsHeight = 38;
+
+    FilmstripView(QAbstractItemModel* model, Actions actions, QWidget* parent = nullptr);
+
+    QListView* strip() const;
+    QWidget* toolsBar() const { return tools_; }
+    FilmstripDelegate* delegate() const { return delegate_; }
+
+    // The row whose `Current` role is true; -1 when none is.
+    int currentRow() const;
+    // Reads the comparison buttons' state again (the viewer's mode, the crop
+    // and heal tools, the zoom changed).
+    void refreshTools();
+
+    // The comparison buttons: split, after, before.
+    QToolButton* splitButton() const { return split_; }
+    QToolButton* afterButton() const { return after_; }
+    QToolButton* beforeButton() const { return before_; }
+
+private:
+    class Strip;
+    void currentMayHaveMoved();
+    void scrollToCurrent();
+
+    QAbstractItemModel* model_;
+    Actions actions_;
+    Strip* strip_ = nullptr;
+    FilmstripDelegate* delegate_ = nullptr;
+    QWidget* tools_ = nullptr;
+    QToolButton* split_ = nullptr;
+    QToolButton* after_ = nullptr;
+    QToolButton* before_ = nullptr;
+    int shownCurrent_ = -1;
+};

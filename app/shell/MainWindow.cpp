@@ -1,0 +1,357 @@
+#include "app/shell/MainWindow.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/capture/CaptureManager.h"
+#include "app/document/RollStore.h"
+#include "app/preferences/Training.h"
+#include "app/services/Clock.h"
+#include "app/services/Opener.h"
+#include "app/shell/LayoutStore.h"
+#include "app/shell/Symbols.h"
+#include "app/shell/Theme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int topBarHeight = 52;
+
+void paintGround(QWidget* widget, const QColor& colour) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+// A view that comes with a component of its own later: its name on its
+// ground.
+QWidget* placeholder(const QString& objectName, const QString& title, const QColor& ground, QWidget* parent) {
+    auto* view = new QFrame(parent);
+    view->setObjectName(objectName);
+    paintGround(view, ground);
+    auto* layout = new QVBoxLayout(view);
+    auto* label = new QLabel(title, view);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(Theme::font(12));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::secondary());
+    label->setPalette(palette);
+    layout->addWidget(label);
+    return view;
+}
+
+QWidget* divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QWidget(parent);
+    paintGround(line, Theme::stroke());
+    if (orientation == Qt::Vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    return line;
+}
+
+}  // namespace
+
+bool MainWindow::showsResults(const RollStore& store) {
+    const bool choosing = !store.search().isEmpty() || store.collection().has_value();
+    return choosing && !(store.roll() && store.roll()->isResults());
+}
+
+MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWidget* parent)
+    : QMainWindow(parent), parts_(std::move(parts)), mode_(startMode), captureOnCamera_(captureOnCamera) {
+    setObjectName(u"mainWindow"_s);
+    setWindowTitle(u"Orvane"_s);
+    resize(defaultSize);
+    setMinimumSize(minimumContentSize);
+
+    auto* content = new QWidget(this);
+    content->setObjectName(u"content"_s);
+    paintGround(content, Theme::window());
+    auto* stack = new QVBoxLayout(content);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    // The top bar: the four modes for now.
+    topBar_ = new QFrame(content);
+    topBar_->setObjectName(u"topBar"_s);
+    topBar_->setFixedHeight(topBarHeight);
+    paintGround(topBar_, Theme::panel());
+    auto* bar = new QHBoxLayout(topBar_);
+    bar->setContentsMargins(14, 0, 14, 0);
+    bar->addStretch(1);
+    for (AppMode mode : {AppMode::Library, AppMode::Capture, AppMode::Edit, AppMode::Print}) {
+        auto* button = new QToolButton(topBar_);
+        button->setText(appModeName(mode));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setFont(Theme::font(13, QFont::Medium));
+        connect(button, &QToolButton::clicked, this, [this, mode] { setMode(mode); });
+        bar->addWidget(button);
+        modeButtons_ << button;
+    }
+    bar->addStretch(1);
+    stack->addWidget(topBar_);
+    stack->addWidget(divider(Qt::Horizontal, content));
+
+    // The catalogue-problem banner.
+    banner_ = new QFrame(content);
+    banner_->setObjectName(u"banner"_s);
+    {
+        QColor tint = Theme::warn();
+        tint.setAlphaF(0.12f);
+        const QColor panel = Theme::panel();
+        const qreal a = tint.alphaF();
+        paintGround(banner_, QColor::fromRgbF(float(panel.redF() * (1 - a) + tint.redF() * a),
+                                              float(panel.greenF() * (1 - a) + tint.greenF() * a),
+                                              float(panel.blueF() * (1 - a) + tint.blueF() * a)));
+        auto* row = new QHBoxLayout(banner_);
+        row->setContentsMargins(14, 8, 14, 8);
+        row->setSpacing(10);
+        auto* mark = new QLabel(banner_);
+        mark->setPixmap(Symbols::pixmap(u"exclamationmark.triangle.fill", 14, Theme::warn(), devicePixelRatio()));
+        row->addWidget(mark);
+        bannerText_ = new QLabel(banner_);
+        bannerText_->setObjectName(u"bannerText"_s);
+        bannerText_->setWordWrap(true);
+        bannerText_->setFont(Theme::font(12));
+        row->addWidget(bannerText_, 1);
+        bannerReveal_ = new QPushButton(banner_);
+        bannerReveal_->setObjectName(u"bannerReveal"_s);
+        bannerReveal_->setFont(Theme::font(11));
+        row->addWidget(bannerReveal_);
+        row->addSpacing(10);
+        bannerHide_ = new QToolButton(banner_);
+        bannerHide_->setObjectName(u"bannerHide"_s);
+        bannerHide_->setAutoRaise(true);
+        bannerHide_->setIcon(Symbols::icon(u"xmark", Theme::secondary()));
+        bannerHide_->setToolTip(u"Hide this message"_s);
+        bannerHide_->setAccessibleName(u"Hide this message"_s);
+        row->addWidget(bannerHide_);
+        connect(bannerReveal_, &QPushButton::clicked, this, [this] {
+            const std::optional<QString>& item = parts_.store.problemItem();
+            parts_.store.services().opener.reveal(
+                {item ? *item : (parts_.catalogFolder ? parts_.catalogFolder() : QString())});
+        });
+        connect(bannerHide_, &QToolButton::clicked, this, [this] { parts_.store.setCatalogProblem(std::nullopt); });
+    }
+    stack->addWidget(banner_);
+
+    // The work row.
+    auto* work = new QWidget(content);
+    auto* row = new QHBoxLayout(work);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    sidebar_ = placeholder(u"sidebar"_s, u"Library"_s, Theme::panel(), work);
+    row->addWidget(sidebar_);
+    libraryGrid_ = placeholder(u"libraryGrid"_s, u"Library grid"_s, Theme::window(), work);
+    row->addWidget(libraryGrid_, 1);
+    captureView_ = placeholder(u"captureView"_s, u"Capture"_s, Theme::window(), work);
+    row->addWidget(captureView_, 1);
+    editArea_ = new QWidget(work);
+    editArea_->setObjectName(u"editArea"_s);
+    auto* edit = new QVBoxLayout(editArea_);
+    edit->setContentsMargins(0, 0, 0, 0);
+    edit->setSpacing(0);
+    viewer_ = placeholder(u"viewer"_s, QString(), Theme::window(), editArea_);
+    edit->addWidget(viewer_, 1);
+    filmstrip_ = new FilmstripView(parts_.frames, parts_.filmstrip, editArea_);
+    edit->addWidget(filmstrip_);
+    row->addWidget(editArea_, 1);
+    inspector_ = placeholder(u"inspector"_s, u"Adjust"_s, Theme::panel(), work);
+    row->addWidget(inspector_);
+    infoPanel_ = placeholder(u"infoPanel"_s, u"Info"_s, Theme::panel(), work);
+    row->addWidget(infoPanel_);
+    stack->addWidget(work, 1);
+    setCentralWidget(content);
+
+    // The notice, over the content's bottom edge.
+    notice_ = new QLabel(content);
+    notice_->setObjectName(u"notice"_s);
+    notice_->setFont(Theme::font(12, QFont::Medium));
+    notice_->setContentsMargins(14, 8, 14, 8);
+    notice_->setStyleSheet(u"QLabel#notice { background: rgba(%1,%2,%3,0.96); border: 1px solid rgba(255,255,255,0.08);"
+                           u" border-radius: 15px; color: rgba(255,255,255,0.92); }"_s.arg(Theme::panel().red())
+                               .arg(Theme::panel().green())
+                               .arg(Theme::panel().blue()));
+    auto* shadow = new QGraphicsDropShadowEffect(notice_);
+    shadow->setColor(QColor(0, 0, 0, int(0.35 * 255)));
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 2);
+    notice_->setGraphicsEffect(shadow);
+    notice_->hide();
+
+    RollStore& store = parts_.store;
+    connect(&parts_.layout, &LayoutStore::currentChanged, this, &MainWindow::relayout);
+    for (auto changed : {&RollStore::rollChanged, &RollStore::selectedChanged, &RollStore::searchChanged,
+                         &RollStore::collectionChanged})
+        connect(&store, changed, this, &MainWindow::relayout);
+    connect(&store, &RollStore::catalogProblemChanged, this, &MainWindow::updateBanner);
+    connect(&store, &RollStore::problemItemChanged, this, &MainWindow::updateBanner);
+    connect(&store, &RollStore::noticeChanged, this, &MainWindow::updateNotice);
+    for (auto changed : {&RollStore::viewModeChanged, &RollStore::cropModeChanged, &RollStore::dustModeChanged,
+                         &RollStore::zoomChanged})
+        connect(&store, changed, filmstrip_, &FilmstripView::refreshTools);
+
+    bindSheet(u"Export"_s, &RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged);
+    bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,
+              &RollStore::showContactSheetChanged);
+    bindSheet(u"Rename"_s, &RollStore::showRename, &RollStore::setShowRename, &RollStore::showRenameChanged);
+    bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
+    bindSheet(u"Feedback"_s, &RollStore::showFeedback, &RollStore::setShowFeedback,
+              &RollStore::showFeedbackChanged);
+    bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,
+              &RollStore::showShortcutsChanged);
+
+    // The settings window, a window of its own.
+    auto* settings = new QAction(u"Settings…"_s, this);
+    settings->setShortcut(QKeySequence::Preferences);
+    connect(settings, &QAction::triggered, this, [this] {
+        if (!settings_) {
+            settings_ = placeholder(u"settingsWindow"_s, u"Settings"_s, Theme::panel(), nullptr);
+            settings_->setAttribute(Qt::WA_DeleteOnClose);
+            settings_->setWindowTitle(u"Settings"_s);
+            settings_->resize(560, 420);
+        }
+        settings_->show();
+        settings_->raise();
+    });
+    addAction(settings);
+
+    relayout();
+    updateBanner();
+    updateNotice();
+}
+
+MainWindow::~MainWindow() {
+    *lifetime_ = false;
+    delete settings_;
+    if (Training::shared().switchMode && shown_)
+        Training::shared().switchMode = {};
+}
+
+void MainWindow::setMode(AppMode mode) {
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    parts_.defaults.setValue(u"lastMode"_s, appModeName(mode));
+    if (mode == AppMode::Edit) {
+        RollStore& store = parts_.store;
+        if (store.viewMode() != ViewMode::after)
+            store.setViewMode(ViewMode::after);
+        if (store.split() != 0.5)
+            store.setSplit(0.5);
+    }
+    relayout();
+    emit modeChanged(mode);
+}
+
+void MainWindow::relayout() {
+    const PanelLayout& layout = parts_.layout.current();
+    const RollStore& store = parts_.store;
+    const bool editing = mode_ == AppMode::Edit || mode_ == AppMode::Print;
+    sidebar_->setFixedWidth(int(layout.sidebarWidth));
+    inspector_->setFixedWidth(int(layout.inspectorWidth));
+    infoPanel_->setFixedWidth(int(layout.inspectorWidth));
+    sidebar_->setVisible(layout.showSidebar);
+    libraryGrid_->setVisible(mode_ == AppMode::Library);
+    captureView_->setVisible(mode_ == AppMode::Capture);
+    editArea_->setVisible(editing);
+    filmstrip_->setVisible(editing && layout.showFilmstrip);
+    inspector_->setVisible(editing && layout.showInspector);
+    infoPanel_->setVisible(mode_ == AppMode::Library && layout.showInspector && !showsResults(store) &&
+                           store.frame() != nullptr);
+    const AppMode modes[] = {AppMode::Library, AppMode::Capture, AppMode::Edit, AppMode::Print};
+    for (qsizetype i = 0; i < modeButtons_.size(); ++i)
+        modeButtons_[i]->setChecked(modes[i] == mode_);
+}
+
+void MainWindow::updateBanner() {
+    const RollStore& store = parts_.store;
+    banner_->setVisible(store.catalogProblem().has_value());
+    bannerText_->setText(store.catalogProblem().value_or(QString()));
+    bannerReveal_->setText(store.problemItem() ? u"Show in File Manager"_s : u"Show Catalog"_s);
+    bannerHide_->setVisible(parts_.catalogOpen && parts_.catalogOpen());
+}
+
+void MainWindow::updateNotice() {
+    const std::optional<QString>& notice = parts_.store.notice();
+    notice_->setVisible(notice.has_value());
+    if (!notice)
+        return;
+    notice_->setText(u"✓  "_s + *notice);
+    notice_->adjustSize();
+    placeNotice();
+    notice_->raise();
+}
+
+void MainWindow::placeNotice() {
+    const QWidget* content = centralWidget();
+    notice_->move((content->width() - notice_->width()) / 2, content->height() - 28 - notice_->height());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeNotice();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    placeNotice();
+    Training::shared().switchMode = [this](AppMode mode) { setMode(mode); };
+    if (captureOnCamera_)
+        checkCamera(mode_, 0);
+}
+
+void MainWindow::checkCamera(AppMode starting, int checksDone) {
+    if (mode_ != starting)
+        return;
+    if (parts_.store.capture().state().kind != CaptureManager::CameraState::Kind::searching) {
+        setMode(AppMode::Capture);
+        return;
+    }
+    if (checksDone + 1 >= captureChecks)
+        return;  // the twentieth wait would end without another check
+    std::weak_ptr<bool> alive = lifetime_;
+    parts_.clock.schedule(Clock::Duration{captureCheckMs}, [this, alive, starting, checksDone] {
+        if (alive.lock())
+            checkCamera(starting, checksDone + 1);
+    });
+}
+
+void MainWindow::bindSheet(const QString& title, const bool& (RollStore::*flag)() const, void (RollStore::*setFlag)(bool),
+                           void (RollStore::*changed)()) {
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName(u"sheet:"_s + title);
+    sheet->setWindowTitle(title);
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->addWidget(new QLabel(title, sheet));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
+    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+    RollStore& store = parts_.store;
+    auto follow = [sheet, flag, &store] {
+        if ((store.*flag)() && !sheet->isVisible())
+            sheet->open();
+        else if (!(store.*flag)() && sheet->isVisible())
+            sheet->hide();
+    };
+    connect(&store, changed, sheet, follow);
+    connect(sheet, &QDialog::finished, this, [&store, setFlag] { (store.*setFlag)(false); });
+    if ((store.*flag)())
+        QMetaObject::invokeMethod(sheet, follow, Qt::QueuedConnection);
+}

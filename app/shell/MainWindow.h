@@ -1,0 +1,110 @@
+// The application's one window: the top bar, the catalogue-problem banner,
+// the work row of the current mode (sidebar, centre, right-hand panel), the
+// notice over its bottom edge and the sheets of the document store.
+//
+// The window owns its mode. Every change of mode is stored as "lastMode";
+// entering Edit puts the viewer back on After with the split in the middle.
+// A window that opens after a run that ended in Capture checks the camera
+// every 0.25 s, at most 20 times, and switches to Capture once no camera is
+// being searched for any more, unless the mode changed meanwhile.
+//
+// Views that come with their own components later (viewer, inspector,
+// library grid, sidebar, information panel, capture view, the sheets) are
+// plain placeholders here; a sheet's placeholder writes its flag back when
+// it closes.
+#pragma once
+
+#include <functional>
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/shell/AppMode.h"
+#include "app/shell/FilmstripView.h"
+
+class Clock;
+class LayoutStore;
+class QAbstractItemModel;
+class QLabel;
+class QPushButton;
+class QSettings;
+class QToolButton;
+class RollStore;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    struct Parts {
+        RollStore& store;
+        LayoutStore& layout;
+        QSettings& defaults;  // where "lastMode" is written
+        Clock& clock;         // the deferred switch's waits
+        // Whether a catalogue is open, and the folder that holds it.
+        std::function<bool()> catalogOpen;
+        std::function<QString()> catalogFolder;
+        // The filmstrip's cells and what its clicks and keys do.
+        QAbstractItemModel* frames = nullptr;
+        FilmstripView::Actions filmstrip;
+    };
+
+    static constexpr QSize defaultSize{1440, 900};
+    static constexpr QSize minimumContentSize{1200, 760};
+    static constexpr int captureChecks = 20;
+    static constexpr int captureCheckMs = 250;
+
+    MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    AppMode mode() const { return mode_; }
+    // Changes the mode; the same mode again does nothing.
+    void setMode(AppMode mode);
+
+    // The window's parts, found by object name in tests: "topBar", "banner",
+    // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
+    // "inspector", "infoPanel", "notice".
+    FilmstripView* filmstrip() const { return filmstrip_; }
+
+    // The library grid shows search, collection or project hits rather than
+    // the open roll.
+    static bool showsResults(const RollStore& store);
+
+signals:
+    void modeChanged(AppMode mode);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    void updateBanner();
+    void updateNotice();
+    void placeNotice();
+    void checkCamera(AppMode starting, int checksDone);
+    void bindSheet(const QString& title, const bool& (RollStore::*flag)() const, void (RollStore::*setFlag)(bool),
+                   void (RollStore::*changed)());
+
+    Parts parts_;
+    AppMode mode_;
+    bool captureOnCamera_;
+    bool shown_ = false;
+    std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
+
+    QWidget* topBar_ = nullptr;
+    QList<QToolButton*> modeButtons_;
+    QWidget* banner_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    QPushButton* bannerReveal_ = nullptr;
+    QToolButton* bannerHide_ = nullptr;
+    QWidget* sidebar_ = nullptr;
+    QWidget* libraryGrid_ = nullptr;
+    QWidget* captureView_ = nullptr;
+    QWidget* editArea_ = nullptr;
+    QWidget* viewer_ = nullptr;
+    FilmstripView* filmstrip_ = nullptr;
+    QWidget* inspector_ = nullptr;
+    QWidget* infoPanel_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QPointer<QWidget> settings_;
+};

@@ -1,0 +1,21 @@
+// The mode the main window opens in: the launch option's mode when one was
+// given, else the mode the last run ended in, read from "lastMode". A last
+// run that ended in Capture opens in Edit and asks the window to switch to
+// Capture once the camera search has ended; Print, an unknown text or none
+// reads as Library.
+#pragma once
+
+#include "app/shell/AppMode.h"
+
+class QSettings;
+struct LaunchOptions;
+
+struct StartingMode {
+    AppMode mode = AppMode::Library;
+    bool captureOnCamera = false;
+
+    static AppMode lastMode(const QSettings& defaults);
+    static StartingMode of(const LaunchOptions& options, const QSettings& defaults);
+
+    friend bool operator==(const StartingMode&, const StartingMode&) = default;
+};

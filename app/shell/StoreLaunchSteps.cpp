@@ -1,0 +1,58 @@
+#include "app/shell/StoreLaunchSteps.h"
+
+#include "app/document/RollStore.h"
+#include "app/services/Backups.h"
+#include "app/services/Library.h"
+
+StoreLaunchSteps::StoreLaunchSteps(RollStore& store, AppDelegate& delegate, Hooks hooks)
+    : store_(store), delegate_(delegate), hooks_(std::move(hooks)) {}
+
+void StoreLaunchSteps::reportCatalogFailures() {
+    store_.reportCatalogFailures();
+}
+
+void StoreLaunchSteps::setShowWelcome(bool show) {
+    store_.setShowWelcome(show);
+}
+
+void StoreLaunchSteps::hookSelectAll() {
+    delegate_.setSelectAllFrames(hooks_.selectAll);
+}
+
+void StoreLaunchSteps::hookOpenFolder() {
+    delegate_.setOpenFolder(hooks_.openFolder);
+}
+
+void StoreLaunchSteps::restoreRolls(std::function<void()> done) {
+    done();
+}
+
+void StoreLaunchSteps::setUpCapture() {}
+
+void StoreLaunchSteps::fingerprintInBackground() {}
+
+void StoreLaunchSteps::refreshFolderIndex() {}
+
+void StoreLaunchSteps::backUpIfDue() {
+    Library::backUpIfDue();
+}
+
+void StoreLaunchSteps::backUpWhileOpen() {
+    Library::backUpWhileOpen();
+}
+
+std::optional<QString> StoreLaunchSteps::openProblem() {
+    return Library::openProblem();
+}
+
+std::optional<QString> StoreLaunchSteps::copyProblem() {
+    return Library::copyProblem();
+}
+
+void StoreLaunchSteps::setCatalogProblem(const QString& problem) {
+    store_.setCatalogProblem(problem);
+}
+
+void StoreLaunchSteps::runScripted(std::function<void()> done) {
+    done();
+}
