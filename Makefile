@@ -2,6 +2,7 @@
 #   make test   install missing Debian packages (as root), configure, build, run the tests
 #   make build  configure and build only
 #   make bench  build and run the benchmarks once
+#   make run    build, then start the application; FOLDER=<path> opens that folder as a roll
 # BUILD_TYPE=Debug|Release|RelWithDebInfo, SANITIZE=ON for ASan+UBSan.
 
 BUILD_TYPE ?= RelWithDebInfo
@@ -13,7 +14,7 @@ PACKAGES   := $(shell sed -e 's/\#.*//' deps/debian-packages.txt)
 export CCACHE_DIR ?= $(CURDIR)/.ccache
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build test bench clean
+.PHONY: all deps configure build test bench run clean
 
 all: build
 
@@ -45,6 +46,9 @@ test: build
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b" --benchmark_min_time=0.01 || true; done
+
+run: build
+	"$(BUILD_DIR)/app/orvane" $(if $(FOLDER),"$(FOLDER)",)
 
 clean:
 	rm -rf build

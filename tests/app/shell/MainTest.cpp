@@ -1,0 +1,337 @@
+#include <QAbstractItemModelTester>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/capture/CaptureManager.h"
+#include "app/document/Frame.h"
+#include "app/document/Roll.h"
+#include "app/shell/FilmstripRoles.h"
+#include "app/shell/LayoutStore.h"
+#include "app/shell/MainWindow.h"
+#include "app/shell/StartingMode.h"
+#include "app/scripted/LaunchOptions.h"
+#include "app/shell/Thumb.h"
+#include "support/StoreFixture.h"
+
+using namespace Qt::StringLiterals;
+using Kind = CaptureManager::CameraState::Kind;
+
+namespace {
+
+const QStringList parts{u"sidebar"_s, u"libraryGrid"_s, u"captureView"_s, u"viewer"_s,
+                        u"filmstrip"_s, u"inspector"_s, u"infoPanel"_s};
+
+// A window over the fixture's store, with a layout and defaults of its own.
+struct Window {
+    StoreFixture& fixture;
+    QTemporaryDir dir;
+    QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
+    LayoutStore layout{defaults, {}, fixture.dialogs};
+    bool catalogOpen = false;
+    std::unique_ptr<MainWindow> window;
+
+    Window(StoreFixture& f, AppMode mode, bool captureOnCamera = false, bool show = true) : fixture(f) {
+        window = std::make_unique<MainWindow>(
+            MainWindow::Parts{
+                .store = fixture.store(),
+                .layout = layout,
+                .defaults = defaults,
+                .clock = fixture.clock,
+                .catalogOpen = [this] { return catalogOpen; },
+                .catalogFolder = [] { return u"/catalogue/folder"_s; },
+                .frames = nullptr,
+                .filmstrip = {},
+            },
+            mode, captureOnCamera);
+        if (show) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        }
+    }
+
+    QWidget* part(const QString& name) const { return window->findChild<QWidget*>(name); }
+    QStringList visibleParts() const {
+        QStringList shown;
+        for (const QString& name : parts)
+            if (part(name)->isVisibleTo(window.get()))
+                shown << name;
+        return shown;
+    }
+    void setFlags(bool sidebar, bool inspector, bool filmstrip) {
+        PanelLayout changed = layout.current();
+        changed.showSidebar = sidebar;
+        changed.showInspector = inspector;
+        changed.showFilmstrip = filmstrip;
+        layout.setCurrent(changed);
+    }
+};
+
+// An open roll of `count` frames with the first current.
+void openRoll(RollStore& store, int count) {
+    auto roll = std::make_shared<Roll>(u"/rolls/r1"_s);
+    FrameList frames;
+    for (int i = 0; i < count; ++i)
+        frames.push_back(std::make_shared<Frame>(u"/rolls/r1/f%1.tif"_s.arg(i), Frame::defaultSettings()));
+    roll->setFrames(frames);
+    store.setRoll(roll);
+    store.setSelected(0);
+}
+
+}  // namespace
+
+class MainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowOpensAtItsSizeNoSmallerThanItsMinimum() {
+        StoreFixture fixture;
+        Window w(fixture, AppMode::Edit);
+        QCOMPARE(w.window->size(), QSize(1440, 900));
+        QCOMPARE(w.window->minimumSize(), QSize(1200, 760));
+    }
+
+    void eachModeShowsItsOwnParts_data() {
+        QTest::addColumn<AppMode>("mode");
+        QTest::addColumn<bool>("flags");      // sidebar, inspector and filmstrip on (else all off)
+        QTest::addColumn<int>("situation");   // 0 a current frame, 1 no roll, 2 search results
+        QTest::addColumn<QStringList>("shown");
+        const QStringList edit{u"sidebar"_s, u"viewer"_s, u"filmstrip"_s, u"inspector"_s};
+        QTest::newRow("Edit") << AppMode::Edit << true << 0 << edit;
+        QTest::newRow("Print equals Edit") << AppMode::Print << true << 0 << edit;
+        QTest::newRow("Edit, panels off") << AppMode::Edit << false << 0 << QStringList{u"viewer"_s};
+        QTest::newRow("Capture hides inspector and filmstrip")
+            << AppMode::Capture << true << 0 << QStringList{u"sidebar"_s, u"captureView"_s};
+        QTest::newRow("Capture, sidebar off") << AppMode::Capture << false << 0 << QStringList{u"captureView"_s};
+        QTest::newRow("Library with a current frame")
+            << AppMode::Library << true << 0 << QStringList{u"sidebar"_s, u"libraryGrid"_s, u"infoPanel"_s};
+        QTest::newRow("Library without a frame")
+            << AppMode::Library << true << 1 << QStringList{u"sidebar"_s, u"libraryGrid"_s};
+        QTest::newRow("Library showing results")
+            << AppMode::Library << true << 2 << QStringList{u"sidebar"_s, u"libraryGrid"_s};
+        QTest::newRow("Library, inspector off") << AppMode::Library << false << 0 << QStringList{u"libraryGrid"_s};
+    }
+    void eachModeShowsItsOwnParts() {
+        QFETCH(AppMode, mode);
+        QFETCH(bool, flags);
+        QFETCH(int, situation);
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        if (situation != 1)
+            openRoll(store, 3);
+        Window w(fixture, mode);
+        w.setFlags(flags, flags, flags);
+        if (situation == 2)
+            store.setCollection(Collection{});
+        QTEST(w.visibleParts(), "shown");
+        // The flags keep their values whatever the mode shows.
+        QCOMPARE(w.layout.current().showFilmstrip, flags);
+        QCOMPARE(w.layout.current().showInspector, flags);
+    }
+
+    void enteringEditResetsTheViewerOnlyOnAChange() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.setViewMode(ViewMode::before);
+        store.setSplit(0.3);
+        Window w(fixture, AppMode::Edit);
+        // Opening in Edit keeps what the viewer has.
+        QCOMPARE(store.viewMode(), ViewMode::before);
+        QCOMPARE(store.split(), 0.3);
+        w.window->setMode(AppMode::Edit);
+        QCOMPARE(store.viewMode(), ViewMode::before);
+
+        w.window->setMode(AppMode::Print);
+        QCOMPARE(store.viewMode(), ViewMode::before);
+        QCOMPARE(store.split(), 0.3);
+        w.window->setMode(AppMode::Edit);
+        QCOMPARE(store.viewMode(), ViewMode::after);
+        QCOMPARE(store.split(), 0.5);
+
+        // Already there: nothing is written, so nothing is announced.
+        QSignalSpy modes(&store, &RollStore::viewModeChanged);
+        QSignalSpy splits(&store, &RollStore::splitChanged);
+        w.window->setMode(AppMode::Library);
+        w.window->setMode(AppMode::Edit);
+        QCOMPARE(modes.count(), 0);
+        QCOMPARE(splits.count(), 0);
+    }
+
+    void everyModeChangeIsStoredAsTheLastMode() {
+        StoreFixture fixture;
+        Window w(fixture, AppMode::Library);
+        QVERIFY(!w.defaults.contains(u"lastMode"_s));
+        QSignalSpy changes(w.window.get(), &MainWindow::modeChanged);
+        for (AppMode mode : {AppMode::Capture, AppMode::Edit, AppMode::Print, AppMode::Library}) {
+            w.window->setMode(mode);
+            QCOMPARE(w.defaults.value(u"lastMode"_s).toString(), appModeName(mode));
+        }
+        QCOMPARE(changes.count(), 4);
+        w.defaults.setValue(u"lastMode"_s, u"Edit"_s);
+        w.window->setMode(AppMode::Library);  // the same mode: no change
+        QCOMPARE(w.defaults.value(u"lastMode"_s).toString(), u"Edit"_s);
+    }
+
+    void theStartingModeFollowsTheLastRun_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("given");  // -1: no "--mode"
+        QTest::addColumn<AppMode>("mode");
+        QTest::addColumn<bool>("captureOnCamera");
+        QTest::newRow("first run") << QVariant() << -1 << AppMode::Library << false;
+        QTest::newRow("Edit") << QVariant(u"Edit"_s) << -1 << AppMode::Edit << false;
+        QTest::newRow("Library") << QVariant(u"Library"_s) << -1 << AppMode::Library << false;
+        QTest::newRow("Capture opens in Edit") << QVariant(u"Capture"_s) << -1 << AppMode::Edit << true;
+        QTest::newRow("Print") << QVariant(u"Print"_s) << -1 << AppMode::Library << false;
+        QTest::newRow("unreadable") << QVariant(u"edit"_s) << -1 << AppMode::Library << false;
+        QTest::newRow("given Capture") << QVariant(u"Edit"_s) << int(AppMode::Capture) << AppMode::Capture << false;
+    }
+    void theStartingModeFollowsTheLastRun() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, given);
+        QTemporaryDir dir;
+        QSettings defaults(dir.filePath(u"d.conf"_s), QSettings::IniFormat);
+        if (stored.isValid())
+            defaults.setValue(u"lastMode"_s, stored);
+        LaunchOptions options;
+        if (given >= 0) {
+            options.mode = AppMode(given);
+            options.modeGiven = true;
+        }
+        const StartingMode start = StartingMode::of(options, defaults);
+        QTEST(start.mode, "mode");
+        QTEST(start.captureOnCamera, "captureOnCamera");
+    }
+
+    void theDeferredCaptureSwitch_data() {
+        QTest::addColumn<int>("connectAfterMs");  // -1: never
+        QTest::addColumn<Kind>("state");
+        QTest::addColumn<bool>("byHand");          // the mode is changed to Library first
+        QTest::addColumn<int>("advanceMs");
+        QTest::addColumn<AppMode>("mode");
+        QTest::newRow("connected at once") << 0 << Kind::connected << false << 0 << AppMode::Capture;
+        QTest::newRow("connected after 1 s, at the next check")
+            << 1000 << Kind::connected << false << 250 << AppMode::Capture;
+        QTest::newRow("connected after 1 s, not before the next check")
+            << 1000 << Kind::connected << false << 249 << AppMode::Edit;
+        QTest::newRow("refused") << 500 << Kind::notAuthorized << false << 250 << AppMode::Capture;
+        QTest::newRow("still searching after 20 checks") << 5000 << Kind::connected << false << 5000 << AppMode::Edit;
+        QTest::newRow("mode changed by hand") << 1000 << Kind::connected << true << 1000 << AppMode::Library;
+    }
+    void theDeferredCaptureSwitch() {
+        QFETCH(int, connectAfterMs);
+        QFETCH(Kind, state);
+        QFETCH(bool, byHand);
+        QFETCH(int, advanceMs);
+        StoreFixture fixture;
+        CaptureManager& capture = fixture.store().capture();
+        if (connectAfterMs == 0)
+            capture.setState({state, u"Nikon Z 6"_s, true});
+        Window w(fixture, AppMode::Edit, true);
+        if (connectAfterMs > 0) {
+            fixture.clock.advance(connectAfterMs);
+            QCOMPARE(w.window->mode(), AppMode::Edit);
+            if (byHand)
+                w.window->setMode(AppMode::Library);
+            capture.setState({state, QString(), false});
+        }
+        fixture.clock.advance(advanceMs);
+        QTEST(w.window->mode(), "mode");
+        if (w.window->mode() == AppMode::Capture)
+            QCOMPARE(w.defaults.value(u"lastMode"_s).toString(), u"Capture"_s);
+    }
+
+    void withoutTheFlagTheWindowNeverSwitches() {
+        StoreFixture fixture;
+        Window w(fixture, AppMode::Edit, false);
+        fixture.store().capture().setState({Kind::connected, u"Nikon Z 6"_s, true});
+        fixture.clock.advance(1000);
+        QCOMPARE(w.window->mode(), AppMode::Edit);
+    }
+
+    void theBannerRevealsAndHides() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        Window w(fixture, AppMode::Edit);
+        auto* banner = w.part(u"banner"_s);
+        auto* reveal = w.window->findChild<QPushButton*>(u"bannerReveal"_s);
+        auto* hide = w.window->findChild<QToolButton*>(u"bannerHide"_s);
+        QVERIFY(!banner->isVisible());
+
+        // No catalogue: the problem can't be hidden; the catalogue folder is
+        // revealed.
+        store.setCatalogProblem(u"The catalog could not be opened."_s);
+        QVERIFY(banner->isVisible());
+        QCOMPARE(w.window->findChild<QLabel*>(u"bannerText"_s)->text(), u"The catalog could not be opened."_s);
+        QCOMPARE(reveal->text(), u"Show Catalog"_s);
+        QVERIFY(!hide->isVisible());
+        reveal->click();
+        QCOMPARE(fixture.opener.revealed.back(), QStringList{u"/catalogue/folder"_s});
+
+        // A catalogue and a problem item.
+        w.catalogOpen = true;
+        store.setCatalogProblem(std::nullopt);
+        store.setCatalogProblem(u"A frame could not be saved."_s);
+        store.setProblemItem(u"/rolls/r1/f1.tif"_s);
+        QCOMPARE(reveal->text(), u"Show in File Manager"_s);
+        QVERIFY(hide->isVisible());
+        QCOMPARE(hide->toolTip(), u"Hide this message"_s);
+        reveal->click();
+        QCOMPARE(fixture.opener.revealed.back(), QStringList{u"/rolls/r1/f1.tif"_s});
+        hide->click();
+        QCOMPARE(store.catalogProblem(), std::nullopt);
+        QVERIFY(!banner->isVisible());
+        store.setCatalogProblem(u"Again."_s);
+        QVERIFY(banner->isVisible());
+    }
+
+    void aSecondNoticeReplacesTheFirstAndStaysItsFullTime() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        Window w(fixture, AppMode::Edit);
+        auto* notice = w.window->findChild<QLabel*>(u"notice"_s);
+        QVERIFY(!notice->isVisible());
+        store.announce(u"Copied settings"_s);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().endsWith(u"Copied settings"_s));
+        fixture.clock.advance(2000);
+        store.announce(u"Pasted settings"_s);
+        QVERIFY(notice->text().endsWith(u"Pasted settings"_s));
+        fixture.clock.advance(3499);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().endsWith(u"Pasted settings"_s));
+        fixture.clock.advance(1);
+        QVERIFY(!notice->isVisible());
+        // Floats 28 above the bottom edge, centred.
+        store.announce(u"Third"_s);
+        const QWidget* content = w.window->centralWidget();
+        QCOMPARE(notice->geometry().bottom() + 1, content->height() - 28);
+        QVERIFY(qAbs(notice->geometry().center().x() - content->width() / 2) <= 1);
+    }
+
+    void aSheetPlaceholderWritesItsFlagBackOnClose() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        Window w(fixture, AppMode::Edit);
+        auto* sheet = w.window->findChild<QDialog*>(u"sheet:Export"_s);
+        QVERIFY(!sheet->isVisible());
+        store.setShowExport(true);
+        QVERIFY(sheet->isVisible());
+        sheet->reject();
+        QCOMPARE(store.showExport(), false);
+        store.setShowRename(true);
+        auto* rename = w.window->findChild<QDialog*>(u"sheet:Rename"_s);
+        QVERIFY(rename->isVisible());
+        store.setShowRename(false);
+        QVERIFY(!rename->isVisible());
+    }
+};
+
+QTEST_MAIN(MainTest)
+#include "MainTest.moc"
