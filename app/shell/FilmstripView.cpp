@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -136,7 +137,8 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     strip_->setDragEnabled(false);
     strip_->setContextMenuPolicy(Qt::NoContextMenu);
     strip_->setMouseTracking(false);
-    strip_->setSpacing(cellGap / 2);
+    strip_->setSpacing(0);
+    strip_->setGridSize(Thumb::size() + QSize(cellGap, 0));
     strip_->setFrameShape(QFrame::NoFrame);
     strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -152,8 +154,9 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
         strip_->setModel(model_);
         // The margins put the first cell 14 from the left edge and centre the
         // row in the band.
-        const int vertical = (stripHeight - Thumb::size().height()) / 2 - cellGap / 2;
-        strip_->setMargins(sidePadding - cellGap / 2, vertical, sidePadding - cellGap / 2, vertical);
+        const int vertical = (stripHeight - Thumb::size().height()) / 2;
+        strip_->setMargins(sidePadding - cellGap / 2, vertical, sidePadding - cellGap / 2,
+                           stripHeight - Thumb::size().height() - vertical);
         connect(model_, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                     if (roles.isEmpty() || roles.contains(FilmstripRoles::Current))
@@ -200,7 +203,17 @@ void FilmstripView::scrollToCurrent() {
     // Lays the cells out first, so that a model filled a moment ago scrolls
     // too.
     strip_->doItemsLayout();
-    strip_->scrollTo(model_->index(shownCurrent_, 0), QAbstractItemView::EnsureVisible);
+    // The smallest movement that shows the whole cell (the view's own
+    // `scrollTo` leaves the last column of pixels of a grid cell out).
+    const QRect cell = strip_->visualRect(model_->index(shownCurrent_, 0));
+    const QRect port = strip_->viewport()->rect();
+    int by = 0;
+    if (cell.left() < port.left())
+        by = cell.left() - port.left();
+    else if (cell.right() > port.right())
+        by = std::min(cell.right() - port.right(), cell.left() - port.left());
+    if (by != 0)
+        strip_->horizontalScrollBar()->setValue(strip_->horizontalScrollBar()->value() + by);
 }
 
 void FilmstripView::refreshTools() {
