@@ -108,6 +108,26 @@ void BM_OpenKnownRoll(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenKnownRoll)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
+// For comparison: the frames of the folder as a browsed folder gets them
+// (listing, order, frames; no catalogue, no sidecars), and its sidecars
+// read alone.
+void BM_ListFrames(benchmark::State& state) {
+    Bench& b = bench();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RollStore::loadFrames(b.folder, std::nullopt));
+    state.counters["frames"] = files;
+}
+BENCHMARK(BM_ListFrames)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void BM_ReadSidecars(benchmark::State& state) {
+    Bench& b = bench();
+    const FrameList frames = RollStore::loadFrames(b.folder, std::nullopt);
+    for (auto _ : state)
+        for (const auto& frame : frames)
+            benchmark::DoNotOptimize(Library::legacySidecar(frame->file()));
+}
+BENCHMARK(BM_ReadSidecars)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -495,7 +495,6 @@ class RollStore : public QObject, public RollOpener {
     virtual bool beforeIsCurrent() const;
     virtual bool finishLook(Frame& frame);
 
-
     // ---- Opening folders and loading rolls ---------------------------------
     // A folder the user points at becomes a roll on screen: a catalogue roll
     // when it directly holds scans (or holds none anywhere below it), else it
@@ -574,8 +573,8 @@ class RollStore : public QObject, public RollOpener {
     // shows it.
     void openAsRoll(const QString& folder);
     // Where opening joins selection and roll analysis; until those come,
-    // showing sets the open roll and the selected index, and recalling roll
-    // measures does nothing.
+    // showing loads a shell and sets the open roll and the selected index,
+    // selecting sets the index, and recalling roll measures does nothing.
     virtual void showLoaded(std::shared_ptr<Roll> roll, int at);
     virtual void selectFound(int index);
     virtual void recallRollMeasures(Roll& roll);
