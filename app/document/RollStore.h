@@ -43,6 +43,7 @@
 #include "app/document/StoreServices.h"
 #include "app/document/StoreTypes.h"
 #include "app/document/TaskHandle.h"
+#include "app/services/FolderAccess.h"
 #include "client/records/Analysis.h"
 #include "client/records/Catalog.h"
 #include "client/records/Looks.h"
@@ -271,7 +272,7 @@ struct IndexRefreshRun {
     FIELD(std::optional<QString>, exportReportFolder, setExportReportFolder, std::nullopt) \
     FIELD(QStringList, exportUnreadable, setExportUnreadable, {})
 
-class RollStore : public QObject {
+class RollStore : public QObject, public RollOpener {
     Q_OBJECT
 
   public:
@@ -493,6 +494,91 @@ class RollStore : public QObject {
     virtual void dropUndoSteps();
     virtual bool beforeIsCurrent() const;
     virtual bool finishLook(Frame& frame);
+
+    // ---- Opening folders and loading rolls ---------------------------------
+    // A folder the user points at becomes a roll on screen: a catalogue roll
+    // when it directly holds scans (or holds none anywhere below it), else it
+    // is browsed. Loading lists the folder's scans in file-name order and
+    // reconciles them with the catalogue. Everything runs on the GUI thread;
+    // only the walk below a chosen folder runs on the viewer lane.
+  public:
+    // Put into temporary file names by the batch rename: the name before the
+    // rename, this mark, then the first 8 hex digits of a new UUID.
+    static constexpr QStringView renamingMark = u".corvel-renaming-";
+    // The one set of scan-file extensions: lower case, without the dot.
+    static const QSet<QString>& extensions();
+    // A directory entry is a scan when its lower-cased extension is one of
+    // `extensions()` and its name doesn't begin with "."; by name alone.
+    static bool isScanName(QStringView name);
+    // Whether the folder (links resolved) directly holds a scan; a folder
+    // that can't be listed holds none.
+    static bool holdsScans(const QString& folder);
+
+    // A folder chosen in the panel, handed over by the desktop or the command
+    // line, or dropped on the sidebar. Nothing there, or not a folder: a
+    // notice. Holding scans: opened as a roll at once. Otherwise the folder
+    // is walked 8 levels down on the viewer lane; it is then browsed when
+    // roll folders lie below it, else opened as an empty roll. Returns
+    // before the walk ends.
+    void openFolder(const QString& folder) override;
+    // Creates the folder and opens it as a roll; comes with adding rolls.
+    void newRoll(const QString& folder) override;
+    // Shows a folder without adding it to the catalogue or the roll list; a
+    // known roll of the same folder is shown instead.
+    void browse(const QString& folder);
+    // Shows a found image's roll and selects the image; true when a roll was
+    // shown for it. An image of a roll that isn't known or is offline gives
+    // a notice and changes nothing.
+    bool open(const SearchHit& hit);
+    // The open roll, or while the results are shown the roll behind them.
+    std::shared_ptr<Roll> openRoll() const;
+
+    // A loaded roll of the folder, with the catalogue's record or without
+    // one (a browsed folder): its frames, title, stock, details, date, and
+    // the roll's stock written into frames of process 2 and later.
+    std::shared_ptr<Roll> loadRoll(const QString& folder, const std::optional<CorvelCore::RollRecord>& record);
+    // An unloaded roll for the film-roll list: no frames, the catalogue's
+    // count; mixed when its id is in `mixed`.
+    static std::shared_ptr<Roll> rollShell(const QString& folder, const CorvelCore::RollRecord& record,
+                                           const QSet<QString>& mixed);
+    // The folder's scans as frames in file-name order (numbered from 1), at
+    // their paths in the resolved folder. With a roll id and an open
+    // catalogue the listing is reconciled with the catalogue (taking legacy
+    // sidecars of new files) and the frames get its settings, ratings,
+    // labels, notes and tags; a failure is reported once and the frames are
+    // built without it. Files left under temporary names are put back first.
+    static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
+    // Moves files an interrupted batch rename left under temporary names back
+    // to their names, unless that name is taken (never replacing a file) or
+    // would not be a plain name. Failures are ignored.
+    static void recoverRenames(const QString& folder);
+    // Lists an unloaded roll's folder the first time it is shown.
+    void ensureLoaded(Roll& roll);
+    // Takes up what was saved in the catalogue since the roll was loaded:
+    // new stored settings replace a frame's settings (dropping its analysis
+    // and thumbnail); rating, label, notes, edited mark and tags always.
+    // Keeps the frame objects and the frame list.
+    void refreshFromCatalog(Roll& roll);
+    // Writes the roll's film stock into its frames of process 2 and later;
+    // no undo step, no save.
+    static void syncFilmStock(Roll& roll);
+    // The frame of an image found by a search, a project or a collection.
+    // Without settings it has the defaults and keeps the stored text unread.
+    static std::shared_ptr<Frame> frameFor(const CorvelCore::FoundImage& found, int number,
+                                           std::optional<CorvelCore::ConversionSettings> settings);
+
+  private:
+    // Registers the folder in the catalogue (when open), loads it, puts it
+    // first in the roll list in place of any roll of the same folder, and
+    // shows it.
+    void openAsRoll(const QString& folder);
+    // Where opening joins selection and roll analysis; until those come,
+    // showing loads a shell and sets the open roll and the selected index,
+    // selecting sets the index, and recalling roll measures does nothing.
+    virtual void showLoaded(std::shared_ptr<Roll> roll, int at);
+    virtual void selectFound(int index);
+    virtual void recallRollMeasures(Roll& roll);
+    // ---- End of opening folders and loading rolls --------------------------
 
     StoreServices services_;
 };

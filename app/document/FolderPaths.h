@@ -1,0 +1,40 @@
+// How the document model spells and compares folder and file paths.
+//
+// A roll is known by its folder's cleaned absolute path ("." and ".."
+// resolved, symbolic links kept), so two spellings of one folder name one
+// roll. A frame holds the path of its file inside the resolved folder
+// (symbolic links resolved), so whether a file lies in a roll's folder is
+// asked of the resolved forms of both.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace FolderPaths {
+
+// The absolute path with "." and ".." resolved, relative to the current
+// directory; symbolic links are not resolved. Empty stays empty.
+QString cleaned(const QString& path);
+
+// The path with symbolic links resolved; the cleaned path when it can't be
+// resolved (nothing there).
+QString resolved(const QString& path);
+
+// The same folder for the roll list: equal cleaned paths.
+bool sameFolder(const QString& a, const QString& b);
+
+// Whether `file` lies directly in `folder`, whatever links either path goes
+// through.
+bool holdsFile(const QString& folder, const QString& file);
+
+// The last component of the cleaned path ("" for the root).
+QString lastComponent(const QString& path);
+
+// The names of a folder's entries, one level, hidden ones included, in the
+// file system's order; empty when the folder can't be listed.
+QStringList entryNames(const QString& folder);
+
+// `folder` + "/" + `name`, without doubling a trailing slash.
+QString join(const QString& folder, const QString& name);
+
+}  // namespace FolderPaths

@@ -1,0 +1,358 @@
+// Loading rolls and their frames: listing a roll folder in file-name order,
+// putting back files of an interrupted rename, reconciling the listing with
+// the catalogue, building frames from its records, and refreshing loaded
+// rolls from it.
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCollator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+
+#include "app/document/FolderPaths.h"
+#include "app/document/RollStore.h"
+#include "app/services/ErrorText.h"
+#include "app/services/LegacySidecars.h"
+#include "app/services/Library.h"
+#include "app/services/Timing.h"
+#include "client/Catalog.h"
+#include "client/Engine.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fromStd(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::optional<QString> fromStd(const std::optional<std::string>& text) {
+    if (!text)
+        return std::nullopt;
+    return QString::fromStdString(*text);
+}
+
+// An open folder, closed when it goes.
+class FolderHandle {
+  public:
+    explicit FolderHandle(const QString& folder)
+        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Moves `from` to `to` inside the folder unless `to` exists; never replaces
+// a file, also one that appeared a moment ago. Where the file system can't
+// rename without replacing, a hard link and an unlink do the same.
+bool moveWithoutReplacing(const FolderHandle& folder, const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(folder.fd(), from.constData(), folder.fd(), to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::linkat(folder.fd(), from.constData(), folder.fd(), to.constData(), 0) != 0)
+        return false;
+    ::unlinkat(folder.fd(), from.constData(), 0);
+    return true;
+}
+
+// The order a file browser shows names in: letter case ignored, runs of
+// digits by their value, the user's locale.
+QCollator fileNameOrder() {
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+// Tag names by image id; a failure counts as no tags.
+QHash<QString, QStringList> tagsByImage(const CorvelCore::Catalog& catalog, const std::string& rollID) {
+    QHash<QString, QStringList> tags;
+    try {
+        for (const CorvelCore::ImageTags& entry : catalog.rollTags(rollID)) {
+            QStringList& names = tags[fromStd(entry.imageId)];
+            for (const std::string& name : entry.tags)
+                names << fromStd(name);
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return tags;
+}
+
+// What a catalogue record's settings text reads as: the settings when they
+// can be read, else the text kept unread.
+struct StoredSettings {
+    std::optional<CorvelCore::ConversionSettings> settings;
+    std::optional<std::string> unread;
+};
+
+StoredSettings readStored(const std::optional<std::string>& json) {
+    if (!json)
+        return {};
+    if (std::optional<CorvelCore::ConversionSettings> settings = CorvelCore::settingsFromJson(*json))
+        return {std::move(settings), std::nullopt};
+    return {std::nullopt, json};
+}
+
+// The frame's organising fields from its record.
+void takeRecordedState(Frame& frame, const CorvelCore::ImageRecord& record, const QStringList& tags) {
+    frame.setRating(record.rating);
+    frame.setLabel(record.label ? colorLabelNamed(fromStd(*record.label)) : std::nullopt);
+    frame.setNotes(record.notes ? fromStd(*record.notes) : QString());
+    frame.setUserEdited(record.edited);
+    frame.setTags(tags);
+}
+
+std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore::ImageRecord* record,
+                               const QHash<QString, QStringList>& tags) {
+    if (record == nullptr)
+        return std::make_shared<Frame>(file, number, Frame::defaultSettings(), false);
+    StoredSettings stored = readStored(record->settingsJson);
+    const bool confirmed = stored.settings.has_value();
+    auto frame = std::make_shared<Frame>(
+        file, number, confirmed ? std::move(*stored.settings) : Frame::defaultSettings(), confirmed);
+    frame->setUnreadSettingsJson(std::move(stored.unread));
+    const QString id = fromStd(record->id);
+    frame->setCatalogID(id);
+    takeRecordedState(*frame, *record, tags.value(id));
+    return frame;
+}
+
+// The roll's film stock: its own, else the one its folder's name names.
+std::optional<std::string> rollStock(const Roll& roll) {
+    if (roll.customStock())
+        return roll.customStock()->toStdString();
+    return CorvelCore::filmStockName(FolderPaths::lastComponent(roll.folder()).toStdString());
+}
+
+void readTiming(int frames, const QElapsedTimer& since) {
+    if (Timing::on())
+        Timing::line(QString::asprintf("roll read: %d frames in %.0f ms", frames,
+                                       static_cast<double>(since.nsecsElapsed()) / 1e6));
+}
+
+}  // namespace
+
+// ---- Rolls -----------------------------------------------------------------
+
+std::shared_ptr<Roll> RollStore::loadRoll(const QString& folder, const std::optional<CorvelCore::RollRecord>& record) {
+    QElapsedTimer since;
+    since.start();
+    const QString path = FolderPaths::cleaned(folder);
+    FrameList frames = loadFrames(path, record ? std::optional(fromStd(record->id)) : std::nullopt);
+    auto roll = std::make_shared<Roll>(path);
+    roll->setFrames(std::move(frames));
+    if (record) {
+        roll->setCatalogID(fromStd(record->id));
+        roll->setCustomTitle(fromStd(record->title));
+        roll->setCustomStock(fromStd(record->stock));
+    }
+    roll->setDetails(record ? RollDetails::fromJson(fromStd(record->detailsJson)).value_or(RollDetails{}) : RollDetails{});
+    if (record)
+        roll->setCatalogFilmType(record->filmType);
+    roll->setDate(RollDate::of(path, roll->details()));
+    roll->setLoaded(true);
+    roll->setKnownCount(0);
+    syncFilmStock(*roll);
+    recallRollMeasures(*roll);
+    readTiming(static_cast<int>(roll->frames().size()), since);
+    return roll;
+}
+
+std::shared_ptr<Roll> RollStore::rollShell(const QString& folder, const CorvelCore::RollRecord& record,
+                                           const QSet<QString>& mixed) {
+    const QString path = FolderPaths::cleaned(folder);
+    auto roll = std::make_shared<Roll>(path);
+    const QString id = fromStd(record.id);
+    roll->setCatalogID(id);
+    roll->setCustomTitle(fromStd(record.title));
+    roll->setCustomStock(fromStd(record.stock));
+    roll->setDetails(RollDetails::fromJson(fromStd(record.detailsJson)).value_or(RollDetails{}));
+    roll->setCatalogFilmType(record.filmType);
+    roll->setCatalogMixed(mixed.contains(id));
+    roll->setDate(RollDate::of(path, roll->details()));
+    roll->setLoaded(false);
+    roll->setKnownCount(static_cast<int>(std::clamp<std::int64_t>(record.imageCount, 0, std::numeric_limits<int>::max())));
+    return roll;
+}
+
+void RollStore::ensureLoaded(Roll& roll) {
+    if (roll.loaded())
+        return;
+    QElapsedTimer since;
+    since.start();
+    roll.setFrames(loadFrames(roll.folder(), roll.catalogID()));
+    roll.setLoaded(true);
+    recallRollMeasures(roll);
+    syncFilmStock(roll);
+    readTiming(static_cast<int>(roll.frames().size()), since);
+}
+
+void RollStore::syncFilmStock(Roll& roll) {
+    const std::optional<std::string> stock = rollStock(roll);
+    for (const std::shared_ptr<Frame>& frame : roll.frames()) {
+        if (frame->settings().processVersion < 2 || frame->settings().filmStock == stock)
+            continue;
+        CorvelCore::ConversionSettings settings = frame->settings();
+        settings.filmStock = stock;
+        frame->setSettings(std::move(settings));
+    }
+}
+
+// ---- Frames ----------------------------------------------------------------
+
+FrameList RollStore::loadFrames(const QString& folder, const std::optional<QString>& rollID) {
+    const QString resolved = FolderPaths::resolved(folder);
+    recoverRenames(resolved);
+
+    QStringList names = FolderPaths::entryNames(resolved);
+    names.removeIf([](const QString& name) { return !isScanName(name); });
+    const QCollator order = fileNameOrder();
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+
+    std::unordered_map<QString, CorvelCore::ImageRecord> records;
+    QHash<QString, QStringList> tags;
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (rollID && catalog != nullptr) {
+        std::vector<CorvelCore::ImportedEdits> imported;
+        std::vector<std::string> files;
+        files.reserve(static_cast<std::size_t>(names.size()));
+        for (const QString& name : std::as_const(names)) {
+            files.push_back(name.toStdString());
+            if (std::optional<CorvelCore::ImportedEdits> edits =
+                    Library::legacySidecar(FolderPaths::join(resolved, name)))
+                imported.push_back(std::move(*edits));
+        }
+        const std::string id = rollID->toStdString();
+        try {
+            for (CorvelCore::ImageRecord& record : catalog->syncImages(id, files, imported)) {
+                QString name = fromStd(record.fileName);
+                records.insert_or_assign(std::move(name), std::move(record));
+            }
+            Library::requestFingerprints();
+        } catch (const std::exception& error) {
+            records.clear();
+            Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                                   u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
+                                   u"and changes to it can't be saved: "_s + ErrorText::plain(error));
+        }
+        if (!records.empty())
+            tags = tagsByImage(*catalog, id);
+    }
+
+    FrameList frames;
+    frames.reserve(static_cast<std::size_t>(names.size()));
+    int number = 0;
+    for (const QString& name : std::as_const(names)) {
+        const auto found = records.find(name);
+        frames.push_back(frameOf(FolderPaths::join(resolved, name), ++number,
+                                 found == records.end() ? nullptr : &found->second, tags));
+    }
+    return frames;
+}
+
+void RollStore::recoverRenames(const QString& folder) {
+    const QStringList names = FolderPaths::entryNames(folder);
+    const QSet<QString> listed(names.begin(), names.end());
+    std::vector<std::pair<QString, QString>> moves;
+    for (const QString& name : names) {
+        const qsizetype mark = name.indexOf(renamingMark);
+        if (mark < 0)
+            continue;
+        // Only back to a plain name in this folder: never "", "." or "..".
+        QString original = name.left(mark);
+        if (original.isEmpty() || original == u"."_s || original == u".."_s || listed.contains(original))
+            continue;
+        moves.emplace_back(name, std::move(original));
+    }
+    if (moves.empty())
+        return;
+    const FolderHandle handle(folder);
+    if (!handle.valid())
+        return;
+    for (const auto& [from, to] : moves)
+        moveWithoutReplacing(handle, QFile::encodeName(from), QFile::encodeName(to));
+}
+
+std::shared_ptr<Frame> RollStore::frameFor(const CorvelCore::FoundImage& found, int number,
+                                           std::optional<CorvelCore::ConversionSettings> settings) {
+    const QString file = FolderPaths::join(fromStd(found.folderPath), fromStd(found.fileName));
+    const bool confirmed = settings.has_value();
+    auto frame = std::make_shared<Frame>(file, number, confirmed ? std::move(*settings) : Frame::defaultSettings(),
+                                         confirmed);
+    if (!confirmed)
+        frame->setUnreadSettingsJson(found.settingsJson);
+    frame->setRating(found.rating);
+    frame->setLabel(found.label ? colorLabelNamed(fromStd(*found.label)) : std::nullopt);
+    if (!found.imageId.empty())
+        frame->setCatalogID(fromStd(found.imageId));
+    frame->setNotes(found.notes ? fromStd(*found.notes) : QString());
+    frame->setUserEdited(found.edited);
+    return frame;
+}
+
+// ---- Refreshing ------------------------------------------------------------
+
+void RollStore::refreshFromCatalog(Roll& roll) {
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (!roll.catalogID() || catalog == nullptr)
+        return;
+    const std::string rollID = roll.catalogID()->toStdString();
+    std::unordered_map<QString, CorvelCore::ImageRecord> records;
+    try {
+        for (CorvelCore::ImageRecord& record : catalog->rollImages(rollID)) {
+            QString id = fromStd(record.id);
+            records.insert_or_assign(std::move(id), std::move(record));
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    const QHash<QString, QStringList> tags = tagsByImage(*catalog, rollID);
+
+    for (const std::shared_ptr<Frame>& frame : roll.frames()) {
+        if (!frame->catalogID())
+            continue;
+        const auto found = records.find(*frame->catalogID());
+        if (found == records.end())
+            continue;
+        const CorvelCore::ImageRecord& record = found->second;
+
+        StoredSettings stored = readStored(record.settingsJson);
+        const std::optional<std::string> storedText =
+            stored.settings ? std::optional(CorvelCore::settingsToJson(*stored.settings)) : record.settingsJson;
+        const std::optional<std::string> frameText = frame->settingsConfirmed()
+                                                         ? std::optional(CorvelCore::settingsToJson(frame->settings()))
+                                                         : frame->unreadSettingsJson();
+        if (storedText != frameText) {
+            const bool confirmed = stored.settings.has_value();
+            frame->setSettings(confirmed ? std::move(*stored.settings) : Frame::defaultSettings());
+            frame->setSettingsConfirmed(confirmed);
+            frame->setUnreadSettingsJson(confirmed ? std::nullopt : record.settingsJson);
+            frame->setAnalysis(std::nullopt);
+            frame->setThumbnail({});
+        }
+        takeRecordedState(*frame, record, tags.value(*frame->catalogID()));
+    }
+}

@@ -1,0 +1,369 @@
+// Loading a roll: the frames in file-name order, files put back after an
+// interrupted rename, stored settings that can't be read, browsed folders,
+// a catalogue that fails the reconciliation, roll shells, and refreshing a
+// loaded roll from the catalogue.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+#include "app/document/FolderPaths.h"
+#include "app/document/RollStore.h"
+#include "app/services/FrameSaver.h"
+#include "app/services/LegacySidecars.h"
+#include "app/services/Library.h"
+#include "client/Catalog.h"
+#include "client/Engine.h"
+#include "support/StoreFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool runSql(const char* sql) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK;
+    const bool ran = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList names(const FrameList& frames) {
+    QStringList list;
+    for (const auto& frame : frames)
+        list << frame->fileName();
+    return list;
+}
+
+QStringList entries(const QString& folder) {
+    QStringList list = FolderPaths::entryNames(folder);
+    list.sort();
+    return list;
+}
+
+std::optional<CorvelCore::RollRecord> recordOf(const QString& folder) {
+    for (CorvelCore::RollRecord& record : Library::catalog()->rolls())
+        if (QString::fromStdString(record.folderPath) == FolderPaths::cleaned(folder))
+            return record;
+    return std::nullopt;
+}
+
+CorvelCore::Analysis someAnalysis() {
+    CorvelCore::Analysis analysis{};
+    analysis.autoExposure = 0.5f;
+    return analysis;
+}
+
+}  // namespace
+
+class RollLoadingTest : public QObject {
+    Q_OBJECT
+
+    StoreFixture fixture_;
+    QStringList failures_;
+
+  private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(Library::catalog() != nullptr);
+        Library::setFailed([this](const QString& sentence) { failures_ << sentence; });
+    }
+
+    void init() { failures_.clear(); }
+
+    void cleanupTestCase() {
+        Library::setFailed([](const QString&) {});
+    }
+
+    // Scans only (no hidden ones), letter case ignored, numbers by value,
+    // numbered from 1; the frames' paths are those of the resolved folder.
+    void framesInFileNameOrder() {
+        const QString folder = fixture_.makeRoll(
+            u"order"_s, {u"b.NEF"_s, u"a.tif"_s, u".c.nef"_s, u"notes.txt"_s, u"frame10.dng"_s, u"frame9.dng"_s});
+        const QString link = fixture_.path(u"order-link"_s);
+        QVERIFY(QFile::link(folder, link));
+
+        const FrameList frames = RollStore::loadFrames(link, std::nullopt);
+        QCOMPARE(names(frames), (QStringList{u"a.tif"_s, u"b.NEF"_s, u"frame9.dng"_s, u"frame10.dng"_s}));
+        const QString real = QFileInfo(folder).canonicalFilePath();
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            QCOMPARE(frames[i]->number(), static_cast<int>(i) + 1);
+            QCOMPARE(frames[i]->file(), real + u'/' + frames[i]->fileName());
+            QVERIFY(FolderPaths::holdsFile(link, frames[i]->file()));
+        }
+        QVERIFY(!FolderPaths::holdsFile(fixture_.path(u"other"_s), frames[0]->file()));
+    }
+
+    void interruptedRenamesArePutBack_data() {
+        QTest::addColumn<QStringList>("files");  // each file holds its own name
+        QTest::addColumn<QStringList>("after");  // the folder's entries after loading
+        QTest::addColumn<QStringList>("frames");
+        const QString temp = u"x.nef.corvel-renaming-1a2b3c4d"_s;
+        QTest::newRow("alone") << QStringList{temp} << QStringList{u"x.nef"_s} << QStringList{u"x.nef"_s};
+        QTest::newRow("name taken") << QStringList{u"x.nef"_s, temp} << QStringList{u"x.nef"_s, temp}
+                                    << QStringList{u"x.nef"_s};
+        QTest::newRow("no name before the mark")
+            << QStringList{u".corvel-renaming-1a2b3c4d"_s} << QStringList{u".corvel-renaming-1a2b3c4d"_s}
+            << QStringList{};
+        QTest::newRow("the folder itself")
+            << QStringList{u"..corvel-renaming-1a2b3c4d"_s} << QStringList{u"..corvel-renaming-1a2b3c4d"_s}
+            << QStringList{};
+        QTest::newRow("the folder above")
+            << QStringList{u"...corvel-renaming-1a2b3c4d"_s} << QStringList{u"...corvel-renaming-1a2b3c4d"_s}
+            << QStringList{};
+    }
+    void interruptedRenamesArePutBack() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, frames);
+        const QString folder = fixture_.path(u"renames/"_s + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& file : files)
+            QVERIFY(writeFile(folder + u'/' + file, file.toUtf8()));
+        const QStringList above = entries(QFileInfo(folder).path());
+
+        QCOMPARE(names(RollStore::loadFrames(folder, std::nullopt)), frames);
+        QCOMPARE(entries(folder), after);
+        QCOMPARE(entries(QFileInfo(folder).path()), above);
+        // Every file keeps what it held: nothing was replaced.
+        if (files.size() == 2)
+            QCOMPARE(readFile(folder + u"/x.nef"_s), "x.nef");
+        else if (after == QStringList{u"x.nef"_s})
+            QCOMPARE(readFile(folder + u"/x.nef"_s), files.front().toUtf8());
+    }
+
+    // Two temporary files of one name: the first goes back, the second never
+    // replaces it.
+    void aPutBackNeverReplaces() {
+        const QString folder = fixture_.path(u"renames-twice"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QString a = u"x.nef.corvel-renaming-aaaaaaaa"_s;
+        const QString b = u"x.nef.corvel-renaming-bbbbbbbb"_s;
+        QVERIFY(writeFile(folder + u'/' + a, "first"));
+        QVERIFY(writeFile(folder + u'/' + b, "second"));
+        RollStore::recoverRenames(folder);
+        const QStringList left = entries(folder);
+        QCOMPARE(left.size(), 2);
+        QVERIFY(left.contains(u"x.nef"_s));
+        const QString stayed = left.contains(a) ? a : b;
+        QVERIFY(left.contains(stayed));
+        QCOMPARE(readFile(folder + u"/x.nef"_s), stayed == a ? "second" : "first");
+    }
+
+    // Stored settings this version can't read: default settings, not
+    // confirmed, the text kept; a refresh leaves all of it as it is.
+    void unreadableStoredSettings() {
+        const QString folder = fixture_.makeRoll(u"unread"_s, {u"a.tif"_s, u"b.tif"_s});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        const std::string id = store.rolls().front()->frames()[0]->catalogID()->toStdString();
+        const std::string text = R"({"processVersion": "soon", "exposure": [)";
+        Library::catalog()->saveImage(id, text, 2, std::string("blue"), CorvelCore::EditMark::keep);
+
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        const std::shared_ptr<Frame> frame = roll->frames()[0];
+        QCOMPARE(frame->settings(), Frame::defaultSettings());
+        QVERIFY(!frame->settingsConfirmed());
+        QCOMPARE(frame->unreadSettingsJson(), std::optional(text));
+        QCOMPARE(frame->rating(), 2);
+        QCOMPARE(frame->label(), std::optional(ColorLabel::blue));
+        // The other frame was never saved: no settings text at all.
+        QVERIFY(!roll->frames()[1]->settingsConfirmed());
+        QVERIFY(!roll->frames()[1]->unreadSettingsJson());
+
+        frame->setAnalysis(someAnalysis());
+        store.refreshFromCatalog(*roll);
+        QCOMPARE(frame->settings(), Frame::defaultSettings());
+        QVERIFY(!frame->settingsConfirmed());
+        QCOMPARE(frame->unreadSettingsJson(), std::optional(text));
+        QVERIFY(frame->analysis().has_value());
+        QCOMPARE(Library::catalog()->rollImages(roll->catalogID()->toStdString()).front().settingsJson,
+                 std::optional(text));
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // A legacy sidecar counts for a new catalogue roll's files; a browsed
+    // folder reads none and writes nothing to the catalogue.
+    void sidecarsOnlyForCatalogueRolls_data() {
+        QTest::addColumn<bool>("browsed");
+        QTest::newRow("catalogue roll") << false;
+        QTest::newRow("browsed") << true;
+    }
+    void sidecarsOnlyForCatalogueRolls() {
+        QFETCH(bool, browsed);
+        const QString folder = fixture_.makeRoll(u"sidecars-"_s + (browsed ? u"browsed"_s : u"roll"_s), {u"a.tif"_s});
+        const QByteArray sidecar = R"({"rating": 4, "label": "red", "settings": {"film_type": "slide"}})";
+        const QString sidecarPath = Library::legacySidecarPath(folder + u"/a.tif"_s);
+        QVERIFY(writeFile(sidecarPath, sidecar));
+        const QDateTime written = QFileInfo(sidecarPath).lastModified();
+
+        RollStore& store = fixture_.store();
+        if (browsed)
+            store.browse(folder);
+        else
+            store.openFolder(folder);
+        const std::shared_ptr<Frame> frame = store.roll()->frames().front();
+        if (browsed) {
+            QVERIFY(store.roll()->isBrowsing());
+            QVERIFY(!recordOf(folder));
+            QVERIFY(!frame->catalogID());
+            QCOMPARE(frame->rating(), 0);
+            QVERIFY(!frame->label());
+            QCOMPARE(frame->settings(), Frame::defaultSettings());
+            QVERIFY(!frame->settingsConfirmed());
+        } else {
+            QVERIFY(recordOf(folder));
+            QVERIFY(frame->catalogID());
+            QCOMPARE(frame->rating(), 4);
+            QCOMPARE(frame->label(), std::optional(ColorLabel::red));
+            QVERIFY(frame->settingsConfirmed());
+            QCOMPARE(frame->settings().filmType, CorvelCore::FilmType::slide);
+        }
+        // The sidecar itself stays as it was.
+        QCOMPARE(readFile(sidecarPath), sidecar);
+        QCOMPARE(QFileInfo(sidecarPath).lastModified(), written);
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // The catalogue fails the reconciliation: one sentence for the load, and
+    // the roll still shows every scan, without catalogue data.
+    void aFailedReconciliation() {
+        QVERIFY(runSql("CREATE TRIGGER refuse_images BEFORE INSERT ON images WHEN NEW.file_name LIKE 'refuse-%' "
+                       "BEGIN SELECT RAISE(ABORT, 'the disk is not writable'); END;"));
+        const QString folder = fixture_.makeRoll(u"sync-refused"_s, {u"refuse-1.tif"_s, u"b.tif"_s, u"c.nef"_s});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        QVERIFY(runSql("DROP TRIGGER refuse_images;"));
+
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY2(failures_.front().startsWith(
+                     u"\u201Csync-refused\u201D couldn't be read from the catalog, so its edits aren't shown "
+                     u"and changes to it can't be saved: "_s),
+                 qPrintable(failures_.front()));
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        QVERIFY(roll->catalogID().has_value());
+        QCOMPARE(names(roll->frames()), (QStringList{u"b.tif"_s, u"c.nef"_s, u"refuse-1.tif"_s}));
+        for (const auto& frame : roll->frames()) {
+            QVERIFY(!frame->catalogID());
+            QVERIFY(!frame->settingsConfirmed());
+            QVERIFY(frame->tags().isEmpty());
+        }
+    }
+
+    // A shell lists nothing until it is shown; loading it then writes the
+    // roll's stock into its frames.
+    void aShellLoadsWhenShown() {
+        const QString folder = fixture_.makeRoll(u"shell"_s, {u"a.tif"_s, u"b.tif"_s});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        CorvelCore::RollRecord record = *recordOf(folder);
+        record.stock = "Tri-X 400";
+
+        const std::shared_ptr<Roll> shell =
+            RollStore::rollShell(folder, record, QSet<QString>{QString::fromStdString(record.id)});
+        QVERIFY(!shell->loaded());
+        QVERIFY(shell->frames().empty());
+        QCOMPARE(shell->frameCount(), 2);
+        QVERIFY(shell->catalogMixed());
+        QCOMPARE(shell->customStock(), std::optional(u"Tri-X 400"_s));
+
+        store.ensureLoaded(*shell);
+        QVERIFY(shell->loaded());
+        QCOMPARE(names(shell->frames()), (QStringList{u"a.tif"_s, u"b.tif"_s}));
+        for (const auto& frame : shell->frames()) {
+            QVERIFY(frame->catalogID().has_value());
+            QCOMPARE(frame->settings().filmStock, std::optional<std::string>("Tri-X 400"));
+        }
+        // Without its own stock the roll takes the folder's, here none.
+        shell->setCustomStock(std::nullopt);
+        RollStore::syncFilmStock(*shell);
+        for (const auto& frame : shell->frames())
+            QVERIFY(!frame->settings().filmStock);
+    }
+
+    // Another frame object of the same image saved new settings: refreshing
+    // takes them (dropping the analysis and thumbnail) and the rating, label
+    // and tags; a frame whose stored settings are unchanged keeps its
+    // analysis and thumbnail. The frame objects stay.
+    void refreshingFromTheCatalogue() {
+        const QString folder = fixture_.makeRoll(u"refresh"_s, {u"a.tif"_s, u"b.tif"_s});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        const FrameList frames = roll->frames();
+        for (const auto& frame : frames) {
+            frame->setAnalysis(someAnalysis());
+            frame->setAnalysisFor(CorvelCore::analysisKey(frame->settings()));
+            frame->setThumbnail(QImage(4, 3, QImage::Format_RGB32));
+        }
+        const std::string imageA = frames[0]->catalogID()->toStdString();
+
+        CorvelCore::ConversionSettings edited = frames[0]->settings();
+        edited.exposure = 1.25f;
+        const CorvelCore::FoundImage image{imageA, roll->catalogID()->toStdString(), folder.toStdString(), "a.tif",
+                                           std::nullopt, 0, std::nullopt, std::nullopt, false};
+        const std::shared_ptr<Frame> elsewhere = RollStore::frameFor(image, 1, edited);
+        elsewhere->setRating(3);
+        elsewhere->setLabel(ColorLabel::green);
+        elsewhere->setUserEdited(true);
+        Library::save(*elsewhere, false);
+        Library::catalog()->addTags({imageA}, {"beach"});
+        Library::catalog()->setImageNotes(imageA, std::string("sunset"));
+
+        store.refreshFromCatalog(*roll);
+        QCOMPARE(roll->frames(), frames);
+        QCOMPARE(frames[0]->settings(), edited);
+        QVERIFY(frames[0]->settingsConfirmed());
+        QVERIFY(!frames[0]->analysis());
+        QVERIFY(!frames[0]->analysisFor());
+        QVERIFY(frames[0]->thumbnail().isNull());
+        QCOMPARE(frames[0]->rating(), 3);
+        QCOMPARE(frames[0]->label(), std::optional(ColorLabel::green));
+        QVERIFY(frames[0]->userEdited());
+        QCOMPARE(frames[0]->tags(), QStringList{u"beach"_s});
+        QCOMPARE(frames[0]->notes(), u"sunset"_s);
+
+        QVERIFY(frames[1]->analysis().has_value());
+        QVERIFY(!frames[1]->thumbnail().isNull());
+        QCOMPARE(frames[1]->rating(), 0);
+        QVERIFY(frames[1]->tags().isEmpty());
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // A found image's frame: with settings they are confirmed; without, the
+    // defaults, and the stored text kept unread.
+    void framesOfFoundImages() {
+        const CorvelCore::FoundImage image{"", "", "/scans/roll", "x.tif", std::string("{broken"), 9,
+                                           std::string("purple"), std::nullopt, true};
+        const std::shared_ptr<Frame> bare = RollStore::frameFor(image, 7, std::nullopt);
+        QCOMPARE(bare->file(), u"/scans/roll/x.tif"_s);
+        QCOMPARE(bare->number(), 7);
+        QVERIFY(!bare->catalogID());
+        QVERIFY(!bare->settingsConfirmed());
+        QCOMPARE(bare->unreadSettingsJson(), std::optional<std::string>("{broken"));
+        QCOMPARE(bare->rating(), 5);
+        QCOMPARE(bare->label(), std::optional(ColorLabel::purple));
+        QVERIFY(bare->userEdited());
+
+        const std::shared_ptr<Frame> withSettings = RollStore::frameFor(image, 1, CorvelCore::defaultSettings());
+        QVERIFY(withSettings->settingsConfirmed());
+        QVERIFY(!withSettings->unreadSettingsJson());
+    }
+};
+
+QTEST_GUILESS_MAIN(RollLoadingTest)
+#include "RollLoadingTest.moc"

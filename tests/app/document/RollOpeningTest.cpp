@@ -1,0 +1,320 @@
+// Opening folders of scans: the chosen folder's check, what counts as a
+// scan, the walk that decides between browsing and an empty roll, one roll
+// per folder, a catalogue that refuses the registration, and found images.
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+#include "app/document/FolderPaths.h"
+#include "app/document/RollStore.h"
+#include "app/services/Library.h"
+#include "client/Catalog.h"
+#include "support/StoreFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A store that records what opening asked to show and select.
+class OpeningStore final : public RollStore {
+  public:
+    using RollStore::RollStore;
+    std::vector<std::pair<std::shared_ptr<Roll>, int>> shown;
+    std::vector<int> selections;
+
+  private:
+    void showLoaded(std::shared_ptr<Roll> roll, int at) override {
+        shown.emplace_back(roll, at);
+        setRoll(std::move(roll));
+        setSelected(at);
+    }
+    void selectFound(int index) override {
+        selections.push_back(index);
+        setSelected(index);
+    }
+};
+
+// Runs SQL on the process's catalogue beside the open connection.
+bool runSql(const char* sql) {
+    sqlite3* db = nullptr;
+    const bool opened = sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK;
+    const bool ran = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ran;
+}
+
+bool catalogueKnows(const QString& folder) {
+    for (const CorvelCore::RollRecord& record : Library::catalog()->rolls())
+        if (QString::fromStdString(record.folderPath) == FolderPaths::cleaned(folder))
+            return true;
+    return false;
+}
+
+CorvelCore::FoundImage found(const std::string& imageId, const std::string& rollId, const QString& folder,
+                             const std::string& file) {
+    return CorvelCore::FoundImage{imageId, rollId, folder.toStdString(), file, std::nullopt, 0, std::nullopt,
+                                  std::nullopt, false};
+}
+
+std::shared_ptr<SearchHit> hitFor(const CorvelCore::FoundImage& image, std::optional<QString> rollTitle) {
+    auto hit = std::make_shared<SearchHit>(image, RollStore::frameFor(image, 1, std::nullopt),
+                                           QString::fromStdString(image.imageId));
+    hit->setRollTitle(std::move(rollTitle));
+    return hit;
+}
+
+}  // namespace
+
+class RollOpeningTest : public QObject {
+    Q_OBJECT
+
+    StoreFixture fixture_;
+    QStringList failures_;
+
+  private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(Library::catalog() != nullptr);
+        Library::setFailed([this](const QString& sentence) { failures_ << sentence; });
+    }
+
+    void init() { failures_.clear(); }
+
+    void cleanupTestCase() {
+        Library::setFailed([](const QString&) {});
+    }
+
+    void whatIsNotAFolderGetsTheNotice_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a file") << u"notice/x.tif"_s << u"x.tif"_s;
+        QTest::newRow("missing") << u"notice/gone"_s << u"gone"_s;
+        QTest::newRow("missing, trailing slash") << u"notice/gone/"_s << u"gone"_s;
+    }
+    void whatIsNotAFolderGetsTheNotice() {
+        QFETCH(QString, relative);
+        QFETCH(QString, name);
+        fixture_.makeRoll(u"notice"_s, {u"x.tif"_s});
+        OpeningStore store(fixture_.services());
+        store.openFolder(fixture_.path(relative));
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(store.notice(),
+                 u"\u201C"_s + name +
+                     u"\u201D isn't there: it was moved, renamed or deleted, or its drive isn't connected. "
+                     u"Choose it again where it is now."_s);
+        QVERIFY(store.rolls().empty());
+        QVERIFY(store.shown.empty());
+    }
+
+    void scansAreJudgedByName_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("upper-case NEF") << QStringList{u"B.NEF"_s} << true;
+        QTest::newRow("mixed-case Tif") << QStringList{u"notes.txt"_s, u"IMG.Tif"_s} << true;
+        QTest::newRow("hidden scans only") << QStringList{u".a.nef"_s, u".b.TIF"_s} << false;
+        QTest::newRow("no scan extension") << QStringList{u"notes.txt"_s, u"x.nef.corvel-renaming-1a2b3c4d"_s} << false;
+        QTest::newRow("scans only below") << QStringList{u"sub/a.tif"_s} << false;
+        QTest::newRow("a folder named like a scan") << QStringList{u"odd.tif/readme.txt"_s} << true;
+    }
+    void scansAreJudgedByName() {
+        QFETCH(QStringList, files);
+        QFETCH(bool, holds);
+        const QString folder = fixture_.makeRoll(u"names/"_s + QTest::currentDataTag(), files);
+        QCOMPARE(RollStore::holdsScans(folder), holds);
+        QCOMPARE(RollStore::extensions().size(), 29);
+    }
+
+    // Scans 8 levels down are found and the folder is browsed; 9 levels down
+    // is past the walk, so the folder opens as an empty catalogue roll. So
+    // does a folder that holds nothing but hidden scans.
+    void theWalkDecides_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("browsed");
+        QTest::newRow("8 levels down") << QStringList{u"1/2/3/4/5/6/7/8/x.tif"_s} << true;
+        QTest::newRow("9 levels down") << QStringList{u"1/2/3/4/5/6/7/8/9/x.tif"_s} << false;
+        QTest::newRow("hidden scans only") << QStringList{u".x.nef"_s, u".y.tif"_s} << false;
+        QTest::newRow("nothing") << QStringList{u"notes.txt"_s} << false;
+    }
+    void theWalkDecides() {
+        QFETCH(QStringList, files);
+        QFETCH(bool, browsed);
+        const QString folder = fixture_.makeRoll(u"walk/"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'), files);
+        OpeningStore store(fixture_.services());
+        store.openFolder(folder);
+        QVERIFY(!store.roll());  // the walk is still on its way
+        fixture_.jobs.waitForIdle();
+
+        QVERIFY(store.roll() != nullptr);
+        QCOMPARE(store.roll()->folder(), FolderPaths::cleaned(folder));
+        QVERIFY(store.roll()->frames().empty());
+        QCOMPARE(store.shown.size(), 1u);
+        QCOMPARE(store.shown.front().second, 0);
+        if (browsed) {
+            QVERIFY(store.rolls().empty());
+            QVERIFY(store.roll()->isBrowsing());
+            QVERIFY(!catalogueKnows(folder));
+        } else {
+            QCOMPARE(store.rolls().size(), 1u);
+            QCOMPARE(store.rolls().front(), store.roll());
+            QVERIFY(store.roll()->catalogID().has_value());
+            QVERIFY(catalogueKnows(folder));
+        }
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // "x/./y" and "x/y" are one folder: opening both leaves one roll for it,
+    // the later one, at the front.
+    void oneRollPerFolder() {
+        const QString folder = fixture_.makeRoll(u"same/x/y"_s, {u"a.tif"_s});
+        const QString other = fixture_.makeRoll(u"same/other"_s, {u"b.tif"_s});
+        OpeningStore store(fixture_.services());
+        store.openFolder(fixture_.path(u"same/x/./y"_s));
+        const std::shared_ptr<Roll> first = store.rolls().front();
+        store.openFolder(other);
+        store.openFolder(folder);
+        QCOMPARE(store.rolls().size(), 2u);
+        const std::shared_ptr<Roll> front = store.rolls().front();
+        QVERIFY(front != first);
+        QCOMPARE(front->folder(), FolderPaths::cleaned(folder));
+        QCOMPARE(front->catalogID(), first->catalogID());
+        QCOMPARE(store.rolls().back()->folder(), FolderPaths::cleaned(other));
+        QCOMPARE(store.roll(), front);
+        QCOMPARE(front->frames().size(), 1u);
+        // Browsing a known roll's folder shows that roll.
+        store.browse(fixture_.path(u"same/x/../x/y"_s));
+        QCOMPARE(store.roll(), front);
+        QCOMPARE(store.rolls().size(), 2u);
+    }
+
+    // Browsing a folder that isn't a known roll loads it each time and never
+    // lists or registers it.
+    void browsingLeavesTheListAlone() {
+        const QString folder = fixture_.makeRoll(u"browsed"_s, {u"a.tif"_s, u"b.tif"_s});
+        OpeningStore store(fixture_.services());
+        store.browse(folder);
+        const std::shared_ptr<Roll> first = store.roll();
+        store.browse(folder);
+        QVERIFY(store.roll() != first);
+        QVERIFY(store.roll()->isBrowsing());
+        QCOMPARE(store.roll()->frames().size(), 2u);
+        QVERIFY(store.rolls().empty());
+        QVERIFY(!catalogueKnows(folder));
+    }
+
+    // The catalogue refuses to register the folder: the user reads so once,
+    // and the folder is still listed first and shown, outside the library.
+    void aRefusedRegistration() {
+        QVERIFY(runSql("CREATE TRIGGER refuse_roll BEFORE INSERT ON rolls WHEN NEW.folder_path LIKE '%/refused' "
+                       "BEGIN SELECT RAISE(ABORT, 'the disk is not writable'); END;"));
+        const QString folder = fixture_.makeRoll(u"refused"_s, {u"a.tif"_s, u"b.nef"_s});
+        const QString earlier = fixture_.makeRoll(u"accepted"_s, {u"c.tif"_s});
+        OpeningStore store(fixture_.services());
+        store.openFolder(earlier);
+        store.openFolder(folder);
+        QVERIFY(runSql("DROP TRIGGER refuse_roll;"));
+
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY2(failures_.front().startsWith(u"Couldn't add \u201Crefused\u201D to the catalog: "_s),
+                 qPrintable(failures_.front()));
+        QCOMPARE(store.rolls().size(), 2u);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        QCOMPARE(roll->folder(), FolderPaths::cleaned(folder));
+        QVERIFY(roll->isBrowsing());
+        QCOMPARE(roll->frames().size(), 2u);
+        QVERIFY(!roll->frames().front()->catalogID());
+        QCOMPARE(store.roll(), roll);
+        QVERIFY(!catalogueKnows(folder));
+    }
+
+    // A found image whose roll is offline, or not known at all, gives the
+    // notice and leaves the open roll as it was.
+    void anUnavailableRollsImage_data() {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QString>("title");  // empty: none
+        QTest::addColumn<QString>("name");
+        QTest::newRow("offline, titled") << true << u"Summer"_s << u"Summer"_s;
+        QTest::newRow("offline, untitled") << true << QString() << u"offline-roll"_s;
+        QTest::newRow("not known") << false << u"Lost"_s << u"Lost"_s;
+    }
+    void anUnavailableRollsImage() {
+        QFETCH(bool, known);
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        const QString offline = fixture_.makeRoll(u"offline-roll"_s, {u"a.tif"_s});
+        const QString open = fixture_.makeRoll(u"open-roll"_s, {u"b.tif"_s, u"c.tif"_s});
+        OpeningStore store(fixture_.services());
+        store.openFolder(offline);
+        const std::shared_ptr<Roll> away = store.rolls().front();
+        away->setOffline(true);
+        store.openFolder(open);
+        store.setSelected(1);
+        const std::shared_ptr<Roll> before = store.roll();
+        const std::size_t shows = store.shown.size();
+
+        const std::string rollId = known ? away->catalogID()->toStdString() : std::string("no-such-roll");
+        const auto hit = hitFor(found("img-1", rollId, offline, "a.tif"),
+                                title.isEmpty() ? std::nullopt : std::optional(title));
+        QVERIFY(!store.open(*hit));
+        QCOMPARE(store.notice(), u"\u201C"_s + name +
+                                     u"\u201D isn\u2019t available. Connect the drive it\u2019s on, or use "
+                                     u"Locate\u2026 on the roll in Film Rolls."_s);
+        QCOMPARE(store.roll(), before);
+        QCOMPARE(store.selected(), 1);
+        QCOMPARE(store.shown.size(), shows);
+        QCOMPARE(store.rolls().size(), 2u);
+    }
+
+    // A found catalogue image opens its roll and selects its frame; a file
+    // found on disk is shown by browsing its folder.
+    void aFoundImageIsShown() {
+        const QString folder = fixture_.makeRoll(u"found-roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s});
+        const QString loose = fixture_.makeRoll(u"found-loose"_s, {u"x.tif"_s, u"y.tif"_s});
+        OpeningStore store(fixture_.services());
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        store.browse(loose);
+
+        const auto hit = hitFor(found(roll->frames()[2]->catalogID()->toStdString(),
+                                      roll->catalogID()->toStdString(), folder, "c.tif"),
+                                std::nullopt);
+        QVERIFY(store.open(*hit));
+        QCOMPARE(store.roll(), roll);
+        QCOMPARE(store.selected(), 2);
+        QCOMPARE(store.selections, std::vector<int>{2});
+
+        // A file that left its roll: the roll is shown at its first frame.
+        const auto gone = hitFor(found("img-gone", roll->catalogID()->toStdString(), folder, "zz.tif"),
+                                 std::nullopt);
+        store.setSelected(1);
+        QVERIFY(store.open(*gone));
+        QCOMPARE(store.roll(), roll);
+        QCOMPARE(store.selected(), 0);
+
+        const auto onDisk = hitFor(found("", "", loose, "y.tif"), std::nullopt);
+        QVERIFY(store.open(*onDisk));
+        QCOMPARE(store.roll()->folder(), FolderPaths::cleaned(loose));
+        QVERIFY(store.roll()->isBrowsing());
+        QCOMPARE(store.selected(), 1);
+        QCOMPARE(store.selections, (std::vector<int>{2, 1}));
+        QCOMPARE(store.rolls().size(), 1u);
+    }
+
+    // The open roll; while the results are shown, the roll behind them.
+    void theOpenRollBehindResults() {
+        OpeningStore store(fixture_.services());
+        auto home = std::make_shared<Roll>(fixture_.path(u"home"_s));
+        auto results = std::make_shared<Roll>(u"/Results"_s);
+        results->setIsResults(true);
+        store.setRoll(home);
+        QCOMPARE(store.openRoll(), home);
+        store.setRoll(results);
+        QVERIFY(!store.openRoll());  // no roll behind them
+    }
+};
+
+QTEST_GUILESS_MAIN(RollOpeningTest)
+#include "RollOpeningTest.moc"
