@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
         window.activateWindow();
     });
 
-    StoreLaunchSteps steps(store, delegate, StoreLaunchSteps::Hooks{});
+    StoreLaunchSteps steps(store, delegate,
+                           StoreLaunchSteps::Hooks{
+                               .openFolder = [&store](const QString& folder) { store.openFolder(folder); },
+                               .selectAll = {},
+                           });
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
     window.show();
     QTimer::singleShot(0, &task, &LaunchTask::start);
