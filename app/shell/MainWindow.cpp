@@ -175,15 +175,30 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     stack->addWidget(work, 1);
     setCentralWidget(content);
 
-    // The notice, over the content's bottom edge.
-    notice_ = new QLabel(content);
+    // The notice, over the content's bottom edge: a capsule with a check
+    // mark and the text.
+    notice_ = new QFrame(content);
     notice_->setObjectName(u"notice"_s);
-    notice_->setFont(Theme::font(12, QFont::Medium));
-    notice_->setContentsMargins(14, 8, 14, 8);
-    notice_->setStyleSheet(u"QLabel#notice { background: rgba(%1,%2,%3,0.96); border: 1px solid rgba(255,255,255,0.08);"
-                           u" border-radius: 15px; color: rgba(255,255,255,0.92); }"_s.arg(Theme::panel().red())
+    notice_->setAttribute(Qt::WA_StyledBackground);
+    notice_->setStyleSheet(u"QFrame#notice { background: rgba(%1,%2,%3,0.96); border: 1px solid rgba(255,255,255,0.08);"
+                           u" border-radius: 15px; }"_s.arg(Theme::panel().red())
                                .arg(Theme::panel().green())
                                .arg(Theme::panel().blue()));
+    {
+        auto* line = new QHBoxLayout(notice_);
+        line->setContentsMargins(14, 8, 14, 8);
+        line->setSpacing(6);
+        auto* mark = new QLabel(notice_);
+        mark->setPixmap(Symbols::pixmap(u"checkmark.circle.fill", 13, Theme::text(), devicePixelRatio()));
+        line->addWidget(mark);
+        noticeText_ = new QLabel(notice_);
+        noticeText_->setObjectName(u"noticeText"_s);
+        noticeText_->setFont(Theme::font(12, QFont::Medium));
+        QPalette palette = noticeText_->palette();
+        palette.setColor(QPalette::WindowText, Theme::text());
+        noticeText_->setPalette(palette);
+        line->addWidget(noticeText_);
+    }
     auto* shadow = new QGraphicsDropShadowEffect(notice_);
     shadow->setColor(QColor(0, 0, 0, int(0.35 * 255)));
     shadow->setBlurRadius(16);
@@ -289,7 +304,7 @@ void MainWindow::updateNotice() {
     notice_->setVisible(notice.has_value());
     if (!notice)
         return;
-    notice_->setText(u"✓  "_s + *notice);
+    noticeText_->setText(*notice);
     notice_->adjustSize();
     placeNotice();
     notice_->raise();

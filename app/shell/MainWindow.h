@@ -62,7 +62,7 @@ public:
 
     // The window's parts, found by object name in tests: "topBar", "banner",
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
-    // "inspector", "infoPanel", "notice".
+    // "inspector", "infoPanel", "notice" (its text "noticeText").
     FilmstripView* filmstrip() const { return filmstrip_; }
 
     // The library grid shows search, collection or project hits rather than
@@ -105,6 +105,7 @@ private:
     FilmstripView* filmstrip_ = nullptr;
     QWidget* inspector_ = nullptr;
     QWidget* infoPanel_ = nullptr;
-    QLabel* notice_ = nullptr;
+    QWidget* notice_ = nullptr;
+    QLabel* noticeText_ = nullptr;
     QPointer<QWidget> settings_;
 };

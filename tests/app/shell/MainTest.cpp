@@ -295,17 +295,18 @@ private slots:
         StoreFixture fixture;
         RollStore& store = fixture.store();
         Window w(fixture, AppMode::Edit);
-        auto* notice = w.window->findChild<QLabel*>(u"notice"_s);
+        auto* notice = w.part(u"notice"_s);
+        auto* text = w.window->findChild<QLabel*>(u"noticeText"_s);
         QVERIFY(!notice->isVisible());
         store.announce(u"Copied settings"_s);
         QVERIFY(notice->isVisible());
-        QVERIFY(notice->text().endsWith(u"Copied settings"_s));
+        QCOMPARE(text->text(), u"Copied settings"_s);
         fixture.clock.advance(2000);
         store.announce(u"Pasted settings"_s);
-        QVERIFY(notice->text().endsWith(u"Pasted settings"_s));
+        QCOMPARE(text->text(), u"Pasted settings"_s);
         fixture.clock.advance(3499);
         QVERIFY(notice->isVisible());
-        QVERIFY(notice->text().endsWith(u"Pasted settings"_s));
+        QCOMPARE(text->text(), u"Pasted settings"_s);
         fixture.clock.advance(1);
         QVERIFY(!notice->isVisible());
         // Floats 28 above the bottom edge, centred.
