@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +109,22 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
         comparison->addWidget(button);
     row->addLayout(comparison);
     row->addStretch(1);
+    exportBar_ = new QProgressBar(tools_);
+    exportBar_->setObjectName(u"exportBar"_s);
+    exportBar_->setFixedWidth(120);
+    exportBar_->setTextVisible(false);
+    exportBar_->setFixedHeight(6);
+    QPalette barPalette = exportBar_->palette();
+    barPalette.setColor(QPalette::Highlight, Theme::accent());
+    exportBar_->setPalette(barPalette);
+    exportText_ = new QLabel(tools_);
+    exportText_->setObjectName(u"exportText"_s);
+    exportText_->setFont(Theme::font(11));
+    QPalette textPalette = exportText_->palette();
+    textPalette.setColor(QPalette::WindowText, Theme::secondary());
+    exportText_->setPalette(textPalette);
+    row->addWidget(exportBar_);
+    row->addWidget(exportText_);
     column->addWidget(tools_);
 
     auto shown = [this] { return actions_.shownMode ? actions_.shownMode() : ViewMode::after; };
@@ -173,6 +191,20 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     shownCurrent_ = currentRow();
     tools_->setVisible(shownCurrent_ >= 0);
     refreshTools();
+    refreshExport();
+}
+
+void FilmstripView::refreshExport() {
+    const std::optional<Progress> progress = actions_.exporting ? actions_.exporting() : std::nullopt;
+    exportBar_->setVisible(progress.has_value());
+    exportText_->setVisible(progress.has_value());
+    if (!progress)
+        return;
+    // Whole numbers of frames: the bar counts them as they are, over at
+    // least one.
+    exportBar_->setRange(0, std::max(progress->total, 1));
+    exportBar_->setValue(std::clamp(progress->done, 0, std::max(progress->total, 1)));
+    exportText_->setText(u"Exporting %1/%2"_s.arg(progress->done).arg(progress->total));
 }
 
 QListView* FilmstripView::strip() const {

@@ -13,13 +13,17 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QListView>
 #include <QWidget>
 
+#include "app/document/Progress.h"
 #include "app/document/StoreTypes.h"
 
 class QAbstractItemModel;
+class QLabel;
+class QProgressBar;
 class QToolButton;
 class FilmstripDelegate;
 
@@ -37,6 +41,8 @@ public:
         std::function<bool()> locked;
         std::function<bool()> zoomed;
         std::function<void(ViewMode mode)> chooseViewMode;
+        // A running export's progress; nothing while none runs.
+        std::function<std::optional<Progress>()> exporting;
     };
 
     static constexpr int stripHeight = 150;
@@ -53,11 +59,16 @@ public:
     // Reads the comparison buttons' state again (the viewer's mode, the crop
     // and heal tools, the zoom changed).
     void refreshTools();
+    // Reads the export's progress again.
+    void refreshExport();
 
     // The comparison buttons: split, after, before.
     QToolButton* splitButton() const { return split_; }
     QToolButton* afterButton() const { return after_; }
     QToolButton* beforeButton() const { return before_; }
+    // The export's bar and its "Exporting done/total" text.
+    QProgressBar* exportBar() const { return exportBar_; }
+    QLabel* exportText() const { return exportText_; }
 
 private:
     class Strip;
@@ -72,5 +83,7 @@ private:
     QToolButton* split_ = nullptr;
     QToolButton* after_ = nullptr;
     QToolButton* before_ = nullptr;
+    QProgressBar* exportBar_ = nullptr;
+    QLabel* exportText_ = nullptr;
     int shownCurrent_ = -1;
 };

@@ -217,6 +217,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     for (auto changed : {&RollStore::viewModeChanged, &RollStore::cropModeChanged, &RollStore::dustModeChanged,
                          &RollStore::zoomChanged})
         connect(&store, changed, filmstrip_, &FilmstripView::refreshTools);
+    connect(&store, &RollStore::exportingChanged, filmstrip_, &FilmstripView::refreshExport);
 
     bindSheet(u"Export"_s, &RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged);
     bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,

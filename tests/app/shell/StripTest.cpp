@@ -1,4 +1,6 @@
 #include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -155,6 +157,37 @@ private slots:
         if (locked)
             QCOMPARE(view.beforeButton()->toolTip(),
                      u"Crop and Heal show After only; Before comes back on the Adjust tab."_s);
+    }
+
+    void theExportsProgress_data() {
+        QTest::addColumn<int>("done");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("5 of 12") << 5 << 12 << 12 << u"Exporting 5/12"_s;
+        QTest::newRow("0 of 0") << 0 << 0 << 1 << u"Exporting 0/0"_s;
+    }
+    void theExportsProgress() {
+        QFETCH(int, done);
+        QFETCH(int, total);
+        auto model = frames(3, 0);
+        std::optional<Progress> progress;
+        FilmstripView::Actions actions;
+        actions.exporting = [&] { return progress; };
+        FilmstripView view(model.get(), actions);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(!view.exportBar()->isVisible());
+        progress = Progress{done, total};
+        view.refreshExport();
+        QVERIFY(view.exportBar()->isVisible());
+        QCOMPARE(view.exportBar()->value(), done);
+        QTEST(view.exportBar()->maximum(), "maximum");
+        QTEST(view.exportText()->text(), "text");
+        QCOMPARE(view.exportBar()->width(), 120);
+        progress.reset();
+        view.refreshExport();
+        QVERIFY(!view.exportText()->isVisible());
     }
 };
 
