@@ -553,12 +553,12 @@ class RollStore : public QObject, public RollOpener {
     // would not be a plain name. Failures are ignored.
     static void recoverRenames(const QString& folder);
     // Lists an unloaded roll's folder the first time it is shown.
-    void ensureLoaded(Roll& roll);
+    virtual void ensureLoaded(Roll& roll);
     // Takes up what was saved in the catalogue since the roll was loaded:
     // new stored settings replace a frame's settings (dropping its analysis
     // and thumbnail); rating, label, notes, edited mark and tags always.
     // Keeps the frame objects and the frame list.
-    void refreshFromCatalog(Roll& roll);
+    virtual void refreshFromCatalog(Roll& roll);
     // Writes the roll's film stock into its frames of process 2 and later;
     // no undo step, no save.
     static void syncFilmStock(Roll& roll);
@@ -572,13 +572,81 @@ class RollStore : public QObject, public RollOpener {
     // first in the roll list in place of any roll of the same folder, and
     // shows it.
     void openAsRoll(const QString& folder);
-    // Where opening joins selection and roll analysis; until those come,
-    // showing loads a shell and sets the open roll and the selected index,
-    // selecting sets the index, and recalling roll measures does nothing.
+    // Where opening joins selection and roll analysis: showing a roll,
+    // selecting a found frame, and recalling roll measures (nothing until
+    // roll analysis comes).
     virtual void showLoaded(std::shared_ptr<Roll> roll, int at);
     virtual void selectFound(int index);
     virtual void recallRollMeasures(Roll& roll);
     // ---- End of opening folders and loading rolls --------------------------
+
+    // ---- Selection and decoding ---------------------------------------------
+  public:
+    // Makes `roll` the open roll and selects its frame at `index` (the first
+    // frame when `index` lies outside). An offline roll whose folder is still
+    // missing after a recheck is only announced; nothing changes.
+    void show(std::shared_ptr<Roll> roll, int index);
+    // Makes the open roll's frame at `index` the current frame and asks for
+    // its scan; an index outside the frames does nothing. The selection keeps
+    // several frames when it holds the new current one, else becomes that
+    // frame alone.
+    void select(int index);
+    // The previous (-1) or next (+1) frame, stopping at both ends.
+    void step(int delta);
+    // A click on the frame at `index` in the filmstrip or the grid. Ctrl
+    // toggles the frame in the selection, Shift adds the range from the
+    // current frame; Ctrl is tested first.
+    void click(int index, Qt::KeyboardModifiers modifiers);
+    // Every frame of the open roll into the selection; the current frame
+    // stays.
+    void selectAll();
+    // The open roll's frames in the selection, in roll order.
+    FrameList selectedFrames() const;
+    // A digit key: 0 to 5 rate, 6 to 9 give the labels red, yellow, green
+    // and blue; to the selection or to the current frame. False for anything
+    // else, also a numeral worth ten or more.
+    bool handleKey(QStringView key, bool toSelection);
+    // The frame of the open roll standing for `frame`: the same object, else
+    // the frame with its catalogue id; null when there is none.
+    std::shared_ptr<Frame> openFrame(const Frame& frame) const;
+
+  private:
+    // No current frame: selection, scan, images, error and loading cleared.
+    // The decode in work and the wanted one stay.
+    void clearViewer();
+    // Hits around the selected frame of the results roll get their
+    // thumbnails: 12 before and 12 after.
+    void preloadHitThumbnails(int index);
+    // Opens the frame's scan on the viewer lane, one decode at a time.
+    void startDecode(const std::shared_ptr<Frame>& frame);
+    // A decode of `frame` came back: the wanted frame's decode starts, and
+    // true when the result is to be applied (the frame is still current).
+    bool decodeEnded(const std::shared_ptr<Frame>& frame);
+    void decodeFailed(Frame& frame, const QString& sentence);
+    void decodeSucceeded(Frame& frame, std::shared_ptr<const OpenedScan> opened);
+    // In crop mode after a decode: the crop box is loaded once no render
+    // runs, looked at every 20 ms.
+    void loadCropBoxAfterRender();
+
+    // Operations of loading, offline rolls, saving, thumbnails, ratings and
+    // labels, film guesses, roll votes and the crop tool that selecting and
+    // decoding lead to; they come with their own components and until then
+    // do nothing.
+    virtual void recheckOffline();
+    virtual void flushNotes();
+    virtual void flushSaves();
+    virtual void makeThumbnails(const std::shared_ptr<Roll>& roll, const std::optional<FrameList>& only);
+    virtual void loadThumbnail(const std::shared_ptr<SearchHit>& hit);
+    virtual void disarmEyedropperIfUnusable();
+    virtual void setRating(int rating, Frame& frame);
+    virtual void rateSelection(int rating);
+    virtual void toggleLabel(ColorLabel label);
+    virtual void labelSelection(ColorLabel label);
+    virtual void takeOrientation(const std::optional<CorvelCore::Orientation>& orientation, Frame& frame);
+    virtual void takeGuess(const CorvelCore::FilmGuess& guess, Frame& frame);
+    virtual void applyRollVote(const std::shared_ptr<Roll>& roll, bool render);
+    virtual void loadCropBox();
+    // ---- end of selection and decoding --------------------------------------
 
     StoreServices services_;
 };

@@ -177,15 +177,11 @@ bool RollStore::open(const SearchHit& hit) {
 // ---- Joins with selection and roll analysis --------------------------------
 
 void RollStore::showLoaded(std::shared_ptr<Roll> roll, int at) {
-    if (roll && !roll->loaded())
-        ensureLoaded(*roll);
-    const int count = roll ? static_cast<int>(roll->frames().size()) : 0;
-    setRoll(std::move(roll));
-    setSelected(at >= 0 && at < count ? at : 0);
+    show(std::move(roll), at);
 }
 
 void RollStore::selectFound(int index) {
-    setSelected(index);
+    select(index);
 }
 
 void RollStore::recallRollMeasures(Roll& roll) {

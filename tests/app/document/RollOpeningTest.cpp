@@ -88,6 +88,22 @@ class RollOpeningTest : public QObject {
         Library::setFailed([](const QString&) {});
     }
 
+    // The whole road: a folder of scans opens as the first roll, its first
+    // frame is current and its scan is decoded on the viewer lane.
+    void anOpenedFolderShowsItsFirstFrameDecoded() {
+        const QString folder = fixture_.makeRoll(u"road"_s, {u"b.tif"_s, u"a.tif"_s, u"c.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(folder);
+        fixture_.jobs.waitForIdle();
+        QVERIFY(store.roll() != nullptr);
+        QCOMPARE(store.rolls().front(), store.roll());
+        QCOMPARE(store.roll()->frames().size(), 3u);
+        QVERIFY(store.frame() != nullptr);
+        QCOMPARE(store.frame()->fileName(), u"a.tif"_s);
+        QVERIFY(store.scan() != nullptr);
+        QCOMPARE(fixture_.engine.opened(), QStringList{store.frame()->file()});
+    }
+
     void whatIsNotAFolderGetsTheNotice_data() {
         QTest::addColumn<QString>("relative");
         QTest::addColumn<QString>("name");

@@ -1,0 +1,126 @@
+// Opening the current frame's scan: one decode at a time on the viewer lane,
+// the latest selection decoded next, a result applied only while its frame
+// is still the current one.
+#include <QFileInfo>
+#include <QPointer>
+#include <chrono>
+#include <utility>
+
+#include "app/document/RollStore.h"
+#include "app/services/Clock.h"
+#include "app/services/ImageEngine.h"
+#include "app/services/Jobs.h"
+#include "app/services/ThumbnailCache.h"
+#include "app/services/Timing.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often crop mode looks whether the first render has ended.
+constexpr std::chrono::milliseconds renderPoll{20};
+
+// The name a frame's thumbnail and failure marker go by.
+QString cacheID(const Frame& frame) {
+    if (frame.catalogID()) return *frame.catalogID();
+    return ThumbnailCache::pathID(frame.file());
+}
+
+}  // namespace
+
+void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
+    setDecoding(frame);
+    setWantedDecode(nullptr);
+    const QString file = frame->file();
+    const ImageEngine& engine = services_.engine;
+    services_.jobs.run(
+        Lane::viewer, this, [&engine, file] { return engine.open(file, false); },
+        [this, frame](std::expected<std::shared_ptr<const OpenedScan>, QString> result) {
+            if (!decodeEnded(frame)) return;  // an opened scan is released here
+            if (result)
+                decodeSucceeded(*frame, std::move(*result));
+            else
+                decodeFailed(*frame, result.error());
+        });
+}
+
+bool RollStore::decodeEnded(const std::shared_ptr<Frame>& frame) {
+    setDecoding(nullptr);
+    const std::shared_ptr<Frame> current = this->frame();
+    if (const std::shared_ptr<Frame> wanted = wantedDecode_) {
+        if (wanted == frame && current == frame)
+            setWantedDecode(nullptr);
+        else
+            startDecode(wanted);
+    }
+    return current && current == frame;
+}
+
+void RollStore::decodeFailed(Frame& frame, const QString& sentence) {
+    setLoading(false);
+    if (!after_.isNull()) setAfter({});
+    if (!before_.isNull()) setBefore({});
+    frame.setUnreadable(sentence);
+    services_.jobs.run(
+        Lane::utility, this,
+        [sentence, id = cacheID(frame), file = frame.file()] { ThumbnailCache::storeFailure(sentence, id, file); },
+        [](const std::expected<void, QString>&) {});
+}
+
+void RollStore::decodeSucceeded(Frame& frame, std::shared_ptr<const OpenedScan> opened) {
+    Timing::line(u"scan opened: "_s + QFileInfo(frame.file()).fileName());
+    // Held here too: what runs below may move the selection on.
+    const std::shared_ptr<const OpenedScan> scan = opened;
+    setScan(std::move(opened));
+    setInfo(scan->info());
+    if (frame.unreadable()) {
+        frame.setUnreadable(std::nullopt);
+        ThumbnailCache::clearFailure(cacheID(frame));
+    }
+    if (!frame.settingsConfirmed()) {
+        takeOrientation(info_ ? std::optional(info_->orientation) : std::nullopt, frame);
+        takeGuess(scan->guessFilm(), frame);
+        if (roll_ && roll_ != guessingRoll_) applyRollVote(roll_, false);
+        disarmEyedropperIfUnusable();
+    }
+    finishLook(frame);
+    render();
+    if (cropMode_) loadCropBoxAfterRender();
+}
+
+void RollStore::loadCropBoxAfterRender() {
+    if (!renderTask_) {
+        loadCropBox();
+        return;
+    }
+    services_.clock.schedule(renderPoll, [store = QPointer<RollStore>(this)] {
+        if (store) store->loadCropBoxAfterRender();
+    });
+}
+
+std::shared_ptr<Frame> RollStore::openFrame(const Frame& frame) const {
+    if (!roll_) return nullptr;
+    const FrameList& frames = roll_->frames();
+    for (const std::shared_ptr<Frame>& candidate : frames)
+        if (candidate.get() == &frame) return candidate;
+    if (!frame.catalogID()) return nullptr;
+    for (const std::shared_ptr<Frame>& candidate : frames)
+        if (candidate->catalogID() == frame.catalogID()) return candidate;
+    return nullptr;
+}
+
+// ---- Calls into operations not here yet ------------------------------------
+
+void RollStore::takeOrientation(const std::optional<CorvelCore::Orientation>& orientation, Frame& frame) {
+    Q_UNUSED(orientation);
+    Q_UNUSED(frame);
+}
+void RollStore::takeGuess(const CorvelCore::FilmGuess& guess, Frame& frame) {
+    Q_UNUSED(guess);
+    Q_UNUSED(frame);
+}
+void RollStore::applyRollVote(const std::shared_ptr<Roll>& roll, bool render) {
+    Q_UNUSED(roll);
+    Q_UNUSED(render);
+}
+void RollStore::loadCropBox() {}
