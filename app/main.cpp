@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTimer>
 
+#include "app/document/FramesModel.h"
 #include "app/document/RollStore.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/services/AppDefaults.h"
@@ -23,6 +24,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StartingMode.h"
+#include "app/shell/StoreFilmstrip.h"
 #include "app/shell/StoreLaunchSteps.h"
 #include "app/shell/Theme.h"
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
     const LaunchOptions launch = LaunchOptions::parse();
 
     const StartingMode start = StartingMode::of(launch, defaults);
+    FramesModel frames(store);
     MainWindow window(
         MainWindow::Parts{
             .store = store,
@@ -67,8 +70,8 @@ int main(int argc, char** argv) {
             .clock = clock,
             .catalogOpen = [] { return Library::catalog() != nullptr; },
             .catalogFolder = [] { return Library::folder(); },
-            .frames = nullptr,
-            .filmstrip = {},
+            .frames = &frames,
+            .filmstrip = storeFilmstripActions(store),
         },
         start.mode, start.captureOnCamera);
     QObject::connect(&instance, &SingleInstance::foldersArrived, &window, [&](const QStringList& handed) {
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
     StoreLaunchSteps steps(store, delegate,
                            StoreLaunchSteps::Hooks{
                                .openFolder = [&store](const QString& folder) { store.openFolder(folder); },
-                               .selectAll = {},
+                               .selectAll = [&store] { store.selectAll(); },
                            });
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
     window.show();

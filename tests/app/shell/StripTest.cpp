@@ -7,9 +7,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/document/FramesModel.h"
+#include "app/document/Roll.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/FilmstripView.h"
+#include "app/shell/StoreFilmstrip.h"
 #include "app/shell/Thumb.h"
+#include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +192,61 @@ private slots:
         progress.reset();
         view.refreshExport();
         QVERIFY(!view.exportText()->isVisible());
+    }
+    void clicksOnTheStoresFramesSelectAsThePartSays() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        QStringList names;
+        for (int i = 1; i <= 10; ++i)
+            names << u"f%1.tif"_s.arg(i, 2, 10, QChar(u'0'));
+        store.openFolder(fixture.makeRoll(u"roll"_s, names));
+        QVERIFY(QTest::qWaitFor([&] { return store.roll() && store.roll()->frames().size() == 10; }, 5000));
+        FramesModel model(store);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FilmstripView view(&model, storeFilmstripActions(store));
+        view.resize(1600, view.sizeHint().height());
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+            QListView* strip = view.strip();
+            strip->scrollTo(model.index(row, 0));
+            QTest::mouseClick(strip->viewport(), Qt::LeftButton, modifiers,
+                              strip->visualRect(model.index(row, 0)).center());
+        };
+        auto selected = [&] {
+            QList<int> rows;
+            for (int row = 0; row < model.rowCount(); ++row)
+                if (store.selection().contains(store.roll()->frames()[std::size_t(row)]->file()))
+                    rows << row;
+            return rows;
+        };
+
+        // Shift-clicking the third cell while the eighth frame is current.
+        click(7, {});
+        QCOMPARE(store.selected(), 7);
+        QCOMPARE(view.currentRow(), 7);
+        click(2, Qt::ShiftModifier);
+        QCOMPARE(store.selected(), 2);
+        QCOMPARE(selected(), (QList<int>{2, 3, 4, 5, 6, 7}));
+        QVERIFY(model.index(4, 0).data(FilmstripRoles::Selected).toBool());
+
+        // Ctrl-clicking a frame of a two-frame selection removes it; the
+        // current frame stays.
+        click(0, {});
+        click(5, Qt::ControlModifier);
+        QCOMPARE(store.selected(), 5);
+        QCOMPARE(selected(), (QList<int>{0, 5}));
+        click(0, Qt::ControlModifier);
+        QCOMPARE(selected(), (QList<int>{5}));
+        QCOMPARE(store.selected(), 5);
+        // Ctrl-clicking the only selected frame keeps it.
+        click(5, Qt::ControlModifier);
+        QCOMPARE(selected(), (QList<int>{5}));
+
+        // The arrow keys step.
+        view.strip()->setFocus();
+        QTest::keyClick(view.strip(), Qt::Key_Right);
+        QCOMPARE(store.selected(), 6);
     }
 };
 
