@@ -193,7 +193,7 @@ private slots:
         view.refreshExport();
         QVERIFY(!view.exportText()->isVisible());
     }
-    void clicksOnTheStoresFramesSelectAsThePartSays() {
+    void clicksOnTheStoresFramesSelectWithTheirModifiers() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
         QStringList names;
