@@ -62,10 +62,12 @@ QVariant FramesModel::data(const QModelIndex& index, int role) const {
             return row.thumbnail;
         case Roles::Rating:
             return row.rating;
+        // No label and a readable scan are no value at all, never an empty
+        // text: a cell takes any text here for a label or a reason.
         case Roles::Label:
-            return row.label;
+            return row.label.isNull() ? QVariant() : QVariant(row.label);
         case Roles::Unreadable:
-            return row.unreadable;
+            return row.unreadable.isNull() ? QVariant() : QVariant(row.unreadable);
         case Roles::Current:
             return row.current;
         case Roles::Selected:

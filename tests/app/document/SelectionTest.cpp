@@ -482,8 +482,8 @@ class SelectionTest : public QObject {
         QVERIFY(value(1, FilmstripRoles::Current).toBool());
         QVERIFY(value(1, FilmstripRoles::Selected).toBool());
         QVERIFY(!value(0, FilmstripRoles::Current).toBool());
-        QVERIFY(value(1, FilmstripRoles::Label).toString().isNull());
-        QVERIFY(value(1, FilmstripRoles::Unreadable).toString().isNull());
+        QVERIFY(!value(1, FilmstripRoles::Label).isValid());
+        QVERIFY(!value(1, FilmstripRoles::Unreadable).isValid());
         QVERIFY(value(1, FilmstripRoles::Thumbnail).value<QImage>().isNull());
         QVERIFY(!value(1, FilmstripRoles::Offline).toBool());
 
