@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "raw/user_file.hpp"
+
 namespace corvel_engine::codec {
 
 namespace {
@@ -120,13 +122,10 @@ std::expected<std::unique_ptr<Decoder>, raw::Error> open(const Input& input, std
         got = std::min<std::size_t>(8, input.memory.size());
         std::memcpy(head, input.memory.data(), got);
     } else {
-        const std::string zpath(input.path);
-        if (zpath.find('\0') != std::string::npos)
-            return std::unexpected(raw::Error::read(raw::ReadKind::Io, "path contains a NUL byte"));
-        const FilePtr f(std::fopen(zpath.c_str(), "rb"));
-        if (!f) return std::unexpected(raw::Error::read(raw::ReadKind::Io, std::strerror(errno)));
-        got = std::fread(head, 1, sizeof head, f.get());
-        if (got < sizeof head && std::ferror(f.get()))
+        auto f = raw::open_user_stream(input.path);
+        if (!f) return std::unexpected(std::move(f.error()));
+        got = std::fread(head, 1, sizeof head, f->get());
+        if (got < sizeof head && std::ferror(f->get()))
             return std::unexpected(raw::Error::read(raw::ReadKind::Io, "could not read the file"));
     }
     const auto format = sniff(std::span<const std::uint8_t>(head, got));
@@ -147,10 +146,9 @@ std::expected<std::unique_ptr<Decoder>, raw::Error> open(const Input& input, std
 
 std::expected<FilePtr, raw::Error> open_file(const Input& input) {
     if (input.in_memory) return FilePtr{};
-    const std::string zpath(input.path);
-    FilePtr file(std::fopen(zpath.c_str(), "rb"));
-    if (!file) return std::unexpected(raw::Error::read(raw::ReadKind::Io, std::strerror(errno)));
-    return file;
+    auto stream = raw::open_user_stream(input.path);
+    if (!stream) return std::unexpected(std::move(stream.error()));
+    return FilePtr(stream->release());
 }
 
 }  // namespace corvel_engine::codec
