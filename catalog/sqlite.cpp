@@ -66,13 +66,17 @@ std::string uri_of(const std::filesystem::path& path, std::string_view query) {
 }
 
 std::expected<Database, Error> open_inspect(const std::filesystem::path& path) {
-    // Without a log file there is nothing but the main file to read, and
-    // "immutable" then reads it without creating the log or the shared-memory
-    // file. With a log, a read-only connection reads through it.
-    std::filesystem::path wal = path;
-    wal += "-wal";
-    std::error_code ec;
-    const bool has_log = std::filesystem::exists(wal, ec) || ec;
+    // Without a log or journal file there is nothing but the main file to
+    // read, and "immutable" then reads it without creating the log or the
+    // shared-memory file. With one, a read-only connection reads through it
+    // (a journal left by a crash makes it fail: nothing is decided then).
+    const auto beside = [&](const char* suffix) {
+        std::filesystem::path p = path;
+        p += suffix;
+        std::error_code ec;
+        return std::filesystem::exists(p, ec) || ec;
+    };
+    const bool has_log = beside("-wal") || beside("-journal");
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
     const std::string name = has_log ? uri_of(path, "mode=ro") : uri_of(path, "mode=ro&immutable=1");

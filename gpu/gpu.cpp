@@ -11,6 +11,16 @@
 #include "gpu/device.hpp"
 #include "gpu/shader_texts.hpp"
 
+#ifdef ORVANE_LSAN_SUPPRESSIONS
+// LeakSanitizer asks for this hook at start-up; see gpu/lsan.supp. Exported
+// from the program so that the sanitizer's runtime finds it.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return
+#include "lsan_suppressions.inc"
+        ;
+}
+#endif
+
 namespace corvel_engine::gpu {
 
 namespace {

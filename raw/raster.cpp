@@ -373,13 +373,25 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     // 7. The general path.
     if (!rgb) {
         const codec::Target target = profile.gray ? codec::Target::Gray : codec::Target::Rgb;
-        auto samples = (*decoder)->decode(target);
-        if (!samples) return std::unexpected(samples.error());
         const std::size_t channels = profile.gray ? 1 : 3;
-        if (halve_it) {
-            *samples = halve(*samples, w, h, channels);
-            w = half_side(w);
-            h = half_side(h);
+        std::expected<core::Samples, Error> samples;
+        if (halve_it && (*decoder)->streams_rows()) {
+            // Halved row by row: the full-size floats are never held, so a
+            // half-size open needs less memory than a full one.
+            codec::RowHalver halver(w, h, channels);
+            auto rows = (*decoder)->decode_rows(target, [&](std::size_t y, const float* row) { halver.add(y, row); });
+            if (!rows) return std::unexpected(rows.error());
+            samples = halver.take();
+            w = halver.width();
+            h = halver.height();
+        } else {
+            samples = (*decoder)->decode(target);
+            if (!samples) return std::unexpected(samples.error());
+            if (halve_it) {
+                *samples = halve(*samples, w, h, channels);
+                w = half_side(w);
+                h = half_side(h);
+            }
         }
         is16 = hd.layout.integer16();
         if (profile.gray) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "raw/codec.hpp"
 #include "raw/decode.hpp"
 #include "raw/metadata.hpp"
 #include "raw/raster.hpp"
@@ -199,6 +200,29 @@ TEST(UnreadableFile, IsToldByItsPermissions) {
     fs::remove_all(dir);
     ASSERT_TRUE(result.ran) << result.why;
     EXPECT_EQ(result.code, 0) << "failed check at line (mod 200) " << result.code - 1;
+}
+
+}  // namespace
+
+namespace {
+
+// Halving rows as a decoder hands them over gives the halving of the whole
+// image to the bit, for every shape of edge.
+TEST(RowHalver, EqualsHalvingTheWholeImage) {
+    struct Shape {
+        std::uint32_t w, h;
+    };
+    for (const Shape s : {Shape{1, 1}, Shape{1, 5}, Shape{5, 1}, Shape{4, 2}, Shape{7, 5}, Shape{6, 6}, Shape{2, 9}}) {
+        for (const std::size_t channels : {std::size_t{1}, std::size_t{3}}) {
+            corvel_engine::core::Samples image(std::size_t{s.w} * s.h * channels);
+            for (std::size_t i = 0; i < image.size(); ++i) image[i] = 0.1f * static_cast<float>((i * 7919) % 101) + 1e-3f;
+            corvel_engine::codec::RowHalver halver(s.w, s.h, channels);
+            for (std::size_t y = 0; y < s.h; ++y) halver.add(y, image.data() + y * s.w * channels);
+            EXPECT_EQ(halver.width(), raster::half_side(s.w));
+            EXPECT_EQ(halver.height(), raster::half_side(s.h));
+            EXPECT_EQ(halver.take(), raster::halve(image, s.w, s.h, channels)) << s.w << " x " << s.h << " x " << channels;
+        }
+    }
 }
 
 }  // namespace
