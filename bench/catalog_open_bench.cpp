@@ -32,14 +32,18 @@ const fs::path& catalogue() {
         {
             auto c = opened->lock();
             auto& db = c.database();
-            const std::string settings = corvel_engine::settings::settings_to_json(corvel_engine::settings::default_settings());
+            const std::string settings =
+                corvel_engine::settings::settings_to_json(corvel_engine::settings::default_settings());
             (void)db.exec("BEGIN");
-            auto roll = db.prepare("INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) "
-                                   "VALUES (?1, ?2, 1, 1, 1, 'bench')");
-            auto image = db.prepare("INSERT INTO images (id, roll_id, file_name, settings, modified_at, device_id) "
-                                    "VALUES (?1, ?2, ?3, ?4, 1, 'bench')");
-            auto history = db.prepare("INSERT INTO history (id, image_id, at, device_id, settings, rating) "
-                                      "VALUES (?1, ?2, 1, 'bench', ?3, 0)");
+            auto roll = db.prepare(
+                "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) "
+                "VALUES (?1, ?2, 1, 1, 1, 'bench')");
+            auto image = db.prepare(
+                "INSERT INTO images (id, roll_id, file_name, settings, modified_at, device_id) "
+                "VALUES (?1, ?2, ?3, ?4, 1, 'bench')");
+            auto history = db.prepare(
+                "INSERT INTO history (id, image_id, at, device_id, settings, rating) "
+                "VALUES (?1, ?2, 1, 'bench', ?3, 0)");
             for (int i = 0; i < images; ++i) {
                 const std::string roll_id = "roll-" + std::to_string(i / per_roll);
                 if (i % per_roll == 0) {

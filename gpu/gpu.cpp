@@ -19,6 +19,14 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 #include "lsan_suppressions.inc"
         ;
 }
+
+// The Vulkan loader unloads the driver when the instance goes; LeakSanitizer
+// then sees the driver's allocations with no library to name and no
+// suppression can match them. In the sanitizer build no library is ever
+// unloaded, so every leak keeps the name of the library that made it.
+extern "C" __attribute__((visibility("default"), used)) int dlclose(void*) {
+    return 0;
+}
 #endif
 
 namespace corvel_engine::gpu {

@@ -12,7 +12,9 @@ namespace corvel_engine::raw {
 
 namespace {
 
-Error io_error(std::string text) { return Error::read(ReadKind::Io, std::move(text)); }
+Error io_error(std::string text) {
+    return Error::read(ReadKind::Io, std::move(text));
+}
 
 }  // namespace
 

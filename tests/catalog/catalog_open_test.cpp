@@ -258,8 +258,10 @@ TEST_P(ReadOnlyCatalogue, SaysItCantBeWrittenTo) {
     const fs::path path = dir / "c.sqlite";
     ASSERT_TRUE(cat::Catalog::open(path, "d"));
     const std::string digest = catalog_test::sha256_of(path);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(dir.c_str(), test_support::nobody, test_support::nobody), 0);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(path.c_str(), test_support::nobody, test_support::nobody), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), test_support::nobody, test_support::nobody), 0);
+        ASSERT_EQ(::chown(path.c_str(), test_support::nobody, test_support::nobody), 0);
+    }
     fs::permissions(path, GetParam().file);
     fs::permissions(dir, GetParam().folder);
     const auto result = test_support::as_unprivileged([&] {

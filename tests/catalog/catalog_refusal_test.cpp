@@ -32,9 +32,10 @@ std::int64_t make_catalogue_with_rolls(const fs::path& path) {
     auto c = catalog->lock();
     exec(c.database(), "BEGIN");
     for (int i = 0; i < 400; ++i) {
-        exec(c.database(), "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) VALUES ('r" +
-                               std::to_string(i) + "', '/film/roll number " + std::to_string(i) +
-                               " with a long enough name to fill pages', 1, 2, 3, 'd')");
+        exec(c.database(),
+             "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) VALUES ('r" +
+                 std::to_string(i) + "', '/film/roll number " + std::to_string(i) +
+                 " with a long enough name to fill pages', 1, 2, 3, 'd')");
     }
     exec(c.database(), "COMMIT");
     return std::stoll(*query_text(c.database(), "SELECT rootpage FROM sqlite_master WHERE name = 'rolls'"));
@@ -96,7 +97,8 @@ TEST(CatalogRefusal, AnotherProgramsDatabaseIsRefusedUnchanged) {
         {
             auto raw = catalog_test::open_raw(path);
             if (wal) exec(raw, "PRAGMA journal_mode = WAL");
-            exec(raw, "CREATE TABLE photos (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO photos (name) VALUES ('a')");
+            exec(raw,
+                 "CREATE TABLE photos (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO photos (name) VALUES ('a')");
         }
         ASSERT_FALSE(fs::exists(dir / "photos.db-wal"));
         const auto digest = catalog_test::sha256_of(path);

@@ -100,8 +100,10 @@ std::vector<Bytes> seeds() {
     p.id = "seed";
     p.name = "Seed preset";
     texts.push_back(p.to_json());
-    for (const library::SmartFolder& f : library::builtin_smart_folders()) texts.push_back(library::rule_to_json(f.rule));
-    texts.push_back(R"({"query":"portra 400","film_types":["ColorNegative","Slide"],"min_rating":3,"label":"red","edited":true,"added_within_days":30})");
+    for (const library::SmartFolder& f : library::builtin_smart_folders())
+        texts.push_back(library::rule_to_json(f.rule));
+    texts.push_back(
+        R"({"query":"portra 400","film_types":["ColorNegative","Slide"],"min_rating":3,"label":"red","edited":true,"added_within_days":30})");
     texts.push_back(R"([1, "x", null, true, -0.0, 1e308, "\u00e9\ud83d\ude00"])");
     std::vector<Bytes> out;
     for (const std::string& t : texts) out.emplace_back(t.begin(), t.end());
@@ -115,12 +117,47 @@ int main(int argc, char** argv) {
     if (!o.files.empty()) return fuzz_driver::replay("json_fuzz", o.files, run_one);
 
     fuzz_driver::ByteMutator m(o.seed, 16384,
-                               {"{", "}", "[", "]", ",", ":", "\"", "null", "true", "false", "0", "-0", "1e999",
-                                "-1e999", "1e-999", "3.4028236e38", "9223372036854775808", "-2147483649", "4294967296",
-                                "0.5", "\"\\u0000\"", "\"\\ud800\"", "\"\\udc00\\ud800\"", "\"\xff\xfe\"", "\"a\"",
-                                "\"name\"", "\"id\"", "\"format_version\"", "\"groups\"", "\"settings\"", "\"query\"",
-                                "\"film_types\"", "\"min_rating\"", "\"label\"", "\"curve_r\"", "\"matrix\"",
-                                "\"process_version\"", "\"spots\"", "\"crop\"", "\"x\":1", "[[0,0],[1,1]]"});
+                               {"{",
+                                "}",
+                                "[",
+                                "]",
+                                ",",
+                                ":",
+                                "\"",
+                                "null",
+                                "true",
+                                "false",
+                                "0",
+                                "-0",
+                                "1e999",
+                                "-1e999",
+                                "1e-999",
+                                "3.4028236e38",
+                                "9223372036854775808",
+                                "-2147483649",
+                                "4294967296",
+                                "0.5",
+                                "\"\\u0000\"",
+                                "\"\\ud800\"",
+                                "\"\\udc00\\ud800\"",
+                                "\"\xff\xfe\"",
+                                "\"a\"",
+                                "\"name\"",
+                                "\"id\"",
+                                "\"format_version\"",
+                                "\"groups\"",
+                                "\"settings\"",
+                                "\"query\"",
+                                "\"film_types\"",
+                                "\"min_rating\"",
+                                "\"label\"",
+                                "\"curve_r\"",
+                                "\"matrix\"",
+                                "\"process_version\"",
+                                "\"spots\"",
+                                "\"crop\"",
+                                "\"x\":1",
+                                "[[0,0],[1,1]]"});
     std::vector<Bytes> pool = seeds();
     for (Bytes& b : fuzz_driver::load_corpus(o, 16384)) pool.push_back(std::move(b));
     for (const Bytes& b : pool) run_one(b);

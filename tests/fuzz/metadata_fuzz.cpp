@@ -29,13 +29,14 @@ namespace {
 
 [[noreturn]] void finding(const Bytes& b, const char* what) {
     std::fprintf(stderr, "metadata_fuzz: %s\ninput (%zu bytes):", what, b.size());
-    for (std::size_t i = 0; i < b.size() && i < 4096; ++i) std::fprintf(stderr, "%s%02x", i % 32 == 0 ? "\n" : " ", b[i]);
+    for (std::size_t i = 0; i < b.size() && i < 4096; ++i)
+        std::fprintf(stderr, "%s%02x", i % 32 == 0 ? "\n" : " ", b[i]);
     std::fprintf(stderr, "\n");
     std::abort();
 }
 
 void check_fields(const Bytes& input, const metadata::PhotoMetadata& m) {
-    static constexpr std::string_view groups[] = {"Camera", "Lens", "Exposure", "Date",
+    static constexpr std::string_view groups[] = {"Camera",   "Lens",  "Exposure",    "Date",
                                                   "Location", "Image", "Description", "Other"};
     for (const metadata::MetaField& f : m.fields) {
         bool known = false;

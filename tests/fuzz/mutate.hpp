@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <iterator>
 
 namespace fuzz_driver {
 
@@ -39,10 +39,26 @@ class ByteMutator {
     }
 
     void step(std::vector<std::uint8_t>& b, const std::vector<std::uint8_t>& other) {
-        static constexpr std::uint64_t telling[] = {0,      1,      2,          7,          8,          16,
-                                                    255,    256,    0x7FFF,     0x8000,     0xFFFF,     0x10000,
-                                                    31000,  65500,  0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 1000000000,
-                                                    0x100000000ull, 0xFFFFFFFFFFFFFFFFull};
+        static constexpr std::uint64_t telling[] = {0,
+                                                    1,
+                                                    2,
+                                                    7,
+                                                    8,
+                                                    16,
+                                                    255,
+                                                    256,
+                                                    0x7FFF,
+                                                    0x8000,
+                                                    0xFFFF,
+                                                    0x10000,
+                                                    31000,
+                                                    65500,
+                                                    0x7FFFFFFF,
+                                                    0x80000000,
+                                                    0xFFFFFFFF,
+                                                    1000000000,
+                                                    0x100000000ull,
+                                                    0xFFFFFFFFFFFFFFFFull};
         switch (below(tokens_.empty() ? 10 : 12)) {
             case 0:
                 if (!b.empty()) b[below(b.size())] ^= static_cast<std::uint8_t>(1u << below(8));
@@ -66,7 +82,8 @@ class ByteMutator {
                 if (!b.empty()) {
                     const std::size_t at = below(b.size());
                     const std::size_t n = 1 + below(std::min<std::size_t>(b.size() - at, 64));
-                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                            b.begin() + static_cast<std::ptrdiff_t>(at + n));
                 }
                 break;
             case 7:  // repeat a run
@@ -92,14 +109,16 @@ class ByteMutator {
                 }
                 break;
             case 9:  // insert a byte
-                b.insert(b.begin() + static_cast<std::ptrdiff_t>(below(b.size() + 1)), static_cast<std::uint8_t>(rng_()));
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(below(b.size() + 1)),
+                         static_cast<std::uint8_t>(rng_()));
                 break;
             default: {  // a token inserted, or in place of a run
                 const std::string_view t = tokens_[below(tokens_.size())];
                 const std::size_t at = below(b.size() + 1);
                 if (rng_() % 2 == 0 && at < b.size()) {
                     const std::size_t n = 1 + below(std::min<std::size_t>(b.size() - at, 16));
-                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + n));
+                    b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                            b.begin() + static_cast<std::ptrdiff_t>(at + n));
                 }
                 b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), t.begin(), t.end());
                 break;

@@ -37,7 +37,8 @@ constexpr std::uint64_t decode_pixels = 1u << 20;
 
 [[noreturn]] void finding(const Bytes& b, const char* what) {
     std::fprintf(stderr, "raster_fuzz: %s\ninput (%zu bytes):", what, b.size());
-    for (std::size_t i = 0; i < b.size() && i < 4096; ++i) std::fprintf(stderr, "%s%02x", i % 32 == 0 ? "\n" : " ", b[i]);
+    for (std::size_t i = 0; i < b.size() && i < 4096; ++i)
+        std::fprintf(stderr, "%s%02x", i % 32 == 0 ? "\n" : " ", b[i]);
     std::fprintf(stderr, "\n");
     std::abort();
 }
@@ -62,7 +63,8 @@ void check(const Bytes& input, std::string_view ext, bool half) {
         if (decoded) {
             const auto& im = decoded->image;
             if (im.width == 0 || im.height == 0) finding(input, "decoded an empty image");
-            if (im.data.size() != std::size_t{3} * im.width * im.height) finding(input, "samples do not fill the image");
+            if (im.data.size() != std::size_t{3} * im.width * im.height)
+                finding(input, "samples do not fill the image");
             const bool halved = half && h.pixels() > raster::half_size_above;
             if (!halved && (im.width != h.width || im.height != h.height))
                 finding(input, "decoded size differs from the header");
@@ -75,13 +77,15 @@ void run_one(const Bytes& input, std::uint64_t variant) {
     const auto format = codec::sniff(input);
     static constexpr std::string_view names[] = {"tif", "png", "jpg"};
     std::string_view ext = names[variant % 3];
-    if (format && variant % 4 != 0) ext = *format == codec::Format::Tiff ? "tif" : *format == codec::Format::Png ? "png" : "jpg";
+    if (format && variant % 4 != 0)
+        ext = *format == codec::Format::Tiff ? "tif" : *format == codec::Format::Png ? "png" : "jpg";
     check(input, ext, (variant >> 3) % 2 == 1);
 
     if (format == codec::Format::Png || format == codec::Format::Jpeg) {
         auto in_memory = codec::open(codec::Input{"", input, true}, raster::memory_ceiling);
         if (in_memory && (*in_memory)->header().pixels() <= decode_pixels) {
-            const auto samples = (*in_memory)->decode((variant >> 4) % 2 == 0 ? codec::Target::Rgb : codec::Target::Gray);
+            const auto samples =
+                (*in_memory)->decode((variant >> 4) % 2 == 0 ? codec::Target::Rgb : codec::Target::Gray);
             if (samples) {
                 const codec::Header& h = (*in_memory)->header();
                 const std::size_t per = (variant >> 4) % 2 == 0 ? 3 : 1;
@@ -91,7 +95,8 @@ void run_one(const Bytes& input, std::uint64_t variant) {
     }
     if (format == codec::Format::Png) {
         const std::vector<std::uint8_t> repaired = raster::png_without_cicp(input);
-        if (repaired.size() < 8 || repaired.size() > input.size() + 8) finding(input, "repaired PNG of impossible size");
+        if (repaired.size() < 8 || repaired.size() > input.size() + 8)
+            finding(input, "repaired PNG of impossible size");
     }
 }
 
@@ -108,8 +113,9 @@ Bytes tiny_tiff() {
     };
     const std::uint32_t w = 4, h = 3, entries = 9, bits_at = 8 + 2 + entries * 12 + 4, data_at = bits_at + 6;
     put16(entries);
-    const std::uint32_t e[9][4] = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 3, bits_at}, {259, 3, 1, 1}, {262, 3, 1, 2},
-                                   {273, 4, 1, data_at}, {277, 3, 1, 3}, {278, 4, 1, h}, {279, 4, 1, w * h * 3}};
+    const std::uint32_t e[9][4] = {{256, 4, 1, w}, {257, 4, 1, h}, {258, 3, 3, bits_at},
+                                   {259, 3, 1, 1}, {262, 3, 1, 2}, {273, 4, 1, data_at},
+                                   {277, 3, 1, 3}, {278, 4, 1, h}, {279, 4, 1, w * h * 3}};
     for (const auto& x : e) {
         put16(x[0]);
         put16(x[1]);
@@ -138,10 +144,10 @@ int main(int argc, char** argv) {
             ++variant;
         });
     }
-    fuzz_driver::ByteMutator m(o.seed, 1 << 16,
-                               {"IHDR", "IDAT", "IEND", "iCCP", "cICP", "eXIf", "PLTE", "tRNS", "\xff\xd8\xff",
-                                "\xff\xc0", "\xff\xc2", "\xff\xda", "\xff\xd9", "\xff\xe1", "\xff\xe2", "Exif\0\0",
-                                "ICC_PROFILE", "II*\0", "MM\0*"});
+    fuzz_driver::ByteMutator m(
+        o.seed, 1 << 16,
+        {"IHDR", "IDAT", "IEND", "iCCP", "cICP", "eXIf", "PLTE", "tRNS", "\xff\xd8\xff", "\xff\xc0", "\xff\xc2",
+         "\xff\xda", "\xff\xd9", "\xff\xe1", "\xff\xe2", "Exif\0\0", "ICC_PROFILE", "II*\0", "MM\0*"});
     std::vector<Bytes> pool{tiny_tiff()};
     for (Bytes& b : fuzz_driver::load_corpus(o, 1 << 16)) pool.push_back(std::move(b));
     for (std::size_t i = 0; i < pool.size(); ++i) run_one(pool[i], i);

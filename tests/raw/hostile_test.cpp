@@ -3,11 +3,10 @@
 // not read. Each must be refused at once, with little memory and the right
 // sentence.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -52,8 +51,8 @@ std::vector<std::uint8_t> header_only_tiff(std::uint32_t side, std::uint32_t til
     const std::uint32_t counts_at = offsets_at + (tiles > 1 ? 4 * tiles : 0);
     const std::uint32_t data_at = counts_at + (tiles > 1 ? 4 * tiles : 0);
     const auto arr = [&](std::uint32_t at, std::uint32_t single) { return tiles > 1 ? at : single; };
-    std::vector<Entry> e{{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 3, bits_at}, {259, 3, 1, 1},
-                         {262, 3, 1, 2},    {277, 3, 1, 3}};
+    std::vector<Entry> e{{256, 4, 1, side}, {257, 4, 1, side}, {258, 3, 3, bits_at},
+                         {259, 3, 1, 1},    {262, 3, 1, 2},    {277, 3, 1, 3}};
     if (tile == 0) {
         e.push_back({273, 4, 1, data_at});
         e.push_back({278, 4, 1, side});
@@ -171,8 +170,7 @@ TEST_P(SpecialFile, IsRefusedAtOnce) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFile,
-                         ::testing::Values(SpecialCase{"pipe", true}, SpecialCase{"folder", false}),
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFile, ::testing::Values(SpecialCase{"pipe", true}, SpecialCase{"folder", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(UnreadableFile, IsToldByItsPermissions) {
@@ -215,12 +213,14 @@ TEST(RowHalver, EqualsHalvingTheWholeImage) {
     for (const Shape s : {Shape{1, 1}, Shape{1, 5}, Shape{5, 1}, Shape{4, 2}, Shape{7, 5}, Shape{6, 6}, Shape{2, 9}}) {
         for (const std::size_t channels : {std::size_t{1}, std::size_t{3}}) {
             corvel_engine::core::Samples image(std::size_t{s.w} * s.h * channels);
-            for (std::size_t i = 0; i < image.size(); ++i) image[i] = 0.1f * static_cast<float>((i * 7919) % 101) + 1e-3f;
+            for (std::size_t i = 0; i < image.size(); ++i)
+                image[i] = 0.1f * static_cast<float>((i * 7919) % 101) + 1e-3f;
             corvel_engine::codec::RowHalver halver(s.w, s.h, channels);
             for (std::size_t y = 0; y < s.h; ++y) halver.add(y, image.data() + y * s.w * channels);
             EXPECT_EQ(halver.width(), raster::half_side(s.w));
             EXPECT_EQ(halver.height(), raster::half_side(s.h));
-            EXPECT_EQ(halver.take(), raster::halve(image, s.w, s.h, channels)) << s.w << " x " << s.h << " x " << channels;
+            EXPECT_EQ(halver.take(), raster::halve(image, s.w, s.h, channels))
+                << s.w << " x " << s.h << " x " << channels;
         }
     }
 }

@@ -21,9 +21,9 @@ namespace test_support {
 inline constexpr uid_t nobody = 65534;
 
 struct ChildResult {
-    bool ran = false;    // the child started and dropped its powers
-    int code = 0;        // its exit code
-    std::string why;     // why it could not run
+    bool ran = false;  // the child started and dropped its powers
+    int code = 0;      // its exit code
+    std::string why;   // why it could not run
 };
 
 // Runs `check` (returning 0 on success) in a child process, as "nobody"
@@ -50,7 +50,7 @@ ChildResult as_unprivileged(Check&& check) {
 }  // namespace test_support
 
 // Inside the child: fail with the line number as the exit code.
-#define CHILD_CHECK(condition) \
-    do {                       \
+#define CHILD_CHECK(condition)                       \
+    do {                                             \
         if (!(condition)) return __LINE__ % 200 + 1; \
     } while (false)
