@@ -271,6 +271,11 @@ std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_
 
     const auto layout = tiff_file::chunk_layout(*file, width);
     if (!layout || floats_bytes + layout->chunk_bytes > memory_limit) return std::nullopt;
+    // Uncompressed chunks too short for the pixels are refused before the
+    // floats are taken.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(file->get(), TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_NONE && !tiff_file::check_uncompressed_extent(*file)) return std::nullopt;
     const std::size_t sample_bytes = bits / 8u;
     const auto type = bits == 8 ? codec::SampleType::U8 : codec::SampleType::U16;
     // Every pixel is written by the chunk that covers it (the layout covers
