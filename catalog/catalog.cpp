@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+#include <sqlite3.h>
+
 #include <utility>
 
 #include "catalog/backups.hpp"
@@ -27,16 +30,15 @@ struct FormatProbe {
     std::int64_t number = 0;
 };
 
-// Reads the format of the file at `path` through a connection of its own
-// that can't write: "query_only" refuses every change and the log is not
-// checkpointed when it closes, so the file keeps every byte.
-FormatProbe probe_format(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    auto db = Database::open(path, OpenMode::ReadWrite);
-    if (!db) return {};
-    if (!db->exec("PRAGMA query_only = 1") || !db->skip_checkpoint_on_close()) return {};
-    auto stmt = db->prepare("SELECT value FROM meta WHERE key = 'schema'");
+Error unreadable_format() {
+    return Error::message(
+        "the catalog's format number is not a whole number, so this version can't tell whether it may use "
+        "it; it was left unchanged");
+}
+
+// Reads the format on a connection that can't write.
+FormatProbe read_format(Database& db) {
+    auto stmt = db.prepare("SELECT value FROM meta WHERE key = 'schema'");
     if (!stmt) return {};
     auto row = stmt->step();
     if (!row || !*row) return {};
@@ -46,10 +48,101 @@ FormatProbe probe_format(const std::filesystem::path& path) {
     return {FormatProbe::Found::Number, *number};
 }
 
-Error unreadable_format() {
+// Reads the format of the file at `path` through a connection of its own
+// that leaves no trace: the file keeps every byte and nothing appears
+// beside it.
+FormatProbe probe_format(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    auto db = Database::open(path, OpenMode::Inspect);
+    if (!db) return {};
+    return read_format(*db);
+}
+
+int primary_code(const Error& e) { return e.kind == Error::Kind::Database ? e.database_code & 0xFF : 0; }
+
+bool is_damage(const Error& e) {
+    const int code = primary_code(e);
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
+Error damaged(std::string_view cause) {
+    return Error::message(fmt::format(
+        "the catalog is damaged ({}); its backups are in the \"{}\" folder beside it", cause,
+        backups_folder));
+}
+
+Error cant_write(std::string_view cause) {
     return Error::message(
-        "the catalog's format number is not a whole number, so this version can't tell whether it may use "
-        "it; it was left unchanged");
+        fmt::format("the catalog can't be written to ({}); check its folder's permissions and free space", cause));
+}
+
+// A failure while the catalogue is being opened, worded for what caused it:
+// damage as damage, a file or folder that refuses writing as such; anything
+// else keeps SQLite's own text.
+Error opening_failure(Error e) {
+    if (is_damage(e)) return damaged(e.cause());
+    switch (primary_code(e)) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+            return cant_write(e.cause());
+        default:
+            return e;
+    }
+}
+
+// What is at the catalogue's path, decided before anything is written.
+enum class Found : std::uint8_t {
+    New,       // no file, an empty file or an empty database
+    Ours,      // a catalogue that passed its check
+    Unopened,  // not readable here: the opening proper reports why
+};
+
+// A failed look: damage refuses the file, anything else leaves the opening
+// proper to report it.
+std::expected<Found, Error> unread(const Error& e) {
+    if (is_damage(e)) return std::unexpected(damaged(e.cause()));
+    return Found::Unopened;
+}
+
+// Looks at the file through a connection that can't write and refuses what
+// must not be opened: a damaged file (one SQLite calls corrupt or not a
+// database, or one whose quick check fails), another program's database, a
+// newer format and an unreadable format number. A refused file keeps every
+// byte, and its log too.
+std::expected<Found, Error> inspect(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0)) return Found::New;
+    if (!S_ISREG(st.st_mode)) return Found::Unopened;
+    auto db = Database::open(path, OpenMode::Inspect);
+    if (!db) return unread(db.error());
+
+    auto tables = db->prepare(
+        "SELECT count(*), coalesce(sum(type = 'table' AND name = 'meta'), 0) FROM sqlite_master");
+    if (!tables) return unread(tables.error());
+    auto row = tables->step();
+    if (!row) return unread(row.error());
+    if (!*row || tables->column_int64(0) == 0) return Found::New;
+    if (tables->column_int64(1) == 0) {
+        return std::unexpected(Error::message(
+            "the file is another program's database, not a catalog; it was left unchanged"));
+    }
+
+    const FormatProbe probe = read_format(*db);
+    if (probe.found == FormatProbe::Found::Number && probe.number > current_format)
+        return std::unexpected(Error::newer(probe.number));
+    if (probe.found == FormatProbe::Found::Unreadable) return std::unexpected(unreadable_format());
+
+    // Every page is read once; a catalogue that fails is never written to.
+    auto check = db->prepare("PRAGMA quick_check(1)");
+    if (!check) return unread(check.error());
+    auto verdict = check->step();
+    if (!verdict) return unread(verdict.error());
+    if (*verdict && check->column_text(0) != "ok") return std::unexpected(damaged(check->column_text(0)));
+    return Found::Ours;
 }
 
 // An existing file that lacks part of the current layout is copied into
@@ -78,11 +171,20 @@ std::expected<void, Error> write_opened_at(Database& db) {
     } else if (ok = stmt->bind(1, std::string_view(std::to_string(now()))); ok) {
         ok = stmt->run();
     }
-    if (!ok) {
-        return std::unexpected(Error::message("the catalog can't be written to (" + ok.error().cause() +
-                                              "); check its folder's permissions and free space"));
-    }
+    if (!ok) return std::unexpected(is_damage(ok.error()) ? damaged(ok.error().cause()) : cant_write(ok.error().cause()));
     return {};
+}
+
+// The schema script, all or nothing, then the later columns (each added
+// with its backfill in a transaction of its own).
+std::expected<void, Error> make_schema(Database& db) {
+    {
+        auto transaction = Transaction::begin(db);
+        if (!transaction) return std::unexpected(std::move(transaction.error()));
+        if (auto ok = run_schema_script(db); !ok) return ok;
+        if (auto ok = transaction->commit(); !ok) return ok;
+    }
+    return add_missing_columns(db);
 }
 
 // Writes the format number when the key is missing; refuses a newer or
@@ -150,33 +252,30 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
     }
 
     // Refusals come before the file is opened for writing, so a refused file
-    // keeps every byte.
-    const auto probe = probe_format(path);
-    if (probe.found == FormatProbe::Found::Number && probe.number > current_format) {
-        return std::unexpected(Error::newer(probe.number));
-    }
-    if (probe.found == FormatProbe::Found::Unreadable) return std::unexpected(unreadable_format());
-
+    // keeps every byte and nothing appears beside it.
+    const auto found = inspect(path);
+    if (!found) return std::unexpected(std::move(found.error()));
     // A missing or empty file is new: there is nothing to upgrade or copy.
-    const bool existing = is_nonempty_file(path);
+    const bool existing = *found != Found::New && is_nonempty_file(path);
 
     auto db = Database::open(path, OpenMode::CreateReadWrite);
-    if (!db) return std::unexpected(std::move(db.error()));
-    if (auto ok = db->exec("PRAGMA foreign_keys = ON"); !ok) return std::unexpected(std::move(ok.error()));
+    if (!db) return std::unexpected(opening_failure(std::move(db.error())));
+    if (auto ok = db->exec("PRAGMA foreign_keys = ON"); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
 
-    // The upgrade check and the copy come before the switch to the
-    // write-ahead log, which rewrites the header of a file that is not in
-    // that mode yet: a file refused for want of a copy keeps every byte, and
-    // the copy is the file exactly as it was.
+    // The upgrade check and the copy come before the first write, and the
+    // schema is in place, in one transaction, before the switch to the
+    // write-ahead log (which rewrites the header of a file not yet in that
+    // mode): a file refused for want of a copy keeps every byte, and the copy
+    // is the file exactly as it was.
     if (existing) {
         const auto folder = (parent.empty() ? std::filesystem::path(".") : parent) / backups_folder;
-        if (auto ok = copy_if_upgrading(*db, folder); !ok) return std::unexpected(std::move(ok.error()));
+        if (auto ok = copy_if_upgrading(*db, folder); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
     }
-    if (auto ok = db->exec("PRAGMA journal_mode = WAL"); !ok) return std::unexpected(std::move(ok.error()));
-    if (auto ok = run_schema_script(*db); !ok) return std::unexpected(std::move(ok.error()));
-    if (auto ok = add_missing_columns(*db); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = make_schema(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
+    if (auto ok = db->exec("PRAGMA journal_mode = WAL"); !ok)
+        return std::unexpected(opening_failure(std::move(ok.error())));
     if (auto ok = write_opened_at(*db); !ok) return std::unexpected(std::move(ok.error()));
-    if (auto ok = check_format(*db); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
 
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));
 }

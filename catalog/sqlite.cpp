@@ -1,5 +1,6 @@
 #include "catalog/sqlite.hpp"
 
+#include <cctype>
 #include <climits>
 #include <utility>
 
@@ -39,7 +40,58 @@ std::expected<Database, Error> Database::finish_open(sqlite3* db, int rc) {
     return Database(db);
 }
 
+namespace {
+
+// A "file:" URI for `path` (made absolute), every byte outside the
+// unreserved set and "/" percent-encoded, with `query` appended.
+std::string uri_of(const std::filesystem::path& path, std::string_view query) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::string& bytes = (ec ? path : absolute).native();
+    std::string uri = "file:";
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(hex[c >> 4]);
+            uri.push_back(hex[c & 15]);
+        }
+    }
+    uri.push_back('?');
+    uri.append(query);
+    return uri;
+}
+
+std::expected<Database, Error> open_inspect(const std::filesystem::path& path) {
+    // Without a log or journal file there is nothing but the main file to
+    // read, and "immutable" then reads it without creating the log or the
+    // shared-memory file. With one, a read-only connection reads through it
+    // (a journal left by a crash makes it fail: nothing is decided then).
+    const auto beside = [&](const char* suffix) {
+        std::filesystem::path p = path;
+        p += suffix;
+        std::error_code ec;
+        return std::filesystem::exists(p, ec) || ec;
+    };
+    const bool has_log = beside("-wal") || beside("-journal");
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    const std::string name = has_log ? uri_of(path, "mode=ro") : uri_of(path, "mode=ro&immutable=1");
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    return Database::finish_open(db, rc);
+}
+
+}  // namespace
+
 std::expected<Database, Error> Database::open(const std::filesystem::path& path, OpenMode mode) {
+    if (mode == OpenMode::Inspect) {
+        auto db = open_inspect(path);
+        if (db) (void)db->skip_checkpoint_on_close();
+        return db;
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (mode == OpenMode::CreateReadWrite) flags |= SQLITE_OPEN_CREATE;
     sqlite3* db = nullptr;

@@ -30,6 +30,10 @@ namespace corvel_engine::catalog {
 enum class OpenMode : std::uint8_t {
     CreateReadWrite,  // create the file when it is missing
     ReadWrite,        // the file must exist (falls back to reading only when it is write-protected)
+    // Reading only, leaving no trace: no file is created beside the database
+    // (a database without a write-ahead log file is read as immutable, so no
+    // "-wal" or "-shm" appears) and nothing is ever written.
+    Inspect,
 };
 
 class Statement;
@@ -69,9 +73,12 @@ public:
     // path so that it is never read as a URI or as ":memory:".
     static std::string file_name(const std::filesystem::path& path);
 
+    // Takes over a handle sqlite3_open_v2 gave with `rc`: the connection,
+    // set up as `open` sets it up, or the failure (the handle then closed).
+    static std::expected<Database, Error> finish_open(sqlite3* db, int rc);
+
 private:
     explicit Database(sqlite3* db) : db_(db) {}
-    static std::expected<Database, Error> finish_open(sqlite3* db, int rc);
     sqlite3* db_ = nullptr;
 };
 

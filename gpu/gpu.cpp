@@ -11,6 +11,24 @@
 #include "gpu/device.hpp"
 #include "gpu/shader_texts.hpp"
 
+#ifdef ORVANE_LSAN_SUPPRESSIONS
+// LeakSanitizer asks for this hook at start-up; see gpu/lsan.supp. Exported
+// from the program so that the sanitizer's runtime finds it.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return
+#include "lsan_suppressions.inc"
+        ;
+}
+
+// The Vulkan loader unloads the driver when the instance goes; LeakSanitizer
+// then sees the driver's allocations with no library to name and no
+// suppression can match them. In the sanitizer build no library is ever
+// unloaded, so every leak keeps the name of the library that made it.
+extern "C" __attribute__((visibility("default"), used)) int dlclose(void*) {
+    return 0;
+}
+#endif
+
 namespace corvel_engine::gpu {
 
 namespace {

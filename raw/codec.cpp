@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "raw/user_file.hpp"
+
 namespace corvel_engine::codec {
 
 namespace {
@@ -109,6 +111,44 @@ void samples_to_floats(const std::uint8_t* in, std::size_t count, SampleType typ
     std::memcpy(out, in, count * sizeof(float));
 }
 
+std::expected<void, raw::Error> Decoder::decode_rows(Target, const RowSink&) {
+    return std::unexpected(raw::Error::read(raw::ReadKind::Unsupported, "row decoding"));
+}
+
+RowHalver::RowHalver(std::uint32_t width, std::uint32_t height, std::size_t channels)
+    : w_(width),
+      h_(height),
+      hw_(width / 2 == 0 ? std::min<std::uint32_t>(width, 1) : width / 2),
+      hh_(height / 2 == 0 ? std::min<std::uint32_t>(height, 1) : height / 2),
+      channels_(channels),
+      out_(std::size_t{hw_} * hh_ * channels) {}
+
+void RowHalver::add(std::size_t y, const float* row) {
+    // Row y is the top (ya) or bottom (yb) row of output row y / 2; a last
+    // odd row belongs to no block, except in an image one row high.
+    const std::size_t oy = y / 2;
+    if (oy >= hh_) return;
+    const bool top = y % 2 == 0;
+    const bool single_row = h_ == 1;
+    float* out = out_.data() + oy * hw_ * channels_;
+    for (std::size_t x = 0; x < hw_; ++x) {
+        const std::size_t xa = 2 * x, xb = std::min<std::size_t>(2 * x + 1, w_ - 1);
+        const std::size_t cols = xb - xa + 1;
+        for (std::size_t c = 0; c < channels_; ++c) {
+            float& acc = out[x * channels_ + c];
+            const float a = row[xa * channels_ + c];
+            if (top) {
+                acc = xb != xa ? a + row[xb * channels_ + c] : a;
+                if (single_row) acc /= static_cast<float>(cols);
+            } else {
+                acc += a;
+                if (xb != xa) acc += row[xb * channels_ + c];
+                acc /= static_cast<float>(2 * cols);
+            }
+        }
+    }
+}
+
 std::uint64_t output_bytes(const Header& h, Target target) {
     return h.pixels() * (target == Target::Rgb ? 3u : 1u) * sizeof(float);
 }
@@ -120,13 +160,10 @@ std::expected<std::unique_ptr<Decoder>, raw::Error> open(const Input& input, std
         got = std::min<std::size_t>(8, input.memory.size());
         std::memcpy(head, input.memory.data(), got);
     } else {
-        const std::string zpath(input.path);
-        if (zpath.find('\0') != std::string::npos)
-            return std::unexpected(raw::Error::read(raw::ReadKind::Io, "path contains a NUL byte"));
-        const FilePtr f(std::fopen(zpath.c_str(), "rb"));
-        if (!f) return std::unexpected(raw::Error::read(raw::ReadKind::Io, std::strerror(errno)));
-        got = std::fread(head, 1, sizeof head, f.get());
-        if (got < sizeof head && std::ferror(f.get()))
+        auto f = raw::open_user_stream(input.path);
+        if (!f) return std::unexpected(std::move(f.error()));
+        got = std::fread(head, 1, sizeof head, f->get());
+        if (got < sizeof head && std::ferror(f->get()))
             return std::unexpected(raw::Error::read(raw::ReadKind::Io, "could not read the file"));
     }
     const auto format = sniff(std::span<const std::uint8_t>(head, got));
@@ -147,10 +184,9 @@ std::expected<std::unique_ptr<Decoder>, raw::Error> open(const Input& input, std
 
 std::expected<FilePtr, raw::Error> open_file(const Input& input) {
     if (input.in_memory) return FilePtr{};
-    const std::string zpath(input.path);
-    FilePtr file(std::fopen(zpath.c_str(), "rb"));
-    if (!file) return std::unexpected(raw::Error::read(raw::ReadKind::Io, std::strerror(errno)));
-    return file;
+    auto stream = raw::open_user_stream(input.path);
+    if (!stream) return std::unexpected(std::move(stream.error()));
+    return FilePtr(stream->release());
 }
 
 }  // namespace corvel_engine::codec

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -63,6 +64,10 @@ struct Header {
 // What a decode produces.
 enum class Target : std::uint8_t { Rgb, Gray };
 
+// Receives decoded rows in order, each `width` pixels of floats of the
+// decode's target.
+using RowSink = std::function<void(std::size_t y, const float* row)>;
+
 class Decoder {
   public:
     virtual ~Decoder() = default;
@@ -70,9 +75,32 @@ class Decoder {
     void set_header(Header h) { header_ = std::move(h); }
     // The whole image as floats of `target`, rows from the top.
     virtual std::expected<core::Samples, raw::Error> decode(Target target) = 0;
+    // The rows one at a time, top to bottom, without holding the whole image
+    // as floats; false when this decoder cannot (the caller then decodes the
+    // whole image).
+    virtual bool streams_rows() const { return false; }
+    virtual std::expected<void, raw::Error> decode_rows(Target target, const RowSink& sink);
 
   protected:
     Header header_;
+};
+
+// Halves an image as its rows arrive: each output pixel is the mean of the
+// 2 x 2 block it covers, summed in the same order as a halving of the whole
+// image, so the result is the same to the bit. The output is the only
+// image-sized buffer (a quarter of the image).
+class RowHalver {
+  public:
+    RowHalver(std::uint32_t width, std::uint32_t height, std::size_t channels);
+    void add(std::size_t y, const float* row);
+    std::uint32_t width() const { return hw_; }
+    std::uint32_t height() const { return hh_; }
+    core::Samples take() { return std::move(out_); }
+
+  private:
+    std::uint32_t w_, h_, hw_, hh_;
+    std::size_t channels_;
+    core::Samples out_;
 };
 
 // Where the bytes come from: a file, or bytes in memory (which must outlive

@@ -117,12 +117,28 @@ class JpegDecoder final : public Decoder {
 
     std::expected<core::Samples, Error> decode(Target target) override {
         const Header& h = header_;
+        const std::size_t tch = target == Target::Rgb ? 3 : 1;
+        if (output_bytes(h, target) > memory_limit_)
+            return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
+        core::Samples out(h.pixels() * tch);
+        const std::size_t row_floats = std::size_t{h.width} * tch;
+        auto done = decode_rows(target, [&](std::size_t y, const float* row) {
+            std::memcpy(out.data() + y * row_floats, row, row_floats * sizeof(float));
+        });
+        if (!done) return std::unexpected(std::move(done.error()));
+        return out;
+    }
+
+    bool streams_rows() const override { return true; }
+
+    std::expected<void, Error> decode_rows(Target target, const RowSink& sink) override {
+        const Header& h = header_;
         jpeg_decompress_struct* cinfo = &state_->cinfo;
         const bool gray = cinfo->num_components == 1;
         const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
         const std::size_t width = h.width;
         const std::size_t in_channels = gray ? 1 : cmyk ? 4 : 3;
-        if (output_bytes(h, target) + width * in_channels * (1 + sizeof(float)) > memory_limit_)
+        if (width * in_channels * (1 + sizeof(float)) > memory_limit_)
             return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
 
         const bool ok = guarded(state_->errors, [&] {
@@ -135,7 +151,7 @@ class JpegDecoder final : public Decoder {
             return std::unexpected(Error::read(ReadKind::Decoding, "unexpected output layout"));
 
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        core::Samples out(h.pixels() * tch);
+        core::Samples converted(width * tch);
         std::vector<JSAMPLE> row(width * in_channels);
         core::Samples floats(width * (gray ? 1 : 3));
         // Adobe's CMYK JPEGs store their inks inverted.
@@ -157,9 +173,10 @@ class JpegDecoder final : public Decoder {
             } else {
                 samples_to_floats(row.data(), row.size(), SampleType::U8, false, floats.data());
             }
-            convert_pixels(floats.data(), width, gray ? 1 : 3, gray, target, out.data() + y * width * tch);
+            convert_pixels(floats.data(), width, gray ? 1 : 3, gray, target, converted.data());
+            sink(y, converted.data());
         }
-        return out;
+        return {};
     }
 
   private:

@@ -107,6 +107,22 @@ class PngDecoder final : public Decoder {
 
     std::expected<core::Samples, Error> decode(Target target) override {
         const Header& h = header_;
+        const std::size_t tch = target == Target::Rgb ? 3 : 1;
+        if (output_bytes(h, target) > memory_limit_)
+            return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
+        core::Samples out(h.pixels() * tch);
+        const std::size_t row_floats = std::size_t{h.width} * tch;
+        auto done = decode_rows(target, [&](std::size_t y, const float* row) {
+            std::memcpy(out.data() + y * row_floats, row, row_floats * sizeof(float));
+        });
+        if (!done) return std::unexpected(std::move(done.error()));
+        return out;
+    }
+
+    bool streams_rows() const override { return true; }
+
+    std::expected<void, Error> decode_rows(Target target, const RowSink& sink) override {
+        const Header& h = header_;
         png_structp png = png_;
         png_infop info = info_;
         const int type = png_get_color_type(png, info);
@@ -128,17 +144,18 @@ class PngDecoder final : public Decoder {
 
         const bool interlaced = passes > 1;
         const std::uint64_t rows_held = interlaced ? h.height : 1;
-        if (output_bytes(h, target) + row_bytes * rows_held + width * channels * sizeof(float) > memory_limit_)
+        if (row_bytes * rows_held + width * channels * sizeof(float) > memory_limit_)
             return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
 
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        core::Samples out(h.pixels() * tch);
         core::Samples floats(width * channels);
+        core::Samples converted(width * tch);
         std::vector<std::uint8_t> buffer(row_bytes * rows_held);
         const SampleType sample = depth == 16 ? SampleType::U16 : SampleType::U8;
         const auto convert_row = [&](const std::uint8_t* row, std::size_t y) {
             samples_to_floats(row, floats.size(), sample, false, floats.data());
-            convert_pixels(floats.data(), width, channels, channels < 3, target, out.data() + y * width * tch);
+            convert_pixels(floats.data(), width, channels, channels < 3, target, converted.data());
+            sink(y, converted.data());
         };
         if (interlaced) {
             std::vector<png_bytep> rows(h.height);
@@ -153,7 +170,7 @@ class PngDecoder final : public Decoder {
                 convert_row(row, y);
             }
         }
-        return out;
+        return {};
     }
 
   private:

@@ -90,7 +90,9 @@ class TiffDecoder final : public Decoder {
         if (output_bytes(h, target) + layout->chunk_bytes > memory_limit_) return std::unexpected(over_limit());
 
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        core::Samples out(h.pixels() * tch, 0.0f);
+        // Not filled first: the chunks cover the image and each writes its
+        // pixels (separate planes: the first plane assigns, the others add).
+        core::Samples out(h.pixels() * tch);
         const std::size_t sb = sample_bytes(d.type);
         const std::uint32_t planes = d.separate ? d.samples : 1;
         const std::size_t chunk_samples = d.separate ? 1 : d.samples;
@@ -133,7 +135,11 @@ class TiffDecoder final : public Decoder {
             return;
         }
         const float w = gray ? 1.0f : plane == 0 ? luma_r : plane == 1 ? luma_g : luma_b;
-        for (std::size_t i = 0; i < n; ++i) dst[i] = gray ? v[i] : dst[i] + w * v[i];
+        if (gray || plane == 0) {
+            for (std::size_t i = 0; i < n; ++i) dst[i] = w * v[i];
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i) dst[i] += w * v[i];
     }
 
     std::expected<core::Samples, Error> decode_rgba(Target target) {
@@ -188,6 +194,12 @@ std::expected<std::unique_ptr<Decoder>, Error> open_tiff(const Input& input, std
     h.orientation = orientation >= 1 && orientation <= 8 ? static_cast<std::uint8_t>(orientation) : 1;
     h.icc = file->icc_profile();
 
+    // Uncompressed data whose chunks cannot hold the pixels the header
+    // declares is refused here, before anyone takes memory for them.
+    if (compression == COMPRESSION_NONE) {
+        if (auto whole = tiff_file::check_uncompressed_extent(*file); !whole)
+            return std::unexpected(Error::read(ReadKind::Decoding, whole.error()));
+    }
     const auto direct = direct_layout(*file);
     if (direct) {
         h.layout.channels = direct->gray ? (direct->samples >= 2 ? 2 : 1) : (direct->samples >= 4 ? 4 : 3);

@@ -5,6 +5,7 @@
 
 #include "raw/libraw.hpp"
 #include "raw/raster.hpp"
+#include "raw/user_file.hpp"
 
 namespace corvel_engine::raw {
 
@@ -41,6 +42,11 @@ std::expected<Decoded, Error> decode(std::string_view path, bool half_size) {
     // the standard library's own, above all a failed allocation, which is
     // worded as each reader's memory limit is.
     const bool raster_file = reader_for(path) == Reader::Raster;
+    // A folder, a pipe or a device is refused before any reader opens it (a
+    // path with a NUL byte is each reader's own refusal).
+    if (path.find('\0') == std::string_view::npos) {
+        if (auto regular = check_user_file(path); !regular) return std::unexpected(std::move(regular.error()));
+    }
     try {
         if (raster_file) {
             auto r = raster::decode(path, half_size);

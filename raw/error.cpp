@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "raw/text.hpp"
+#include "raw/user_file.hpp"
 
 namespace corvel_engine::raw {
 
@@ -66,11 +67,21 @@ std::string Error::text() const {
 }
 
 std::string Error::plain(std::string_view path) const {
-    // The file as it is now: a missing or emptied file explains any failure.
+    // The file as it is now: a missing, unreadable or emptied file, or one
+    // that is not a file at all, explains any failure.
+    switch (file_state(path)) {
+        case FileState::Missing:
+            return std::string(sentence_missing);
+        case FileState::NotAFile:
+            return std::string(sentence_not_a_file);
+        case FileState::NoPermission:
+            return std::string(sentence_no_permission);
+        case FileState::Readable:
+            break;
+    }
     struct stat info {};
     const std::string zpath(path);
-    if (zpath.find('\0') != std::string::npos || ::stat(zpath.c_str(), &info) != 0)
-        return "The file is missing or can't be read.";
+    if (::stat(zpath.c_str(), &info) != 0) return std::string(sentence_missing);
     if (info.st_size == 0) return "The file is empty (0 bytes).";
     switch (kind) {
         case Kind::Read:

@@ -15,6 +15,12 @@
 
 namespace corvel_engine::raw {
 
+// The sentences about the file itself, whatever the reader said.
+inline constexpr std::string_view sentence_missing = "The file is missing or can't be read.";
+inline constexpr std::string_view sentence_not_a_file = "This isn't a file: it's a folder or a special file.";
+inline constexpr std::string_view sentence_no_permission =
+    "The file can't be read because its permissions don't allow it.";
+
 // The raster reader's kinds of failure.
 enum class ReadKind : std::uint8_t {
     Unsupported,  // a format, or a feature of one, that the reader cannot read
@@ -42,7 +48,8 @@ struct Error {
     std::string text() const;
 
     // The sentence for the user about this error and the file at `path`.
-    // Looks at the file (missing, empty) first; never fails.
+    // Looks at the file (missing, not a regular file, not readable by this
+    // user, empty) first; never fails.
     std::string plain(std::string_view path) const;
 
     friend bool operator==(const Error&, const Error&) = default;

@@ -16,6 +16,7 @@
 #include "engine/core/parallel.hpp"
 #include "raw/pixels.hpp"
 #include "raw/text.hpp"
+#include "raw/user_file.hpp"
 
 namespace corvel_engine::libraw {
 
@@ -55,6 +56,9 @@ class Handle {
         // LibRaw takes a C string: a zero byte inside would silently cut it.
         if (path.find('\0') != std::string_view::npos)
             return std::unexpected(Error::plain_message("path contains a NUL byte"));
+        // LibRaw opens the path itself and would wait on a pipe.
+        if (auto regular = raw::check_user_file(path); !regular)
+            return std::unexpected(Error::libraw(regular.error().message));
         const std::string zpath(path);
         Handle h;
         h.reports_ = std::make_unique<Reports>();

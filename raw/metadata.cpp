@@ -15,6 +15,7 @@
 
 #include "engine/core/numeric.hpp"
 #include "raw/text.hpp"
+#include "raw/user_file.hpp"
 
 namespace corvel_engine::metadata {
 
@@ -276,11 +277,10 @@ std::optional<PhotoMetadata> from_container(std::string_view path) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_head(std::string_view path, std::size_t limit) {
-    std::ifstream in{std::string(path), std::ios::binary};
+    auto in = raw::open_user_stream(path);
     if (!in) return std::nullopt;
     std::vector<std::uint8_t> bytes(limit);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
-    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    bytes.resize(std::fread(bytes.data(), 1, limit, in->get()));
     return bytes;
 }
 
@@ -299,6 +299,9 @@ PhotoMetadata read(std::string_view path) {
     prepare_exiv2();
     const std::string ext = raw::extension_of(path);
     if (path.find('\0') != std::string_view::npos) return {};
+    // A folder, a pipe or a device has no metadata, and opening a pipe would
+    // wait for a writer.
+    if (!raw::check_user_file(path)) return {};
     if (contains(tiff_structured, ext)) {
         try {
             if (const auto head = read_head(path, tiff_read_limit)) {

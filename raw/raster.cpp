@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 
+#include <unistd.h>
+
 #include "engine/color/color.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
@@ -19,6 +21,7 @@
 #include "raw/pixels.hpp"
 #include "raw/profiles.hpp"
 #include "raw/tiff_file.hpp"
+#include "raw/user_file.hpp"
 
 namespace corvel_engine::raster {
 
@@ -54,10 +57,16 @@ FileProfile file_profile(const std::optional<std::vector<std::uint8_t>>& icc) {
 }
 
 std::optional<std::vector<std::uint8_t>> read_all(std::string_view path) {
-    std::ifstream in{std::string(path), std::ios::binary};
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    auto stream = raw::open_user_stream(path);
+    if (!stream) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t block[65536];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, stream->get());
+        bytes.insert(bytes.end(), block, block + got);
+        if (got < sizeof block) break;
+    }
+    if (std::ferror(stream->get())) return std::nullopt;
     return bytes;
 }
 
@@ -231,7 +240,21 @@ bool looks_like_color_negative(std::span<const float> samples) {
     return ratios[n / 200] > 0.25f;
 }
 
-std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height) {
+Limits limits_for(std::uint64_t physical_bytes) {
+    if (physical_bytes == 0) return {};
+    const std::uint64_t memory = std::min(memory_ceiling, physical_bytes / 4 * 3);
+    return {memory, std::min(decoded_bytes_ceiling, memory / 2)};
+}
+
+Limits machine_limits() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long page = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || page <= 0) return {};
+    return limits_for(static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page));
+}
+
+std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height,
+                                             std::uint64_t memory_limit) {
     const std::uint64_t pixels = std::uint64_t{width} * height;
     const std::uint64_t floats_bytes = pixels * 3 * sizeof(float);
     if (floats_bytes >= memory_limit) return std::nullopt;
@@ -248,9 +271,17 @@ std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_
 
     const auto layout = tiff_file::chunk_layout(*file, width);
     if (!layout || floats_bytes + layout->chunk_bytes > memory_limit) return std::nullopt;
+    // Uncompressed chunks too short for the pixels are refused before the
+    // floats are taken.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(file->get(), TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_NONE && !tiff_file::check_uncompressed_extent(*file)) return std::nullopt;
     const std::size_t sample_bytes = bits / 8u;
     const auto type = bits == 8 ? codec::SampleType::U8 : codec::SampleType::U16;
-    core::Samples out(pixels * 3, 0.0f);
+    // Every pixel is written by the chunk that covers it (the layout covers
+    // the image, and a chunk short of its rows stops the reading), so the
+    // floats are not filled first.
+    core::Samples out(pixels * 3);
     const auto done =
         tiff_file::for_each_chunk(*file, *layout, width, height, 1, 3 * sample_bytes, [&](const tiff_file::Chunk& c) {
             const auto part = tiff_file::clip(c, width, height);
@@ -267,9 +298,9 @@ std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_
 }
 
 bool png_needs_cicp_repair(std::string_view path) {
-    const std::string zpath(path);
-    const codec::FilePtr f(std::fopen(zpath.c_str(), "rb"));
-    if (!f) return false;
+    auto stream = raw::open_user_stream(path);
+    if (!stream) return false;
+    const codec::FilePtr f(stream->release());
     std::setvbuf(f.get(), nullptr, _IOFBF, 8192);
     std::uint8_t sig[8];
     static constexpr std::uint8_t png[8] = {137, 80, 78, 71, 13, 10, 26, 10};
@@ -319,10 +350,15 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     }
 
     // 2-3. Open, and check the sizes before anything is decoded.
-    auto decoder = codec::open(input, memory_limit);
+    const Limits limits = machine_limits();
+    auto decoder = codec::open(input, limits.memory);
     if (!decoder) return std::unexpected(decoder.error());
     const codec::Header& hd = (*decoder)->header();
-    if (hd.pixels() > max_pixels || hd.decoded_bytes() > max_decoded_bytes)
+    // The float result must fit as well as the file's samples: a header
+    // that declares more than this machine can hold is refused before a
+    // pixel is decoded.
+    if (hd.pixels() > max_pixels || hd.decoded_bytes() > limits.decoded_bytes ||
+        codec::output_bytes(hd, codec::Target::Rgb) > limits.memory)
         return std::unexpected(Error::read(ReadKind::Limits, "image size exceeds limit"));
     std::uint32_t w = hd.width, h = hd.height;
     const std::uint8_t orientation = hd.orientation;
@@ -335,20 +371,32 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     std::optional<core::Samples> rgb;
     bool is16 = false;
     if (!profile.gray && !halve_it && hd.format == codec::Format::Tiff && hd.layout.rgb_integer() && !input.in_memory) {
-        rgb = tiff_rgb_floats(path, w, h);
+        rgb = tiff_rgb_floats(path, w, h, limits.memory);
         is16 = hd.layout.bits == 16;
     }
 
     // 7. The general path.
     if (!rgb) {
         const codec::Target target = profile.gray ? codec::Target::Gray : codec::Target::Rgb;
-        auto samples = (*decoder)->decode(target);
-        if (!samples) return std::unexpected(samples.error());
         const std::size_t channels = profile.gray ? 1 : 3;
-        if (halve_it) {
-            *samples = halve(*samples, w, h, channels);
-            w = half_side(w);
-            h = half_side(h);
+        std::expected<core::Samples, Error> samples;
+        if (halve_it && (*decoder)->streams_rows()) {
+            // Halved row by row: the full-size floats are never held, so a
+            // half-size open needs less memory than a full one.
+            codec::RowHalver halver(w, h, channels);
+            auto rows = (*decoder)->decode_rows(target, [&](std::size_t y, const float* row) { halver.add(y, row); });
+            if (!rows) return std::unexpected(rows.error());
+            samples = halver.take();
+            w = halver.width();
+            h = halver.height();
+        } else {
+            samples = (*decoder)->decode(target);
+            if (!samples) return std::unexpected(samples.error());
+            if (halve_it) {
+                *samples = halve(*samples, w, h, channels);
+                w = half_side(w);
+                h = half_side(h);
+            }
         }
         is16 = hd.layout.integer16();
         if (profile.gray) {

@@ -17,7 +17,10 @@
 // 8-bit and 16-bit RGB TIFFs are read strip by strip (or tile by tile)
 // straight into the floats, without a full-size integer copy.
 //
-// Sizes are checked against fixed limits before anything is decoded.
+// Sizes are checked against limits that follow the machine's memory before
+// anything is decoded: an image whose float result could not be held is
+// refused from its header, and a TIFF whose stored data cannot hold the
+// pixels it declares is refused from its chunk offsets and byte counts.
 #pragma once
 
 #include "engine/core/samples.hpp"
@@ -37,11 +40,25 @@
 
 namespace corvel_engine::raster {
 
-// Memory a raster decode may allocate, in bytes.
-inline constexpr std::uint64_t memory_limit = 12'000'000'000;
-// Largest image, in pixels, and largest decoded size, in bytes.
+// The most a raster decode may allocate, in bytes, and the largest decoded
+// size, on a machine with memory to spare: on a smaller one both follow its
+// physical memory (`limits_for`).
+inline constexpr std::uint64_t memory_ceiling = 12'000'000'000;
+inline constexpr std::uint64_t decoded_bytes_ceiling = 6'000'000'000;
+// Largest image, in pixels.
 inline constexpr std::uint64_t max_pixels = 1'000'000'000;
-inline constexpr std::uint64_t max_decoded_bytes = 6'000'000'000;
+
+struct Limits {
+    std::uint64_t memory = memory_ceiling;             // what the decoders may allocate
+    std::uint64_t decoded_bytes = decoded_bytes_ceiling;  // the file's samples, as the decoder reports them
+};
+
+// The limits on a machine with `physical_bytes` of memory: three quarters of
+// it for the decode, half of that for the file's own samples, never above
+// the ceilings; the ceilings when the size is unknown (0).
+Limits limits_for(std::uint64_t physical_bytes);
+// The limits on this machine.
+Limits machine_limits();
 // Above this many pixels `half_size` halves the image.
 inline constexpr std::uint64_t half_size_above = 40'000'000;
 
@@ -99,7 +116,8 @@ bool looks_like_color_negative(std::span<const float> samples);
 // The direct reading of an 8-bit or 16-bit interleaved RGB TIFF of
 // `width` x `height` pixels into RGB floats; nothing when anything about the
 // file does not fit this path (the general path then reads it).
-std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height);
+std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height,
+                                             std::uint64_t memory_limit = memory_ceiling);
 
 // The PNG pre-pass: true when the file is a PNG whose first cICP chunk
 // (before the image data) is not one the colour handling can trust.

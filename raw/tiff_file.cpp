@@ -4,9 +4,14 @@
 #include <fmt/printf.h>
 #include <tiffio.h>
 
+#include <sys/stat.h>
+
 #include <cstdarg>
 #include <limits>
 #include <mutex>
+
+#include "engine/core/samples.hpp"
+#include "raw/user_file.hpp"
 
 namespace corvel_engine::tiff_file {
 
@@ -58,7 +63,12 @@ std::expected<File, std::string> File::open(std::string_view path, std::uint64_t
         TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(),
                                             static_cast<tmsize_t>(max_single_alloc < cap ? max_single_alloc : cap));
     }
-    s->tif = TIFFOpenExt(zpath.c_str(), "r", options.get());
+    // Opened here, not by libtiff, so that a pipe or a folder is refused
+    // without waiting on it; libtiff closes the descriptor with the handle.
+    auto fd = raw::open_user_file(path);
+    if (!fd) return std::unexpected(fd.error().message);
+    s->tif = TIFFFdOpenExt(fd->get(), zpath.c_str(), "r", options.get());
+    if (s->tif != nullptr) fd->release();
     if (s->tif == nullptr) {
         std::string e = s->error.empty() ? std::string("not a readable TIFF file") : s->error;
         return std::unexpected(std::move(e));
@@ -152,7 +162,58 @@ std::optional<ChunkLayout> chunk_layout(const File& file, std::uint32_t width) {
     const std::uint64_t cw = c.chunk_width == 0 ? 1 : c.chunk_width;
     c.across = (std::uint64_t{width} + cw - 1) / cw;
     if (c.across == 0) c.across = 1;
+    // Each plane's chunks must cover every row (and, for tiles, every
+    // column): the readers write each pixel once and fill nothing first.
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE && samples > 1 ? samples : 1;
+    const std::uint64_t per_plane = c.count / planes;
+    std::uint32_t height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    const std::uint64_t down = (std::uint64_t{height} + c.chunk_height - 1) / c.chunk_height;
+    if (per_plane < (c.tiled ? c.across * down : down)) return std::nullopt;
     return c;
+}
+
+std::expected<void, std::string> check_uncompressed_extent(const File& file) {
+    TIFF* tif = file.get();
+    struct stat st {};
+    if (::fstat(TIFFFileno(tif), &st) != 0) return std::unexpected(std::string("the file's size is unknown"));
+    const auto file_size = static_cast<std::uint64_t>(st.st_size);
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    const std::uint64_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0) return std::unexpected(std::string("the image has no strips or tiles"));
+    std::uint32_t height = 0;
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::uint32_t rows_per_strip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+    if (!tiled && rows_per_strip == 0) return std::unexpected(std::string("the strips hold no rows"));
+    const std::uint64_t strips_per_plane =
+        tiled ? 0 : (std::uint64_t{height} + rows_per_strip - 1) / rows_per_strip;
+    const std::uint64_t tile_bytes = tiled ? TIFFTileSize64(tif) : 0;
+    const std::uint64_t row_bytes = tiled ? 0 : TIFFScanlineSize64(tif);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (i > std::numeric_limits<std::uint32_t>::max()) return std::unexpected(std::string("too many chunks"));
+        const auto index = static_cast<std::uint32_t>(i);
+        std::uint64_t need = tile_bytes;
+        if (!tiled) {
+            // The last strip of a plane holds only the rows that are left.
+            const std::uint64_t local = strips_per_plane == 0 ? i : i % strips_per_plane;
+            const std::uint64_t first = local * rows_per_strip;
+            const std::uint64_t rows = first < height ? std::min<std::uint64_t>(rows_per_strip, height - first) : 0;
+            need = rows * row_bytes;
+        }
+        if (need == 0) continue;
+        const std::uint64_t offset = TIFFGetStrileOffset(tif, index);
+        const std::uint64_t stored = TIFFGetStrileByteCount(tif, index);
+        if (stored < need || offset > file_size || file_size - offset < need) {
+            return std::unexpected(fmt::format("{} {} holds {} of the {} bytes its pixels need", tiled ? "tile" : "strip",
+                                               i, std::min(stored, offset > file_size ? 0 : file_size - offset), need));
+        }
+    }
+    return {};
 }
 
 std::optional<Clip> clip(const Chunk& chunk, std::uint32_t w, std::uint32_t h) {
@@ -169,7 +230,8 @@ std::expected<void, std::string> for_each_chunk(const File& file, const ChunkLay
         return std::unexpected(std::string("chunk too large"));
     const std::uint64_t per_plane = layout.count / planes;
     if (per_plane == 0) return std::unexpected(std::string("no chunks"));
-    std::vector<std::uint8_t> buffer(layout.chunk_bytes);
+    // Not filled first: only the decoded bytes (`got`) are ever looked at.
+    core::Buffer<std::uint8_t> buffer(layout.chunk_bytes);
     const auto size = static_cast<tmsize_t>(buffer.size());
     for (std::uint64_t i = 0; i < per_plane * planes; ++i) {
         Chunk c;

@@ -68,7 +68,7 @@ struct ChunkLayout {
 };
 
 // The layout of the current directory; nothing when the file has no
-// chunks or their sizes cannot be found.
+// chunks, their sizes cannot be found, or they do not cover the image.
 std::optional<ChunkLayout> chunk_layout(const File& file, std::uint32_t width);
 
 // One decoded chunk: its place (plane; left and top pixel), its size in
@@ -89,6 +89,12 @@ struct Clip {
     std::uint64_t rows = 0;
 };
 std::optional<Clip> clip(const Chunk& chunk, std::uint32_t w, std::uint32_t h);
+
+// For an uncompressed file: every chunk's stored bytes (its byte count, and
+// the file's length past its offset) hold all the samples the chunk must
+// give, so that the chunks hold the whole image the header declares. Reads
+// only the chunk tables; the error says which chunk falls short.
+std::expected<void, std::string> check_uncompressed_extent(const File& file);
 
 // Decodes every chunk in order and calls `visit` with it; `planes` is 1 for
 // interleaved samples and the samples per pixel for separate planes (whose

@@ -38,7 +38,23 @@ CorvelError calibration_error(std::string message) {
 
 }  // namespace
 
-Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c) { return registry::register_catalog(c); }
+Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c) {
+    auto registered = registry::register_catalog(c);
+    if (!registered) return std::unexpected(std::move(registered.error()));
+    // A stored calibration that can't be read must not vanish without a
+    // word: the readable ones are registered (scans keep using them), and
+    // the listing fails with a sentence naming each one left out.
+    if (!registered->unreadable.empty()) {
+        std::string message = registered->unreadable.front();
+        for (std::size_t i = 1; i < registered->unreadable.size(); ++i) {
+            std::string_view next = registered->unreadable[i];
+            if (next.starts_with("catalog: ")) next.remove_prefix(9);
+            message.append("; ").append(next);
+        }
+        return std::unexpected(CorvelError{CorvelError::Kind::Catalog, std::move(message)});
+    }
+    return std::move(registered->calibrations);
+}
 
 Result<Calibration> add_flat_field(catalog::Catalog& c, const std::string& path, const std::string& name) {
     auto decoded = raw::decode(path, true);

@@ -18,7 +18,10 @@ namespace corvel_engine::ffi::catalog_methods {
 inline constexpr std::string_view fallback_calibration_name = "Flat field";
 
 // Registers every flat-field calibration of the catalogue that loads, oldest
-// first, and lists them; other kinds and rows that do not load are left out.
+// first, and lists them; other kinds and rows whose bytes do not load are left
+// out. When a stored row can't be read at all, the readable ones are still
+// registered and the listing fails with the catalogue's sentence for each
+// unreadable row.
 Result<std::vector<Calibration>> flat_fields(catalog::Catalog& c);
 
 // Measures the blank shot at `path`, stores the calibration and registers it.

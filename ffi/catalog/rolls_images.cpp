@@ -10,6 +10,7 @@
 #include "catalog/reconcile.hpp"
 #include "catalog/renames.hpp"
 #include "catalog/rolls.hpp"
+#include "ffi/scan/registry.hpp"
 #include "catalog/saves.hpp"
 #include "engine/settings/film.hpp"
 #include "ffi/catalog/calibrations.hpp"
@@ -36,8 +37,11 @@ Result<std::shared_ptr<Catalog>> open(const std::string& path, const std::string
     if (!opened) return failed(opened.error());
     auto object = std::make_shared<Catalog>(std::move(*opened));
     // Scans find the calibrations that frames name only once they are
-    // registered; a catalogue whose calibrations can't be read is dropped.
-    if (auto registered = flat_fields(object->catalog); !registered) return std::unexpected(registered.error());
+    // registered; a catalogue whose calibrations can't be read is dropped. A
+    // single unreadable row does not stop the opening: listing the
+    // calibrations names it.
+    if (auto registered = registry::register_catalog(object->catalog); !registered)
+        return std::unexpected(registered.error());
     return object;
 }
 

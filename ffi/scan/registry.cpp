@@ -73,14 +73,15 @@ std::optional<Calibration> register_calibration(const catalog::CalibrationRecord
     return described;
 }
 
-std::expected<std::vector<Calibration>, CorvelError> register_catalog(catalog::Catalog& catalog) {
+std::expected<Registered, CorvelError> register_catalog(catalog::Catalog& catalog) {
     auto list = catalog.calibrations();
     if (!list) return std::unexpected(convert::catalog_error(list.error()));
-    std::vector<Calibration> out;
+    Registered out;
     for (const catalog::CalibrationRecord& record : list->records) {
         if (record.kind != catalog::flat_field_kind) continue;
-        if (auto c = register_calibration(record)) out.push_back(std::move(*c));
+        if (auto c = register_calibration(record)) out.calibrations.push_back(std::move(*c));
     }
+    for (const catalog::Error& e : list->skipped) out.unreadable.push_back(e.text());
     return out;
 }
 

@@ -37,10 +37,18 @@ using SharedFlatField = std::shared_ptr<const flat_field::FlatField>;
 // when the stored bytes do not load.
 std::optional<Calibration> register_calibration(const catalog::CalibrationRecord& record);
 
+// What registering a catalogue's calibrations gave: the calibrations
+// registered, oldest first, and one sentence ("catalog: …") for each stored
+// calibration row that could not be read at all.
+struct Registered {
+    std::vector<Calibration> calibrations;
+    std::vector<std::string> unreadable;
+};
+
 // Registers every flat-field calibration of the catalogue, oldest first;
-// rows of other kinds and rows whose bytes do not load are left out. A
-// catalogue failure registers nothing.
-std::expected<std::vector<Calibration>, CorvelError> register_catalog(catalog::Catalog& catalog);
+// rows of other kinds and rows whose bytes do not load are left out, and
+// rows that cannot be read are named. A catalogue failure registers nothing.
+std::expected<Registered, CorvelError> register_catalog(catalog::Catalog& catalog);
 
 // The flat field registered under `id` (exact text), or null.
 SharedFlatField registered_flat_field(std::string_view id);

@@ -165,16 +165,17 @@ TEST(CatalogBackup, AFailedBackupPrunesNothing) {
         page = std::stoll(*query_text(c.database(), "SELECT rootpage FROM sqlite_master WHERE name = 'filler'"));
         page_size = std::stoll(*query_text(c.database(), "PRAGMA page_size"));
     }
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(catalog) << catalog.error().text();
     {
-        // Damage the filler table's only page; the catalogue still opens, but
-        // a copy of the whole file can't be read.
+        // Damage the filler table's only page under the open catalogue (a
+        // damaged file is refused at opening): a copy of the whole file can't
+        // be read.
         std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
         f.seekp((page - 1) * page_size);
         const std::string junk(static_cast<std::size_t>(page_size), '\x5a');
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
-    auto catalog = cat::Catalog::open(path, "d");
-    ASSERT_TRUE(catalog) << catalog.error().text();
     const auto folder = dir / "Backups";
     std::filesystem::create_directory(folder);
     const auto t = cat::now();

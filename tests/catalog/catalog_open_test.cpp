@@ -9,6 +9,7 @@
 #include "catalog/catalog.hpp"
 #include "catalog/clock.hpp"
 #include "support.hpp"
+#include "support/as_user.hpp"
 
 namespace cat = corvel_engine::catalog;
 using catalog_test::exec;
@@ -150,6 +151,10 @@ TEST_P(NewerFormat, IsRefusedAndTheFileKeepsEveryByte) {
               "and earlier) and was left unchanged");
     EXPECT_EQ(catalog_test::sha256_of(path), digest);
     EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
+    // Looked at without a trace: no log or shared-memory file appears.
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.sqlite-wal"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.sqlite-shm"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "c.sqlite-journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Journal, NewerFormat,
@@ -229,19 +234,58 @@ TEST(CatalogOpen, AFolderThatCantBeMadeIsAFileError) {
     EXPECT_TRUE(opened.error().text().starts_with("catalog: ")) << opened.error().text();
 }
 
-// Only meaningful without root's power to write anywhere.
-TEST(CatalogOpen, AReadOnlyCatalogueSaysSo) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes to read-only files";
-    ScratchFolder dir;
-    const auto path = dir / "c.sqlite";
+// A catalogue this user may not write, or one in a folder this user may
+// not write. Root writes anywhere, so as root the opening is done as the
+// user "nobody".
+struct ReadOnlyCase {
+    const char* name;
+    std::filesystem::perms folder;
+    std::filesystem::perms file;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadOnlyCatalogue : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReadOnlyCatalogue, SaysItCantBeWrittenTo) {
+    namespace fs = std::filesystem;
+    char templ[] = "/tmp/orvane-readonly-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const fs::path top(templ);
+    fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path dir = top / "Catalog";
+    fs::create_directory(dir);
+    const fs::path path = dir / "c.sqlite";
     ASSERT_TRUE(cat::Catalog::open(path, "d"));
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    auto opened = cat::Catalog::open(path, "d");
-    ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().text(),
-              "catalog: the catalog can't be written to (attempt to write a readonly database); check its "
-              "folder's permissions and free space");
+    const std::string digest = catalog_test::sha256_of(path);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(dir.c_str(), test_support::nobody, test_support::nobody), 0);
+        ASSERT_EQ(::chown(path.c_str(), test_support::nobody, test_support::nobody), 0);
+    }
+    fs::permissions(path, GetParam().file);
+    fs::permissions(dir, GetParam().folder);
+    const auto result = test_support::as_unprivileged([&] {
+        auto opened = cat::Catalog::open(path, "d");
+        CHILD_CHECK(!opened);
+        const std::string text = opened.error().text();
+        CHILD_CHECK(text.starts_with("catalog: the catalog can't be written to ("));
+        CHILD_CHECK(text.ends_with("); check its folder's permissions and free space"));
+        return 0;
+    });
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(catalog_test::sha256_of(path), digest);
+    fs::remove_all(top);
+    ASSERT_TRUE(result.ran) << result.why;
+    EXPECT_EQ(result.code, 0) << "failed check (line mod 200 + 1): " << result.code;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ReadOnlyCatalogue,
+    ::testing::Values(
+        ReadOnlyCase{"file", std::filesystem::perms::owner_all, std::filesystem::perms::owner_read},
+        ReadOnlyCase{"folder", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write}),
+    [](const ::testing::TestParamInfo<ReadOnlyCase>& p) { return std::string(p.param.name); });
 
 TEST(CatalogOpen, AFileThatIsNotACatalogueIsRefusedUnchanged) {
     ScratchFolder dir;
@@ -250,8 +294,10 @@ TEST(CatalogOpen, AFileThatIsNotACatalogueIsRefusedUnchanged) {
     const auto text_digest = catalog_test::sha256_of(text);
     auto opened = cat::Catalog::open(text, "d");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().kind, cat::Error::Kind::Database);
-    EXPECT_EQ(opened.error().text(), "catalog: file is not a database");
+    EXPECT_EQ(opened.error().kind, cat::Error::Kind::Message);
+    EXPECT_EQ(opened.error().text(),
+              "catalog: the catalog is damaged (file is not a database); its backups are in the \"Backups\" folder "
+              "beside it");
     EXPECT_EQ(catalog_test::sha256_of(text), text_digest);
 }
 
@@ -270,8 +316,10 @@ TEST(CatalogOpen, ATruncatedCatalogueIsRefusedUnchanged) {
     const auto digest = catalog_test::sha256_of(path);
     auto opened = cat::Catalog::open(path, "d");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().kind, cat::Error::Kind::Database);
-    EXPECT_EQ(opened.error().text(), "catalog: database disk image is malformed");
+    EXPECT_EQ(opened.error().kind, cat::Error::Kind::Message);
+    EXPECT_EQ(opened.error().text(),
+              "catalog: the catalog is damaged (database disk image is malformed); its backups are in the "
+              "\"Backups\" folder beside it");
     EXPECT_EQ(catalog_test::sha256_of(path), digest);
     EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
 }

@@ -1,25 +1,42 @@
-# Fails unless the shared library exports the bridge's C entry points and
-# nothing else: run as cmake -DLIBRARY=<file> -DNM=<nm> -P check_exports.cmake
+# Fails unless the shared library exports exactly the bridge's C entry points
+# that the interface description lists, nothing more and nothing less:
+#   cmake -DLIBRARY=<file> -DNM=<nm> -DLISTER=<symbol_list program> -P check_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot list the symbols of ${LIBRARY}")
 endif()
+execute_process(COMMAND ${LISTER} OUTPUT_VARIABLE wanted_text RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot list the symbols the interface description asks for")
+endif()
+
 string(REPLACE "\n" ";" lines "${listing}")
-set(count 0)
+set(exported "")
 foreach(line IN LISTS lines)
   if(line STREQUAL "")
     continue()
   endif()
   string(REGEX REPLACE "^.* " "" symbol "${line}")
-  if(NOT symbol MATCHES "^(corvel_ffi_|ffi_corvel_ffi_)")
-    message(SEND_ERROR "exported but not a bridge entry point: ${symbol}")
-  endif()
-  math(EXPR count "${count} + 1")
+  list(APPEND exported "${symbol}")
 endforeach()
-# 103 checksums, the contract version, 4 buffer entry points, clone and free
-# for 4 objects, and the operations built so far.
-if(count LESS 116)
-  message(FATAL_ERROR "only ${count} entry points exported")
+string(REPLACE "\n" ";" wanted "${wanted_text}")
+list(REMOVE_ITEM wanted "")
+list(REMOVE_DUPLICATES wanted)
+
+set(extra ${exported})
+list(REMOVE_ITEM extra ${wanted})
+set(missing ${wanted})
+list(REMOVE_ITEM missing ${exported})
+foreach(symbol IN LISTS extra)
+  message(SEND_ERROR "exported but not in the interface description: ${symbol}")
+endforeach()
+foreach(symbol IN LISTS missing)
+  message(SEND_ERROR "in the interface description but not exported: ${symbol}")
+endforeach()
+list(LENGTH exported count)
+list(LENGTH wanted expected)
+if(extra OR missing)
+  message(FATAL_ERROR "${count} symbols exported, ${expected} described")
 endif()
-message(STATUS "${count} entry points exported, nothing else")
+message(STATUS "${count} entry points exported, exactly the ${expected} described")

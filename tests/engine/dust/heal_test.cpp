@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/dust/source.hpp"
@@ -260,6 +261,68 @@ TEST(DustHealProperty, ChangesStayInsideTheAreasAndListsHealInParts) {
         dust::heal(parts, std::span(spots).first(std::min(cut, spots.size())));
         dust::heal(parts, std::span(spots).subspan(std::min(cut, spots.size())));
         EXPECT_EQ(parts.data, whole.data) << list;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Values that are not numbers, and writes of no weight, through `heal`: a
+// spot with a NaN centre or source changes nothing, a NaN opacity heals as
+// full opacity, a NaN feather as the middle softness, and an opacity of zero
+// writes nothing.
+TEST(DustHealGuards, NotANumberAndZeroWeightAreHandledAsDocumented) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        dust::Spot spot;
+        std::optional<dust::Spot> same_as;  // absent: the image is unchanged
+    };
+    const auto base = [] { return clone_spot(25.0f, 50.0f, 6.0f, 75.0f, 50.0f); };
+    std::vector<Case> cases;
+    {
+        auto s = base();
+        s.x = nan;
+        cases.push_back({"nan centre", s, std::nullopt});
+    }
+    {
+        auto s = base();
+        s.source = Point{nan, 0.5f};
+        cases.push_back({"nan source", s, std::nullopt});
+    }
+    {
+        auto s = base();
+        s.opacity = nan;
+        auto full = base();
+        full.opacity = 1.0f;
+        cases.push_back({"nan opacity", s, full});
+    }
+    {
+        auto s = base();
+        s.opacity = 0.0f;
+        cases.push_back({"zero weight", s, std::nullopt});
+    }
+    {
+        auto s = base();
+        s.feather = nan;
+        auto middle = base();
+        middle.feather = 0.5f;
+        cases.push_back({"nan feather", s, middle});
+    }
+    for (const Case& c : cases) {
+        Image im = halves(0.2f, 0.8f);
+        const auto before = im.data;
+        dust::heal(im, std::vector{c.spot});
+        for (const float v : im.data) ASSERT_TRUE(std::isfinite(v)) << c.name;
+        if (!c.same_as) {
+            EXPECT_EQ(im.data, before) << c.name;
+            continue;
+        }
+        Image expected = halves(0.2f, 0.8f);
+        dust::heal(expected, std::vector{*c.same_as});
+        EXPECT_NE(expected.data, before) << c.name;
+        EXPECT_EQ(im.data, expected.data) << c.name;
     }
 }
 

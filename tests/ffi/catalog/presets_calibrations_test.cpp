@@ -200,3 +200,42 @@ TEST(CatalogCalibrations, ShotsThatCannotServeAreRefusedAndNothingIsStored) {
     Status st;
     EXPECT_TRUE(read<std::vector<ffi::Calibration>>(corvel_ffi_fn_method_catalog_flat_fields(c.h(), &st)).empty());
 }
+
+namespace {
+
+// A calibration row whose columns can't be read (its name is bytes, not text) is
+// left out of the list, but its sentence reaches the caller; the readable
+// ones stay registered.
+TEST(CatalogCalibrations, AnUnreadableStoredCalibrationIsNamed) {
+    ScratchFolder dir;
+    const auto path = dir / "catalog.sqlite";
+    std::string good_id;
+    {
+        CatalogHandle c(path);
+        const auto shot = dir / "shot.png";
+        write_blank_shot(shot, 40000);
+        Status st;
+        good_id = read<ffi::Calibration>(
+                      corvel_ffi_fn_method_catalog_add_flat_field(c.h(), str(shot.string()), str("good"), &st))
+                      .id;
+        ASSERT_EQ(st.code(), 0) << st.error().message;
+    }
+    {
+        auto raw = catalog_test::open_raw(path);
+        catalog_test::exec(raw, "INSERT INTO calibrations (id, kind, name, camera, source_file, data, added_at, "
+                                "modified_at, device_id) VALUES ('bad-id', 'flat_field', x'4142', NULL, NULL, x'00', 5, 5, "
+                                "'d')");
+    }
+    CatalogHandle c(path);  // still opens
+    Status st;
+    (void)corvel_ffi_fn_method_catalog_flat_fields(c.h(), &st);
+    ASSERT_EQ(st.code(), 1);
+    EXPECT_EQ(st.error().kind, ffi::CorvelError::Kind::Catalog);
+    const std::string message = st.error().message;
+    EXPECT_TRUE(message.starts_with("catalog: a calibration (id bad-id) can't be read (")) << message;
+    EXPECT_TRUE(message.ends_with("), so it was left out")) << message;
+    Status available;
+    EXPECT_EQ(corvel_ffi_fn_func_flat_field_available(str(good_id), &available), 1);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // them: opening, measuring, rendering and exporting a real camera RAW file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -149,4 +151,32 @@ TEST(ScanAbi, ExportAfterTheFileWasDeletedIsAnError) {
     EXPECT_EQ(none.len, 0u);
     EXPECT_EQ(render.message(), error.message);
     corvel_ffi_fn_free_scan(scan, &st);
+}
+
+// A pipe or a folder where a scan should be: opening it and reading its
+// metadata return at once (a pipe would otherwise wait for a writer), the
+// opening with the sentence for something that is not a file.
+TEST(ScanAbi, APipeOrAFolderIsRefusedAtOnce) {
+    char templ[] = "/tmp/orvane-special-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const std::filesystem::path dir(templ);
+    const auto pipe = dir / "pipe.tif";
+    const auto folder = dir / "folder.nef";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const auto& path : {pipe, folder}) {
+        Status st;
+        EXPECT_EQ(open(path.string(), st), 0u);
+        ASSERT_EQ(st.s.code, 1) << path;
+        const auto error = ffi::lift<ffi::CorvelError>(st.error_bytes());
+        EXPECT_EQ(error.kind, ffi::CorvelError::Kind::Decode);
+        EXPECT_EQ(error.message, "This isn't a file: it's a folder or a special file.");
+
+        Status read;
+        const auto metadata =
+            ffi_test::read<ffi::PhotoMetadata>(corvel_ffi_fn_func_read_metadata(arg(text(path.string())), &read));
+        EXPECT_EQ(read.s.code, 0);
+        EXPECT_EQ(metadata, ffi::PhotoMetadata{});
+    }
+    std::filesystem::remove_all(dir);
 }
