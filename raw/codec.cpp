@@ -115,6 +115,20 @@ std::expected<void, raw::Error> Decoder::decode_rows(Target, const RowSink&) {
     return std::unexpected(raw::Error::read(raw::ReadKind::Unsupported, "row decoding"));
 }
 
+std::expected<core::Samples, raw::Error> Decoder::decode_all_rows(Target target, std::uint64_t memory_limit) {
+    const Header& h = header_;
+    const std::size_t channels = target == Target::Rgb ? 3 : 1;
+    if (output_bytes(h, target) > memory_limit)
+        return std::unexpected(raw::Error::read(raw::ReadKind::Limits, "memory limit exceeded"));
+    core::Samples out(h.pixels() * channels);
+    const std::size_t row_floats = std::size_t{h.width} * channels;
+    auto done = decode_rows(target, [&](std::size_t y, const float* row) {
+        std::memcpy(out.data() + y * row_floats, row, row_floats * sizeof(float));
+    });
+    if (!done) return std::unexpected(std::move(done.error()));
+    return out;
+}
+
 RowHalver::RowHalver(std::uint32_t width, std::uint32_t height, std::size_t channels)
     : w_(width),
       h_(height),

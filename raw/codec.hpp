@@ -82,6 +82,10 @@ class Decoder {
     virtual std::expected<void, raw::Error> decode_rows(Target target, const RowSink& sink);
 
   protected:
+    // `decode` of a decoder that streams rows: the rows gathered into one
+    // image, refused when its floats would pass `memory_limit`.
+    std::expected<core::Samples, raw::Error> decode_all_rows(Target target, std::uint64_t memory_limit);
+
     Header header_;
 };
 

@@ -116,17 +116,7 @@ class JpegDecoder final : public Decoder {
     }
 
     std::expected<core::Samples, Error> decode(Target target) override {
-        const Header& h = header_;
-        const std::size_t tch = target == Target::Rgb ? 3 : 1;
-        if (output_bytes(h, target) > memory_limit_)
-            return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
-        core::Samples out(h.pixels() * tch);
-        const std::size_t row_floats = std::size_t{h.width} * tch;
-        auto done = decode_rows(target, [&](std::size_t y, const float* row) {
-            std::memcpy(out.data() + y * row_floats, row, row_floats * sizeof(float));
-        });
-        if (!done) return std::unexpected(std::move(done.error()));
-        return out;
+        return decode_all_rows(target, memory_limit_);
     }
 
     bool streams_rows() const override { return true; }

@@ -183,22 +183,26 @@ void CaptureManager::openSession(const CameraDevice& device) {
     });
 }
 
-void CaptureManager::sessionFailed(std::uint64_t session, const CameraFailure& failure) {
-    if (session != session_ || !camera_)
-        return;
+bool CaptureManager::tookFailure(const CameraFailure& failure) {
     switch (failure.kind) {
         case CameraFailure::Kind::accessDenied:
             accessDenied();
-            return;
+            return true;
         case CameraFailure::Kind::gone:
             cameraGone(camera_->port);
-            return;
+            return true;
         case CameraFailure::Kind::cancelled:
-            return;
+            return true;
         case CameraFailure::Kind::claimed:
         case CameraFailure::Kind::other:
             break;
     }
+    return false;
+}
+
+void CaptureManager::sessionFailed(std::uint64_t session, const CameraFailure& failure) {
+    if (session != session_ || !camera_ || tookFailure(failure))
+        return;
     // Not opened again until the camera is plugged in again.
     setReadingCard(std::nullopt);
     setStatus(openFailedText(failure.message));
@@ -226,21 +230,8 @@ void CaptureManager::cameraReady(std::uint64_t session, const QStringList& names
 }
 
 void CaptureManager::deviceError(std::uint64_t session, const CameraFailure& failure) {
-    if (session != session_ || !camera_)
+    if (session != session_ || !camera_ || tookFailure(failure))
         return;
-    switch (failure.kind) {
-        case CameraFailure::Kind::accessDenied:
-            accessDenied();
-            return;
-        case CameraFailure::Kind::gone:
-            cameraGone(camera_->port);
-            return;
-        case CameraFailure::Kind::cancelled:
-            return;
-        case CameraFailure::Kind::claimed:
-        case CameraFailure::Kind::other:
-            break;
-    }
     setStatus(u"Camera error: "_s + failure.message);
 }
 

@@ -142,6 +142,9 @@ class CaptureManager : public QObject {
     void cameraGone(const QString& port);
     void openSession(const CameraDevice& device);
     void sessionFailed(std::uint64_t session, const CameraFailure& failure);
+    // The failures a session and a device report alike: access refused, the
+    // camera gone, a cancelled call. True when the failure was one of them.
+    bool tookFailure(const CameraFailure& failure);
     void sessionOpened(std::uint64_t session, bool linked);
     void cameraReady(std::uint64_t session, const QStringList& names, bool canTrigger);
     void deviceError(std::uint64_t session, const CameraFailure& failure);
