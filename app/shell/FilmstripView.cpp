@@ -14,6 +14,9 @@
 
 #include "app/shell/FilmstripDelegate.h"
 #include "app/shell/FilmstripRoles.h"
+#include "app/shell/KeyTable.h"
+#include "app/shell/LabelButton.h"
+#include "app/shell/RatingBar.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/shell/Thumb.h"
@@ -108,6 +111,63 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     for (QToolButton* button : {split_, after_, before_})
         comparison->addWidget(button);
     row->addLayout(comparison);
+
+    // Quarter turns and mirroring of the current frame.
+    auto* orientation = new QHBoxLayout;
+    orientation->setSpacing(4);
+    turnLeft_ = iconButton(u"rotate.left"_s, QString(), tools_);
+    turnRight_ = iconButton(u"rotate.right"_s, QString(), tools_);
+    mirror_ = iconButton(u"arrow.left.and.right.righttriangle.left.righttriangle.right"_s, QString(), tools_);
+    turnLeft_->setToolTip(u"Turns this frame a quarter turn left. %1 turns every selected frame."_s.arg(
+        KeyTable::text(u"rotateLeft")));
+    turnRight_->setToolTip(u"Turns this frame a quarter turn right. %1 turns every selected frame."_s.arg(
+        KeyTable::text(u"rotateRight")));
+    mirror_->setToolTip(u"Mirrors this frame left to right: for film scanned emulsion side toward the camera, "
+                        u"where the border's lettering reads backwards."_s);
+    for (QToolButton* button : {turnLeft_, turnRight_, mirror_})
+        orientation->addWidget(button);
+    turnLeft_->setAccessibleName(u"Turn left"_s);
+    turnRight_->setAccessibleName(u"Turn right"_s);
+    mirror_->setAccessibleName(u"Mirror"_s);
+    row->addLayout(orientation);
+    connect(turnLeft_, &QToolButton::clicked, this, [this] {
+        if (actions_.rotate)
+            actions_.rotate(-1);
+    });
+    connect(turnRight_, &QToolButton::clicked, this, [this] {
+        if (actions_.rotate)
+            actions_.rotate(+1);
+    });
+    connect(mirror_, &QToolButton::clicked, this, [this] {
+        if (actions_.flipHorizontal)
+            actions_.flipHorizontal();
+    });
+
+    // The stars: a click on the star of the rating the frame has clears it.
+    rating_ = new RatingBar(0, 13, tools_);
+    row->addWidget(rating_);
+    connect(rating_, &RatingBar::starClicked, this, [this](int star) {
+        if (!actions_.setRating)
+            return;
+        const int now = actions_.rating ? actions_.rating() : 0;
+        actions_.setRating(star == now ? 0 : star);
+    });
+
+    // The colour labels.
+    auto* labels = new QHBoxLayout;
+    labels->setSpacing(7);
+    for (ColorLabel label :
+         {ColorLabel::red, ColorLabel::yellow, ColorLabel::green, ColorLabel::blue, ColorLabel::purple}) {
+        auto* button = new LabelButton(label, tools_);
+        button->setToolTip(labelHelp(label));
+        labels->addWidget(button);
+        labels_ << button;
+        connect(button, &LabelButton::clicked, this, [this, label] {
+            if (actions_.toggleLabel)
+                actions_.toggleLabel(label);
+        });
+    }
+    row->addLayout(labels);
     row->addStretch(1);
     exportBar_ = new QProgressBar(tools_);
     exportBar_->setObjectName(u"exportBar"_s);
@@ -179,10 +239,14 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
                 [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                     if (roles.isEmpty() || roles.contains(FilmstripRoles::Current))
                         currentMayHaveMoved();
+                    if (roles.isEmpty() || roles.contains(FilmstripRoles::Current) ||
+                        roles.contains(FilmstripRoles::Rating) || roles.contains(FilmstripRoles::Label))
+                        refreshMarks();
                 });
         connect(model_, &QAbstractItemModel::modelReset, this, [this] {
             shownCurrent_ = -1;
             currentMayHaveMoved();
+            refreshMarks();
         });
         connect(model_, &QAbstractItemModel::rowsInserted, this, &FilmstripView::currentMayHaveMoved);
         connect(model_, &QAbstractItemModel::rowsRemoved, this, &FilmstripView::currentMayHaveMoved);
@@ -192,6 +256,26 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     tools_->setVisible(shownCurrent_ >= 0);
     refreshTools();
     refreshExport();
+    refreshMarks();
+}
+
+QString FilmstripView::labelHelp(ColorLabel label) {
+    QString help = u"Gives this frame a "_s + colorLabelName(label) + u" label"_s;
+    switch (label) {
+    case ColorLabel::red: help += u" (key 6)"_s; break;
+    case ColorLabel::yellow: help += u" (key 7)"_s; break;
+    case ColorLabel::green: help += u" (key 8)"_s; break;
+    case ColorLabel::blue: help += u" (key 9)"_s; break;
+    case ColorLabel::purple: break;
+    }
+    return help + u"; click again to remove it. The Library can filter by label."_s;
+}
+
+void FilmstripView::refreshMarks() {
+    rating_->setRating(actions_.rating ? std::clamp(actions_.rating(), 0, 5) : 0);
+    const std::optional<ColorLabel> carried = actions_.label ? actions_.label() : std::nullopt;
+    for (LabelButton* button : labels_)
+        button->setCarried(carried == button->label());
 }
 
 void FilmstripView::refreshExport() {

@@ -9,7 +9,9 @@
 // model is reset or filled (another roll).
 //
 // The tools bar exists while a cell is current. Its comparison buttons read
-// and choose the viewer's mode through the same actions.
+// and choose the viewer's mode through the same actions; its turn, mirror,
+// rating and label controls act on the current frame, and the stars and
+// labels show the current frame's marks.
 #pragma once
 
 #include <functional>
@@ -18,6 +20,7 @@
 #include <QListView>
 #include <QWidget>
 
+#include "app/document/ColorLabel.h"
 #include "app/document/Progress.h"
 #include "app/document/StoreTypes.h"
 
@@ -26,6 +29,8 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 class FilmstripDelegate;
+class LabelButton;
+class RatingBar;
 
 class FilmstripView : public QWidget {
     Q_OBJECT
@@ -33,7 +38,7 @@ class FilmstripView : public QWidget {
 public:
     // What the strip's clicks, keys and buttons do; an empty action does
     // nothing (an empty `shownMode` reads as after, `locked` as false,
-    // `zoomed` as false).
+    // `zoomed` as false, `rating` as 0, `label` as none).
     struct Actions {
         std::function<void(int index, Qt::KeyboardModifiers modifiers)> click;
         std::function<void(int key, Qt::KeyboardModifiers modifiers)> key;
@@ -41,6 +46,15 @@ public:
         std::function<bool()> locked;
         std::function<bool()> zoomed;
         std::function<void(ViewMode mode)> chooseViewMode;
+        // The current frame: a quarter turn (−1 left, +1 right), a mirroring
+        // left to right, a new rating (0 clears), a label given or taken.
+        std::function<void(int quarterTurns)> rotate;
+        std::function<void()> flipHorizontal;
+        std::function<void(int rating)> setRating;
+        std::function<void(ColorLabel label)> toggleLabel;
+        // The current frame's rating and label.
+        std::function<int()> rating;
+        std::function<std::optional<ColorLabel>()> label;
         // A running export's progress; nothing while none runs.
         std::function<std::optional<Progress>()> exporting;
     };
@@ -61,11 +75,23 @@ public:
     void refreshTools();
     // Reads the export's progress again.
     void refreshExport();
+    // Reads the current frame's rating and label again.
+    void refreshMarks();
+
+    // The tooltip of a label's button.
+    static QString labelHelp(ColorLabel label);
 
     // The comparison buttons: split, after, before.
     QToolButton* splitButton() const { return split_; }
     QToolButton* afterButton() const { return after_; }
     QToolButton* beforeButton() const { return before_; }
+    // The orientation buttons: turn left, turn right, mirror.
+    QToolButton* turnLeftButton() const { return turnLeft_; }
+    QToolButton* turnRightButton() const { return turnRight_; }
+    QToolButton* mirrorButton() const { return mirror_; }
+    RatingBar* ratingBar() const { return rating_; }
+    // The label buttons, red, yellow, green, blue, purple.
+    LabelButton* labelButton(ColorLabel label) const { return labels_.at(static_cast<qsizetype>(label)); }
     // The export's bar and its "Exporting done/total" text.
     QProgressBar* exportBar() const { return exportBar_; }
     QLabel* exportText() const { return exportText_; }
@@ -83,6 +109,11 @@ private:
     QToolButton* split_ = nullptr;
     QToolButton* after_ = nullptr;
     QToolButton* before_ = nullptr;
+    QToolButton* turnLeft_ = nullptr;
+    QToolButton* turnRight_ = nullptr;
+    QToolButton* mirror_ = nullptr;
+    RatingBar* rating_ = nullptr;
+    QList<LabelButton*> labels_;
     QProgressBar* exportBar_ = nullptr;
     QLabel* exportText_ = nullptr;
     int shownCurrent_ = -1;

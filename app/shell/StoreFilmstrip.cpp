@@ -1,5 +1,6 @@
 #include "app/shell/StoreFilmstrip.h"
 
+#include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 
 FilmstripView::Actions storeFilmstripActions(RollStore& store) {
@@ -16,5 +17,15 @@ FilmstripView::Actions storeFilmstripActions(RollStore& store) {
     actions.zoomed = [&store] { return store.zoom().has_value(); };
     actions.chooseViewMode = [&store](ViewMode mode) { store.chooseViewMode(mode); };
     actions.exporting = [&store] { return store.exporting(); };
+    // The current frame's marks. Rating, labelling and turning the frame
+    // are not open to the window yet: those controls do nothing until then.
+    actions.rating = [&store] {
+        const std::shared_ptr<Frame> frame = store.frame();
+        return frame ? frame->rating() : 0;
+    };
+    actions.label = [&store] {
+        const std::shared_ptr<Frame> frame = store.frame();
+        return frame ? frame->label() : std::nullopt;
+    };
     return actions;
 }

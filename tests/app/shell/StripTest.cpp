@@ -11,8 +11,11 @@
 #include "app/document/Roll.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/FilmstripView.h"
+#include "app/shell/LabelButton.h"
+#include "app/shell/RatingBar.h"
 #include "app/shell/StoreFilmstrip.h"
 #include "app/shell/Thumb.h"
+#include "app/document/Frame.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -193,6 +196,156 @@ private slots:
         view.refreshExport();
         QVERIFY(!view.exportText()->isVisible());
     }
+    void theOrientationButtonsTurnAndMirror() {
+        auto model = frames(3, 0);
+        QList<int> turns;
+        int mirrors = 0;
+        FilmstripView::Actions actions;
+        actions.rotate = [&](int d) { turns << d; };
+        actions.flipHorizontal = [&] { ++mirrors; };
+        FilmstripView view(model.get(), actions);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.turnLeftButton()->click();
+        view.turnRightButton()->click();
+        view.mirrorButton()->click();
+        QCOMPARE(turns, (QList<int>{-1, +1}));
+        QCOMPARE(mirrors, 1);
+        QCOMPARE(view.turnLeftButton()->toolTip(),
+                 u"Turns this frame a quarter turn left. Ctrl+[ turns every selected frame."_s);
+        QCOMPARE(view.turnRightButton()->toolTip(),
+                 u"Turns this frame a quarter turn right. Ctrl+] turns every selected frame."_s);
+        QVERIFY(view.mirrorButton()->toolTip().startsWith(u"Mirrors this frame left to right: "_s));
+        // The order along the bar: comparison, orientation, stars, labels.
+        auto x = [&](QWidget* w) { return w->mapTo(view.toolsBar(), QPoint()).x(); };
+        QVERIFY(x(view.beforeButton()) < x(view.turnLeftButton()));
+        QVERIFY(x(view.turnLeftButton()) < x(view.turnRightButton()));
+        QVERIFY(x(view.turnRightButton()) < x(view.mirrorButton()));
+        QVERIFY(x(view.mirrorButton()) < x(view.ratingBar()));
+        QVERIFY(x(view.ratingBar()) < x(view.labelButton(ColorLabel::red)));
+        QVERIFY(x(view.labelButton(ColorLabel::blue)) < x(view.labelButton(ColorLabel::purple)));
+        // Without actions the buttons do nothing.
+        FilmstripView bare(model.get(), {});
+        bare.turnLeftButton()->click();
+        bare.mirrorButton()->click();
+        bare.ratingBar()->star(2)->click();
+        bare.labelButton(ColorLabel::red)->click();
+    }
+
+    void aStarSetsItsRatingOrClearsIt_data() {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<int>("star");
+        QTest::addColumn<int>("set");
+        QTest::newRow("third star of 3 clears") << 3 << 3 << 0;
+        QTest::newRow("third star of 5") << 5 << 3 << 3;
+        QTest::newRow("first star of none") << 0 << 1 << 1;
+        QTest::newRow("top star of 5 clears") << 5 << 5 << 0;
+    }
+    void aStarSetsItsRatingOrClearsIt() {
+        QFETCH(int, rating);
+        QFETCH(int, star);
+        auto model = frames(3, 0);
+        QList<int> given;
+        FilmstripView::Actions actions;
+        actions.rating = [&] { return rating; };
+        actions.setRating = [&](int r) { given << r; };
+        FilmstripView view(model.get(), actions);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.ratingBar()->rating(), rating);
+        view.ratingBar()->star(star)->click();
+        QFETCH(int, set);
+        QCOMPARE(given, QList<int>{set});
+        // The bar shows what the owner says, not the click.
+        QCOMPARE(view.ratingBar()->rating(), rating);
+    }
+
+    void aLabelButtonPassesItsLabel() {
+        auto model = frames(3, 0);
+        QList<ColorLabel> toggled;
+        FilmstripView::Actions actions;
+        actions.toggleLabel = [&](ColorLabel l) { toggled << l; };
+        FilmstripView view(model.get(), actions);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QList<ColorLabel> all{ColorLabel::red, ColorLabel::yellow, ColorLabel::green, ColorLabel::blue,
+                                    ColorLabel::purple};
+        for (ColorLabel label : all) {
+            QTest::mouseClick(view.labelButton(label), Qt::LeftButton);
+            QCOMPARE(view.labelButton(label)->size(), QSize(13, 13));
+        }
+        QCOMPARE(toggled, all);
+        QCOMPARE(view.labelButton(ColorLabel::red)->accessibleName(), u"Red label"_s);
+        QCOMPARE(view.labelButton(ColorLabel::purple)->accessibleName(), u"Purple label"_s);
+        QCOMPARE(view.labelButton(ColorLabel::yellow)->toolTip(), FilmstripView::labelHelp(ColorLabel::yellow));
+    }
+
+    void theLabelHelpNamesTheKey() {
+        QCOMPARE(FilmstripView::labelHelp(ColorLabel::red),
+                 u"Gives this frame a red label (key 6); click again to remove it. The Library can filter by label."_s);
+        QCOMPARE(FilmstripView::labelHelp(ColorLabel::blue),
+                 u"Gives this frame a blue label (key 9); click again to remove it. The Library can filter by label."_s);
+        QCOMPARE(FilmstripView::labelHelp(ColorLabel::purple),
+                 u"Gives this frame a purple label; click again to remove it. The Library can filter by label."_s);
+    }
+
+    void theRingMarksTheCarriedLabelOnly() {
+        auto model = frames(3, 0);
+        std::optional<ColorLabel> carried = ColorLabel::blue;
+        FilmstripView::Actions actions;
+        actions.label = [&] { return carried; };
+        FilmstripView view(model.get(), actions);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The ring lies over the circle's left edge; the middle is the fill.
+        auto ringed = [&](ColorLabel label) {
+            const QImage face = view.labelButton(label)->grab().toImage();
+            const QColor edge = face.pixelColor(1, face.height() / 2);
+            const QColor middle = face.pixelColor(face.width() / 2, face.height() / 2);
+            const QColor fill = Thumb::labelColour(label);
+            auto near = [](QColor a, QColor b) {
+                return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                           std::abs(a.blue() - b.blue()) < 40;
+            };
+            if (!near(middle, fill))
+                return -1;  // not drawn as expected
+            if (near(edge, Qt::white))
+                return 1;
+            return near(edge, fill) ? 0 : -1;
+        };
+        QCOMPARE(ringed(ColorLabel::blue), 1);
+        QCOMPARE(ringed(ColorLabel::red), 0);
+        QVERIFY(view.labelButton(ColorLabel::blue)->isChecked());
+        carried = ColorLabel::red;
+        model->item(0)->setData(u"red"_s, FilmstripRoles::Label);
+        QCOMPARE(ringed(ColorLabel::red), 1);
+        QCOMPARE(ringed(ColorLabel::blue), 0);
+        QVERIFY(!view.labelButton(ColorLabel::blue)->isChecked());
+        carried.reset();
+        view.refreshMarks();
+        for (ColorLabel label : {ColorLabel::red, ColorLabel::yellow, ColorLabel::green, ColorLabel::blue,
+                                 ColorLabel::purple})
+            QCOMPARE(ringed(label), 0);
+    }
+
+    void theStarsAndLabelsShowTheStoresCurrentFrame() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s, u"b.tif"_s}));
+        QVERIFY(QTest::qWaitFor([&] { return store.roll() && store.roll()->frames().size() == 2; }, 5000));
+        store.select(1);
+        QVERIFY(store.frame());
+        store.frame()->setRating(4);
+        store.frame()->setLabel(ColorLabel::green);
+        FramesModel model(store);
+        FilmstripView view(&model, storeFilmstripActions(store));
+        QCOMPARE(view.ratingBar()->rating(), 4);
+        QVERIFY(view.labelButton(ColorLabel::green)->carried());
+        QVERIFY(!view.labelButton(ColorLabel::red)->carried());
+        store.frame()->setRating(2);
+        QCOMPARE(view.ratingBar()->rating(), 2);
+    }
+
     void clicksOnTheStoresFramesSelectWithTheirModifiers() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
