@@ -2,7 +2,14 @@
 // coalescing, frames left during a render, crop mode, zoom tiles and the
 // deferred whole picture, the before image's key, the tile edge and the
 // road from opening a folder to the first picture.
+#include <cstdio>
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include "RecordingStore.h"
@@ -47,6 +54,35 @@ class RenderTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The timing log is fixed at its first use.
+    void initTestCase() { qputenv("CORVEL_TIMING", "1"); }
+
+    void aFitAndTileRenderIsTimed() {
+        QTemporaryFile log;
+        QVERIFY(log.open());
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        QVERIFY(saved >= 0);
+        ::dup2(log.handle(), 2);
+        {
+            StoreFixture fixture;
+            RollStore& store = fixture.store();
+            store.setZoom(1.0);
+            store.setRoll(rollOf(fixture.path(u"roll"_s), 1));
+            store.select(0);
+            fixture.jobs.waitForIdle();
+            QVERIFY(store.zoomTile());
+            QVERIFY(!store.after().isNull());
+        }
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        QFile read(log.fileName());
+        QVERIFY(read.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(read.readAll());
+        QVERIFY2(text.contains(QRegularExpression(u"\\] render fit tile  \\d+ ms\n"_s)), qPrintable(text));
+    }
+
     void openingAFolderEndsWithThePicture() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
