@@ -155,7 +155,6 @@ void RollStore::resetZoomTile() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::render() {}
 void RollStore::scheduleSave() {}
 void RollStore::enterCropMode(bool on) {
     setCropMode(on);
@@ -164,9 +163,6 @@ void RollStore::clearDustCandidates() {}
 void RollStore::refreshDustView() {}
 void RollStore::runSearch() {}
 void RollStore::dropUndoSteps() {}
-bool RollStore::beforeIsCurrent() const {
-    return false;
-}
 bool RollStore::finishLook(Frame& frame) {
     Q_UNUSED(frame);
     return false;

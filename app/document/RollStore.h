@@ -648,5 +648,40 @@ class RollStore : public QObject, public RollOpener {
     virtual void loadCropBox();
     // ---- end of selection and decoding --------------------------------------
 
+    // ---- Rendering, zoom and Look tiles ---------------------------------------
+  public:
+    // The long edge the whole picture must be rendered at for a sharp zoom
+    // tile at the current magnification; full resolution from 0.99 up or
+    // when the picture's size is unknown.
+    std::uint32_t tileEdge() const;
+    // Zooming in from the fitted view, keeping `anchor`; `fittedEdge` is the
+    // long edge of the fitted picture in view points. While zoomed only the
+    // anchor (and a non-empty visible area) is taken.
+    void zoomFromFit(const ZoomAnchor& anchor, const QRectF& visible, double fittedEdge);
+    // The viewer's report after a scroll, pinch or resize: renders a new
+    // tile when the shown one no longer covers the view at the needed edge.
+    void zoomViewChanged(const QRectF& visible, double magnification);
+    // What the before image of these settings is keyed by: the scan file,
+    // the preview edge and the settings that move or cut the picture.
+    QString beforeKeyFor(const CorvelCore::ConversionSettings& settings) const;
+
+  private:
+    // The settings a render of the current frame uses: in crop mode the whole
+    // uncropped scan.
+    CorvelCore::ConversionSettings renderSettings(const Frame& frame) const;
+    // The end of a render: its results for `frame`, applied when it is still
+    // the current frame.
+    struct RenderInputs;
+    struct RenderResults;
+    void renderEnded(const RenderInputs& inputs, std::optional<RenderResults> results);
+    // Arms the 0.3 s wait after which the zoomed view's whole picture is due.
+    void scheduleBackdrop();
+    // The Adjust tab's Look tiles, 0.25 s after a settled render.
+    virtual void refreshLookThumbs();
+    // A finished render's after image for the frame's thumbnail; comes with
+    // the thumbnails.
+    virtual void thumbnailFromRender(const std::shared_ptr<Frame>& frame, const QImage& image);
+    // ---- end of rendering, zoom and Look tiles --------------------------------
+
     StoreServices services_;
 };
