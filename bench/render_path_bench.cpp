@@ -12,32 +12,17 @@
 #include <QTemporaryDir>
 
 #include "app/document/RollStore.h"
-#include "app/document/StoreServices.h"
-#include "app/services/Clock.h"
-#include "app/services/Dialogs.h"
-#include "app/services/ImageEngine.h"
-#include "app/services/Jobs.h"
-#include "app/services/Opener.h"
+#include "bench/support/real_store.hpp"
 #include "support/StoreFixture.h"
 
 namespace {
 
-struct Bench {
-    QTemporaryDir dir;
-    ClientImageEngine engine;
-    SystemClock clock;
-    Jobs jobs;
-    QtDialogs dialogs;
-    DesktopOpener opener;
-    std::optional<RollStore> store;
-
+struct Bench : RealStore {
     Bench() {
-        qputenv("CORVEL_DEV", "1");
-        qputenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir.filePath(QStringLiteral("catalog"))));
         const QString folder = dir.filePath(QStringLiteral("roll"));
         QDir().mkpath(folder);
         StoreFixture::writeTinyTiff(folder + QStringLiteral("/negative.tif"), 6000, 4000);
-        store.emplace(StoreServices{engine, clock, jobs, dialogs, opener});
+        make();
         store->openFolder(folder);
         jobs.waitForIdle();
     }

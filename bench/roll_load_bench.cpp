@@ -15,14 +15,9 @@
 #include <QTemporaryDir>
 
 #include "app/document/RollStore.h"
-#include "app/document/StoreServices.h"
-#include "app/services/Clock.h"
-#include "app/services/Dialogs.h"
-#include "app/services/ImageEngine.h"
-#include "app/services/Jobs.h"
+#include "bench/support/real_store.hpp"
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
-#include "app/services/Opener.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
 
@@ -31,19 +26,10 @@ namespace {
 constexpr int files = 500;
 
 // The process's one catalogue and store, on a temporary folder.
-struct Bench {
-    QTemporaryDir dir;
-    ClientImageEngine engine;
-    SystemClock clock;
-    Jobs jobs;
-    QtDialogs dialogs;
-    DesktopOpener opener;
-    std::optional<RollStore> store;
+struct Bench : RealStore {
     QString folder;
 
     Bench() {
-        qputenv("CORVEL_DEV", "1");
-        qputenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir.filePath(QStringLiteral("catalog"))));
         folder = dir.filePath(QStringLiteral("2024-05 Portra 400"));
         QDir().mkpath(folder);
         const QByteArray scan(16 * 1024, '\x5a');
@@ -59,7 +45,7 @@ struct Bench {
             if (side.open(QIODevice::WriteOnly))
                 side.write(sidecar);
         }
-        store.emplace(StoreServices{engine, clock, jobs, dialogs, opener});
+        make();
     }
 
     // Forgets the roll, so that the next opening adds it anew.
