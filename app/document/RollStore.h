@@ -676,8 +676,12 @@ class RollStore : public QObject, public RollOpener {
     void renderEnded(const RenderInputs& inputs, std::optional<RenderResults> results);
     // Arms the 0.3 s wait after which the zoomed view's whole picture is due.
     void scheduleBackdrop();
+
+  protected:
     // The Adjust tab's Look tiles, 0.25 s after a settled render.
     virtual void refreshLookThumbs();
+
+  private:
     // A finished render's after image for the frame's thumbnail; comes with
     // the thumbnails.
     virtual void thumbnailFromRender(const std::shared_ptr<Frame>& frame, const QImage& image);

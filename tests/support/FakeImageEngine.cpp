@@ -272,7 +272,8 @@ class FakeScan final : public OpenedScan {
                                            const std::vector<Spot>& spots, std::uint32_t size,
                                            OutputSpace) const override {
         state_->count(&FakeImageEngine::Calls::spotCloseups);
-        state_->record({path_, FakeImageEngine::RenderKind::closeups, size, std::nullopt, settings.exposure, true});
+        state_->record({path_, FakeImageEngine::RenderKind::closeups, size, std::nullopt, settings.exposure, true,
+                        settings.lookAmount});
         state_->rendering.pass();
         // As the engine: a square of three radii (at least 16 pixels) about
         // the spot's centre on the scan, kept inside it, reduced by a whole
@@ -363,7 +364,7 @@ class FakeScan final : public OpenedScan {
     PreviewImage render(FakeImageEngine::RenderKind kind, const ConversionSettings& settings,
                         const std::optional<Analysis>& given, std::uint32_t maxEdge,
                         const std::optional<CropRect>& region) const {
-        state_->record({path_, kind, maxEdge, region, settings.exposure, given.has_value()});
+        state_->record({path_, kind, maxEdge, region, settings.exposure, given.has_value(), settings.lookAmount});
         state_->rendering.pass();
         const Analysis analysis = given ? *given : measured();
         const Size whole =

@@ -90,6 +90,7 @@ class FakeImageEngine final : public ImageEngine {
         std::optional<CorvelCore::CropRect> region;
         float exposure;
         bool analysisGiven;
+        float lookAmount;
     };
 
     struct Export {

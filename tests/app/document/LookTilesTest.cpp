@@ -20,6 +20,13 @@ std::vector<CorvelCore::Look> looks(int count) {
     return list;
 }
 
+// A store whose Look tiles can be asked for directly.
+class TileStore : public RollStore {
+  public:
+    using RollStore::RollStore;
+    void refresh() { refreshLookThumbs(); }
+};
+
 struct Shown {
     StoreFixture fixture;
     RollStore& store = fixture.store();
@@ -90,6 +97,48 @@ class LookTilesTest : public QObject {
         shown.advance(1000);
         QCOMPARE(shown.tiles(), 0);
         QVERIFY(shown.store.lookThumbs().isEmpty());
+    }
+
+    // Tiles are rendered at Look amount 100, whatever the frame's amount.
+    void aLookAtFortyStillTilesAtAHundred() {
+        Shown shown;
+        const std::size_t earlier = shown.fixture.engine.renders().size();
+        CorvelCore::ConversionSettings settings = shown.store.frame()->settings();
+        settings.look = looks(1).front();
+        settings.lookAmount = 40;
+        shown.store.frame()->setSettings(settings);
+        shown.store.settingsChanged(false);
+        shown.fixture.jobs.waitForIdle();
+        shown.advance(250);
+        QCOMPARE(shown.tiles(), 13);
+        const auto renders = shown.fixture.engine.renders();
+        QVERIFY(renders.size() > earlier + 13);
+        for (std::size_t i = earlier; i < renders.size(); ++i) {
+            const auto& render = renders[i];
+            if (render.kind == FakeImageEngine::RenderKind::preview)
+                QCOMPARE(render.lookAmount, 100.0f);
+            else
+                QCOMPARE(render.lookAmount, 40.0f);
+        }
+    }
+
+    // A frame without a measurement gets no tiles.
+    void noTilesWithoutAnAnalysis() {
+        StoreFixture fixture;
+        TileStore store(fixture.services());
+        store.setLooks(looks(3));
+        store.setRoll(rollOf(fixture.path(u"bare"_s), 1));
+        store.select(0);
+        fixture.jobs.waitForIdle();
+        fixture.clock.advance(250);
+        fixture.jobs.waitForIdle();
+        const int before = fixture.engine.calls().renderPreview;
+        QVERIFY(before > 0);
+        store.frame()->setAnalysis(std::nullopt);
+        store.refresh();
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+        QCOMPARE(fixture.engine.calls().renderPreview, before);
     }
 
     void aFrameLeftBeforeItsTilesPublishesNothing() {
