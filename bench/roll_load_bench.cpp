@@ -120,10 +120,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Bench made;
     shared = &made;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return run_benchmarks(argc, argv);
 }

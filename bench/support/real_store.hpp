@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <benchmark/benchmark.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -37,3 +39,14 @@ struct RealStore {
         return *store;
     }
 };
+
+// The benchmarks' main after the Qt application object and the store are
+// made: runs what the command line asks for.
+inline int run_benchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
