@@ -89,5 +89,7 @@ int main(int argc, char** argv) {
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
     window.show();
     QTimer::singleShot(0, &task, &LaunchTask::start);
+    // Edits and notes still waiting to be saved are written before the end.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, [&store] { store.flushEdits(); });
     return QApplication::exec();
 }

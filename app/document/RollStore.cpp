@@ -155,14 +155,12 @@ void RollStore::resetZoomTile() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::scheduleSave() {}
 void RollStore::enterCropMode(bool on) {
     setCropMode(on);
 }
 void RollStore::clearDustCandidates() {}
 void RollStore::refreshDustView() {}
 void RollStore::runSearch() {}
-void RollStore::dropUndoSteps() {}
 bool RollStore::finishLook(Frame& frame) {
     Q_UNUSED(frame);
     return false;

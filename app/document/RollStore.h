@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -686,6 +687,85 @@ class RollStore : public QObject, public RollOpener {
     // the thumbnails.
     virtual void thumbnailFromRender(const std::shared_ptr<Frame>& frame, const QImage& image);
     // ---- end of rendering, zoom and Look tiles --------------------------------
+
+    // ---- Editing ---------------------------------------------------------------
+    // Every edit of the current frame's settings goes through `update`: the
+    // frame becomes confirmed and edited, quick edits of one frame merge into
+    // one "Adjustment" undo step (0.6 s of quiet ends the step), the viewer
+    // renders and the frame is saved 0.4 s after its last change. Undo and
+    // redo put back the settings and both flags, save the frame at once and
+    // render it (or rebuild its thumbnail when another frame is current).
+  public:
+    using SettingsChange = std::function<void(CorvelCore::ConversionSettings&)>;
+
+    // Applies `change` to the current frame's settings; true when they
+    // differ afterwards (only then flags, undo, render and save). Without a
+    // current frame the change is not run.
+    bool update(const SettingsChange& change);
+    // The film type, also as the open roll's chosen type (even when the
+    // frame had it already); the eyedropper goes off when it no longer fits.
+    void setFilmType(CorvelCore::FilmType type);
+    // The straighten angle in degrees; the crop box follows.
+    void setStraighten(float degrees);
+    // The Look (none: no Look); its amount stays.
+    void setLook(std::optional<CorvelCore::Look> look);
+    // Quarter turns (negative: to the left), mirrored when exactly one flip
+    // is on; in crop mode the crop box follows.
+    void rotate(int quarterTurns);
+
+    // The six tone values worked out afresh on the viewer lane and applied
+    // when the frame is still current, as the step "Auto Tone" ("Auto
+    // Convert" with `sameStep`, which also keeps the open step). Needs a
+    // decoded scan; ignored while one runs.
+    void autoTone(bool sameStep);
+    // The settings reset to `autoConverted` of them, then auto tone in the
+    // same step.
+    void autoConvert();
+    // The default settings of the current process with what belongs to the
+    // scan taken over: film type, base, roll slopes and range, film stock,
+    // auto crop, crop, straighten, spots, lens correction and orientation.
+    static CorvelCore::ConversionSettings autoConverted(const CorvelCore::ConversionSettings& settings);
+
+    // A colour negative can take a neutral point; black and white never; a
+    // slide or positive from process 3 on.
+    static bool allowsNeutralPoint(const CorvelCore::ConversionSettings& settings);
+    // The eyedropper's click at a point of the displayed picture (fractions
+    // 0 to 1): the neutral point becomes the scan point under it. The
+    // eyedropper goes off, also when the pick can't be made.
+    void pickNeutral(double x, double y);
+
+    // A render runs or another one is queued behind it.
+    bool isRendering() const;
+
+    // At termination: pending notes, then pending saves, written at once.
+    void flushEdits();
+
+  private:
+    // What undo puts back into a frame.
+    struct EditState {
+        CorvelCore::ConversionSettings settings;
+        bool edited = false;
+        bool confirmed = false;
+    };
+    // Ends the open undo burst: the next change opens a step of its own.
+    void endUndoBurst();
+    // Names the newest (or open) undo step; nothing without an undo manager.
+    void nameUndoStep(const QString& name);
+    // A change of `frame` from `before`: a new step unless the burst is the
+    // frame's, and the burst's wait restarted.
+    void noteUndo(const std::shared_ptr<Frame>& frame, EditState before);
+    // Registers a step that puts `restoring` back into the frame, named
+    // "Adjustment". Multi-frame commands call it once per changed frame
+    // inside their group.
+    void registerUndo(const std::shared_ptr<Frame>& frame, EditState restoring);
+    // Carries out a registered step (undo and redo alike).
+    void restoreEdit(const std::shared_ptr<Frame>& frame, const EditState& restoring);
+    // A frame's save to the catalogue.
+    void saveFrame(Frame& frame, bool writingMark);
+    // Auto tone; `joinsReset`: Auto Convert's reset opened the step the
+    // result belongs to.
+    void startAutoTone(bool sameStep, bool joinsReset);
+    // ---- end of editing ----------------------------------------------------------
 
     StoreServices services_;
 };

@@ -14,6 +14,7 @@
 
 #include "app/capture/CaptureManager.h"
 #include "app/document/RollStore.h"
+#include "app/editing/UndoManager.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
 #include "app/services/Opener.h"
@@ -243,6 +244,12 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         settings_->raise();
     });
     addAction(settings);
+
+    // Edit › Undo and Redo; the store registers its steps with the manager.
+    undo_ = new UndoManager(this);
+    addAction(undo_->undoAction());
+    addAction(undo_->redoAction());
+    store.setUndoManager(undo_);
 
     relayout();
     updateBanner();

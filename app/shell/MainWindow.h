@@ -30,6 +30,7 @@ class QPushButton;
 class QSettings;
 class QToolButton;
 class RollStore;
+class UndoManager;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -64,6 +65,9 @@ public:
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
     // "inspector", "infoPanel", "notice" (its text "noticeText").
     FilmstripView* filmstrip() const { return filmstrip_; }
+    // The window's undo manager, handed to the store; its Undo and Redo
+    // actions are the window's.
+    UndoManager* undoManager() const { return undo_; }
 
     // The library grid shows search, collection or project hits rather than
     // the open roll.
@@ -108,4 +112,5 @@ private:
     QWidget* notice_ = nullptr;
     QLabel* noticeText_ = nullptr;
     QPointer<QWidget> settings_;
+    UndoManager* undo_ = nullptr;
 };

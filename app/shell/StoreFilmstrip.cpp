@@ -17,7 +17,8 @@ FilmstripView::Actions storeFilmstripActions(RollStore& store) {
     actions.zoomed = [&store] { return store.zoom().has_value(); };
     actions.chooseViewMode = [&store](ViewMode mode) { store.chooseViewMode(mode); };
     actions.exporting = [&store] { return store.exporting(); };
-    // The current frame's marks. Rating, labelling and turning the frame
+    actions.rotate = [&store](int quarterTurns) { store.rotate(quarterTurns); };
+    // The current frame's marks. Rating, labelling and mirroring the frame
     // are not open to the window yet: those controls do nothing until then.
     actions.rating = [&store] {
         const std::shared_ptr<Frame> frame = store.frame();

@@ -1,0 +1,194 @@
+// The settings update of the current frame, its undo steps and the delayed
+// saves, and the simple edits built on it.
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include <QPointer>
+
+#include "app/document/RollStore.h"
+#include "app/editing/UndoManager.h"
+#include "app/services/Clock.h"
+#include "app/services/FrameSaver.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Edits of one frame closer together than this form one undo step.
+constexpr auto burstWait = std::chrono::milliseconds(600);
+// A frame is saved this long after its last change.
+constexpr auto saveWait = std::chrono::milliseconds(400);
+
+}  // namespace
+
+bool RollStore::update(const SettingsChange& change) {
+    const std::shared_ptr<Frame> current = frame();
+    if (!current)
+        return false;
+    const EditState before{current->settings(), current->userEdited(), current->settingsConfirmed()};
+    CorvelCore::ConversionSettings settings = before.settings;
+    change(settings);
+    if (settings == before.settings)
+        return false;
+    current->setSettings(std::move(settings));
+    current->setSettingsConfirmed(true);
+    current->setUserEdited(true);
+    noteUndo(current, before);
+    render();
+    scheduleSave();
+    return true;
+}
+
+void RollStore::setFilmType(CorvelCore::FilmType type) {
+    update([type](CorvelCore::ConversionSettings& settings) { settings.filmType = type; });
+    if (roll_)
+        roll_->setChosenFilmType(type);
+    disarmEyedropperIfUnusable();
+}
+
+void RollStore::setStraighten(float degrees) {
+    update([degrees](CorvelCore::ConversionSettings& settings) { settings.straighten = degrees; });
+    loadCropBox();
+}
+
+void RollStore::setLook(std::optional<CorvelCore::Look> look) {
+    update([&look](CorvelCore::ConversionSettings& settings) { settings.look = look; });
+}
+
+void RollStore::rotate(int quarterTurns) {
+    update([quarterTurns](CorvelCore::ConversionSettings& settings) {
+        CorvelCore::Orientation& orientation = settings.orientation;
+        // A mirrored picture turns the other way round.
+        const int turns = orientation.flipHorizontal != orientation.flipVertical ? -quarterTurns : quarterTurns;
+        orientation.quarterTurns = static_cast<std::uint8_t>(((orientation.quarterTurns + turns) % 4 + 4) % 4);
+    });
+    if (cropMode_)
+        loadCropBox();
+}
+
+bool RollStore::isRendering() const {
+    return renderTask_ != nullptr || renderAgain_;
+}
+
+void RollStore::flushEdits() {
+    flushNotes();
+    flushSaves();
+}
+
+// ---- Undo ------------------------------------------------------------------
+
+void RollStore::endUndoBurst() {
+    cancelTask(undoTimer_);
+    undoBurst_.clear();
+}
+
+void RollStore::nameUndoStep(const QString& name) {
+    if (UndoManager* undo = undoManager_.data())
+        undo->setActionName(name);
+}
+
+void RollStore::noteUndo(const std::shared_ptr<Frame>& frame, EditState before) {
+    if (undoBurst_.data() != frame.get()) {
+        registerUndo(frame, std::move(before));
+        undoBurst_ = frame.get();
+    }
+    // Every change restarts the wait that ends the step.
+    cancelTask(undoTimer_);
+    TaskHandle task = newTask();
+    undoTimer_ = task;
+    services_.clock.schedule(burstWait, [guard = QPointer<RollStore>(this), task] {
+        RollStore* store = guard.data();
+        if (store == nullptr || task->cancelled())
+            return;
+        store->undoBurst_.clear();
+        store->undoTimer_.reset();
+    });
+}
+
+void RollStore::registerUndo(const std::shared_ptr<Frame>& frame, EditState restoring) {
+    UndoManager* undo = undoManager_.data();
+    if (undo == nullptr)
+        return;
+    undo->registerUndo(this, [guard = QPointer<RollStore>(this), frame, restoring = std::move(restoring)] {
+        if (RollStore* store = guard.data())
+            store->restoreEdit(frame, restoring);
+    });
+    // Also the name of every redo step.
+    undo->setActionName(u"Adjustment"_s);
+}
+
+void RollStore::restoreEdit(const std::shared_ptr<Frame>& frame, const EditState& restoring) {
+    endUndoBurst();
+    const std::shared_ptr<Frame> target = openFrame(*frame);
+    if (!target)
+        return;
+    EditState reverse{target->settings(), target->userEdited(), target->settingsConfirmed()};
+    target->setSettings(restoring.settings);
+    target->setUserEdited(restoring.edited);
+    // Settings that were never confirmed go back to the stored text the
+    // catalogue keeps for them, rather than defaults written over it.
+    target->setSettingsConfirmed(restoring.confirmed);
+
+    // Saved now, with the edit mark; a waiting save would only repeat it.
+    if (const auto waiting = pendingSaves_.find(target.get()); waiting != pendingSaves_.end()) {
+        cancelTask(waiting->second.task);
+        pendingSaves_.erase(waiting);
+    }
+    saveFrame(*target, true);
+    registerUndo(target, std::move(reverse));
+
+    if (!roll_)
+        return;
+    const FrameList& frames = roll_->frames();
+    const auto at = std::ranges::find(frames, target);
+    if (at == frames.end())
+        return;
+    if (at - frames.begin() == selected_)
+        render();
+    else
+        makeThumbnails(roll_, FrameList{target});
+}
+
+void RollStore::dropUndoSteps() {
+    if (UndoManager* undo = undoManager_.data())
+        undo->removeAll(this);
+}
+
+// ---- Saving ----------------------------------------------------------------
+
+void RollStore::saveFrame(Frame& frame, bool writingMark) {
+    Library::save(frame, writingMark);
+}
+
+void RollStore::scheduleSave() {
+    const std::shared_ptr<Frame> current = frame();
+    if (!current)
+        return;
+    const Frame* key = current.get();
+    if (const auto waiting = pendingSaves_.find(key); waiting != pendingSaves_.end())
+        cancelTask(waiting->second.task);
+    TaskHandle task = newTask();
+    pendingSaves_[key] = PendingSave{current, task};
+    current->setUnsaved(true);
+    // The save writes the frame as it is when the wait ends.
+    services_.clock.schedule(saveWait, [guard = QPointer<RollStore>(this), task, key] {
+        RollStore* store = guard.data();
+        if (store == nullptr || task->cancelled())
+            return;
+        const auto waiting = store->pendingSaves_.find(key);
+        if (waiting == store->pendingSaves_.end() || waiting->second.task != task)
+            return;
+        const std::shared_ptr<Frame> saved = std::move(waiting->second.frame);
+        store->pendingSaves_.erase(waiting);
+        store->saveFrame(*saved, false);
+    });
+}
+
+void RollStore::flushSaves() {
+    PendingSaves waiting = std::exchange(pendingSaves_, {});
+    for (auto& [key, pending] : waiting) {
+        cancelTask(pending.task);
+        saveFrame(*pending.frame, false);
+    }
+}
