@@ -687,5 +687,14 @@ class RollStore : public QObject, public RollOpener {
     virtual void thumbnailFromRender(const std::shared_ptr<Frame>& frame, const QImage& image);
     // ---- end of rendering, zoom and Look tiles --------------------------------
 
+    // ---- shell top bar ----
+  public:
+    // Sync from the top bar: asks first when fewer than two frames are
+    // selected; comes with settings sync and does nothing until then.
+    virtual void syncSettingsAsking() {}
+
+  private:
+    // ---- end of shell top bar ----
+
     StoreServices services_;
 };
