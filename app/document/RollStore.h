@@ -766,6 +766,14 @@ class RollStore : public QObject, public RollOpener {
     // result belongs to.
     void startAutoTone(bool sameStep, bool joinsReset);
     // ---- end of editing ----------------------------------------------------------
+    // ---- shell top bar ----
+  public:
+    // Sync from the top bar: asks first when fewer than two frames are
+    // selected; comes with settings sync and does nothing until then.
+    virtual void syncSettingsAsking() {}
+
+  private:
+    // ---- end of shell top bar ----
 
     StoreServices services_;
 };

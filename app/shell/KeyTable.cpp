@@ -23,6 +23,10 @@ constexpr std::array entries{
     Entry{u"rotateLeft", u"⌘["},
     Entry{u"rotateRight", u"⌘]"},
     Entry{u"showManual", u"⌘?"},
+    Entry{u"syncSettings", u"⇧⌘S"},
+    Entry{u"syncSettingsGroups", u"⌥⇧⌘S"},
+    Entry{u"export", u"⇧⌘E"},
+    Entry{u"undo", u"⌘Z"},
 };
 
 }  // namespace

@@ -17,16 +17,18 @@
 #include "app/editing/UndoManager.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
+#include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
 #include "app/shell/LayoutStore.h"
+#include "app/shell/PaneButton.h"
+#include "app/shell/ResizeHandle.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/shell/TopBar.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int topBarHeight = 52;
 
 void paintGround(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
@@ -52,14 +54,29 @@ QWidget* placeholder(const QString& objectName, const QString& title, const QCol
     return view;
 }
 
-QWidget* divider(Qt::Orientation orientation, QWidget* parent) {
-    auto* line = new QWidget(parent);
-    paintGround(line, Theme::stroke());
-    if (orientation == Qt::Vertical)
-        line->setFixedWidth(1);
-    else
-        line->setFixedHeight(1);
-    return line;
+// A side panel's pane button in its top-trailing corner, 10 px in.
+void cornerButton(QWidget* panel, LayoutStore& layout, PaneButton::Pane pane, const QString& objectName) {
+    auto* button = new PaneButton(layout, pane, panel);
+    button->setObjectName(objectName);
+    auto* corner = new QHBoxLayout;
+    corner->setContentsMargins(0, 0, 0, 0);
+    corner->addStretch(1);
+    corner->addWidget(button);
+    auto* column = static_cast<QVBoxLayout*>(panel->layout());
+    column->setContentsMargins(0, 10, 10, 0);
+    column->insertLayout(0, corner);
+}
+
+// A width of the layout, written as one change of the layout.
+ResizeHandle::Binding layoutWidth(LayoutStore& layout, double PanelLayout::*member) {
+    return {
+        [&layout, member] { return layout.current().*member; },
+        [&layout, member](double width) {
+            PanelLayout changed = layout.current();
+            changed.*member = width;
+            layout.setCurrent(changed);
+        },
+    };
 }
 
 }  // namespace
@@ -83,27 +100,16 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
 
-    // The top bar: the four modes for now.
-    topBar_ = new QFrame(content);
-    topBar_->setObjectName(u"topBar"_s);
-    topBar_->setFixedHeight(topBarHeight);
-    paintGround(topBar_, Theme::panel());
-    auto* bar = new QHBoxLayout(topBar_);
-    bar->setContentsMargins(14, 0, 14, 0);
-    bar->addStretch(1);
-    for (AppMode mode : {AppMode::Library, AppMode::Capture, AppMode::Edit, AppMode::Print}) {
-        auto* button = new QToolButton(topBar_);
-        button->setText(appModeName(mode));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setFont(Theme::font(13, QFont::Medium));
-        connect(button, &QToolButton::clicked, this, [this, mode] { setMode(mode); });
-        bar->addWidget(button);
-        modeButtons_ << button;
-    }
-    bar->addStretch(1);
+    // The top bar: Open Folder asks for a folder, Export presents its sheet.
+    RollStore& rolls = parts_.store;
+    topBar_ = new TopBar(rolls, parts_.layout, mode_,
+                         TopBar::Actions{
+                             .onImport = [&rolls] { RollPicker::open(rolls, rolls.services().dialogs); },
+                             .onExport = [&rolls] { rolls.setShowExport(true); },
+                         },
+                         content);
+    connect(topBar_, &TopBar::modeChosen, this, &MainWindow::setMode);
     stack->addWidget(topBar_);
-    stack->addWidget(divider(Qt::Horizontal, content));
 
     // The catalogue-problem banner.
     banner_ = new QFrame(content);
@@ -154,7 +160,12 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     sidebar_ = placeholder(u"sidebar"_s, u"Library"_s, Theme::panel(), work);
+    cornerButton(sidebar_, parts_.layout, PaneButton::Pane::sidebar, u"sidebarPane"_s);
     row->addWidget(sidebar_);
+    sidebarHandle_ = new ResizeHandle(layoutWidth(parts_.layout, &PanelLayout::sidebarWidth),
+                                      {sidebarRange.first, sidebarRange.second}, standardSidebarWidth, true, work);
+    sidebarHandle_->setObjectName(u"sidebarHandle"_s);
+    row->addWidget(sidebarHandle_);
     libraryGrid_ = placeholder(u"libraryGrid"_s, u"Library grid"_s, Theme::window(), work);
     row->addWidget(libraryGrid_, 1);
     captureView_ = placeholder(u"captureView"_s, u"Capture"_s, Theme::window(), work);
@@ -169,9 +180,16 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     filmstrip_ = new FilmstripView(parts_.frames, parts_.filmstrip, editArea_);
     edit->addWidget(filmstrip_);
     row->addWidget(editArea_, 1);
+    inspectorHandle_ = new ResizeHandle(layoutWidth(parts_.layout, &PanelLayout::inspectorWidth),
+                                        {inspectorRange.first, inspectorRange.second}, standardInspectorWidth, false,
+                                        work);
+    inspectorHandle_->setObjectName(u"inspectorHandle"_s);
+    row->addWidget(inspectorHandle_);
     inspector_ = placeholder(u"inspector"_s, u"Adjust"_s, Theme::panel(), work);
+    cornerButton(inspector_, parts_.layout, PaneButton::Pane::inspector, u"inspectorPane"_s);
     row->addWidget(inspector_);
     infoPanel_ = placeholder(u"infoPanel"_s, u"Info"_s, Theme::panel(), work);
+    cornerButton(infoPanel_, parts_.layout, PaneButton::Pane::inspector, u"infoPane"_s);
     row->addWidget(infoPanel_);
     stack->addWidget(work, 1);
     setCentralWidget(content);
@@ -275,6 +293,7 @@ void MainWindow::setMode(AppMode mode) {
         if (store.split() != 0.5)
             store.setSplit(0.5);
     }
+    topBar_->setMode(mode);
     relayout();
     emit modeChanged(mode);
 }
@@ -294,9 +313,8 @@ void MainWindow::relayout() {
     inspector_->setVisible(editing && layout.showInspector);
     infoPanel_->setVisible(mode_ == AppMode::Library && layout.showInspector && !showsResults(store) &&
                            store.frame() != nullptr);
-    const AppMode modes[] = {AppMode::Library, AppMode::Capture, AppMode::Edit, AppMode::Print};
-    for (qsizetype i = 0; i < modeButtons_.size(); ++i)
-        modeButtons_[i]->setChecked(modes[i] == mode_);
+    sidebarHandle_->setVisible(layout.showSidebar);
+    inspectorHandle_->setVisible(!inspector_->isHidden() || !infoPanel_->isHidden());
 }
 
 void MainWindow::updateBanner() {

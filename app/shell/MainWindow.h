@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -29,8 +30,10 @@ class QLabel;
 class QPushButton;
 class QSettings;
 class QToolButton;
+class ResizeHandle;
 class RollStore;
 class UndoManager;
+class TopBar;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -53,6 +56,12 @@ public:
     static constexpr QSize minimumContentSize{1200, 760};
     static constexpr int captureChecks = 20;
     static constexpr int captureCheckMs = 250;
+    // What the resize handles let the side panels' widths be, and the widths
+    // a double-click on a handle restores.
+    static constexpr std::pair<double, double> sidebarRange{180, 400};
+    static constexpr std::pair<double, double> inspectorRange{280, 480};
+    static constexpr double standardSidebarWidth = 230;
+    static constexpr double standardInspectorWidth = 320;
 
     MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -63,7 +72,9 @@ public:
 
     // The window's parts, found by object name in tests: "topBar", "banner",
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
-    // "inspector", "infoPanel", "notice" (its text "noticeText").
+    // "inspector", "infoPanel", "notice" (its text "noticeText"), the resize
+    // handles "sidebarHandle" and "inspectorHandle", the pane buttons
+    // "sidebarPane", "inspectorPane" (in the inspector) and "infoPane".
     FilmstripView* filmstrip() const { return filmstrip_; }
     // The window's undo manager, handed to the store; its Undo and Redo
     // actions are the window's.
@@ -95,13 +106,14 @@ private:
     bool shown_ = false;
     std::shared_ptr<bool> lifetime_ = std::make_shared<bool>(true);
 
-    QWidget* topBar_ = nullptr;
-    QList<QToolButton*> modeButtons_;
+    TopBar* topBar_ = nullptr;
     QWidget* banner_ = nullptr;
     QLabel* bannerText_ = nullptr;
     QPushButton* bannerReveal_ = nullptr;
     QToolButton* bannerHide_ = nullptr;
     QWidget* sidebar_ = nullptr;
+    ResizeHandle* sidebarHandle_ = nullptr;
+    ResizeHandle* inspectorHandle_ = nullptr;
     QWidget* libraryGrid_ = nullptr;
     QWidget* captureView_ = nullptr;
     QWidget* editArea_ = nullptr;

@@ -48,6 +48,9 @@ const QHash<QString, QString>& table() {
         {u"plus.magnifyingglass"_s, u"zoom-in-symbolic"_s},
         {u"minus.magnifyingglass"_s, u"zoom-out-symbolic"_s},
         {u"square.grid.2x2"_s, u"view-grid-symbolic"_s},
+        {u"slider.horizontal.3"_s, u"document-edit-symbolic"_s},
+        {u"rectangle.stack"_s, u"edit-copy-symbolic"_s},
+        {u"printer"_s, u"printer-symbolic"_s},
     };
     return names;
 }

@@ -226,14 +226,15 @@ private slots:
         QCOMPARE(seen.window.size(), QSize(1440, 900));
 
         // Three plates a cell apart, the first cell 14 px into the strip,
-        // which begins after the sidebar at its standard width.
+        // which begins after the sidebar at its standard width and the
+        // sidebar's 1-px resize line.
         // The first plate's black begins inside its 2-px border.
         const QRect box0 = Thumb::pictureBox(QRect(QPoint(), Thumb::size()));
         const QList<int> boxLeft{seen.plates[0] - 2, seen.plates[1], seen.plates[2]};
         QCOMPARE(boxLeft[1] - boxLeft[0], cellPitch);
         QCOMPARE(boxLeft[2] - boxLeft[1], cellPitch);
         const int firstCellLeft = boxLeft[0] - box0.left();
-        QCOMPARE(firstCellLeft - seen.window.left(), 230 + 14);
+        QCOMPARE(firstCellLeft - seen.window.left(), 230 + 1 + 14);
 
         // The 2-px accent border around the first plate, none around the
         // others.
