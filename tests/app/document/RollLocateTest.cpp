@@ -242,6 +242,32 @@ class RollLocateTest : public QObject {
                  (std::vector<std::optional<QString>>{std::nullopt, u"d"_s}));
     }
 
+    // A frame of a roll opened through a symbolic link finds that roll when
+    // it asks to be adopted: no second roll for the same folder.
+    void aFrameOfALinkedFolderFindsItsRoll() {
+        const QString real = fixture_.makeRoll(u"linked/Real"_s, {u"a.tif"_s, u"b.tif"_s});
+        const QString link = fixture_.path(u"linked/Link"_s);
+        QVERIFY(QFile::link(real, link));
+        RollStore store(fixture_.services());
+        store.hookLibrary();
+        store.openFolder(link);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(store.rolls().size(), 1u);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        const std::size_t known = Library::catalog()->rolls().size();
+
+        Frame frame(FolderPaths::resolved(real) + u"/b.tif"_s, 2, Frame::defaultSettings(), false);
+        Library::askToAdopt(frame);
+        Library::setAdopt({});
+        Library::setFingerprint({});
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(store.rolls().size(), 1u);
+        QCOMPARE(store.rolls().front(), roll);
+        QCOMPARE(Library::catalog()->rolls().size(), known);
+        QVERIFY(frame.catalogID().has_value());
+        QCOMPARE(frame.catalogID(), roll->frames()[1]->catalogID());
+    }
+
     // Requests while a pass runs make exactly one more pass.
     void fingerprintPassesCoalesce() {
         CountingStore store(fixture_.services());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QCoreApplication>
 #include <QTest>
 
 #include "app/document/FolderPaths.h"
@@ -127,8 +128,13 @@ class RollRestoreTest : public QObject {
         QCOMPARE(store->roll(), nullptr);
         QCOMPARE(store->missingLastRoll(), store->rolls().front());
         QCOMPARE(store->notice(), std::nullopt);
-        QVERIFY(RollStore::missingRollAdvice(*store->rolls().front()).contains(u"("_s + FolderPaths::cleaned(first) + u")"_s) ||
-                RollStore::missingRollAdvice(*store->rolls().front()).contains(u"~/"_s));
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(FolderPaths::cleaned(fixture_.path(u"two"_s))));
+        const QString advice = RollStore::missingRollAdvice(*store->rolls().front());
+        qputenv("HOME", home);
+        QCOMPARE(advice, u"It's the roll you had open last, but its folder (~/First) can't be found. If it's on a drive or "
+                         u"card, connect it and the roll opens. If the folder was moved or renamed, Locate\u2026 it. Its "
+                         u"edits, ratings and tags are safe in the catalog."_s);
 
         mounts_.mount();
         QCOMPARE(store->roll(), nullptr);  // nothing came back yet
@@ -229,6 +235,12 @@ class RollRestoreTest : public QObject {
         QCOMPARE(SystemVolumeInfo().readOnly(folder), std::optional(false));
         QVERIFY(SystemVolumeInfo().writable(folder));
         QCOMPARE(RollStore::readOnlyFolder(folder), std::nullopt);
+        // The system's watcher starts and stops quietly.
+        SystemMountWatcher watcher;
+        int changes = 0;
+        connect(&watcher, &MountWatcher::mountsChanged, this, [&] { ++changes; });
+        QCoreApplication::processEvents();
+        QCOMPARE(changes, 0);
     }
 };
 
