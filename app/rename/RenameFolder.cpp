@@ -20,6 +20,7 @@ namespace {
 // The disk's removable flag in sysfs (a partition's is on its disk, one
 // level up), or whether it hangs off USB.
 bool removableDevice(const QString& device) {
+    if (!device.startsWith(u"/dev/")) return false;
     const QString node = QFileInfo(device).canonicalFilePath();
     if (!node.startsWith(u"/dev/")) return false;
     const QString block = u"/sys/class/block/"_s + QFileInfo(node).fileName();

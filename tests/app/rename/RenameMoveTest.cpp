@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "RenameStore.h"
+#include "support/as_user.hpp"
 #include "app/document/FolderPaths.h"
 #include "app/editing/UndoManager.h"
 #include "app/rename/RenameMove.h"
+#include "app/rename/RenameFolder.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 
@@ -296,6 +299,45 @@ class RenameMoveTest : public QObject {
         QCOMPARE(frameNames(*roll), (QStringList{u"a.tif"_s, u"d.tif"_s, u"x_001.tif"_s, u"x_002.tif"_s}));
         QCOMPARE(store().selection(), (TextSet{roll->frames()[2]->file(), roll->frames()[3]->file()}));
         QCOMPARE(store().frame()->fileName(), u"x_002.tif"_s);
+    }
+
+    // A folder the user may not change, and one on a camera card, are
+    // refused before anything moves.
+    void foldersThatCantBeRenamed() {
+        QTemporaryDir top;
+        QVERIFY(QFile::setPermissions(top.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                      QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                                      QFile::ExeGroup));
+        const QString locked = top.filePath(u"locked"_s);
+        const QString open = top.filePath(u"open"_s);
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QDir().mkpath(open));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                  QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
+        const QString sentence =
+            u"This roll's folder is read-only (locked, or you don't have permission to change it), so its files "
+            u"can't be renamed. Change its permissions in the File Manager (Properties \u203A Permissions), or copy "
+            u"the roll to a folder you can change."_s;
+        const test_support::ChildResult child = test_support::as_unprivileged([&] {
+            CHILD_CHECK(RollStore::readOnlyFolder(locked) == std::optional(sentence));
+            CHILD_CHECK(!RollStore::readOnlyFolder(open));
+            CHILD_CHECK(!RollStore::readOnlyFolder(top.filePath(u"missing"_s)));
+            return 0;
+        });
+        QVERIFY2(child.ran, child.why.c_str());
+        QCOMPARE(child.code, 0);
+
+        QVERIFY(RollStore::onCameraCard(top.filePath(u"card/DCIM/100CANON"_s)));
+        QVERIFY(!RollStore::onCameraCard(open));
+        const QString card = setup_->fixture.path(u"DCIM"_s);
+        QVERIFY(QDir().mkpath(card));
+        QVERIFY(writeFile(card + u"/a.tif"_s, "a.tif"));
+        store().openFolder(card);
+        QCOMPARE(store().rename(store().renamePlan(u"x"_s, 1, 3)),
+                 std::optional(u"These scans are on a camera card or removable drive. Copy them to this computer "
+                               u"first, then rename the copies."_s));
+        QCOMPARE(entries(card), QStringList{u"a.tif"_s});
     }
 
     // Undo when another file has taken a former name: the banner says so

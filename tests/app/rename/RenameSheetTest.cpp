@@ -198,6 +198,17 @@ class RenameSheetTest : public QObject {
         QVERIFY(QFile::exists(folder + u"/failingx_05.tif"_s));
     }
 
+    void aFileFailureIsShown() {
+        openRoll(u"refusing"_s, 1);
+        RefusingMover mover;
+        store().mover = &mover;
+        const std::unique_ptr<RenameSheet> sheet = readSheet();
+        sheet->show();
+        QTest::mouseClick(part<QPushButton>(*sheet, u"rename"_s), Qt::LeftButton);
+        QCOMPARE(problemShown(*sheet), u"Couldn't rename the files: Refused."_s);
+        QVERIFY(sheet->isVisible());
+    }
+
     // The window's action asks for the sheet; the sheet comes while the
     // store's flag is set and clears it when it closes.
     void presentedWhileAsked() {

@@ -42,6 +42,14 @@ class RenameStore final : public RollStore {
     }
 };
 
+// Refuses every move.
+class RefusingMover final : public FileMover {
+  public:
+    std::expected<void, QString> move(const QString&, const QString&, const QString&) override {
+        return std::unexpected(QStringLiteral("Refused."));
+    }
+};
+
 // A fixture with a rename store, dropped before the fixture's lanes.
 struct RenameSetup {
     StoreFixture fixture;
