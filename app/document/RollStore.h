@@ -45,6 +45,7 @@
 #include "app/document/StoreServices.h"
 #include "app/document/StoreTypes.h"
 #include "app/document/TaskHandle.h"
+#include "app/rename/RenameChecks.h"
 #include "app/services/FolderAccess.h"
 #include "client/records/Analysis.h"
 #include "client/records/Catalog.h"
@@ -55,6 +56,7 @@
 class CaptureManager;
 class Delay;
 class MountWatcher;
+class FileMover;
 class OpenedScan;
 class UndoManager;
 class VolumeInfo;
@@ -864,6 +866,55 @@ class RollStore : public QObject, public RollOpener {
 
     QPointer<MountWatcher> mountWatcher_;
     // ---- end of known rolls -------------------------------------------------------
+    // ---- Batch rename --------------------------------------------------------
+    // The open roll's files (or the selected ones, with their twins) get one
+    // base name and running numbers; plan and checks in app/rename/. The
+    // rename runs on the GUI thread, synchronously.
+  public:
+    // The frames to rename before twins join them.
+    FrameList renameTargets() const;
+    // The plan for the sheet's three inputs.
+    RenamePlan renamePlan(const QString& base, std::int64_t start, std::int64_t digits) const;
+    // The plan's first problem as a sentence, or nothing. Without folder
+    // facts the folder is listed and its volume asked now.
+    std::optional<QString> renameProblem(const RenamePlan& plan,
+                                         const std::optional<RenameFolderFacts>& folder) const;
+    // The moves with the companions that travel with them.
+    static FileMoves renameMoves(const FileMoves& moves, const QSet<QString>& existing);
+    // Carries the plan out: checks the folder as it is now, moves the files
+    // and their companions in two phases, records the new names in the
+    // catalogue, reloads the roll keeping selection and current frame, and
+    // registers the undo step "Rename Frames". Nothing on success, else the
+    // sentence for the sheet; a failure leaves every file with its name.
+    std::optional<QString> rename(const RenamePlan& plan);
+    // The folder is on a camera card or removable drive.
+    static bool onCameraCard(const QString& folder);
+    // Why the folder's files can't be renamed, if they can't.
+    static std::optional<QString> readOnlyFolder(const QString& folder);
+
+  private:
+    // The moves carried out in the roll's folder, then catalogue, watch,
+    // reload, thumbnails and the undo step; the undo step runs it again.
+    std::optional<QString> renameFiles(const std::shared_ptr<Roll>& roll, const FileMoves& moves);
+    // The catalogue's sentence while a catalogue roll can't be renamed
+    // because the catalogue is closed.
+    std::optional<QString> renameCatalogProblem(const Roll& roll) const;
+
+  protected:
+    // The file moves of a rename; tests hand in their own.
+    virtual FileMover& fileMover();
+    // Records the new file names in the catalogue, all or nothing; throws
+    // what the catalogue throws. Nothing without a catalogue.
+    virtual void saveFileNames(const std::vector<CorvelCore::ImageRename>& renames);
+    // Tells the watched-folder intake that these files of `folder` are not
+    // new arrivals; nothing until the watched folder comes.
+    virtual void markSeen(const QStringList& names, const QString& folder);
+
+  private:
+    // Registers "Rename Frames": undoing runs the moves backwards, and a
+    // failure shows on the banner.
+    void registerRenameUndo(const std::shared_ptr<Roll>& roll, const FileMoves& moves);
+    // ---- end of batch rename -------------------------------------------------
 
     StoreServices services_;
 };

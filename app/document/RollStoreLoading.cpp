@@ -3,7 +3,6 @@
 // the catalogue, building frames from its records, and refreshing loaded
 // rolls from it.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -12,9 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QCollator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +18,7 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/rename/FileMover.h"
 #include "app/services/ErrorText.h"
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
@@ -41,39 +38,6 @@ std::optional<QString> fromStd(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
     return QString::fromStdString(*text);
-}
-
-// An open folder, closed when it goes.
-class FolderHandle {
-  public:
-    explicit FolderHandle(const QString& folder)
-        : fd_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~FolderHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FolderHandle(const FolderHandle&) = delete;
-    FolderHandle& operator=(const FolderHandle&) = delete;
-
-    bool valid() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-// Moves `from` to `to` inside the folder unless `to` exists; never replaces
-// a file, also one that appeared a moment ago. Where the file system can't
-// rename without replacing, a hard link and an unlink do the same.
-bool moveWithoutReplacing(const FolderHandle& folder, const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(folder.fd(), from.constData(), folder.fd(), to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (::linkat(folder.fd(), from.constData(), folder.fd(), to.constData(), 0) != 0)
-        return false;
-    ::unlinkat(folder.fd(), from.constData(), 0);
-    return true;
 }
 
 // The order a file browser shows names in: letter case ignored, runs of
@@ -289,11 +253,10 @@ void RollStore::recoverRenames(const QString& folder) {
     }
     if (moves.empty())
         return;
-    const FolderHandle handle(folder);
-    if (!handle.valid())
-        return;
+    // Never onto a name taken meanwhile.
+    SystemFileMover mover;
     for (const auto& [from, to] : moves)
-        moveWithoutReplacing(handle, QFile::encodeName(from), QFile::encodeName(to));
+        (void)mover.move(folder, from, to);
 }
 
 std::shared_ptr<Frame> RollStore::frameFor(const CorvelCore::FoundImage& found, int number,
