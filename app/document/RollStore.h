@@ -887,11 +887,6 @@ class RollStore : public QObject, public RollOpener {
     // registers the undo step "Rename Frames". Nothing on success, else the
     // sentence for the sheet; a failure leaves every file with its name.
     std::optional<QString> rename(const RenamePlan& plan);
-    // The folder is on a camera card or removable drive.
-    static bool onCameraCard(const QString& folder);
-    // Why the folder's files can't be renamed, if they can't.
-    static std::optional<QString> readOnlyFolder(const QString& folder);
-
   private:
     // The moves carried out in the roll's folder, then catalogue, watch,
     // reload, thumbnails and the undo step; the undo step runs it again.

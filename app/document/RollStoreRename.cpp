@@ -37,14 +37,6 @@ FileMoves RollStore::renameMoves(const FileMoves& moves, const QSet<QString>& ex
     return Rename::withCompanions(moves, existing);
 }
 
-bool RollStore::onCameraCard(const QString& folder) {
-    return RenameFolder::onCameraCard(folder);
-}
-
-std::optional<QString> RollStore::readOnlyFolder(const QString& folder) {
-    return RenameFolder::readOnly(folder);
-}
-
 std::optional<QString> RollStore::rename(const RenamePlan& plan) {
     if (std::optional<QString> problem = renameProblem(plan, std::nullopt)) return problem;
     return renameFiles(roll_, Rename::changes(plan));

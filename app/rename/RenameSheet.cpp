@@ -312,7 +312,7 @@ void RenameSheet::renameClicked() {
 QAction* RenameSheet::makeAction(RollStore& store, QObject* parent) {
     auto* action = new QAction(u"Rename Frames\u2026"_s, parent);
     action->setObjectName(u"renameFrames"_s);
-    action->setShortcut(KeyTable::fromMac(u"\u21E7\u2318R").value_or(QKeySequence()));
+    action->setShortcut(KeyTable::sequence(u"renameFrames"));
     QObject::connect(action, &QAction::triggered, &store, [&store] { store.setShowRename(true); });
     return action;
 }

@@ -27,6 +27,7 @@ constexpr std::array entries{
     Entry{u"syncSettingsGroups", u"⌥⇧⌘S"},
     Entry{u"export", u"⇧⌘E"},
     Entry{u"undo", u"⌘Z"},
+    Entry{u"renameFrames", u"⇧⌘R"},
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
+#include "app/rename/RenameSheet.h"
 #include "app/shell/LayoutStore.h"
 #include "app/shell/PaneButton.h"
 #include "app/shell/ResizeHandle.h"
@@ -241,7 +242,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     bindSheet(u"Export"_s, &RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged);
     bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,
               &RollStore::showContactSheetChanged);
-    bindSheet(u"Rename"_s, &RollStore::showRename, &RollStore::setShowRename, &RollStore::showRenameChanged);
+    RenameSheet::follow(store, parts_.defaults, this);
+    addAction(RenameSheet::makeAction(store, this));
     bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
     bindSheet(u"Feedback"_s, &RollStore::showFeedback, &RollStore::setShowFeedback,
               &RollStore::showFeedbackChanged);

@@ -326,11 +326,11 @@ private slots:
         QVERIFY(sheet->isVisible());
         sheet->reject();
         QCOMPARE(store.showExport(), false);
-        store.setShowRename(true);
-        auto* rename = w.window->findChild<QDialog*>(u"sheet:Rename"_s);
-        QVERIFY(rename->isVisible());
-        store.setShowRename(false);
-        QVERIFY(!rename->isVisible());
+        store.setShowContactSheet(true);
+        auto* contact = w.window->findChild<QDialog*>(u"sheet:Contact Sheet"_s);
+        QVERIFY(contact->isVisible());
+        store.setShowContactSheet(false);
+        QVERIFY(!contact->isVisible());
     }
 };
 
