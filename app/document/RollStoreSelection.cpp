@@ -192,13 +192,6 @@ void RollStore::clearViewer() {
 void RollStore::recheckOffline() {}
 void RollStore::flushNotes() {}
 void RollStore::flushSaves() {}
-void RollStore::makeThumbnails(const std::shared_ptr<Roll>& roll, const std::optional<FrameList>& only) {
-    Q_UNUSED(roll);
-    Q_UNUSED(only);
-}
-void RollStore::loadThumbnail(const std::shared_ptr<SearchHit>& hit) {
-    Q_UNUSED(hit);
-}
 void RollStore::disarmEyedropperIfUnusable() {}
 void RollStore::setRating(int rating, Frame& frame) {
     Q_UNUSED(rating);
