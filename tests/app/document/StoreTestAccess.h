@@ -15,6 +15,7 @@ struct StoreTestAccess {
     static void thumbnailFromRender(RollStore& store, const std::shared_ptr<Frame>& frame, const QImage& image) {
         store.thumbnailFromRender(frame, image);
     }
+    static void loadThumbnail(RollStore& store, const std::shared_ptr<SearchHit>& hit) { store.loadThumbnail(hit); }
     static void takeGuess(RollStore& store, const CorvelCore::FilmGuess& guess, Frame& frame) {
         store.takeGuess(guess, frame);
     }

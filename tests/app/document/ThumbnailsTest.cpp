@@ -371,6 +371,49 @@ class ThumbnailsTest : public QObject {
         QCOMPARE(setup.fixture.clock.pending(), std::size_t{0});
     }
 
+    void aSearchHitIsLookedUpOnce() {
+        Setup setup;
+        const QString folder = setup.fixture.makeRoll(u"hits"_s, {u"cached.tif"_s, u"broken.tif"_s, u"new.tif"_s});
+        const auto hitFor = [&](const QString& inFolder, const QString& name) {
+            CorvelCore::FoundImage found{};
+            found.folderPath = inFolder.toStdString();
+            found.fileName = name.toStdString();
+            auto frame = std::make_shared<Frame>(inFolder + u'/' + name, 1, CorvelCore::defaultSettings(), false);
+            return std::make_shared<SearchHit>(found, frame, ThumbnailCache::pathID(inFolder + u'/' + name));
+        };
+        const std::shared_ptr<SearchHit> cached = hitFor(folder, u"cached.tif"_s);
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        ThumbnailCache::store(image, FilmType::colorNegative, true, std::nullopt, cached->id(),
+                              ThumbnailCache::key(cached->frame()->file(),
+                                                  CorvelCore::settingsToJson(cached->frame()->settings()), false));
+        const std::shared_ptr<SearchHit> broken = hitFor(folder, u"broken.tif"_s);
+        ThumbnailCache::storeFailure(u"The file is damaged."_s, broken->id(), broken->frame()->file());
+        const std::shared_ptr<SearchHit> fresh = hitFor(folder, u"new.tif"_s);
+        const std::shared_ptr<SearchHit> away = hitFor(setup.fixture.path(u"gone"_s), u"x.tif"_s);
+
+        for (const auto& hit : {cached, broken, fresh, away})
+            StoreTestAccess::loadThumbnail(setup.store, hit);
+        setup.fixture.jobs.waitForIdle();
+        QVERIFY(!cached->frame()->thumbnail().isNull());
+        QCOMPARE(broken->problem(), std::optional(u"The file is damaged."_s));
+        QCOMPARE(away->offline(), true);
+        QCOMPARE(away->problem(),
+                 std::optional(u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or "
+                               u"locate the folder from Film Rolls."_s));
+        QCOMPARE(setup.store.thumbQueue(), HitList{fresh});
+        QCOMPARE(fresh->problem(), std::nullopt);
+
+        // Asked again: nothing is looked up a second time.
+        away->setProblem(std::nullopt);
+        StoreTestAccess::loadThumbnail(setup.store, away);
+        StoreTestAccess::loadThumbnail(setup.store, fresh);
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(away->problem(), std::nullopt);
+        QCOMPARE(setup.store.thumbQueue(), HitList{fresh});
+        QCOMPARE(setup.fixture.engine.calls().open, 0);
+    }
+
     void aRenderNeverReplacesAStoredAnalysis() {
         Setup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"analysis"_s, 2);
