@@ -910,6 +910,59 @@ class RollStore : public QObject, public RollOpener {
     // failure shows on the banner.
     void registerRenameUndo(const std::shared_ptr<Roll>& roll, const FileMoves& moves);
     // ---- end of batch rename -------------------------------------------------
+    // ---- Thumbnails, film-type votes and the before view ----------------------
+  public:
+    // A rendered thumbnail: at most 360 pixels on the long edge, with the
+    // film type it was rendered as (the engine's guess unless confirmed), the
+    // frame's analysis and, unconfirmed, the file's own orientation.
+    struct Thumbnail {
+        QImage image;
+        CorvelCore::FilmGuess guess;
+        CorvelCore::Analysis analysis;
+        std::optional<CorvelCore::Orientation> orientation;
+    };
+    // Opens the file at half size and renders its thumbnail in Display P3;
+    // nothing when the preview gives no image. Throws when the file can't be
+    // opened. Off the GUI thread.
+    static std::optional<Thumbnail> thumbnail(const ImageEngine& engine, const QString& file,
+                                              const CorvelCore::ConversionSettings& settings, bool confirmed);
+
+    // The roll's film type from its frames' votes: at least 4 votes, the
+    // winner with two thirds of them, and no sure vote against it.
+    static std::optional<CorvelCore::FilmType> rollVote(const std::vector<CorvelCore::FilmGuess>& votes);
+    static std::optional<CorvelCore::FilmType> rollVote(const Roll& roll);
+    // The film type the roll's stock names, unless a frame contradicts it.
+    static std::optional<CorvelCore::FilmType> stockVote(const Roll& roll);
+    // The colour-negative frames that share the roll's colour balance: those
+    // of process 2 and later when there are any, else all of them.
+    static FrameList colorLockFrames(const Roll& roll);
+    // "rollLock.<kind>.<catalogue id or cleaned folder path>".
+    static QString rollLockKey(const Roll& roll, const QString& kind);
+    // The stored lock choice; anything but a stored false reads as locked.
+    static bool rollLockWanted(const Roll& roll, const QString& kind);
+
+    // Asks the zoomed viewer to scroll to a point of the picture (unit
+    // coordinates, clamped); every request has a new id.
+    void pan(QPointF center);
+
+    // The active processors the thumbnail workers are counted from; the
+    // machine's own until set.
+    void setProcessorCount(int count);
+    int processorCount() const;
+
+  private:
+    friend struct StoreTestAccess;  // tests reach the private steps through it
+    struct ThumbnailJob;
+    struct ThumbnailRunState;
+    void thumbnailLookupEnded(const std::shared_ptr<ThumbnailRunState>& run);
+    void pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run);
+    void thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run);
+    // Works off `thumbQueue`, at most 3 hit renders at a time; comes with the
+    // found images.
+    virtual void pumpThumbnails();
+
+    std::optional<int> processorCount_;
+    // ---- end of thumbnails, film-type votes and the before view ---------------
 
     StoreServices services_;
 };

@@ -111,16 +111,4 @@ std::shared_ptr<Frame> RollStore::openFrame(const Frame& frame) const {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::takeOrientation(const std::optional<CorvelCore::Orientation>& orientation, Frame& frame) {
-    Q_UNUSED(orientation);
-    Q_UNUSED(frame);
-}
-void RollStore::takeGuess(const CorvelCore::FilmGuess& guess, Frame& frame) {
-    Q_UNUSED(guess);
-    Q_UNUSED(frame);
-}
-void RollStore::applyRollVote(const std::shared_ptr<Roll>& roll, bool render) {
-    Q_UNUSED(roll);
-    Q_UNUSED(render);
-}
 void RollStore::loadCropBox() {}

@@ -276,8 +276,3 @@ void RollStore::renderEnded(const RenderInputs& in, std::optional<RenderResults>
         refreshLookThumbs();
     }
 }
-
-void RollStore::thumbnailFromRender(const std::shared_ptr<Frame>& frame, const QImage& image) {
-    Q_UNUSED(frame);
-    Q_UNUSED(image);
-}

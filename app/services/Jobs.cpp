@@ -102,6 +102,12 @@ int Jobs::workers(Lane lane, int cores) {
     return 1;
 }
 
+void Jobs::reserve(Lane lane, int workers) {
+    QThreadPool& pool = *pools_[index(lane)];
+    if (pool.maxThreadCount() < workers)
+        pool.setMaxThreadCount(workers);
+}
+
 void Jobs::start(Lane lane, std::move_only_function<void()> work) {
     Q_ASSERT(QThread::currentThread() == thread());
     pending_.fetch_add(1);

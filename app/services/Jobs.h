@@ -56,6 +56,10 @@ class Jobs : public QObject {
     // How many pieces of work a lane runs at once on a machine of `cores`.
     static int workers(Lane lane, int cores);
 
+    // Lets the lane run at least `workers` pieces of work at once (a caller
+    // that caps its own work by another processor count than the machine's).
+    void reserve(Lane lane, int workers);
+
     // Started work whose delivery has not run (or been dropped) yet.
     int pending() const { return pending_.load(); }
 

@@ -23,6 +23,15 @@ void Latch::release() {
     {
         const std::lock_guard lock(mutex_);
         held_ = false;
+        allowed_ = 0;
+    }
+    changed_.notify_all();
+}
+
+void Latch::allow(int count) {
+    {
+        const std::lock_guard lock(mutex_);
+        allowed_ += count;
     }
     changed_.notify_all();
 }
@@ -46,9 +55,15 @@ void Latch::pass() {
     std::unique_lock lock(mutex_);
     if (!held_)
         return;
+    if (allowed_ > 0) {
+        --allowed_;
+        return;
+    }
     ++waiting_;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !held_; });
+    changed_.wait(lock, [&] { return !held_ || allowed_ > 0; });
+    if (held_)
+        --allowed_;
     --waiting_;
     changed_.notify_all();
 }
@@ -74,6 +89,8 @@ struct FakeImageEngine::State {
 
     Latch opens;
     Latch rendering;
+    int previewsNow = 0;
+    int mostPreviews = 0;
 
     template <class T>
     T scripted(const std::map<QString, T>& table, const QString& path, T otherwise) const {
@@ -298,7 +315,14 @@ class FakeScan final : public OpenedScan {
     PreviewImage renderPreview(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
                                std::uint32_t maxEdge, OutputSpace) const override {
         state_->count(&FakeImageEngine::Calls::renderPreview);
-        return render(FakeImageEngine::RenderKind::preview, settings, analysis, maxEdge, std::nullopt);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->mostPreviews = std::max(state_->mostPreviews, ++state_->previewsNow);
+        }
+        PreviewImage image = render(FakeImageEngine::RenderKind::preview, settings, analysis, maxEdge, std::nullopt);
+        const std::lock_guard lock(state_->mutex);
+        --state_->previewsNow;
+        return image;
     }
 
     PreviewImage renderView(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
@@ -489,6 +513,11 @@ std::vector<FakeImageEngine::Render> FakeImageEngine::renders() const {
 std::vector<FakeImageEngine::Export> FakeImageEngine::exports() const {
     const std::lock_guard lock(state_->mutex);
     return state_->exports;
+}
+
+int FakeImageEngine::mostPreviewsAtOnce() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->mostPreviews;
 }
 
 Analysis FakeImageEngine::defaultAnalysis() {

@@ -27,6 +27,9 @@ class Latch {
     void hold();
     // Lets everything waiting (and everything after it) go on.
     void release();
+    // While held, lets `count` more callers through, one each, in no set
+    // order among those waiting.
+    void allow(int count);
     bool held() const;
     // How many callers are stopped here right now.
     int waiting() const;
@@ -42,6 +45,7 @@ class Latch {
     mutable std::condition_variable changed_;
     bool held_ = false;
     int waiting_ = 0;
+    int allowed_ = 0;
 };
 
 class FakeImageEngine final : public ImageEngine {
@@ -132,6 +136,8 @@ class FakeImageEngine final : public ImageEngine {
     QStringList opened() const;
     std::vector<Render> renders() const;
     std::vector<Export> exports() const;
+    // The most thumbnail previews (`renderPreview`) that ran at once.
+    int mostPreviewsAtOnce() const;
 
     // What a path gives without a script.
     static CorvelCore::Analysis defaultAnalysis();

@@ -101,7 +101,10 @@ class RollOpeningTest : public QObject {
         QVERIFY(store.frame() != nullptr);
         QCOMPARE(store.frame()->fileName(), u"a.tif"_s);
         QVERIFY(store.scan() != nullptr);
-        QCOMPARE(fixture_.engine.opened(), QStringList{store.frame()->file()});
+        // The viewer's decode, and the thumbnail run's opening of every frame.
+        const QStringList opened = fixture_.engine.opened();
+        QCOMPARE(opened.count(store.frame()->file()), 2);
+        QCOMPARE(opened.size(), 4);
     }
 
     void whatIsNotAFolderGetsTheNotice_data() {
