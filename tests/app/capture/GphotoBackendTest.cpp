@@ -12,8 +12,10 @@
 
 #include "app/capture/GphotoBackend.h"
 #include "app/capture/PtpTransport.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::StringLiterals;
+using test_support::readFile;
 
 namespace {
 
@@ -23,11 +25,6 @@ bool writeFile(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace

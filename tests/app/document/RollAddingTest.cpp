@@ -12,18 +12,12 @@
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "support/StoreFixture.h"
+#include "support/CatalogSql.h"
 
 using namespace Qt::StringLiterals;
+using test_support::runCatalogSql;
 
 namespace {
-
-bool runSql(const char* sql) {
-    sqlite3* db = nullptr;
-    const bool opened = sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK;
-    const bool ran = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ran;
-}
 
 QStringList folders(const RollList& rolls) {
     QStringList names;
@@ -118,11 +112,11 @@ class RollAddingTest : public QObject {
     void theCatalogueRefuses() {
         fixture_.makeRoll(u"refused/A"_s, {u"a.tif"_s});
         fixture_.makeRoll(u"refused/B"_s, {u"a.tif"_s});
-        QVERIFY(runSql("CREATE TRIGGER refuse_bulk BEFORE INSERT ON rolls WHEN NEW.folder_path LIKE '%/refused/%' "
+        QVERIFY(runCatalogSql("CREATE TRIGGER refuse_bulk BEFORE INSERT ON rolls WHEN NEW.folder_path LIKE '%/refused/%' "
                        "BEGIN SELECT RAISE(ABORT, 'no room'); END;"));
         RollStore store(fixture_.services());
         const int added = add(store, fixture_.path(u"refused"_s));
-        QVERIFY(runSql("DROP TRIGGER refuse_bulk;"));
+        QVERIFY(runCatalogSql("DROP TRIGGER refuse_bulk;"));
         QCOMPARE(added, 0);
         QCOMPARE(store.notice(), std::optional(u"The catalog refused all 2 new folders, so none was added"_s));
         QVERIFY(store.rolls().empty());
@@ -202,10 +196,10 @@ class RollAddingTest : public QObject {
         RollStore store(fixture_.services());
         store.openFolder(folder);
         fixture_.jobs.waitForIdle();
-        QVERIFY(runSql("CREATE TRIGGER keep_roll BEFORE DELETE ON rolls WHEN OLD.folder_path LIKE '%/keep/Kept' "
+        QVERIFY(runCatalogSql("CREATE TRIGGER keep_roll BEFORE DELETE ON rolls WHEN OLD.folder_path LIKE '%/keep/Kept' "
                        "BEGIN SELECT RAISE(ABORT, 'locked'); END;"));
         store.removeRoll(store.roll());
-        QVERIFY(runSql("DROP TRIGGER keep_roll;"));
+        QVERIFY(runCatalogSql("DROP TRIGGER keep_roll;"));
         QCOMPARE(store.rolls().size(), 1u);
         QCOMPARE(store.roll(), store.rolls().front());
         QVERIFY(catalogueKnows(folder));

@@ -18,28 +18,15 @@
 #include "client/Catalog.h"
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
+#include "support/CatalogSql.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::StringLiterals;
+using test_support::runCatalogSql;
+using test_support::readFile;
+using test_support::writeFile;
 
 namespace {
-
-bool runSql(const char* sql) {
-    sqlite3* db = nullptr;
-    const bool opened = sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK;
-    const bool ran = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ran;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList names(const FrameList& frames) {
     QStringList list;
@@ -242,12 +229,12 @@ class RollLoadingTest : public QObject {
     // The catalogue fails the reconciliation: one sentence for the load, and
     // the roll still shows every scan, without catalogue data.
     void aFailedReconciliation() {
-        QVERIFY(runSql("CREATE TRIGGER refuse_images BEFORE INSERT ON images WHEN NEW.file_name LIKE 'refuse-%' "
+        QVERIFY(runCatalogSql("CREATE TRIGGER refuse_images BEFORE INSERT ON images WHEN NEW.file_name LIKE 'refuse-%' "
                        "BEGIN SELECT RAISE(ABORT, 'the disk is not writable'); END;"));
         const QString folder = fixture_.makeRoll(u"sync-refused"_s, {u"refuse-1.tif"_s, u"b.tif"_s, u"c.nef"_s});
         RollStore& store = fixture_.store();
         store.openFolder(folder);
-        QVERIFY(runSql("DROP TRIGGER refuse_images;"));
+        QVERIFY(runCatalogSql("DROP TRIGGER refuse_images;"));
 
         QCOMPARE(failures_.size(), 1);
         QVERIFY2(failures_.front().startsWith(

@@ -14,8 +14,10 @@
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "support/StoreFixture.h"
+#include "support/CatalogSql.h"
 
 using namespace Qt::StringLiterals;
+using test_support::runCatalogSql;
 
 namespace {
 
@@ -39,14 +41,6 @@ class OpeningStore final : public RollStore {
 };
 
 // Runs SQL on the process's catalogue beside the open connection.
-bool runSql(const char* sql) {
-    sqlite3* db = nullptr;
-    const bool opened = sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK;
-    const bool ran = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ran;
-}
-
 bool catalogueKnows(const QString& folder) {
     for (const CorvelCore::RollRecord& record : Library::catalog()->rolls())
         if (QString::fromStdString(record.folderPath) == FolderPaths::cleaned(folder))
@@ -227,14 +221,14 @@ class RollOpeningTest : public QObject {
     // The catalogue refuses to register the folder: the user reads so once,
     // and the folder is still listed first and shown, outside the library.
     void aRefusedRegistration() {
-        QVERIFY(runSql("CREATE TRIGGER refuse_roll BEFORE INSERT ON rolls WHEN NEW.folder_path LIKE '%/refused' "
+        QVERIFY(runCatalogSql("CREATE TRIGGER refuse_roll BEFORE INSERT ON rolls WHEN NEW.folder_path LIKE '%/refused' "
                        "BEGIN SELECT RAISE(ABORT, 'the disk is not writable'); END;"));
         const QString folder = fixture_.makeRoll(u"refused"_s, {u"a.tif"_s, u"b.nef"_s});
         const QString earlier = fixture_.makeRoll(u"accepted"_s, {u"c.tif"_s});
         OpeningStore store(fixture_.services());
         store.openFolder(earlier);
         store.openFolder(folder);
-        QVERIFY(runSql("DROP TRIGGER refuse_roll;"));
+        QVERIFY(runCatalogSql("DROP TRIGGER refuse_roll;"));
 
         QCOMPARE(failures_.size(), 1);
         QVERIFY2(failures_.front().startsWith(u"Couldn't add \u201Crefused\u201D to the catalog: "_s),

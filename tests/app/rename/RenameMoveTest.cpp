@@ -18,20 +18,13 @@
 #include "app/rename/RenameFolder.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::StringLiterals;
+using test_support::readFile;
+using test_support::writeFile;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList entries(const QString& folder) {
     QStringList list = FolderPaths::entryNames(folder);
