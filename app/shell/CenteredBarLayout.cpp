@@ -7,15 +7,8 @@ CenteredBarLayout::CenteredBarLayout(double gap, QWidget* parent) : ItemsLayout(
 
 QSizeF CenteredBarLayout::sizeThatFits(std::optional<double> width, std::optional<double> height,
                                        std::span<const QSizeF> ideals, double gap) {
-    double w = 0;
-    double h = 0;
-    for (const QSizeF& ideal : ideals) {
-        w += ideal.width();
-        h = std::max(h, ideal.height());
-    }
-    if (ideals.size() > 1)
-        w += gap * double(ideals.size() - 1);
-    return {width.value_or(w), height.value_or(h)};
+    const QSizeF row = rowSize(ideals, gap);
+    return {width.value_or(row.width()), height.value_or(row.height())};
 }
 
 std::vector<QRectF> CenteredBarLayout::place(const QRectF& bounds, std::span<const QSizeF> ideals, double gap) {

@@ -1,5 +1,7 @@
 #include "app/shell/ItemsLayout.h"
 
+#include <algorithm>
+
 ItemsLayout::ItemsLayout(QWidget* parent) : QLayout(parent) {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -44,4 +46,16 @@ std::vector<QSizeF> ItemsLayout::idealSizes(const std::vector<QLayoutItem*>& ite
     for (const QLayoutItem* item : items)
         sizes.emplace_back(item->sizeHint());
     return sizes;
+}
+
+QSizeF ItemsLayout::rowSize(std::span<const QSizeF> ideals, double gap) {
+    double w = 0;
+    double h = 0;
+    for (const QSizeF& ideal : ideals) {
+        w += ideal.width();
+        h = std::max(h, ideal.height());
+    }
+    if (ideals.size() > 1)
+        w += gap * double(ideals.size() - 1);
+    return {w, h};
 }

@@ -3,6 +3,7 @@
 // the size questions and places the items.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include <QLayout>
@@ -24,6 +25,9 @@ protected:
     // with the items themselves, in order.
     std::vector<QLayoutItem*> shownItems() const;
     static std::vector<QSizeF> idealSizes(const std::vector<QLayoutItem*>& items);
+    // The ideal sizes side by side with `gap` between them: the widths and
+    // gaps summed, the tallest height.
+    static QSizeF rowSize(std::span<const QSizeF> ideals, double gap);
 
 private:
     QList<QLayoutItem*> items_;

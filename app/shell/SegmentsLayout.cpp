@@ -31,15 +31,8 @@ std::vector<double> SegmentsLayout::widths(double available, std::span<const dou
 }
 
 QSizeF SegmentsLayout::sizeThatFits(std::optional<double> width, std::span<const QSizeF> ideals, double spacing) {
-    double w = 0;
-    double h = 0;
-    for (const QSizeF& ideal : ideals) {
-        w += ideal.width();
-        h = std::max(h, ideal.height());
-    }
-    if (ideals.size() > 1)
-        w += spacing * double(ideals.size() - 1);
-    return {width.value_or(w), h};
+    const QSizeF row = rowSize(ideals, spacing);
+    return {width.value_or(row.width()), row.height()};
 }
 
 QSize SegmentsLayout::sizeHint() const {
