@@ -15,6 +15,7 @@
 // QImage for "no image".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,8 +54,13 @@
 
 class CaptureManager;
 class Delay;
+class MountWatcher;
 class OpenedScan;
 class UndoManager;
+class VolumeInfo;
+namespace CorvelCore {
+class Catalog;
+}
 
 using RollList = std::vector<std::shared_ptr<Roll>>;
 using ImageMap = QMap<QString, QImage>;
@@ -178,7 +184,7 @@ struct IndexRefreshRun {
     OWN(std::optional<QString>, catalogProblem, setCatalogProblem, std::nullopt)       \
     FIELD(std::optional<QString>, problemItem, setProblemItem, std::nullopt)           \
     FIELD(RollFilter, rollFilter, setRollFilter, {})                                   \
-    FIELD(RollSort, rollSort, setRollSort, RollSort::recent)                           \
+    OWN(RollSort, rollSort, setRollSort, RollSort::recent)                             \
     PLAIN(std::optional<QMetaObject::Connection>, mountObserver, setMountObserver, std::nullopt) \
     ALWAYS(std::shared_ptr<Roll>, missingLastRoll, setMissingLastRoll, nullptr)
 
@@ -766,6 +772,91 @@ class RollStore : public QObject, public RollOpener {
     // result belongs to.
     void startAutoTone(bool sameStep, bool joinsReset);
     // ---- end of editing ----------------------------------------------------------
+
+    // ---- Known rolls ------------------------------------------------------------
+    // The film-roll list across launches: its filter and orders, restoring it
+    // at launch, offline rolls and mounted drives, locating moved folders,
+    // adopting browsed ones, content fingerprints, and adding, creating,
+    // removing and renaming rolls. Catalogue calls run on the GUI thread;
+    // folder walks, registrations and bookmark checks on the viewer lane,
+    // fingerprints on the background lane.
+  public:
+    // The rolls passing `rollFilter`, in the `rollSort` order; recomputed on
+    // every read.
+    RollList visibleRolls() const;
+    // The library grid's frame filter: at least `minRating` stars and, when
+    // `labelFilter` is set, that label.
+    bool passesFilter(const Frame& frame) const;
+    // The frame filter hides something.
+    bool filterActive() const;
+
+    // Lists every catalogue roll as a shell (offline when its folder is
+    // missing), reopens the most recent one that is there, and starts
+    // watching for mounted drives. `done` runs when it has finished.
+    void restoreRolls(std::function<void()> done = {});
+    // The watcher whose events bring offline rolls back; restoring makes the
+    // system's one unless one was given first. It must outlive the store.
+    void watchMounts(MountWatcher& watcher);
+    // The advice shown for the missing last roll.
+    static QString missingRollAdvice(const Roll& roll);
+    // The folder is on a removable drive, or lies inside a "DCIM" folder.
+    static bool onCameraCard(const QString& folder);
+    static bool onCameraCard(const QString& folder, const VolumeInfo& volumes);
+    // Why the roll's files can't be renamed in place; absent when they can.
+    static std::optional<QString> readOnlyFolder(const QString& folder);
+    static std::optional<QString> readOnlyFolder(const QString& folder, const VolumeInfo& volumes);
+
+    // Asks where a catalogue roll's folder is now, checks the chosen folder
+    // for its photos, and relocates the roll there.
+    void locate(const std::shared_ptr<Roll>& roll);
+    // Makes a browsed roll a catalogue roll and puts it first in the list;
+    // true when it is one afterwards.
+    bool adopt(const std::shared_ptr<Roll>& roll, bool quietly);
+    // Reads missing content fingerprints on the background lane, one pass at
+    // a time; requests during a pass make exactly one more pass.
+    void fingerprintInBackground();
+    // Points the library's adopt and fingerprint hooks at this store (held
+    // weakly); done once at launch.
+    void hookLibrary();
+
+    // Adds every folder with scans below `folder` (8 levels down) that isn't
+    // a roll yet, appending shells; `done` gets the number added.
+    void addRolls(const QString& folder, std::function<void(int added)> done = {});
+    // How many folders with scans below `folder` aren't rolls yet (the
+    // folder itself not counted).
+    void newRollsInside(const QString& folder, std::function<void(int count)> done);
+    // Adds the rolls inside a browsed folder and shows the first of them
+    // while the viewer still shows that empty folder.
+    void addRollsInside(const QString& folder, std::function<void()> done = {});
+    // Takes the roll out of the library and the list; its folder and files
+    // stay. A failed catalogue removal changes nothing.
+    void removeRoll(const std::shared_ptr<Roll>& roll);
+    // The title and stock as typed; blank text means: from the folder name.
+    void renameRoll(const std::shared_ptr<Roll>& roll, const QString& title, const QString& stock);
+    // The roll details sheet's save: the name, stock, details and date.
+    void updateRoll(const std::shared_ptr<Roll>& roll, const QString& title, const QString& stock,
+                    const RollDetails& details);
+
+  protected:
+    // One fingerprint pass over every roll, run on the background lane;
+    // gives the number of files fingerprinted.
+    virtual std::function<std::uint32_t()> fingerprintPass(std::shared_ptr<const CorvelCore::Catalog> catalog) const;
+
+  private:
+    // Makes the folder holding `frame` a catalogue roll (loading it first
+    // when it isn't listed) and gives the frame its catalogue id.
+    void adoptFolder(Frame& frame);
+    // Runs one fingerprint pass, then another while more were asked for.
+    void runFingerprintPass();
+    // The catalogue counts of library views; nothing until they come.
+    virtual void refreshCounts(std::chrono::milliseconds after);
+    // Registers the folders one after the other; then shells or adoptions.
+    void registerFolders(const QString& chosen, QStringList folders, bool deeper, std::function<void(int)> done);
+    void finishRestore(std::vector<CorvelCore::RollRecord> records,
+                       std::vector<std::optional<std::pair<std::optional<QString>, bool>>> resolved);
+
+    QPointer<MountWatcher> mountWatcher_;
+    // ---- end of known rolls -------------------------------------------------------
 
     StoreServices services_;
 };

@@ -97,10 +97,6 @@ void RollStore::openFolder(const QString& folder) {
         });
 }
 
-void RollStore::newRoll(const QString& folder) {
-    Q_UNUSED(folder);
-}
-
 void RollStore::openAsRoll(const QString& folder) {
     const QString path = FolderPaths::cleaned(folder);
     std::optional<CorvelCore::RollRecord> record;

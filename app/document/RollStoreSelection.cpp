@@ -189,7 +189,6 @@ void RollStore::clearViewer() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::recheckOffline() {}
 void RollStore::flushNotes() {}
 void RollStore::makeThumbnails(const std::shared_ptr<Roll>& roll, const std::optional<FrameList>& only) {
     Q_UNUSED(roll);

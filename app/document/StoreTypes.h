@@ -120,6 +120,9 @@ struct RollFilter {
     std::optional<int> year;
     std::optional<QString> camera;
     friend bool operator==(const RollFilter&, const RollFilter&) = default;
+    // A filter is on: a type, stock, year or camera is set, or the text holds
+    // more than spaces and tabs.
+    bool isActive() const;
 };
 
 // The question raised after a roll analysis whose film bases differ: the

@@ -118,6 +118,11 @@ void start(const QString& folder) {
     accessing().insert(key, folder);
 }
 
+void stop(const QString& folder) {
+    assertMainThread();
+    accessing().remove(absoluteClean(folder));
+}
+
 QStringList startedFolders() {
     assertMainThread();
     return accessing().keys();

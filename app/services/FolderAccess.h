@@ -57,6 +57,10 @@ std::optional<QString> folder(QStringView name, QSettings& store);
 // counts as that folder. Main thread only.
 void start(const QString& folder);
 
+// Ends the access `start` began for the folder (any spelling of it), if
+// any; nothing happens for a folder never started. Main thread only.
+void stop(const QString& folder);
+
 // The folders started so far, cleaned, in no particular order.
 QStringList startedFolders();
 

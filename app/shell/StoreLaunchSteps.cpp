@@ -24,12 +24,16 @@ void StoreLaunchSteps::hookOpenFolder() {
 }
 
 void StoreLaunchSteps::restoreRolls(std::function<void()> done) {
-    done();
+    store_.restoreRolls(std::move(done));
 }
 
-void StoreLaunchSteps::setUpCapture() {}
+void StoreLaunchSteps::setUpCapture() {
+    store_.hookLibrary();
+}
 
-void StoreLaunchSteps::fingerprintInBackground() {}
+void StoreLaunchSteps::fingerprintInBackground() {
+    store_.fingerprintInBackground();
+}
 
 void StoreLaunchSteps::refreshFolderIndex() {}
 
