@@ -189,24 +189,10 @@ void RollStore::clearViewer() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::flushNotes() {}
 void RollStore::makeThumbnails(const std::shared_ptr<Roll>& roll, const std::optional<FrameList>& only) {
     Q_UNUSED(roll);
     Q_UNUSED(only);
 }
 void RollStore::loadThumbnail(const std::shared_ptr<SearchHit>& hit) {
     Q_UNUSED(hit);
-}
-void RollStore::setRating(int rating, Frame& frame) {
-    Q_UNUSED(rating);
-    Q_UNUSED(frame);
-}
-void RollStore::rateSelection(int rating) {
-    Q_UNUSED(rating);
-}
-void RollStore::toggleLabel(ColorLabel label) {
-    Q_UNUSED(label);
-}
-void RollStore::labelSelection(ColorLabel label) {
-    Q_UNUSED(label);
 }
