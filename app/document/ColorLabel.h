@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include <QColor>
 #include <QString>
 #include <QStringView>
 
@@ -13,3 +14,7 @@ enum class ColorLabel { red, yellow, green, blue, purple };
 // "blue", "purple".
 QString colorLabelName(ColorLabel label);
 std::optional<ColorLabel> colorLabelNamed(QStringView name);
+
+// The label's display colour, opaque sRGB: red .93/.33/.33, yellow
+// .95/.80/.30, green .36/.78/.47, blue .35/.58/.95, purple .70/.48/.93.
+QColor colorLabelColor(ColorLabel label);

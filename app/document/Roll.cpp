@@ -45,6 +45,14 @@ QString typeName(FilmType type) {
 
 }  // namespace
 
+QString Roll::projectFolder(const QString& projectID) {
+    return u"/Projects/"_s + projectID;
+}
+
+QString Roll::resultsFolder(const std::optional<QString>& collectionID) {
+    return u"/Results/"_s + collectionID.value_or(u"search"_s);
+}
+
 Roll::Roll(QString folder, QObject* parent) : QObject(parent), folder_(std::move(folder)) {}
 
 QString Roll::name() const {

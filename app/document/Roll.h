@@ -53,10 +53,15 @@ class Roll : public QObject {
     Q_OBJECT
 
   public:
-    // A roll of the folder, every other field at its initial value. A
-    // project's pseudo-roll is "/Project/<id>", the results pseudo-roll
-    // "/Results".
+    // A roll of the folder, every other field at its initial value. The
+    // pseudo-rolls have the folders below.
     explicit Roll(QString folder, QObject* parent = nullptr);
+
+    // A project's pseudo-roll: "/Projects/<project id>".
+    static QString projectFolder(const QString& projectID);
+    // The results pseudo-roll: "/Results/<collection id>", or
+    // "/Results/search" for a search's hits.
+    static QString resultsFolder(const std::optional<QString>& collectionID);
 
     // The roll folder: the roll's identity.
     const QString& folder() const { return folder_; }

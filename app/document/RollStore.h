@@ -647,10 +647,6 @@ class RollStore : public QObject, public RollOpener {
     virtual void makeThumbnails(const std::shared_ptr<Roll>& roll, const std::optional<FrameList>& only);
     virtual void loadThumbnail(const std::shared_ptr<SearchHit>& hit);
     virtual void disarmEyedropperIfUnusable();
-    virtual void setRating(int rating, Frame& frame);
-    virtual void rateSelection(int rating);
-    virtual void toggleLabel(ColorLabel label);
-    virtual void labelSelection(ColorLabel label);
     virtual void takeOrientation(const std::optional<CorvelCore::Orientation>& orientation, Frame& frame);
     virtual void takeGuess(const CorvelCore::FilmGuess& guess, Frame& frame);
     virtual void applyRollVote(const std::shared_ptr<Roll>& roll, bool render);
@@ -782,6 +778,7 @@ class RollStore : public QObject, public RollOpener {
 
   private:
     // ---- end of shell top bar ----
+
     // ---- Known rolls ------------------------------------------------------------
     // The film-roll list across launches: its filter and orders, restoring it
     // at launch, offline rolls and mounted drives, locating moved folders,
@@ -963,6 +960,104 @@ class RollStore : public QObject, public RollOpener {
 
     std::optional<int> processorCount_;
     // ---- end of thumbnails, film-type votes and the before view ---------------
+
+    // ---- Organising -------------------------------------------------------------
+    // Ratings, colour labels and notes; tags; projects; and the results
+    // pseudo-roll that shows found images. None of it registers undo.
+    // Ratings and labels reach the catalogue through the frame save, notes
+    // 0.5 s after the last change, everything else through guarded writes.
+    // A browsed folder is added to the library before its photos are
+    // organised. All on the GUI thread but the batched tag reads of found
+    // images, which run on the utility lane.
+  public:
+    // What organising commands act on: the selected frames in roll order
+    // when two or more are selected, else the current frame.
+    FrameList projectTargets() const;
+    // What tag commands act on: the selected frames when any are, else the
+    // current frame.
+    FrameList tagTargets() const;
+
+    // The current frame rated; nothing without one.
+    void setRating(int rating);
+    // Clamped to 0 to 5 and saved, also when it was the frame's rating.
+    // Without a catalogue nothing changes and the banner shows why.
+    virtual void setRating(int rating, Frame& frame);
+    // Every frame of `projectTargets` rated as `setRating` does.
+    virtual void rateSelection(int rating);
+    // Sets (or with none clears) one frame's label and saves it.
+    void setLabel(std::optional<ColorLabel> label, Frame& frame);
+    // The current frame's label cleared when it is `label`, else set to it.
+    virtual void toggleLabel(ColorLabel label);
+    // Every target gets `label`, unless all of them have it already: then
+    // all lose it.
+    virtual void labelSelection(ColorLabel label);
+    // No label: every target's label cleared.
+    void labelSelection(std::optional<ColorLabel> label);
+    // Takes the text as the frame's notes and saves them 0.5 s after the
+    // last change; equal text does nothing.
+    void setNotes(const std::shared_ptr<Frame>& frame, const QString& notes);
+
+    // The names of a typed tag list: split at commas, spaces and tabs
+    // trimmed, empty pieces dropped; order and case as typed.
+    static QStringList tagNames(QStringView text);
+    // Adds the comma-separated names to every tag target.
+    void addTags(const QString& text);
+    // Adds one name as it is (a suggestion picked from the list).
+    void addTag(const QString& name);
+    // Removes one tag from every tag target.
+    void removeTag(const QString& name);
+    // Reads the tag counts and the tags of the open roll's frames again.
+    void refreshTags();
+
+    // Creates a project holding `frames` (in order); the new project, or
+    // none when the catalogue refused it.
+    std::optional<CorvelCore::ProjectRecord> createProject(const QString& name, const FrameList& frames);
+    void addToProject(const CorvelCore::ProjectRecord& project, const FrameList& frames);
+    // Takes frames out of the project the open roll shows, and reopens it.
+    void removeFromProject(const FrameList& frames);
+    void renameProject(const CorvelCore::ProjectRecord& project, const QString& name);
+    // Deletes the project; its photos and their edits stay.
+    void removeProject(const CorvelCore::ProjectRecord& project);
+    // Shows the project's photos whose files are there as a roll of its own.
+    void openProject(const CorvelCore::ProjectRecord& project);
+
+    // Found images (with their settings, same order) as hits: those of
+    // offline rolls last, with the offline sentence.
+    HitList hits(const std::vector<CorvelCore::FoundImage>& found,
+                 const std::vector<std::optional<CorvelCore::ConversionSettings>>& settings) const;
+    // Shows the search's or the collection's hits, or leaves the results.
+    void resultsChanged();
+    // Shows the hits as the results roll; frames of files already shown
+    // carry over, and the current file stays current.
+    void presentResults(const HitList& hits, const QString& title);
+    // Back to the roll the results were presented from, with its selection.
+    void endResults();
+
+  protected:
+    // The catalogue read of one batch of found images' tags, run on the
+    // utility lane.
+    virtual std::function<std::vector<CorvelCore::ImageTags>()> tagBatchRead(std::vector<std::string> ids) const;
+
+  private:
+    // Gives frames of the open roll catalogue ids before they are organised:
+    // a browsed roll is added to the library, on the results roll each
+    // frame's folder.
+    void adoptBeforeOrganising(const FrameList& frames);
+    // No catalogue: shows why (unless a problem is shown) and gives true.
+    bool catalogMissing();
+    // One frame's notes written now; false when the write failed.
+    bool writeNotes(Frame& frame);
+    // Reads the tags of hits not read yet, 250 ids a call, one call after
+    // the other.
+    void readTags(const HitList& hits);
+    void readTagBatches(std::shared_ptr<std::unordered_map<std::string, QPointer<Frame>>> frames,
+                        std::vector<std::string> ids, std::size_t from);
+    // The project list read again; kept when it can't be.
+    void reloadProjects();
+    // The tags of the ids, by image id; empty without a catalogue or on error.
+    static std::unordered_map<std::string, QStringList> tagsOfImages(const std::vector<std::string>& ids);
+    void writeTags(const QStringList& names);
+    // ---- end of organising --------------------------------------------------------
 
     StoreServices services_;
 };

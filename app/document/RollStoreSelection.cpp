@@ -186,20 +186,3 @@ void RollStore::clearViewer() {
     resetZoomTile();
     setSelection({});
 }
-
-// ---- Calls into operations not here yet ------------------------------------
-
-void RollStore::flushNotes() {}
-void RollStore::setRating(int rating, Frame& frame) {
-    Q_UNUSED(rating);
-    Q_UNUSED(frame);
-}
-void RollStore::rateSelection(int rating) {
-    Q_UNUSED(rating);
-}
-void RollStore::toggleLabel(ColorLabel label) {
-    Q_UNUSED(label);
-}
-void RollStore::labelSelection(ColorLabel label) {
-    Q_UNUSED(label);
-}

@@ -27,14 +27,23 @@ class SearchHit : public QObject {
 
   public:
     SearchHit(CorvelCore::FoundImage found, std::shared_ptr<Frame> frame, QString id, QObject* parent = nullptr);
+    // The hit of a found image: its frame (number 0) with the given settings,
+    // or without them the stored text kept unread; its id the image id, or
+    // the thumbnail cache's id of its file when it has none.
+    static std::shared_ptr<SearchHit> of(CorvelCore::FoundImage found,
+                                         std::optional<CorvelCore::ConversionSettings> settings);
 
     const CorvelCore::FoundImage& found() const { return found_; }
     const std::shared_ptr<Frame>& frame() const { return frame_; }
+    // The frame standing for the image; the results roll hands a hit the
+    // frame already shown for its file.
+    void setFrame(std::shared_ptr<Frame> frame);
     const QString& id() const { return id_; }
 
     ORVANE_OBSERVED_FIELDS(ORVANE_SEARCH_HIT_FIELDS)
 
   signals:
+    void frameChanged();
     void problemChanged();
     void offlineChanged();
     void rollTitleChanged();
