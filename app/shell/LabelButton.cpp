@@ -28,7 +28,7 @@ void LabelButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF face(ring / 2.0, ring / 2.0, circle, circle);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Thumb::labelColour(label_));
+    painter.setBrush(colorLabelColor(label_));
     painter.drawEllipse(face);
     if (carried_) {
         painter.setBrush(Qt::NoBrush);

@@ -68,17 +68,6 @@ QString toolTip(const QString& fileName) {
     return fileName + u"\nCtrl-click or Shift-click to select several frames."_s;
 }
 
-QColor labelColour(ColorLabel label) {
-    switch (label) {
-    case ColorLabel::red: return QColor::fromRgbF(0.93F, 0.33F, 0.33F);
-    case ColorLabel::yellow: return QColor::fromRgbF(0.95F, 0.80F, 0.30F);
-    case ColorLabel::green: return QColor::fromRgbF(0.36F, 0.78F, 0.47F);
-    case ColorLabel::blue: return QColor::fromRgbF(0.35F, 0.58F, 0.95F);
-    case ColorLabel::purple: return QColor::fromRgbF(0.70F, 0.48F, 0.93F);
-    }
-    return {};
-}
-
 QString labelAccessibleName(ColorLabel label) {
     QString name = colorLabelName(label);
     if (!name.isEmpty())
@@ -149,7 +138,7 @@ void paint(QPainter& painter, const QRect& cell, const Cell& values) {
     }
     if (values.label) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(labelColour(*values.label));
+        painter.setBrush(colorLabelColor(*values.label));
         painter.drawEllipse(QRectF(x, row.center().y() - dot / 2, dot, dot));
     }
     painter.restore();

@@ -46,8 +46,6 @@ void paint(QPainter& painter, const QRect& cell, const Cell& values);
 
 // The cell's tooltip: the file name, a line break and the selection hint.
 QString toolTip(const QString& fileName);
-// The display colour of a colour label.
-QColor labelColour(ColorLabel label);
 // "Red label", "Green label" …
 QString labelAccessibleName(ColorLabel label);
 

@@ -302,7 +302,7 @@ private slots:
             const QImage face = view.labelButton(label)->grab().toImage();
             const QColor edge = face.pixelColor(1, face.height() / 2);
             const QColor middle = face.pixelColor(face.width() / 2, face.height() / 2);
-            const QColor fill = Thumb::labelColour(label);
+            const QColor fill = colorLabelColor(label);
             auto near = [](QColor a, QColor b) {
                 return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
                            std::abs(a.blue() - b.blue()) < 40;
