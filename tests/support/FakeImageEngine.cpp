@@ -71,6 +71,8 @@ struct FakeImageEngine::State {
     QStringList opened;
     std::vector<Render> renders;
     std::vector<Export> exports;
+    std::vector<std::uint32_t> dustLimits;
+    std::vector<std::vector<Spot>> closeupSpots;
 
     Latch opens;
     Latch rendering;
@@ -247,6 +249,10 @@ class FakeScan final : public OpenedScan {
     std::vector<DustCandidate> findDust(const ConversionSettings& settings, const std::optional<Analysis>&, float,
                                         std::uint32_t limit) const override {
         state_->count(&FakeImageEngine::Calls::findDust);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->dustLimits.push_back(limit);
+        }
         std::vector<DustCandidate> found;
         for (const DustCandidate& speck : state_->scripted(state_->dust, path_, {})) {
             if (found.size() >= limit)
@@ -272,6 +278,10 @@ class FakeScan final : public OpenedScan {
                                            const std::vector<Spot>& spots, std::uint32_t size,
                                            OutputSpace) const override {
         state_->count(&FakeImageEngine::Calls::spotCloseups);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->closeupSpots.push_back(spots);
+        }
         state_->record({path_, FakeImageEngine::RenderKind::closeups, size, std::nullopt, settings.exposure, true,
                         settings.lookAmount});
         state_->rendering.pass();
@@ -489,6 +499,16 @@ std::vector<FakeImageEngine::Render> FakeImageEngine::renders() const {
 std::vector<FakeImageEngine::Export> FakeImageEngine::exports() const {
     const std::lock_guard lock(state_->mutex);
     return state_->exports;
+}
+
+std::vector<std::uint32_t> FakeImageEngine::dustLimits() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->dustLimits;
+}
+
+std::vector<std::vector<Spot>> FakeImageEngine::closeupSpots() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->closeupSpots;
 }
 
 Analysis FakeImageEngine::defaultAnalysis() {

@@ -132,6 +132,10 @@ class FakeImageEngine final : public ImageEngine {
     QStringList opened() const;
     std::vector<Render> renders() const;
     std::vector<Export> exports() const;
+    // The limit of every dust search, in call order.
+    std::vector<std::uint32_t> dustLimits() const;
+    // The spots of every close-up request, in call order.
+    std::vector<std::vector<CorvelCore::Spot>> closeupSpots() const;
 
     // What a path gives without a script.
     static CorvelCore::Analysis defaultAnalysis();
