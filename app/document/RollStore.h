@@ -872,6 +872,10 @@ class RollStore : public QObject, public RollOpener {
                       int healed);
     // A search's result for the current frame.
     void applyDustSearch(const std::vector<CorvelCore::DustCandidate>& found, std::uint32_t limit, float sensitivity);
+    // The waits before the dust map and the close-ups are made; a newer
+    // request replaces (and so calls off) the waiting one.
+    std::shared_ptr<Delay> dustViewWait_;
+    std::shared_ptr<Delay> closeupWait_;
     // ---- end of dust spots, marks and views ------------------------------------
 
     StoreServices services_;

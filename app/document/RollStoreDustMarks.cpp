@@ -9,12 +9,14 @@
 #include <expected>
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include "app/document/DisplayImage.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/services/Clock.h"
+#include "app/services/Delay.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
 
@@ -257,25 +259,24 @@ void RollStore::refreshDustView() {
     }
     TaskHandle task = newTask();
     dustViewTask_ = task;
-    services_.clock.schedule(dustViewWait, [guard = QPointer<RollStore>(this), task, current, edge, scan = scan_,
-                                            settings = current->settings(), analysis = current->analysis(),
-                                            sensitivity = dustSensitivity_]() mutable {
-        RollStore* store = guard.data();
-        if (store == nullptr || task->cancelled())
-            return;
-        store->services_.jobs.run(
-            Lane::viewer, store,
-            [scan = std::move(scan), settings = std::move(settings), analysis = std::move(analysis), edge,
-             sensitivity] {
-                return DisplayImage::fromPreview(scan->renderDustView(settings, analysis, edge, sensitivity));
-            },
-            [guard, task, current](std::expected<QImage, QString> image) {
-                RollStore* self = guard.data();
-                if (self == nullptr || task->cancelled() || self->frame() != current || !image)
-                    return;
-                self->setDustView(std::move(*image));
-            });
-    });
+    dustViewWait_ = std::make_shared<Delay>(
+        services_.clock, dustViewWait,
+        [this, task, current, edge, scan = scan_, settings = current->settings(), analysis = current->analysis(),
+         sensitivity = dustSensitivity_] {
+            if (task->cancelled())
+                return;
+            services_.jobs.run(
+                Lane::viewer, this,
+                [scan, settings, analysis, edge, sensitivity] {
+                    return DisplayImage::fromPreview(scan->renderDustView(settings, analysis, edge, sensitivity));
+                },
+                [this, task, current](std::expected<QImage, QString> image) {
+                    if (task->cancelled() || frame() != current || !image)
+                        return;
+                    setDustView(std::move(*image));
+                });
+        });
+    dustViewWait_->start();
 }
 
 // ---- Close-ups -------------------------------------------------------------
@@ -311,32 +312,31 @@ void RollStore::requestSpotThumbs() {
     cancelTask(thumbsTask_);
     TaskHandle task = newTask();
     thumbsTask_ = task;
-    services_.clock.schedule(closeupWait, [guard = QPointer<RollStore>(this), task, current, scan = scan_,
-                                           settings = std::move(spotless), analysis = *current->analysis(),
-                                           spots = std::move(missing)]() mutable {
-        RollStore* store = guard.data();
-        if (store == nullptr || task->cancelled())
-            return;
-        auto shared = std::make_shared<const std::vector<CorvelCore::Spot>>(std::move(spots));
-        store->services_.jobs.run(
-            Lane::utility, store,
-            [scan = std::move(scan), settings = std::move(settings), analysis = std::move(analysis), shared] {
-                std::vector<QImage> images;
-                for (const CorvelCore::PreviewImage& preview : scan->spotCloseups(
-                         settings, analysis, *shared, closeupEdge, CorvelCore::OutputSpace::displayP3))
-                    images.push_back(DisplayImage::fromPreview(preview));
-                return images;
-            },
-            [guard, task, current, shared](std::expected<std::vector<QImage>, QString> images) {
-                RollStore* self = guard.data();
-                if (self == nullptr || task->cancelled() || self->frame() != current || !images)
-                    return;
-                ImageMap thumbs = self->spotThumbs_;
-                const std::size_t count = std::min(images->size(), shared->size());
-                for (std::size_t i = 0; i < count; ++i)
-                    if (!(*images)[i].isNull())
-                        thumbs.insert(thumbKey((*shared)[i]), (*images)[i]);
-                self->setSpotThumbs(std::move(thumbs));
-            });
-    });
+    auto spots = std::make_shared<const std::vector<CorvelCore::Spot>>(std::move(missing));
+    closeupWait_ = std::make_shared<Delay>(
+        services_.clock, closeupWait,
+        [this, task, current, spots, scan = scan_, settings = std::move(spotless), analysis = *current->analysis()] {
+            if (task->cancelled())
+                return;
+            services_.jobs.run(
+                Lane::utility, this,
+                [scan, settings, analysis, spots] {
+                    std::vector<QImage> images;
+                    for (const CorvelCore::PreviewImage& preview : scan->spotCloseups(
+                             settings, analysis, *spots, closeupEdge, CorvelCore::OutputSpace::displayP3))
+                        images.push_back(DisplayImage::fromPreview(preview));
+                    return images;
+                },
+                [this, task, current, spots](std::expected<std::vector<QImage>, QString> images) {
+                    if (task->cancelled() || frame() != current || !images)
+                        return;
+                    ImageMap thumbs = spotThumbs_;
+                    const std::size_t count = std::min(images->size(), spots->size());
+                    for (std::size_t i = 0; i < count; ++i)
+                        if (!(*images)[i].isNull())
+                            thumbs.insert(thumbKey((*spots)[i]), (*images)[i]);
+                    setSpotThumbs(std::move(thumbs));
+                });
+        });
+    closeupWait_->start();
 }

@@ -341,6 +341,59 @@ class DustToolsTest : public QObject {
         QCOMPARE(setup.frame(0)->settings().exposure, exposure);
     }
 
+    // These edits close their step: the next slider edit is a step of its
+    // own.
+    void editsThatCloseTheirStep_data() {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"move", "move source", "hide", "clone", "remove selected"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+
+    void editsThatCloseTheirStep() {
+        QFETCH(QString, edit);
+        EditingSetup setup;
+        setup.store.addSpot(0.5, 0.5);
+        setup.advance(1000);
+        if (edit == u"move"_s)
+            setup.store.moveSpot(0, 0.1, 0.1);
+        else if (edit == u"move source"_s)
+            setup.store.moveSource(0, 0.2, 0.2);
+        else if (edit == u"hide"_s)
+            setup.store.toggleSpotHidden(0);
+        else if (edit == u"clone"_s)
+            setup.store.setSpotClone(0, true);
+        else {
+            setup.store.setSelectedSpot(0);
+            setup.store.removeSelectedSpot();
+        }
+        QCOMPARE(setup.undo.undoCount(), 2);
+        setup.advance(100);
+        setup.expose(0.5f);
+        QCOMPARE(setup.undo.undoCount(), 3);
+    }
+
+    void spotEditsOffTheScanOrListChangeNothing() {
+        EditingSetup setup;
+        setup.store.addSpot(0.5, 0.5);
+        const CorvelCore::Spot spot = spotsOf(setup).front();
+        setup.store.moveSource(0, 1.5, 0.5);
+        setup.store.pickCloneSource(-0.1, 0.5);
+        setup.store.toggleSpotHidden(3);
+        setup.store.moveSpot(1, 0.1, 0.1);
+        setup.store.resizeSpot(-1, 20);
+        QVERIFY(spotsOf(setup).front() == spot);
+        QVERIFY(!setup.store.cloneSource().has_value());
+        QCOMPARE(setup.store.dustTool(), DustTool::heal);
+        QCOMPARE(setup.undo.undoCount(), 1);
+        QCOMPARE(setup.undo.undoActionName(), u"Heal"_s);
+
+        setup.store.toggleSpotHidden(0);
+        QVERIFY(spotsOf(setup).front().hidden);
+        setup.store.moveSource(0, 0.2, 0.3);
+        QCOMPARE(spotsOf(setup).front().source->x, 0.2f);
+        QCOMPARE(spotsOf(setup).front().source->y, 0.3f);
+    }
+
     // Without a decoded scan nothing is painted and nothing is shown.
     void nothingWithoutAScan() {
         EditingSetup setup;
