@@ -66,6 +66,9 @@ RollStore::RollStore(StoreServices services, QObject* parent) : QObject(parent),
     noticeTask_ = std::make_shared<Delay>(services_.clock, std::chrono::milliseconds(3500),
                                           [this] { setNotice(std::nullopt); });
     connect(this, &RollStore::viewModeChanged, this, &RollStore::makeBeforeIfNeeded);
+    // A different map setting or sensitivity wants a new dust map.
+    connect(this, &RollStore::dustVisualizeChanged, this, &RollStore::refreshDustView);
+    connect(this, &RollStore::dustSensitivityChanged, this, &RollStore::refreshDustView);
 }
 
 // Pending waits hold the store: they are called off with it.
@@ -158,8 +161,6 @@ void RollStore::resetZoomTile() {
 void RollStore::enterCropMode(bool on) {
     setCropMode(on);
 }
-void RollStore::clearDustCandidates() {}
-void RollStore::refreshDustView() {}
 void RollStore::runSearch() {}
 bool RollStore::finishLook(Frame& frame) {
     Q_UNUSED(frame);

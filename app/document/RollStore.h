@@ -1059,5 +1059,116 @@ class RollStore : public QObject, public RollOpener {
     void writeTags(const QStringList& names);
     // ---- end of organising --------------------------------------------------------
 
+    // ---- Dust spots, marks and views ---------------------------------------
+    // The Heal tab's side of the store. Spots are painted on the displayed
+    // picture (fractions 0 to 1 of what the viewer shows) and kept in scan
+    // coordinates (fractions of the scan before crop, straightening and
+    // orientation; a radius is a fraction of the scan's long edge); the brush
+    // radius is in pixels of the full scan. Every spot change goes through
+    // `update`. Dust marks are what Find Likely Dust found on the current
+    // frame and the user hasn't healed or unmarked yet; they have undo steps
+    // of their own that act only while their frame is shown in the Heal tab.
+  public:
+    // A spot as the overlay draws it: centre in displayed coordinates, radius
+    // as a fraction of the displayed picture's width.
+    struct DisplayedSpot {
+        double x = 0;
+        double y = 0;
+        double r = 0;
+    };
+    // Where a spot shows on the displayed picture; nothing when its centre
+    // (or both of its sides) is cropped away, or without a scan, analysis,
+    // scan information or rendered picture.
+    std::optional<DisplayedSpot> displayedSpot(const CorvelCore::Spot& spot) const;
+    // A scan point on the displayed picture; nothing when cropped away.
+    std::optional<QPointF> displayedPoint(const CorvelCore::Point& point) const;
+
+    // A click with the brush: a heal spot with a suggested source, or a clone
+    // spot from the picked source (the clone notice without one). A click
+    // off the scan adds nothing. Undo step "Heal" or "Clone", left open.
+    void addSpot(double x, double y);
+    // A drag along a hair or scratch: one spot along the path, its points at
+    // least a quarter of the brush radius apart; a drag that stays within
+    // that distance is a click at its first point.
+    void addStroke(const std::vector<QPointF>& points);
+    // Ctrl-click (or Alt-click): where the next clone spot copies from; the
+    // clone tool becomes the tool. Off the scan nothing changes.
+    void pickCloneSource(double x, double y);
+    // Where the source of a clone spot placed at this displayed point would
+    // show; nothing without a picked source or kept offset.
+    std::optional<QPointF> clonePoint(double x, double y) const;
+    // Spot edits by index; an index outside the spots changes nothing.
+    // Moving keeps the source and drops the speck outline; resizing takes
+    // scan pixels, kept within 2 to 600, and merges with quick edits.
+    void moveSpot(int index, double dx, double dy);
+    void resizeSpot(int index, float pixels);
+    void moveSource(int index, double x, double y);
+    void toggleSpotHidden(int index);
+    void setSpotClone(int index, bool clone);
+    // "[" (-1) and "]" (1): the selected spot grows or shrinks by a fifth,
+    // else the brush (4 to 300 pixels).
+    void stepBrush(int direction);
+    // Escape: deselects the spot, else forgets the clone source and offset;
+    // false when there was nothing to cancel.
+    bool cancelDustTool();
+    void removeSpot(int index);
+    void removeSelectedSpot();
+    void clearSpots();
+
+    // Find Likely Dust on the current frame: 120 marks at most, 400 on a
+    // slide. Runs on the viewer lane and is never called off.
+    void findDust();
+    // A mark healed as a fill spot with the speck's outline ("Heal Speck"),
+    // all marks at once ("Heal Dust"), or dropped ("Unmark Speck").
+    void healCandidate(const CorvelCore::DustCandidate& mark);
+    void healAllCandidates();
+    void dismissCandidate(const CorvelCore::DustCandidate& mark);
+    // Close-ups of the frame's spots and marks that lack one, 0.25 s after
+    // the last request; all made again when the frame or its other settings
+    // changed.
+    void requestSpotThumbs();
+
+    // The number a mark was shown with; it stays while others go.
+    std::optional<int> dustNumber(const CorvelCore::DustCandidate& mark) const;
+    // There are marks and the sensitivity moved 0.5 or more from theirs.
+    bool dustSensitivityMoved() const;
+    // The status line of Find Likely Dust.
+    QString likelyDustNote() const;
+
+    // The keys of `dustNumbers` ("x|y") and of `spotThumbs` ("x|y|r|" and the
+    // path's "x,y" points joined by ";"), numbers in their shortest form
+    // that reads back to the same float.
+    static QString dustKey(const CorvelCore::DustCandidate& mark);
+    static QString thumbKey(const CorvelCore::Spot& spot);
+
+  private:
+    // The scan point under a displayed point, with the frame's settings and
+    // analysis; nothing without a frame, scan or analysis.
+    std::optional<CorvelCore::Point> scanPointAt(double x, double y) const;
+    // A spot of the brush at a scan point, or nothing after the clone notice.
+    std::optional<CorvelCore::Spot> brushSpot(const CorvelCore::Point& centre);
+    // Appends a brush spot as the step "Heal" or "Clone".
+    void appendBrushSpot(CorvelCore::Spot spot);
+    // `update` with a change of the spot at `index`; true when it changed.
+    bool changeSpot(int index, const std::function<void(CorvelCore::Spot&)>& change);
+    // The source of a new clone spot at `centre`: the picked source (whose
+    // offset is then kept), else the centre plus the kept offset within the
+    // scan.
+    std::optional<CorvelCore::Point> cloneSourceFor(const CorvelCore::Point& centre);
+    // Appends the spots healing marks and names the step.
+    void healMarks(std::vector<CorvelCore::Spot> spots, const QString& name);
+    // A step that puts these marks and healed count back on the frame.
+    void registerMarksUndo(const std::shared_ptr<Frame>& frame, std::vector<CorvelCore::DustCandidate> marks,
+                           int healed);
+    void restoreMarks(const std::weak_ptr<Frame>& frame, const std::vector<CorvelCore::DustCandidate>& marks,
+                      int healed);
+    // A search's result for the current frame.
+    void applyDustSearch(const std::vector<CorvelCore::DustCandidate>& found, std::uint32_t limit, float sensitivity);
+    // The waits before the dust map and the close-ups are made; a newer
+    // request replaces (and so calls off) the waiting one.
+    std::shared_ptr<Delay> dustViewWait_;
+    std::shared_ptr<Delay> closeupWait_;
+    // ---- end of dust spots, marks and views ------------------------------------
+
     StoreServices services_;
 };

@@ -86,6 +86,8 @@ struct FakeImageEngine::State {
     QStringList opened;
     std::vector<Render> renders;
     std::vector<Export> exports;
+    std::vector<std::uint32_t> dustLimits;
+    std::vector<std::vector<Spot>> closeupSpots;
 
     Latch opens;
     Latch rendering;
@@ -264,6 +266,10 @@ class FakeScan final : public OpenedScan {
     std::vector<DustCandidate> findDust(const ConversionSettings& settings, const std::optional<Analysis>&, float,
                                         std::uint32_t limit) const override {
         state_->count(&FakeImageEngine::Calls::findDust);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->dustLimits.push_back(limit);
+        }
         std::vector<DustCandidate> found;
         for (const DustCandidate& speck : state_->scripted(state_->dust, path_, {})) {
             if (found.size() >= limit)
@@ -289,6 +295,10 @@ class FakeScan final : public OpenedScan {
                                            const std::vector<Spot>& spots, std::uint32_t size,
                                            OutputSpace) const override {
         state_->count(&FakeImageEngine::Calls::spotCloseups);
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->closeupSpots.push_back(spots);
+        }
         state_->record({path_, FakeImageEngine::RenderKind::closeups, size, std::nullopt, settings.exposure, true,
                         settings.lookAmount});
         state_->rendering.pass();
@@ -518,6 +528,16 @@ std::vector<FakeImageEngine::Export> FakeImageEngine::exports() const {
 int FakeImageEngine::mostPreviewsAtOnce() const {
     const std::lock_guard lock(state_->mutex);
     return state_->mostPreviews;
+}
+
+std::vector<std::uint32_t> FakeImageEngine::dustLimits() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->dustLimits;
+}
+
+std::vector<std::vector<Spot>> FakeImageEngine::closeupSpots() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->closeupSpots;
 }
 
 Analysis FakeImageEngine::defaultAnalysis() {

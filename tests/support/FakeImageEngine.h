@@ -138,6 +138,10 @@ class FakeImageEngine final : public ImageEngine {
     std::vector<Export> exports() const;
     // The most thumbnail previews (`renderPreview`) that ran at once.
     int mostPreviewsAtOnce() const;
+    // The limit of every dust search, in call order.
+    std::vector<std::uint32_t> dustLimits() const;
+    // The spots of every close-up request, in call order.
+    std::vector<std::vector<CorvelCore::Spot>> closeupSpots() const;
 
     // What a path gives without a script.
     static CorvelCore::Analysis defaultAnalysis();
