@@ -18,8 +18,10 @@ FilmstripView::Actions storeFilmstripActions(RollStore& store) {
     actions.chooseViewMode = [&store](ViewMode mode) { store.chooseViewMode(mode); };
     actions.exporting = [&store] { return store.exporting(); };
     actions.rotate = [&store](int quarterTurns) { store.rotate(quarterTurns); };
-    // The current frame's marks. Rating, labelling and mirroring the frame
-    // are not open to the window yet: those controls do nothing until then.
+    actions.setRating = [&store](int rating) { store.setRating(rating); };
+    actions.toggleLabel = [&store](ColorLabel label) { store.toggleLabel(label); };
+    // The current frame's marks. Mirroring the frame is not open to the
+    // window yet: that control does nothing until then.
     actions.rating = [&store] {
         const std::shared_ptr<Frame> frame = store.frame();
         return frame ? frame->rating() : 0;

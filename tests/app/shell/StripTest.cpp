@@ -346,6 +346,28 @@ private slots:
         QCOMPARE(view.ratingBar()->rating(), 2);
     }
 
+    // The tools bar's stars and label dots rate and label the current frame
+    // through the store; the star of the frame's rating clears it.
+    void theStarsAndLabelsRateAndLabelTheCurrentFrame() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.openFolder(fixture.makeRoll(u"marks"_s, {u"a.tif"_s, u"b.tif"_s}));
+        QVERIFY(QTest::qWaitFor([&] { return store.roll() && store.roll()->frames().size() == 2; }, 5000));
+        store.select(1);
+        FramesModel model(store);
+        FilmstripView view(&model, storeFilmstripActions(store));
+        view.ratingBar()->star(3)->click();
+        QCOMPARE(store.frame()->rating(), 3);
+        QCOMPARE(view.ratingBar()->rating(), 3);
+        view.ratingBar()->star(3)->click();
+        QCOMPARE(store.frame()->rating(), 0);
+        view.labelButton(ColorLabel::blue)->click();
+        QCOMPARE(store.frame()->label(), std::optional(ColorLabel::blue));
+        view.labelButton(ColorLabel::blue)->click();
+        QCOMPARE(store.frame()->label(), std::nullopt);
+        QCOMPARE(store.roll()->frames()[0]->rating(), 0);
+    }
+
     void clicksOnTheStoresFramesSelectWithTheirModifiers() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
