@@ -155,9 +155,6 @@ void RollStore::resetZoomTile() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::enterCropMode(bool on) {
-    setCropMode(on);
-}
 void RollStore::clearDustCandidates() {}
 void RollStore::refreshDustView() {}
 void RollStore::runSearch() {}
