@@ -158,9 +158,6 @@ void RollStore::resetZoomTile() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::enterCropMode(bool on) {
-    setCropMode(on);
-}
 void RollStore::runSearch() {}
 bool RollStore::finishLook(Frame& frame) {
     Q_UNUSED(frame);

@@ -1169,6 +1169,97 @@ class RollStore : public QObject, public RollOpener {
     std::shared_ptr<Delay> dustViewWait_;
     std::shared_ptr<Delay> closeupWait_;
     // ---- end of dust spots, marks and views ------------------------------------
+    // ---- Roll locks, crop and orientation ---------------------------------------
+    // After roll analysis the colour negatives of a roll can share its colour
+    // slopes (the colour lock) and its density range (the contrast lock); one
+    // frame may keep its own contrast. The choices are kept per roll in the
+    // defaults store; whether a roll is locked is read from its frames. The
+    // crop tool keeps `cropBox` in displayed coordinates (straightened,
+    // turned and mirrored, uncropped) and stores it as the settings' crop in
+    // the unturned space. Commands that change several frames write their
+    // settings directly, save each changed frame at once, group their undo
+    // steps under one name and render only the current frame.
+  public:
+    // Every colour-lock frame carries slopes; false with no open roll or no
+    // lock frames.
+    bool rollColorLocked() const;
+    // Gives the colour-lock frames the roll's slopes, or takes the slopes
+    // from every colour negative: one step "Roll Color Balance". Locking
+    // before the roll was analysed changes and stores nothing.
+    void setRollColorLock(bool locked);
+    // Some contrast-lock frame carries the roll range, and every one without
+    // it keeps its own contrast by choice.
+    bool rollContrastLocked() const;
+    // Gives the contrast-lock frames the roll's range, or takes it away: one
+    // step "Roll Contrast". Needs the roll range to lock.
+    void setRollContrastLock(bool locked);
+    // Lets the open roll's frame of this number out of the contrast lock: it
+    // joins the roll's own-contrast list and loses its roll range, as the
+    // step "Own Contrast". Nothing without a roll range on it.
+    void useOwnContrast(int number);
+    // The numbers of the colour negatives of process 1 without slopes, when
+    // the roll also has later ones: the frames the colour lock leaves out.
+    std::vector<int> rollColorLockLeavesOut() const;
+    // The film base's colour under the frame's settings; only for the
+    // current frame with a decoded scan and an analysis.
+    std::optional<CorvelCore::Rgb> baseSwatch(const Frame& frame) const;
+    // Asks the window to confirm syncing this frame's settings to the roll.
+    void applyToRoll();
+    // Colour negatives of process 2 and later, in roll order.
+    static FrameList contrastLockFrames(const Roll& roll);
+    // The key a frame goes by in the own-contrast list: its catalogue id,
+    // else its file name.
+    static QString frameLockKey(const Frame& frame);
+
+    // The crop overlay's box, ended dragging: stored as the current frame's
+    // crop (as the engine trims it) and shown as stored. Needs a decoded
+    // scan and an analysis.
+    void commitCropBox(const CorvelCore::CropRect& box);
+    // Levels the picture along a line drawn on the crop overlay (points, y
+    // downwards): a horizon within 45 degrees, else a vertical. Disarms the
+    // level tool; a line of 8 points or less changes nothing else.
+    void straighten(QPointF from, QPointF to);
+    // Fits the crop box, about its centre, to the aspect (width over height
+    // as displayed; `imageAspect` is the displayed picture's) and commits it.
+    // `free` only records the choice.
+    void applyAspect(CropAspect aspect, double imageAspect);
+    // With fewer than two frames selected asks the window to confirm the
+    // whole roll; else applies the crop to the selection at once.
+    void applyCropAsking();
+    // Copies the current frame's crop, auto crop and straighten to the other
+    // selected frames, or with fewer than two selected to the whole roll, as
+    // one step "Apply Crop", and tells how many frames it reached.
+    void applyCrop();
+    // Turns (quarter turns clockwise as displayed) and mirrors the selected
+    // frames, or the current one: one step "Rotate" (or "Flip" without
+    // turns). Thumbnails of the other frames are turned, not rendered.
+    void orientSelected(int turns, bool flipHorizontal, bool flipVertical);
+    // The current frame's mirrors, through the settings update.
+    void flipHorizontal();
+    void flipVertical();
+    // No manual crop and no straightening, through the settings update.
+    void resetCrop();
+    // The width-over-height ratio of an aspect choice: none for `free`,
+    // `imageAspect` for `original` (also upright), else the fixed ratio,
+    // inverted when `portrait`.
+    static std::optional<double> aspectRatio(CropAspect aspect, bool portrait, double imageAspect);
+    // "(Ctrl+Z undoes)" with the keys of the window's Undo action.
+    QString undoesHint() const;
+
+  private:
+    // The stored crop of the current frame as a box in displayed
+    // coordinates, corners put back in order.
+    static CorvelCore::CropRect displayedBox(const CorvelCore::CropRect& crop,
+                                             const CorvelCore::Orientation& orientation);
+    // Applies `change` to each colour negative among `frames`; those it
+    // changed are confirmed, saved and given undo steps grouped under
+    // `name`. Then the current frame renders and the roll's thumbnails are
+    // made anew.
+    void changeLockFrames(const FrameList& frames, const SettingsChange& change, const QString& name);
+    // Turns and mirrors a frame's thumbnail as its picture turned, and puts
+    // it in the thumbnail cache on the utility lane.
+    void turnThumbnail(Frame& frame, int turns, bool flipHorizontal, bool flipVertical);
+    // ---- end of roll locks, crop and orientation --------------------------------
 
     StoreServices services_;
 };

@@ -108,7 +108,3 @@ std::shared_ptr<Frame> RollStore::openFrame(const Frame& frame) const {
         if (candidate->catalogID() == frame.catalogID()) return candidate;
     return nullptr;
 }
-
-// ---- Calls into operations not here yet ------------------------------------
-
-void RollStore::loadCropBox() {}

@@ -20,8 +20,8 @@ FilmstripView::Actions storeFilmstripActions(RollStore& store) {
     actions.rotate = [&store](int quarterTurns) { store.rotate(quarterTurns); };
     actions.setRating = [&store](int rating) { store.setRating(rating); };
     actions.toggleLabel = [&store](ColorLabel label) { store.toggleLabel(label); };
-    // The current frame's marks. Mirroring the frame is not open to the
-    // window yet: that control does nothing until then.
+    actions.flipHorizontal = [&store] { store.flipHorizontal(); };
+    // The current frame's marks.
     actions.rating = [&store] {
         const std::shared_ptr<Frame> frame = store.frame();
         return frame ? frame->rating() : 0;

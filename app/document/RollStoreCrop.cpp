@@ -1,0 +1,228 @@
+// The crop tool: the crop box the overlay draws (in displayed coordinates:
+// straightened, turned and mirrored, uncropped) and its way into the
+// frame's settings (the unturned, straightened scan) and back, the level
+// line, fitting the box to an aspect, crop mode, and copying one frame's
+// crop to other frames. Single-frame edits go through the settings update;
+// the engine is asked once per committed box, never while a box is dragged.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QAction>
+#include <QKeySequence>
+
+#include "app/document/RollStore.h"
+#include "app/editing/UndoManager.h"
+#include "app/services/ImageEngine.h"
+#include "client/Engine.h"
+
+using namespace Qt::StringLiterals;
+using CorvelCore::ConversionSettings;
+using CorvelCore::CropRect;
+
+namespace {
+
+// A drawn line this short (in overlay points) or shorter is a click.
+constexpr double shortestLevelLine = 8;
+// Straightening stays within this many degrees either way.
+constexpr float largestStraighten = 45;
+
+// The box of two corners, whichever way round they came.
+CropRect ordered(const CorvelCore::Point& a, const CorvelCore::Point& b) {
+    return CropRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
+CropRect RollStore::displayedBox(const CropRect& crop, const CorvelCore::Orientation& orientation) {
+    return ordered(CorvelCore::orientPoint(orientation, crop.x0, crop.y0, false),
+                   CorvelCore::orientPoint(orientation, crop.x1, crop.y1, false));
+}
+
+void RollStore::loadCropBox() {
+    const std::shared_ptr<Frame> current = frame();
+    if (!current || !scan_ || !current->analysis())
+        return;
+    const CropRect crop =
+        scan_->effectiveCrop(current->settings(), *current->analysis()).value_or(CropRect{0, 0, 1, 1});
+    setCropBox(displayedBox(crop, current->settings().orientation));
+}
+
+void RollStore::commitCropBox(const CropRect& box) {
+    const std::shared_ptr<Frame> current = frame();
+    if (!current || !scan_ || !current->analysis())
+        return;
+    const CorvelCore::Orientation& orientation = current->settings().orientation;
+    const CropRect proposed = ordered(CorvelCore::orientPoint(orientation, box.x0, box.y0, true),
+                                      CorvelCore::orientPoint(orientation, box.x1, box.y1, true));
+    ConversionSettings trial = current->settings();
+    trial.crop = proposed;
+    // The engine keeps the crop inside the straightened scan.
+    const CropRect stored = scan_->effectiveCrop(trial, *current->analysis()).value_or(proposed);
+    update([&stored](ConversionSettings& settings) { settings.crop = stored; });
+    setCropBox(displayedBox(stored, current->settings().orientation));
+}
+
+void RollStore::straighten(QPointF from, QPointF to) {
+    setLevelTool(false);
+    const std::shared_ptr<Frame> current = frame();
+    if (!current)
+        return;
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    if (std::hypot(dx, dy) <= shortestLevelLine)
+        return;
+    double angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
+    if (angle > 90)
+        angle -= 180;
+    else if (angle <= -90)
+        angle += 180;
+    // Within 45 degrees of level the line is a horizon, else a vertical.
+    const double correction = std::abs(angle) <= 45 ? angle : (angle > 0 ? angle - 90 : angle + 90);
+    // A picture mirrored once turns the other way on screen.
+    const CorvelCore::Orientation& orientation = current->settings().orientation;
+    const double change = orientation.flipHorizontal != orientation.flipVertical ? correction : -correction;
+    const float degrees = std::clamp(current->settings().straighten + static_cast<float>(change),
+                                     -largestStraighten, largestStraighten);
+    setStraighten(degrees);
+}
+
+std::optional<double> RollStore::aspectRatio(CropAspect aspect, bool portrait, double imageAspect) {
+    double ratio = 0;
+    switch (aspect) {
+        case CropAspect::free:
+            return std::nullopt;
+        case CropAspect::original:
+            return imageAspect;  // the picture's own shape, also upright
+        case CropAspect::square:
+            ratio = 1.0;
+            break;
+        case CropAspect::r3x2:
+            ratio = 1.5;
+            break;
+        case CropAspect::r4x3:
+            ratio = 4.0 / 3.0;
+            break;
+        case CropAspect::r5x4:
+            ratio = 1.25;
+            break;
+        case CropAspect::r16x9:
+            ratio = 16.0 / 9.0;
+            break;
+    }
+    return portrait ? 1 / ratio : ratio;
+}
+
+void RollStore::applyAspect(CropAspect aspect, double imageAspect) {
+    setCropAspect(aspect);
+    const std::optional<double> ratio = aspectRatio(aspect, cropPortrait_, imageAspect);
+    if (!ratio)
+        return;
+    const CropRect& box = cropBox_;
+    const double cx = (static_cast<double>(box.x0) + box.x1) / 2;
+    const double cy = (static_cast<double>(box.y0) + box.y1) / 2;
+    const double w = static_cast<double>(box.x1) - box.x0;
+    const double h = static_cast<double>(box.y1) - box.y0;
+    // Box fractions are fractions of the picture's width and height.
+    const double needed = imageAspect * w / *ratio;
+    double width = w;
+    double height = needed;
+    if (h < needed) {
+        width = *ratio * h / imageAspect;
+        height = h;
+    }
+    commitCropBox(CropRect{static_cast<float>(cx - width / 2), static_cast<float>(cy - height / 2),
+                           static_cast<float>(cx + width / 2), static_cast<float>(cy + height / 2)});
+}
+
+// Crop mode renders the whole picture under the overlay and the crop again
+// when it ends.
+void RollStore::enterCropMode(bool on) {
+    if (on == cropMode_)
+        return;
+    setCropMode(on);
+    if (on)
+        loadCropBox();
+    render();
+}
+
+void RollStore::resetCrop() {
+    update([](ConversionSettings& settings) {
+        settings.crop = std::nullopt;
+        settings.straighten = 0;
+    });
+}
+
+// ---- Copying the crop ------------------------------------------------------------
+
+void RollStore::applyCropAsking() {
+    if (selection_.size() < 2) {
+        setConfirmCropRoll(true);
+        return;
+    }
+    applyCrop();
+}
+
+void RollStore::applyCrop() {
+    const std::shared_ptr<Frame> current = frame();
+    if (!current || !roll_)
+        return;
+    const bool autoCrop = current->settings().autoCrop;
+    const std::optional<CropRect> crop = current->settings().crop;
+    const float angle = current->settings().straighten;
+    endUndoBurst();
+
+    const FrameList candidates = selection_.size() < 2 ? roll_->frames() : selectedFrames();
+    FrameList targets;
+    for (const std::shared_ptr<Frame>& candidate : candidates)
+        if (candidate != current && !candidate->unreadable())
+            targets.push_back(candidate);
+
+    UndoManager* undo = undoManager_.data();
+    if (undo != nullptr)
+        undo->beginGroup();
+    bool changed = false;
+    for (const std::shared_ptr<Frame>& target : targets) {
+        const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
+        ConversionSettings settings = before.settings;
+        settings.crop = crop;
+        settings.autoCrop = autoCrop;
+        settings.straighten = angle;
+        if (settings == before.settings)
+            continue;
+        target->setSettings(std::move(settings));
+        target->setSettingsConfirmed(true);
+        target->setUserEdited(true);
+        saveFrame(*target, false);
+        registerUndo(target, before);
+        changed = true;
+    }
+    if (undo != nullptr) {
+        // Named while open, so an empty group leaves the user's last step as
+        // it was.
+        if (changed)
+            undo->setActionName(u"Apply Crop"_s);
+        undo->endGroup();
+    }
+
+    if (targets.empty()) {
+        announce(u"No other frames to crop"_s);
+        return;
+    }
+    makeThumbnails(roll_, targets);
+    const qsizetype count = static_cast<qsizetype>(targets.size());
+    announce((count == 1 ? u"Applied this frame's crop to %1 frame %2"_s : u"Applied this frame's crop to %1 frames %2"_s)
+                 .arg(count)
+                 .arg(undoesHint()));
+}
+
+QString RollStore::undoesHint() const {
+    QKeySequence keys;
+    if (const UndoManager* undo = undoManager_.data())
+        keys = undo->undoAction()->shortcut();
+    if (keys.isEmpty())
+        keys = QKeySequence(QKeySequence::Undo);
+    if (keys.isEmpty())
+        keys = QKeySequence(Qt::CTRL | Qt::Key_Z);
+    return u"("_s + keys.toString(QKeySequence::NativeText) + u" undoes)"_s;
+}
