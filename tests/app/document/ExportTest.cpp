@@ -9,6 +9,7 @@
 
 #include "app/document/ExportNames.h"
 #include "app/services/ImageEngine.h"
+#include "app/services/ImageSize.h"
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
 
@@ -224,6 +225,20 @@ class ExportTest : public QObject {
                      CorvelCore::exportDescription("roll", std::uint32_t(first ? 1 : 2)));
         }
         QCOMPARE(exportMetadata(u"r"_s, 1, 300, std::nullopt, {}, std::nullopt).rating, std::uint8_t(255));
+    }
+
+    void megapixelsFromTheHeader() {
+        StoreFixture fixture;
+        const QString tiff = fixture.path(u"wide.tif"_s);
+        QVERIFY(StoreFixture::writeTinyTiff(tiff, 40, 30));
+        QCOMPARE(megapixels(tiff), 0.0012);
+        const QString broken = fixture.path(u"broken.cr3"_s);
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a raw file");
+        file.close();
+        QCOMPARE(megapixels(broken), 0.0);
+        QCOMPARE(megapixels(fixture.path(u"missing.jpg"_s)), 0.0);
     }
 
     void theRealEngineWritesATinyTiff() {
