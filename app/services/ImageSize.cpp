@@ -37,7 +37,8 @@ double megapixels(const QString& path) {
     if (suffix == u"tif" || suffix == u"tiff" || suffix == u"png" || suffix == u"jpg" || suffix == u"jpeg") {
         QImageReader reader(path);
         const QSize size = reader.size();
-        return size.isValid() ? fromSize(size.width(), size.height()) : 0;
+        // Without an image reader for the format, exiv2 reads the header.
+        return size.isValid() ? fromSize(size.width(), size.height()) : rawMegapixels(path);
     }
     return rawMegapixels(path);
 }
