@@ -37,6 +37,7 @@
 #include <QStringList>
 
 #include "app/document/ColorLabel.h"
+#include "app/document/ContactSheetMaker.h"
 #include "app/document/Frame.h"
 #include "app/document/Observed.h"
 #include "app/document/Progress.h"
@@ -1260,6 +1261,53 @@ class RollStore : public QObject, public RollOpener {
     // it in the thumbnail cache on the utility lane.
     void turnThumbnail(Frame& frame, int turns, bool flipHorizontal, bool flipVertical);
     // ---- end of roll locks, crop and orientation --------------------------------
+    // ---- export jobs and contact sheets ----
+    // Exports write finished files of the open roll through the engine, at
+    // most two full-size conversions at once (one when a source exceeds 60
+    // megapixels) on the viewer lane; contact sheets hand the roll's items to
+    // the contact-sheet maker.
+  public:
+    // The frames an export of `frames` would take, in roll order.
+    FrameList exportTargets(ExportFrames frames) const;
+    // Names the files, makes the folder and starts the jobs; progress goes to
+    // `exporting`, the end to a notice or `exportReport`.
+    void exportFiles(const ExportOptions& options);
+    // Exports the frames kept in `exportRetry` into `folder` with the first
+    // run's options.
+    void exportAgain(const QString& folder);
+    // "<roll>/Exports"; for a card, project or results roll
+    // "<library>/Exports/<safe roll name>". Nothing without an open roll.
+    std::optional<QString> defaultExportFolder() const;
+    // The header probe exports use to find large sources; off the GUI thread.
+    void setMegapixelsProbe(std::function<double(const QString&)> probe);
+
+    // What a contact sheet shows: the selection (two or more frames) or the
+    // whole roll, and its heading.
+    struct ContactSheetSource {
+        std::vector<ContactSheetItem> items;
+        std::vector<QImage> thumbnails;
+        QString title;
+        QString subtitle;
+    };
+    std::optional<ContactSheetSource> contactSheetSource() const;
+    // Writes the sheet through the maker; `done` gets the written files
+    // (none when nothing was written, also when a sheet is being written).
+    void exportContactSheet(const ContactSheetOptions& options, const QString& to, bool open,
+                            std::function<void(QStringList)> done = {});
+    // The maker sheets are written with; it must outlive the store.
+    void setContactSheetMaker(ContactSheetMaker* maker);
+
+  private:
+    struct ExportRun;
+    void pumpExport(const std::shared_ptr<ExportRun>& run);
+    void finishExport(const std::shared_ptr<ExportRun>& run);
+    void contactSheetReport(int generation, Progress progress);
+
+    std::function<double(const QString&)> megapixelsProbe_;
+    std::shared_ptr<Delay> exportHold_;
+    ContactSheetMaker* contactSheetMaker_ = nullptr;
+    int contactSheetRun_ = 0;
+    // ---- end of export jobs and contact sheets ----
 
     StoreServices services_;
 };

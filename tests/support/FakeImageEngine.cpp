@@ -93,6 +93,9 @@ struct FakeImageEngine::State {
     Latch rendering;
     int previewsNow = 0;
     int mostPreviews = 0;
+    Latch exporting;
+    int exportsNow = 0;
+    int mostExports = 0;
 
     template <class T>
     T scripted(const std::map<QString, T>& table, const QString& path, T otherwise) const {
@@ -361,13 +364,19 @@ class FakeScan final : public OpenedScan {
                                      std::function<float(const ConversionSettings&)>{}));
     }
 
-    void exportFile(const ConversionSettings&, const std::optional<Analysis>&, const QString& path,
-                    const ExportFormat&, OutputSpace, const std::optional<std::uint32_t>& maxEdge,
-                    const ExportMetadata&) const override {
+    void exportFile(const ConversionSettings& settings, const std::optional<Analysis>&, const QString& path,
+                    const ExportFormat&, OutputSpace space, const std::optional<std::uint32_t>& maxEdge,
+                    const ExportMetadata& metadata) const override {
         state_->count(&FakeImageEngine::Calls::exportFile);
         {
             const std::lock_guard lock(state_->mutex);
-            state_->exports.push_back({path_, path, maxEdge});
+            state_->exports.push_back({path_, path, maxEdge, settings.orientation, metadata, space});
+            state_->mostExports = std::max(state_->mostExports, ++state_->exportsNow);
+        }
+        state_->exporting.pass();
+        {
+            const std::lock_guard lock(state_->mutex);
+            --state_->exportsNow;
         }
         const QString failure = state_->scripted(state_->exportFailures, path, QString());
         if (!failure.isNull())
@@ -432,6 +441,7 @@ FakeImageEngine::FakeImageEngine() : state_(std::make_shared<State>()) {}
 FakeImageEngine::~FakeImageEngine() {
     state_->opens.release();
     state_->rendering.release();
+    state_->exporting.release();
 }
 
 std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, bool halfSize) const {
@@ -504,6 +514,7 @@ void FakeImageEngine::failExport(const QString& target, const QString& message) 
 
 Latch& FakeImageEngine::openLatch() const { return state_->opens; }
 Latch& FakeImageEngine::renderLatch() const { return state_->rendering; }
+Latch& FakeImageEngine::exportLatch() const { return state_->exporting; }
 
 FakeImageEngine::Calls FakeImageEngine::calls() const {
     const std::lock_guard lock(state_->mutex);
@@ -523,6 +534,11 @@ std::vector<FakeImageEngine::Render> FakeImageEngine::renders() const {
 std::vector<FakeImageEngine::Export> FakeImageEngine::exports() const {
     const std::lock_guard lock(state_->mutex);
     return state_->exports;
+}
+
+int FakeImageEngine::mostExportsAtOnce() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->mostExports;
 }
 
 int FakeImageEngine::mostPreviewsAtOnce() const {

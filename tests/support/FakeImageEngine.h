@@ -101,6 +101,9 @@ class FakeImageEngine final : public ImageEngine {
         QString scanPath;
         QString target;
         std::optional<std::uint32_t> maxEdge;
+        CorvelCore::Orientation orientation = {};
+        CorvelCore::ExportMetadata metadata = {};
+        CorvelCore::OutputSpace space = CorvelCore::OutputSpace::srgb;
     };
 
     FakeImageEngine();
@@ -130,6 +133,8 @@ class FakeImageEngine final : public ImageEngine {
     // Opens stop at one latch, renders (and close-ups) at the other.
     Latch& openLatch() const;
     Latch& renderLatch() const;
+    // Exports stop here, after they are counted and before they write.
+    Latch& exportLatch() const;
 
     Calls calls() const;
     // Paths in the order they were opened (failed opens included).
@@ -142,6 +147,8 @@ class FakeImageEngine final : public ImageEngine {
     std::vector<std::uint32_t> dustLimits() const;
     // The spots of every close-up request, in call order.
     std::vector<std::vector<CorvelCore::Spot>> closeupSpots() const;
+    // The most exports (`exportFile`) that ran at once.
+    int mostExportsAtOnce() const;
 
     // What a path gives without a script.
     static CorvelCore::Analysis defaultAnalysis();

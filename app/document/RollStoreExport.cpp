@@ -1,0 +1,248 @@
+// Export jobs: choosing the frames, naming the files, making the folder,
+// converting at most two scans at once on the viewer lane, and the notice
+// or report at the end; exporting again and the default folder.
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/document/ExportJob.h"
+#include "app/document/ExportNames.h"
+#include "app/document/ExportReport.h"
+#include "app/document/RollStore.h"
+#include "app/services/Delay.h"
+#include "app/services/ErrorText.h"
+#include "app/services/ImageEngine.h"
+#include "app/services/ImageSize.h"
+#include "app/services/Jobs.h"
+#include "app/services/Opener.h"
+#include "app/services/Preferences.h"
+#include "app/services/Trouble.h"
+#include "client/Errors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A source above this many megapixels makes the export convert one scan at
+// a time.
+constexpr double largeSource = 60.0;
+constexpr std::chrono::milliseconds holdAfterLastJob{1500};
+
+// Converts and writes one job; off the GUI thread. The opened scan is let go
+// when it returns.
+std::optional<ExportFailure> exportOne(const ImageEngine& engine, const ExportJob& job, const ExportOptions& options) {
+    std::shared_ptr<const OpenedScan> scan;
+    try {
+        scan = engine.open(job.url, false);
+    } catch (const std::exception& error) {
+        return ExportFailure::read(job.url, ErrorText::plain(error));
+    }
+    CorvelCore::ConversionSettings settings = job.settings;
+    if (!job.confirmed)
+        settings.orientation = scan->info().orientation;
+    try {
+        scan->exportFile(settings, std::nullopt, job.out, options.format, options.space, options.longEdge,
+                         job.metadata);
+    } catch (const CorvelCore::CorvelError& error) {
+        const QString plain = ErrorText::plain(error);
+        if (error.kind() == CorvelCore::CorvelError::Kind::Export)
+            return ExportFailure::write(job.url, Trouble::plainWriteError(plain));
+        return ExportFailure::read(job.url, plain);
+    } catch (const std::exception& error) {
+        return ExportFailure::read(job.url, ErrorText::plain(error));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct RollStore::ExportRun {
+    ExportOptions options;
+    std::vector<ExportJob> jobs;
+    int renamed = 0;
+    int limit = 2;
+    std::size_t next = 0;
+    int running = 0;
+    int finished = 0;
+    std::vector<ExportFailure> failures;
+    QStringList retry;
+};
+
+FrameList RollStore::exportTargets(ExportFrames frames) const {
+    const std::shared_ptr<Roll> open = roll();
+    if (!open)
+        return {};
+    switch (frames) {
+    case ExportFrames::current:
+        if (const std::shared_ptr<Frame> shown = frame())
+            return {shown};
+        return {};
+    case ExportFrames::selected:
+        return selectedFrames();
+    case ExportFrames::filtered: {
+        FrameList passing;
+        for (const std::shared_ptr<Frame>& each : open->frames())
+            if (passesFilter(*each))
+                passing.push_back(each);
+        return passing;
+    }
+    case ExportFrames::roll:
+        return open->frames();
+    }
+    return {};
+}
+
+void RollStore::setMegapixelsProbe(std::function<double(const QString&)> probe) {
+    megapixelsProbe_ = std::move(probe);
+}
+
+void RollStore::exportFiles(const ExportOptions& options) {
+    const std::shared_ptr<Roll> open = roll();
+    if (!open)
+        return;
+    if (exporting()) {
+        setExportRetry(std::nullopt);
+        setExportReportFolder(std::nullopt);
+        setExportReport(u"An export is still running. Export again when it has finished."_s);
+        return;
+    }
+    setExportRetry(std::nullopt);
+    setExportReportFolder(std::nullopt);
+    setExportUnreadable({});
+
+    FrameList targets;
+    if (options.only) {
+        for (const std::shared_ptr<Frame>& each : open->frames())
+            if (options.only->contains(each->file()))
+                targets.push_back(each);
+    } else {
+        targets = exportTargets(options.frames);
+    }
+
+    QStringList sources;
+    for (const std::shared_ptr<Frame>& each : open->frames())
+        sources << each->file();
+    ExportNamer namer(options.folder, exportExtension(options.format), sources);
+    const QString rollName = open->name();
+    const std::optional<QString> rollDate = open->date() ? open->date()->xmp() : std::nullopt;
+
+    auto run = std::make_shared<ExportRun>();
+    run->options = options;
+    for (const std::shared_ptr<Frame>& each : targets) {
+        const QString base = exportBaseName(each->file(), each->settings().filmType, each->number(), options.naming,
+                                            rollName);
+        const std::optional<QString> label =
+            each->label() ? std::optional<QString>(colorLabelName(*each->label())) : std::nullopt;
+        run->jobs.push_back({each->file(), each->settings(), each->settingsConfirmed(), namer.take(base),
+                             exportMetadata(rollName, each->number(), each->rating(), label, each->tags(), rollDate)});
+    }
+    run->renamed = namer.renamed();
+
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(options.folder.toStdString()), made);
+    if (made || !QFileInfo(options.folder).isDir()) {
+        const QString why = made ? QString::fromStdString(made.message()) : u"Not a directory"_s;
+        QStringList all;
+        for (const ExportJob& job : run->jobs)
+            all << job.url;
+        setExportRetry(ExportRetry{options, all});
+        setExportReport(u"Nothing was exported: the folder \u201c"_s + QFileInfo(options.folder).fileName() +
+                        u"\u201d couldn't be made ("_s + why + u")."_s + u"\n\n"_s +
+                        Trouble::writeAdvice({why}, options.folder));
+        return;
+    }
+
+    const int total = static_cast<int>(run->jobs.size());
+    if (exportHold_)
+        exportHold_->cancel();
+    setExporting(Progress{0, total});
+
+    QStringList paths;
+    for (const ExportJob& job : run->jobs)
+        paths << job.url;
+    std::function<double(const QString&)> probe = megapixelsProbe_;
+    if (!probe)
+        probe = megapixels;
+    services_.jobs.run(
+        Lane::utility, this,
+        [paths, probe] {
+            for (const QString& path : paths)
+                if (probe(path) > largeSource)
+                    return true;
+            return false;
+        },
+        [this, run](std::expected<bool, QString> large) {
+            run->limit = large.value_or(false) ? 1 : 2;
+            pumpExport(run);
+        });
+}
+
+void RollStore::pumpExport(const std::shared_ptr<ExportRun>& run) {
+    while (run->running < run->limit && run->next < run->jobs.size()) {
+        const ExportJob job = run->jobs[run->next++];
+        ++run->running;
+        const ImageEngine* engine = &services_.engine;
+        services_.jobs.run(
+            Lane::viewer, this, [engine, job, options = run->options] { return exportOne(*engine, job, options); },
+            [this, run, source = job.url](std::expected<std::optional<ExportFailure>, QString> result) {
+                --run->running;
+                std::optional<ExportFailure> failure =
+                    result ? std::move(*result) : std::optional(ExportFailure::read(source, result.error()));
+                if (failure) {
+                    if (failure->kind == ExportFailure::Kind::write)
+                        run->retry << source;
+                    run->failures.push_back(std::move(*failure));
+                }
+                ++run->finished;
+                setExporting(Progress{run->finished, static_cast<int>(run->jobs.size())});
+                pumpExport(run);
+            });
+    }
+    if (run->running == 0 && run->next >= run->jobs.size())
+        finishExport(run);
+}
+
+void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {
+    const int total = static_cast<int>(run->jobs.size());
+    if (!run->failures.empty()) {
+        setExportRetry(run->retry.isEmpty() ? std::nullopt
+                                            : std::optional(ExportRetry{run->options, run->retry}));
+        setExportReportFolder(run->options.folder);
+        QStringList unreadable;
+        for (const ExportFailure& failure : run->failures)
+            if (failure.kind == ExportFailure::Kind::read)
+                unreadable << failure.source;
+        setExportUnreadable(unreadable);
+        setExportReport(exportReportText(run->failures, total, run->options.folder));
+    } else {
+        if (run->options.openFolder)
+            services_.opener.open(QUrl::fromLocalFile(run->options.folder));
+        announce(exportNotice(total, run->renamed));
+    }
+    if (!exportHold_)
+        exportHold_ = std::make_shared<Delay>(services_.clock, holdAfterLastJob, [this] { setExporting(std::nullopt); });
+    exportHold_->start();
+}
+
+void RollStore::exportAgain(const QString& folder) {
+    const std::optional<ExportRetry> retry = exportRetry();
+    if (!retry)
+        return;
+    ExportOptions options = retry->options;
+    options.folder = folder;
+    options.only = retry->files;
+    exportFiles(options);
+}
+
+std::optional<QString> RollStore::defaultExportFolder() const {
+    const std::shared_ptr<Roll> open = roll();
+    if (!open)
+        return std::nullopt;
+    if (!open->projectID() && !open->isResults() && !onCameraCard(open->folder()))
+        return QDir(open->folder()).filePath(u"Exports"_s);
+    return QDir(QDir(Preferences::libraryFolder()).filePath(u"Exports"_s)).filePath(fileNameSafe(open->name()));
+}

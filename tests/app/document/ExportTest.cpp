@@ -1,0 +1,265 @@
+// Export jobs through the real store and the fake engine, which writes small
+// files into a temporary folder: names and clashes, which frames go out,
+// how many convert at once, the hold after the last job, orientation and
+// metadata; and one export through the real engine.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include "app/document/ExportNames.h"
+#include "app/services/ImageEngine.h"
+#include "app/services/ImageSize.h"
+#include "client/Engine.h"
+#include "support/StoreFixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ExportSetup {
+    StoreFixture fixture;
+    RollStore& store = fixture.store();
+    QString folder;
+    QString out;
+
+    explicit ExportSetup(const QStringList& files, const QString& name = u"roll"_s) {
+        folder = fixture.makeRoll(name, files);
+        out = fixture.path(u"out"_s);
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+    }
+    ~ExportSetup() {
+        fixture.engine.exportLatch().release();
+        fixture.jobs.waitForIdle();
+    }
+
+    ExportOptions options(ExportNaming naming = ExportNaming::positive) const {
+        ExportOptions options;
+        options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{90}};
+        options.folder = out;
+        options.frames = ExportFrames::roll;
+        options.naming = naming;
+        return options;
+    }
+    void run(const ExportOptions& options) {
+        store.exportFiles(options);
+        fixture.jobs.waitForIdle();
+    }
+    QString file(const QString& name) const { return folder + u'/' + name; }
+    QStringList written(const QString& in) const {
+        return QDir(in).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList exportedScans() const {
+        QStringList scans;
+        for (const FakeImageEngine::Export& each : fixture.engine.exports())
+            scans << QFileInfo(each.scanPath).fileName();
+        return scans;
+    }
+};
+
+}  // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void twoScansOfOneNameGetNumberedNames() {
+        ExportSetup setup({u"a.cr3"_s, u"a.tif"_s});
+        setup.run(setup.options());
+        QCOMPARE(setup.written(setup.out), (QStringList{u"a-positive 2.jpg"_s, u"a-positive.jpg"_s}));
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 2 frames (1 given a new name so nothing was replaced)"_s);
+        QVERIFY(!setup.store.exportReport());
+    }
+
+    void theRollsOwnScansAreNeverReplaced() {
+        // "a.tif" is not on disk, but the roll's "A.TIF" takes its name.
+        ExportSetup setup({u"A.TIF"_s, u"a.png"_s});
+        ExportOptions options = setup.options(ExportNaming::original);
+        options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Tiff16{}};
+        options.folder = setup.folder;
+        options.only = QStringList{setup.file(u"a.png"_s)};
+        setup.run(options);
+        QCOMPARE(setup.written(setup.folder), (QStringList{u"A.TIF"_s, u"a 2.tif"_s, u"a.png"_s}));
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 1 frame (1 given a new name so nothing was replaced)"_s);
+    }
+
+    void baseNames_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("film");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("naming");
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("name");
+        const int negative = int(CorvelCore::FilmType::colorNegative);
+        const int positive = int(CorvelCore::FilmType::positive);
+        const int pos = int(ExportNaming::positive), orig = int(ExportNaming::original),
+                  frame = int(ExportNaming::rollFrame);
+        QTest::newRow("negative") << u"/r/a.tif"_s << negative << 1 << pos << u"R"_s << u"a-positive"_s;
+        QTest::newRow("ends -Positive") << u"/r/a-Positive.tif"_s << negative << 1 << pos << u"R"_s << u"a-Positive"_s;
+        QTest::newRow("positive film") << u"/r/a.tif"_s << positive << 1 << pos << u"R"_s << u"a"_s;
+        QTest::newRow("original") << u"/r/a.b.tif"_s << negative << 1 << orig << u"R"_s << u"a.b"_s;
+        QTest::newRow("roll frame") << u"/r/a.tif"_s << negative << 7 << frame << u"Summer: Lake/Pier"_s
+                                    << u"Summer- Lake-Pier_07"_s;
+        QTest::newRow("dots") << u"/r/a.tif"_s << negative << 7 << frame << u". . ."_s << u"Roll_07"_s;
+        QTest::newRow("three digits") << u"/r/a.tif"_s << negative << 123 << frame << u"Kodak"_s << u"Kodak_123"_s;
+        QTest::newRow("control characters") << u"/r/a.tif"_s << negative << 2 << frame << u" .Lake\n\tEnd. "_s
+                                            << u"LakeEnd. _02"_s;
+    }
+    void baseNames() {
+        QFETCH(QString, file);
+        QFETCH(int, film);
+        QFETCH(int, number);
+        QFETCH(int, naming);
+        QFETCH(QString, roll);
+        QFETCH(QString, name);
+        QCOMPARE(exportBaseName(file, CorvelCore::FilmType(film), number, ExportNaming(naming), roll), name);
+    }
+
+    void onlyTakesTheListedRollFilesInRollOrder() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s});
+        setup.store.setMegapixelsProbe([](const QString&) { return 100.0; });  // one at a time: start order shows
+        ExportOptions options = setup.options();
+        options.frames = ExportFrames::current;
+        options.only = QStringList{setup.file(u"f3.tif"_s), u"/elsewhere/f2.tif"_s, setup.file(u"f1.tif"_s)};
+        setup.run(options);
+        QCOMPARE(setup.exportedScans(), (QStringList{u"f1.tif"_s, u"f3.tif"_s}));
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 2 frames"_s);
+    }
+
+    void noFramesStillMakesTheFolder() {
+        ExportSetup setup({u"f1.tif"_s});
+        ExportOptions options = setup.options();
+        options.only = QStringList{};
+        options.folder = setup.fixture.path(u"deep/er/out"_s);
+        setup.run(options);
+        QVERIFY(QFileInfo(options.folder).isDir());
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 0 frames"_s);
+        QCOMPARE(setup.fixture.engine.calls().exportFile, 0);
+    }
+
+    void aFolderThatCantBeMadeExportsNothing() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s});
+        QFile blocker(setup.fixture.path(u"file"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        ExportOptions options = setup.options();
+        options.folder = setup.fixture.path(u"file/out"_s);
+        setup.run(options);
+        QVERIFY(setup.store.exportReport()->startsWith(u"Nothing was exported: the folder \u201cout\u201d couldn't be made ("_s));
+        QCOMPARE(setup.store.exportRetry()->files, (QStringList{setup.file(u"f1.tif"_s), setup.file(u"f2.tif"_s)}));
+        QVERIFY(!setup.store.exporting());
+        QCOMPARE(setup.fixture.engine.calls().exportFile, 0);
+    }
+
+    void largeSourcesConvertOneAtATime_data() {
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<int>("atOnce");
+        QTest::newRow("60.0 MP") << 60.0 << 2;
+        QTest::newRow("60.1 MP") << 60.1 << 1;
+    }
+    void largeSourcesConvertOneAtATime() {
+        QFETCH(double, largest);
+        QFETCH(int, atOnce);
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s, u"f4.tif"_s});
+        const QString big = setup.file(u"f3.tif"_s);
+        setup.store.setMegapixelsProbe([big, largest](const QString& path) { return path == big ? largest : 24.0; });
+        setup.fixture.engine.exportLatch().hold();
+        setup.store.exportFiles(setup.options());
+        // The header probe answers first; then the jobs start, and a further
+        // one only when one has finished.
+        QTRY_COMPARE_WITH_TIMEOUT(setup.fixture.engine.exportLatch().waiting(), atOnce, 60000);
+        setup.fixture.engine.exportLatch().release();
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(setup.fixture.engine.mostExportsAtOnce(), atOnce);
+        QCOMPARE(setup.fixture.engine.calls().exportFile, 4);
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 4 frames"_s);
+    }
+
+    void progressHoldsAndRefusesForOneAndAHalfSeconds() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s});
+        setup.run(setup.options());
+        QCOMPARE(setup.store.exporting(), (std::optional<Progress>(Progress{2, 2})));
+        setup.fixture.clock.advance(1499);
+        setup.run(setup.options());
+        QCOMPARE(setup.store.exportReport().value_or(QString()), u"An export is still running. Export again when it has finished."_s);
+        QVERIFY(!setup.store.exportRetry());
+        QCOMPARE(setup.fixture.engine.calls().exportFile, 2);
+        setup.fixture.clock.advance(1);
+        QVERIFY(!setup.store.exporting());
+        setup.run(setup.options());
+        QCOMPARE(setup.fixture.engine.calls().exportFile, 4);
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 2 frames (2 given a new name so nothing was replaced)"_s);
+    }
+
+    void anUnconfirmedFrameTakesTheFilesOrientation() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s});
+        FakeImageEngine::ScanSpec turned;
+        turned.orientation = {1, false, false};
+        setup.fixture.engine.setScan(setup.file(u"f1.tif"_s), turned);
+        setup.fixture.engine.setScan(setup.file(u"f2.tif"_s), turned);
+        const FrameList frames = setup.store.roll()->frames();
+        frames[0]->setSettingsConfirmed(false);
+        frames[1]->setSettingsConfirmed(true);
+        setup.run(setup.options());
+        for (const FakeImageEngine::Export& each : setup.fixture.engine.exports()) {
+            const bool first = each.scanPath.endsWith(u"f1.tif"_s);
+            QCOMPARE(int(each.orientation.quarterTurns), first ? 1 : int(frames[1]->settings().orientation.quarterTurns));
+        }
+    }
+
+    void filesSayWhatTheyAre() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s});
+        const FrameList frames = setup.store.roll()->frames();
+        frames[0]->setLabel(ColorLabel::purple);
+        frames[0]->setTags({u"sea"_s, u"boat"_s});
+        frames[0]->setRating(5);
+        setup.run(setup.options());
+        for (const FakeImageEngine::Export& each : setup.fixture.engine.exports()) {
+            const bool first = each.scanPath.endsWith(u"f1.tif"_s);
+            QCOMPARE(each.metadata.label, first ? std::optional<std::string>("Purple") : std::nullopt);
+            QCOMPARE(int(each.metadata.rating), first ? 5 : 0);
+            QCOMPARE(each.metadata.keywords.size(), first ? std::size_t(2) : std::size_t(0));
+            QVERIFY(QString::fromStdString(each.metadata.software.value()).startsWith(u"Orvane "_s));
+            QCOMPARE(each.metadata.description.value_or(std::string()),
+                     CorvelCore::exportDescription("roll", std::uint32_t(first ? 1 : 2)));
+        }
+        QCOMPARE(exportMetadata(u"r"_s, 1, 300, std::nullopt, {}, std::nullopt).rating, std::uint8_t(255));
+    }
+
+    void megapixelsFromTheHeader() {
+        StoreFixture fixture;
+        const QString tiff = fixture.path(u"wide.tif"_s);
+        QVERIFY(StoreFixture::writeTinyTiff(tiff, 40, 30));
+        QCOMPARE(megapixels(tiff), 0.0012);
+        const QString broken = fixture.path(u"broken.cr3"_s);
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a raw file");
+        file.close();
+        QCOMPARE(megapixels(broken), 0.0);
+        QCOMPARE(megapixels(fixture.path(u"missing.jpg"_s)), 0.0);
+    }
+
+    void theRealEngineWritesATinyTiff() {
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"real"_s, {u"tiny.tif"_s});
+        ClientImageEngine engine;
+        RollStore store(StoreServices{engine, fixture.clock, fixture.jobs, fixture.dialogs, fixture.opener});
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        ExportOptions options;
+        options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{80}};
+        options.folder = fixture.path(u"exports"_s);
+        options.frames = ExportFrames::roll;
+        options.naming = ExportNaming::original;
+        store.exportFiles(options);
+        fixture.jobs.waitForIdle();
+        QCOMPARE(store.exportReport().value_or(QString()), QString());
+        QCOMPARE(store.notice().value_or(QString()), u"Exported 1 frame"_s);
+        QVERIFY(QFileInfo(options.folder + u"/tiny.jpg"_s).size() > 0);
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "ExportTest.moc"
