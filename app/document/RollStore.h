@@ -756,6 +756,11 @@ class RollStore : public QObject, public RollOpener {
     void endUndoBurst();
     // Names the newest (or open) undo step; nothing without an undo manager.
     void nameUndoStep(const QString& name);
+    // Runs `body` inside one undo group, so that all it registers is undone
+    // at once; the group takes the name `body` returns. Named while open, a
+    // group without registrations leaves no step and the user's last step
+    // keeps its name.
+    void inUndoGroup(const std::function<std::optional<QString>()>& body);
     // A change of `frame` from `before`: a new step unless the burst is the
     // frame's, and the burst's wait restarted.
     void noteUndo(const std::shared_ptr<Frame>& frame, EditState before);

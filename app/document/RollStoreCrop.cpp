@@ -178,32 +178,25 @@ void RollStore::applyCrop() {
         if (candidate != current && !candidate->unreadable())
             targets.push_back(candidate);
 
-    UndoManager* undo = undoManager_.data();
-    if (undo != nullptr)
-        undo->beginGroup();
-    bool changed = false;
-    for (const std::shared_ptr<Frame>& target : targets) {
-        const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
-        ConversionSettings settings = before.settings;
-        settings.crop = crop;
-        settings.autoCrop = autoCrop;
-        settings.straighten = angle;
-        if (settings == before.settings)
-            continue;
-        target->setSettings(std::move(settings));
-        target->setSettingsConfirmed(true);
-        target->setUserEdited(true);
-        saveFrame(*target, false);
-        registerUndo(target, before);
-        changed = true;
-    }
-    if (undo != nullptr) {
-        // Named while open, so an empty group leaves the user's last step as
-        // it was.
-        if (changed)
-            undo->setActionName(u"Apply Crop"_s);
-        undo->endGroup();
-    }
+    inUndoGroup([&]() -> std::optional<QString> {
+        bool changed = false;
+        for (const std::shared_ptr<Frame>& target : targets) {
+            const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
+            ConversionSettings settings = before.settings;
+            settings.crop = crop;
+            settings.autoCrop = autoCrop;
+            settings.straighten = angle;
+            if (settings == before.settings)
+                continue;
+            target->setSettings(std::move(settings));
+            target->setSettingsConfirmed(true);
+            target->setUserEdited(true);
+            saveFrame(*target, false);
+            registerUndo(target, before);
+            changed = true;
+        }
+        return changed ? std::optional(u"Apply Crop"_s) : std::nullopt;
+    });
 
     if (targets.empty()) {
         announce(u"No other frames to crop"_s);

@@ -162,19 +162,17 @@ void RollStore::healCandidate(const CorvelCore::DustCandidate& mark) {
         return;
     std::vector<CorvelCore::DustCandidate> before = dustCandidates_;
     const int healed = dustHealed_;
-    UndoManager* undo = undoManager_.data();
     // The marks and the settings come back in one undo.
-    if (undo != nullptr)
-        undo->beginGroup();
-    registerMarksUndo(current, std::move(before), healed);
-    std::vector<CorvelCore::DustCandidate> marks = dustCandidates_;
-    std::erase(marks, mark);
-    setDustCandidates(std::move(marks));
-    setDustHealed(healed + 1);
-    setSelectedSpot(std::nullopt);
-    healMarks({healingSpot(mark)}, u"Heal Speck"_s);
-    if (undo != nullptr)
-        undo->endGroup();
+    inUndoGroup([&]() -> std::optional<QString> {
+        registerMarksUndo(current, std::move(before), healed);
+        std::vector<CorvelCore::DustCandidate> marks = dustCandidates_;
+        std::erase(marks, mark);
+        setDustCandidates(std::move(marks));
+        setDustHealed(healed + 1);
+        setSelectedSpot(std::nullopt);
+        healMarks({healingSpot(mark)}, u"Heal Speck"_s);
+        return std::nullopt;
+    });
 }
 
 void RollStore::healAllCandidates() {
@@ -187,15 +185,13 @@ void RollStore::healAllCandidates() {
     std::vector<CorvelCore::Spot> spots;
     for (const CorvelCore::DustCandidate& mark : before)
         spots.push_back(healingSpot(mark));
-    UndoManager* undo = undoManager_.data();
-    if (undo != nullptr)
-        undo->beginGroup();
-    registerMarksUndo(current, before, healed);
-    setDustHealed(healed + static_cast<int>(spots.size()));
-    setDustCandidates({});
-    healMarks(std::move(spots), u"Heal Dust"_s);
-    if (undo != nullptr)
-        undo->endGroup();
+    inUndoGroup([&]() -> std::optional<QString> {
+        registerMarksUndo(current, before, healed);
+        setDustHealed(healed + static_cast<int>(spots.size()));
+        setDustCandidates({});
+        healMarks(std::move(spots), u"Heal Dust"_s);
+        return std::nullopt;
+    });
 }
 
 void RollStore::healMarks(std::vector<CorvelCore::Spot> spots, const QString& name) {

@@ -88,6 +88,18 @@ void RollStore::nameUndoStep(const QString& name) {
         undo->setActionName(name);
 }
 
+void RollStore::inUndoGroup(const std::function<std::optional<QString>()>& body) {
+    UndoManager* undo = undoManager_.data();
+    if (undo != nullptr)
+        undo->beginGroup();
+    const std::optional<QString> name = body();
+    if (undo != nullptr) {
+        if (name)
+            undo->setActionName(*name);
+        undo->endGroup();
+    }
+}
+
 void RollStore::noteUndo(const std::shared_ptr<Frame>& frame, EditState before) {
     if (undoBurst_.data() != frame.get()) {
         registerUndo(frame, std::move(before));

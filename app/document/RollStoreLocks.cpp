@@ -12,7 +12,6 @@
 #include <QSettings>
 
 #include "app/document/RollStore.h"
-#include "app/editing/UndoManager.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/ImageEngine.h"
 
@@ -147,32 +146,25 @@ void RollStore::useOwnContrast(int number) {
 // ---- Both locks ----------------------------------------------------------------
 
 void RollStore::changeLockFrames(const FrameList& frames, const SettingsChange& change, const QString& name) {
-    UndoManager* undo = undoManager_.data();
-    if (undo != nullptr)
-        undo->beginGroup();
-    bool changed = false;
-    for (const std::shared_ptr<Frame>& frame : frames) {
-        if (!isColorNegative(*frame))
-            continue;
-        const EditState before{frame->settings(), frame->userEdited(), frame->settingsConfirmed()};
-        ConversionSettings settings = before.settings;
-        change(settings);
-        if (settings == before.settings)
-            continue;
-        frame->setSettings(std::move(settings));
-        // The edit mark stays as it was: a lock is no edit of the frame's own.
-        frame->setSettingsConfirmed(true);
-        saveFrame(*frame, false);
-        registerUndo(frame, before);
-        changed = true;
-    }
-    if (undo != nullptr) {
-        // Named while open: a group without changes leaves no step, and the
-        // user's last step keeps its name.
-        if (changed)
-            undo->setActionName(name);
-        undo->endGroup();
-    }
+    inUndoGroup([&]() -> std::optional<QString> {
+        bool changed = false;
+        for (const std::shared_ptr<Frame>& frame : frames) {
+            if (!isColorNegative(*frame))
+                continue;
+            const EditState before{frame->settings(), frame->userEdited(), frame->settingsConfirmed()};
+            ConversionSettings settings = before.settings;
+            change(settings);
+            if (settings == before.settings)
+                continue;
+            frame->setSettings(std::move(settings));
+            // The edit mark stays as it was: a lock is no edit of the frame's own.
+            frame->setSettingsConfirmed(true);
+            saveFrame(*frame, false);
+            registerUndo(frame, before);
+            changed = true;
+        }
+        return changed ? std::optional(name) : std::nullopt;
+    });
     render();
     makeThumbnails(roll_, std::nullopt);
 }

@@ -6,7 +6,6 @@
 #include <QTransform>
 
 #include "app/document/RollStore.h"
-#include "app/editing/UndoManager.h"
 #include "app/services/Jobs.h"
 #include "app/services/ThumbnailCache.h"
 #include "client/Engine.h"
@@ -45,32 +44,28 @@ void RollStore::orientSelected(int turns, bool flipHorizontal, bool flipVertical
         return;
 
     const int turn = quarterTurns(turns);
-    UndoManager* undo = undoManager_.data();
-    if (undo != nullptr)
-        undo->beginGroup();
     bool currentTurned = false;
-    for (const std::shared_ptr<Frame>& target : targets) {
-        const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
-        ConversionSettings settings = before.settings;
-        CorvelCore::Orientation& orientation = settings.orientation;
-        // A picture mirrored once turns the other way round.
-        const int added = orientation.flipHorizontal != orientation.flipVertical ? 4 - turn : turn;
-        orientation.quarterTurns = static_cast<std::uint8_t>((orientation.quarterTurns + added) % 4);
-        orientation.flipHorizontal = orientation.flipHorizontal != flipHorizontal;
-        orientation.flipVertical = orientation.flipVertical != flipVertical;
-        target->setSettings(std::move(settings));
-        target->setSettingsConfirmed(true);
-        target->setUserEdited(true);
-        // Every target is saved and recorded, also when nothing changed.
-        saveFrame(*target, false);
-        registerUndo(target, before);
-        turnThumbnail(*target, turn, flipHorizontal, flipVertical);
-        currentTurned = currentTurned || target == current;
-    }
-    if (undo != nullptr) {
-        undo->setActionName(turns != 0 ? u"Rotate"_s : u"Flip"_s);
-        undo->endGroup();
-    }
+    inUndoGroup([&]() -> std::optional<QString> {
+        for (const std::shared_ptr<Frame>& target : targets) {
+            const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
+            ConversionSettings settings = before.settings;
+            CorvelCore::Orientation& orientation = settings.orientation;
+            // A picture mirrored once turns the other way round.
+            const int added = orientation.flipHorizontal != orientation.flipVertical ? 4 - turn : turn;
+            orientation.quarterTurns = static_cast<std::uint8_t>((orientation.quarterTurns + added) % 4);
+            orientation.flipHorizontal = orientation.flipHorizontal != flipHorizontal;
+            orientation.flipVertical = orientation.flipVertical != flipVertical;
+            target->setSettings(std::move(settings));
+            target->setSettingsConfirmed(true);
+            target->setUserEdited(true);
+            // Every target is saved and recorded, also when nothing changed.
+            saveFrame(*target, false);
+            registerUndo(target, before);
+            turnThumbnail(*target, turn, flipHorizontal, flipVertical);
+            currentTurned = currentTurned || target == current;
+        }
+        return turns != 0 ? u"Rotate"_s : u"Flip"_s;
+    });
 
     if (currentTurned) {
         render();
