@@ -4,8 +4,6 @@
 // for what a test must see or break underneath the store.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +17,7 @@
 #include "app/document/RollStore.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
+#include "support/CatalogSql.h"
 #include "support/StoreFixture.h"
 
 template <class Store = RollStore>
@@ -104,11 +103,10 @@ struct OrganisingSetup {
     }
 };
 
-// Runs SQL on the catalogue file beside the store's own connection.
-inline bool catalogSql(const char* sql) {
-    sqlite3* db = nullptr;
-    const bool opened = sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK;
-    const bool ran = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ran;
+// The file names of the roll's frames, in roll order.
+inline QStringList names(const Roll& roll) {
+    QStringList list;
+    for (const std::shared_ptr<Frame>& frame : roll.frames())
+        list.append(frame->fileName());
+    return list;
 }

@@ -156,7 +156,7 @@ class OrganisingTest : public QObject {
     void notesAreWrittenOnceHalfASecondAfterTheLastKeystroke() {
         Setup setup;
         const std::shared_ptr<Roll> roll = setup.open(setup.makeRoll(u"roll"_s, 2));
-        QVERIFY(catalogSql(recordNotes));
+        QVERIFY(test_support::runCatalogSql(recordNotes));
         const std::shared_ptr<Frame> frame = setup.frame(0);
         setup.store.setNotes(frame, u"a"_s);
         setup.advance(400);
@@ -176,7 +176,7 @@ class OrganisingTest : public QObject {
     void leavingTheFrameWritesTheNotesAtOnce() {
         Setup setup;
         setup.open(setup.makeRoll(u"roll"_s, 2));
-        QVERIFY(catalogSql(recordNotes));
+        QVERIFY(test_support::runCatalogSql(recordNotes));
         setup.store.setNotes(setup.frame(0), u"dusty"_s);
         setup.select(1);
         QCOMPARE(writtenNotes(), QStringList{u"dusty"_s});
@@ -208,7 +208,7 @@ class OrganisingTest : public QObject {
     void aFailedNotesWriteIsTriedAgainAtTheNextFlush() {
         Setup setup;
         const std::shared_ptr<Roll> roll = setup.open(setup.makeRoll(u"roll"_s, 2));
-        QVERIFY(catalogSql("CREATE TRIGGER refuse_notes BEFORE UPDATE OF notes ON images BEGIN "
+        QVERIFY(test_support::runCatalogSql("CREATE TRIGGER refuse_notes BEFORE UPDATE OF notes ON images BEGIN "
                            "SELECT RAISE(ABORT, 'disk I/O error'); END;"));
         const std::shared_ptr<Frame> frame = setup.frame(0);
         setup.store.setNotes(frame, u"keep me"_s);
@@ -217,7 +217,7 @@ class OrganisingTest : public QObject {
         QVERIFY(setup.failures.front().startsWith(u"Couldn't save the notes for \u201Cf1.tif\u201D: "_s));
         QCOMPARE(setup.store.notesTasks().size(), std::size_t{1});
 
-        QVERIFY(catalogSql("DROP TRIGGER refuse_notes;"));
+        QVERIFY(test_support::runCatalogSql("DROP TRIGGER refuse_notes;"));
         setup.select(1);
         QCOMPARE(setup.failures.size(), 1);
         QCOMPARE(Setup::stored(*roll, *frame).notes, std::optional<std::string>("keep me"));

@@ -20,13 +20,6 @@ std::optional<CorvelCore::ProjectRecord> listed(const RollStore& store, const st
     return std::nullopt;
 }
 
-QStringList names(const Roll& roll) {
-    QStringList list;
-    for (const std::shared_ptr<Frame>& frame : roll.frames())
-        list.append(frame->fileName());
-    return list;
-}
-
 }  // namespace
 
 class ProjectsTest : public QObject {

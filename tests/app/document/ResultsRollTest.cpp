@@ -17,13 +17,6 @@ using Setup = OrganisingSetup<>;
 const QString offlineSentence =
     u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or locate the folder from Film Rolls."_s;
 
-QStringList names(const Roll& roll) {
-    QStringList list;
-    for (const std::shared_ptr<Frame>& frame : roll.frames())
-        list.append(frame->fileName());
-    return list;
-}
-
 }  // namespace
 
 class ResultsRollTest : public QObject {

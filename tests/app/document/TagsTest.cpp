@@ -77,11 +77,11 @@ class TagsTest : public QObject {
         QCOMPARE(countOf(setup.store.tagCounts(), "travel"), std::optional<std::int64_t>(2));
 
         // The operation texts, seen when the catalogue refuses.
-        QVERIFY(catalogSql(refuseTags));
+        QVERIFY(test_support::runCatalogSql(refuseTags));
         setup.store.addTags(u"a, b"_s);
         setup.store.addTags(u"Portra "_s);
         setup.store.addTag(u"one, two"_s);
-        QVERIFY(catalogSql(allowTags));
+        QVERIFY(test_support::runCatalogSql(allowTags));
         QCOMPARE(setup.failures.size(), 3);
         QVERIFY(setup.failures.at(0).startsWith(u"Couldn't add the tags: "_s));
         QVERIFY(setup.failures.at(1).startsWith(u"Couldn't add the tag \u201CPortra\u201D: "_s));
@@ -91,10 +91,10 @@ class TagsTest : public QObject {
     void commasAndSpacesOnlyWriteNothing() {
         Setup setup;
         setup.open(setup.makeRoll(u"roll"_s, 1));
-        QVERIFY(catalogSql(refuseTags));
+        QVERIFY(test_support::runCatalogSql(refuseTags));
         setup.store.addTags(u" , ,"_s);
         setup.store.addTag(u"  "_s);
-        QVERIFY(catalogSql(allowTags));
+        QVERIFY(test_support::runCatalogSql(allowTags));
         QCOMPARE(setup.failures, QStringList());
     }
 
