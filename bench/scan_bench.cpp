@@ -106,7 +106,7 @@ void open_analyse_export(benchmark::State& state) {
         corvel_ffi_fn_method_scan_export(use(scan), arg(settings()), arg(std::optional<ffi::Analysis>(lifted)),
                                          text_arg(target), arg(ffi::ExportFormat{ffi::ExportFormat::Tiff16{}}),
                                          arg(ffi::OutputSpace::Srgb), arg(std::optional<std::uint32_t>{}),
-                                         arg(ffi::ExportMetadata{}), &st);
+                                         arg(ffi::ExportMetadata{}), 1, &st);
         if (!check(st, state)) break;
         corvel_ffi_fn_free_scan(scan, &st);
     }

@@ -44,8 +44,8 @@ std::optional<CropRect> Scan::effectiveCrop(const ConversionSettings& settings, 
 
 void Scan::exportFile(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
                       std::string_view path, const ExportFormat& format, OutputSpace space,
-                      const std::optional<std::uint32_t>& maxEdge, const ExportMetadata& metadata) const {
-    SCAN_CALL(void, export, settings, analysis, path, format, space, maxEdge, metadata);
+                      const std::optional<std::uint32_t>& maxEdge, const ExportMetadata& metadata, bool replace) const {
+    SCAN_CALL(void, export, settings, analysis, path, format, space, maxEdge, metadata, replace);
 }
 
 std::vector<DustCandidate> Scan::findDust(const ConversionSettings& settings, const std::optional<Analysis>& analysis,
@@ -100,5 +100,9 @@ Size Scan::viewSize(const ConversionSettings& settings, const Analysis& analysis
 }
 
 #undef SCAN_CALL
+
+bool exportExists(const CorvelError& error) {
+    return error.kind() == CorvelError::Kind::Export && error.message().starts_with("exists: ");
+}
 
 }  // namespace CorvelCore

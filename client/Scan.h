@@ -61,10 +61,12 @@ class Scan : public EngineObject<ObjectKind::Scan> {
     std::optional<CropRect> effectiveCrop(const ConversionSettings& settings, const Analysis& analysis) const;
     // Writes the frame converted at full resolution (or its long edge
     // limited to `maxEdge`) to `path`, with the metadata given plus the
-    // camera and date of the scan file's own EXIF.
+    // camera and date of the scan file's own EXIF. With `replace` false a
+    // file at `path` (even one made while the frame was converted) is kept:
+    // `exportExists` then tells the thrown error apart.
     void exportFile(const ConversionSettings& settings, const std::optional<Analysis>& analysis, std::string_view path,
                     const ExportFormat& format, OutputSpace space, const std::optional<std::uint32_t>& maxEdge,
-                    const ExportMetadata& metadata) const;
+                    const ExportMetadata& metadata, bool replace = true) const;
     // Likely dust specks inside the frame, strongest first, at most `limit`,
     // skipping spots already healed; sensitivity 0-100. Exactly `limit`
     // back means there may be more: ask for one more than shown.
@@ -106,5 +108,9 @@ class Scan : public EngineObject<ObjectKind::Scan> {
     // The size of the whole oriented image `renderView` makes for `maxEdge`.
     Size viewSize(const ConversionSettings& settings, const Analysis& analysis, std::uint32_t maxEdge) const;
 };
+
+// Whether an export failed because a file was found at its target that it
+// was told to keep.
+bool exportExists(const CorvelError& error);
 
 }  // namespace CorvelCore

@@ -14,6 +14,8 @@ std::string Error::text() const {
             return "encode: " + message;
         case ErrorKind::Icc:
             return "ICC profile: " + message;
+        case ErrorKind::Exists:
+            return "exists: " + message;
     }
     return message;
 }

@@ -12,13 +12,14 @@ enum class ErrorKind : std::uint8_t {
     Tiff,    // the TIFF encoder failed
     Encode,  // the PNG or JPEG encoder failed (or the request names no format)
     Icc,     // the colour profile could not be built (or names no output space)
+    Exists,  // the target appeared while the file was written and was kept
 };
 
 struct Error {
     ErrorKind kind = ErrorKind::Io;
     std::string message;
 
-    // "io: ...", "tiff: ...", "encode: ..." or "ICC profile: ...".
+    // "io: ...", "tiff: ...", "encode: ...", "ICC profile: ..." or "exists: ...".
     std::string text() const;
 };
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include "raw/text.hpp"
 
@@ -25,6 +27,23 @@ std::expected<void, Error> sync_folder(const std::filesystem::path& folder) {
     ::close(fd);
     if (rc != 0 && code != EINVAL && code != ENOTSUP) return std::unexpected(io_error(code));
     return {};
+}
+
+// Moves `from` to `to` unless something is at `to`: EEXIST then. The kernel
+// checks and moves in one step; file systems without that (EINVAL) get a
+// hard link, which fails the same way, and those without hard links too
+// (FAT on camera cards) a check just before the rename, the best they allow.
+int move_keeping(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    if (::link(from, to) == 0) {
+        ::unlink(from);
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    struct stat there {};
+    if (::lstat(to, &there) == 0) return EEXIST;
+    return ::rename(from, to) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -64,7 +83,7 @@ void TempFile::discard() {
     path_.clear();
 }
 
-std::expected<void, Error> TempFile::publish(const std::filesystem::path& target) {
+std::expected<void, Error> TempFile::publish(const std::filesystem::path& target, Existing existing) {
     if (::fsync(fd_) != 0) {
         const Error e = io_error(errno);
         discard();
@@ -77,7 +96,14 @@ std::expected<void, Error> TempFile::publish(const std::filesystem::path& target
         discard();
         return std::unexpected(e);
     }
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
+    if (existing == Existing::keep) {
+        const int code = move_keeping(path_.c_str(), target.c_str());
+        if (code != 0) {
+            const Error e = code == EEXIST ? Error{ErrorKind::Exists, raw::utf8_lossy(target.native())} : io_error(code);
+            discard();
+            return std::unexpected(e);
+        }
+    } else if (::rename(path_.c_str(), target.c_str()) != 0) {
         const Error e = io_error(errno);
         discard();
         return std::unexpected(e);

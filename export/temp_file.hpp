@@ -17,6 +17,10 @@ namespace corvel_engine::export_ {
 
 inline constexpr int temp_retries = 100;
 
+// What publishing does when a file is already at the target: replace it, or
+// keep it and fail with an Exists error.
+enum class Existing : std::uint8_t { replace, keep };
+
 class TempFile {
   public:
     // Creates the file (0666 before the umask). A name that already exists
@@ -34,8 +38,10 @@ class TempFile {
 
     // Syncs the file's data and metadata, closes it, renames it over
     // `target` and syncs the folder, so that the finished file survives a
-    // power cut. On failure the temporary file is deleted.
-    std::expected<void, Error> publish(const std::filesystem::path& target);
+    // power cut. With `Existing::keep` a file at the target (even one made a
+    // moment before) is never replaced: that is an Exists error, checked by
+    // the rename itself. On failure the temporary file is deleted.
+    std::expected<void, Error> publish(const std::filesystem::path& target, Existing existing = Existing::replace);
 
   private:
     TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}

@@ -91,7 +91,7 @@ std::optional<settings::OutputSpace> space_from_code(std::uint8_t code) {
 std::expected<void, Error> write_encoded(const std::filesystem::path& path, std::uint32_t width,
                                          std::uint32_t height, std::span<const std::uint16_t> samples,
                                          settings::OutputSpace space, Format format, std::uint8_t quality,
-                                         const Metadata& metadata) {
+                                         const Metadata& metadata, Existing existing) {
     // An unknown format is refused, never written as something else.
     if (!format_from_code(static_cast<std::uint8_t>(format))) {
         return std::unexpected(
@@ -100,6 +100,12 @@ std::expected<void, Error> write_encoded(const std::filesystem::path& path, std:
     const auto icc = icc_profile(space);
     if (!icc) return std::unexpected(icc.error());
 
+    // A kept target that is there already fails before the encoding; one
+    // that appears during it is caught when the file is published.
+    std::error_code absent;
+    if (existing == Existing::keep && std::filesystem::exists(std::filesystem::symlink_status(path, absent))) {
+        return std::unexpected(Error{ErrorKind::Exists, path.string()});
+    }
     auto temp = TempFile::create(path);
     if (!temp) return std::unexpected(std::move(temp.error()));
     BufferedFile file(temp->fd());
@@ -120,17 +126,17 @@ std::expected<void, Error> write_encoded(const std::filesystem::path& path, std:
     if (written) written = file.flush();
     // On failure the temporary file goes with `temp`.
     if (!written) return written;
-    return temp->publish(path);
+    return temp->publish(path, existing);
 }
 
 std::expected<void, Error> write_converted(const std::filesystem::path& path, const image::Image& image,
                                            settings::OutputSpace space, Format format, std::uint8_t quality,
-                                           bool scale_fit, const Metadata& metadata) {
+                                           bool scale_fit, const Metadata& metadata, Existing existing) {
     // Refuse before spending time on the encoding.
     if (!known_space(space)) return std::unexpected(icc_profile(space).error());
     const core::Buffer<std::uint16_t> samples =
         output::encode_u16_for(image, space, scale_fit ? output::Gamut::Keep : output::Gamut::Compress);
-    return write_encoded(path, image.width, image.height, samples, space, format, quality, metadata);
+    return write_encoded(path, image.width, image.height, samples, space, format, quality, metadata, existing);
 }
 
 std::expected<void, Error> write_with(const std::filesystem::path& path, const image::Image& image,

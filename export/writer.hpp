@@ -20,6 +20,7 @@
 #include "engine/settings/film.hpp"
 #include "export/error.hpp"
 #include "export/metadata.hpp"
+#include "export/temp_file.hpp"
 
 namespace corvel_engine::image {
 struct Image;
@@ -36,10 +37,13 @@ std::optional<settings::OutputSpace> space_from_code(std::uint8_t code);
 
 // Encodes the converted working-space image in `space` (`scale_fit`: keep
 // hues by scaling out-of-gamut colours, as positives from rendering model 2
-// on do) and writes it. `quality` is used for JPEG only.
+// on do) and writes it. `quality` is used for JPEG only. With
+// `Existing::keep` a file at `path` is kept and the write fails with an
+// Exists error.
 std::expected<void, Error> write_converted(const std::filesystem::path& path, const image::Image& image,
                                            settings::OutputSpace space, Format format, std::uint8_t quality,
-                                           bool scale_fit, const Metadata& metadata);
+                                           bool scale_fit, const Metadata& metadata,
+                                           Existing existing = Existing::replace);
 
 // write_converted with soft gamut compression.
 std::expected<void, Error> write_with(const std::filesystem::path& path, const image::Image& image,
@@ -54,7 +58,7 @@ std::expected<void, Error> write(const std::filesystem::path& path, const image:
 std::expected<void, Error> write_encoded(const std::filesystem::path& path, std::uint32_t width,
                                          std::uint32_t height, std::span<const std::uint16_t> samples,
                                          settings::OutputSpace space, Format format, std::uint8_t quality,
-                                         const Metadata& metadata);
+                                         const Metadata& metadata, Existing existing = Existing::replace);
 
 // Writes a linear working-space 16-bit TIFF tagged with the linear working
 // profile, straight to `path` (no temporary file): for test fixtures.

@@ -134,7 +134,7 @@ inline constexpr std::array operations{
     Operation{Kind::Method, Object::Scan, "render_dust_view", "settings: ConversionSettings, analysis: Option<Analysis>, max_edge: u32, sensitivity: f32", "PreviewImage", false},
     Operation{Kind::Method, Object::Scan, "render_view", "settings: ConversionSettings, analysis: Option<Analysis>, max_edge: u32, region: Option<CropRect>, space: OutputSpace", "PreviewImage", false},
     Operation{Kind::Method, Object::Scan, "render_view_unhealed", "settings: ConversionSettings, analysis: Option<Analysis>, max_edge: u32, space: OutputSpace", "PreviewImage", false},
-    Operation{Kind::Method, Object::Scan, "export", "settings: ConversionSettings, analysis: Option<Analysis>, path: String, format: ExportFormat, space: OutputSpace, max_edge: Option<u32>, metadata: ExportMetadata", "", true},
+    Operation{Kind::Method, Object::Scan, "export", "settings: ConversionSettings, analysis: Option<Analysis>, path: String, format: ExportFormat, space: OutputSpace, max_edge: Option<u32>, metadata: ExportMetadata, replace: bool", "", true},
     Operation{Kind::Method, Object::Scan, "spot_closeups", "settings: ConversionSettings, analysis: Analysis, spots: Vec<Spot>, size: u32, space: OutputSpace", "Vec<PreviewImage>", false},
 
     // ClipProbe.
@@ -297,7 +297,7 @@ inline std::string checksum_entry_point(const Operation& op) {
 }
 
 static_assert(operations.size() == 103);
-static_assert(arg_count(operations[method(Object::Scan, "export")]) == 7);
+static_assert(arg_count(operations[method(Object::Scan, "export")]) == 8);
 static_assert(arg(operations[method(Object::Catalog, "find_in_folder")], 0) == Arg{"index", "FolderIndex"});
 
 }  // namespace corvel_engine::ffi::interface

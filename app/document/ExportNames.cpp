@@ -68,6 +68,14 @@ QString ExportNamer::key(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toLower();
 }
 
+QString numberedPath(const QString& path, int n) {
+    const QFileInfo file(path);
+    const QString suffix = file.suffix();
+    const QString stem = suffix.isEmpty() ? file.fileName() : file.completeBaseName();
+    const QString name = stem + u' ' + QString::number(n) + (suffix.isEmpty() ? QString() : u'.' + suffix);
+    return QDir(file.path()).filePath(name);
+}
+
 QString ExportNamer::take(const QString& base) {
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? base : base + u' ' + QString::number(n);

@@ -25,6 +25,10 @@ QString exportBaseName(const QString& file, CorvelCore::FilmType filmType, int n
 // "jpg", "tif" or "png".
 QString exportExtension(const CorvelCore::ExportFormat& format);
 
+// `path` with " n" added to its name before the extension:
+// "/x/a.jpg", 2 → "/x/a 2.jpg".
+QString numberedPath(const QString& path, int n);
+
 // Hands out the output files of one export in a folder: a name is refused
 // when it is one of the roll's scans, was handed out already, or a file is
 // there; then " 2", " 3" … are tried. Paths are compared lower-cased.

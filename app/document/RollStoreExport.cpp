@@ -22,6 +22,7 @@
 #include "app/services/Preferences.h"
 #include "app/services/Trouble.h"
 #include "client/Errors.h"
+#include "client/Scan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,31 +32,47 @@ namespace {
 // a time.
 constexpr double largeSource = 60.0;
 constexpr std::chrono::milliseconds holdAfterLastJob{1500};
+// How many further names one job tries when files keep appearing at them.
+constexpr int mostNewNames = 100;
 
-// Converts and writes one job; off the GUI thread. The opened scan is let go
-// when it returns.
-std::optional<ExportFailure> exportOne(const ImageEngine& engine, const ExportJob& job, const ExportOptions& options) {
+// How one job went: failed, or written (under a further name when a file
+// appeared at its own while it was converted).
+struct ExportOutcome {
+    std::optional<ExportFailure> failure;
+    bool renamed = false;
+};
+
+// Converts and writes one job; off the GUI thread. The names were chosen so
+// that nothing is replaced, and the writer keeps any file found at the
+// target: a file that appeared there meanwhile makes the job take the next
+// free " 2", " 3" … name. The opened scan is let go when it returns.
+ExportOutcome exportOne(const ImageEngine& engine, const ExportJob& job, const ExportOptions& options) {
     std::shared_ptr<const OpenedScan> scan;
     try {
         scan = engine.open(job.url, false);
     } catch (const std::exception& error) {
-        return ExportFailure::read(job.url, ErrorText::plain(error));
+        return {ExportFailure::read(job.url, ErrorText::plain(error))};
     }
     CorvelCore::ConversionSettings settings = job.settings;
     if (!job.confirmed)
         settings.orientation = scan->info().orientation;
-    try {
-        scan->exportFile(settings, std::nullopt, job.out, options.format, options.space, options.longEdge,
-                         job.metadata);
-    } catch (const CorvelCore::CorvelError& error) {
-        const QString plain = ErrorText::plain(error);
-        if (error.kind() == CorvelCore::CorvelError::Kind::Export)
-            return ExportFailure::write(job.url, Trouble::plainWriteError(plain));
-        return ExportFailure::read(job.url, plain);
-    } catch (const std::exception& error) {
-        return ExportFailure::read(job.url, ErrorText::plain(error));
+    for (int n = 1; n <= mostNewNames + 1; ++n) {
+        try {
+            scan->exportFile(settings, std::nullopt, n == 1 ? job.out : numberedPath(job.out, n), options.format,
+                             options.space, options.longEdge, job.metadata, false);
+            return {std::nullopt, n > 1};
+        } catch (const CorvelCore::CorvelError& error) {
+            if (CorvelCore::exportExists(error) && n <= mostNewNames)
+                continue;
+            const QString plain = ErrorText::plain(error);
+            if (error.kind() == CorvelCore::CorvelError::Kind::Export)
+                return {ExportFailure::write(job.url, Trouble::plainWriteError(plain))};
+            return {ExportFailure::read(job.url, plain)};
+        } catch (const std::exception& error) {
+            return {ExportFailure::read(job.url, ErrorText::plain(error))};
+        }
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace
@@ -188,10 +205,12 @@ void RollStore::pumpExport(const std::shared_ptr<ExportRun>& run) {
         const ImageEngine* engine = &services_.engine;
         services_.jobs.run(
             Lane::viewer, this, [engine, job, options = run->options] { return exportOne(*engine, job, options); },
-            [this, run, source = job.url](std::expected<std::optional<ExportFailure>, QString> result) {
+            [this, run, source = job.url](std::expected<ExportOutcome, QString> result) {
                 --run->running;
                 std::optional<ExportFailure> failure =
-                    result ? std::move(*result) : std::optional(ExportFailure::read(source, result.error()));
+                    result ? std::move(result->failure) : std::optional(ExportFailure::read(source, result.error()));
+                if (result && result->renamed)
+                    ++run->renamed;
                 if (failure) {
                     if (failure->kind == ExportFailure::Kind::write)
                         run->retry << source;

@@ -113,9 +113,9 @@ class ClientScan final : public OpenedScan {
     void exportFile(const CorvelCore::ConversionSettings& settings,
                     const std::optional<CorvelCore::Analysis>& analysis, const QString& path,
                     const CorvelCore::ExportFormat& format, CorvelCore::OutputSpace space,
-                    const std::optional<std::uint32_t>& maxEdge,
-                    const CorvelCore::ExportMetadata& metadata) const override {
-        scan_.exportFile(settings, analysis, pathText(path), format, space, maxEdge, metadata);
+                    const std::optional<std::uint32_t>& maxEdge, const CorvelCore::ExportMetadata& metadata,
+                    bool replace) const override {
+        scan_.exportFile(settings, analysis, pathText(path), format, space, maxEdge, metadata, replace);
     }
 
   private:

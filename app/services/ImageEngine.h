@@ -84,11 +84,13 @@ class OpenedScan {
     virtual CorvelCore::Size viewSize(const CorvelCore::ConversionSettings& settings,
                                       const CorvelCore::Analysis& analysis, std::uint32_t maxEdge) const = 0;
     virtual std::shared_ptr<const ClipSample> clipProbe(const CorvelCore::ConversionSettings& settings) const = 0;
+    // With `replace` false a file at `path` is kept and the error thrown
+    // satisfies `CorvelCore::exportExists`.
     virtual void exportFile(const CorvelCore::ConversionSettings& settings,
                             const std::optional<CorvelCore::Analysis>& analysis, const QString& path,
                             const CorvelCore::ExportFormat& format, CorvelCore::OutputSpace space,
-                            const std::optional<std::uint32_t>& maxEdge,
-                            const CorvelCore::ExportMetadata& metadata) const = 0;
+                            const std::optional<std::uint32_t>& maxEdge, const CorvelCore::ExportMetadata& metadata,
+                            bool replace) const = 0;
 };
 
 class ImageEngine {

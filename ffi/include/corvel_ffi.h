@@ -470,10 +470,12 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_render_view_unhealed(uint6
                                                                            BridgeBuffer space,
                                                                            BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* `format` holds an ExportFormat, `max_edge` an optional u32, `metadata` an
- * ExportMetadata. A failed write ends with code 1 (an Export error). */
+ * ExportMetadata; `replace` 0 keeps a file found at `path`, and
+ * the export then fails with an Export error whose text begins "exists: ".
+ * A failed write ends with code 1 (an Export error). */
 CORVEL_FFI_API void corvel_ffi_fn_method_scan_export(uint64_t self, BridgeBuffer settings, BridgeBuffer analysis,
                                                      BridgeBuffer path, BridgeBuffer format, BridgeBuffer space,
-                                                     BridgeBuffer max_edge, BridgeBuffer metadata,
+                                                     BridgeBuffer max_edge, BridgeBuffer metadata, int8_t replace,
                                                      BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* `spots` holds a sequence of Spot; the result a sequence of PreviewImage. */
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_scan_spot_closeups(uint64_t self, BridgeBuffer settings,

@@ -274,13 +274,13 @@ extern "C" BridgeBuffer corvel_ffi_fn_method_scan_render_view_unhealed(uint64_t 
 
 extern "C" void corvel_ffi_fn_method_scan_export(uint64_t self, BridgeBuffer settings, BridgeBuffer analysis,
                                                  BridgeBuffer path, BridgeBuffer format, BridgeBuffer space,
-                                                 BridgeBuffer max_edge, BridgeBuffer metadata,
+                                                 BridgeBuffer max_edge, BridgeBuffer metadata, int8_t replace,
                                                  BridgeCallStatus* status) noexcept {
     frame::call_method<scan_method("export")>(
         status, self,
         [](ffi::Scan& scan, ffi::ConversionSettings s, std::optional<ffi::Analysis> a, std::string target,
            ffi::ExportFormat f, ffi::OutputSpace out, std::optional<std::uint32_t> edge,
-           ffi::ExportMetadata m) -> std::expected<void, ffi::CorvelError> {
+           ffi::ExportMetadata m, bool replace_existing) -> std::expected<void, ffi::CorvelError> {
             ffi::ExportRequest request;
             request.path = std::move(target);
             if (const auto* jpeg = std::get_if<ffi::ExportFormat::Jpeg>(&f.format)) {
@@ -292,9 +292,11 @@ extern "C" void corvel_ffi_fn_method_scan_export(uint64_t self, BridgeBuffer set
             request.space = engine_space(out);
             request.max_edge = edge;
             request.metadata = std::move(m);
+            request.existing = replace_existing ? corvel_engine::export_::Existing::replace
+                                                : corvel_engine::export_::Existing::keep;
             return ffi::export_scan(scan, convert::to_engine(s), engine_analysis(a), request);
         },
-        settings, analysis, path, format, space, max_edge, metadata);
+        settings, analysis, path, format, space, max_edge, metadata, replace);
 }
 
 extern "C" BridgeBuffer corvel_ffi_fn_method_scan_spot_closeups(uint64_t self, BridgeBuffer settings,

@@ -101,7 +101,7 @@ std::expected<void, CorvelError> export_scan(Scan& scan, const settings::Convers
     const bool keep_hues =
         settings.film_type == settings::FilmType::Positive && settings.process_version >= 2;
     auto written = export_::write_converted(request.path, picture, request.space, request.format, request.quality,
-                                            keep_hues, writer_metadata(request.metadata, scan.path));
+                                            keep_hues, writer_metadata(request.metadata, scan.path), request.existing);
     if (!written) return std::unexpected(CorvelError{CorvelError::Kind::Export, written.error().text()});
     return {};
 }

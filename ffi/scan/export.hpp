@@ -24,6 +24,7 @@ struct ExportRequest {
     settings::OutputSpace space = settings::OutputSpace::Srgb;
     std::optional<std::uint32_t> max_edge;
     ExportMetadata metadata;
+    export_::Existing existing = export_::Existing::replace;
 };
 
 // Writes the frame. A scan nobody else is using hands its full image to the

@@ -388,6 +388,33 @@ TEST(Export, ReplacesTheTargetAndSkipsLeftoverTemporaryNames) {
     EXPECT_EQ(temp_path(target, 812, 0).filename(), ".photo.tif.812-0.corvel-partial");
 }
 
+// Keeping an existing target: refused before the encoding when the file is
+// there at the start, and by the final move when it appears meanwhile;
+// either way the file is left as it was and no temporary file remains.
+TEST(Export, KeepingAnExistingTargetNeverReplacesIt) {
+    const auto dir = export_test::scratch();
+    const auto target = dir / "photo.tif";
+    ASSERT_TRUE(write_encoded(target, 3, 3, pattern(3, 3), OutputSpace::Srgb, Format::Tiff16, 0, {}, Existing::keep));
+    EXPECT_EQ(file_bytes(target)[0], 'I');
+
+    { std::ofstream(target) << "old"; }
+    const auto there = write_encoded(target, 3, 3, pattern(3, 3), OutputSpace::Srgb, Format::Tiff16, 0, {}, Existing::keep);
+    ASSERT_FALSE(there);
+    EXPECT_EQ(there.error().kind, ErrorKind::Exists);
+    EXPECT_EQ(there.error().text(), "exists: " + target.string());
+
+    const auto later = dir / "later.tif";
+    auto temp = TempFile::create(later);
+    ASSERT_TRUE(temp);
+    { std::ofstream(later) << "theirs"; }
+    const auto published = temp->publish(later, Existing::keep);
+    ASSERT_FALSE(published);
+    EXPECT_EQ(published.error().kind, ErrorKind::Exists);
+    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"later.tif", "photo.tif"}));
+    EXPECT_EQ(file_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(file_bytes(later).size(), 6u);
+}
+
 TEST(Export, FileSizeLimitMidWriteLeavesTargetAndNoTemporaryFile) {
     const auto dir = export_test::scratch();
     const auto target = dir / "photo.png";

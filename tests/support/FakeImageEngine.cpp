@@ -366,7 +366,7 @@ class FakeScan final : public OpenedScan {
 
     void exportFile(const ConversionSettings& settings, const std::optional<Analysis>&, const QString& path,
                     const ExportFormat&, OutputSpace space, const std::optional<std::uint32_t>& maxEdge,
-                    const ExportMetadata& metadata) const override {
+                    const ExportMetadata& metadata, bool replace) const override {
         state_->count(&FakeImageEngine::Calls::exportFile);
         {
             const std::lock_guard lock(state_->mutex);
@@ -381,8 +381,12 @@ class FakeScan final : public OpenedScan {
         const QString failure = state_->scripted(state_->exportFailures, path, QString());
         if (!failure.isNull())
             throw CorvelError(CorvelError::Kind::Export, failure.toStdString());
+        // Like the engine, a kept file is checked when the export is
+        // written, after the conversion.
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!replace && file.exists())
+            throw CorvelError(CorvelError::Kind::Export, "exists: " + path.toStdString());
+        if (!file.open(replace ? QIODevice::WriteOnly | QIODevice::Truncate : QIODevice::WriteOnly | QIODevice::NewOnly))
             throw CorvelError(CorvelError::Kind::Export, file.errorString().toStdString());
         file.write("exported from ");
         file.write(path_.toUtf8());

@@ -176,6 +176,38 @@ class ExportTest : public QObject {
         QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 4 frames"_s);
     }
 
+    void aFileCreatedAtTheTargetDuringTheExportIsNotReplaced() {
+        ExportSetup setup({u"f1.tif"_s});
+        setup.fixture.engine.exportLatch().hold();
+        setup.store.exportFiles(setup.options());
+        QTRY_COMPARE_WITH_TIMEOUT(setup.fixture.engine.exportLatch().waiting(), 1, 60000);
+        // Someone writes the chosen name while the frame is converted.
+        QFile other(setup.out + u"/f1-positive.jpg"_s);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("theirs");
+        other.close();
+        setup.fixture.engine.exportLatch().release();
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(setup.written(setup.out), (QStringList{u"f1-positive 2.jpg"_s, u"f1-positive.jpg"_s}));
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("theirs"));
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 1 frame (1 given a new name so nothing was replaced)"_s);
+        QVERIFY(!setup.store.exportReport());
+    }
+
+    void numberedPathsKeepTheExtension_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("numbered");
+        QTest::newRow("plain") << u"/x/a.jpg"_s << u"/x/a 3.jpg"_s;
+        QTest::newRow("dotted name") << u"/x/Roll 1.2.tif"_s << u"/x/Roll 1.2 3.tif"_s;
+        QTest::newRow("no extension") << u"/x/a"_s << u"/x/a 3"_s;
+    }
+    void numberedPathsKeepTheExtension() {
+        QFETCH(QString, path);
+        QFETCH(QString, numbered);
+        QCOMPARE(numberedPath(path, 3), numbered);
+    }
+
     void progressHoldsAndRefusesForOneAndAHalfSeconds() {
         ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s});
         setup.run(setup.options());

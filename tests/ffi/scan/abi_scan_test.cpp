@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../bytes.hpp"
@@ -48,7 +49,7 @@ std::uint64_t open(const std::string& path, Status& st) {
 }
 
 // Exports through the entry point; the status tells how it went.
-void export_to(std::uint64_t scan, const std::string& target, Status& st) {
+void export_to(std::uint64_t scan, const std::string& target, Status& st, bool replace = true) {
     ffi::ExportMetadata metadata;
     metadata.description = std::string("Roll 12 - frame 3");
     metadata.rating = 4;
@@ -57,7 +58,7 @@ void export_to(std::uint64_t scan, const std::string& target, Status& st) {
     corvel_ffi_fn_method_scan_export(use(scan), arg(settings_bytes()), arg(encode(std::optional<ffi::Analysis>{})),
                                      arg(text(target)), arg(encode(ffi::ExportFormat{ffi::ExportFormat::Jpeg{90}})),
                                      arg(encode(ffi::OutputSpace::Srgb)), arg(encode(max_edge)), arg(encode(metadata)),
-                                     &st);
+                                     replace ? 1 : 0, &st);
 }
 
 std::string run(const std::string& command) {
@@ -150,6 +151,32 @@ TEST(ScanAbi, ExportAfterTheFileWasDeletedIsAnError) {
     EXPECT_EQ(render.s.code, 2);
     EXPECT_EQ(none.len, 0u);
     EXPECT_EQ(render.message(), error.message);
+    corvel_ffi_fn_free_scan(scan, &st);
+}
+
+// Without replacing, a file at the target is kept and the export fails as
+// an Export error beginning "exists: "; with replacing it is overwritten.
+TEST(ScanAbi, ExportKeepsAnExistingFileUnlessToldToReplaceIt) {
+    scan_test::TempDir dir;
+    const std::string source = dir.file("frame.tif");
+    scan_test::write_tiff(source, scan_test::negative(90, 60));
+    const std::string target = dir.file("out.jpg");
+    { std::ofstream(target) << "mine"; }
+    Status st;
+    const std::uint64_t scan = open(source, st);
+    ASSERT_EQ(st.s.code, 0) << st.message();
+
+    Status kept;
+    export_to(scan, target, kept, false);
+    ASSERT_EQ(kept.s.code, 1);
+    const auto error = ffi::lift<ffi::CorvelError>(kept.error_bytes());
+    EXPECT_EQ(error.kind, ffi::CorvelError::Kind::Export);
+    EXPECT_EQ(error.message.rfind("exists: ", 0), 0u) << error.message;
+    EXPECT_EQ(std::filesystem::file_size(target), 4u);
+
+    export_to(scan, target, st, true);
+    ASSERT_EQ(st.s.code, 0) << st.message();
+    EXPECT_GT(std::filesystem::file_size(target), 4u);
     corvel_ffi_fn_free_scan(scan, &st);
 }
 
