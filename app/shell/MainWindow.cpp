@@ -15,6 +15,7 @@
 #include "app/capture/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
+#include "app/inspector/InspectorView.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
@@ -186,8 +187,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                         work);
     inspectorHandle_->setObjectName(u"inspectorHandle"_s);
     row->addWidget(inspectorHandle_);
-    inspector_ = placeholder(u"inspector"_s, u"Adjust"_s, Theme::panel(), work);
-    cornerButton(inspector_, parts_.layout, PaneButton::Pane::inspector, u"inspectorPane"_s);
+    inspector_ = new InspectorView(parts_.store, parts_.layout, parts_.defaults, work);
+    inspector_->setObjectName(u"inspector"_s);
     row->addWidget(inspector_);
     infoPanel_ = placeholder(u"infoPanel"_s, u"Info"_s, Theme::panel(), work);
     cornerButton(infoPanel_, parts_.layout, PaneButton::Pane::inspector, u"infoPane"_s);
