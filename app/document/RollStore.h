@@ -41,6 +41,7 @@
 #include "app/document/Frame.h"
 #include "app/document/Observed.h"
 #include "app/document/Progress.h"
+#include "app/document/RollAnalysis.h"
 #include "app/document/Roll.h"
 #include "app/document/SearchHit.h"
 #include "app/document/StoreServices.h"
@@ -1313,6 +1314,67 @@ class RollStore : public QObject, public RollOpener {
     ContactSheetMaker* contactSheetMaker_ = nullptr;
     int contactSheetRun_ = 0;
     // ---- end of export jobs and contact sheets ----
+
+    // ---- roll analysis and flat fields ----
+    // Analyze Roll measures every frame of the open roll once more, one
+    // half-size scan at a time on the viewer lane, asks through `mixedBases`
+    // when film bases disagree, then gives the frames the roll's base, colour
+    // slopes and density range as the roll locks allow, as one undo step
+    // "Analyze Roll", and keeps the report on the roll. Flat-field
+    // calibrations are made from blank shots in the catalogue and given to
+    // every frame of the open roll.
+  public:
+    // Starts Analyze Roll for the open roll; nothing without one, for a
+    // project or the results, or while the roll is being analysed.
+    void analyzeRoll();
+    // The open roll's run, last report or neither.
+    RollAnalysisState rollAnalysis() const;
+    // The open roll's shared colour slopes.
+    std::optional<CorvelCore::Rgb> rollSlopes() const;
+    // Answers the pending mixed-bases question (true: lock). Nothing without
+    // one; every question is answered once.
+    void answerMixedBases(bool lock);
+
+    // Makes a calibration of the blank shot at `path` on the viewer lane,
+    // named after the file, reloads `flatFields` and gives it to the roll
+    // that was open when it started, while that roll is still open (else it
+    // is only stored and announced). `done` gets nothing on success, else the
+    // sentence to show.
+    void addFlatField(const QString& path, std::function<void(std::optional<QString>)> done = {});
+    // Asks for a blank shot with the files panel and adds it; a refusal is
+    // shown in an alert.
+    void chooseFlatField();
+    // Gives every frame of the open roll this calibration (none: no flat
+    // field), as one undo step "Flat Field"; a roll whose base Analyze Roll
+    // locked is analysed again, any other re-rendered.
+    void setFlatField(const std::optional<QString>& id);
+    // Renames a calibration; a name of only spaces and tabs does nothing.
+    void renameFlatField(const QString& id, const QString& name);
+    // Deletes a calibration; frames of the open roll naming it lose it.
+    void removeFlatField(const QString& id);
+
+    // How a blank shot becomes a stored calibration (path, name), on the
+    // viewer lane; by default the catalogue's own measurement. Throws what
+    // the catalogue throws.
+    using CalibrationMaker =
+        std::function<CorvelCore::Calibration(const CorvelCore::Catalog&, const std::string&, const std::string&)>;
+    void setCalibrationMaker(CalibrationMaker maker);
+
+  private:
+    struct AnalysisRun;
+    void measureNext(const std::shared_ptr<AnalysisRun>& run);
+    void checkRun(const std::shared_ptr<AnalysisRun>& run);
+    void handOver(const std::shared_ptr<AnalysisRun>& run);
+    void finishAnalysis(const std::shared_ptr<AnalysisRun>& run, bool lock);
+    // Puts the question up, first answering a pending one with "Don't Lock".
+    void askMixedBases(MixedBases question);
+    // Gives these frames of the open roll the flat field as one step "Flat
+    // Field", then analyses the roll again when its base was locked, else
+    // renders and makes the thumbnails anew.
+    void changeFlatField(const FrameList& targets, const std::optional<std::string>& id);
+    void reloadFlatFields();
+    CalibrationMaker calibrationMaker_;
+    // ---- end of roll analysis and flat fields ----
 
     StoreServices services_;
 };

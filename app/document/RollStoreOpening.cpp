@@ -179,7 +179,3 @@ void RollStore::showLoaded(std::shared_ptr<Roll> roll, int at) {
 void RollStore::selectFound(int index) {
     select(index);
 }
-
-void RollStore::recallRollMeasures(Roll& roll) {
-    Q_UNUSED(roll);
-}

@@ -22,6 +22,7 @@
 #include "app/services/Opener.h"
 #include "app/rename/RenameSheet.h"
 #include "app/shell/LayoutStore.h"
+#include "app/shell/MixedBasesQuestion.h"
 #include "app/shell/PaneButton.h"
 #include "app/shell/ResizeHandle.h"
 #include "app/shell/Symbols.h"
@@ -250,6 +251,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
               &RollStore::showFeedbackChanged);
     bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,
               &RollStore::showShortcutsChanged);
+    // After a roll analysis whose film bases don't match.
+    new MixedBasesQuestion(store, store.services().dialogs, this);
 
     // The settings window, a window of its own.
     auto* settings = new QAction(u"Settings…"_s, this);
