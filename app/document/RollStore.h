@@ -584,8 +584,8 @@ class RollStore : public QObject, public RollOpener {
     // shows it.
     void openAsRoll(const QString& folder);
     // Where opening joins selection and roll analysis: showing a roll,
-    // selecting a found frame, and recalling roll measures (nothing until
-    // roll analysis comes).
+    // selecting a found frame, and giving a locked roll its recorded
+    // measures back.
     virtual void showLoaded(std::shared_ptr<Roll> roll, int at);
     virtual void selectFound(int index);
     virtual void recallRollMeasures(Roll& roll);
