@@ -83,7 +83,7 @@ class FolderSearchRunTest : public QObject {
         s.index.setProgress(120);
         s.setup.advance(400);
         QCOMPARE(s.store.indexing(), std::optional<std::uint64_t>(120));
-        QCOMPARE(s.setup.fixture.jobs.pending(), 1);
+        QVERIFY(s.settleHeld());
         QVERIFY(s.hits().isEmpty());
 
         // 300 folders looked at: what the index holds so far.

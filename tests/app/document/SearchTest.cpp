@@ -95,8 +95,9 @@ class SearchTest : public QObject {
 
     void aSidebarTagFindsOnlyItsCarriers() {
         Setup setup;
-        setup.open(setup.fixture.makeRoll(u"heron"_s, {u"h1.tif"_s, u"glowing.tif"_s, u"h3.tif"_s}));
-        setup.select(0);
+        const std::shared_ptr<Roll> roll =
+            setup.open(setup.fixture.makeRoll(u"heron"_s, {u"h1.tif"_s, u"glowing.tif"_s, u"h3.tif"_s}));
+        setup.select(static_cast<int>(names(*roll).indexOf(u"h1.tif"_s)));
         setup.store.addTags(u"glowing"_s);
         setup.idle();
 
