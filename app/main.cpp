@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
                            StoreLaunchSteps::Hooks{
                                .openFolder = [&store](const QString& folder) { store.openFolder(folder); },
                                .selectAll = [&store] { store.selectAll(); },
+                               .folderLocations = [&folderBrowser] { return folderBrowser.locations(); },
                            });
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
     window.show();

@@ -158,7 +158,6 @@ void RollStore::resetZoomTile() {
 
 // ---- Calls into operations not here yet ------------------------------------
 
-void RollStore::runSearch() {}
 bool RollStore::finishLook(Frame& frame) {
     Q_UNUSED(frame);
     return false;

@@ -59,6 +59,7 @@ class CaptureManager;
 class Delay;
 class MountWatcher;
 class FileMover;
+class FolderIndexAccess;
 class OpenedScan;
 class UndoManager;
 class VolumeInfo;
@@ -1375,6 +1376,93 @@ class RollStore : public QObject, public RollOpener {
     void reloadFlatFields();
     CalibrationMaker calibrationMaker_;
     // ---- end of roll analysis and flat fields ----
+    // ---- search, folder search and collections ----------------------------
+    // The library's search field over the catalogue or "this folder and
+    // below" (through the folder index), the library views and smart
+    // folders with their counts, and the found images' settings and hit
+    // thumbnails. Queries and decoding run on the viewer lane, counts and
+    // hit renders on the utility lane, index refreshes on the background
+    // lane; every result is applied on the GUI thread only while what it was
+    // made for is still current.
+  public:
+    // The search text with spaces and tabs trimmed from both ends.
+    static QString searchQuery(const QString& text);
+    // The grid shows the search's or collection's own state: there is text
+    // or a collection, and the results roll isn't the open roll yet.
+    bool showsResults() const;
+    // The folder a folder-scope search looks in: the open roll's (or the
+    // one behind the results) unless it belongs to a project, is a results
+    // roll, is offline, or a collection is shown.
+    std::optional<QString> searchFolder() const;
+    // A tag picked in the sidebar: a library search for exactly that tag.
+    void chooseTag(const QString& name);
+    // Stores the trimmed search text as a smart folder (named `name`, or
+    // the text when empty) and announces it; nothing without text.
+    void saveSearchAsSmartFolder(const QString& name);
+
+    // Refreshes the folder index for each existing root in turn, 20 s from
+    // now, never alongside another refresh.
+    void indexInBackground(const QStringList& roots);
+    // The index the folder search and background refresh use; null: none.
+    // Until set, the process's own index.
+    void setFolderIndex(FolderIndexAccess* index);
+    FolderIndexAccess* folderIndex() const;
+
+    // The four library views: all photos, recently added, favourites, edited.
+    static const std::vector<Collection>& libraryViews();
+    void showCollection(const Collection& collection);
+    void showSmartFolder(const CorvelCore::SmartFolder& folder);
+    // (Re)loads the shown collection's images, at most 20 000.
+    void reloadCollection();
+    // Adds or replaces a user smart folder; false when the catalogue refused
+    // it (reported by the write).
+    bool saveSmartFolder(const CorvelCore::SmartFolder& folder);
+    void removeSmartFolder(const CorvelCore::SmartFolder& folder);
+
+    // Where the chunks of `withSettings` start for `count` images on
+    // `cores` processors: at least 256 images a chunk.
+    static std::vector<std::size_t> settingsChunks(std::size_t count, int cores);
+    // The decoded settings of each found image, in order: nothing for an
+    // image without settings text or with text that isn't settings. Chunks
+    // are decoded in parallel; off the GUI thread.
+    static std::vector<std::optional<CorvelCore::ConversionSettings>> withSettings(
+        const std::vector<CorvelCore::FoundImage>& found, int cores);
+
+    // Hits for the found images that keep the shown hits whose id, settings
+    // text, rating and label are unchanged.
+    HitList folderHits(const std::vector<CorvelCore::FoundImage>& found,
+                       const std::vector<std::optional<CorvelCore::ConversionSettings>>& settings) const;
+
+  protected:
+    // The catalogue reads of a library search (a tag, or the words), of a
+    // collection's images and of the collection counts, run on their lanes;
+    // they throw what the catalogue throws. Tests wrap them.
+    virtual std::function<std::vector<CorvelCore::FoundImage>()> searchRead(QString query,
+                                                                           std::optional<QString> tag) const;
+    virtual std::function<std::vector<CorvelCore::FoundImage>()> collectionRead(CorvelCore::SmartRule rule) const;
+    virtual std::function<std::vector<std::uint32_t>()> countsRead(std::vector<CorvelCore::SmartRule> rules) const;
+
+  private:
+    struct IndexRun;
+    struct FolderSearchRun;
+    // The debounced library search of `query` under `task`.
+    void searchLibrary(const TaskHandle& task, const QString& query);
+    void runFolderSearch(const QString& query, const QString& folder);
+    void folderSearchCovered(const std::shared_ptr<FolderSearchRun>& run, bool covered);
+    void watchIndexing(const std::shared_ptr<FolderSearchRun>& run);
+    void showFolderResults(const QString& query, const QString& root, const TaskHandle& task,
+                           std::function<void()> then);
+    std::shared_ptr<IndexRun> refreshIndex(const QString& root, bool forSearch);
+    void indexNextRoot(const QStringList& roots, int at);
+    void countsDue(const TaskHandle& task);
+
+    std::optional<FolderIndexAccess*> folderIndex_;
+    std::shared_ptr<IndexRun> indexRun_;
+    // Folder-result queries by number: a result older than the one shown
+    // last is dropped.
+    int folderShows_ = 0;
+    int folderShown_ = 0;
+    // ---- end of search, folder search and collections ----------------------
 
     StoreServices services_;
 };

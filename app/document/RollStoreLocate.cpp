@@ -215,6 +215,11 @@ void RollStore::hookLibrary() {
         if (store)
             store->fingerprintInBackground();
     });
+    // Saved frames change what the library views count.
+    Library::setChanged([store] {
+        if (store)
+            store->refreshCounts(std::chrono::milliseconds(1500));
+    });
 }
 
 // ---- Fingerprints ------------------------------------------------------------------

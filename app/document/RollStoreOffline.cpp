@@ -222,6 +222,3 @@ std::optional<QString> RollStore::readOnlyFolder(const QString& folder, const Vo
     return std::nullopt;
 }
 
-void RollStore::refreshCounts(std::chrono::milliseconds after) {
-    Q_UNUSED(after);
-}

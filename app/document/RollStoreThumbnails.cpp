@@ -370,7 +370,7 @@ void RollStore::loadThumbnail(const std::shared_ptr<SearchHit>& hit) {
                 return;
             if (found->entry) {
                 hit->frame()->setThumbnail(found->entry->image);
-            } else if (!found->folderThere) {
+            } else if (!found->folderThere || hit->offline()) {
                 hit->setOffline(true);
                 hit->setProblem(u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or "
                                 u"locate the folder from Film Rolls."_s);
@@ -382,8 +382,6 @@ void RollStore::loadThumbnail(const std::shared_ptr<SearchHit>& hit) {
             }
         });
 }
-
-void RollStore::pumpThumbnails() {}
 
 // ---- Pan -------------------------------------------------------------------------
 

@@ -35,7 +35,9 @@ void StoreLaunchSteps::fingerprintInBackground() {
     store_.fingerprintInBackground();
 }
 
-void StoreLaunchSteps::refreshFolderIndex() {}
+void StoreLaunchSteps::refreshFolderIndex() {
+    store_.indexInBackground(hooks_.folderLocations ? hooks_.folderLocations() : QStringList());
+}
 
 void StoreLaunchSteps::backUpIfDue() {
     Library::backUpIfDue();

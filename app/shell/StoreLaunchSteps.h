@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <QStringList>
+
 #include "app/shell/AppDelegate.h"
 #include "app/shell/LaunchSteps.h"
 
@@ -20,6 +22,7 @@ public:
     struct Hooks {
         AppDelegate::OpenFolder openFolder;   // opens a folder as a roll
         std::function<void()> selectAll;      // selects every frame of the open roll
+        std::function<QStringList()> folderLocations;  // the sidebar's Folders locations
     };
 
     StoreLaunchSteps(RollStore& store, AppDelegate& delegate, Hooks hooks);

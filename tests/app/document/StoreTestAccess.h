@@ -27,4 +27,5 @@ struct StoreTestAccess {
         store.applyRollVote(roll, render);
     }
     static bool beforeIsCurrent(const RollStore& store) { return store.beforeIsCurrent(); }
+    static void pumpThumbnails(RollStore& store) { store.pumpThumbnails(); }
 };

@@ -401,8 +401,10 @@ class ThumbnailsTest : public QObject {
         QCOMPARE(away->problem(),
                  std::optional(u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or "
                                u"locate the folder from Film Rolls."_s));
-        QCOMPARE(setup.store.thumbQueue(), HitList{fresh});
+        // The one hit the cache knows nothing about is rendered.
+        QVERIFY(!fresh->frame()->thumbnail().isNull());
         QCOMPARE(fresh->problem(), std::nullopt);
+        QCOMPARE(setup.fixture.engine.calls().open, 1);
 
         // Asked again: nothing is looked up a second time.
         away->setProblem(std::nullopt);
@@ -410,8 +412,8 @@ class ThumbnailsTest : public QObject {
         StoreTestAccess::loadThumbnail(setup.store, fresh);
         setup.fixture.jobs.waitForIdle();
         QCOMPARE(away->problem(), std::nullopt);
-        QCOMPARE(setup.store.thumbQueue(), HitList{fresh});
-        QCOMPARE(setup.fixture.engine.calls().open, 0);
+        QVERIFY(setup.store.thumbQueue().empty());
+        QCOMPARE(setup.fixture.engine.calls().open, 1);
     }
 
     void aRenderNeverReplacesAStoredAnalysis() {
