@@ -15,6 +15,7 @@
 #include "app/capture/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
+#include "app/export/ExportSheet.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
@@ -239,7 +240,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         connect(&store, changed, filmstrip_, &FilmstripView::refreshTools);
     connect(&store, &RollStore::exportingChanged, filmstrip_, &FilmstripView::refreshExport);
 
-    bindSheet(u"Export"_s, &RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged);
+    ExportSheet::follow(store, parts_.defaults, this);
+    addAction(ExportSheet::makeAction(store, this));
     bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,
               &RollStore::showContactSheetChanged);
     RenameSheet::follow(store, parts_.defaults, this);
