@@ -515,15 +515,17 @@ QAction* ExportSheet::makeAction(RollStore& store, QObject* parent) {
 void ExportSheet::follow(RollStore& store, QSettings& defaults, QWidget* window) {
     auto shown = std::make_shared<QPointer<ExportSheet>>();
     auto present = [&store, &defaults, window, shown] {
+        ExportSheet* open = *shown;
         // A sheet that closed but is not deleted yet does not count.
-        if (store.showExport() && (!*shown || !(*shown)->isVisible())) {
+        const bool onScreen = open != nullptr && open->isVisible();
+        if (store.showExport() && !onScreen) {
             auto* sheet = new ExportSheet(store, defaults, window);
             sheet->setAttribute(Qt::WA_DeleteOnClose);
             sheet->setWindowModality(Qt::WindowModal);
             QObject::connect(sheet, &QDialog::finished, &store, [&store] { store.setShowExport(false); });
             *shown = sheet;
             sheet->open();
-        } else if (ExportSheet* open = *shown; !store.showExport() && open != nullptr && open->isVisible()) {
+        } else if (!store.showExport() && onScreen) {
             open->reject();
         }
     };
