@@ -21,6 +21,7 @@
 #include "app/document/Roll.h"
 #include "app/export/ExportSheet.h"
 #include "app/services/Library.h"
+#include "app/services/Preferences.h"
 #include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
 #include "support/StoreFixture.h"
@@ -200,6 +201,17 @@ class ExportSheetTest : public QObject {
         fixture_->dialogs.then(ScriptedDialogs::Answer::path(roll + u"/Exports"_s));
         s->choose();
         QVERIFY(!warning->isVisibleTo(s.get()));
+    }
+
+    // A roll on a camera card exports into the library, never onto the card.
+    void aCardRollExportsIntoTheLibrary() {
+        folder_ = fixture_->makeRoll(u"DCIM/100TEST"_s, {u"IMG_1.tif"_s});
+        store().openFolder(folder_);
+        fixture_->jobs.waitForIdle();
+        const auto s = sheet();
+        QCOMPARE(s->folder(), std::optional(QDir(Preferences::libraryFolder()).filePath(u"Exports/100TEST"_s)));
+        QCOMPARE(text(*s, u"destination"_s), u"100TEST"_s);
+        QVERIFY(!part<QWidget>(*s, u"warning"_s)->isVisibleTo(s.get()));
     }
 
     void withoutARoll() {
