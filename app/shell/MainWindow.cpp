@@ -16,6 +16,7 @@
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/inspector/InspectorView.h"
+#include "app/export/ExportSheet.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
@@ -241,7 +242,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         connect(&store, changed, filmstrip_, &FilmstripView::refreshTools);
     connect(&store, &RollStore::exportingChanged, filmstrip_, &FilmstripView::refreshExport);
 
-    bindSheet(u"Export"_s, &RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged);
+    ExportSheet::follow(store, parts_.defaults, this);
+    addAction(ExportSheet::makeAction(store, this));
     bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,
               &RollStore::showContactSheetChanged);
     RenameSheet::follow(store, parts_.defaults, this);

@@ -320,12 +320,12 @@ private slots:
         StoreFixture fixture;
         RollStore& store = fixture.store();
         Window w(fixture, AppMode::Edit);
-        auto* sheet = w.window->findChild<QDialog*>(u"sheet:Export"_s);
+        auto* sheet = w.window->findChild<QDialog*>(u"sheet:Feedback"_s);
         QVERIFY(!sheet->isVisible());
-        store.setShowExport(true);
+        store.setShowFeedback(true);
         QVERIFY(sheet->isVisible());
         sheet->reject();
-        QCOMPARE(store.showExport(), false);
+        QCOMPARE(store.showFeedback(), false);
         store.setShowContactSheet(true);
         auto* contact = w.window->findChild<QDialog*>(u"sheet:Contact Sheet"_s);
         QVERIFY(contact->isVisible());
