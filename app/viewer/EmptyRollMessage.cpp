@@ -36,13 +36,15 @@ EmptyRollMessage::EmptyRollMessage(RollStore& store, QWidget* parent) : QWidget(
     add_->setObjectName(u"addRollsInside"_s);
     add_->setToolTip(u"Every folder inside this one that holds scans becomes a roll"_s);
     connect(add_, &QAbstractButton::clicked, this, [this] {
-        if (!roll_ || adding_)
+        const std::shared_ptr<Roll> roll = roll_;
+        if (!roll || adding_)
             return;
         // One add at a time: the button stays off until this one ends.
         adding_ = true;
         add_->setEnabled(false);
         QPointer<EmptyRollMessage> alive(this);
-        store_.addRollsInside(roll_->folder(), [alive] {
+        const QString folder = roll->folder();
+        store_.addRollsInside(folder, [alive] {
             if (EmptyRollMessage* self = alive.data()) {
                 self->adding_ = false;
                 self->add_->setEnabled(true);
