@@ -195,6 +195,23 @@ class FittedTextTest : public QObject {
         QVERIFY(!child<QWidget>(viewer, u"startNewRoll"_s)->isHidden());
     }
 
+    void aMissingLastRollIsNamedWhileOffline() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        auto missing = std::make_shared<Roll>(u"/Volumes/Card/Holiday"_s);
+        missing->setOffline(true);
+        store.setMissingLastRoll(missing);
+        ViewerView viewer(store);
+        viewer.resize(800, 600);
+        viewer.show();
+        QCOMPARE(child<QLabel>(viewer, u"missingHeading"_s)->text(), u"“Holiday” isn't available"_s);
+        QVERIFY(child<QWidget>(viewer, u"locate"_s)->isVisible());
+        QVERIFY(child<QWidget>(viewer, u"startOpenFolder"_s)->isVisible());
+        missing->setOffline(false);
+        QVERIFY(!child<QWidget>(viewer, u"locate"_s)->isVisible());
+        QVERIFY(child<QWidget>(viewer, u"startNewRoll"_s)->isVisible());
+    }
+
     void anEmptyRollCountsTheRollsInsideAndAddsThemOnce() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
