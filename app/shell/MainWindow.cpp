@@ -29,6 +29,7 @@
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/shell/TopBar.h"
+#include "app/viewer/ViewerView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -179,7 +180,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     auto* edit = new QVBoxLayout(editArea_);
     edit->setContentsMargins(0, 0, 0, 0);
     edit->setSpacing(0);
-    viewer_ = placeholder(u"viewer"_s, QString(), Theme::window(), editArea_);
+    viewer_ = new ViewerView(parts_.store, editArea_);
     edit->addWidget(viewer_, 1);
     filmstrip_ = new FilmstripView(parts_.frames, parts_.filmstrip, editArea_);
     edit->addWidget(filmstrip_);

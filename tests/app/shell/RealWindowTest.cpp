@@ -1,8 +1,9 @@
 // The real program on a virtual X display: a user who finished the first-run
 // setup and last worked in Edit opens a folder of three scans. A picture of
-// the screen shows the window at its size and, in the filmstrip's band, the
+// the screen shows the window at its size; in the filmstrip's band, the
 // three cells in file-name order with the current frame's border around the
-// first.
+// first; and in the viewer the first frame's rendered picture, fitted into
+// the picture area.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -92,6 +93,71 @@ double captionDistance(const QImage& screen, const QRect& cell, const QImage& re
             ++count;
         }
     return count ? sum / count : 1e9;
+}
+
+// The viewer's picture area on the screen: the centre column between the
+// sidebar (230 px and its 1-px handle) and the inspector (320 px and its
+// handle), under the top bar (64 px) and the viewer's header (50 px), above
+// the filmstrip, less the 18-px margin all round.
+QRect pictureArea(const QRect& window) {
+    const QRect image(QPoint(window.left() + 231, window.top() + 64 + 50),
+                      QPoint(window.right() - 321, window.bottom() - stripHeight));
+    return image.adjusted(18, 18, -18, -18);
+}
+
+// Where the picture lies in the picture area: the bounding box of what is
+// not the window's ground, and the share of its pixels that are not.
+struct Picture {
+    QRect rect;
+    double covered = 0;
+};
+
+Picture pictureIn(const QImage& screen, const QRect& area) {
+    const QColor ground = Theme::window();
+    Picture seen;
+    int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1, bottom = area.top() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!near(screen.pixel(x, y), ground, 3)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < left)
+        return seen;
+    seen.rect = QRect(QPoint(left, top), QPoint(right, bottom));
+    int differing = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            if (!near(screen.pixel(x, y), ground, 3))
+                ++differing;
+    seen.covered = double(differing) / (double(seen.rect.width()) * seen.rect.height());
+    return seen;
+}
+
+// Fitted: it spans the area's width or height and is centred across the
+// other; empty when it is, else what is wrong.
+QString fitProblem(const Picture& picture, const QRect& area) {
+    const QRect r = picture.rect;
+    if (r.isEmpty())
+        return u"no picture in the viewer"_s;
+    const bool spansWidth = std::abs(r.width() - area.width()) <= 1 && std::abs(r.left() - area.left()) <= 1;
+    const bool spansHeight = std::abs(r.height() - area.height()) <= 1 && std::abs(r.top() - area.top()) <= 1;
+    const bool centredAcross = std::abs((r.top() - area.top()) - (area.bottom() - r.bottom())) <= 1;
+    const bool centredAlong = std::abs((r.left() - area.left()) - (area.right() - r.right())) <= 1;
+    if (!((spansWidth && centredAcross) || (spansHeight && centredAlong)))
+        return u"picture at %1,%2 %3x%4 is not fitted into %5,%6 %7x%8"_s.arg(r.left())
+            .arg(r.top())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(area.left())
+            .arg(area.top())
+            .arg(area.width())
+            .arg(area.height());
+    if (picture.covered < 0.9)
+        return u"picture covers only %1 of its rectangle"_s.arg(picture.covered);
+    return {};
 }
 
 struct Look {
@@ -263,6 +329,32 @@ private slots:
             }
             QCOMPARE(best, k + 1);
         }
+
+        // The viewer shows the first frame's rendered picture, fitted with its
+        // margin, once the store has rendered it.
+        const QRect area = pictureArea(seen.window);
+        Picture picture;
+        QString problem;
+        const bool rendered = QTest::qWaitFor(
+            [&] {
+                if (app.state() == QProcess::NotRunning)
+                    return true;
+                QProcess grab;
+                grab.setProcessEnvironment(env);
+                grab.start(QStringLiteral(SCREEN_GRAB), {shotFile});
+                if (!grab.waitForFinished(10000) || grab.exitCode() != 0)
+                    return false;
+                screen = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
+                picture = pictureIn(screen, area);
+                problem = fitProblem(picture, area);
+                return problem.isEmpty();
+            },
+            60000);
+        if (const QByteArray keep = qgetenv("ORVANE_KEEP_SCREEN"); !keep.isEmpty() && !screen.isNull())
+            screen.save(QString::fromLocal8Bit(keep));
+        QVERIFY2(app.state() == QProcess::Running, "the program ended early");
+        QVERIFY2(rendered, qPrintable(problem));
+        QVERIFY(picture.rect.width() > 100 && picture.rect.height() > 100);
     }
 };
 

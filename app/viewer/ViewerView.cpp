@@ -1,0 +1,244 @@
+#include "app/viewer/ViewerView.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "app/document/RollStore.h"
+#include "app/shell/Symbols.h"
+#include "app/shell/Theme.h"
+#include "app/viewer/EmptyRollMessage.h"
+#include "app/viewer/PictureView.h"
+#include "app/viewer/StartMessage.h"
+#include "app/viewer/UnreadableMessage.h"
+#include "app/viewer/ViewerFit.h"
+#include "app/viewer/ViewerHeader.h"
+#include "app/viewer/ViewerText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A rounded badge on the panel colour with an accent arc: the store is
+// loading.
+class LoadingBadge : public QWidget {
+  public:
+    explicit LoadingBadge(QWidget* parent) : QWidget(parent) {
+        setObjectName(u"loading"_s);
+        setFixedSize(40, 40);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ground = Theme::panel();
+        ground.setAlphaF(0.9f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(rect(), 8, 8);
+        painter.setPen(QPen(Theme::accent(), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(rect()).adjusted(11, 11, -11, -11), 90 * 16, -270 * 16);
+    }
+};
+
+// The capsule under the warnings line.
+class Capsule : public QWidget {
+  public:
+    explicit Capsule(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ground = Theme::panel();
+        ground.setAlphaF(0.92f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        const double radius = height() / 2.0;
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+};
+
+}  // namespace
+
+ViewerView::ViewerView(RollStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(u"viewer"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new ViewerHeader(store_, this);
+    column->addWidget(header_);
+
+    area_ = new QWidget(this);
+    area_->setObjectName(u"imageArea"_s);
+    area_->setAutoFillBackground(true);
+    QPalette ground = area_->palette();
+    ground.setColor(QPalette::Window, Theme::window());
+    area_->setPalette(ground);
+    area_->installEventFilter(this);
+    column->addWidget(area_, 1);
+
+    picture_ = new PictureView(store_, area_);
+    connect(picture_, &PictureView::areaChanged, this, qOverload<QSizeF>(&ViewerView::updateEdge));
+    start_ = new StartMessage(store_, area_);
+    emptyRoll_ = new EmptyRollMessage(store_, area_);
+    connect(emptyRoll_, &EmptyRollMessage::rollsInsideChanged, header_, &ViewerHeader::setRollsInside);
+    unreadable_ = new UnreadableMessage(store_, area_);
+    loading_ = new LoadingBadge(area_);
+    error_ = new QLabel(area_);
+    error_->setObjectName(u"viewerError"_s);
+    error_->setFont(Theme::font(12));
+    error_->setWordWrap(true);
+    error_->setAlignment(Qt::AlignCenter);
+    error_->setMargin(8);
+    {
+        QPalette palette = error_->palette();
+        palette.setColor(QPalette::WindowText, Theme::warn());
+        error_->setPalette(palette);
+    }
+    warnings_ = new Capsule(area_);
+    warnings_->setObjectName(u"warnings"_s);
+    {
+        auto* row = new QHBoxLayout(warnings_);
+        row->setContentsMargins(12, 7, 12, 7);
+        row->setSpacing(8);
+        auto* mark = new QLabel(warnings_);
+        mark->setPixmap(Symbols::pixmap(u"exclamationmark.triangle.fill", 12, Theme::warn(), devicePixelRatioF()));
+        row->addWidget(mark);
+        warningsText_ = new QLabel(warnings_);
+        warningsText_->setObjectName(u"warningsText"_s);
+        warningsText_->setFont(Theme::font(11));
+        QPalette palette = warningsText_->palette();
+        palette.setColor(QPalette::WindowText, Theme::text());
+        warningsText_->setPalette(palette);
+        row->addWidget(warningsText_);
+    }
+
+    for (auto changed : {&RollStore::afterChanged, &RollStore::loadingChanged, &RollStore::errorChanged,
+                         &RollStore::rollChanged, &RollStore::selectedChanged, &RollStore::rollsChanged,
+                         &RollStore::zoomChanged, &RollStore::cropModeChanged, &RollStore::zoomSizeChanged})
+        connect(&store_, changed, this, &ViewerView::refresh);
+    for (auto changed : {&RollStore::rollChanged, &RollStore::selectedChanged})
+        connect(&store_, changed, this, &ViewerView::hookRollAndFrame);
+    hookRollAndFrame();
+    refresh();
+}
+
+ViewerView::~ViewerView() {
+    for (const QMetaObject::Connection& hook : hooks_)
+        disconnect(hook);
+}
+
+void ViewerView::hookRollAndFrame() {
+    for (const QMetaObject::Connection& hook : hooks_)
+        disconnect(hook);
+    hooks_.clear();
+    if (const std::shared_ptr<Roll> roll = store_.roll()) {
+        for (auto changed : {&Roll::framesChanged, &Roll::loadedChanged, &Roll::customTitleChanged,
+                             &Roll::customStockChanged, &Roll::projectIDChanged, &Roll::isResultsChanged})
+            hooks_.push_back(connect(roll.get(), changed, this, &ViewerView::refresh));
+    }
+    if (const std::shared_ptr<Frame> frame = store_.frame()) {
+        for (auto changed : {&Frame::unreadableChanged, &Frame::settingsChanged, &Frame::analysisChanged,
+                             &Frame::numberChanged})
+            hooks_.push_back(connect(frame.get(), changed, this, &ViewerView::refresh));
+    }
+}
+
+void ViewerView::refresh() {
+    const std::shared_ptr<Roll> roll = store_.roll();
+    const std::shared_ptr<Frame> frame = store_.frame();
+    if (!store_.after().isNull())
+        content_ = Content::picture;
+    else if (frame && frame->unreadable() && !store_.loading())
+        content_ = Content::unreadable;
+    else if (roll && roll->frames().empty() && roll->loaded())
+        content_ = Content::emptyRoll;
+    else if (roll)
+        content_ = Content::nothing;
+    else
+        content_ = Content::start;
+
+    if (content_ == Content::unreadable)
+        unreadable_->setFrame(frame, *frame->unreadable());
+    if (content_ == Content::emptyRoll)
+        emptyRoll_->setRoll(roll);
+    picture_->setVisible(content_ == Content::picture);
+    unreadable_->setVisible(content_ == Content::unreadable);
+    emptyRoll_->setVisible(content_ == Content::emptyRoll);
+    start_->setVisible(content_ == Content::start);
+    if (content_ != Content::emptyRoll && emptyRoll_->rollsInside())
+        header_->setRollsInside(std::nullopt);
+
+    loading_->setVisible(store_.loading());
+    error_->setVisible(store_.error().has_value());
+    error_->setText(store_.error().value_or(QString()));
+
+    const QString warnings = frame && frame->analysis() ? ViewerText::warningsLine(frame->analysis()->warnings)
+                                                        : QString();
+    warningsText_->setText(warnings);
+    warnings_->setVisible(!warnings.isEmpty());
+
+    header_->refresh();
+    placeLayers();
+}
+
+QRectF ViewerView::pictureArea() const {
+    const QRect area = area_->geometry();
+    return QRectF(area).adjusted(ViewerFit::margin, ViewerFit::margin, -ViewerFit::margin, -ViewerFit::margin);
+}
+
+QString ViewerView::warningsText() const {
+    return warnings_->isHidden() ? QString() : warningsText_->text();
+}
+
+void ViewerView::placeLayers() {
+    const QRect area = area_->rect();
+    const int margin = static_cast<int>(ViewerFit::margin);
+    picture_->setGeometry(area.adjusted(margin, margin, -margin, -margin));
+    for (QWidget* message : {static_cast<QWidget*>(start_), static_cast<QWidget*>(emptyRoll_),
+                             static_cast<QWidget*>(unreadable_)})
+        message->setGeometry(area);
+    loading_->move(area.center() - QPoint(loading_->width() / 2, loading_->height() / 2));
+    loading_->raise();
+    error_->setGeometry(area.adjusted(20, 0, -20, 0));
+    error_->raise();
+    if (!warnings_->isHidden()) {
+        warnings_->adjustSize();
+        const int width = std::min(warnings_->sizeHint().width(), area.width() - 20);
+        warnings_->resize(width, warnings_->sizeHint().height());
+        warnings_->move((area.width() - width) / 2, area.height() - 26 - warnings_->height());
+        warnings_->raise();
+    }
+}
+
+bool ViewerView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == area_ && event->type() == QEvent::Resize)
+        placeLayers();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ViewerView::updateEdge(QSizeF area) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double scale = screen ? screen->devicePixelRatio() : 2.0;
+    updateEdge(store_, area, scale, ViewerFit::hardwareGpu(RollStore::gpu()));
+}
+
+bool ViewerView::updateEdge(RollStore& store, QSizeF area, double scale, bool gpu) {
+    const std::uint32_t edge = ViewerFit::previewEdge(area, scale, gpu);
+    if (!ViewerFit::edgeMoved(store.previewEdge(), edge))
+        return false;
+    store.setPreviewEdge(edge);
+    // The store renders the after and before images at the new edge; while
+    // zoomed the tile follows the view instead.
+    if (!store.zoom())
+        store.settingsChanged(false);
+    return true;
+}

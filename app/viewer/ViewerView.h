@@ -1,0 +1,76 @@
+// The centre of the Edit mode: the header bar over the image area. The area
+// shows, first that applies: the selected frame's rendered picture, fitted;
+// the unreadable message once loading has ended; the empty-roll message for
+// a loaded roll without frames; nothing for any other open roll; the start
+// message with no roll open. Over it: a progress badge while the store
+// loads, the store's error line, and the frame's analysis warnings along
+// the bottom.
+//
+// The viewer tells the store the long edge to render previews at, from the
+// picture area's size, and writes it only when it moves by more than 64
+// pixels.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QMetaObject>
+#include <QSizeF>
+#include <QWidget>
+
+class EmptyRollMessage;
+class PictureView;
+class QLabel;
+class RollStore;
+class StartMessage;
+class UnreadableMessage;
+class ViewerHeader;
+
+class ViewerView : public QWidget {
+    Q_OBJECT
+
+  public:
+    // What the image area shows.
+    enum class Content { picture, unreadable, emptyRoll, nothing, start };
+
+    explicit ViewerView(RollStore& store, QWidget* parent = nullptr);
+    ~ViewerView() override;
+
+    Content content() const { return content_; }
+    ViewerHeader* header() const { return header_; }
+    PictureView* picture() const { return picture_; }
+    // The picture area: the image area inset by the fitted margin, in this
+    // widget's coordinates.
+    QRectF pictureArea() const;
+    // The warnings line's text; empty while none is shown.
+    QString warningsText() const;
+
+    // Recomputes the preview edge for a picture area at the window's scale.
+    void updateEdge(QSizeF area);
+    // The same at a given backing scale and GPU; true when it was written.
+    // After a write the store renders again unless it is zoomed.
+    static bool updateEdge(RollStore& store, QSizeF area, double scale, bool gpu);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void refresh();
+    void hookRollAndFrame();
+    void placeLayers();
+
+    RollStore& store_;
+    Content content_ = Content::start;
+    ViewerHeader* header_ = nullptr;
+    QWidget* area_ = nullptr;
+    PictureView* picture_ = nullptr;
+    StartMessage* start_ = nullptr;
+    EmptyRollMessage* emptyRoll_ = nullptr;
+    UnreadableMessage* unreadable_ = nullptr;
+    QWidget* loading_ = nullptr;
+    QLabel* error_ = nullptr;
+    QWidget* warnings_ = nullptr;
+    QLabel* warningsText_ = nullptr;
+    std::vector<QMetaObject::Connection> hooks_;
+};
