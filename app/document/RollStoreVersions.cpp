@@ -134,7 +134,7 @@ void RollStore::updateToCurrentProcess(const FrameList& frames) {
             // A process update is no edit of the user's: the edit mark stays.
             frame->setSettingsConfirmed(true);
             saveFrame(*frame, false);
-            registerUndo(frame, EditState{before.settings, frame->userEdited(), before.confirmed});
+            registerUndo(frame, before);
         }
         return stale.size() == 1 ? u"Update to Current Conversion"_s : u"Update Roll to Current Conversion"_s;
     });
