@@ -42,6 +42,7 @@
 #include "app/document/Observed.h"
 #include "app/document/Progress.h"
 #include "app/document/RollAnalysis.h"
+#include "app/document/Revision.h"
 #include "app/document/Roll.h"
 #include "app/document/SearchHit.h"
 #include "app/document/StoreServices.h"
@@ -780,9 +781,10 @@ class RollStore : public QObject, public RollOpener {
     // ---- end of editing ----------------------------------------------------------
     // ---- shell top bar ----
   public:
-    // Sync from the top bar: asks first when fewer than two frames are
-    // selected; comes with settings sync and does nothing until then.
-    virtual void syncSettingsAsking() {}
+    // Sync from the top bar: with fewer than two frames selected asks the
+    // window to confirm the whole roll, else syncs every group to the other
+    // selected frames at once.
+    virtual void syncSettingsAsking();
 
   private:
     // ---- end of shell top bar ----
@@ -1463,6 +1465,63 @@ class RollStore : public QObject, public RollOpener {
     int folderShows_ = 0;
     int folderShown_ = 0;
     // ---- end of search, folder search and collections ----------------------
+    // ---- settings paste, sync and versions ----
+    // Settings travel between frames as settings groups (those a develop
+    // preset carries); no group holds a frame's film base, crop, dust spots
+    // or neutral point, so every target keeps its own. Paste and sync change
+    // each target directly, save every changed frame at once and undo as one
+    // step. Versions are the frame's saved states in the catalogue as the
+    // History panel lists them; restoring one is an ordinary edit of the
+    // current frame.
+  public:
+    using GroupList = std::vector<CorvelCore::PresetGroup>;
+
+    // The current frame's settings into `clipboard`; nothing without one.
+    void copySettings();
+    // The clipboard's groups (none given: every group) onto the selected
+    // frames as the step "Paste Settings"; nothing with an empty clipboard.
+    void pasteSettings(const std::optional<GroupList>& groups = std::nullopt);
+    // The current frame's groups onto `syncTargets` as the step "Sync", and
+    // tells how many frames it reached.
+    void syncSettings(bool wholeRoll, const std::optional<GroupList>& groups = std::nullopt);
+    // The frames a sync would change: the other selected frames, or with
+    // fewer than two selected (or `wholeRoll`) every other frame of the
+    // roll; unreadable frames left out.
+    FrameList syncTargets(bool wholeRoll) const;
+
+    // The frame's versions, newest first; empty without a catalogue id or
+    // catalogue, or when its history can't be read.
+    std::vector<Revision> revisions(const Frame& frame) const;
+    // Names the version; an empty name removes it. Failures reach the banner.
+    void nameVersion(const Revision& revision, const QString& name);
+    // What naming reads as after "Couldn't ".
+    static QString versionNameOperation(const QString& name);
+    // Restores a version's settings JSON (none: "Original", the automatic
+    // conversion) into the current frame as the step "Restore Version",
+    // keeping the frame's flat-field calibration. Needs the decoded scan.
+    void restoreVersion(const std::optional<std::string>& json);
+    // A preview of a version on the open scan, rendered on the viewer lane at
+    // `maxEdge` in Display P3; `done` gets a null image without a scan.
+    // Nothing of the store changes.
+    void renderVersion(const std::optional<std::string>& json, std::uint32_t maxEdge,
+                       std::function<void(QImage)> done);
+    // The settings of "Original": the defaults with the scan's guessed film
+    // type and the file's own orientation.
+    static CorvelCore::ConversionSettings originalSettings(const OpenedScan& scan);
+    // Moves the frames made with an older conversion process to the current
+    // one, saved at once, as one step ("Update to Current Conversion" for
+    // one frame, else "Update Roll to Current Conversion"). The edit mark
+    // and `userEdited` stay as they were.
+    void updateToCurrentProcess(const FrameList& frames);
+
+  private:
+    // Copies the groups of `source` into each readable target; the changed
+    // ones are confirmed, marked edited, saved and given undo steps grouped
+    // under `stepName`. Renders when the current frame is a target and makes
+    // all targets' thumbnails. True when a frame changed.
+    bool apply(const CorvelCore::ConversionSettings& source, const FrameList& targets,
+               const std::optional<GroupList>& groups, const QString& stepName);
+    // ---- end of settings paste, sync and versions ----
 
     StoreServices services_;
 };
