@@ -15,6 +15,7 @@
 #include "app/capture/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
+#include "app/export/ContactSheetSheet.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
@@ -240,8 +241,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     connect(&store, &RollStore::exportingChanged, filmstrip_, &FilmstripView::refreshExport);
 
     bindSheet(u"Export"_s, &RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged);
-    bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,
-              &RollStore::showContactSheetChanged);
+    ContactSheetSheet::follow(store, parts_.defaults, this);
+    addAction(ContactSheetSheet::makeAction(store, this));
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));
     bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
