@@ -443,13 +443,19 @@ void ContactSheetSheet::save() {
     refresh();
     QPointer<ContactSheetSheet> self(this);
     store_.exportContactSheet(toMaker(options_), destination, true, [self](const QStringList&) {
-        if (!self)
+        ContactSheetSheet* sheet = self.data();
+        if (sheet == nullptr)
             return;
-        self->working_ = false;
-        self->refresh();
-        if (!self->store_.contactSheetProblem())
-            self->accept();
+        sheet->finishSave();
     });
+}
+
+void ContactSheetSheet::finishSave() {
+    working_ = false;
+    refresh();
+    // A failed save leaves the sheet open with the store's problem line.
+    if (!store_.contactSheetProblem())
+        accept();
 }
 
 QAction* ContactSheetSheet::makeAction(RollStore& store, QObject* parent) {

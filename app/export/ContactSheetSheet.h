@@ -75,6 +75,7 @@ class ContactSheetSheet : public QDialog {
     // Texts and enabled states that follow the store and the options.
     void refresh();
     void save();
+    void finishSave();
 
     RollStore& store_;
     QSettings& defaults_;
