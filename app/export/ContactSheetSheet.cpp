@@ -112,7 +112,8 @@ int ContactSheetSheet::frameCount() const {
 }
 
 void ContactSheetSheet::build() {
-    setFixedWidth(sheetWidth);
+    // 840 points of content inside the padding.
+    setFixedWidth(sheetWidth + 2 * padding);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(padding, padding, padding, padding);
     whole->setSpacing(16);

@@ -33,6 +33,7 @@ class ContactSheetSheet : public QDialog {
     Q_OBJECT
 
   public:
+    // The content's width, inside the padding.
     static constexpr int sheetWidth = 840;
     static constexpr int padding = 22;
     static constexpr int formWidth = 480;

@@ -79,7 +79,7 @@ class ContactSheetSheetTest : public QObject {
         ContactSheetSheet sheet(setup.store, setup.defaults, setup.fixture.dialogs);
         QCOMPARE(part<QLabel>(sheet, u"intro"_s)->text(),
                  u"Lay out 40 frames on pages \u2014 print the PDF from your PDF viewer."_s);
-        QCOMPARE(sheet.width(), ContactSheetSheet::sheetWidth);
+        QCOMPARE(sheet.width(), ContactSheetSheet::sheetWidth + 2 * ContactSheetSheet::padding);
         QCOMPARE(sheet.preview().size(), QSize(640, 828));
         QCOMPARE(sheet.options(), Options{});
         QCOMPARE(part<QToolButton>(sheet, u"previousPage"_s)->toolTip(), u"Previous page"_s);
