@@ -8,6 +8,7 @@
 
 #include "app/document/FramesModel.h"
 #include "app/document/RollStore.h"
+#include "app/export/ContactSheetWriter.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Clock.h"
@@ -53,7 +54,10 @@ int main(int argc, char** argv) {
     ClientImageEngine engine;
     QtDialogs dialogs;
     DesktopOpener opener;
+    // Contact sheets are written by the real maker; it outlives the store.
+    ContactSheetWriter contactSheets(engine, jobs);
     RollStore store(StoreServices{engine, clock, jobs, dialogs, opener});
+    store.setContactSheetMaker(&contactSheets);
     QSettings& defaults = AppDefaults::store();
     LayoutStore layout(defaults, arguments, dialogs);
     FolderBrowser folderBrowser;

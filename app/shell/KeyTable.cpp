@@ -28,6 +28,7 @@ constexpr std::array entries{
     Entry{u"export", u"⇧⌘E"},
     Entry{u"undo", u"⌘Z"},
     Entry{u"renameFrames", u"⇧⌘R"},
+    Entry{u"exportContactSheet", u"⇧⌘P"},
 };
 
 }  // namespace

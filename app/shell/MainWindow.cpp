@@ -17,6 +17,7 @@
 #include "app/editing/UndoManager.h"
 #include "app/inspector/InspectorView.h"
 #include "app/export/ExportSheet.h"
+#include "app/export/ContactSheetSheet.h"
 #include "app/preferences/Training.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
@@ -245,8 +246,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
 
     ExportSheet::follow(store, parts_.defaults, this);
     addAction(ExportSheet::makeAction(store, this));
-    bindSheet(u"Contact Sheet"_s, &RollStore::showContactSheet, &RollStore::setShowContactSheet,
-              &RollStore::showContactSheetChanged);
+    ContactSheetSheet::follow(store, parts_.defaults, this);
+    addAction(ContactSheetSheet::makeAction(store, this));
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));
     bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);

@@ -1,0 +1,267 @@
+#include "app/export/ContactSheetWriter.h"
+
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <utility>
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QThreadPool>
+
+#include "app/export/ContactSheetLayout.h"
+#include "app/export/ContactSheetPage.h"
+#include "app/services/ImageEngine.h"
+#include "app/services/Jobs.h"
+#include "app/services/Trouble.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ContactSheet {
+
+namespace {
+
+constexpr double jpegDotsPerInch = 300;
+constexpr int jpegQuality = 92;
+constexpr int dotsPerMetre = 11811;  // 300 dpi
+
+bool endsWithAny(const QString& path, std::initializer_list<QStringView> endings) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (!path.contains(u'.') || QFileInfo(path).fileName().endsWith(u'.'))
+        return false;
+    for (QStringView ending : endings)
+        if (suffix == ending)
+            return true;
+    return false;
+}
+
+// "“Roll.pdf” couldn't be saved in “Exports”." and the system's reason.
+QString couldNotSave(const QString& path, const QString& reason) {
+    const QFileInfo file(path);
+    QString why = Trouble::plainWriteError(reason);
+    if (!why.isEmpty() && !why.endsWith(u'.'))
+        why += u'.';
+    return u"\u201c"_s + file.fileName() + u"\u201d couldn't be saved in \u201c"_s + file.absoluteDir().dirName() +
+           u"\u201d. "_s + why;
+}
+
+std::vector<Cell> cellsOf(const std::vector<ContactSheetItem>& items, const std::vector<QImage>& pictures,
+                          std::pair<std::size_t, std::size_t> range) {
+    std::vector<Cell> cells;
+    for (std::size_t i = range.first; i < range.second; ++i)
+        cells.push_back({&items[i], i < pictures.size() ? pictures[i] : QImage()});
+    return cells;
+}
+
+std::expected<QStringList, QString> writePdf(const std::vector<ContactSheetItem>& items,
+                                             const std::vector<QImage>& pictures, const QString& title,
+                                             const QString& subtitle, const Options& options, const QString& to) {
+    const Layout layout(options);
+    const auto cut = pages(items.size(), layout.framesPerPage());
+    const QString path = pdfPath(to);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::unexpected(couldNotSave(path, file.errorString()));
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(72);
+        pdf.setCreator(u"Orvane"_s);
+        pdf.setTitle(title);
+        const QSizeF portrait(std::min(layout.pageWidth, layout.pageHeight),
+                              std::max(layout.pageWidth, layout.pageHeight));
+        pdf.setPageLayout(QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                      options.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            return std::unexpected(couldNotSave(path, file.errorString()));
+        for (std::size_t page = 0; page < cut.size(); ++page) {
+            if (page > 0)
+                pdf.newPage();
+            const std::vector<Cell> cells = cellsOf(items, pictures, cut[page]);
+            draw(painter, cells, layout, options, title, pageSubtitle(subtitle, page + 1, cut.size()));
+        }
+        painter.end();
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit())
+        return std::unexpected(couldNotSave(path, file.errorString()));
+    return QStringList{path};
+}
+
+std::expected<QStringList, QString> writeJpegs(const std::vector<ContactSheetItem>& items,
+                                               const std::vector<QImage>& pictures, const QString& title,
+                                               const QString& subtitle, const Options& options, const QString& to) {
+    const Layout layout(options);
+    const auto cut = pages(items.size(), layout.framesPerPage());
+    // Every page waits, written but uncommitted, until the last is done.
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (std::size_t page = 0; page < cut.size(); ++page) {
+        QImage image(layout.pixelWidth(jpegDotsPerInch), layout.pixelHeight(jpegDotsPerInch), QImage::Format_RGB32);
+        if (image.isNull())
+            continue;  // too large to make: the page is left out
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        image.setColorSpace(QColorSpace::SRgb);
+        {
+            QPainter painter(&image);
+            painter.scale(jpegDotsPerInch / 72, jpegDotsPerInch / 72);
+            const std::vector<Cell> cells = cellsOf(items, pictures, cut[page]);
+            draw(painter, cells, layout, options, title, pageSubtitle(subtitle, page + 1, cut.size()));
+        }
+        const QString path = jpegPath(to, page + 1, cut.size());
+        auto file = std::make_unique<QSaveFile>(path);
+        if (!file->open(QIODevice::WriteOnly))
+            return std::unexpected(couldNotSave(path, file->errorString()));
+        QImageWriter writer(file.get(), "jpeg");
+        writer.setQuality(jpegQuality);
+        if (!writer.write(image))
+            return std::unexpected(
+                couldNotSave(path, file->error() != QFileDevice::NoError ? file->errorString() : writer.errorString()));
+        files.push_back(std::move(file));
+    }
+    QStringList written;
+    for (const std::unique_ptr<QSaveFile>& file : files) {
+        const QString path = file->fileName();
+        if (!file->commit()) {
+            // Take back what this save has already put in place.
+            for (const QString& done : std::as_const(written))
+                QFile::remove(done);
+            return std::unexpected(couldNotSave(path, file->errorString()));
+        }
+        written << path;
+    }
+    return written;
+}
+
+}  // namespace
+
+QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint32_t maxEdge) {
+    std::shared_ptr<const OpenedScan> scan;
+    try {
+        scan = engine.open(item.url, true);
+    } catch (...) {
+        return {};
+    }
+    if (!scan)
+        return {};
+    const CorvelCore::PreviewImage preview =
+        scan->renderPreview(item.settings, item.analysis, maxEdge, CorvelCore::OutputSpace::srgb);
+    const auto width = static_cast<int>(preview.width);
+    const auto height = static_cast<int>(preview.height);
+    const std::optional<std::span<const std::uint8_t>> pixels = preview.pixels();
+    if (width <= 0 || height <= 0 || !pixels)
+        return {};
+    QImage picture(width, height, QImage::Format_RGBX8888);
+    if (picture.isNull())
+        return {};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = pixels->data() + std::size_t(y) * std::size_t(width) * 4;
+        uchar* to = picture.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            to[4 * x] = from[4 * x];
+            to[4 * x + 1] = from[4 * x + 1];
+            to[4 * x + 2] = from[4 * x + 2];
+            to[4 * x + 3] = 0xff;  // the fourth byte carries nothing
+        }
+    }
+    picture.setColorSpace(QColorSpace::SRgb);
+    return picture;
+}
+
+std::vector<QImage> renderPictures(const ImageEngine& engine, const std::vector<ContactSheetItem>& items,
+                                   std::uint32_t maxEdge, const std::function<void(int, int)>& progress,
+                                   int atOnce) {
+    std::vector<QImage> pictures(items.size());
+    std::mutex finishing;
+    int finished = 0;
+    const int total = static_cast<int>(items.size());
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(atOnce, 1));
+    // The pool starts its work in the order it was given.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        pool.start([&, i] {
+            QImage picture = render(engine, items[i], maxEdge);
+            const std::lock_guard lock(finishing);
+            pictures[i] = std::move(picture);
+            ++finished;
+            if (progress)
+                progress(finished, total);
+        });
+    }
+    pool.waitForDone();
+    return pictures;
+}
+
+std::expected<QStringList, QString> writePages(const std::vector<ContactSheetItem>& items,
+                                               const std::vector<QImage>& pictures, const QString& title,
+                                               const QString& subtitle, const Options& options, const QString& to) {
+    if (items.empty())
+        return std::unexpected(u"There are no frames to put on the sheet."_s);
+    return options.format == Format::pdf ? writePdf(items, pictures, title, subtitle, options, to)
+                                         : writeJpegs(items, pictures, title, subtitle, options, to);
+}
+
+QString pdfPath(const QString& to) {
+    return endsWithAny(to, {u"pdf"}) ? to : to + u".pdf"_s;
+}
+
+QString jpegPath(const QString& to, std::size_t page, std::size_t of) {
+    const bool named = endsWithAny(to, {u"jpg", u"jpeg"});
+    if (of < 2)
+        return named ? to : to + u".jpg"_s;
+    const QString base = named ? to.left(to.size() - QFileInfo(to).suffix().size() - 1) : to;
+    return base + u'-' + QString::number(page) + u".jpg"_s;
+}
+
+QString freeBase(const QString& base, int pages) {
+    const QFileInfo info(base);
+    const QDir folder = info.dir();
+    const QString name = info.fileName();
+    const int count = std::max(pages, 1);
+    for (int attempt = 1;; ++attempt) {
+        const QString candidate = attempt == 1 ? name : name + u' ' + QString::number(attempt);
+        bool free = true;
+        for (int k = 1; k <= count && free; ++k)
+            free = !QFileInfo::exists(folder.filePath(candidate + u'-' + QString::number(k) + u".jpg"_s));
+        if (free)
+            return folder.filePath(candidate);
+    }
+}
+
+}  // namespace ContactSheet
+
+ContactSheetWriter::ContactSheetWriter(const ImageEngine& engine, Jobs& jobs, QObject* parent)
+    : QObject(parent), engine_(engine), jobs_(jobs) {}
+
+void ContactSheetWriter::make(std::vector<ContactSheetItem> items, const QString& title, const QString& subtitle,
+                              const ContactSheetOptions& options, const QString& to, Progress progress, Done done) {
+    const ImageEngine* engine = &engine_;
+    jobs_.run(
+        Lane::utility, this,
+        [engine, items = std::move(items), title, subtitle, options = ContactSheet::fromMaker(options), to,
+         progress = std::move(progress)]() -> std::expected<QStringList, QString> {
+            if (items.empty())
+                return ContactSheet::writePages(items, {}, title, subtitle, options, to);
+            const ContactSheet::Layout layout(options);
+            const std::vector<QImage> pictures =
+                ContactSheet::renderPictures(*engine, items, ContactSheet::pictureEdge(layout), progress);
+            return ContactSheet::writePages(items, pictures, title, subtitle, options, to);
+        },
+        [done = std::move(done)](std::expected<std::expected<QStringList, QString>, QString> result) {
+            if (!done)
+                return;
+            if (!result)
+                done(std::unexpected(result.error()));
+            else
+                done(std::move(*result));
+        });
+}
