@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include "app/document/FolderPaths.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -122,4 +123,10 @@ QString Roll::subtitle() const {
     if (date_)
         parts << date_->label();
     return parts.join(u" \u00B7 "_s);
+}
+
+std::optional<std::string> Roll::filmStock() const {
+    if (customStock())
+        return customStock()->toStdString();
+    return CorvelCore::filmStockName(FolderPaths::lastComponent(folder()).toStdString());
 }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QObject>
@@ -65,6 +66,8 @@ class Roll : public QObject {
 
     // The roll folder: the roll's identity.
     const QString& folder() const { return folder_; }
+    // The roll's film stock: its own, else the one its folder's name names.
+    std::optional<std::string> filmStock() const;
 
     // The custom title, else the folder's name.
     QString name() const;

@@ -103,13 +103,6 @@ std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore
     return frame;
 }
 
-// The roll's film stock: its own, else the one its folder's name names.
-std::optional<std::string> rollStock(const Roll& roll) {
-    if (roll.customStock())
-        return roll.customStock()->toStdString();
-    return CorvelCore::filmStockName(FolderPaths::lastComponent(roll.folder()).toStdString());
-}
-
 void readTiming(int frames, const QElapsedTimer& since) {
     if (Timing::on())
         Timing::line(QString::asprintf("roll read: %d frames in %.0f ms", frames,
@@ -174,7 +167,7 @@ void RollStore::ensureLoaded(Roll& roll) {
 }
 
 void RollStore::syncFilmStock(Roll& roll) {
-    const std::optional<std::string> stock = rollStock(roll);
+    const std::optional<std::string> stock = roll.filmStock();
     for (const std::shared_ptr<Frame>& frame : roll.frames()) {
         if (frame->settings().processVersion < 2 || frame->settings().filmStock == stock)
             continue;

@@ -16,17 +16,6 @@
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;
 
-namespace {
-
-// The film stock of the roll: its own, else the one its folder's name names.
-std::optional<std::string> stockOf(const Roll& roll) {
-    if (roll.customStock())
-        return roll.customStock()->toStdString();
-    return CorvelCore::filmStockName(FolderPaths::lastComponent(roll.folder()).toStdString());
-}
-
-}  // namespace
-
 // ---- The version list --------------------------------------------------------
 
 std::vector<Revision> RollStore::revisions(const Frame& frame) const {
@@ -127,7 +116,7 @@ void RollStore::updateToCurrentProcess(const FrameList& frames) {
                 return std::ranges::find(roll->frames(), frame) != roll->frames().end();
             });
             if (holder != rolls_.end())
-                settings.filmStock = stockOf(**holder);
+                settings.filmStock = (*holder)->filmStock();
             frame->setSettings(std::move(settings));
             // Measured again under the new process at the next render.
             frame->setAnalysis(std::nullopt);

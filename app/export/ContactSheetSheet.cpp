@@ -28,6 +28,7 @@
 #include "app/export/ContactSheetWriter.h"
 #include "app/services/Dialogs.h"
 #include "app/shell/KeyTable.h"
+#include "app/shell/SheetFlag.h"
 #include "app/shell/Segmented.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
@@ -459,12 +460,14 @@ void ContactSheetSheet::finishSave() {
         accept();
 }
 
+namespace {
+constexpr SheetFlag contactSheetFlag{&RollStore::showContactSheet, &RollStore::setShowContactSheet,
+                                     &RollStore::showContactSheetChanged};
+}  // namespace
+
 QAction* ContactSheetSheet::makeAction(RollStore& store, QObject* parent) {
-    auto* action = new QAction(u"Export Contact Sheet\u2026"_s, parent);
-    action->setObjectName(u"exportContactSheet"_s);
-    action->setShortcut(KeyTable::sequence(u"exportContactSheet"));
-    QObject::connect(action, &QAction::triggered, &store, [&store] { store.setShowContactSheet(true); });
-    return action;
+    return sheetAction(store, parent, u"Export Contact Sheet\u2026"_s, u"exportContactSheet"_s,
+                       u"exportContactSheet", contactSheetFlag);
 }
 
 void ContactSheetSheet::follow(RollStore& store, QSettings& defaults, QWidget* window, Dialogs* dialogs) {
@@ -473,20 +476,7 @@ void ContactSheetSheet::follow(RollStore& store, QSettings& defaults, QWidget* w
         own = std::make_shared<QtDialogs>(window);
         dialogs = own.get();
     }
-    auto shown = std::make_shared<QPointer<ContactSheetSheet>>();
-    auto present = [&store, &defaults, window, dialogs, own, shown] {
-        if (store.showContactSheet() && !*shown) {
-            auto* sheet = new ContactSheetSheet(store, defaults, *dialogs, window);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->setWindowModality(Qt::WindowModal);
-            QObject::connect(sheet, &QDialog::finished, &store, [&store] { store.setShowContactSheet(false); });
-            *shown = sheet;
-            sheet->open();
-        } else if (ContactSheetSheet* open = *shown; !store.showContactSheet() && open != nullptr && open->isVisible()) {
-            open->reject();
-        }
-    };
-    QObject::connect(&store, &RollStore::showContactSheetChanged, window, present);
-    if (store.showContactSheet())
-        QMetaObject::invokeMethod(window, present, Qt::QueuedConnection);
+    presentWhileSet(store, window, contactSheetFlag, [&store, &defaults, window, dialogs, own] {
+        return new ContactSheetSheet(store, defaults, *dialogs, window);
+    });
 }

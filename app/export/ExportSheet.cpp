@@ -23,6 +23,7 @@
 #include "app/document/RollStore.h"
 #include "app/services/Dialogs.h"
 #include "app/shell/KeyTable.h"
+#include "app/shell/SheetFlag.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 
@@ -504,32 +505,15 @@ void ExportSheet::startExport() {
     accept();
 }
 
+namespace {
+constexpr SheetFlag exportFlag{&RollStore::showExport, &RollStore::setShowExport, &RollStore::showExportChanged};
+}  // namespace
+
 QAction* ExportSheet::makeAction(RollStore& store, QObject* parent) {
-    auto* action = new QAction(u"Export\u2026"_s, parent);
-    action->setObjectName(u"exportFrames"_s);
-    action->setShortcut(KeyTable::sequence(u"export"));
-    QObject::connect(action, &QAction::triggered, &store, [&store] { store.setShowExport(true); });
-    return action;
+    return sheetAction(store, parent, u"Export\u2026"_s, u"exportFrames"_s, u"export", exportFlag);
 }
 
 void ExportSheet::follow(RollStore& store, QSettings& defaults, QWidget* window) {
-    auto shown = std::make_shared<QPointer<ExportSheet>>();
-    auto present = [&store, &defaults, window, shown] {
-        ExportSheet* open = *shown;
-        // A sheet that closed but is not deleted yet does not count.
-        const bool onScreen = open != nullptr && open->isVisible();
-        if (store.showExport() && !onScreen) {
-            auto* sheet = new ExportSheet(store, defaults, window);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->setWindowModality(Qt::WindowModal);
-            QObject::connect(sheet, &QDialog::finished, &store, [&store] { store.setShowExport(false); });
-            *shown = sheet;
-            sheet->open();
-        } else if (!store.showExport() && onScreen) {
-            open->reject();
-        }
-    };
-    QObject::connect(&store, &RollStore::showExportChanged, window, present);
-    if (store.showExport())
-        QMetaObject::invokeMethod(window, present, Qt::QueuedConnection);
+    presentWhileSet(store, window, exportFlag,
+                    [&store, &defaults, window] { return new ExportSheet(store, defaults, window); });
 }

@@ -22,6 +22,7 @@
 #include "app/rename/RenameFolder.h"
 #include "app/services/Jobs.h"
 #include "app/shell/KeyTable.h"
+#include "app/shell/SheetFlag.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 
@@ -309,28 +310,15 @@ void RenameSheet::renameClicked() {
     refresh();
 }
 
+namespace {
+constexpr SheetFlag renameFlag{&RollStore::showRename, &RollStore::setShowRename, &RollStore::showRenameChanged};
+}  // namespace
+
 QAction* RenameSheet::makeAction(RollStore& store, QObject* parent) {
-    auto* action = new QAction(u"Rename Frames\u2026"_s, parent);
-    action->setObjectName(u"renameFrames"_s);
-    action->setShortcut(KeyTable::sequence(u"renameFrames"));
-    QObject::connect(action, &QAction::triggered, &store, [&store] { store.setShowRename(true); });
-    return action;
+    return sheetAction(store, parent, u"Rename Frames\u2026"_s, u"renameFrames"_s, u"renameFrames", renameFlag);
 }
 
 void RenameSheet::follow(RollStore& store, QSettings& defaults, QWidget* window) {
-    auto shown = std::make_shared<QPointer<RenameSheet>>();
-    auto present = [&store, &defaults, window, shown] {
-        if (store.showRename() && !*shown) {
-            auto* sheet = new RenameSheet(store, defaults, window);
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->setWindowModality(Qt::WindowModal);
-            QObject::connect(sheet, &QDialog::finished, &store, [&store] { store.setShowRename(false); });
-            *shown = sheet;
-            sheet->open();
-        } else if (RenameSheet* open = *shown; !store.showRename() && open != nullptr && open->isVisible()) {
-            open->reject();
-        }
-    };
-    QObject::connect(&store, &RollStore::showRenameChanged, window, present);
-    if (store.showRename()) QMetaObject::invokeMethod(window, present, Qt::QueuedConnection);
+    presentWhileSet(store, window, renameFlag,
+                    [&store, &defaults, window] { return new RenameSheet(store, defaults, window); });
 }
