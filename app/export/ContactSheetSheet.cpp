@@ -27,6 +27,7 @@
 #include "app/export/ContactSheetPage.h"
 #include "app/export/ContactSheetWriter.h"
 #include "app/services/Dialogs.h"
+#include "app/shell/Labels.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/SheetFlag.h"
 #include "app/shell/Segmented.h"
@@ -37,16 +38,6 @@ using namespace Qt::StringLiterals;
 using namespace ContactSheet;
 
 namespace {
-
-QLabel* textLabel(const QString& text, int pixels, const QColor& colour, QWidget* parent,
-                  QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
 
 // The heading's mark: a grid of three by two frames in the accent colour.
 QPixmap gridMark(int pixels, qreal ratio) {

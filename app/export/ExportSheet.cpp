@@ -22,6 +22,7 @@
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/Dialogs.h"
+#include "app/shell/Labels.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/SheetFlag.h"
 #include "app/shell/Symbols.h"
@@ -46,29 +47,6 @@ constexpr double cropHeightShare = 0.85;
 constexpr double jpegBytes = 0.6;
 constexpr double tiffBytes = 6 * 0.75;
 constexpr double pngBytes = 6 * 0.8;
-
-QLabel* textLabel(const QString& text, int pixels, const QColor& colour, QWidget* parent,
-                  QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-void setColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-QLabel* symbolLabel(QStringView symbol, int pixels, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(symbol, pixels, colour, parent->devicePixelRatioF()));
-    label->setFixedSize(pixels, pixels);
-    return label;
-}
 
 // One line shortened in the middle to `width`; the whole text is the tooltip.
 void setElided(QLabel* label, const QString& text, int width) {
@@ -464,7 +442,7 @@ void ExportSheet::refresh() {
     // Destination and the warning about the roll's own folder.
     const std::shared_ptr<Roll> roll = store_.roll();
     setElided(destination_, folder_ ? FolderPaths::lastComponent(*folder_) : u"Choose\u2026"_s, destinationWidth);
-    setColour(destination_, folder_ ? Theme::text() : Theme::secondary());
+    setTextColour(destination_, folder_ ? Theme::text() : Theme::secondary());
     warning_->setVisible(folder_ && roll && FolderPaths::cleaned(*folder_) == FolderPaths::cleaned(roll->folder()));
 
     // Summary.

@@ -21,6 +21,7 @@
 #include "app/document/RollStore.h"
 #include "app/rename/RenameFolder.h"
 #include "app/services/Jobs.h"
+#include "app/shell/Labels.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/SheetFlag.h"
 #include "app/shell/Symbols.h"
@@ -39,23 +40,6 @@ constexpr int previewPadding = 10;
 // What is left of the sheet's width for a new name in a preview row.
 constexpr int newNameWidth = RenameSheet::sheetWidth - 2 * RenameSheet::sheetPadding - 2 * previewPadding -
                              oldNameWidth - 2 * rowSpacing - arrowSize;
-
-QLabel* textLabel(const QString& text, int pixels, const QColor& colour, QWidget* parent,
-                  QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(pixels, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
-}
-
-QLabel* symbolLabel(QStringView symbol, int pixels, const QColor& colour, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setPixmap(Symbols::pixmap(symbol, pixels, colour, parent->devicePixelRatioF()));
-    label->setFixedSize(pixels, pixels);
-    return label;
-}
 
 QFont monospaced(int pixels) {
     QFont font(u"DejaVu Sans Mono"_s);

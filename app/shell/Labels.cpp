@@ -1,0 +1,27 @@
+#include "app/shell/Labels.h"
+
+#include <QLabel>
+#include <QPalette>
+
+#include "app/shell/Symbols.h"
+#include "app/shell/Theme.h"
+
+QLabel* textLabel(const QString& text, int pixels, const QColor& colour, QWidget* parent, QFont::Weight weight) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Theme::font(pixels, weight));
+    setTextColour(label, colour);
+    return label;
+}
+
+QLabel* symbolLabel(QStringView symbol, int pixels, const QColor& colour, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(Symbols::pixmap(symbol, pixels, colour, parent->devicePixelRatioF()));
+    label->setFixedSize(pixels, pixels);
+    return label;
+}
+
+void setTextColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
