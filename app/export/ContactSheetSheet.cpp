@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/document/DisplayImage.h"
 #include "app/document/RollStore.h"
 #include "app/export/ContactSheetLayout.h"
 #include "app/export/ContactSheetPage.h"
@@ -63,12 +64,6 @@ QToolButton* plainButton(const QString& symbol, const QString& help, QWidget* pa
     button->setToolTip(help);
     button->setAccessibleName(help);
     return button;
-}
-
-QImage inSrgb(QImage image) {
-    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
-        image.convertToColorSpace(QColorSpace::SRgb);
-    return image;
 }
 
 }  // namespace
@@ -329,7 +324,7 @@ void ContactSheetSheet::updatePreview() {
     std::vector<Cell> cells;
     if (!cut.empty()) {
         for (std::size_t i = cut[std::size_t(shown)].first; i < cut[std::size_t(shown)].second; ++i)
-            cells.push_back({&source->items[i], i < source->thumbnails.size() ? inSrgb(source->thumbnails[i]) : QImage()});
+            cells.push_back({&source->items[i], i < source->thumbnails.size() ? DisplayImage::forView(source->thumbnails[i]) : QImage()});
     }
     const double scale = previewWidth / layout.pageWidth;
     QImage image(previewWidth, int(layout.pageHeight * scale), QImage::Format_RGB32);

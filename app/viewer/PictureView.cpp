@@ -30,9 +30,11 @@ const QString splitHelp =
 PictureView::PictureView(RollStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(u"picture"_s);
     setMouseTracking(true);
-    connect(&store_, &RollStore::afterChanged, this, &PictureView::takeImages);
-    connect(&store_, &RollStore::beforeChanged, this, &PictureView::takeImages);
-    connect(&store_, &RollStore::dustViewChanged, this, &PictureView::takeImages);
+    // Each image is converted for the screen once, when it changes: a new
+    // after image while dragging a slider leaves the before image alone.
+    connect(&store_, &RollStore::afterChanged, this, [this] { takeImage(after_, store_.after()); });
+    connect(&store_, &RollStore::beforeChanged, this, [this] { takeImage(before_, store_.before()); });
+    connect(&store_, &RollStore::dustViewChanged, this, [this] { takeImage(dust_, store_.dustView()); });
     for (auto changed : {&RollStore::viewModeChanged, &RollStore::splitChanged, &RollStore::dustModeChanged,
                          &RollStore::dustVisualizeChanged})
         connect(&store_, changed, this, qOverload<>(&QWidget::update));
@@ -41,14 +43,15 @@ PictureView::PictureView(RollStore& store, QWidget* parent) : QWidget(parent), s
         if (key == u"cropGrid"_s && cropOverlay_)
             cropOverlay_->setShowGrid(LivePreference::read(key, true));
     });
-    takeImages();
-    followModes();
-}
-
-void PictureView::takeImages() {
     after_ = DisplayImage::forView(store_.after());
     before_ = DisplayImage::forView(store_.before());
     dust_ = DisplayImage::forView(store_.dustView());
+    placeOverlay();
+    followModes();
+}
+
+void PictureView::takeImage(QImage& shown, const QImage& image) {
+    shown = DisplayImage::forView(image);
     placeOverlay();
     update();
 }

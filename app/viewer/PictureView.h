@@ -53,7 +53,7 @@ class PictureView : public QWidget {
     bool event(QEvent* event) override;
 
   private:
-    void takeImages();
+    void takeImage(QImage& shown, const QImage& image);
     void followModes();
     void placeOverlay();
     void hoverAt(const QPointF& point, bool inside);
