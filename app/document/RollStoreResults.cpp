@@ -14,17 +14,6 @@ namespace {
 const QString offlineProblem =
     u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or locate the folder from Film Rolls."_s;
 
-QString trimmedQuery(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (from < to && blank(text[from]))
-        ++from;
-    while (to > from && blank(text[to - 1]))
-        --to;
-    return text.sliced(from, to - from);
-}
-
 }  // namespace
 
 HitList RollStore::hits(const std::vector<CorvelCore::FoundImage>& found,
@@ -63,7 +52,7 @@ HitList RollStore::hits(const std::vector<CorvelCore::FoundImage>& found,
 
 void RollStore::resultsChanged() {
     if (!search_.isEmpty()) {
-        presentResults(searchResults_, u"\u201C"_s + trimmedQuery(search_) + u"\u201D"_s);
+        presentResults(searchResults_, u"\u201C"_s + searchQuery(search_) + u"\u201D"_s);
         return;
     }
     if (collection_) {
