@@ -1523,5 +1523,14 @@ class RollStore : public QObject, public RollOpener {
                const std::optional<GroupList>& groups, const QString& stepName);
     // ---- end of settings paste, sync and versions ----
 
+    // ---- Heal tab ----
+  public:
+    // Clear Marks: the marks and their search state go; nothing is healed
+    // and no undo step is made.
+    void clearMarks();
+
+  private:
+    // ---- end of Heal tab ----
+
     StoreServices services_;
 };

@@ -22,6 +22,9 @@
 #include "app/shell/PanelSection.h"
 #include "app/shell/Segmented.h"
 #include "app/shell/Theme.h"
+#include "app/inspector/CropPanel.h"
+#include "app/inspector/DustPanel.h"
+#include "app/inspector/ToolTab.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -244,11 +247,11 @@ QWidget* InspectorView::buildContent() {
         case 0:
             return buildAdjust(frame);
         case 2:
-            tab = Inspector::placeholderTab(u"Crop"_s);
+            tab = Inspector::toolTab(new CropPanel(store_, frame, [this] { store_.setInspectorTab(0); }));
             tab->setObjectName(u"cropTab"_s);
             break;
         case 3:
-            tab = Inspector::placeholderTab(u"Heal"_s);
+            tab = Inspector::toolTab(new DustPanel(store_, frame));
             tab->setObjectName(u"healTab"_s);
             break;
         case 4:

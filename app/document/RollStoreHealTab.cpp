@@ -1,0 +1,5 @@
+#include "app/document/RollStore.h"
+
+void RollStore::clearMarks() {
+    clearDustCandidates();
+}
