@@ -41,7 +41,7 @@ QString moreMarked(int more);
 QString spotDetail(const CorvelCore::Spot& spot, float longEdge);
 // The spot editor's hint.
 QString spotHint(bool fill);
-// The spot editor's and the brush's Radius help.
+// The spot editor's Radius help: a stroke's half width, else a radius.
 QString spotRadiusHelp(const CorvelCore::Spot& spot);
 
 }  // namespace HealText
