@@ -257,6 +257,7 @@ CropPanel::CropPanel(RollStore& store, std::shared_ptr<Frame> frame, std::functi
     grid_->setObjectName(u"showGrid"_s);
     grid_->setFont(Theme::font(12));
     grid_->setToolTip(u"Shows a rule-of-thirds grid inside the crop."_s);
+    tint(grid_, Theme::text());
     grid_->setChecked(LivePreference::read(gridKey, true));
     connect(grid_, &QCheckBox::toggled, this, [](bool on) { LivePreference::write(gridKey, on); });
     connect(&LivePreference::shared(), &LivePreference::changed, grid_, [this](const QString& key) {

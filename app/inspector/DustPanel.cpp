@@ -67,6 +67,9 @@ DustPanel::DustPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* pa
     visualize_ = new QCheckBox(u"Visualize dust"_s, body);
     visualize_->setObjectName(u"visualizeDust"_s);
     visualize_->setFont(Theme::font(12));
+    QPalette ink = visualize_->palette();
+    ink.setColor(QPalette::WindowText, Theme::text());
+    visualize_->setPalette(ink);
     visualize_->setToolTip(
         u"Shows the frame as a dust map: what stands out from its surroundings is white on black, specks and also "
         "sharp edges and fine detail, so on a detailed frame look for small round spots. Sensitivity sets how faint "

@@ -99,6 +99,9 @@ LikelyDust::LikelyDust(RollStore& store, QWidget* parent) : QWidget(parent), sto
     header_ = new QLabel(marks_);
     header_->setObjectName(u"marksHeader"_s);
     header_->setFont(Theme::font(12, QFont::DemiBold));
+    QPalette ink = header_->palette();
+    ink.setColor(QPalette::WindowText, Theme::text());
+    header_->setPalette(ink);
     headerRow->addWidget(header_);
     headerRow->addStretch(1);
     marksColumn->addLayout(headerRow);

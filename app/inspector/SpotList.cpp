@@ -30,6 +30,9 @@ SpotList::SpotList(RollStore& store, std::shared_ptr<Frame> frame, QWidget* pare
     title_ = new QLabel(this);
     title_->setObjectName(u"spotsTitle"_s);
     title_->setFont(Theme::font(12, QFont::DemiBold));
+    QPalette ink = title_->palette();
+    ink.setColor(QPalette::WindowText, Theme::text());
+    title_->setPalette(ink);
     header->addWidget(title_);
     header->addStretch(1);
     clearAll_ = new QPushButton(u"Clear All"_s, this);
