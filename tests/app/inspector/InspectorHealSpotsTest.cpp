@@ -120,6 +120,24 @@ class InspectorHealSpotsTest : public QObject {
         QCOMPARE(role(list, 0, SpotListModel::StatusRole), u"Outside the crop"_s);
     }
 
+    // While the scan is being read its size is unknown: 0 px, and no spot
+    // can be placed on the picture.
+    void whileTheScanIsRead() {
+        HealSetup setup;
+        CorvelCore::ConversionSettings settings = setup.editing.frame(1)->settings();
+        settings.spots = {heal(0.5F, 0.5F, 0.004F)};
+        setup.editing.frame(1)->setSettings(settings);
+        setup.editing.fixture.engine.openLatch().hold();
+        setup.store.select(1);
+        SpotList* list = setup.list();
+        QCOMPARE(role(list, 0, SpotListModel::DetailRole), u"Heal · 0 px"_s);
+        QCOMPARE(role(list, 0, SpotListModel::StatusRole), u"Outside the crop"_s);
+        setup.editing.fixture.engine.openLatch().release();
+        setup.settle(0);
+        QCOMPARE(role(setup.list(), 0, SpotListModel::DetailRole), u"Heal · 2 px"_s);
+        QCOMPARE(role(setup.list(), 0, SpotListModel::StatusRole), u"Healed"_s);
+    }
+
     // Healing mark 3 of 5 leaves 1, 2, 4 and 5 and lists it last among
     // the spots, with its close-up already there.
     void healingOneMark() {
