@@ -22,6 +22,7 @@
 #include "app/shell/PanelSection.h"
 #include "app/shell/Segmented.h"
 #include "app/shell/Theme.h"
+#include "app/panels/AdjustPanels.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -282,6 +283,9 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
             section = new DetailSection(store_, frame, open, adjust);
         } else if (key == u"hsl" && mono) {
             continue;
+        } else if (key == u"levels" || key == u"curves" || key == u"hsl") {
+            section = new PanelSection(sectionTitle(key, mono), open, resetButton(key),
+                                       Panels::adjustPanel(store_, frame, key), adjust);
         } else {
             QWidget* accessory = Inspector::sectionReset(key) ? resetButton(key) : nullptr;
             section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);
