@@ -1522,6 +1522,16 @@ class RollStore : public QObject, public RollOpener {
     bool apply(const CorvelCore::ConversionSettings& source, const FrameList& targets,
                const std::optional<GroupList>& groups, const QString& stepName);
     // ---- end of settings paste, sync and versions ----
+    // ---- adjustment panels ----
+  public:
+    // `change` as an undo step of its own: the running merge ends first, so
+    // it never joins an edit made just before it, while edits right after it
+    // join its step. The step is named `name` when the settings changed.
+    // True when they did.
+    bool updateAsOwnStep(const SettingsChange& change, const QString& name);
+
+  private:
+    // ---- end of adjustment panels ----
 
     // ---- Heal tab ----
   public:

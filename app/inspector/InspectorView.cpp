@@ -25,6 +25,7 @@
 #include "app/inspector/CropPanel.h"
 #include "app/inspector/DustPanel.h"
 #include "app/inspector/ToolTab.h"
+#include "app/panels/AdjustPanels.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -285,6 +286,9 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
             section = new DetailSection(store_, frame, open, adjust);
         } else if (key == u"hsl" && mono) {
             continue;
+        } else if (key == u"levels" || key == u"curves" || key == u"hsl") {
+            section = new PanelSection(sectionTitle(key, mono), open, resetButton(key),
+                                       Panels::adjustPanel(store_, frame, key), adjust);
         } else {
             QWidget* accessory = Inspector::sectionReset(key) ? resetButton(key) : nullptr;
             section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);
