@@ -26,6 +26,8 @@
 #include "app/inspector/DustPanel.h"
 #include "app/inspector/ToolTab.h"
 #include "app/panels/AdjustPanels.h"
+#include "app/inspector/ConversionSection.h"
+#include "app/inspector/RollAnalysisSection.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -279,6 +281,10 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
         PanelSection* section = nullptr;
         if (key == u"tone") {
             section = new ToneSection(store_, frame, open, adjust);
+        } else if (key == u"conversion") {
+            section = new ConversionSection(store_, layout_, frame, open, adjust);
+        } else if (key == u"roll") {
+            section = new RollAnalysisSection(store_, open, adjust);
         } else if (key == u"color") {
             if (mono) continue;
             section = new ColorSection(store_, frame, open, adjust);
