@@ -1522,6 +1522,14 @@ class RollStore : public QObject, public RollOpener {
     bool apply(const CorvelCore::ConversionSettings& source, const FrameList& targets,
                const std::optional<GroupList>& groups, const QString& stepName);
     // ---- end of settings paste, sync and versions ----
+    // ---- library grid ----
+  public:
+    // The library grid asks for the thumbnail of a hit it draws; the store
+    // loads each hit's once (see `loadThumbnail`).
+    void requestThumbnail(const std::shared_ptr<SearchHit>& hit) { loadThumbnail(hit); }
+
+  private:
+    // ---- end of library grid ----
 
     StoreServices services_;
 };
