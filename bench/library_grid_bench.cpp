@@ -4,10 +4,9 @@
 // The store is the test fixture's, over the fake engine.
 #include <benchmark/benchmark.h>
 
-#include <string>
-
 #include <QApplication>
 #include <QTemporaryDir>
+#include <string>
 
 #include "app/browser/LibraryGridModel.h"
 #include "app/browser/LibraryGridView.h"
@@ -69,16 +68,14 @@ void BM_PaintScreen(benchmark::State& state) {
     b.present();
     b.grid.list()->doItemsLayout();
     QCoreApplication::processEvents();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(b.grid.grab());
+    for (auto _ : state) benchmark::DoNotOptimize(b.grid.grab());
 }
 BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     Bench made;
     shared = &made;

@@ -27,8 +27,8 @@ BrowseBar::BrowseBar(QWidget* parent) : QWidget(parent) {
     title->setObjectName(u"browseTitle"_s);
     title->setFont(Theme::font(12, QFont::Medium));
     words->addWidget(title);
-    auto* note = new QLabel(u"Looking changes nothing. Rating, tagging or editing a frame adds the folder as a roll."_s,
-                            this);
+    auto* note =
+        new QLabel(u"Looking changes nothing. Rating, tagging or editing a frame adds the folder as a roll."_s, this);
     note->setObjectName(u"browseNote"_s);
     note->setFont(Theme::font(10));
     note->setWordWrap(true);
@@ -45,8 +45,9 @@ BrowseBar::BrowseBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(addInside_);
     add_ = new PillButton(u"Add as Roll"_s, std::nullopt, true, this);
     add_->setObjectName(u"addAsRoll"_s);
-    add_->setToolTip(u"Adds this folder to your library as a roll, so Library search and the sidebar's views "
-                     u"include it. Nothing in the folder changes."_s);
+    add_->setToolTip(
+        u"Adds this folder to your library as a roll, so Library search and the sidebar's views "
+        u"include it. Nothing in the folder changes."_s);
     row->addWidget(add_);
     connect(add_, &QAbstractButton::clicked, this, &BrowseBar::addAsRoll);
     connect(addInside_, &QAbstractButton::clicked, this, &BrowseBar::addRollsInside);
@@ -54,8 +55,7 @@ BrowseBar::BrowseBar(QWidget* parent) : QWidget(parent) {
 
 void BrowseBar::setInside(std::optional<int> count) {
     const bool shows = count && *count >= 1;
-    if (shows)
-        addInside_->setText(GridTexts::addInside(*count));
+    if (shows) addInside_->setText(GridTexts::addInside(*count));
     addInside_->setVisible(shows);
 }
 

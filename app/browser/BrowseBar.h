@@ -3,9 +3,8 @@
 // it, "Add <n> Roll(s) Inside".
 #pragma once
 
-#include <optional>
-
 #include <QWidget>
+#include <optional>
 
 class QPushButton;
 class PillButton;

@@ -32,7 +32,8 @@ QAbstractButton* makeButton(EmptyAction action, int inside, QWidget* parent) {
             break;
         case EmptyAction::locate:
             button = new QPushButton(u"Locate\u2026"_s, parent);
-            button->setToolTip(u"Choose the roll's folder where it is now. Its edits, ratings and tags come with it."_s);
+            button->setToolTip(
+                u"Choose the roll's folder where it is now. Its edits, ratings and tags come with it."_s);
             break;
         case EmptyAction::openFolder:
             button = new PillButton(u"Open Folder of Scans\u2026"_s, u"folder"_s, true, parent);
@@ -106,21 +107,18 @@ EmptyGrid::EmptyGrid(QWidget* parent) : QWidget(parent) {
 
 QAbstractButton* EmptyGrid::button(EmptyAction action) const {
     for (const auto& [held, button] : buttons_)
-        if (held == action)
-            return button;
+        if (held == action) return button;
     return nullptr;
 }
 
 void EmptyGrid::showState(const EmptyState& state) {
-    if (shown_ && state == state_)
-        return;
+    if (shown_ && state == state_) return;
     shown_ = true;
     state_ = state;
     symbol_->setVisible(!state.spinner);
     spinner_->setVisible(state.spinner);
     symbol_->setProperty("symbol", state.symbol);
-    if (!state.spinner)
-        symbol_->setPixmap(Symbols::pixmap(state.symbol, 34, Theme::secondary(), devicePixelRatioF()));
+    if (!state.spinner) symbol_->setPixmap(Symbols::pixmap(state.symbol, 34, Theme::secondary(), devicePixelRatioF()));
     title_->setText(state.title);
     if (state.spinner) {
         title_->setFont(Theme::font(12));
@@ -132,8 +130,7 @@ void EmptyGrid::showState(const EmptyState& state) {
     message_->setVisible(state.message.has_value());
     message_->setText(state.message.value_or(QString()));
 
-    for (const auto& [action, button] : buttons_)
-        delete button;
+    for (const auto& [action, button] : buttons_) delete button;
     buttons_.clear();
     for (EmptyAction action : state.actions) {
         QAbstractButton* button = makeButton(action, state.inside, actions_);

@@ -3,10 +3,9 @@
 // still waiting for the folder index, a small spinner over one line.
 #pragma once
 
+#include <QWidget>
 #include <utility>
 #include <vector>
-
-#include <QWidget>
 
 #include "app/browser/GridContent.h"
 

@@ -1,7 +1,5 @@
 #include "app/browser/GridCellDelegate.h"
 
-#include <algorithm>
-
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -9,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+#include <algorithm>
 
 #include "app/browser/GridTexts.h"
 #include "app/browser/LibraryGridModel.h"
@@ -81,8 +80,7 @@ std::optional<int> starAt(const QRect& cell, const QPoint& point) {
     for (int star = 1; star <= 5; ++star) {
         // Each star takes the clicks of its whole step, gap included.
         const QRect target = starRect(cell, star).adjusted(-1, -2, 1, 2);
-        if (target.contains(point))
-            return star;
+        if (target.contains(point)) return star;
     }
     return std::nullopt;
 }
@@ -119,8 +117,7 @@ GridCellDelegate::GridCellDelegate(Actions actions, QObject* parent)
     : QStyledItemDelegate(parent), actions_(std::move(actions)) {}
 
 void GridCellDelegate::setCellWidth(int width) {
-    if (width == cellWidth_)
-        return;
+    if (width == cellWidth_) return;
     cellWidth_ = width;
     emit sizeHintChanged({});
 }
@@ -132,8 +129,7 @@ QSize GridCellDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&
 void GridCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const GridRow row = index.data(LibraryGridModel::RowRole).value<GridRow>();
     paintCell(*painter, option.rect, row);
-    if (actions_.painted)
-        actions_.painted(index.row());
+    if (actions_.painted) actions_.painted(index.row());
 }
 
 void GridCellDelegate::paintCell(QPainter& painter, const QRect& item, const GridRow& row) {
@@ -162,8 +158,7 @@ void GridCellDelegate::paintCell(QPainter& painter, const QRect& item, const Gri
         const std::optional<QString> problem = row.isHit && row.problem ? row.problem : row.unreadable;
         ThumbPlaceholder::paint(painter, picture, ThumbPlaceholder::lookFor(problem, row.isHit && row.offline));
     }
-    if (row.mixedFormats)
-        FormatBadge::paint(painter, picture, row.filePath);
+    if (row.mixedFormats) FormatBadge::paint(painter, picture, row.filePath);
     if (row.isHit && row.offline && !row.thumbnail.isNull()) {
         const QRect badge = offlineBadge(cell);
         painter.setPen(Qt::NoPen);
@@ -236,28 +231,22 @@ void GridCellDelegate::paintCell(QPainter& painter, const QRect& item, const Gri
 
 bool GridCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                    const QModelIndex& index) {
-    if (!index.isValid() || !event)
-        return false;
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
-        return false;
+    if (!index.isValid() || !event) return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton)
-        return false;
+    if (mouse->button() != Qt::LeftButton) return false;
     const QRect cell = GridCell::cellRect(option.rect);
     const QPoint at = mouse->position().toPoint();
     const std::optional<int> star = GridCell::starAt(cell, at);
     const bool onDot = GridCell::labelDot(cell).adjusted(-2, -2, 2, 2).contains(at);
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (!star && !onDot && actions_.open)
-            actions_.open(index.row());
+        if (!star && !onDot && actions_.open) actions_.open(index.row());
         return true;
     }
     if (star) {
-        if (actions_.star)
-            actions_.star(index.row(), *star);
+        if (actions_.star) actions_.star(index.row(), *star);
     } else if (onDot) {
-        if (actions_.labelMenu)
-            actions_.labelMenu(index.row(), mouse->globalPosition().toPoint());
+        if (actions_.labelMenu) actions_.labelMenu(index.row(), mouse->globalPosition().toPoint());
     } else if (actions_.click) {
         actions_.click(index.row(), mouse->modifiers());
     }
@@ -266,8 +255,7 @@ bool GridCellDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSt
 
 QString GridCellDelegate::helpAt(const GridRow& row, const QRect& item, const QPoint& point) {
     const QRect cell = GridCell::cellRect(item);
-    if (GridCell::starAt(cell, point))
-        return GridCell::ratingHelp();
+    if (GridCell::starAt(cell, point)) return GridCell::ratingHelp();
     if (GridCell::labelDot(cell).adjusted(-2, -2, 2, 2).contains(point))
         return GridTexts::labelHelp(row.label ? std::optional(colorLabelName(*row.label)) : std::nullopt);
     if (!row.warnings.empty() && GridCell::warningsRect(cell).contains(point))

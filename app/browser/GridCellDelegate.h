@@ -14,10 +14,9 @@
 // and `helpEvent`; what they do is handed to the owner's actions.
 #pragma once
 
+#include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
-
-#include <QStyledItemDelegate>
 
 struct GridRow;
 

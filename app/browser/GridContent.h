@@ -4,10 +4,9 @@
 // without frames, or nothing while a roll loads.
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <vector>
-
-#include <QString>
 
 class RollStore;
 class Roll;

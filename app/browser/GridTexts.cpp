@@ -14,17 +14,14 @@ QString number(int number) {
 
 QString rollCellHelp(const QString& fileName, const std::optional<QString>& from) {
     QString help = fileName;
-    if (from)
-        help += u"\nFrom the roll \u201C"_s + *from + u"\u201D"_s;
+    if (from) help += u"\nFrom the roll \u201C"_s + *from + u"\u201D"_s;
     return help + u"\nDouble-click to edit it. Right-click for rating, label, tags, rotation and more."_s;
 }
 
 QString hitCellHelp(bool offline, const std::optional<QString>& problem, bool inLibrary, const QString& fileName,
                     const QString& folderPath) {
-    if (offline)
-        return problem.value_or(QString());
-    if (inLibrary)
-        return fileName + u"\n"_s + folderPath;
+    if (offline) return problem.value_or(QString());
+    if (inLibrary) return fileName + u"\n"_s + folderPath;
     return folderPath + u"\nNot in your library yet. Rating, tagging or editing it adds its folder as a roll."_s;
 }
 
@@ -43,22 +40,18 @@ QString warningLine(CorvelCore::AnalysisWarning warning) {
 
 QString warningsHelp(const std::vector<CorvelCore::AnalysisWarning>& warnings) {
     QStringList lines;
-    for (CorvelCore::AnalysisWarning warning : warnings)
-        lines << warningLine(warning);
+    for (CorvelCore::AnalysisWarning warning : warnings) lines << warningLine(warning);
     return lines.join(u'\n');
 }
 
 QString place(const std::optional<QString>& rollTitle, const QString& folderPath,
               const std::optional<QString>& searchedFolder) {
-    if (rollTitle)
-        return *rollTitle;
+    if (rollTitle) return *rollTitle;
     const QString own = QFileInfo(folderPath).fileName();
-    if (!searchedFolder)
-        return own;
+    if (!searchedFolder) return own;
     const QString root = QDir::cleanPath(*searchedFolder);
     const QString prefix = root.endsWith(u'/') ? root : root + u'/';
-    if (!folderPath.startsWith(prefix))
-        return own;
+    if (!folderPath.startsWith(prefix)) return own;
     return folderPath.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts).join(u" \u203A "_s);
 }
 
@@ -73,27 +66,23 @@ QString foldersInside(int count, const QString& name) {
 }
 
 QString noneMatches(int frames) {
-    if (frames == 1)
-        return u"None of the 1 frame here has the rating or label the filter asks for."_s;
+    if (frames == 1) return u"None of the 1 frame here has the rating or label the filter asks for."_s;
     return u"None of the %1 frames here have the rating or label the filter asks for."_s.arg(frames);
 }
 
 QString labelTitle(const QString& labelName) {
     QString title = labelName;
-    if (!title.isEmpty())
-        title[0] = title[0].toUpper();
+    if (!title.isEmpty()) title[0] = title[0].toUpper();
     return title;
 }
 
 QString labelHelp(const std::optional<QString>& labelName) {
-    if (!labelName)
-        return u"Set a color label (or press 6\u20139)"_s;
+    if (!labelName) return u"Set a color label (or press 6\u20139)"_s;
     return labelTitle(*labelName) + u" label: click to change or remove it"_s;
 }
 
 QString labelAccessibleName(const std::optional<QString>& labelName) {
-    if (!labelName)
-        return u"Color label: none"_s;
+    if (!labelName) return u"Color label: none"_s;
     return labelTitle(*labelName) + u" label"_s;
 }
 

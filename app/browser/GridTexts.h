@@ -3,10 +3,9 @@
 // browse bar that carry a number or a name.
 #pragma once
 
+#include <QString>
 #include <optional>
 #include <vector>
-
-#include <QString>
 
 #include "client/records/Analysis.h"
 

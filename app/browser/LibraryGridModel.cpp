@@ -16,14 +16,13 @@ bool operator==(const GridRow& a, const GridRow& b) {
     return a.key == b.key && a.index == b.index && a.number == b.number && a.fileName == b.fileName &&
            a.filePath == b.filePath && a.thumbnail.cacheKey() == b.thumbnail.cacheKey() &&
            a.unreadable == b.unreadable && a.rating == b.rating && a.label == b.label && a.warnings == b.warnings &&
-           a.current == b.current && a.selected == b.selected && a.mixedFormats == b.mixedFormats &&
-           a.from == b.from && a.isHit == b.isHit && a.problem == b.problem && a.offline == b.offline &&
-           a.inLibrary == b.inLibrary && a.folderPath == b.folderPath && a.place == b.place;
+           a.current == b.current && a.selected == b.selected && a.mixedFormats == b.mixedFormats && a.from == b.from &&
+           a.isHit == b.isHit && a.problem == b.problem && a.offline == b.offline && a.inLibrary == b.inLibrary &&
+           a.folderPath == b.folderPath && a.place == b.place;
 }
 
 QString GridRow::help() const {
-    if (isHit)
-        return GridTexts::hitCellHelp(offline, problem, inLibrary, fileName, folderPath);
+    if (isHit) return GridTexts::hitCellHelp(offline, problem, inLibrary, fileName, folderPath);
     return GridTexts::rollCellHelp(fileName, from);
 }
 
@@ -40,8 +39,7 @@ LibraryGridModel::LibraryGridModel(RollStore& store, QObject* parent) : QAbstrac
 
 LibraryGridModel::~LibraryGridModel() {
     disconnectFrames();
-    for (const QMetaObject::Connection& connection : rollConnections_)
-        disconnect(connection);
+    for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
 }
 
 int LibraryGridModel::rowCount(const QModelIndex& parent) const {
@@ -49,8 +47,7 @@ int LibraryGridModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant LibraryGridModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     const GridRow& shown = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
         case Qt::DisplayRole:
@@ -65,8 +62,7 @@ QVariant LibraryGridModel::data(const QModelIndex& index, int role) const {
 }
 
 std::shared_ptr<SearchHit> LibraryGridModel::hitAt(int row) const {
-    if (row < 0 || row >= rowCount() || !roll_ || !roll_->isResults())
-        return nullptr;
+    if (row < 0 || row >= rowCount() || !roll_ || !roll_->isResults()) return nullptr;
     const auto at = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)].index);
     const HitList& hits = store_.resultHits();
     return at < hits.size() ? hits[at] : nullptr;
@@ -74,12 +70,10 @@ std::shared_ptr<SearchHit> LibraryGridModel::hitAt(int row) const {
 
 QHash<QString, QString> LibraryGridModel::projectTitles() const {
     QHash<QString, QString> titles;
-    if (!roll_ || !roll_->projectID())
-        return titles;
+    if (!roll_ || !roll_->projectID()) return titles;
     for (const std::shared_ptr<Roll>& known : store_.rolls()) {
         const QString key = QDir::cleanPath(known->folder());
-        if (!titles.contains(key))
-            titles.insert(key, known->customTitle().value_or(QFileInfo(key).fileName()));
+        if (!titles.contains(key)) titles.insert(key, known->customTitle().value_or(QFileInfo(key).fileName()));
     }
     return titles;
 }
@@ -96,8 +90,7 @@ GridRow LibraryGridModel::snapshot(int index, const QHash<QString, QString>& tit
     row.unreadable = frame.unreadable();
     row.rating = frame.rating();
     row.label = frame.label();
-    if (frame.analysis())
-        row.warnings = frame.analysis()->warnings;
+    if (frame.analysis()) row.warnings = frame.analysis()->warnings;
     row.current = store_.selected() == index;
     row.selected = store_.selection().contains(frame.file());
     row.mixedFormats = mixedFormats_;
@@ -120,19 +113,16 @@ GridRow LibraryGridModel::snapshot(int index, const QHash<QString, QString>& tit
 
 std::vector<GridRow> LibraryGridModel::collect() const {
     std::vector<GridRow> fresh;
-    if (!roll_)
-        return fresh;
+    if (!roll_) return fresh;
     const FrameList& frames = roll_->frames();
     const QHash<QString, QString> titles = projectTitles();
     QHash<QString, int> seen;
     fresh.reserve(frames.size());
     for (int index = 0; index < static_cast<int>(frames.size()); ++index) {
-        if (!roll_->isResults() && !store_.passesFilter(*frames[static_cast<std::size_t>(index)]))
-            continue;
+        if (!roll_->isResults() && !store_.passesFilter(*frames[static_cast<std::size_t>(index)])) continue;
         GridRow row = snapshot(index, titles);
         const int times = ++seen[row.key];
-        if (times > 1)
-            row.key += u"#"_s + QString::number(times);
+        if (times > 1) row.key += u"#"_s + QString::number(times);
         fresh.push_back(std::move(row));
     }
     return fresh;
@@ -140,8 +130,7 @@ std::vector<GridRow> LibraryGridModel::collect() const {
 
 void LibraryGridModel::rebuild() {
     if (store_.roll() != roll_) {
-        for (const QMetaObject::Connection& connection : rollConnections_)
-            disconnect(connection);
+        for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
         rollConnections_.clear();
         roll_ = store_.roll();
         if (roll_) {
@@ -156,23 +145,19 @@ void LibraryGridModel::rebuild() {
 
     QSet<QString> freshKeys;
     freshKeys.reserve(static_cast<qsizetype>(fresh.size()));
-    for (const GridRow& row : fresh)
-        freshKeys.insert(row.key);
+    for (const GridRow& row : fresh) freshKeys.insert(row.key);
     QSet<QString> oldKeys;
     oldKeys.reserve(static_cast<qsizetype>(rows_.size()));
-    for (const GridRow& row : rows_)
-        oldKeys.insert(row.key);
+    for (const GridRow& row : rows_) oldKeys.insert(row.key);
 
     // The rows that stay must keep their order; otherwise everything goes
     // and comes again.
     std::vector<QString> keptOld;
     for (const GridRow& row : rows_)
-        if (freshKeys.contains(row.key))
-            keptOld.push_back(row.key);
+        if (freshKeys.contains(row.key)) keptOld.push_back(row.key);
     std::vector<QString> keptFresh;
     for (const GridRow& row : fresh)
-        if (oldKeys.contains(row.key))
-            keptFresh.push_back(row.key);
+        if (oldKeys.contains(row.key)) keptFresh.push_back(row.key);
 
     if (keptOld != keptFresh) {
         if (!rows_.empty()) {
@@ -188,8 +173,7 @@ void LibraryGridModel::rebuild() {
                 continue;
             }
             const int last = at;
-            while (at >= 0 && !freshKeys.contains(rows_[static_cast<std::size_t>(at)].key))
-                --at;
+            while (at >= 0 && !freshKeys.contains(rows_[static_cast<std::size_t>(at)].key)) --at;
             beginRemoveRows({}, at + 1, last);
             rows_.erase(rows_.begin() + (at + 1), rows_.begin() + (last + 1));
             endRemoveRows();
@@ -206,12 +190,11 @@ void LibraryGridModel::rebuild() {
             continue;
         }
         std::size_t end = at;
-        while (end < fresh.size() && !oldKeys.contains(fresh[end].key))
-            ++end;
-        if (end == at)
-            ++end;  // cannot happen with the order kept; keeps the loop going
+        while (end < fresh.size() && !oldKeys.contains(fresh[end].key)) ++end;
+        if (end == at) ++end;  // cannot happen with the order kept; keeps the loop going
         beginInsertRows({}, static_cast<int>(at), static_cast<int>(end) - 1);
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(at)),
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
+                     std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(at)),
                      std::make_move_iterator(fresh.begin() + static_cast<std::ptrdiff_t>(end)));
         endInsertRows();
         at = end;
@@ -232,8 +215,7 @@ void LibraryGridModel::rebuild() {
 void LibraryGridModel::follow() {
     const FrameList frames = roll_ ? roll_->frames() : FrameList{};
     const HitList hits = roll_ && roll_->isResults() ? store_.resultHits() : HitList{};
-    if (frames == followed_ && hits == followedHits_)
-        return;
+    if (frames == followed_ && hits == followedHits_) return;
     disconnectFrames();
     followed_ = frames;
     followedHits_ = hits;
@@ -241,8 +223,8 @@ void LibraryGridModel::follow() {
         const Frame* frame = followed_[static_cast<std::size_t>(index)].get();
         const auto refresh = [this, index] { refreshIndex(index); };
         const auto marks = [this, index] { frameMarksChanged(index); };
-        for (auto changed : {&Frame::numberChanged, &Frame::thumbnailChanged, &Frame::analysisChanged,
-                             &Frame::unreadableChanged})
+        for (auto changed :
+             {&Frame::numberChanged, &Frame::thumbnailChanged, &Frame::analysisChanged, &Frame::unreadableChanged})
             frameConnections_.push_back(connect(frame, changed, this, refresh));
         for (auto changed : {&Frame::ratingChanged, &Frame::labelChanged})
             frameConnections_.push_back(connect(frame, changed, this, marks));
@@ -256,8 +238,7 @@ void LibraryGridModel::follow() {
 }
 
 void LibraryGridModel::disconnectFrames() {
-    for (const QMetaObject::Connection& connection : frameConnections_)
-        disconnect(connection);
+    for (const QMetaObject::Connection& connection : frameConnections_) disconnect(connection);
     frameConnections_.clear();
     followed_.clear();
     followedHits_.clear();
@@ -276,30 +257,27 @@ void LibraryGridModel::refreshIndex(int index) {
         static_cast<std::size_t>(index) >= roll_->frames().size())
         return;
     const int at = indexRows_[static_cast<std::size_t>(index)];
-    if (at < 0)
-        return;
+    if (at < 0) return;
     GridRow now = snapshot(index, projectTitles());
     GridRow& was = rows_[static_cast<std::size_t>(at)];
     now.key = was.key;
-    if (now == was)
-        return;
+    if (now == was) return;
     was = std::move(now);
     const QModelIndex changed = this->index(at);
     emit dataChanged(changed, changed);
 }
 
 void LibraryGridModel::refreshAll() {
-    if (!roll_)
-        return;
+    // The known rolls name a project's frames, the searched folder places
+    // the hits; no other roll's rows read either.
+    if (!roll_ || (!roll_->projectID() && !roll_->isResults())) return;
     const QHash<QString, QString> titles = projectTitles();
     for (int at = 0; at < static_cast<int>(rows_.size()); ++at) {
         GridRow& was = rows_[static_cast<std::size_t>(at)];
-        if (static_cast<std::size_t>(was.index) >= roll_->frames().size())
-            continue;
+        if (static_cast<std::size_t>(was.index) >= roll_->frames().size()) continue;
         GridRow now = snapshot(was.index, titles);
         now.key = was.key;
-        if (now == was)
-            continue;
+        if (now == was) continue;
         was = std::move(now);
         const QModelIndex changed = index(at);
         emit dataChanged(changed, changed);
@@ -312,8 +290,7 @@ void LibraryGridModel::refreshSelection() {
         GridRow& row = rows_[static_cast<std::size_t>(at)];
         const bool current = row.index == store_.selected();
         const bool selected = selection.contains(row.filePath);
-        if (current == row.current && selected == row.selected)
-            continue;
+        if (current == row.current && selected == row.selected) continue;
         row.current = current;
         row.selected = selected;
         const QModelIndex changed = index(at);

@@ -11,15 +11,14 @@
 // thumbnails arrive. Lives on the GUI thread; the store outlives it.
 #pragma once
 
-#include <memory>
-#include <optional>
-#include <vector>
-
 #include <QAbstractListModel>
 #include <QHash>
 #include <QImage>
 #include <QMetaObject>
 #include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/document/ColorLabel.h"
 #include "client/records/Analysis.h"

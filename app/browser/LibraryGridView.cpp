@@ -1,7 +1,5 @@
 #include "app/browser/LibraryGridView.h"
 
-#include <algorithm>
-
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -10,6 +8,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/browser/BrowseBar.h"
 #include "app/browser/EmptyGrid.h"
@@ -58,8 +57,7 @@ class LibraryGridView::GridList final : public QListView {
     void mouseMoveEvent(QMouseEvent* event) override { event->accept(); }
     void contextMenuEvent(QContextMenuEvent* event) override {
         const QModelIndex index = indexAt(event->pos());
-        if (!index.isValid() || !grid_.model_)
-            return;
+        if (!index.isValid() || !grid_.model_) return;
         emit grid_.contextMenuRequested(grid_.model_->row(index.row()).index, event->globalPos());
     }
     void resizeEvent(QResizeEvent* event) override {
@@ -70,8 +68,7 @@ class LibraryGridView::GridList final : public QListView {
   private:
     void toDelegate(QMouseEvent* event) {
         const QModelIndex index = indexAt(event->position().toPoint());
-        if (index.isValid())
-            itemDelegate()->editorEvent(event, model(), optionFor(index), index);
+        if (index.isValid()) itemDelegate()->editorEvent(event, model(), optionFor(index), index);
         event->accept();
     }
 
@@ -103,12 +100,10 @@ LibraryGridView::LibraryGridView(RollStore& store, Actions actions, QWidget* par
     bar_->hide();
     column_->addWidget(bar_);
     connect(bar_, &BrowseBar::addAsRoll, this, [this] {
-        if (const std::shared_ptr<Roll> roll = store_.roll())
-            store_.adopt(roll, false);
+        if (const std::shared_ptr<Roll> roll = store_.roll()) store_.adopt(roll, false);
     });
     connect(bar_, &BrowseBar::addRollsInside, this, [this] {
-        if (const std::shared_ptr<Roll> roll = store_.roll())
-            store_.addRollsInside(roll->folder());
+        if (const std::shared_ptr<Roll> roll = store_.roll()) store_.addRollsInside(roll->folder());
     });
 
     stack_ = new QStackedWidget(this);
@@ -117,13 +112,12 @@ LibraryGridView::LibraryGridView(RollStore& store, Actions actions, QWidget* par
     model_ = new LibraryGridModel(store_, this);
     delegate_ = new GridCellDelegate(
         GridCellDelegate::Actions{
-            .click = [this](int row, Qt::KeyboardModifiers modifiers) {
-                store_.click(model_->row(row).index, modifiers);
-            },
-            .open = [this](int row) {
-                if (actions_.onOpen)
-                    actions_.onOpen(model_->row(row).index);
-            },
+            .click = [this](int row,
+                            Qt::KeyboardModifiers modifiers) { store_.click(model_->row(row).index, modifiers); },
+            .open =
+                [this](int row) {
+                    if (actions_.onOpen) actions_.onOpen(model_->row(row).index);
+                },
             .star = [this](int row, int star) { rate(row, star); },
             .labelMenu = [this](int row, const QPoint& at) { showLabelMenu(row, at); },
             .painted = [this](int row) { requestThumbnail(row); },
@@ -181,13 +175,11 @@ LibraryGridView::LibraryGridView(RollStore& store, Actions actions, QWidget* par
 }
 
 LibraryGridView::~LibraryGridView() {
-    for (const QMetaObject::Connection& connection : rollConnections_)
-        disconnect(connection);
+    for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
 }
 
 void LibraryGridView::setHeader(QWidget* header) {
-    if (header_)
-        header_->deleteLater();
+    if (header_) header_->deleteLater();
     header_ = header;
     if (header_) {
         header_->setParent(this);
@@ -221,8 +213,7 @@ void LibraryGridView::relayoutColumns() {
 }
 
 std::optional<int> LibraryGridView::rollsInside(const Roll& roll) const {
-    if (nestedRolls_ && nestedRolls_->first == roll.folder())
-        return nestedRolls_->second;
+    if (nestedRolls_ && nestedRolls_->first == roll.folder()) return nestedRolls_->second;
     return std::nullopt;
 }
 
@@ -235,17 +226,15 @@ void LibraryGridView::refresh() {
 }
 
 void LibraryGridView::follow() {
-    if (store_.roll() == followedRoll_ && store_.missingLastRoll() == followedMissing_)
-        return;
-    for (const QMetaObject::Connection& connection : rollConnections_)
-        disconnect(connection);
+    if (store_.roll() == followedRoll_ && store_.missingLastRoll() == followedMissing_) return;
+    for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
     rollConnections_.clear();
     followedRoll_ = store_.roll();
     followedMissing_ = store_.missingLastRoll();
     if (followedRoll_)
-        for (auto changed : {&Roll::framesChanged, &Roll::loadedChanged, &Roll::catalogIDChanged,
-                             &Roll::projectIDChanged, &Roll::isResultsChanged, &Roll::offlineChanged,
-                             &Roll::customTitleChanged})
+        for (auto changed :
+             {&Roll::framesChanged, &Roll::loadedChanged, &Roll::catalogIDChanged, &Roll::projectIDChanged,
+              &Roll::isResultsChanged, &Roll::offlineChanged, &Roll::customTitleChanged})
             rollConnections_.push_back(connect(followedRoll_.get(), changed, this, &LibraryGridView::refresh));
     if (followedMissing_)
         for (auto changed : {&Roll::offlineChanged, &Roll::customTitleChanged})
@@ -254,10 +243,8 @@ void LibraryGridView::follow() {
 
 void LibraryGridView::apply(const GridShows& shows) {
     bar_->setVisible(shows.browseBar);
-    if (shows.browseBar && store_.roll())
-        bar_->setInside(rollsInside(*store_.roll()));
-    if (applied_ && shows == shows_)
-        return;
+    if (shows.browseBar && store_.roll()) bar_->setInside(rollsInside(*store_.roll()));
+    if (applied_ && shows == shows_) return;
     applied_ = true;
     shows_ = shows;
     switch (shows.content) {
@@ -286,20 +273,17 @@ void LibraryGridView::updateCount() {
     }
     const QString folder = roll->folder();
     const QString key = folder + u"|"_s + QString::number(store_.rolls().size());
-    if (key == countKey_)
-        return;
+    if (key == countKey_) return;
     countKey_ = key;
     ++countsStarted_;
     QPointer<LibraryGridView> grid(this);
     store_.newRollsInside(folder, [grid, key, folder](int count) {
-        if (LibraryGridView* self = grid.data())
-            self->countEnded(key, folder, count);
+        if (LibraryGridView* self = grid.data()) self->countEnded(key, folder, count);
     });
 }
 
 void LibraryGridView::countEnded(const QString& key, const QString& folder, int count) {
-    if (key != countKey_)
-        return;
+    if (key != countKey_) return;
     nestedRolls_ = std::pair(folder, count);
     emit countStored(folder, count);
     refresh();
@@ -315,54 +299,45 @@ void LibraryGridView::choose(EmptyAction action) {
             store_.setLabelFilter(std::nullopt);
             break;
         case EmptyAction::locate:
-            if (const std::shared_ptr<Roll> missing = store_.missingLastRoll())
-                store_.locate(missing);
+            if (const std::shared_ptr<Roll> missing = store_.missingLastRoll()) store_.locate(missing);
             break;
         case EmptyAction::openFolder:
             RollPicker::open(store_, store_.services().dialogs);
             break;
         case EmptyAction::addRollsInside:
-            if (const std::shared_ptr<Roll> roll = store_.roll())
-                store_.addRollsInside(roll->folder());
+            if (const std::shared_ptr<Roll> roll = store_.roll()) store_.addRollsInside(roll->folder());
             break;
     }
 }
 
 void LibraryGridView::requestThumbnail(int row) {
     const std::shared_ptr<SearchHit> hit = model_->hitAt(row);
-    if (!hit || !hit->frame() || !hit->frame()->thumbnail().isNull() || hit->requested())
-        return;
-    if (!asked_.insert(hit.get()).second)
-        return;
+    if (!hit || !hit->frame() || !hit->frame()->thumbnail().isNull() || hit->requested()) return;
+    if (!asked_.insert(hit.get()).second) return;
     store_.requestThumbnail(hit);
 }
 
 std::shared_ptr<Frame> LibraryGridView::frameOf(int row) const {
     const std::shared_ptr<Roll>& roll = model_->roll();
-    if (!roll || row < 0 || row >= model_->rowCount())
-        return nullptr;
+    if (!roll || row < 0 || row >= model_->rowCount()) return nullptr;
     const auto index = static_cast<std::size_t>(model_->row(row).index);
     return index < roll->frames().size() ? roll->frames()[index] : nullptr;
 }
 
 void LibraryGridView::rate(int row, int star) {
-    if (const std::shared_ptr<Frame> frame = frameOf(row))
-        store_.setRating(star == frame->rating() ? 0 : star, *frame);
+    if (const std::shared_ptr<Frame> frame = frameOf(row)) store_.setRating(star == frame->rating() ? 0 : star, *frame);
 }
 
 void LibraryGridView::showLabelMenu(int row, const QPoint& at) {
     const std::shared_ptr<Frame> frame = frameOf(row);
-    if (!frame)
-        return;
-    if (labelMenu_)
-        labelMenu_->close();
+    if (!frame) return;
+    if (labelMenu_) labelMenu_->close();
     auto* menu = new QMenu(this);
     menu->setObjectName(u"labelMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     std::weak_ptr<Frame> weak = frame;
     const auto give = [this, weak](std::optional<ColorLabel> label) {
-        if (const std::shared_ptr<Frame> target = weak.lock())
-            store_.setLabel(label, *target);
+        if (const std::shared_ptr<Frame> target = weak.lock()) store_.setLabel(label, *target);
     };
     for (ColorLabel label :
          {ColorLabel::red, ColorLabel::yellow, ColorLabel::green, ColorLabel::blue, ColorLabel::purple})

@@ -21,16 +21,15 @@
 // is no longer current is dropped.
 #pragma once
 
+#include <QListView>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
 #include <utility>
 #include <vector>
-
-#include <QListView>
-#include <QPointer>
-#include <QWidget>
 
 #include "app/browser/GridContent.h"
 

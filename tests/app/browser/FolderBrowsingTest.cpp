@@ -41,8 +41,8 @@ class FolderBrowsingTest : public QObject {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("button");
-        QTest::newRow("none") << QStringList{u"notes/readme.txt"_s}
-                              << u"\u201CEmpty\u201D has no scans of its own."_s << QString();
+        QTest::newRow("none") << QStringList{u"notes/readme.txt"_s} << u"\u201CEmpty\u201D has no scans of its own."_s
+                              << QString();
         QTest::newRow("one") << QStringList{u"a/x.tif"_s}
                              << u"1 folder inside \u201CEmpty\u201D holds scans. Add it as a roll to see the scans."_s
                              << u"Add 1 Roll Inside"_s;
@@ -80,8 +80,7 @@ class FolderBrowsingTest : public QObject {
 
     void theBarOffersTheRollsInsideAndCountsAgainAfterAdding() {
         Browsing browsing;
-        browsing.store.browse(
-            browsing.fixture.makeRoll(u"Shoots"_s, {u"f1.tif"_s, u"a/x.tif"_s, u"b/y.tif"_s}));
+        browsing.store.browse(browsing.fixture.makeRoll(u"Shoots"_s, {u"f1.tif"_s, u"a/x.tif"_s, u"b/y.tif"_s}));
         QVERIFY(browsing.grid.shows().browseBar);
         QVERIFY(!browsing.grid.browseBar()->isHidden());
         QPushButton* inside = browsing.grid.browseBar()->addInsideButton();
@@ -90,8 +89,7 @@ class FolderBrowsingTest : public QObject {
         QVERIFY(!inside->isHidden());
         QCOMPARE(inside->text(), u"Add 2 Rolls Inside"_s);
         QCOMPARE(inside->toolTip(), insideHelp);
-        QCOMPARE(browsing.grid.browseBar()->findChild<QLabel*>(u"browseTitle"_s)->text(),
-                 u"Not in your library yet"_s);
+        QCOMPARE(browsing.grid.browseBar()->findChild<QLabel*>(u"browseTitle"_s)->text(), u"Not in your library yet"_s);
         QCOMPARE(browsing.grid.browseBar()->findChild<QLabel*>(u"browseNote"_s)->text(),
                  u"Looking changes nothing. Rating, tagging or editing a frame adds the folder as a roll."_s);
 
@@ -134,8 +132,9 @@ class FolderBrowsingTest : public QObject {
         QVERIFY(!browsing.grid.browseBar()->isHidden());
         PillButton* add = browsing.grid.browseBar()->addButton();
         QCOMPARE(add->text(), u"Add as Roll"_s);
-        QCOMPARE(add->toolTip(), u"Adds this folder to your library as a roll, so Library search and the sidebar's "
-                                 u"views include it. Nothing in the folder changes."_s);
+        QCOMPARE(add->toolTip(),
+                 u"Adds this folder to your library as a roll, so Library search and the sidebar's "
+                 u"views include it. Nothing in the folder changes."_s);
         add->click();
         browsing.idle();
         QVERIFY(browsing.store.roll()->catalogID().has_value());

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdio>
 
 #include "GridSetup.h"
@@ -45,8 +44,7 @@ struct ShownGrid {
     bool chooseLabel(int row, const QString& title) {
         QTest::mouseClick(grid.list()->viewport(), Qt::LeftButton, {}, GridCell::labelDot(cell(row)).center());
         QMenu* menu = grid.labelMenu();
-        if (!menu)
-            return false;
+        if (!menu) return false;
         for (QAction* action : menu->actions())
             if (action->text() == title) {
                 action->trigger();
@@ -238,8 +236,7 @@ class GridCellTest : public QObject {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], withoutCatalogue) == 0)
-        return labelWithoutCatalogue();
+    if (argc > 1 && qstrcmp(argv[1], withoutCatalogue) == 0) return labelWithoutCatalogue();
     GridCellTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,12 +5,11 @@
 // frames that need no files.
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
-
-#include <QString>
-#include <QStringList>
 
 #include "app/browser/LibraryGridView.h"
 #include "app/document/RollStore.h"
@@ -65,8 +64,8 @@ inline std::shared_ptr<Roll> gridRoll(const QString& folder, const std::vector<i
     auto roll = std::make_shared<Roll>(folder);
     FrameList frames;
     for (int i = 1; i <= static_cast<int>(ratings.size()); ++i) {
-        auto frame = std::make_shared<Frame>(folder + QStringLiteral("/f%1.tif").arg(i), i,
-                                             CorvelCore::defaultSettings(), true);
+        auto frame =
+            std::make_shared<Frame>(folder + QStringLiteral("/f%1.tif").arg(i), i, CorvelCore::defaultSettings(), true);
         frame->setRating(ratings[static_cast<std::size_t>(i - 1)]);
         frames.push_back(std::move(frame));
     }

@@ -9,7 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <functional>
 #include <map>
 #include <set>
@@ -51,8 +50,7 @@ std::shared_ptr<SearchHit> hitIn(const QString& folder, int number) {
 HitList hitsIn(const QString& folder, int count) {
     HitList hits;
     hits.reserve(static_cast<std::size_t>(count));
-    for (int number = 1; number <= count; ++number)
-        hits.push_back(hitIn(folder, number));
+    for (int number = 1; number <= count; ++number) hits.push_back(hitIn(folder, number));
     return hits;
 }
 
@@ -109,32 +107,47 @@ class LibraryGridTest : public QObject {
                  store.setIndexing(4);
                  showEmptyResults(store, u"grain"_s);
              },
-             {.symbol = {}, .title = u"Looking through \u201CTrip\u201D\u2026"_s, .message = std::nullopt,
-              .actions = {}, .spinner = true}},
+             {.symbol = {},
+              .title = u"Looking through \u201CTrip\u201D\u2026"_s,
+              .message = std::nullopt,
+              .actions = {},
+              .spinner = true}},
             {"all photos",
              [](GridStore& store) { showEmptyCollection(store, u"library.all"_s, u"All Photos"_s); },
-             {u"photo.on.rectangle"_s, u"No photos in your library yet"_s,
-              u"Photos in your rolls show here. Open a folder of scans to add a roll."_s, {}}},
+             {u"photo.on.rectangle"_s,
+              u"No photos in your library yet"_s,
+              u"Photos in your rolls show here. Open a folder of scans to add a roll."_s,
+              {}}},
             {"recently added",
              [](GridStore& store) { showEmptyCollection(store, u"library.recent"_s, u"Recently Added"_s); },
-             {u"photo.on.rectangle"_s, u"Nothing added recently"_s,
-              u"Photos from rolls added in the last 30 days show here."_s, {}}},
+             {u"photo.on.rectangle"_s,
+              u"Nothing added recently"_s,
+              u"Photos from rolls added in the last 30 days show here."_s,
+              {}}},
             {"favorites",
              [](GridStore& store) { showEmptyCollection(store, u"library.favorites"_s, u"Favorites"_s); },
-             {u"photo.on.rectangle"_s, u"No favorites yet"_s,
-              u"Favorites are your 5-star photos. Select a photo and press 5."_s, {}}},
+             {u"photo.on.rectangle"_s,
+              u"No favorites yet"_s,
+              u"Favorites are your 5-star photos. Select a photo and press 5."_s,
+              {}}},
             {"edited",
              [](GridStore& store) { showEmptyCollection(store, u"library.edited"_s, u"Edited"_s); },
-             {u"photo.on.rectangle"_s, u"No edited photos yet"_s,
-              u"Photos you've changed yourself (adjusted, cropped, pasted or synced onto) show here."_s, {}}},
+             {u"photo.on.rectangle"_s,
+              u"No edited photos yet"_s,
+              u"Photos you've changed yourself (adjusted, cropped, pasted or synced onto) show here."_s,
+              {}}},
             {"a smart folder",
              [](GridStore& store) { showEmptyCollection(store, u"5d0c1f3e"_s, u"Portra"_s); },
-             {u"gearshape"_s, u"No photos match yet"_s,
-              u"\u201CPortra\u201D fills itself with every photo that matches, now and later."_s, {}}},
+             {u"gearshape"_s,
+              u"No photos match yet"_s,
+              u"\u201CPortra\u201D fills itself with every photo that matches, now and later."_s,
+              {}}},
             {"an unknown library view",
              [](GridStore& store) { showEmptyCollection(store, u"library.x"_s, u"Other"_s); },
-             {u"photo.on.rectangle"_s, u"No photos match yet"_s,
-              u"\u201COther\u201D fills itself with every photo that matches, now and later."_s, {}}},
+             {u"photo.on.rectangle"_s,
+              u"No photos match yet"_s,
+              u"\u201COther\u201D fills itself with every photo that matches, now and later."_s,
+              {}}},
             {"one frame, none passes the filter",
              [](GridStore& store) {
                  auto roll = gridRoll(u"/scans/One"_s, {1});
@@ -143,8 +156,10 @@ class LibraryGridTest : public QObject {
                  store.setMinRating(2);
                  store.setLabelFilter(ColorLabel::red);
              },
-             {u"line.3.horizontal.decrease"_s, u"No photos match the filter"_s,
-              u"None of the 1 frame here has the rating or label the filter asks for."_s, {EmptyAction::showAll}}},
+             {u"line.3.horizontal.decrease"_s,
+              u"No photos match the filter"_s,
+              u"None of the 1 frame here has the rating or label the filter asks for."_s,
+              {EmptyAction::showAll}}},
             {"three frames, none passes the filter",
              [](GridStore& store) {
                  auto roll = gridRoll(u"/scans/Three"_s, {1, 0, 2});
@@ -152,20 +167,28 @@ class LibraryGridTest : public QObject {
                  store.show(roll, 0);
                  store.setMinRating(3);
              },
-             {u"line.3.horizontal.decrease"_s, u"No photos match the filter"_s,
-              u"None of the 3 frames here have the rating or label the filter asks for."_s, {EmptyAction::showAll}}},
+             {u"line.3.horizontal.decrease"_s,
+              u"No photos match the filter"_s,
+              u"None of the 3 frames here have the rating or label the filter asks for."_s,
+              {EmptyAction::showAll}}},
             {"the last roll is missing",
              [&](GridStore& store) { store.setMissingLastRoll(missing(true)); },
-             {u"externaldrive.badge.exclamationmark"_s, u"\u201CRoll 12\u201D isn't available"_s,
+             {u"externaldrive.badge.exclamationmark"_s,
+              u"\u201CRoll 12\u201D isn't available"_s,
               RollStore::missingRollAdvice(Roll(u"/Volumes/Card/Roll 12"_s)),
               {EmptyAction::locate, EmptyAction::openFolder}}},
             {"the last roll is back online",
              [&](GridStore& store) { store.setMissingLastRoll(missing(false)); },
-             {u"film.stack"_s, u"No roll open"_s,
-              u"Choose a roll or a folder in the sidebar, or open a folder of scans."_s, {EmptyAction::openFolder}}},
-            {"no roll open", [](GridStore&) {},
-             {u"film.stack"_s, u"No roll open"_s,
-              u"Choose a roll or a folder in the sidebar, or open a folder of scans."_s, {EmptyAction::openFolder}}},
+             {u"film.stack"_s,
+              u"No roll open"_s,
+              u"Choose a roll or a folder in the sidebar, or open a folder of scans."_s,
+              {EmptyAction::openFolder}}},
+            {"no roll open",
+             [](GridStore&) {},
+             {u"film.stack"_s,
+              u"No roll open"_s,
+              u"Choose a roll or a folder in the sidebar, or open a folder of scans."_s,
+              {EmptyAction::openFolder}}},
         };
         const std::map<EmptyAction, QString> buttonTexts{
             {EmptyAction::clearSearch, u"Clear Search"_s},
@@ -267,8 +290,8 @@ class LibraryGridTest : public QObject {
         QTest::newRow("outside") << none << u"/other/roll"_s << searched << u"roll"_s;
         QTest::newRow("a prefix is not a folder") << none << u"/scans/2024b/x"_s << searched << u"x"_s;
         QTest::newRow("library search") << none << u"/scans/2024/a"_s << none << u"a"_s;
-        QTest::newRow("searched with a slash") << none << u"/scans/2024/a/b"_s
-                                               << std::optional<QString>(u"/scans/2024/"_s) << u"a \u203A b"_s;
+        QTest::newRow("searched with a slash")
+            << none << u"/scans/2024/a/b"_s << std::optional<QString>(u"/scans/2024/"_s) << u"a \u203A b"_s;
         QTest::newRow("title below") << title << u"/scans/2024/a/b"_s << searched << *title;
         QTest::newRow("title inside") << title << u"/scans/2024"_s << searched << *title;
         QTest::newRow("title outside") << title << u"/other/roll"_s << searched << *title;
@@ -358,8 +381,7 @@ class LibraryGridTest : public QObject {
         QVERIFY(!asked.empty());
         QVERIFY2(asked.size() < 100, qPrintable(QString::number(asked.size())));
         std::set<const SearchHit*> distinct;
-        for (const std::shared_ptr<SearchHit>& hit : asked)
-            distinct.insert(hit.get());
+        for (const std::shared_ptr<SearchHit>& hit : asked) distinct.insert(hit.get());
         QCOMPARE(distinct.size(), asked.size());
         // Drawing the same screen again asks for nothing more.
         const std::size_t first = asked.size();
