@@ -1541,6 +1541,14 @@ class RollStore : public QObject, public RollOpener {
 
   private:
     // ---- end of Heal tab ----
+    // ---- library grid ----
+  public:
+    // The library grid asks for the thumbnail of a hit it draws; the store
+    // loads each hit's once (see `loadThumbnail`).
+    void requestThumbnail(const std::shared_ptr<SearchHit>& hit) { loadThumbnail(hit); }
+
+  private:
+    // ---- end of library grid ----
 
     StoreServices services_;
 };

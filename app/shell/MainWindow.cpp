@@ -31,6 +31,7 @@
 #include "app/shell/Theme.h"
 #include "app/shell/TopBar.h"
 #include "app/viewer/ViewerView.h"
+#include "app/browser/LibraryGridView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -172,7 +173,16 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                       {sidebarRange.first, sidebarRange.second}, standardSidebarWidth, true, work);
     sidebarHandle_->setObjectName(u"sidebarHandle"_s);
     row->addWidget(sidebarHandle_);
-    libraryGrid_ = placeholder(u"libraryGrid"_s, u"Library grid"_s, Theme::window(), work);
+    libraryGrid_ = new LibraryGridView(parts_.store,
+                                       LibraryGridView::Actions{
+                                           .onOpen =
+                                               [this](int index) {
+                                                   parts_.store.select(index);
+                                                   setMode(AppMode::Edit);
+                                               },
+                                           .onEdit = [this] { setMode(AppMode::Edit); },
+                                       },
+                                       work);
     row->addWidget(libraryGrid_, 1);
     captureView_ = placeholder(u"captureView"_s, u"Capture"_s, Theme::window(), work);
     row->addWidget(captureView_, 1);

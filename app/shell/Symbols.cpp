@@ -51,6 +51,12 @@ const QHash<QString, QString>& table() {
         {u"slider.horizontal.3"_s, u"document-edit-symbolic"_s},
         {u"rectangle.stack"_s, u"edit-copy-symbolic"_s},
         {u"printer"_s, u"printer-symbolic"_s},
+        // The library grid's empty views and marks.
+        {u"film.stack"_s, u"video-x-generic-symbolic"_s},
+        {u"photo.on.rectangle"_s, u"image-x-generic-symbolic"_s},
+        {u"externaldrive.badge.exclamationmark"_s, u"drive-harddisk-symbolic"_s},
+        {u"camera.on.rectangle"_s, u"camera-photo-symbolic"_s},
+        {u"exclamationmark.triangle.fill"_s, u"dialog-warning-symbolic"_s},
     };
     return names;
 }
