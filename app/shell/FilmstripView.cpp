@@ -75,7 +75,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (owner_.actions_.key)
             owner_.actions_.key(event->key(), event->modifiers());
-        event->accept();
+        // The arrows are the strip's; the rest (digits) go on to the window.
+        event->setAccepted(event->key() == Qt::Key_Left || event->key() == Qt::Key_Right);
     }
 
 private:

@@ -32,6 +32,8 @@
 #include "app/shell/TopBar.h"
 #include "app/viewer/ViewerView.h"
 #include "app/browser/LibraryGridView.h"
+#include "app/shell/WindowKeys.h"
+#include "app/shell/WindowQuestions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -267,6 +269,25 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
               &RollStore::showShortcutsChanged);
     // After a roll analysis whose film bases don't match.
     new MixedBasesQuestion(store, store.services().dialogs, this);
+    // The export report and the whole-roll confirmations.
+    new WindowQuestions(store, store.services().dialogs, this);
+
+    // The window's plain keys: Tab, F and Space before any widget, the
+    // arrows and digits when no widget took them.
+    auto* keys = new WindowKeys(*this, parts_.layout, store, parts_.defaults, this);
+    keys->setCapturing(mode_ == AppMode::Capture);
+    connect(this, &MainWindow::modeChanged, keys,
+            [keys](AppMode mode) { keys->setCapturing(mode == AppMode::Capture); });
+    new FrameKeys(*this, store, [this] { return mode_; }, this);
+    // The content holds the keyboard focus until a control takes it, so that
+    // no button of the top bar is given it (and the arrows) on activation.
+    content->setFocusPolicy(Qt::ClickFocus);
+    content->setFocus();
+    // Asking for the tag editor brings the Library, where it is shown.
+    connect(&store, &RollStore::showTaggerChanged, this, [this] {
+        if (parts_.store.showTagger() && mode_ != AppMode::Library)
+            setMode(AppMode::Library);
+    });
 
     // The settings window, a window of its own.
     auto* settings = new QAction(u"Settings…"_s, this);

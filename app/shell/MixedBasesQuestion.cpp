@@ -1,8 +1,8 @@
 #include "app/shell/MixedBasesQuestion.h"
 
-#include <QStringList>
-
 #include "app/document/RollStore.h"
+#include "app/inspector/InspectorHelpers.h"
+#include "app/shell/KeyTable.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,16 +13,15 @@ MixedBasesQuestion::MixedBasesQuestion(RollStore& store, Dialogs& dialogs, QObje
 }
 
 Question MixedBasesQuestion::question(const MixedBases& pending) {
-    QStringList numbers;
-    for (const int number : pending.differing)
-        numbers << QString::number(number);
-    const QString frames = pending.differing.size() == 1 ? u"Frame "_s + numbers.first()
-                                                         : u"Frames "_s + numbers.join(u", "_s);
+    const QString frames = Inspector::frameList(pending.differing);
     Question asked;
     asked.message = u"The film bases in this roll don't match"_s;
-    asked.informative = frames + u" of \u201C"_s + (pending.roll ? pending.roll->name() : QString()) +
-                        u"\u201D differ from the rest. Lock gives the roll's film base to the frames that share it "
-                        u"and to those without a clear border; Don't Lock leaves every frame as it is."_s;
+    asked.informative = frames + u' ' + (pending.differing.size() == 1 ? u"has"_s : u"have"_s) +
+                        u" a different film base from the rest: "_s +
+                        u"mixed film, or scanned at a different exposure.\n\nLock gives the roll's base to frames "
+                        u"without a clear border "_s +
+                        u"(frames with one keep their own), with the roll's color balance and contrast. "_s +
+                        KeyTable::text(u"undo") + u" undoes it. "_s + u"Don't Lock leaves every frame as it is."_s;
     asked.buttons = {u"Lock"_s, u"Don't Lock"_s};
     asked.defaultButton = 0;
     asked.cancelButton = 1;
@@ -47,7 +46,8 @@ void MixedBasesQuestion::ask() {
     asking_ = true;
     const std::optional<int> answer = dialogs_.ask(question(pending));
     asking_ = false;
-    if (pending.finish)
+    // A question the store has already settled takes no answer.
+    if (pending.finish && store_.mixedBases())
         pending.finish(answer == 0);
     askSoon();
 }

@@ -1,7 +1,7 @@
 // The question the main window asks after a roll analysis whose film bases
-// don't match: "Lock" gives the roll's base to the frames that share it,
-// "Don't Lock" leaves every frame as it was. Closing or escaping the
-// question answers "Don't Lock", so the roll's analysis always ends.
+// don't match: "Lock" gives the roll's base to the frames without a clear
+// border, "Don't Lock" leaves every frame as it was. Closing or escaping the
+// question answers "Don't Lock", once, so the roll's analysis always ends.
 #pragma once
 
 #include <QObject>
