@@ -45,6 +45,7 @@ class ZoomFeedTest : public QObject {
         view.resize(200, 200);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        feed.drain();  // the pointer entering as the window appeared
         int told = 0;
         connect(&feed, &PointerFeed::countChanged, this, [&] { ++told; });
         const int before = feed.count();
@@ -65,6 +66,7 @@ class ZoomFeedTest : public QObject {
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
+        feed.drain();
         send(&view, QEvent::MouseMove, QPointF(30, 40), Qt::NoButton, Qt::NoButton);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&view, &leave);
