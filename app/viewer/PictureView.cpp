@@ -36,7 +36,7 @@ PictureView::PictureView(RollStore& store, QWidget* parent) : QWidget(parent), s
     connect(&store_, &RollStore::beforeChanged, this, [this] { takeImage(before_, store_.before()); });
     connect(&store_, &RollStore::dustViewChanged, this, [this] { takeImage(dust_, store_.dustView()); });
     for (auto changed : {&RollStore::viewModeChanged, &RollStore::splitChanged, &RollStore::dustModeChanged,
-                         &RollStore::dustVisualizeChanged})
+                         &RollStore::dustVisualizeChanged, &RollStore::zoomAnchorChanged})
         connect(&store_, changed, this, qOverload<>(&QWidget::update));
     connect(&store_, &RollStore::cropModeChanged, this, &PictureView::followModes);
     connect(&LivePreference::shared(), &LivePreference::changed, this, [this](const QString& key) {
@@ -212,6 +212,15 @@ void PictureView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A zoom step waiting for the zoomed view grows the picture about the
+    // anchored point meanwhile.
+    if (const std::optional<ZoomAnchor> anchor = store_.zoomAnchor()) {
+        const QPointF pivot(fitted.left() + fitted.width() * anchor->image.x(),
+                            fitted.top() + fitted.height() * anchor->image.y());
+        painter.translate(pivot);
+        painter.scale(anchor->factor, anchor->factor);
+        painter.translate(-pivot);
+    }
 
     painter.save();
     QPainterPath clip;

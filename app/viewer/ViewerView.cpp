@@ -4,20 +4,26 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "app/document/DisplayImage.h"
 #include "app/document/RollStore.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/viewer/EmptyRollMessage.h"
+#include "app/viewer/LivePreference.h"
 #include "app/viewer/PictureView.h"
 #include "app/viewer/StartMessage.h"
 #include "app/viewer/UnreadableMessage.h"
 #include "app/viewer/ViewerFit.h"
+#include "app/viewer/ViewerGestures.h"
 #include "app/viewer/ViewerHeader.h"
 #include "app/viewer/ViewerText.h"
+#include "app/viewer/ZoomNavigator.h"
+#include "app/viewer/ZoomableImageView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +91,7 @@ ViewerView::ViewerView(RollStore& store, QWidget* parent) : QWidget(parent), sto
     area_->installEventFilter(this);
     column->addWidget(area_, 1);
 
+    gestures_ = new ViewerGestures(store_, area_);
     picture_ = new PictureView(store_, area_);
     connect(picture_, &PictureView::areaChanged, this, qOverload<QSizeF>(&ViewerView::updateEdge));
     start_ = new StartMessage(store_, area_);
@@ -127,6 +134,13 @@ ViewerView::ViewerView(RollStore& store, QWidget* parent) : QWidget(parent), sto
         connect(&store_, changed, this, &ViewerView::refresh);
     for (auto changed : {&RollStore::rollChanged, &RollStore::selectedChanged})
         connect(&store_, changed, this, &ViewerView::hookRollAndFrame);
+    for (auto changed : {&RollStore::zoomTileChanged, &RollStore::panRequestChanged, &RollStore::zoomAnchorChanged,
+                         &RollStore::dustModeChanged, &RollStore::dustVisualizeChanged, &RollStore::dustViewChanged})
+        connect(&store_, changed, this, &ViewerView::refreshZoomed);
+    connect(&LivePreference::shared(), &LivePreference::changed, this, [this](const QString& key) {
+        if (key == u"navigator"_s)
+            refreshZoomed();
+    });
     hookRollAndFrame();
     refresh();
 }
@@ -155,7 +169,9 @@ void ViewerView::hookRollAndFrame() {
 void ViewerView::refresh() {
     const std::shared_ptr<Roll> roll = store_.roll();
     const std::shared_ptr<Frame> frame = store_.frame();
-    if (!store_.after().isNull())
+    if (store_.zoom() && !store_.cropMode() && store_.zoomSize())
+        content_ = Content::zoomed;
+    else if (!store_.after().isNull())
         content_ = Content::picture;
     else if (frame && frame->unreadable() && !store_.loading())
         content_ = Content::unreadable;
@@ -187,7 +203,65 @@ void ViewerView::refresh() {
     warnings_->setVisible(!warnings.isEmpty());
 
     header_->refresh();
+    refreshZoomed();
     placeLayers();
+}
+
+void ViewerView::refreshZoomed() {
+    const auto drop = [](auto*& widget) {
+        if (!widget)
+            return;
+        // Its own report may have led here: it goes once that has returned.
+        widget->hide();
+        widget->deleteLater();
+        widget = nullptr;
+    };
+    if (content_ != Content::zoomed) {
+        drop(navigator_);
+        drop(zoomed_);
+        return;
+    }
+    if (!zoomed_) {
+        zoomed_ = new ZoomableImageView(area_);
+        zoomed_->onAnchorApplied = [this] { store_.setZoomAnchor(std::nullopt); };
+        zoomed_->onMagnificationChange = [this](std::optional<double> magnification) { store_.setZoom(magnification); };
+        zoomed_->onVisibleChange = [this](QRectF visible, double magnification) {
+            store_.zoomViewChanged(visible, magnification);
+        };
+        zoomed_->setGeometry(area_->rect());
+        zoomed_->show();
+        placeLayers();
+    }
+    ZoomableImageView::Request request;
+    const bool dustMap = store_.dustMode() && store_.dustVisualize() && !store_.dustView().isNull();
+    const auto shown = [](const QImage& image, QImage& from, QImage& converted) {
+        if (image.cacheKey() != from.cacheKey() || image.isNull() != from.isNull()) {
+            from = image;
+            converted = DisplayImage::forView(image);
+        }
+        return converted;
+    };
+    request.base = shown(dustMap ? store_.dustView() : store_.after(), zoomBaseFrom_, zoomBase_);
+    if (!dustMap)
+        request.tile = store_.zoomTile();
+    if (request.tile)
+        request.tile->image = shown(request.tile->image, zoomTileFrom_, zoomTile_);
+    request.size = QSizeF(*store_.zoomSize());
+    request.magnification = store_.zoom();
+    request.pan = store_.panRequest();
+    request.anchor = store_.zoomAnchor();
+    // Keep the view: a report from it may change what it shows next.
+    QPointer<ZoomableImageView> zoomed(zoomed_);
+    zoomed->apply(std::move(request));
+    if (!zoomed || zoomed != zoomed_)
+        return;
+
+    if (!LivePreference::read(u"navigator"_s, true)) {
+        drop(navigator_);
+    } else if (!navigator_) {
+        navigator_ = new ZoomNavigator(store_, [] { LivePreference::write(u"navigator"_s, false); }, 190, area_);
+        placeLayers();
+    }
 }
 
 QRectF ViewerView::pictureArea() const {
@@ -206,6 +280,14 @@ void ViewerView::placeLayers() {
     for (QWidget* message : {static_cast<QWidget*>(start_), static_cast<QWidget*>(emptyRoll_),
                              static_cast<QWidget*>(unreadable_)})
         message->setGeometry(area);
+    gestures_->setGeometry(area);
+    gestures_->lower();
+    if (zoomed_)
+        zoomed_->setGeometry(area);
+    if (navigator_) {
+        navigator_->move(area.right() + 1 - 14 - navigator_->width(), 14);
+        navigator_->raise();
+    }
     loading_->move(area.center() - QPoint(loading_->width() / 2, loading_->height() / 2));
     loading_->raise();
     error_->setGeometry(area.adjusted(20, 0, -20, 0));

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include <QImage>
 #include <QMetaObject>
 #include <QSizeF>
 #include <QWidget>
@@ -25,14 +26,17 @@ class QLabel;
 class RollStore;
 class StartMessage;
 class UnreadableMessage;
+class ViewerGestures;
 class ViewerHeader;
+class ZoomableImageView;
+class ZoomNavigator;
 
 class ViewerView : public QWidget {
     Q_OBJECT
 
   public:
     // What the image area shows.
-    enum class Content { picture, unreadable, emptyRoll, nothing, start };
+    enum class Content { picture, unreadable, emptyRoll, nothing, start, zoomed };
 
     explicit ViewerView(RollStore& store, QWidget* parent = nullptr);
     ~ViewerView() override;
@@ -40,6 +44,10 @@ class ViewerView : public QWidget {
     Content content() const { return content_; }
     ViewerHeader* header() const { return header_; }
     PictureView* picture() const { return picture_; }
+    // The zoomed view and its navigator while they are shown.
+    ZoomableImageView* zoomed() const { return zoomed_; }
+    ZoomNavigator* navigator() const { return navigator_; }
+    ViewerGestures* gestures() const { return gestures_; }
     // The picture area: the image area inset by the fitted margin, in this
     // widget's coordinates.
     QRectF pictureArea() const;
@@ -59,6 +67,7 @@ class ViewerView : public QWidget {
     void refresh();
     void hookRollAndFrame();
     void placeLayers();
+    void refreshZoomed();
 
     RollStore& store_;
     Content content_ = Content::start;
@@ -73,4 +82,10 @@ class ViewerView : public QWidget {
     QWidget* warnings_ = nullptr;
     QLabel* warningsText_ = nullptr;
     std::vector<QMetaObject::Connection> hooks_;
+    ZoomableImageView* zoomed_ = nullptr;
+    ZoomNavigator* navigator_ = nullptr;
+    ViewerGestures* gestures_ = nullptr;
+    // The zoomed view's images as the store gave them and as shown (sRGB),
+    // converted once per image.
+    QImage zoomBaseFrom_, zoomBase_, zoomTileFrom_, zoomTile_;
 };
