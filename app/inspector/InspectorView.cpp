@@ -22,6 +22,7 @@
 #include "app/shell/PanelSection.h"
 #include "app/shell/Segmented.h"
 #include "app/shell/Theme.h"
+#include "app/library/PresetsPanel.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -282,6 +283,8 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
             section = new DetailSection(store_, frame, open, adjust);
         } else if (key == u"hsl" && mono) {
             continue;
+        } else if (key == u"presets") {
+            section = new PresetsPanel(store_, open, adjust);
         } else {
             QWidget* accessory = Inspector::sectionReset(key) ? resetButton(key) : nullptr;
             section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);

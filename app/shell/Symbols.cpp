@@ -51,6 +51,7 @@ const QHash<QString, QString>& table() {
         {u"slider.horizontal.3"_s, u"document-edit-symbolic"_s},
         {u"rectangle.stack"_s, u"edit-copy-symbolic"_s},
         {u"printer"_s, u"printer-symbolic"_s},
+        {u"ellipsis.circle"_s, u"view-more-horizontal-symbolic"_s},
     };
     return names;
 }
