@@ -165,6 +165,8 @@ std::pair<QString, QString> PresetsPanel::importFailure(const QStringList& faile
             failedNames.join(u", "_s) + u"\n\n"_s + advice};
 }
 
+SavePresetForm* PresetsPanel::saveForm() const { return form_.data(); }
+
 QList<PresetRow*> PresetsPanel::rows() const {
     QList<PresetRow*> found;
     for (int i = 0; i < list_->count(); ++i)

@@ -63,7 +63,7 @@ class PresetsPanel : public PanelSection {
     QToolButton* newButton() const { return new_; }
     QToolButton* moreButton() const { return more_; }
     // The save form while it is shown; null otherwise.
-    SavePresetForm* saveForm() const { return form_; }
+    SavePresetForm* saveForm() const;
     // The rows in list order.
     QList<PresetRow*> rows() const;
     // The note shown without presets, and the line about selected frames;

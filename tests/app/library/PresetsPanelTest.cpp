@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -264,7 +265,13 @@ class PresetsPanelTest : public QObject {
         setup.store.savePreset(u"Warm Portra"_s, {PresetGroup::tone, PresetGroup::color});
         setup.store.savePreset(u"Cool Slide"_s, {PresetGroup::tone});
         setup.select({0, 1});
-        setup.panel.setFixedSize(300, setup.panel.sizeHint().height());
+        // New rows show, and replaced ones go, at the next turn of the event
+        // loop.
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setup.panel.setFixedWidth(300);
+        setup.panel.layout()->activate();
+        setup.panel.setFixedHeight(setup.panel.layout()->totalSizeHint().height());
         QApplication::processEvents();
         const QImage shot = setup.panel.grab().toImage();
         const QString reference = QStringLiteral(LIBRARY_REFERENCE_DIR) + u"/presets-section.png"_s;
