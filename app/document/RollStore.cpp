@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "app/capture/CaptureManager.h"
+#include "app/library/LookLibrary.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Delay.h"
 #include "app/services/ImageEngine.h"
@@ -31,9 +32,9 @@ auto readList(const CorvelCore::Catalog* catalog, Read read) -> decltype(read(*c
     }
 }
 
-// The Looks the user imported. Until the Looks folder is read they are none.
+// The Looks the user imported, from the Looks folder.
 std::vector<CorvelCore::Look> importedLooks() {
-    return {};
+    return LookLibrary::loadImported();
 }
 
 }  // namespace

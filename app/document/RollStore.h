@@ -1549,6 +1549,53 @@ class RollStore : public QObject, public RollOpener {
 
   private:
     // ---- end of library grid ----
+    // ---- presets and Looks ----
+    // Develop presets are catalogue rows made from the current frame's
+    // settings and the groups the user ticks; applying one copies only those
+    // groups into every target as one undo step "Apply Preset", so no frame
+    // loses its own film base, crop, dust spots or neutral point. Preset
+    // files hold the engine's preset text unchanged. Imported Looks are files
+    // of the Looks folder (app/library/LookLibrary.h); importing one gives it
+    // to the current frame.
+  public:
+    // What applying a preset changes: the selected frames in roll order when
+    // two or more are selected, else the current frame; none without one.
+    FrameList presetTargets() const;
+    // A new preset of the current frame's settings under a new id. The name
+    // is kept as typed; one of only spaces and tabs, or no group, stores
+    // nothing. Nothing without a current frame.
+    void savePreset(const QString& name, const GroupList& groups);
+    // The preset's settings taken anew from the current frame, keeping its
+    // id, name and groups.
+    void updatePreset(const CorvelCore::Preset& preset);
+    // The same preset under a new name; a blank name does nothing.
+    void renamePreset(const CorvelCore::Preset& preset, const QString& name);
+    // Deletes the preset's row; only when that succeeded it leaves the list.
+    void removePreset(const CorvelCore::Preset& preset);
+    // The preset's groups onto `presetTargets` as the step "Apply Preset";
+    // unchanged frames are neither saved nor undone, but every target's
+    // thumbnail is made anew.
+    void applyPreset(const CorvelCore::Preset& preset);
+    // Adds the preset of a preset file, under a new id when its id is empty
+    // or already listed. False when the file can't be read (or is larger than
+    // a preset can be) or holds no preset this build reads.
+    bool importPreset(const QString& path);
+    // Writes the preset's text to `path` atomically; a failure is told in an
+    // alert.
+    void exportPreset(const CorvelCore::Preset& preset, const QString& path);
+    // The extensions preset files are imported with: "orvpreset" and
+    // "corvelpreset". Export writes "orvpreset".
+    static const QStringList& presetExtensions();
+    // Imports a Look file and gives the Look to the current frame (an equal
+    // known Look instead, with a notice); a file that is no Look is told in
+    // an alert.
+    void importLook(const QString& path);
+
+  private:
+    // Adds or replaces the preset's row, then lists the presets again (kept
+    // as they were when the listing fails).
+    void storePreset(const CorvelCore::Preset& preset);
+    // ---- end of presets and Looks ----
 
     StoreServices services_;
 };

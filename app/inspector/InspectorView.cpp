@@ -28,6 +28,7 @@
 #include "app/panels/AdjustPanels.h"
 #include "app/inspector/ConversionSection.h"
 #include "app/inspector/RollAnalysisSection.h"
+#include "app/library/PresetsPanel.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -295,6 +296,8 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
         } else if (key == u"levels" || key == u"curves" || key == u"hsl") {
             section = new PanelSection(sectionTitle(key, mono), open, resetButton(key),
                                        Panels::adjustPanel(store_, frame, key), adjust);
+        } else if (key == u"presets") {
+            section = new PresetsPanel(store_, open, adjust);
         } else {
             QWidget* accessory = Inspector::sectionReset(key) ? resetButton(key) : nullptr;
             section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);

@@ -29,6 +29,7 @@ constexpr std::array entries{
     Entry{u"undo", u"⌘Z"},
     Entry{u"renameFrames", u"⇧⌘R"},
     Entry{u"exportContactSheet", u"⇧⌘P"},
+    Entry{u"pasteSettings", u"⇧⌘V"},
 };
 
 }  // namespace

@@ -57,6 +57,7 @@ const QHash<QString, QString>& table() {
         {u"externaldrive.badge.exclamationmark"_s, u"drive-harddisk-symbolic"_s},
         {u"camera.on.rectangle"_s, u"camera-photo-symbolic"_s},
         {u"exclamationmark.triangle.fill"_s, u"dialog-warning-symbolic"_s},
+        {u"ellipsis.circle"_s, u"view-more-horizontal-symbolic"_s},
     };
     return names;
 }
