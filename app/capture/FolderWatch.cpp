@@ -266,19 +266,22 @@ void FolderWatch::folderMoved() {
         services_.clock.cancel(*recheckWait_);
     const QPointer<FolderWatch> self(this);
     recheckWait_ = services_.clock.schedule(recheckAfter, [self, folder] {
-        if (!self)
-            return;
-        self->recheckWait_.reset();
-        if (self->events_ || self->watchFolder_ != folder)
-            return;
-        if (QFileInfo::exists(FolderPaths::resolved(folder)) && self->attach(folder)) {
-            self->folderChanged();
-            return;
-        }
-        self->setWatching(false);
-        self->status_(u"Stopped watching: "_s + quoted(FolderPaths::lastComponent(folder)) +
-                      u" was moved or deleted. Choose it again."_s);
+        if (FolderWatch* watch = self.data())
+            watch->recheck(folder);
     });
+}
+
+void FolderWatch::recheck(const QString& folder) {
+    recheckWait_.reset();
+    if (events_ || watchFolder_ != folder)
+        return;
+    if (QFileInfo::exists(FolderPaths::resolved(folder)) && attach(folder)) {
+        folderChanged();
+        return;
+    }
+    setWatching(false);
+    status_(u"Stopped watching: "_s + quoted(FolderPaths::lastComponent(folder)) +
+            u" was moved or deleted. Choose it again."_s);
 }
 
 // ---- The answer about files that arrived while closed, renames ---------------------

@@ -108,6 +108,8 @@ class FolderWatch : public QObject {
     bool attach(const QString& folder);
     void folderChanged();
     void folderMoved();
+    // A second after the folder moved: watch it again if it is back.
+    void recheck(const QString& folder);
     void pumpPending();
     void runPass(int pump);
     void nextDue(const std::shared_ptr<Pass>& pass);

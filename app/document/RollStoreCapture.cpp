@@ -54,6 +54,24 @@ void checkpointLoop(Clock& clock) {
     });
 }
 
+// The film type live view inverts for: the capture roll's chosen type, else
+// that of its selected (or newest) frame, else the roll's.
+CorvelCore::FilmType liveFilm(const RollStore& store) {
+    const std::shared_ptr<Roll> target = store.captureTarget();
+    if (!target)
+        return CorvelCore::FilmType::colorNegative;
+    if (target->chosenFilmType())
+        return *target->chosenFilmType();
+    std::shared_ptr<Frame> shown;
+    if (target == store.roll())
+        shown = store.frame();
+    else if (!target->frames().empty())
+        shown = target->frames().back();
+    if (shown)
+        return shown->settings().filmType;
+    return target->filmType().value_or(CorvelCore::FilmType::colorNegative);
+}
+
 }  // namespace
 
 // The copies into roll folders still running; quitting waits for them.
@@ -137,21 +155,8 @@ void RollStore::connectCapture() {
             done();
     };
     capture_->liveFilm = [store] {
-        if (!store)
-            return CorvelCore::FilmType::colorNegative;
-        const std::shared_ptr<Roll> target = store->captureTarget();
-        if (!target)
-            return CorvelCore::FilmType::colorNegative;
-        if (target->chosenFilmType())
-            return *target->chosenFilmType();
-        std::shared_ptr<Frame> frame;
-        if (target == store->roll())
-            frame = store->frame();
-        else if (!target->frames().empty())
-            frame = target->frames().back();
-        if (frame)
-            return frame->settings().filmType;
-        return target->filmType().value_or(CorvelCore::FilmType::colorNegative);
+        const RollStore* self = store.data();
+        return self ? liveFilm(*self) : CorvelCore::FilmType::colorNegative;
     };
 }
 
