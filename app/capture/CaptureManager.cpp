@@ -11,6 +11,7 @@
 #include "app/capture/GphotoBackend.h"
 #include "app/capture/PtpLink.h"
 #include "app/services/AppDefaults.h"
+#include "app/services/FolderAccess.h"
 
 using namespace Qt::StringLiterals;
 
@@ -383,3 +384,69 @@ bool CaptureManager::canCapture() const {
 }
 
 void CaptureManager::capture() {}
+
+// ---- The watched folder ------------------------------------------------------------
+
+void CaptureManager::setWatchServices(FolderWatch::Services services) {
+    folderWatch_ = std::make_unique<FolderWatch>(services, [this](const QString& text) { setStatus(text); });
+    connect(folderWatch_.get(), &FolderWatch::watchFolderChanged, this, &CaptureManager::watchFolderChanged);
+    connect(folderWatch_.get(), &FolderWatch::watchingChanged, this, &CaptureManager::watchingChanged);
+    connect(folderWatch_.get(), &FolderWatch::arrivedWhileClosedChanged, this,
+            &CaptureManager::arrivedWhileClosedChanged);
+    folderWatch_->setReceiver([this](const QString& file, std::function<void()> done) {
+        if (onNewFile)
+            onNewFile(file, std::move(done));
+        else
+            done();
+    });
+}
+
+void CaptureManager::watch(const QString& folder, bool remember, bool resume) {
+    if (folderWatch_)
+        folderWatch_->watch(folder, remember, resume);
+}
+
+void CaptureManager::stopWatching() {
+    if (folderWatch_)
+        folderWatch_->stopWatching();
+}
+
+void CaptureManager::takeArrived(bool take) {
+    if (folderWatch_)
+        folderWatch_->takeArrived(take);
+}
+
+void CaptureManager::markSeen(const QStringList& names, const QString& folder) {
+    if (folderWatch_)
+        folderWatch_->markSeen(names, folder);
+}
+
+void CaptureManager::resumeWatching() {
+    if (!folderWatch_)
+        return;
+    QSettings& defaults = AppDefaults::store();
+    const std::optional<QString> kept = FolderAccess::folder(u"watchFolder", defaults);
+    if (AppDefaults::boolValue(defaults, u"watchOnLaunch"_s, false) && kept) {
+        folderWatch_->watch(*kept, true, true);
+        return;
+    }
+    if (kept) {
+        folderWatch_->setWatchFolder(*kept);
+        return;
+    }
+    const QString path = defaults.value(u"watchFolder"_s).toString();
+    if (!path.isEmpty())
+        folderWatch_->setWatchFolder(path);
+}
+
+std::optional<QString> CaptureManager::watchFolder() const {
+    return folderWatch_ ? folderWatch_->watchFolder() : std::nullopt;
+}
+
+bool CaptureManager::watching() const {
+    return folderWatch_ && folderWatch_->watching();
+}
+
+QStringList CaptureManager::arrivedWhileClosed() const {
+    return folderWatch_ ? folderWatch_->arrivedWhileClosed() : QStringList();
+}

@@ -23,6 +23,8 @@
 
 #include "app/capture/CameraBackend.h"
 #include "app/capture/CameraWorker.h"
+#include "app/capture/FolderWatch.h"
+#include "client/records/Basics.h"
 
 class CaptureClock;
 class PTPLink;
@@ -122,6 +124,41 @@ class CaptureManager : public QObject {
     static bool isAppleDevice(const CameraDevice& device);
     static bool isZ9Name(const QString& name);
 
+    // ---- The watched folder and where new files go ----------------------------
+    // The watch itself is a FolderWatch; the manager gives it its status line
+    // and hands each accepted file to `onNewFile`. The watch operations do
+    // nothing until the document store has given the watch its services.
+    void setWatchServices(FolderWatch::Services services);
+    // Starts watching `folder` (see FolderWatch::watch).
+    void watch(const QString& folder, bool remember, bool resume);
+    void stopWatching();
+    // The answer about the files that arrived while the application was
+    // closed: import them, or take them as seen.
+    void takeArrived(bool take);
+    // Files the batch rename gave new names inside `folder`.
+    void markSeen(const QStringList& names, const QString& folder);
+    // At launch: watches again the folder kept with "watchOnLaunch", setting
+    // apart what arrived since it was last seen; otherwise only shows the
+    // folder last chosen.
+    void resumeWatching();
+    std::optional<QString> watchFolder() const;
+    bool watching() const;
+    QStringList arrivedWhileClosed() const;
+
+    // Where a capture goes: the roll folder and the file's base name (handed
+    // out and reserved by the store).
+    struct Destination {
+        QString folder;
+        QString name;
+    };
+    std::function<std::optional<Destination>()> destination;
+    std::function<bool()> hasDestination;
+    // Takes every new file (a capture, a download, a settled watched file);
+    // calls its second argument when it has been taken.
+    FolderWatch::Receiver onNewFile;
+    // The film type live view inverts for.
+    std::function<CorvelCore::FilmType()> liveFilm;
+
   signals:
     void stateChanged();
     void statusChanged();
@@ -132,6 +169,9 @@ class CaptureManager : public QObject {
     void liveViewOnChanged();
     void readingCardChanged();
     void linkChanged();
+    void watchFolderChanged();
+    void watchingChanged();
+    void arrivedWhileClosedChanged();
 
   private:
     struct CameraSide;
@@ -175,4 +215,5 @@ class CaptureManager : public QObject {
     QTimer* pollTimer_ = nullptr;
     std::unique_ptr<CameraWorker> worker_;
     std::shared_ptr<CameraSide> side_;
+    std::unique_ptr<FolderWatch> folderWatch_;
 };

@@ -156,10 +156,3 @@ void RollStore::resetZoomTile() {
     setZoomSize(std::nullopt);
     setTileRendered(std::nullopt);
 }
-
-// ---- Calls into operations not here yet ------------------------------------
-
-bool RollStore::finishLook(Frame& frame) {
-    Q_UNUSED(frame);
-    return false;
-}

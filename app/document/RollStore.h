@@ -1597,5 +1597,55 @@ class RollStore : public QObject, public RollOpener {
     void storePreset(const CorvelCore::Preset& preset);
     // ---- end of presets and Looks ----
 
+    // ---- capture intake ----
+    // Every new file (a tethered capture, a download from the camera's card,
+    // a settled file of the watched folder) comes in through `addCaptured`:
+    // it goes to the capture roll, copied in under the roll's next numbered
+    // name when it lies anywhere else, and becomes a frame that carries on
+    // the look of the frame on screen. Copies run on the utility lane; the
+    // rest on the GUI thread.
+  public:
+    // At launch, once: the library's hooks, the clean-up at quit, the
+    // catalogue checkpoint every 300 s, the capture controller's callbacks,
+    // camera browsing and the watched folder.
+    void setUpCapture();
+    // The capture controller's callbacks and the watch's services alone:
+    // what `setUpCapture` does without the camera, the quit handler and the
+    // checkpoints.
+    void connectCapture();
+    // The roll the next file goes to: the capture roll while it is known,
+    // else the open roll (or the one behind the results) unless it shows a
+    // project or results.
+    std::shared_ptr<Roll> captureTarget() const;
+    // Makes the open roll the capture roll (not a project or the results).
+    void captureHere();
+    // The base name the roll's next captured file gets: the folder's name,
+    // "_" and a number of at least three digits that no file, catalogue
+    // image or reservation of the roll has.
+    QString nextCaptureName(const Roll& roll) const;
+    // The highest number at the end of the scan names ("_", "-" or " " and
+    // one to three digits before the extension); 0 when none has one.
+    static int highestFrameNumber(const QStringList& names);
+    // Brings the file into the capture roll; `done` runs when it has been
+    // added, or refused with a status.
+    void addCaptured(const QString& file, std::function<void()> done = {});
+    // Waits until no copy into a roll runs (at quit).
+    void waitForCopies();
+
+  private:
+    struct RunningCopies;
+    // Step 5 of adding: the copy under a reserved name, tried again under
+    // the next name when the chosen one was taken meanwhile.
+    void copyIn(const std::shared_ptr<Roll>& target, const QString& source, std::function<void()> done,
+                int attempts);
+    // Steps 6 onwards: `file` lies in the target's folder.
+    void addInRoll(const std::shared_ptr<Roll>& target, const QString& file, const std::optional<QString>& source);
+    // The settings a new frame of `target` starts with, and its pending look.
+    std::pair<CorvelCore::ConversionSettings, std::optional<CorvelCore::FilmType>> startingSettings(
+        const Roll& target) const;
+    std::shared_ptr<RunningCopies> runningCopies_;
+    bool captureSetUp_ = false;
+    // ---- end of capture intake ----
+
     StoreServices services_;
 };

@@ -130,8 +130,6 @@ void RollStore::saveFileNames(const std::vector<CorvelCore::ImageRename>& rename
     if (const CorvelCore::Catalog* catalog = Library::catalog()) catalog->renameImages(renames);
 }
 
-void RollStore::markSeen(const QStringList& /*names*/, const QString& /*folder*/) {}
-
 void RollStore::registerRenameUndo(const std::shared_ptr<Roll>& roll, const FileMoves& moves) {
     UndoManager* manager = undoManager();
     if (manager == nullptr) return;

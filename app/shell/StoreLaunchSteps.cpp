@@ -28,7 +28,7 @@ void StoreLaunchSteps::restoreRolls(std::function<void()> done) {
 }
 
 void StoreLaunchSteps::setUpCapture() {
-    store_.hookLibrary();
+    store_.setUpCapture();
 }
 
 void StoreLaunchSteps::fingerprintInBackground() {

@@ -28,4 +28,5 @@ struct StoreTestAccess {
     }
     static bool beforeIsCurrent(const RollStore& store) { return store.beforeIsCurrent(); }
     static void pumpThumbnails(RollStore& store) { store.pumpThumbnails(); }
+    static bool finishLook(RollStore& store, Frame& frame) { return store.finishLook(frame); }
 };
