@@ -34,6 +34,7 @@
 #include "app/browser/LibraryGridView.h"
 #include "app/shell/WindowKeys.h"
 #include "app/shell/WindowQuestions.h"
+#include "app/library/SettingsGroupsSheet.h"
 
 using namespace Qt::StringLiterals;
 
@@ -262,6 +263,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     addAction(ContactSheetSheet::makeAction(store, this));
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));
+    SettingsGroupsSheet::follow(store, this);
     bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
     bindSheet(u"Feedback"_s, &RollStore::showFeedback, &RollStore::setShowFeedback,
               &RollStore::showFeedbackChanged);

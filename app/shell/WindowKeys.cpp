@@ -105,18 +105,6 @@ bool WindowKeys::textHasFocus(const QWidget& window) {
     return focus != nullptr && focus->isVisible() && focus->inputMethodQuery(Qt::ImEnabled).toBool();
 }
 
-std::shared_ptr<Roll> WindowKeys::captureTarget(const RollStore& store) {
-    if (const std::shared_ptr<Roll>& pinned = store.captureRoll()) {
-        const RollList& known = store.rolls();
-        if (std::find(known.begin(), known.end(), pinned) != known.end())
-            return pinned;
-    }
-    const std::shared_ptr<Roll>& open = store.roll();
-    if (!open || open->projectID() || open->isResults())
-        return nullptr;
-    return open;
-}
-
 bool WindowKeys::handle(const QKeyEvent& event) {
     QWidget* const window = window_.data();
     if (window == nullptr || !window->isVisible())
@@ -138,7 +126,7 @@ bool WindowKeys::handle(const QKeyEvent& event) {
             window->setWindowState(window->windowState() ^ Qt::WindowFullScreen);
             return true;
         case Action::capture:
-            if (!store_.capture().canCapture() || !captureTarget(store_))
+            if (!store_.capture().canCapture() || !store_.captureTarget())
                 return false;
             if (fire_)
                 fire_();

@@ -64,10 +64,6 @@ class WindowKeys : public QObject {
     static bool sheetAttached(const QWidget& window);
     // The window's focus widget takes text input.
     static bool textHasFocus(const QWidget& window);
-    // The roll new captures go into: the pinned capture roll while it is
-    // still a known roll, else the open roll unless it shows a project or
-    // search results.
-    static std::shared_ptr<Roll> captureTarget(const RollStore& store);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

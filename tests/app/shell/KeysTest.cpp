@@ -288,21 +288,21 @@ class KeysTest : public QObject {
     void theCaptureTarget() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        QVERIFY(!WindowKeys::captureTarget(store));
+        QVERIFY(!store.captureTarget());
         auto open = std::make_shared<Roll>(u"/rolls/open"_s);
         store.setRoll(open);
-        QCOMPARE(WindowKeys::captureTarget(store), open);
+        QCOMPARE(store.captureTarget(), open);
         auto pinned = std::make_shared<Roll>(u"/rolls/pinned"_s);
         store.setCaptureRoll(pinned);
-        QCOMPARE(WindowKeys::captureTarget(store), open);  // not a known roll
+        QCOMPARE(store.captureTarget(), open);  // not a known roll
         store.setRolls({pinned, open});
-        QCOMPARE(WindowKeys::captureTarget(store), pinned);
+        QCOMPARE(store.captureTarget(), pinned);
         store.setCaptureRoll(nullptr);
         open->setIsResults(true);
-        QVERIFY(!WindowKeys::captureTarget(store));
+        QVERIFY(!store.captureTarget());
         open->setIsResults(false);
         open->setProjectID(u"p1"_s);
-        QVERIFY(!WindowKeys::captureTarget(store));
+        QVERIFY(!store.captureTarget());
     }
 
     // ---- Arrows and digits ------------------------------------------------
