@@ -1,5 +1,7 @@
 #include "app/browser/GridTexts.h"
 
+#include "app/viewer/ViewerText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -25,22 +27,9 @@ QString hitCellHelp(bool offline, const std::optional<QString>& problem, bool in
     return folderPath + u"\nNot in your library yet. Rating, tagging or editing it adds its folder as a roll."_s;
 }
 
-QString warningLine(CorvelCore::AnalysisWarning warning) {
-    switch (warning) {
-        case CorvelCore::AnalysisWarning::baseNearClipping:
-            return u"Film border is near clipping \u2014 use a little less scan exposure"_s;
-        case CorvelCore::AnalysisWarning::noFilmBorder:
-            return u"No film border found \u2014 Analyze Roll to use the roll's border"_s;
-        case CorvelCore::AnalysisWarning::bareLightDominant:
-            return u"Bare light around the film may throw off the film base \u2014 mask the light, or Analyze Roll "
-                   u"to use other frames' border"_s;
-    }
-    return {};
-}
-
 QString warningsHelp(const std::vector<CorvelCore::AnalysisWarning>& warnings) {
     QStringList lines;
-    for (CorvelCore::AnalysisWarning warning : warnings) lines << warningLine(warning);
+    for (CorvelCore::AnalysisWarning warning : warnings) lines << ViewerText::warningText(warning);
     return lines.join(u'\n');
 }
 

@@ -24,7 +24,6 @@ QString hitCellHelp(bool offline, const std::optional<QString>& problem, bool in
                     const QString& folderPath);
 
 // One line per warning, in the analysis' order, joined by line breaks.
-QString warningLine(CorvelCore::AnalysisWarning warning);
 QString warningsHelp(const std::vector<CorvelCore::AnalysisWarning>& warnings);
 
 // Where a hit lies: its roll's title when known; else, within a searched

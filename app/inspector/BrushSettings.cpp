@@ -27,27 +27,13 @@ BrushSettings::BrushSettings(RollStore& store, QWidget* parent) : QWidget(parent
     connect(radius_, &SliderRow::valueChanged, this, [this](float value) { store_.setBrushPixels(value); });
     column->addWidget(radius_);
 
-    feather_ = new SliderRow({.label = u"Feather"_s,
-                              .lower = 0,
-                              .upper = 100,
-                              .step = 1,
-                              .format = u"%.0f"_s,
-                              .gradient = std::nullopt,
-                              .defaultValue = 50},
-                             this);
+    feather_ = new SliderRow(SliderRow::wholePercent(u"Feather"_s, 50), this);
     feather_->setObjectName(u"brushFeather"_s);
     feather_->setToolTip(u"How soft each copy's edge is, so it blends in. 0 is a hard edge."_s);
     connect(feather_, &SliderRow::valueChanged, this, [this](float value) { store_.setBrushFeather(value); });
     column->addWidget(feather_);
 
-    opacity_ = new SliderRow({.label = u"Opacity"_s,
-                              .lower = 0,
-                              .upper = 100,
-                              .step = 1,
-                              .format = u"%.0f"_s,
-                              .gradient = std::nullopt,
-                              .defaultValue = 100},
-                             this);
+    opacity_ = new SliderRow(SliderRow::wholePercent(u"Opacity"_s, 100), this);
     opacity_->setObjectName(u"brushOpacity"_s);
     opacity_->setToolTip(
         u"How much of each new fix shows: 100 covers the speck fully, lower lets some of it show through."_s);

@@ -80,14 +80,7 @@ DustPanel::DustPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* pa
     mapNote->setObjectName(u"visualizeNote"_s);
     mapNote->setContentsMargins(0, 0, 0, 0);
     column->addWidget(mapNote);
-    sensitivity_ = new SliderRow({.label = u"Sensitivity"_s,
-                                  .lower = 0,
-                                  .upper = 100,
-                                  .step = 1,
-                                  .format = u"%.0f"_s,
-                                  .gradient = std::nullopt,
-                                  .defaultValue = 50},
-                                 body);
+    sensitivity_ = new SliderRow(SliderRow::wholePercent(u"Sensitivity"_s, 50), body);
     sensitivity_->setObjectName(u"sensitivity"_s);
     sensitivity_->setToolTip(
         u"How faint a speck Find Likely Dust marks and the dust map shows. Raise it for small, faint specks; too "

@@ -73,14 +73,7 @@ SpotEditor::SpotEditor(RollStore& store, std::shared_ptr<Frame> frame, int index
     radius_->valuePart()->installEventFilter(this);
     column->addWidget(radius_);
 
-    feather_ = new SliderRow({.label = u"Feather"_s,
-                              .lower = 0,
-                              .upper = 100,
-                              .step = 1,
-                              .format = u"%.0f"_s,
-                              .gradient = std::nullopt,
-                              .defaultValue = 50},
-                             this);
+    feather_ = new SliderRow(SliderRow::wholePercent(u"Feather"_s, 50), this);
     feather_->setObjectName(u"spotFeather"_s);
     feather_->setToolTip(u"How soft this copy's edge is, so it blends in. 0 is a hard edge."_s);
     connect(feather_, &SliderRow::valueChanged, this, [this](float value) {
@@ -88,14 +81,7 @@ SpotEditor::SpotEditor(RollStore& store, std::shared_ptr<Frame> frame, int index
     });
     column->addWidget(feather_);
 
-    opacity_ = new SliderRow({.label = u"Opacity"_s,
-                              .lower = 0,
-                              .upper = 100,
-                              .step = 1,
-                              .format = u"%.0f"_s,
-                              .gradient = std::nullopt,
-                              .defaultValue = 100},
-                             this);
+    opacity_ = new SliderRow(SliderRow::wholePercent(u"Opacity"_s, 100), this);
     opacity_->setObjectName(u"spotOpacity"_s);
     opacity_->setToolTip(
         u"How much of this fix shows: 100 covers the speck fully, lower lets some of it show through."_s);

@@ -32,6 +32,12 @@ public:
         float defaultValue = 0.0F;
     };
 
+    // A 0…100 row shown in whole numbers (feather, opacity, sensitivity).
+    static Spec wholePercent(const QString& label, float defaultValue) {
+        return {.label = label, .lower = 0, .upper = 100, .step = 1, .format = QStringLiteral("%.0f"),
+                .gradient = std::nullopt, .defaultValue = defaultValue};
+    }
+
     explicit SliderRow(Spec spec, QWidget* parent = nullptr);
 
     const Spec& spec() const { return spec_; }
