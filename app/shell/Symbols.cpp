@@ -58,6 +58,17 @@ const QHash<QString, QString>& table() {
         {u"camera.on.rectangle"_s, u"camera-photo-symbolic"_s},
         {u"exclamationmark.triangle.fill"_s, u"dialog-warning-symbolic"_s},
         {u"ellipsis.circle"_s, u"view-more-horizontal-symbolic"_s},
+        // The Crop and Heal tabs.
+        {u"bandage"_s, u"edit-clear-symbolic"_s},
+        {u"eye"_s, u"view-reveal-symbolic"_s},
+        {u"eye.slash"_s, u"view-conceal-symbolic"_s},
+        {u"ellipsis"_s, u"view-more-horizontal-symbolic"_s},
+        {u"xmark.circle"_s, u"edit-clear-symbolic"_s},
+        {u"ruler"_s, u"tool-measure-symbolic"_s},
+        {u"rectangle"_s, u"view-paged-symbolic"_s},
+        {u"rectangle.portrait"_s, u"x-office-document-symbolic"_s},
+        {u"sparkle.magnifyingglass"_s, u"edit-find-symbolic"_s},
+        {u"arrow.up.and.down"_s, u"object-flip-vertical-symbolic"_s},
     };
     return names;
 }
