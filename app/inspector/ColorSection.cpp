@@ -10,6 +10,7 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/SettingRow.h"
+#include "app/shell/Labels.h"
 #include "app/shell/IconButton.h"
 #include "app/shell/Theme.h"
 
@@ -27,13 +28,6 @@ const QColor systemGreen{52, 199, 89};
 const QColor systemYellow{255, 204, 0};
 const QColor systemBlue{0, 122, 255};
 
-void tint(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
 }  // namespace
 
 ColorSection::ColorSection(RollStore& store, std::shared_ptr<Frame> frame, bool expanded, QWidget* parent)
@@ -50,12 +44,12 @@ ColorSection::ColorSection(RollStore& store, std::shared_ptr<Frame> frame, bool 
     auto* label = new QLabel(u"White Balance"_s, body);
     label->setFont(Theme::font(12));
     label->setFixedWidth(100);
-    tint(label, Theme::secondary());
+    setTextColour(label, Theme::secondary());
     balance->addWidget(label);
     name_ = new QLabel(body);
     name_->setObjectName(u"whiteBalanceName"_s);
     name_->setFont(Theme::font(11));
-    tint(name_, Theme::text());
+    setTextColour(name_, Theme::text());
     balance->addWidget(name_);
     balance->addStretch(1);
     auto* reset = new QPushButton(u"Reset"_s, body);
@@ -64,7 +58,7 @@ ColorSection::ColorSection(RollStore& store, std::shared_ptr<Frame> frame, bool 
     reset->setFont(Theme::font(11));
     reset->setCursor(Qt::ArrowCursor);
     reset->setStyleSheet(u"QPushButton{border:none;padding:0;}"_s);
-    tint(reset, Theme::accent());
+    setTextColour(reset, Theme::accent());
     reset->setToolTip(u"Forgets the picked gray: back to the automatic balance. "_s + Inspector::undoesIt());
     connect(reset, &QAbstractButton::clicked, this,
             [this] { store_.update([](ConversionSettings& s) { s.neutralPoint.reset(); }); });

@@ -14,6 +14,7 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/SettingRow.h"
+#include "app/shell/Labels.h"
 #include "app/shell/DoubleSlider.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/PillButton.h"
@@ -28,14 +29,6 @@ namespace {
 const QString gridKey = u"cropGrid"_s;
 constexpr float narrowAngle = 15;
 constexpr float wideAngle = 45;
-
-void tint(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
-    widget->setPalette(palette);
-}
 
 // A ratio button: its label, or the portrait button's symbol, on a rounded
 // face that the chosen shape tints with the accent.
@@ -94,7 +87,7 @@ class RatioButton : public QAbstractButton {
 QLabel* caption(const QString& text, int size, const QColor& colour, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Theme::font(size));
-    tint(label, colour);
+    setTextColour(label, colour);
     return label;
 }
 
@@ -104,7 +97,7 @@ QPushButton* textButton(const QString& title, QWidget* parent) {
     button->setFont(Theme::font(11));
     button->setCursor(Qt::ArrowCursor);
     button->setStyleSheet(u"QPushButton{border:none;padding:0;}"_s);
-    tint(button, Theme::accent());
+    setTextColour(button, Theme::accent());
     return button;
 }
 
@@ -257,7 +250,7 @@ CropPanel::CropPanel(RollStore& store, std::shared_ptr<Frame> frame, std::functi
     grid_->setObjectName(u"showGrid"_s);
     grid_->setFont(Theme::font(12));
     grid_->setToolTip(u"Shows a rule-of-thirds grid inside the crop."_s);
-    tint(grid_, Theme::text());
+    setTextColour(grid_, Theme::text());
     grid_->setChecked(LivePreference::read(gridKey, true));
     connect(grid_, &QCheckBox::toggled, this, [](bool on) { LivePreference::write(gridKey, on); });
     connect(&LivePreference::shared(), &LivePreference::changed, grid_, [this](const QString& key) {

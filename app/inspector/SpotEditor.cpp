@@ -10,22 +10,12 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
 #include "app/inspector/NoteText.h"
+#include "app/shell/Labels.h"
 #include "app/shell/SliderRow.h"
 #include "app/shell/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Spot;
-
-namespace {
-
-void tint(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
-
-}  // namespace
 
 SpotEditor::SpotEditor(RollStore& store, std::shared_ptr<Frame> frame, int index, QWidget* parent)
     : QWidget(parent), store_(store), frame_(std::move(frame)), index_(index) {
@@ -38,12 +28,12 @@ SpotEditor::SpotEditor(RollStore& store, std::shared_ptr<Frame> frame, int index
     title_ = new QLabel(u"Spot "_s + QString::number(index_ + 1), this);
     title_->setObjectName(u"spotTitle"_s);
     title_->setFont(Theme::font(12, QFont::DemiBold));
-    tint(title_, Theme::text());
+    setTextColour(title_, Theme::text());
     header->addWidget(title_);
     kind_ = new QLabel(this);
     kind_->setObjectName(u"spotKind"_s);
     kind_->setFont(Theme::font(11));
-    tint(kind_, Theme::secondary());
+    setTextColour(kind_, Theme::secondary());
     header->addWidget(kind_);
     header->addStretch(1);
     done_ = new QPushButton(u"Done"_s, this);
@@ -52,7 +42,7 @@ SpotEditor::SpotEditor(RollStore& store, std::shared_ptr<Frame> frame, int index
     done_->setFont(Theme::font(11));
     done_->setCursor(Qt::ArrowCursor);
     done_->setStyleSheet(u"QPushButton{border:none;padding:0;}"_s);
-    tint(done_, Theme::accent());
+    setTextColour(done_, Theme::accent());
     done_->setToolTip(u"Back to the brush (Esc)"_s);
     connect(done_, &QAbstractButton::clicked, this, [this] { store_.setSelectedSpot(std::nullopt); });
     header->addWidget(done_);

@@ -23,5 +23,7 @@ QLabel* symbolLabel(QStringView symbol, int pixels, const QColor& colour, QWidge
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
 }

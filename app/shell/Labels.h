@@ -1,5 +1,5 @@
 // Plain labels in the theme's font: a line of text in a colour, a symbol
-// at a size, and recolouring a label's text.
+// at a size, and recolouring a widget's text (labels, buttons and checkboxes).
 #pragma once
 
 #include <QFont>
