@@ -1130,9 +1130,9 @@ class RollStore : public QObject, public RollOpener {
     void findDust();
     // A mark healed as a fill spot with the speck's outline ("Heal Speck"),
     // all marks at once ("Heal Dust"), or dropped ("Unmark Speck").
-    void healCandidate(const CorvelCore::DustCandidate& mark);
+    void healCandidate(CorvelCore::DustCandidate mark);
     void healAllCandidates();
-    void dismissCandidate(const CorvelCore::DustCandidate& mark);
+    void dismissCandidate(CorvelCore::DustCandidate mark);
     // Close-ups of the frame's spots and marks that lack one, 0.25 s after
     // the last request; all made again when the frame or its other settings
     // changed.

@@ -155,7 +155,9 @@ QString RollStore::likelyDustNote() const {
 
 // ---- Healing and unmarking ------------------------------------------------
 
-void RollStore::healCandidate(const CorvelCore::DustCandidate& mark) {
+// The mark comes by value: callers may pass one of `dustCandidates_`, which
+// the new list replaces.
+void RollStore::healCandidate(CorvelCore::DustCandidate mark) {
     endUndoBurst();
     const std::shared_ptr<Frame> current = frame();
     if (!scan_ || !current)
@@ -201,7 +203,7 @@ void RollStore::healMarks(std::vector<CorvelCore::Spot> spots, const QString& na
     nameUndoStep(name);
 }
 
-void RollStore::dismissCandidate(const CorvelCore::DustCandidate& mark) {
+void RollStore::dismissCandidate(CorvelCore::DustCandidate mark) {
     if (const std::shared_ptr<Frame> current = frame()) {
         endUndoBurst();
         registerMarksUndo(current, dustCandidates_, dustHealed_);
