@@ -28,6 +28,7 @@
 #include "app/shell/StoreFilmstrip.h"
 #include "app/shell/StoreLaunchSteps.h"
 #include "app/shell/Theme.h"
+#include "app/preferences/CrashReports.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     if (instance.handOverOrListen(folders))
         return 0;
 
+    // A crash leaves a report the feedback sheet can attach.
+    CrashReports::install();
     Theme::apply(app);
     AppDelegate delegate;
     delegate.open(folders);

@@ -29,6 +29,8 @@
 #include "app/inspector/ConversionSection.h"
 #include "app/inspector/RollAnalysisSection.h"
 #include "app/library/PresetsPanel.h"
+#include "app/inspector/LooksSection.h"
+#include "app/inspector/InfoPanel.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -263,7 +265,7 @@ QWidget* InspectorView::buildContent() {
             tab->setObjectName(u"historyTab"_s);
             break;
         default:
-            tab = Inspector::placeholderTab(u"Info"_s);
+            tab = new InfoPanel(store_, frame);
             tab->setObjectName(u"infoTab"_s);
             break;
     }
@@ -298,6 +300,8 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
                                        Panels::adjustPanel(store_, frame, key), adjust);
         } else if (key == u"presets") {
             section = new PresetsPanel(store_, open, adjust);
+        } else if (key == u"looks") {
+            section = new LooksSection(store_, frame, open, adjust);
         } else {
             QWidget* accessory = Inspector::sectionReset(key) ? resetButton(key) : nullptr;
             section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);

@@ -16,6 +16,7 @@
 #include "app/library/PresetGroupText.h"
 #include "app/library/SavePresetForm.h"
 #include "app/services/Dialogs.h"
+#include "app/shell/HeaderButton.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 
@@ -30,19 +31,6 @@ constexpr int padX = 6;
 constexpr int padY = 5;
 
 QString quoted(const QString& text) { return u"“"_s + text + u"”"_s; }
-
-QToolButton* headerButton(QStringView symbol, const QString& name, const QString& help, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIcon(Symbols::icon(symbol, Theme::secondary()));
-    button->setIconSize(QSize(14, 14));
-    button->setToolTip(help);
-    button->setCursor(Qt::ArrowCursor);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(u"QToolButton{border:none;padding:1px;}QToolButton::menu-indicator{image:none;width:0;}"_s);
-    return button;
-}
 
 }  // namespace
 

@@ -35,6 +35,8 @@
 #include "app/shell/WindowKeys.h"
 #include "app/shell/WindowQuestions.h"
 #include "app/library/SettingsGroupsSheet.h"
+#include "app/inspector/InfoPane.h"
+#include "app/preferences/FeedbackSheet.h"
 
 using namespace Qt::StringLiterals;
 
@@ -207,7 +209,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     inspector_ = new InspectorView(parts_.store, parts_.layout, parts_.defaults, work);
     inspector_->setObjectName(u"inspector"_s);
     row->addWidget(inspector_);
-    infoPanel_ = placeholder(u"infoPanel"_s, u"Info"_s, Theme::panel(), work);
+    infoPanel_ = new InfoPane(parts_.store, work);
+    infoPanel_->setObjectName(u"infoPanel"_s);
     cornerButton(infoPanel_, parts_.layout, PaneButton::Pane::inspector, u"infoPane"_s);
     row->addWidget(infoPanel_);
     stack->addWidget(work, 1);
@@ -265,8 +268,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     addAction(RenameSheet::makeAction(store, this));
     SettingsGroupsSheet::follow(store, this);
     bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
-    bindSheet(u"Feedback"_s, &RollStore::showFeedback, &RollStore::setShowFeedback,
-              &RollStore::showFeedbackChanged);
+    FeedbackSheet::follow(store, this);
     bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,
               &RollStore::showShortcutsChanged);
     // After a roll analysis whose film bases don't match.

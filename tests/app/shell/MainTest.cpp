@@ -320,11 +320,17 @@ private slots:
         StoreFixture fixture;
         RollStore& store = fixture.store();
         Window w(fixture, AppMode::Edit);
-        auto* sheet = w.window->findChild<QDialog*>(u"sheet:Feedback"_s);
+        auto* sheet = w.window->findChild<QDialog*>(u"sheet:Keyboard Shortcuts"_s);
         QVERIFY(!sheet->isVisible());
-        store.setShowFeedback(true);
+        store.setShowShortcuts(true);
         QVERIFY(sheet->isVisible());
         sheet->reject();
+        QCOMPARE(store.showShortcuts(), false);
+        // The feedback sheet comes and goes with its flag.
+        store.setShowFeedback(true);
+        auto* feedback = w.window->findChild<QDialog*>(u"feedbackSheet"_s);
+        QVERIFY(feedback && feedback->isVisible());
+        feedback->reject();
         QCOMPARE(store.showFeedback(), false);
         store.setShowContactSheet(true);
         auto* contact = w.window->findChild<QDialog*>(u"sheet:Contact Sheet"_s);
