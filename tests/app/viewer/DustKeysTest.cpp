@@ -1,6 +1,7 @@
 // The keys of dust mode: the brush and spot size steps, removing the
 // selected spot, Escape backing out, and the keys left to the rest of the
 // application.
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 
@@ -149,6 +150,24 @@ class DustKeysTest : public QObject {
         QCOMPARE(setup.store.brushPixels(), 10.0f);
         QTest::keyClick(&catcher, Qt::Key_Backspace);
         QCOMPARE(catcher.keys, (std::vector<int>{Qt::Key_Backspace}));
+
+        // A menu shortcut on the same key fires only when the key is not
+        // used here.
+        QAction remove(&catcher);
+        remove.setShortcut(QKeySequence(Qt::Key_Delete));
+        remove.setShortcutContext(Qt::WindowShortcut);
+        catcher.addAction(&remove);
+        int fired = 0;
+        connect(&remove, &QAction::triggered, [&fired] { ++fired; });
+        QTest::keyClick(&catcher, Qt::Key_Delete);
+        QCOMPARE(fired, 1);
+        setup.setSpots({dustSpot(0.5f, 0.5f, 10)});
+        setup.store.setSelectedSpot(0);
+        QTest::keyClick(&catcher, Qt::Key_Delete);
+        QCOMPARE(fired, 1);
+        QVERIFY(setup.spots().empty());
+        catcher.removeAction(&remove);
+
         delete setup.overlay;
         setup.overlay = nullptr;
         QTest::keyClick(&catcher, Qt::Key_BracketLeft);

@@ -198,9 +198,10 @@ class DustPointerTest : public QObject {
     // release there adds a spot.
     void theFittedPictureTakesThePointerItself() {
         DustSetup setup(1, false);
+        // Someone else's cursor, under whatever the layer pushes.
+        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
         setup.host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&setup.host));
-        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
         DustPointer& pointer = setup.pointer();
         QCOMPARE(pointer.geometry(), QRect(0, 0, 300, 200));
 

@@ -37,7 +37,7 @@ class ZoomSelfTestTest : public QObject {
         column->setContentsMargins(0, 0, 0, 0);
         auto* viewer = new ViewerView(setup.store, &window);
         column->addWidget(viewer);
-        window.resize(560, 460);
+        window.resize(480, 440);
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         const CorvelCore::ConversionSettings before = setup.store.frame()->settings();
