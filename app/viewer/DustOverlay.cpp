@@ -17,6 +17,7 @@ DustOverlay::DustOverlay(RollStore& store, PointerFeed* feed, QWidget* parent)
         setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     pointer_ = new DustPointer(store_, feed, this);
+    pointer_->sceneSource = [this] { return scene(); };
     pointer_->show();
     keys_ = new DustKeys(store_, this);
     for (auto changed : {&RollStore::dustCandidatesChanged, &RollStore::rollChanged, &RollStore::selectedChanged,
@@ -26,12 +27,16 @@ DustOverlay::DustOverlay(RollStore& store, PointerFeed* feed, QWidget* parent)
         connect(&store_, changed, this, &DustOverlay::invalidate);
     for (auto changed : {&RollStore::rollChanged, &RollStore::selectedChanged})
         connect(&store_, changed, this, &DustOverlay::hookFrame);
+    connect(&store_, &RollStore::rollChanged, this, &DustOverlay::hookRoll);
     hookFrame();
+    hookRoll();
 }
 
 DustOverlay::~DustOverlay() {
+    pointer_->sceneSource = nullptr;
     for (const QMetaObject::Connection& hook : frameHooks_)
         disconnect(hook);
+    disconnect(rollHook_);
 }
 
 void DustOverlay::hookFrame() {
@@ -44,11 +49,21 @@ void DustOverlay::hookFrame() {
     }
 }
 
+void DustOverlay::hookRoll() {
+    disconnect(rollHook_);
+    if (const std::shared_ptr<Roll> roll = store_.roll())
+        rollHook_ = connect(roll.get(), &Roll::framesChanged, this, [this] {
+            hookFrame();
+            invalidate();
+        });
+}
+
 void DustOverlay::invalidate() {
+    // Mapped again when next drawn or hit.
     scene_.reset();
     update();
     if (pointer_)
-        pointer_->setScene(size_, zoom_, scene());
+        pointer_->update();
 }
 
 std::shared_ptr<const DustScene> DustOverlay::scene() {
@@ -66,7 +81,7 @@ void DustOverlay::build(QSizeF documentSize, double magnification) {
     size_ = documentSize;
     zoom_ = zoom;
     pointer_->setGeometry(rect());
-    pointer_->setScene(size_, zoom_, scene());
+    pointer_->setScene(size_, zoom_, nullptr);
     update();
 }
 

@@ -57,6 +57,7 @@ class DustOverlay : public ZoomOverlay {
   private:
     void invalidate();
     void hookFrame();
+    void hookRoll();
 
     RollStore& store_;
     QSizeF size_;
@@ -66,4 +67,5 @@ class DustOverlay : public ZoomOverlay {
     std::shared_ptr<const DustScene> scene_;
     int builds_ = 0;
     std::vector<QMetaObject::Connection> frameHooks_;
+    QMetaObject::Connection rollHook_;
 };

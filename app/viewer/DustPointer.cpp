@@ -66,6 +66,13 @@ void DustPointer::setScene(QSizeF size, double zoom, std::shared_ptr<const DustS
     update();
 }
 
+std::shared_ptr<const DustScene> DustPointer::scene() const {
+    if (sceneSource)
+        if (std::shared_ptr<const DustScene> given = sceneSource())
+            return given;
+    return scene_;
+}
+
 // ---- Input -------------------------------------------------------------------
 
 void DustPointer::drain() {
@@ -166,7 +173,7 @@ void DustPointer::releaseCursor() {
 // ---- The state machine -----------------------------------------------------
 
 const DustShownSpot* DustPointer::shownWith(int index) const {
-    for (const DustShownSpot& shown : scene_->shown)
+    for (const DustShownSpot& shown : scene()->shown)
         if (shown.index == index)
             return &shown;
     return nullptr;
@@ -201,7 +208,8 @@ DustPointer::Drag DustPointer::start(QPointF p) {
 std::optional<DustShownSpot> DustPointer::spotAt(QPointF p) const {
     const double w = size_.width();
     const double h = size_.height();
-    for (auto it = scene_->shown.rbegin(); it != scene_->shown.rend(); ++it) {
+    const std::shared_ptr<const DustScene> current = scene();
+    for (auto it = current->shown.rbegin(); it != current->shown.rend(); ++it) {
         const double reach = std::max(it->r * w, 6 / zoom_);
         if (it->path.size() < 2) {
             if (distance(p, QPointF(it->center.x() * w, it->center.y() * h)) <= reach)
@@ -223,7 +231,7 @@ std::optional<CorvelCore::DustCandidate> DustPointer::candidateAt(QPointF p) con
     const double h = size_.height();
     std::optional<CorvelCore::DustCandidate> best;
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (const DustMarkEntry& mark : scene_->candidates) {
+    for (const DustMarkEntry& mark : scene()->candidates) {
         const double d = distance(p, QPointF(mark.x * w, mark.y * h));
         if (d <= std::max(mark.r * w, 8 / zoom_) && d < bestDistance) {
             best = mark.candidate;
@@ -337,7 +345,8 @@ void DustPointer::feedback(DustDrawing& drawing) const {
         line.role = u"feedback"_s;
         line.path = dustPolyline(paint->points);
         line.color = QColor(255, 255, 255, int(std::lround(0.35 * 255)));
-        line.width = scene_->brush ? 2 * *scene_->brush : 8;
+        const std::optional<double> brush = scene()->brush;
+        line.width = brush ? 2 * *brush : 8;
         line.cap = Qt::RoundCap;
         line.round = true;
         drawing.strokes.push_back(std::move(line));
@@ -378,7 +387,7 @@ DustDrawing DustPointer::drawing() const {
     const std::optional<QPointF> pointer = pointerPosition();
     if (!pointer)
         return drawing;
-    const std::optional<double> brush = scene_->brush;
+    const std::optional<double> brush = scene()->brush;
     const bool painting = !drag_ || std::holds_alternative<DustDrag::Paint>(*drag_);
     if (!brush || !painting)
         drawing.pointerCross(*pointer, zoom_);

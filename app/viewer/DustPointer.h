@@ -68,6 +68,9 @@ class DustPointer : public QWidget {
     // The overlay's size in points, the zoom (screen points per overlay
     // point) and the scene it draws; the layer hit-tests that scene.
     void setScene(QSizeF size, double zoom, std::shared_ptr<const DustScene> scene);
+    // Where the scene comes from when set (the overlay, which keeps it until
+    // it is out of date); else the scene given above.
+    std::function<std::shared_ptr<const DustScene>()> sceneSource;
     QSizeF overlaySize() const { return size_; }
     double zoom() const { return zoom_; }
 
@@ -105,6 +108,7 @@ class DustPointer : public QWidget {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    std::shared_ptr<const DustScene> scene() const;
     Drag start(QPointF point);
     const DustShownSpot* shownWith(int index) const;
     std::optional<QPointF> pointerPosition() const;

@@ -217,6 +217,8 @@ class DustDrawingTest : public QObject {
         QCOMPARE(setup.editing.fixture.engine.calls().mapPoint, maps);
         QCOMPARE(setup.store.dustPointer(), std::optional<QPointF>(QPointF(29, 20)));
         setup.store.setSelectedSpot(0);
+        setup.pointer().drawing();
+        setup.overlay->drawing();
         QCOMPARE(setup.overlay->sceneBuilds(), builds + 1);
     }
 
