@@ -2,6 +2,8 @@
 // spots, the least size of a mark's ring, spots cropped away, one-point
 // strokes, source links, and the mapped lists kept while only the pointer
 // moves.
+#include <cmath>
+
 #include <QTest>
 
 #include "DustSetup.h"
@@ -19,6 +21,10 @@ double alphaRun(const QImage& image, int y, int from, int to) {
             ++run;
     return run;
 }
+
+// The store maps in single precision.
+bool near(double a, double b) { return std::abs(a - b) < 1e-4; }
+bool near(QPointF a, QPointF b) { return near(a.x(), b.x()) && near(a.y(), b.y()); }
 
 }  // namespace
 
@@ -123,7 +129,7 @@ class DustDrawingTest : public QObject {
         QCOMPARE(rings.size(), 2u);
         QCOMPARE(rings[0].path.boundingRect().width(), 12 / zoom);
         QCOMPARE(rings[0].path.boundingRect().center(), QPointF(150, 100));
-        QCOMPARE(rings[1].path.boundingRect().width(), 2 * 0.05 * 300);
+        QVERIFY(near(rings[1].path.boundingRect().width(), 2 * 0.05 * 300));
         QCOMPARE(rings[0].color, Theme::warn());
     }
 
@@ -160,7 +166,7 @@ class DustDrawingTest : public QObject {
         QCOMPARE(rings[0].path.boundingRect().center(), QPointF(150, 100));
         QCOMPARE(drawing.withRole(u"stroke"_s).size(), 1u);
         QCOMPARE(drawing.withRole(u"band"_s).size(), 1u);
-        QCOMPARE(drawing.withRole(u"band"_s)[0].width, 2 * 10.0 / 600 * 300);
+        QVERIFY(near(drawing.withRole(u"band"_s)[0].width, 2 * 10.0 / 600 * 300));
     }
 
     // Only a selected spot with a displayed source shows the link; the
@@ -228,7 +234,7 @@ class DustDrawingTest : public QObject {
         DustSetup setup;
         setup.setSpots({dustSpot(0.5f, 0.5f, 10)});
         QVERIFY(setup.overlay->scene()->brush.has_value());
-        QCOMPARE(*setup.overlay->scene()->brush, 12.0 / 600 * 300);
+        QVERIFY(near(*setup.overlay->scene()->brush, 12.0 / 600 * 300));
         setup.store.setInfo(std::nullopt);
         QVERIFY(!setup.overlay->scene()->brush.has_value());
         QVERIFY(setup.overlay->scene()->shown.empty());
@@ -255,7 +261,7 @@ class DustDrawingTest : public QObject {
         const std::vector<DustStroke> rings = drawing.withRole(u"brush"_s);
         QCOMPARE(rings.size(), 2u);
         QVERIFY(rings[0].dash.empty());
-        QCOMPARE(rings[1].path.boundingRect().center(), DustSetup::at(0.2, 0.5));
+        QVERIFY(near(rings[1].path.boundingRect().center(), DustSetup::at(0.2, 0.5)));
         QCOMPARE(drawing.withRole(u"cloneMark"_s).size(), 1u);
     }
 };
