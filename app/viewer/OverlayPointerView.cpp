@@ -28,7 +28,7 @@ void OverlayPointerView::leaveEvent(QEvent*) {
 }
 
 void OverlayPointerView::mousePressEvent(QMouseEvent* event) {
-    feed_.send({Kind::down, documentPoint(event->position())});
+    feed_.send({Kind::down, documentPoint(event->position()), event->modifiers()});
 }
 
 void OverlayPointerView::mouseMoveEvent(QMouseEvent* event) {

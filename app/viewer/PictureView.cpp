@@ -14,6 +14,7 @@
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/viewer/CropOverlay.h"
+#include "app/viewer/DustOverlay.h"
 #include "app/viewer/LivePreference.h"
 #include "app/viewer/ViewerFit.h"
 
@@ -39,6 +40,7 @@ PictureView::PictureView(RollStore& store, QWidget* parent) : QWidget(parent), s
                          &RollStore::dustVisualizeChanged, &RollStore::zoomAnchorChanged})
         connect(&store_, changed, this, qOverload<>(&QWidget::update));
     connect(&store_, &RollStore::cropModeChanged, this, &PictureView::followModes);
+    connect(&store_, &RollStore::dustModeChanged, this, &PictureView::followModes);
     connect(&LivePreference::shared(), &LivePreference::changed, this, [this](const QString& key) {
         if (key == u"cropGrid"_s && cropOverlay_)
             cropOverlay_->setShowGrid(LivePreference::read(key, true));
@@ -67,10 +69,25 @@ void PictureView::followModes() {
         cropOverlay_->deleteLater();
         cropOverlay_ = nullptr;
     }
+    const bool dust = store_.dustMode() && !store_.cropMode();
+    if (dust && !dustOverlay_) {
+        dustOverlay_ = new DustOverlay(store_, nullptr, this);
+        placeOverlay();
+        dustOverlay_->show();
+    } else if (!dust && dustOverlay_) {
+        // Its keys and cursor go with it at once.
+        delete dustOverlay_;
+        dustOverlay_ = nullptr;
+    }
     update();
 }
 
 void PictureView::placeOverlay() {
+    if (dustOverlay_) {
+        const QRect fitted = fittedRect().toRect();
+        dustOverlay_->setGeometry(fitted);
+        dustOverlay_->build(QSizeF(fitted.size()), 1);
+    }
     if (!cropOverlay_)
         return;
     const QRectF fitted = fittedRect();

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 class CropOverlay;
+class DustOverlay;
 class RollStore;
 
 class PictureView : public QWidget {
@@ -32,6 +33,8 @@ class PictureView : public QWidget {
     QRectF fittedRect() const;
     // The crop overlay, while crop mode is on.
     CropOverlay* cropOverlay() const { return cropOverlay_; }
+    // The dust overlay, while dust mode is on.
+    DustOverlay* dustOverlay() const { return dustOverlay_; }
     bool crosshair() const { return crosshair_; }
     // Whether the split line and its knob are shown.
     bool showsSplitHandle() const;
@@ -66,6 +69,7 @@ class PictureView : public QWidget {
     QImage before_;  // sRGB
     QImage dust_;    // sRGB
     CropOverlay* cropOverlay_ = nullptr;
+    DustOverlay* dustOverlay_ = nullptr;
     bool crosshair_ = false;
     bool hovering_ = false;
     // A press on the split handle, and whether it has become a drag.

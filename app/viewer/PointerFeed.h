@@ -19,6 +19,8 @@ class PointerFeed : public QObject {
         enum class Kind { hover, down, drag, up };
         Kind kind = Kind::hover;
         std::optional<QPointF> point;
+        // The modifier keys held at a press.
+        Qt::KeyboardModifiers modifiers = {};
         friend bool operator==(const Event&, const Event&) = default;
     };
 

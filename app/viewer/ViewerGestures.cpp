@@ -19,6 +19,7 @@
 #include "app/document/RollStore.h"
 #include "app/viewer/WheelDelta.h"
 #include "app/viewer/ZoomScrollView.h"
+#include "app/viewer/ZoomSelfTest.h"
 
 namespace {
 
@@ -73,12 +74,19 @@ void ViewerGestures::watchWindow() {
     if (watched_) {
         watched_->installEventFilter(this);
         connect(watched_, &QWindow::activeChanged, this, &ViewerGestures::windowActivity);
+        ZoomSelfTest::startOnce(*this, store_);
     }
 }
 
 void ViewerGestures::windowActivity() {
     if (watched_ && !watched_->isActive())
         resign();
+}
+
+void ViewerGestures::setSpaceHeld(bool held) {
+    space_ = held;
+    if (!drag_)
+        setHand(held ? Hand::open : Hand::none);
 }
 
 void ViewerGestures::resign() {

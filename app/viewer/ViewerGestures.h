@@ -75,6 +75,8 @@ class ViewerGestures : public QWidget {
     ZoomScrollView* liveScroll() const;
 
     bool spaceHeld() const { return space_; }
+    // Holds or lets go of Space as its key would (the zoom self test).
+    void setSpaceHeld(bool held);
     bool dragging() const { return drag_.has_value(); }
     bool scrollZooms() const { return scrollZooms_; }
     Hand hand() const { return hand_; }

@@ -13,6 +13,7 @@
 #include "app/document/RollStore.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/viewer/DustOverlay.h"
 #include "app/viewer/EmptyRollMessage.h"
 #include "app/viewer/LivePreference.h"
 #include "app/viewer/PictureView.h"
@@ -250,6 +251,12 @@ void ViewerView::refreshZoomed() {
     request.magnification = store_.zoom();
     request.pan = store_.panRequest();
     request.anchor = store_.zoomAnchor();
+    if (store_.dustMode()) {
+        RollStore* store = &store_;
+        request.overlay = [store](PointerFeed& feed, QWidget* parent) -> ZoomOverlay* {
+            return new DustOverlay(*store, &feed, parent);
+        };
+    }
     // Keep the view: a report from it may change what it shows next.
     QPointer<ZoomableImageView> zoomed(zoomed_);
     zoomed->apply(std::move(request));
