@@ -8,7 +8,9 @@
 
 #include "../document/OrganisingSetup.h"
 #include "GridSetup.h"
+#include "app/browser/GridHeader.h"
 #include "app/browser/GridMenus.h"
+#include "app/shell/IconButton.h"
 #include "app/document/SearchHit.h"
 
 using namespace Qt::StringLiterals;
@@ -93,6 +95,28 @@ class GridMenusTest : public QObject {
                  (QStringList{u"Red"_s, u"Yellow"_s, u"Green"_s, u"Blue"_s, u"Purple"_s, u"-"_s, u"None"_s}));
         subItem(*menu, u"Label"_s, u"None"_s)->trigger();
         for (int at : {0, 1, 2}) QCOMPARE(setup.frame(at)->label(), std::nullopt);
+    }
+
+    void rotationsReachOnlyTheTargets() {
+        Setup setup;
+        const std::shared_ptr<Roll> roll = setup.open(setup.makeRoll(u"turns"_s, 3));
+        setup.store.setSelection(filesOf(*roll, {0, 1}));
+        const auto turns = [&](int at) { return int(setup.frame(at)->settings().orientation.quarterTurns); };
+        std::unique_ptr<QMenu> menu(GridMenus::cellMenu(setup.store, 2, nullptr));
+        item(*menu, u"Rotate Right"_s)->trigger();
+        QCOMPARE(turns(2), 1);
+        QCOMPARE(turns(0), 0);
+        QCOMPARE(turns(1), 0);
+        item(*menu, u"Flip Horizontal"_s)->trigger();
+        QVERIFY(setup.frame(2)->settings().orientation.flipHorizontal);
+        QVERIFY(!setup.frame(0)->settings().orientation.flipHorizontal);
+
+        // The header's buttons turn the same targets.
+        GridHeader header(setup.store);
+        setup.store.setSelection(filesOf(*roll, {0, 1}));
+        header.rotateLeftButton()->click();
+        QCOMPARE(turns(0), 3);
+        QCOMPARE(turns(1), 3);
     }
 
     void itemsFollowWhatTheGridShows() {
