@@ -30,6 +30,7 @@ constexpr std::array entries{
     Entry{u"renameFrames", u"⇧⌘R"},
     Entry{u"exportContactSheet", u"⇧⌘P"},
     Entry{u"pasteSettings", u"⇧⌘V"},
+    Entry{u"tags", u"⌘K"},
 };
 
 }  // namespace

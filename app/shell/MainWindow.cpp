@@ -32,6 +32,7 @@
 #include "app/shell/TopBar.h"
 #include "app/viewer/ViewerView.h"
 #include "app/browser/LibraryGridView.h"
+#include "app/browser/GridHeader.h"
 #include "app/shell/WindowKeys.h"
 #include "app/shell/WindowQuestions.h"
 #include "app/library/SettingsGroupsSheet.h"
@@ -189,6 +190,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                        },
                                        work);
     row->addWidget(libraryGrid_, 1);
+    GridHeader::install(qobject_cast<LibraryGridView*>(libraryGrid_), parts_.store);
     captureView_ = placeholder(u"captureView"_s, u"Capture"_s, Theme::window(), work);
     row->addWidget(captureView_, 1);
     editArea_ = new QWidget(work);

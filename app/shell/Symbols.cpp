@@ -69,6 +69,11 @@ const QHash<QString, QString>& table() {
         {u"rectangle.portrait"_s, u"x-office-document-symbolic"_s},
         {u"sparkle.magnifyingglass"_s, u"edit-find-symbolic"_s},
         {u"arrow.up.and.down"_s, u"object-flip-vertical-symbolic"_s},
+        // The library grid header.
+        {u"tag"_s, u"tag-symbolic"_s},
+        {u"xmark.circle.fill"_s, u"edit-clear-symbolic"_s},
+        {u"rectangle.grid.3x2"_s, u"view-app-grid-symbolic"_s},
+        {u"line.3.horizontal.decrease"_s, u"view-list-symbolic"_s},
     };
     return names;
 }

@@ -1,0 +1,261 @@
+#include "app/browser/GridHeader.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/browser/GridMenus.h"
+#include "app/browser/LibraryFilter.h"
+#include "app/browser/LibraryGridView.h"
+#include "app/browser/SearchField.h"
+#include "app/browser/TagPopover.h"
+#include "app/document/RollStore.h"
+#include "app/shell/IconButton.h"
+#include "app/shell/KeyTable.h"
+#include "app/shell/Symbols.h"
+#include "app/shell/Theme.h"
+#include "app/shell/ThumbPlaceholder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A one-line label that cuts its text at the tail when it gets less room
+// than the text needs; `text()` stays the whole text.
+class TailLabel final : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override { return {std::min(QLabel::sizeHint().width(), 60), QLabel::sizeHint().height()}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    }
+};
+
+void colour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+GridHeader* GridHeader::install(LibraryGridView* grid, RollStore& store) {
+    if (!grid) return nullptr;
+    auto* header = new GridHeader(store, grid);
+    grid->setHeader(header);
+    GridMenus::attach(*grid, store);
+    return header;
+}
+
+TagPopover* GridHeader::tagPopover() const {
+    return popover_.data();
+}
+
+GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), store_(store) {
+    setObjectName(u"gridHeader"_s);
+    setFixedHeight(rowHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 0, 18, 0);
+    row->setSpacing(12);
+
+    // The title area.
+    symbol_ = new QLabel(this);
+    symbol_->setObjectName(u"headerSymbol"_s);
+    row->addWidget(symbol_);
+    details_ = new QToolButton(this);
+    details_->setObjectName(u"rollDetails"_s);
+    details_->setAutoRaise(true);
+    details_->setIcon(Symbols::icon(u"film", Theme::accent()));
+    details_->setToolTip(u"Roll details: name, film stock, camera, lens, development\u2026"_s);
+    details_->setAccessibleName(u"Roll details"_s);
+    details_->setStyleSheet(u"QToolButton { border: none; }"_s);
+    connect(details_, &QToolButton::clicked, this, [this] {
+        if (onRollDetails && store_.roll()) onRollDetails(store_.roll());
+    });
+    row->addWidget(details_);
+    auto* column = new QWidget(this);
+    auto* lines = new QVBoxLayout(column);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    line1_ = new TailLabel(column);
+    line1_->setObjectName(u"headerTitle"_s);
+    line2_ = new TailLabel(column);
+    line2_->setObjectName(u"headerSubtitle"_s);
+    line2_->setFont(Theme::font(11));
+    colour(line2_, Theme::secondary());
+    lines->addWidget(line1_);
+    lines->addWidget(line2_);
+    column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(column, 0);
+    auto* spinner = new ThumbPlaceholder(std::nullopt, false, this);
+    spinner->setObjectName(u"headerSpinner"_s);
+    spinner->setFixedSize(16, 16);
+    spinner_ = spinner;
+    row->addWidget(spinner_);
+    save_ = new QPushButton(u"Save as Smart Folder"_s, this);
+    save_->setObjectName(u"saveSmartFolder"_s);
+    save_->setToolTip(u"Keep this search in the sidebar; it updates itself"_s);
+    save_->setFont(Theme::font(11));
+    connect(save_, &QPushButton::clicked, this, [this] { store_.saveSearchAsSmartFolder(store_.search()); });
+    row->addWidget(save_);
+
+    row->addStretch(1);
+
+    search_ = new SearchField(store_, this);
+    row->addWidget(search_);
+
+    // The organising buttons.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(4);
+    tags_ = new IconButton(u"tag"_s, KeyTable::withShortcut(u"Tag the selected photos"_s, u"tags"), false,
+                           u"Tags"_s, this);
+    tags_->setObjectName(u"tagsButton"_s);
+    connect(tags_, &QAbstractButton::clicked, this, [this] {
+        if (!store_.showTagger()) store_.setShowTagger(true);
+    });
+    buttons->addWidget(tags_);
+    rotateGroup_ = new QWidget(this);
+    rotateGroup_->setObjectName(u"rotateGroup"_s);
+    auto* rotate = new QHBoxLayout(rotateGroup_);
+    rotate->setContentsMargins(0, 0, 0, 0);
+    rotate->setSpacing(4);
+    rotateLeft_ = new IconButton(u"rotate.left"_s,
+                                 KeyTable::withShortcut(u"Rotate the selected frames left"_s, u"rotateLeft"), false,
+                                 u"Rotate Left"_s, rotateGroup_);
+    rotateLeft_->setObjectName(u"rotateLeftButton"_s);
+    rotateRight_ = new IconButton(u"rotate.right"_s,
+                                  KeyTable::withShortcut(u"Rotate the selected frames right"_s, u"rotateRight"), false,
+                                  u"Rotate Right"_s, rotateGroup_);
+    rotateRight_->setObjectName(u"rotateRightButton"_s);
+    connect(rotateLeft_, &QAbstractButton::clicked, this, [this] { store_.orientSelected(-1, false, false); });
+    connect(rotateRight_, &QAbstractButton::clicked, this, [this] { store_.orientSelected(1, false, false); });
+    rotate->addWidget(rotateLeft_);
+    rotate->addWidget(rotateRight_);
+    buttons->addWidget(rotateGroup_);
+    const QString renameKeys = KeyTable::text(u"renameFrames");
+    rename_ = new IconButton(u"character.cursor.ibeam"_s,
+                             u"Rename Frames\u2026"_s + (renameKeys.isEmpty() ? QString() : u" ("_s + renameKeys + u')') +
+                                 u": renames the selected frames' files on disk, or the whole roll's. Edits, ratings "
+                                 u"and tags stay with each frame."_s,
+                             false, u"Rename Frames\u2026"_s, this);
+    rename_->setObjectName(u"renameButton"_s);
+    connect(rename_, &QAbstractButton::clicked, this, [this] { store_.setShowRename(true); });
+    buttons->addWidget(rename_);
+    contactSheet_ = new IconButton(
+        u"rectangle.grid.3x2"_s,
+        KeyTable::withShortcut(u"Export Contact Sheet\u2026: of the selected frames, or the whole roll"_s,
+                               u"exportContactSheet"),
+        false, u"Export Contact Sheet\u2026"_s, this);
+    contactSheet_->setObjectName(u"contactSheetButton"_s);
+    connect(contactSheet_, &QAbstractButton::clicked, this, [this] { store_.setShowContactSheet(true); });
+    buttons->addWidget(contactSheet_);
+    row->addLayout(buttons);
+
+    filter_ = new LibraryFilter(store_, this);
+    row->addWidget(filter_);
+
+    for (auto changed :
+         {&RollStore::searchChanged, &RollStore::searchedFolderChanged, &RollStore::searchingChanged,
+          &RollStore::searchResultsChanged, &RollStore::indexingChanged, &RollStore::tagFilterChanged,
+          &RollStore::collectionChanged, &RollStore::collectionHitsChanged, &RollStore::collectionLoadingChanged,
+          &RollStore::rollChanged, &RollStore::selectedChanged, &RollStore::selectionChanged,
+          &RollStore::homeRollChanged})
+        connect(&store_, changed, this, &GridHeader::refresh);
+    connect(&store_, &RollStore::showTaggerChanged, this, &GridHeader::followTagger);
+    refresh();
+}
+
+GridHeader::~GridHeader() {
+    for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
+    if (popover_) {
+        popover_->disconnect(this);
+        delete popover_.data();
+    }
+}
+
+void GridHeader::follow() {
+    if (store_.roll() == followed_) return;
+    for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
+    rollConnections_.clear();
+    followed_ = store_.roll();
+    if (followed_)
+        for (auto changed : {&Roll::framesChanged, &Roll::catalogIDChanged, &Roll::projectIDChanged,
+                             &Roll::isResultsChanged, &Roll::customTitleChanged, &Roll::customStockChanged,
+                             &Roll::detailsChanged, &Roll::dateChanged, &Roll::loadedChanged,
+                             &Roll::chosenFilmTypeChanged, &Roll::catalogFilmTypeChanged})
+            rollConnections_.push_back(connect(followed_.get(), changed, this, &GridHeader::refresh));
+}
+
+void GridHeader::refresh() {
+    follow();
+    applyTitle(HeaderTitle::of(store_));
+
+    const std::shared_ptr<Roll>& roll = store_.roll();
+    const bool results = store_.showsResults();
+    const bool frame = store_.frame() != nullptr;
+    const bool frames = roll && !roll->frames().empty();
+    tags_->setEnabled(frame && !results);
+    rotateGroup_->setEnabled(frame && !results);
+    rename_->setEnabled(frames && !results && !roll->projectID() && !roll->isResults());
+    contactSheet_->setEnabled(frames && !results);
+    filter_->setVisible(store_.search().isEmpty() && !store_.collection());
+}
+
+void GridHeader::applyTitle(const HeaderTitle& title) {
+    if (titled_ && title == title_) return;
+    titled_ = true;
+    title_ = title;
+    symbol_->setVisible(!title.symbol.isEmpty() && !title.detailsButton);
+    if (!title.symbol.isEmpty() && !title.detailsButton)
+        symbol_->setPixmap(Symbols::pixmap(title.symbol, 16, Theme::accent(), devicePixelRatioF()));
+    details_->setVisible(title.detailsButton);
+    line1_->setText(title.line1);
+    line1_->setToolTip(title.line1Help);
+    line1_->setFont(title.quiet ? Theme::font(13) : Theme::font(15, QFont::DemiBold));
+    colour(line1_, title.quiet ? Theme::secondary() : Theme::text());
+    line2_->setVisible(title.line2.has_value());
+    line2_->setText(title.line2.value_or(QString()));
+    line2_->setToolTip(title.line2Help);
+    spinner_->setVisible(title.spinner);
+    save_->setVisible(title.saveButton);
+    line1_->updateGeometry();
+    line2_->updateGeometry();
+}
+
+void GridHeader::followTagger() {
+    if (store_.showTagger()) {
+        if (popover_) return;
+        auto* popover = new TagPopover(store_, this);
+        popover_ = popover;
+        connect(popover, &TagPopover::closed, this, [this, popover] {
+            if (popover_ == popover) popover_.clear();
+            if (store_.showTagger()) store_.setShowTagger(false);
+            popover->deleteLater();
+        });
+        popover->adjustSize();
+        const QPoint under = tags_->mapToGlobal(QPoint(tags_->width() / 2, tags_->height()));
+        popover->move(under.x() - popover->width() / 2, under.y() + 4);
+        popover->show();
+        return;
+    }
+    if (popover_) popover_->hide();
+}
+
+void GridHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::panel());
+    painter.fillRect(QRect(0, height() - 1, width(), 1), Theme::stroke());
+}

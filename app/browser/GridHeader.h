@@ -1,0 +1,98 @@
+// The row across the top of the library grid: what the grid shows (a
+// search, a tag, a collection, a roll or nothing) with "Save as Smart
+// Folder" after a library search, the search box, the five organising
+// buttons (Tags, Rotate Left and Right as one group, Rename, Contact Sheet)
+// and, while no search or collection is shown, the rating and label filter.
+//
+// The header keeps no state: it reads the store, writes its sheet flags and
+// calls its operations. The tag popover follows the store's `showTagger`:
+// it opens under the Tags button while the flag is true (whoever set it),
+// and closing it writes false back.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/browser/HeaderTitle.h"
+
+class IconButton;
+class LibraryFilter;
+class LibraryGridView;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class Roll;
+class RollStore;
+class SearchField;
+class TagPopover;
+
+class GridHeader final : public QWidget {
+    Q_OBJECT
+
+  public:
+    static constexpr int rowHeight = 56;
+
+    explicit GridHeader(RollStore& store, QWidget* parent = nullptr);
+    ~GridHeader() override;
+
+    // Puts a new header over the grid and the cells' context menu on it;
+    // nothing without a grid.
+    static GridHeader* install(LibraryGridView* grid, RollStore& store);
+
+    // The roll-details button of a catalogue roll was clicked; the grid's
+    // roll-details sheet hooks in here. Does nothing until set.
+    std::function<void(const std::shared_ptr<Roll>& roll)> onRollDetails;
+
+    // Reads the store again.
+    void refresh();
+
+    const HeaderTitle& title() const { return title_; }
+    QLabel* line1() const { return line1_; }
+    QLabel* line2() const { return line2_; }
+    QLabel* symbol() const { return symbol_; }
+    QToolButton* detailsButton() const { return details_; }
+    QWidget* spinner() const { return spinner_; }
+    QPushButton* saveButton() const { return save_; }
+    SearchField* searchField() const { return search_; }
+    LibraryFilter* filter() const { return filter_; }
+    IconButton* tagsButton() const { return tags_; }
+    IconButton* rotateLeftButton() const { return rotateLeft_; }
+    IconButton* rotateRightButton() const { return rotateRight_; }
+    QWidget* rotateGroup() const { return rotateGroup_; }
+    IconButton* renameButton() const { return rename_; }
+    IconButton* contactSheetButton() const { return contactSheet_; }
+    // The tag popover while it is open.
+    TagPopover* tagPopover() const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void follow();
+    void applyTitle(const HeaderTitle& title);
+    void followTagger();
+
+    RollStore& store_;
+    HeaderTitle title_;
+    bool titled_ = false;
+    QLabel* symbol_ = nullptr;
+    QToolButton* details_ = nullptr;
+    QLabel* line1_ = nullptr;
+    QLabel* line2_ = nullptr;
+    QWidget* spinner_ = nullptr;
+    QPushButton* save_ = nullptr;
+    SearchField* search_ = nullptr;
+    IconButton* tags_ = nullptr;
+    QWidget* rotateGroup_ = nullptr;
+    IconButton* rotateLeft_ = nullptr;
+    IconButton* rotateRight_ = nullptr;
+    IconButton* rename_ = nullptr;
+    IconButton* contactSheet_ = nullptr;
+    LibraryFilter* filter_ = nullptr;
+    QPointer<TagPopover> popover_;
+    std::shared_ptr<Roll> followed_;
+    std::vector<QMetaObject::Connection> rollConnections_;
+};
