@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QSettings>
 #include <QTest>
 
 #include "app/capture/CaptureRig.h"

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include "app/capture/CaptureManager.h"
 #include "app/capture/FakeCameraBackend.h"
@@ -47,7 +48,10 @@ struct Rig {
         backend->ptp = &nikon;
         auto clock = std::make_unique<FakeClock>();
         workerClock = clock.get();
-        CaptureManager::Parts parts{std::move(fake), std::move(clock), CameraWorker::Mode::inline_};
+        CaptureManager::Parts parts;
+        parts.backend = std::move(fake);
+        parts.clock = std::move(clock);
+        parts.worker = CameraWorker::Mode::inline_;
         parts.timers = &timers;
         parts.wallClock = [this] { return wallNow; };
         parts.unsavedFolder = home.filePath(QStringLiteral("Pictures/Orvane/Unsaved Captures"));

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
 
 #include "app/capture/CaptureRig.h"

@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QSettings>
 #include <QTest>
 
 #include "app/capture/CaptureRig.h"
