@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include <QDateTime>
 #include <QString>
 
 class PtpTransport;
@@ -44,10 +46,12 @@ struct SessionAbilities {
     friend bool operator==(const SessionAbilities&, const SessionAbilities&) = default;
 };
 
-// A file on the camera's card: its folder on the camera and its name.
+// A file on the camera's card: its folder on the camera, its name and, when
+// the camera tells, when it was made.
 struct CardFile {
     QString folder;
     QString name;
+    std::optional<QDateTime> created;
     friend bool operator==(const CardFile&, const CardFile&) = default;
 };
 
@@ -67,9 +71,12 @@ class CameraBackend {
     // Ends the session, if there is one.
     virtual void close() = 0;
 
-    // Every file on the camera's card, folder by folder.
-    virtual CameraResult<std::vector<CardFile>> listCard() = 0;
-    // Copies a card file to `path`, which must not exist yet.
+    // Every file on the camera's card, folder by folder. `progress` hears
+    // the share of folders read so far, in percent (0–100).
+    virtual CameraResult<std::vector<CardFile>> listCard(const std::function<void(int percent)>& progress = {}) = 0;
+    // Copies a card file to `path`, which must not exist yet: the file takes
+    // that name only once it is whole, and a taken name leaves the other
+    // file untouched.
     virtual CameraResult<void> download(const CardFile& file, const QString& path) = 0;
     // Fires the shutter; the picture goes wherever the camera stores it.
     virtual CameraResult<void> trigger() = 0;

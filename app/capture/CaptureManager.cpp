@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "app/capture/CaptureClock.h"
+#include "app/capture/CameraSide.h"
 #include "app/capture/DeviceBrowser.h"
 #include "app/capture/GphotoBackend.h"
 #include "app/capture/PtpLink.h"
@@ -31,33 +32,11 @@ QString openFailedText(const QString& error) {
 
 }  // namespace
 
-// What the camera worker holds: the backend, the browser's memory, the link.
-// Only jobs on the worker touch it, apart from `receiver`, which the manager
-// clears when it goes.
-struct CaptureManager::CameraSide {
-    std::unique_ptr<CameraBackend> backend;
-    std::unique_ptr<CaptureClock> clock;
-    DeviceBrowser browser;
-    std::unique_ptr<PTPLink> link;
-
-    std::mutex receiverMutex;
-    CaptureManager* receiver = nullptr;
-
-    // Hands a result to the manager on its own thread.
-    template <class Call>
-    void deliver(Call call) {
-        std::lock_guard lock(receiverMutex);
-        if (!receiver)
-            return;
-        QMetaObject::invokeMethod(
-            receiver, [manager = receiver, call = std::move(call)]() mutable { call(*manager); },
-            Qt::QueuedConnection);
-    }
-};
-
 CaptureManager::CaptureManager(QObject* parent) : CaptureManager(Parts{}, parent) {}
 
 CaptureManager::CaptureManager(Parts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
+    if (!parts_.timers)
+        ownTimers_ = std::make_unique<SystemClock>();
     saveTo_ = AppDefaults::store().value(saveToKey).toString() == u"card" ? SaveTo::card : SaveTo::computer;
 }
 
@@ -164,7 +143,9 @@ void CaptureManager::openSession(const CameraDevice& device) {
         side->deliver([session, linked](CaptureManager& manager) { manager.sessionOpened(session, linked); });
 
         // The card's contents: the camera is ready once they are known.
-        const auto files = side->backend->listCard();
+        const auto files = side->backend->listCard([&side, session](int percent) {
+            side->deliver([session, percent](CaptureManager& manager) { manager.cardProgress(session, percent); });
+        });
         QStringList names;
         if (files) {
             for (const CardFile& file : *files) {
@@ -215,6 +196,8 @@ void CaptureManager::sessionOpened(std::uint64_t session, bool linked) {
     if (linked) {
         setHasLink(true);
         setIsZ9(isZ9Name(camera_->name));
+        if (wantsLiveView_)
+            startLiveView();
     } else {
         setCardOnly(true);
     }
@@ -228,6 +211,7 @@ void CaptureManager::cameraReady(std::uint64_t session, const QStringList& names
     setReadingCard(std::nullopt);
     setState({CameraState::Kind::connected, cameraName(), canTrigger});
     setStatus(canTrigger ? u"Ready"_s : u"This camera can't be triggered from this computer. Use a watched folder."_s);
+    scheduleCardPoll();
 }
 
 void CaptureManager::deviceError(std::uint64_t session, const CameraFailure& failure) {
@@ -242,6 +226,7 @@ void CaptureManager::accessDenied() {
     ++session_;
     setReadingCard(std::nullopt);
     setLiveViewOn(false);
+    endLiveRun();
     setHasLink(false);
     endSession();
     setState({CameraState::Kind::notAuthorized, {}, false});
@@ -261,6 +246,7 @@ void CaptureManager::deviceRemoved(const QString& port) {
     knownItems_.clear();
     setReadingCard(std::nullopt);
     setLiveViewOn(false);
+    endLiveRun();
     setHasLink(false);
     endSession();
     setIsZ9(false);
@@ -286,6 +272,7 @@ void CaptureManager::shutDown() {
     if (!liveViewOn_ || !hasLink_ || !worker_)
         return;
     setLiveViewOn(false);
+    endLiveRun();
     // Whatever the worker is busy with (a live-view frame, a capture) ends now.
     worker_->cancel();
     sendNow(0x1016, {0xD1BD}, QByteArray(2, '\0'), quitCommandWait);  // no magnification
@@ -379,11 +366,6 @@ void CaptureManager::setHasLink(bool on) {
     emit linkChanged();
 }
 
-bool CaptureManager::canCapture() const {
-    return state_.kind == CameraState::Kind::connected && state_.canTrigger;
-}
-
-void CaptureManager::capture() {}
 
 // ---- The watched folder ------------------------------------------------------------
 

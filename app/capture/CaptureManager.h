@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,11 +24,19 @@
 
 #include "app/capture/CameraBackend.h"
 #include "app/capture/CameraWorker.h"
+#include "app/capture/FileCopy.h"
 #include "app/capture/FolderWatch.h"
+#include "app/capture/LivePositive.h"
+#include "app/capture/PtpLink.h"
+#include "app/services/Clock.h"
 #include "client/records/Basics.h"
 
+#include <QDateTime>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+
 class CaptureClock;
-class PTPLink;
 class QTimer;
 
 class CaptureManager : public QObject {
@@ -53,6 +62,14 @@ class CaptureManager : public QObject {
         std::unique_ptr<CameraBackend> backend;
         std::unique_ptr<CaptureClock> clock;
         CameraWorker::Mode worker = CameraWorker::Mode::thread;
+        // The waits of the GUI thread (the card-capture watchdog, the JPEG
+        // hold, live view's pauses); none: Qt timers. Not owned.
+        Clock* timers = nullptr;
+        // The date and time now; none: the system's.
+        std::function<QDateTime()> wallClock;
+        // The folder of captures that cannot go into a roll; empty:
+        // "Unsaved Captures" in the default library folder.
+        QString unsavedFolder;
     };
 
     // No camera, no watched folder; starts no session and no watch.
@@ -113,11 +130,68 @@ class CaptureManager : public QObject {
     // results back to the GUI thread itself.
     bool runOnLink(std::function<void(PTPLink&)> job);
 
-    // The camera can be fired now.
+    // ---- The shutter -----------------------------------------------------------
+    // The camera can be fired now: not while a capture to the computer runs;
+    // with "computer" and a link whenever a camera is connected; otherwise
+    // only when it can be triggered and its card is not being read.
     bool canCapture() const;
 
-    // Fires the connected camera; the picture arrives later.
+    // Fires one capture: to the computer over the link, or else to the
+    // camera's card (its file arrives as a new card file); does nothing when
+    // the camera cannot be fired now.
     void capture();
+
+    // A capture to the computer is running.
+    bool capturingToComputer() const { return directCapture_; }
+
+    // Writes `data` into `folder` as "capture <UTC time stamp>.<ext>", or with
+    // " 2", " 3", … before the dot when that name is taken; the extension
+    // comes from `cameraName`. Makes the folder with its parents. Blocking.
+    static std::expected<QString, FileCopy::Failure> keepUnsaved(const QByteArray& data, const QString& cameraName,
+                                                                 const QString& folder, const QDateTime& now);
+    // The extension of a camera's file name: the last path component's, when
+    // it is one to eight letters and digits; else "NEF".
+    static QString cameraExtension(const QString& name);
+    // The folder of captures kept outside a roll.
+    QString unsavedFolder() const;
+
+    // ---- The camera's card ------------------------------------------------------
+    // Handles files the camera reported as added to its card: old files are
+    // only remembered; new shots are downloaded into the capture roll (a
+    // JPEG waits 2 s for its RAW twin).
+    void cardFilesAdded(const std::vector<CardFile>& files);
+    // When the last capture to the card was fired (on the timers' clock).
+    std::optional<Clock::Duration> captureRequested() const { return captureRequested_; }
+    void setCaptureRequested(std::optional<Clock::Duration> at) { captureRequested_ = at; }
+    // One look for new card files (the idle poll's work); skipped while the
+    // card is read, a capture to the computer runs or live view streams.
+    void pollCardEvents();
+
+    // ---- Live view (a Nikon Z 9 over the link) -----------------------------------
+    bool wantsLiveView() const { return wantsLiveView_; }
+    // Every assignment starts (true) or stops (false) live view.
+    void setWantsLiveView(bool wants);
+    void startLiveView();
+    void stopLiveView();
+    // The latest frame as shown (positive or not, cropped when zoomed in software).
+    const QImage& liveFrame() const { return liveFrame_; }
+    bool liveShowsNegative() const { return liveShowsNegative_; }
+    void setLiveShowsNegative(bool negative);
+    // The focus area over `liveFrame`, in unit coordinates (origin top left).
+    const std::optional<QRectF>& liveFocus() const { return liveFocus_; }
+    // The magnification chosen: 1, 2, 4 or 8; a change is sent to the camera.
+    int liveZoom() const { return liveZoom_; }
+    void setLiveZoom(int zoom);
+    // The camera itself delivers a magnified part of its sensor.
+    bool cameraMagnifies() const { return cameraMagnifies_; }
+    // Moves the camera's focus area to a point of the shown frame (unit
+    // coordinates, origin top left).
+    void moveFocus(QPointF point);
+    // The software zoom: the window of `factor` around `center` (the middle
+    // when none), pushed inside the frame, and the image cropped to it.
+    static std::pair<QImage, QRectF> zoomed(const QImage& image, std::optional<QPointF> center, int factor);
+    // The tables of the last positive of a whole (unmagnified) frame.
+    const std::optional<LivePositive::Tables>& liveTables() const { return liveTables_; }
 
     // A phone or tablet presenting itself as a camera: Apple's USB vendor
     // id, or with no vendor id a name naming one.
@@ -172,6 +246,12 @@ class CaptureManager : public QObject {
     void watchFolderChanged();
     void watchingChanged();
     void arrivedWhileClosedChanged();
+    void wantsLiveViewChanged();
+    void liveFrameChanged();
+    void liveShowsNegativeChanged();
+    void liveFocusChanged();
+    void liveZoomChanged();
+    void cameraMagnifiesChanged();
 
   private:
     struct CameraSide;
@@ -198,6 +278,39 @@ class CaptureManager : public QObject {
     void setHasLink(bool on);
     QString cameraName() const;
 
+    // The shutter.
+    struct Shot;
+    void captureToCard();
+    void captureToComputer();
+    void storeNext(const std::shared_ptr<Shot>& shot);
+    void keepShotFile(const std::shared_ptr<Shot>& shot, const QByteArray& data, const QString& name,
+                      const std::optional<QString>& rollFailure);
+    void shotEnded(const std::shared_ptr<Shot>& shot);
+    static QString captureFailedText(const QString& error);
+    QDateTime wallNow() const;
+    Clock& timers();
+
+    // The card.
+    void cardProgress(std::uint64_t session, int percent);
+    void download(const CardFile& file);
+    void downloaded(const QString& name, const QString& path, const std::optional<CameraFailure>& failure);
+    void releaseHeldJpegs();
+    void scheduleCardPoll();
+
+    // Live view.
+    struct LiveRun;
+    void liveAttempt(const std::shared_ptr<LiveRun>& run);
+    void liveStarted(const std::shared_ptr<LiveRun>& run);
+    void liveNext(const std::shared_ptr<LiveRun>& run);
+    void livePause(const std::shared_ptr<LiveRun>& run, Clock::Duration pause, void (CaptureManager::*next)(const std::shared_ptr<LiveRun>&));
+    void liveStopped(const std::shared_ptr<LiveRun>& run, const PTPLink::PTPError& error);
+    void liveEnded(const std::shared_ptr<LiveRun>& run);
+    void endLiveRun();
+    void applyZoom();
+    void setLiveFrame(const QImage& frame);
+    void setLiveFocus(const std::optional<QRectF>& focus);
+    void setCameraMagnifies(bool on);
+
     Parts parts_;
     CameraState state_;
     QString status_;
@@ -216,4 +329,26 @@ class CaptureManager : public QObject {
     std::unique_ptr<CameraWorker> worker_;
     std::shared_ptr<CameraSide> side_;
     std::unique_ptr<FolderWatch> folderWatch_;
+
+    std::unique_ptr<Clock> ownTimers_;
+    // The shutter.
+    bool directCapture_ = false;
+    bool awaitingCapture_ = false;
+    std::optional<Clock::Duration> captureRequested_;
+    // The card.
+    std::vector<CardFile> heldJpegs_;
+    bool cardPollPending_ = false;
+    bool cardPollScheduled_ = false;
+    // Live view.
+    bool wantsLiveView_ = false;
+    QImage liveFrame_;
+    bool liveShowsNegative_ = false;
+    std::optional<QRectF> liveFocus_;
+    int liveZoom_ = 1;
+    bool cameraMagnifies_ = false;
+    std::optional<QRectF> focusInFrame_;
+    std::optional<LivePositive::Tables> liveTables_;
+    std::optional<QRectF> shownOnSensor_;
+    std::shared_ptr<LiveRun> liveRun_;
+    int liveSession_ = 0;
 };

@@ -72,30 +72,71 @@ int renameNoReplace(const QByteArray& temporary, const QByteArray& target) {
 
 namespace FileCopy {
 
-std::expected<void, Failure> copyNew(const QString& source, const QString& target) {
+NewFile::NewFile(int fd, QByteArray temporary, QByteArray target, QByteArray folder)
+    : fd_(fd), temporary_(std::move(temporary)), target_(std::move(target)), folder_(std::move(folder)) {}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      temporary_(std::exchange(other.temporary_, {})),
+      target_(std::move(other.target_)),
+      folder_(std::move(other.folder_)) {}
+
+NewFile::~NewFile() {
+    discard();
+}
+
+void NewFile::discard() {
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+    if (!temporary_.isEmpty())
+        ::unlink(std::exchange(temporary_, {}).constData());
+}
+
+std::expected<NewFile, Failure> NewFile::create(const QString& target) {
     const QFileInfo targetInfo(target);
     const QByteArray folder = QFile::encodeName(targetInfo.absolutePath());
     const QByteArray targetPath = QFile::encodeName(targetInfo.absoluteFilePath());
+    // Taken already: nothing is written.
+    if (struct stat existing{}; ::lstat(targetPath.constData(), &existing) == 0)
+        return std::unexpected(failure(EEXIST));
+    QByteArray temporary = folder + "/.orvane-copy-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::unexpected(failure(errno));
+    ::fchmod(fd, 0644);
+    return NewFile(fd, temporary, targetPath, folder);
+}
 
+std::expected<void, Failure> NewFile::commit() {
+    auto fail = [this](int error) -> std::expected<void, Failure> {
+        discard();
+        return std::unexpected(failure(error));
+    };
+    if (fd_ < 0 || temporary_.isEmpty())
+        return fail(EBADF);
+    if (::fsync(fd_) != 0)
+        return fail(errno);
+    if (::close(std::exchange(fd_, -1)) != 0)
+        return fail(errno);
+    if (const int error = renameNoReplace(temporary_, target_); error != 0)
+        return fail(error);
+    temporary_.clear();
+    // The new name itself reaches the disk with the folder.
+    if (Fd dir(::open(folder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.get() >= 0)
+        ::fsync(dir.get());
+    return {};
+}
+
+std::expected<void, Failure> copyNew(const QString& source, const QString& target) {
     Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         return std::unexpected(failure(errno));
     struct stat sourceInfo{};
     if (::fstat(in.get(), &sourceInfo) != 0)
         return std::unexpected(failure(errno));
-    // Taken already: nothing is written.
-    if (struct stat existing{}; ::lstat(targetPath.constData(), &existing) == 0)
-        return std::unexpected(failure(EEXIST));
-
-    QByteArray temporary = folder + "/.orvane-copy-XXXXXX";
-    Fd out(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (out.get() < 0)
-        return std::unexpected(failure(errno));
-    auto fail = [&](int error) -> std::expected<void, Failure> {
-        out.close();
-        ::unlink(temporary.constData());
-        return std::unexpected(failure(error));
-    };
+    auto out = NewFile::create(target);
+    if (!out)
+        return std::unexpected(out.error());
 
     std::array<char, 1 << 16> buffer{};
     for (;;) {
@@ -103,26 +144,24 @@ std::expected<void, Failure> copyNew(const QString& source, const QString& targe
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return fail(errno);
+            return std::unexpected(failure(errno));
         }
         if (got == 0)
             break;
-        if (!writeAll(out.get(), buffer.data(), got))
-            return fail(errno);
+        if (!writeAll(out->fd(), buffer.data(), got))
+            return std::unexpected(failure(errno));
     }
-    ::fchmod(out.get(), sourceInfo.st_mode & 0666);
-    if (::fsync(out.get()) != 0)
-        return fail(errno);
-    if (!out.close())
-        return fail(errno);
-    if (const int error = renameNoReplace(temporary, targetPath); error != 0) {
-        ::unlink(temporary.constData());
-        return std::unexpected(failure(error));
-    }
-    // The new name itself reaches the disk with the folder.
-    if (Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir.get() >= 0)
-        ::fsync(dir.get());
-    return {};
+    ::fchmod(out->fd(), sourceInfo.st_mode & 0666);
+    return out->commit();
+}
+
+std::expected<void, Failure> writeNew(const QByteArray& data, const QString& target) {
+    auto out = NewFile::create(target);
+    if (!out)
+        return std::unexpected(out.error());
+    if (!writeAll(out->fd(), data.constData(), data.size()))
+        return std::unexpected(failure(errno));
+    return out->commit();
 }
 
 }  // namespace FileCopy

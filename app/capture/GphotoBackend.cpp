@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimeZone>
 
+#include "app/capture/FileCopy.h"
 #include "app/capture/GphotoPtpTransport.h"
 
 namespace {
@@ -76,6 +78,17 @@ std::vector<std::pair<QString, QString>> entries(CameraList* list) {
 
 QString childFolder(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// When a card file was made: its modification time on the card, if the
+// camera gives one.
+std::optional<QDateTime> made(Camera* camera, const QString& folder, const QString& name, GPContext* context) {
+    CameraFileInfo info{};
+    if (gp_camera_file_get_info(camera, folder.toUtf8().constData(), name.toUtf8().constData(), &info, context) <
+            GP_OK ||
+        !(info.file.fields & GP_FILE_INFO_MTIME) || info.file.mtime <= 0)
+        return std::nullopt;
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(info.file.mtime), QTimeZone::utc());
 }
 
 }  // namespace
@@ -281,13 +294,19 @@ void GphotoBackend::close() {
     session_.reset();
 }
 
-CameraResult<std::vector<CardFile>> GphotoBackend::listCard() {
+CameraResult<std::vector<CardFile>> GphotoBackend::listCard(const std::function<void(int percent)>& progress) {
     if (!session_)
         return std::unexpected(CameraFailure{CameraFailure::Kind::gone, QStringLiteral("no camera session")});
     Camera* camera = session_->camera.get();
     GPContext* context = library().context.get();
     std::vector<CardFile> files;
     std::vector<QString> folders{QStringLiteral("/")};
+    // The share of folders done among those found so far.
+    std::size_t found = 1;
+    std::size_t done = 0;
+    int shown = 0;
+    if (progress)
+        progress(0);
     while (!folders.empty()) {
         const QString folder = folders.front();
         folders.erase(folders.begin());
@@ -299,7 +318,7 @@ CameraResult<std::vector<CardFile>> GphotoBackend::listCard() {
             result < GP_OK)
             return std::unexpected(failure(result));
         for (const auto& [name, value] : entries(names.get()))
-            files.push_back({folder, name});
+            files.push_back({folder, name, made(camera, folder, name, context)});
         ListPtr children = newList();
         if (!children)
             return std::unexpected(failure(GP_ERROR_NO_MEMORY));
@@ -309,7 +328,13 @@ CameraResult<std::vector<CardFile>> GphotoBackend::listCard() {
         std::vector<QString> inside;
         for (const auto& [name, value] : entries(children.get()))
             inside.push_back(childFolder(folder, name));
+        found += inside.size();
+        ++done;
         folders.insert(folders.begin(), inside.begin(), inside.end());
+        // New folders found on the way never make the figure go back.
+        shown = std::max(shown, static_cast<int>(done * 100 / found));
+        if (progress)
+            progress(shown);
     }
     return files;
 }
@@ -317,28 +342,29 @@ CameraResult<std::vector<CardFile>> GphotoBackend::listCard() {
 CameraResult<void> GphotoBackend::download(const CardFile& cardFile, const QString& path) {
     if (!session_)
         return std::unexpected(CameraFailure{CameraFailure::Kind::gone, QStringLiteral("no camera session")});
+    auto out = FileCopy::NewFile::create(path);
+    if (!out)
+        return std::unexpected(CameraFailure{CameraFailure::Kind::other, out.error().description});
+    // The library writes straight into the temporary file and closes its own
+    // descriptor when the file object goes.
+    const int libraryFd = ::dup(out->fd());
+    if (libraryFd < 0)
+        return std::unexpected(CameraFailure{CameraFailure::Kind::other, QString::fromLocal8Bit(std::strerror(errno))});
     CameraFile* raw = nullptr;
-    if (const int result = gp_file_new(&raw); result < GP_OK)
+    if (const int result = gp_file_new_from_fd(&raw, libraryFd); result < GP_OK) {
+        ::close(libraryFd);
         return std::unexpected(failure(result));
-    FilePtr file(raw);
-    if (const int result = gp_camera_file_get(session_->camera.get(), cardFile.folder.toUtf8().constData(),
-                                              cardFile.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL, raw,
-                                              library().context.get());
-        result < GP_OK)
-        return std::unexpected(failure(result));
-    const char* data = nullptr;
-    unsigned long size = 0;
-    if (const int result = gp_file_get_data_and_size(raw, &data, &size); result < GP_OK)
-        return std::unexpected(failure(result));
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return std::unexpected(CameraFailure{CameraFailure::Kind::other, out.errorString()});
-    if (out.write(data, static_cast<qint64>(size)) != static_cast<qint64>(size) || !out.flush()) {
-        const QString text = out.errorString();
-        out.close();
-        out.remove();
-        return std::unexpected(CameraFailure{CameraFailure::Kind::other, text});
     }
+    {
+        FilePtr file(raw);
+        if (const int result = gp_camera_file_get(session_->camera.get(), cardFile.folder.toUtf8().constData(),
+                                                  cardFile.name.toUtf8().constData(), GP_FILE_TYPE_NORMAL, raw,
+                                                  library().context.get());
+            result < GP_OK)
+            return std::unexpected(failure(result));
+    }
+    if (auto committed = out->commit(); !committed)
+        return std::unexpected(CameraFailure{CameraFailure::Kind::other, committed.error().description});
     return {};
 }
 
@@ -362,7 +388,9 @@ CameraResult<std::vector<CardFile>> GphotoBackend::addedFiles(int milliseconds) 
         return std::unexpected(failure(result));
     if (type == GP_EVENT_FILE_ADDED && data) {
         const auto* path = static_cast<const CameraFilePath*>(data);
-        files.push_back({QString::fromUtf8(path->folder), QString::fromUtf8(path->name)});
+        const QString folder = QString::fromUtf8(path->folder);
+        const QString name = QString::fromUtf8(path->name);
+        files.push_back({folder, name, made(session_->camera.get(), folder, name, library().context.get())});
     }
     std::free(data);  // the event's data is the caller's
     return files;

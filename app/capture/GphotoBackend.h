@@ -30,7 +30,7 @@ class GphotoBackend final : public CameraBackend {
     CameraResult<std::vector<CameraDevice>> devices() override;
     CameraResult<SessionAbilities> open(const CameraDevice& device) override;
     void close() override;
-    CameraResult<std::vector<CardFile>> listCard() override;
+    CameraResult<std::vector<CardFile>> listCard(const std::function<void(int percent)>& progress = {}) override;
     CameraResult<void> download(const CardFile& file, const QString& path) override;
     CameraResult<void> trigger() override;
     CameraResult<std::vector<CardFile>> addedFiles(int milliseconds) override;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/capture/CameraBackend.h"
+#include "app/capture/FileCopy.h"
 #include "app/capture/PtpTransport.h"
 
 class FakeCameraBackend final : public CameraBackend {
@@ -40,17 +41,37 @@ class FakeCameraBackend final : public CameraBackend {
         open_.reset();
     }
 
-    CameraResult<std::vector<CardFile>> listCard() override {
+    CameraResult<std::vector<CardFile>> listCard(const std::function<void(int)>& progress = {}) override {
+        if (whileListing)
+            whileListing();
         std::lock_guard lock(mutex);
         if (!open_)
             return std::unexpected(CameraFailure{CameraFailure::Kind::gone, QStringLiteral("no session")});
         if (listFailure)
             return std::unexpected(*listFailure);
+        if (progress) {
+            for (const int percent : listProgress)
+                progress(percent);
+        }
         return cards[*open_];
     }
 
-    CameraResult<void> download(const CardFile&, const QString&) override { return {}; }
-    CameraResult<void> trigger() override { return {}; }
+    // Writes the card file's name as its contents, never over another file.
+    CameraResult<void> download(const CardFile& file, const QString& path) override {
+        std::lock_guard lock(mutex);
+        downloads.emplace_back(file.name, path);
+        if (downloadFailure)
+            return std::unexpected(*downloadFailure);
+        auto written = FileCopy::writeNew(file.name.toUtf8(), path);
+        if (!written)
+            return std::unexpected(CameraFailure{CameraFailure::Kind::other, written.error().description});
+        return {};
+    }
+    CameraResult<void> trigger() override {
+        std::lock_guard lock(mutex);
+        ++triggers;
+        return {};
+    }
 
     CameraResult<std::vector<CardFile>> addedFiles(int) override {
         std::lock_guard lock(mutex);
@@ -85,6 +106,11 @@ class FakeCameraBackend final : public CameraBackend {
     std::vector<QString> opened;
     int polls = 0;
     int closes = 0;
+    std::vector<int> listProgress;  // the figures the card listing reports
+    std::vector<std::pair<QString, QString>> downloads;  // (card name, path)
+    std::optional<CameraFailure> downloadFailure;
+    int triggers = 0;
+    std::function<void()> whileListing;  // runs inside each card listing
 
   private:
     std::optional<QString> open_;

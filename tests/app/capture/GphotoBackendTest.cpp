@@ -50,13 +50,25 @@ class GphotoBackendTest : public QObject {
         QVERIFY(!opened->acceptsPtpCommands);
         QVERIFY(!backend.ptpTransport());
 
-        const auto files = backend.listCard();
+        std::vector<int> progress;
+        const auto files = backend.listCard([&](int percent) { progress.push_back(percent); });
+        QVERIFY(!progress.empty());
+        QCOMPARE(progress.front(), 0);
+        QCOMPARE(progress.back(), 100);
+        QVERIFY(std::ranges::is_sorted(progress));
         QVERIFY2(files.has_value(), qPrintable(files ? QString() : files.error().message));
         QCOMPARE(files->size(), std::size_t(2));
         std::vector<CardFile> sorted = *files;
         std::ranges::sort(sorted, {}, &CardFile::name);
-        QCOMPARE(sorted.at(0), (CardFile{u"/DCIM/100TEST"_s, u"DSC_0001.NEF"_s}));
-        QCOMPARE(sorted.at(1), (CardFile{u"/DCIM/100TEST"_s, u"DSC_0002.JPG"_s}));
+        QCOMPARE(sorted.at(0).folder, u"/DCIM/100TEST"_s);
+        QCOMPARE(sorted.at(0).name, u"DSC_0001.NEF"_s);
+        QCOMPARE(sorted.at(1).folder, u"/DCIM/100TEST"_s);
+        QCOMPARE(sorted.at(1).name, u"DSC_0002.JPG"_s);
+        // The card's dates are the files' modification times.
+        for (const CardFile& file : sorted) {
+            QVERIFY(file.created);
+            QVERIFY(qAbs(file.created->secsTo(QDateTime::currentDateTimeUtc())) < 3600);
+        }
 
         for (const CardFile& file : sorted)
             QVERIFY(backend.download(file, out.filePath(file.name)).has_value());
@@ -68,6 +80,9 @@ class GphotoBackendTest : public QObject {
         const auto refused = backend.download(sorted.at(0), out.filePath(u"taken"_s));
         QVERIFY(!refused);
         QCOMPARE(readFile(out.filePath(u"taken"_s)), "mine"_ba);
+        // Nothing half-written is left behind.
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{u"DSC_0001.NEF"_s, u"DSC_0002.JPG"_s, u"taken"_s}));
 
         backend.close();
         QCOMPARE(backend.listCard().error().kind, CameraFailure::Kind::gone);
