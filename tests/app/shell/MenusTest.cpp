@@ -617,6 +617,26 @@ class MenusTest : public QObject {
                  QList<QUrl>{QUrl::fromLocalFile(u"/usr/share/orvane/Acknowledgements.txt"_s)});
     }
 
+    void fullScreenAboutAndQuit() {
+        Menus m(QVariantMap{{u"CFBundleShortVersionString"_s, u"2.1"_s}});
+        m.showWindow();
+        m.trigger(u"fullScreen"_s);
+        QVERIFY(m.window.windowState().testFlag(Qt::WindowFullScreen));
+        QVERIFY(m.action(u"fullScreen"_s)->isChecked());
+        m.trigger(u"fullScreen"_s);
+        QVERIFY(!m.window.windowState().testFlag(Qt::WindowFullScreen));
+        m.trigger(u"about"_s);
+        const auto alerts = m.setup.fixture.dialogs.askedOf<AlertText>();
+        QCOMPARE(alerts.size(), std::size_t(1));
+        QCOMPARE(alerts[0].message, u"Orvane"_s);
+        QCOMPARE(alerts[0].informative, u"Version 2.1"_s);
+        QCOMPARE(m.action(u"quit"_s)->shortcut(), QKeySequence(u"Ctrl+Q"_s));
+        QCOMPARE(m.action(u"tags"_s)->shortcut(), QKeySequence(u"Ctrl+K"_s));
+        QCOMPARE(m.action(u"copySettings"_s)->shortcut(), QKeySequence(u"Ctrl+Shift+C"_s));
+        QCOMPARE(m.action(u"pasteSettingsGroups"_s)->shortcut(), QKeySequence(u"Ctrl+Alt+Shift+V"_s));
+        QCOMPARE(m.action(u"syncSettingsGroups"_s)->shortcut(), QKeySequence(u"Ctrl+Alt+Shift+S"_s));
+    }
+
     void settingsIsInEdit() {
         RecordingSetup setup;
         QTemporaryDir dir;
