@@ -50,12 +50,14 @@ public:
 void empty(QMenu* menu) {
     for (QAction* action : menu->actions()) {
         menu->removeAction(action);
+        if (QMenu* sub = action->menu(); sub != nullptr && sub->parent() == menu) {
+            sub->deleteLater();  // with its own actions
+            continue;
+        }
         if (action->parent() != menu)
             continue;
         action->setShortcut({});
         action->setEnabled(false);
-        if (QMenu* sub = action->menu())
-            sub->deleteLater();
         action->deleteLater();
     }
 }

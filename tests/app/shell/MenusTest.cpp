@@ -505,6 +505,11 @@ class MenusTest : public QObject {
         QCOMPARE(shortcuts(), (QStringList{u"Ctrl+1"_s, u"Ctrl+2"_s, u"Ctrl+3"_s, u"Ctrl+4"_s, u"Ctrl+5"_s,
                                            u"Ctrl+6"_s, u"Ctrl+7"_s, u"Ctrl+8"_s, u"Ctrl+9"_s, {}}));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The old items and submenus are gone, not only hidden.
+        QCOMPARE(m.workspaces()->findChildren<QMenu*>().size(), 1);
+        // Ten workspaces, two separators, Save and Standard Layout, and the
+        // submenu's own action.
+        QCOMPARE(m.workspaces()->findChildren<QAction*>(Qt::FindDirectChildrenOnly).size(), 10 + 4 + 1);
         m.press(Qt::Key_1, Qt::ControlModifier);
         QCOMPARE(m.layout.current().sidebarWidth, 202.0);
     }
