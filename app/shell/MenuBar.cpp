@@ -1,7 +1,6 @@
 #include "app/shell/MenuBar.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
