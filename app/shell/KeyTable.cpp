@@ -30,7 +30,16 @@ constexpr std::array entries{
     Entry{u"renameFrames", u"⇧⌘R"},
     Entry{u"exportContactSheet", u"⇧⌘P"},
     Entry{u"pasteSettings", u"⇧⌘V"},
+    // The menu bar's other commands.
+    Entry{u"copySettings", u"⇧⌘C"},
+    Entry{u"pasteSettingsGroups", u"⌥⇧⌘V"},
+    Entry{u"showFilmstrip", u"⌥⌘F"},
+    Entry{u"splitView", u"y"},
+    Entry{u"beforeView", u"\\"},
     Entry{u"tags", u"⌘K"},
+    Entry{u"settings", u"⌘,"},
+    Entry{u"redo", u"⇧⌘Z"},
+    Entry{u"quit", u"⌘Q"},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "app/library/SettingsGroupsSheet.h"
 #include "app/inspector/InfoPane.h"
 #include "app/preferences/FeedbackSheet.h"
+#include "app/shell/MenuBar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -297,6 +298,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
 
     // The settings window, a window of its own.
     auto* settings = new QAction(u"Settings…"_s, this);
+    settings->setObjectName(u"settings"_s);
     settings->setShortcut(QKeySequence::Preferences);
     connect(settings, &QAction::triggered, this, [this] {
         if (!settings_) {
@@ -315,6 +317,20 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     addAction(undo_->undoAction());
     addAction(undo_->redoAction());
     store.setUndoManager(undo_);
+
+    // The menu bar; it takes over the window's sheet actions, Settings…,
+    // Undo and Redo.
+    MenuBar::Hooks menuHooks;
+    menuHooks.selectAll = parts_.selectAll;
+    menus_ = new MenuBar(MenuBar::Parts{.store = store,
+                                        .layout = parts_.layout,
+                                        .window = *this,
+                                        .undo = undo_,
+                                        .catalog = MenuBar::Catalog::library(),
+                                        .info = std::nullopt,
+                                        .hooks = std::move(menuHooks)},
+                         this);
+    setMenuBar(menus_);
 
     relayout();
     updateBanner();

@@ -25,6 +25,7 @@
 
 class Clock;
 class LayoutStore;
+class MenuBar;
 class QAbstractItemModel;
 class QLabel;
 class QPushButton;
@@ -50,6 +51,9 @@ public:
         // The filmstrip's cells and what its clicks and keys do.
         QAbstractItemModel* frames = nullptr;
         FilmstripView::Actions filmstrip;
+        // Edit › Select All when no focused text field takes it (the
+        // application delegate's); empty: every frame of the open roll.
+        std::function<void()> selectAll;
     };
 
     static constexpr QSize defaultSize{1440, 900};
@@ -79,6 +83,8 @@ public:
     // The window's undo manager, handed to the store; its Undo and Redo
     // actions are the window's.
     UndoManager* undoManager() const { return undo_; }
+    // The menu bar ("menuBar").
+    MenuBar* menus() const { return menus_; }
 
     // The library grid shows search, collection or project hits rather than
     // the open roll.
@@ -125,4 +131,5 @@ private:
     QLabel* noticeText_ = nullptr;
     QPointer<QWidget> settings_;
     UndoManager* undo_ = nullptr;
+    MenuBar* menus_ = nullptr;
 };

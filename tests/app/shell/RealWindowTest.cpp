@@ -4,9 +4,11 @@
 // three cells in file-name order with the current frame's border around the
 // first; and in the viewer the first frame's rendered picture, fitted into
 // the picture area.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
@@ -99,8 +101,17 @@ double captionDistance(const QImage& screen, const QRect& cell, const QImage& re
 // sidebar (230 px and its 1-px handle) and the inspector (320 px and its
 // handle), under the top bar (64 px) and the viewer's header (50 px), above
 // the filmstrip, less the 18-px margin all round.
+// The height of the window's menu bar: a menu bar drawn here in the
+// program's style and font.
+int menuBarHeight() {
+    Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    QMenuBar bar;
+    bar.addMenu(u"File"_s);
+    return bar.sizeHint().height();
+}
+
 QRect pictureArea(const QRect& window) {
-    const QRect image(QPoint(window.left() + 231, window.top() + 64 + 50),
+    const QRect image(QPoint(window.left() + 231, window.top() + menuBarHeight() + 64 + 50),
                       QPoint(window.right() - 321, window.bottom() - stripHeight));
     return image.adjusted(18, 18, -18, -18);
 }
