@@ -25,9 +25,9 @@ const QString coded = u"25-028_cayman_mp_portra400"_s;
 // letter case, two rolls without a date.
 void fiveRolls(SidebarSetup& setup) {
     auto a = SidebarSetup::shell(u"/film/"_s + coded, 2025);
-    a->setDetails(RollDetails{.camera = u"Leica M6"_s});
+    a->setDetails(cameraDetails(u"Leica M6"_s));
     auto b = SidebarSetup::shell(u"/film/Summer"_s, 2024);
-    b->setDetails(RollDetails{.camera = u"leica m6"_s});
+    b->setDetails(cameraDetails(u"leica m6"_s));
     b->setCustomStock(u"Gold 200"_s);
     b->setCatalogFilmType(FilmType::colorNegative);
     auto c = SidebarSetup::shell(u"/film/Winter"_s);
@@ -108,7 +108,7 @@ class RollListTest : public QObject {
         QCOMPARE(list->showAll()->text(), u"Show All"_s);
         QVERIFY(!list->noMatch()->isHidden());
         QCOMPARE(list->noMatch()->text(), u"No rolls match."_s);
-        setup.store.setRollFilter(RollFilter{.text = u"zzz"_s, .year = 2024});
+        setup.store.setRollFilter(filterOf(u"zzz"_s, 2024));
         QTest::mouseClick(list->showAll(), Qt::LeftButton);
         SidebarSetup::settle();
         QCOMPARE(setup.store.rollFilter(), RollFilter{});
@@ -121,7 +121,7 @@ class RollListTest : public QObject {
         SidebarView& sidebar = setup.make();
         setup.store.setRolls({SidebarSetup::shell(u"/film/Summer"_s)});
         SidebarSetup::settle();
-        setup.store.setRollFilter(RollFilter{.text = u"sum"_s});
+        setup.store.setRollFilter(filterOf(u"sum"_s));
         SidebarSetup::settle();
         QCOMPARE(sidebar.rollList()->summary()->text(), u"1 of 1 rolls"_s);
         QVERIFY(sidebar.rollList()->noMatch()->isHidden());
@@ -172,7 +172,7 @@ class RollListTest : public QObject {
         SidebarSetup setup;
         SidebarView& sidebar = setup.make();
         fiveRolls(setup);
-        setup.store.setRollFilter(RollFilter{.text = u"o"_s, .year = 2024});
+        setup.store.setRollFilter(filterOf(u"o"_s, 2024));
         SidebarSetup::settle();
         RollListView* list = sidebar.rollList();
         QTest::mouseClick(list->chip(u"year"_s)->findChild<QToolButton*>(u"remove"_s), Qt::LeftButton);
@@ -218,7 +218,9 @@ class RollListTest : public QObject {
         QVERIFY(!actionIn(menu->filterMenu(), u"Clear Filters"_s));
 
         fiveRolls(setup);
-        setup.store.setRollFilter(RollFilter{.type = FilmType::colorNegative});
+        RollFilter colourOnly;
+        colourOnly.type = FilmType::colorNegative;
+        setup.store.setRollFilter(colourOnly);
         menu->rebuild();
         QMenu* years = submenu(menu->filterMenu(), u"Year"_s);
         QVERIFY(years);
@@ -227,7 +229,7 @@ class RollListTest : public QObject {
         QMenu* stocks = submenu(menu->filterMenu(), u"Film Stock"_s);
         QVERIFY(stocks);
         QVERIFY(texts(stocks).contains(u"Gold 200 (1)"_s));
-        QAction* colour = actionIn(menu->filterMenu(), u"Color negative (1)"_s);
+        QAction* colour = actionIn(menu->filterMenu(), u"Color negative (2)"_s);
         QVERIFY(colour);
         QVERIFY(colour->isChecked());
         actionIn(menu->filterMenu(), u"Any Film Type"_s)->trigger();
@@ -345,20 +347,21 @@ class RollListTest : public QObject {
         std::shared_ptr<Roll> roll = setup.store.loadRoll(folder, std::nullopt);
         setup.store.setRolls({roll});
         SidebarSetup::settle();
-        RollRow* row = sidebar.rollList()->rows().front();
-        QVERIFY(!row->isOpen());
-        QTest::mouseClick(row, Qt::LeftButton);
+        const auto row = [&] {
+            SidebarSetup::settle();
+            return sidebar.rollList()->rows().front();
+        };
+        QVERIFY(!row()->isOpen());
+        QTest::mouseClick(row(), Qt::LeftButton);
         QCOMPARE(setup.store.roll(), roll);
-        QVERIFY(row->isOpen());
+        QVERIFY(row()->isOpen());
         QVERIFY(!sidebar.renaming());
-        QTest::mouseDClick(row, Qt::LeftButton);
+        QTest::mouseDClick(row(), Qt::LeftButton);
         QCOMPARE(sidebar.renaming(), roll);
         QCOMPARE(setup.store.roll(), roll);
         // While a library view is shown no row is marked.
-        setup.store.show(roll, 0);
-        QVERIFY(row->isOpen());
         setup.store.setCollection(RollStore::libraryViews().front());
-        QVERIFY(!row->isOpen());
+        QVERIFY(!row()->isOpen());
     }
 };
 

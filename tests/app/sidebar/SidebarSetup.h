@@ -17,6 +17,20 @@
 #include "support/StoreFixture.h"
 #include "../services/Probe.h"
 
+// A filter of a text and perhaps a year; details with a camera.
+inline RollFilter filterOf(const QString& text, std::optional<int> year = std::nullopt) {
+    RollFilter filter;
+    filter.text = text;
+    filter.year = year;
+    return filter;
+}
+
+inline RollDetails cameraDetails(const QString& camera) {
+    RollDetails details;
+    details.camera = camera;
+    return details;
+}
+
 class OpeningStore final : public RollStore {
   public:
     using RollStore::RollStore;

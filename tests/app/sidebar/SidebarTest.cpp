@@ -24,10 +24,12 @@ namespace {
 bool drop(SidebarView& sidebar, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(sidebar.viewport(), &enter);
     QDropEvent event(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     event.setAccepted(false);
     QCoreApplication::sendEvent(sidebar.viewport(), &event);
-    return event.isAccepted();
+    return enter.isAccepted() && event.isAccepted();
 }
 
 }  // namespace
@@ -137,7 +139,7 @@ class SidebarTest : public QObject {
         setup.store.setRolls({SidebarSetup::shell(u"/film/a"_s)});
         QVERIFY(!sidebar.openFolderButton());
         QVERIFY(sidebar.rollList());
-        setup.store.setRollFilter(RollFilter{.text = u"nothing like it"_s});
+        setup.store.setRollFilter(filterOf(u"nothing like it"_s));
         QVERIFY(!sidebar.openFolderButton());
         QVERIFY(sidebar.rollList()->rows().empty());
         setup.store.setRolls({});
