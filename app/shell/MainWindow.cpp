@@ -39,6 +39,7 @@
 #include "app/inspector/InfoPane.h"
 #include "app/preferences/FeedbackSheet.h"
 #include "app/shell/MenuBar.h"
+#include "app/sidebar/SidebarView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -173,8 +174,23 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     auto* row = new QHBoxLayout(work);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    sidebar_ = placeholder(u"sidebar"_s, u"Library"_s, Theme::panel(), work);
-    cornerButton(sidebar_, parts_.layout, PaneButton::Pane::sidebar, u"sidebarPane"_s);
+    sidebar_ = new SidebarView(rolls, parts_.layout, parts_.defaults,
+                               SidebarView::Actions{
+                                   .onOpen = [&rolls] { RollPicker::open(rolls, rolls.services().dialogs); },
+                                   .onTag =
+                                       [this, &rolls](const QString& tag) {
+                                           rolls.setSearchScope(SearchScope::library);
+                                           rolls.setTagFilter(tag);
+                                           rolls.setSearch(tag);
+                                           setMode(AppMode::Library);
+                                       },
+                                   .onBrowse =
+                                       [this, &rolls] {
+                                           rolls.setSearch(QString());
+                                           setMode(AppMode::Library);
+                                       },
+                               },
+                               work);
     row->addWidget(sidebar_);
     sidebarHandle_ = new ResizeHandle(layoutWidth(parts_.layout, &PanelLayout::sidebarWidth),
                                       {sidebarRange.first, sidebarRange.second}, standardSidebarWidth, true, work);
