@@ -29,6 +29,7 @@
 #include "app/inspector/ConversionSection.h"
 #include "app/inspector/RollAnalysisSection.h"
 #include "app/library/PresetsPanel.h"
+#include "app/panels/HistoryPanel.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -259,7 +260,7 @@ QWidget* InspectorView::buildContent() {
             tab->setObjectName(u"healTab"_s);
             break;
         case 4:
-            tab = Inspector::placeholderTab(u"History"_s);
+            tab = new HistoryPanel(store_, frame);
             tab->setObjectName(u"historyTab"_s);
             break;
         default:
@@ -294,6 +295,9 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
         } else if (key == u"hsl" && mono) {
             continue;
         } else if (key == u"levels" || key == u"curves" || key == u"hsl") {
+            section = new PanelSection(sectionTitle(key, mono), open, resetButton(key),
+                                       Panels::adjustPanel(store_, frame, key), adjust);
+        } else if (key == u"grading" || key == u"lens" || key == u"effects") {
             section = new PanelSection(sectionTitle(key, mono), open, resetButton(key),
                                        Panels::adjustPanel(store_, frame, key), adjust);
         } else if (key == u"presets") {
