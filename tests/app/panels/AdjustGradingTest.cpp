@@ -48,7 +48,7 @@ class AdjustGradingTest : public QObject {
         QStringList rows;
         for (SettingRow* row : panel.rows())
             rows << row->spec().label + u" "_s + row->valuePart()->text();
-        QCOMPARE(rows, (QStringList{u"Hue 0\u00B0"_s, u"Saturation 0"_s, u"Luminance +0"_s, u"Blending 0"_s,
+        QCOMPARE(rows, (QStringList{u"Hue 0\u00B0"_s, u"Saturation 0"_s, u"Luminance +0"_s, u"Blending 50"_s,
                                     u"Balance +0"_s}));
         QCOMPARE(panel.rows()[0]->spec().upper, 359.0F);
         QCOMPARE(panel.rows()[2]->spec().lower, -100.0F);

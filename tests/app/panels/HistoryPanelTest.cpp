@@ -59,11 +59,21 @@ bool plant(PanelsSetup& setup, int at, const std::vector<Save>& saves) {
 // +1.5.
 const std::vector<Save> three{{0, 0.5F}, {61, 1.0F}, {122, 1.5F}};
 
+// The widgets of that name the panel shows now (rows it replaced are
+// hidden until they are deleted).
+template <class T>
+QList<T*> shown(const HistoryPanel& panel, const QString& name) {
+    QList<T*> found;
+    for (T* widget : panel.findChildren<T*>(name))
+        if (widget->isVisibleTo(&panel))
+            found << widget;
+    return found;
+}
+
 QStringList titles(const HistoryPanel& panel) {
     QStringList found;
-    for (const QLabel* label : panel.findChildren<QLabel*>(u"versionTitle"_s))
-        if (!label->parent()->property("deleted").toBool())
-            found << label->text();
+    for (const QLabel* label : shown<QLabel>(panel, u"versionTitle"_s))
+        found << label->text();
     return found;
 }
 
@@ -74,7 +84,7 @@ QString idOf(const Revision& revision) {
 // The shown row of an id.
 QWidget* rowOf(const HistoryPanel& panel, const QString& id) {
     for (QWidget* row : panel.findChildren<QWidget*>())
-        if (row->property("rowId").toString() == id && !row->isHidden())
+        if (row->property("rowId").toString() == id && row->isVisibleTo(&panel))
             return row;
     return nullptr;
 }
@@ -94,12 +104,12 @@ class HistoryPanelTest : public QObject {
         QVERIFY(plant(setup, 0, {}));
         HistoryPanel panel(setup.store, setup.frame());
         QSignalSpy reloads(&panel, &HistoryPanel::reloaded);
-        QVERIFY(panel.findChild<QLabel*>(u"noEdits"_s));
+        QCOMPARE(shown<QLabel>(panel, u"noEdits"_s).size(), 1);
         setup.editing.advance(699);
         QCOMPARE(reloads.size(), 0);
         setup.editing.advance(1);
         QCOMPARE(reloads.size(), 1);
-        QCOMPARE(panel.findChild<QLabel*>(u"noEdits"_s)->text(), u"No edits yet."_s);
+        QCOMPARE(shown<QLabel>(panel, u"noEdits"_s).front()->text(), u"No edits yet."_s);
         QVERIFY(titles(panel).isEmpty());
         QVERIFY(panel.findChild<QWidget*>(u"nameCurrent"_s)->isHidden());
     }
@@ -111,13 +121,13 @@ class HistoryPanelTest : public QObject {
         QCOMPARE(titles(panel), QStringList());
         setup.editing.advance(700);
         QCOMPARE(titles(panel), (QStringList{u"v3"_s, u"v2"_s, u"v1"_s, u"Original"_s}));
-        const QList<QLabel*> badges = panel.findChildren<QLabel*>(u"currentBadge"_s);
+        const QList<QLabel*> badges = shown<QLabel>(panel, u"currentBadge"_s);
         QCOMPARE(badges.size(), 1);
         QCOMPARE(badges.front()->text(), u"Current"_s);
         QCOMPARE(badges.front()->parentWidget()->parentWidget()->property("rowId").toString(),
                  idOf(panel.revisions().front()));
         QVERIFY(!panel.findChild<QWidget*>(u"nameCurrent"_s)->isHidden());
-        QVERIFY(!panel.findChild<QLabel*>(u"noEdits"_s));
+        QVERIFY(shown<QLabel>(panel, u"noEdits"_s).isEmpty());
     }
 
     void changeLines_data() {
@@ -151,12 +161,11 @@ class HistoryPanelTest : public QObject {
         HistoryPanel panel(setup.store, setup.frame());
         setup.editing.advance(700);
         QCOMPARE(panel.revisions().front().lines().size(), 3);
-        QCOMPARE(panel.findChildren<QLabel*>(u"versionLine"_s).size(), 2);
-        QCOMPARE(panel.findChild<QLabel*>(u"versionMore"_s)->text(), u"+ 1 more"_s);
+        QCOMPARE(shown<QLabel>(panel, u"versionLine"_s).size(), 2);
+        QCOMPARE(shown<QLabel>(panel, u"versionMore"_s).front()->text(), u"+ 1 more"_s);
         panel.clickRow(idOf(panel.revisions().front()));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(panel.findChildren<QLabel*>(u"versionLine"_s).size(), 3);
-        QVERIFY(!panel.findChild<QLabel*>(u"versionMore"_s));
+        QCOMPARE(shown<QLabel>(panel, u"versionLine"_s).size(), 3);
+        QVERIFY(shown<QLabel>(panel, u"versionMore"_s).isEmpty());
     }
 
     void timeTexts() {
