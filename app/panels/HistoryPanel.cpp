@@ -474,8 +474,10 @@ QWidget* HistoryPanel::previewBox(const QString& id) {
     box->setAlignment(Qt::AlignCenter);
     box->setStyleSheet(u"QLabel{background:black;border-radius:4px;}"_s);
     if (preview_ && previewFor_ == id) {
-        QImage shown = preview_->scaled(QSize(std::max(1, width() - 28) * 2, 170 * 2), Qt::KeepAspectRatio,
-                                        Qt::SmoothTransformation);
+        // Fitted into the row's width (the preview's own width before the
+        // panel is laid out) and 170 points, at 2 pixels per point.
+        const int across = width() > 28 ? (width() - 28) * 2 : static_cast<int>(previewEdge);
+        QImage shown = preview_->scaled(QSize(across, 170 * 2), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         shown.setDevicePixelRatio(2);
         box->setPixmap(QPixmap::fromImage(shown));
         box->setProperty("showsPreview", true);

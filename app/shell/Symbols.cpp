@@ -69,6 +69,12 @@ const QHash<QString, QString>& table() {
         {u"rectangle.portrait"_s, u"x-office-document-symbolic"_s},
         {u"sparkle.magnifyingglass"_s, u"edit-find-symbolic"_s},
         {u"arrow.up.and.down"_s, u"object-flip-vertical-symbolic"_s},
+        // The History tab's marks and its Restore button.
+        {u"tag"_s, u"bookmark-new-symbolic"_s},
+        {u"tag.fill"_s, u"user-bookmarks-symbolic"_s},
+        {u"circle"_s, u"radio-symbolic"_s},
+        {u"circle.fill"_s, u"media-record-symbolic"_s},
+        {u"clock.arrow.circlepath"_s, u"document-revert-symbolic"_s},
     };
     return names;
 }
