@@ -296,8 +296,11 @@ QWidget* HistoryPanel::header() {
 
 void HistoryPanel::rebuild() {
     while (QLayoutItem* item = list_->takeAt(0)) {
+        // Taken out of the panel at once, deleted once the event that
+        // rebuilt the rows (perhaps a click on one of them) is over.
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -3,6 +3,10 @@
 #include <QTest>
 
 #include "PanelsSetup.h"
+#include "app/inspector/InspectorSetup.h"
+#include "app/panels/GradingPanel.h"
+#include "app/panels/LensPanel.h"
+#include "app/shell/PanelSection.h"
 #include "app/panels/EffectsPanel.h"
 
 using namespace Qt::StringLiterals;
@@ -105,6 +109,21 @@ class AdjustEffectsTest : public QObject {
         moveTo(panel.rows()[7], 10);
         QCOMPARE(setup.settings().grain.size, 60.0F);
         QCOMPARE(setup.settings().grain.roughness, 10.0F);
+    }
+
+    // The Adjust tab holds the grading, lens and effects panels in their
+    // sections, the grading panel also in a black-and-white frame's
+    // section.
+    void theInspectorsSections() {
+        InspectorSetup setup;
+        QVERIFY(qobject_cast<GradingPanel*>(setup.view->section(u"grading"_s)->content()));
+        QVERIFY(qobject_cast<LensPanel*>(setup.view->section(u"lens"_s)->content()));
+        auto* effects = qobject_cast<EffectsPanel*>(setup.view->section(u"effects"_s)->content());
+        QVERIFY(effects);
+        moveTo(effects->rows()[6], 70);
+        QCOMPARE(setup.settings().grain.size, 70.0F);
+        setup.change([](ConversionSettings& s) { s.filmType = CorvelCore::FilmType::blackAndWhite; });
+        QVERIFY(qobject_cast<GradingPanel*>(setup.view->section(u"grading"_s)->content()));
     }
 };
 

@@ -3,10 +3,12 @@
 // restoring, stale rows after a frame switch and the launch position.
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "PanelsSetup.h"
+#include "app/inspector/InspectorSetup.h"
 #include "app/panels/HistoryPanel.h"
 #include "client/Engine.h"
 #include "support/CatalogSql.h"
@@ -59,15 +61,10 @@ bool plant(PanelsSetup& setup, int at, const std::vector<Save>& saves) {
 // +1.5.
 const std::vector<Save> three{{0, 0.5F}, {61, 1.0F}, {122, 1.5F}};
 
-// The widgets of that name the panel shows now (rows it replaced are
-// hidden until they are deleted).
+// The widgets of that name the panel holds now.
 template <class T>
 QList<T*> shown(const HistoryPanel& panel, const QString& name) {
-    QList<T*> found;
-    for (T* widget : panel.findChildren<T*>(name))
-        if (widget->isVisibleTo(&panel))
-            found << widget;
-    return found;
+    return panel.findChildren<T*>(name);
 }
 
 QStringList titles(const HistoryPanel& panel) {
@@ -84,7 +81,7 @@ QString idOf(const Revision& revision) {
 // The shown row of an id.
 QWidget* rowOf(const HistoryPanel& panel, const QString& id) {
     for (QWidget* row : panel.findChildren<QWidget*>())
-        if (row->property("rowId").toString() == id && row->isVisibleTo(&panel))
+        if (row->property("rowId").toString() == id)
             return row;
     return nullptr;
 }
@@ -375,6 +372,27 @@ class HistoryPanelTest : public QObject {
         QCOMPARE(setup.store.launchVersion(), std::nullopt);
         setup.editing.fixture.jobs.waitForIdle();
         QCOMPARE(panel.previewFor(), std::optional(id));
+    }
+
+    // The inspector's History tab is the panel for the current frame; a
+    // click on a row there selects it.
+    void theInspectorsHistoryTab() {
+        InspectorSetup setup;
+        const std::string image = setup.frame()->catalogID().value().toStdString();
+        const QByteArray clear = "DELETE FROM history WHERE image_id = '" + QByteArray::fromStdString(image) + "'";
+        QVERIFY(test_support::runCatalogSql(clear.constData()));
+        setup.view->setShowHistory(true);
+        setup.store.setInspectorTab(4);
+        auto* panel = qobject_cast<HistoryPanel*>(setup.view->scrollArea()->widget());
+        QVERIFY(panel);
+        QCOMPARE(panel->frame(), setup.frame());
+        setup.change([](ConversionSettings& s) { s.exposure += 0.5F; });
+        setup.editing.advance(700);
+        QCOMPARE(panel->revisions().size(), 1u);
+        QWidget* original = rowOf(*panel, HistoryPanel::originalID());
+        QVERIFY(original);
+        QTest::mouseClick(original->findChild<QWidget*>(u"rowButton"_s), Qt::LeftButton);
+        QCOMPARE(panel->selected(), std::optional(HistoryPanel::originalID()));
     }
 };
 
