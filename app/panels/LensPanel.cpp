@@ -199,7 +199,12 @@ void LensPanel::sync() {
 }
 
 void LensPanel::buildMenu() {
-    menu_->clear();
+    // The old items go later: the menu is rebuilt from within an item's own
+    // action when the choice changes the frame.
+    for (QAction* old : menu_->actions()) {
+        menu_->removeAction(old);
+        old->deleteLater();
+    }
     const std::optional<std::string>& named = frame_->settings().lens.flatField;
     QAction* none = menu_->addAction(u"None"_s);
     none->setCheckable(true);
