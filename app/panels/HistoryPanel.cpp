@@ -93,6 +93,9 @@ HistoryPanel::HistoryPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidg
     column->addWidget(content_);
     column->addStretch(1);
 
+    // A panel the inspector replaced may be deleted after the store and its
+    // clock: the pending reload goes with the store.
+    connect(&store_, &QObject::destroyed, this, [this] { reload_.reset(); });
     connect(&store_, &RollStore::scanChanged, this, &HistoryPanel::rebuild);
     connect(&store_, &RollStore::selectedChanged, this, &HistoryPanel::rebuild);
     follow();
@@ -138,7 +141,8 @@ void HistoryPanel::keyMaybeChanged() {
     if (key == key_)
         return;
     key_ = std::move(key);
-    reload_->start();
+    if (reload_)
+        reload_->start();
 }
 
 void HistoryPanel::reload() {

@@ -374,6 +374,18 @@ class HistoryPanelTest : public QObject {
         QCOMPARE(panel.previewFor(), std::optional(id));
     }
 
+    // A panel the inspector let go may be deleted after the store and its
+    // clock; its pending reload went with the store.
+    void aPanelOutlivingTheStore() {
+        HistoryPanel* panel = nullptr;
+        {
+            PanelsSetup setup;
+            panel = new HistoryPanel(setup.store, setup.frame());
+            setup.frame()->setRating(4);
+        }
+        delete panel;
+    }
+
     // The inspector's History tab is the panel for the current frame; a
     // click on a row there selects it.
     void theInspectorsHistoryTab() {
