@@ -31,6 +31,7 @@
 #include "app/library/PresetsPanel.h"
 #include "app/inspector/LooksSection.h"
 #include "app/inspector/InfoPanel.h"
+#include "app/panels/HistoryPanel.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -261,7 +262,7 @@ QWidget* InspectorView::buildContent() {
             tab->setObjectName(u"healTab"_s);
             break;
         case 4:
-            tab = Inspector::placeholderTab(u"History"_s);
+            tab = new HistoryPanel(store_, frame);
             tab->setObjectName(u"historyTab"_s);
             break;
         default:
@@ -295,7 +296,8 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
             section = new DetailSection(store_, frame, open, adjust);
         } else if (key == u"hsl" && mono) {
             continue;
-        } else if (key == u"levels" || key == u"curves" || key == u"hsl") {
+        } else if (key == u"levels" || key == u"curves" || key == u"hsl" || key == u"grading" || key == u"lens" ||
+                   key == u"effects") {
             section = new PanelSection(sectionTitle(key, mono), open, resetButton(key),
                                        Panels::adjustPanel(store_, frame, key), adjust);
         } else if (key == u"presets") {

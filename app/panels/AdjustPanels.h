@@ -11,8 +11,9 @@ class RollStore;
 
 namespace Panels {
 
-// The panel of the section "levels", "curves" or "hsl" for the frame, as
-// it starts (RGB, RGB, Saturation); null for any other key.
+// The panel of the section "levels", "curves", "hsl", "grading", "lens" or
+// "effects" for the frame, as it starts (RGB, RGB, Saturation, Shadows);
+// null for any other key.
 QWidget* adjustPanel(RollStore& store, const std::shared_ptr<Frame>& frame, const QString& key);
 
 }  // namespace Panels

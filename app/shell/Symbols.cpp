@@ -74,6 +74,11 @@ const QHash<QString, QString>& table() {
         {u"xmark.circle.fill"_s, u"edit-clear-symbolic"_s},
         {u"rectangle.grid.3x2"_s, u"view-app-grid-symbolic"_s},
         {u"line.3.horizontal.decrease"_s, u"view-list-symbolic"_s},
+        // The History tab's marks and its Restore button.
+        {u"tag.fill"_s, u"user-bookmarks-symbolic"_s},
+        {u"circle"_s, u"radio-symbolic"_s},
+        {u"circle.fill"_s, u"media-record-symbolic"_s},
+        {u"clock.arrow.circlepath"_s, u"document-revert-symbolic"_s},
     };
     return names;
 }
