@@ -35,6 +35,7 @@
 #include "app/shell/WindowKeys.h"
 #include "app/shell/WindowQuestions.h"
 #include "app/library/SettingsGroupsSheet.h"
+#include "app/preferences/WelcomeView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -264,7 +265,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));
     SettingsGroupsSheet::follow(store, this);
-    bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
+    WelcomeView::follow(store, parts_.defaults, this);
     bindSheet(u"Feedback"_s, &RollStore::showFeedback, &RollStore::setShowFeedback,
               &RollStore::showFeedbackChanged);
     bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,

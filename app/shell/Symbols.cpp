@@ -69,6 +69,11 @@ const QHash<QString, QString>& table() {
         {u"rectangle.portrait"_s, u"x-office-document-symbolic"_s},
         {u"sparkle.magnifyingglass"_s, u"edit-find-symbolic"_s},
         {u"arrow.up.and.down"_s, u"object-flip-vertical-symbolic"_s},
+        // The first-run setup.
+        {u"scanner"_s, u"scanner-symbolic"_s},
+        {u"circle.hexagongrid"_s, u"preferences-color-symbolic"_s},
+        {u"lock"_s, u"changes-prevent-symbolic"_s},
+        {u"arrow.right"_s, u"go-next-symbolic"_s},
     };
     return names;
 }
