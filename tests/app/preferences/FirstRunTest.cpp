@@ -234,7 +234,7 @@ private slots:
         QTEST(s.value(u"exportPreset"_s).toString(), "preset");
         QTEST(s.value(u"exportFormat"_s).toInt(), "format");
         QCOMPARE(s.value(u"exportSize"_s).toInt(), 0);
-        QCOMPARE(s.value(u"exportSpace"_s).toString(), space);
+        QCOMPARE(s.sheet().exportSpace(), space);  // sRGB is shown without being stored
         QVERIFY(s.value(u"didWelcome"_s).toBool());
         QVERIFY(QFileInfo(s.standardLibrary).isDir());
         QCOMPARE(s.sheet().result(), int(QDialog::Accepted));
