@@ -76,6 +76,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
+        if (radius_ <= 0) {
+            painter.fillRect(rect(), fill_);
+            return;
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, radius_);
@@ -232,6 +236,9 @@ QWidget* row(QStringView symbol, const QString& title, const QString& detail, QW
     column->addWidget(textLabel(title, 14, Theme::text(), texts, QFont::DemiBold));
     QLabel* detailLabel = textLabel(detail, 11, Theme::secondary(), texts);
     detailLabel->setWordWrap(true);
+    // Never cut: as tall as its lines need at the column's width.
+    detailLabel->setFixedWidth(290);
+    detailLabel->setMinimumHeight(detailLabel->heightForWidth(290));
     column->addWidget(detailLabel);
     line->addWidget(texts, 0, Qt::AlignVCenter);
     line->addStretch(1);
@@ -317,7 +324,6 @@ void WelcomeView::build() {
     QLabel* intro = textLabel(
         u"A few quick choices to fit Orvane to your workflow. You can change them later in Settings."_s, 13,
         Theme::secondary(), this);
-    intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(20);
 
@@ -419,6 +425,10 @@ void WelcomeView::build() {
     connect(continue_, &QPushButton::clicked, this, &WelcomeView::finish);
     footer->addWidget(continue_, 0, Qt::AlignVCenter);
     column->addLayout(footer);
+    useDefaults_->setMinimumSize(useDefaults_->sizeHint().width() + 16, continue_->sizeHint().height());
+
+    // The height follows the content.
+    resize(sheetWidth, sizeHint().height());
 }
 
 void WelcomeView::refresh() {
