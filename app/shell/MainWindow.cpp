@@ -40,6 +40,7 @@
 #include "app/preferences/FeedbackSheet.h"
 #include "app/shell/MenuBar.h"
 #include "app/sidebar/SidebarView.h"
+#include "app/preferences/WelcomeView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -286,7 +287,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));
     SettingsGroupsSheet::follow(store, this);
-    bindSheet(u"Welcome"_s, &RollStore::showWelcome, &RollStore::setShowWelcome, &RollStore::showWelcomeChanged);
+    WelcomeView::follow(store, parts_.defaults, this);
     FeedbackSheet::follow(store, this);
     bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,
               &RollStore::showShortcutsChanged);

@@ -3,16 +3,12 @@
 #include <QSettings>
 
 #include "app/scripted/LaunchOptions.h"
+#include "app/services/Preferences.h"
 
 using namespace Qt::StringLiterals;
 
 AppMode StartingMode::lastMode(const QSettings& defaults) {
-    const QVariant stored = defaults.value(u"lastMode"_s);
-    const std::optional<AppMode> mode =
-        stored.typeId() == QMetaType::QString ? appModeNamed(stored.toString()) : std::nullopt;
-    if (!mode || *mode == AppMode::Print)
-        return AppMode::Library;
-    return *mode;
+    return Preferences::lastMode(defaults);
 }
 
 StartingMode StartingMode::of(const LaunchOptions& options, const QSettings& defaults) {

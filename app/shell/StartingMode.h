@@ -1,8 +1,7 @@
 // The mode the main window opens in: the launch option's mode when one was
-// given, else the mode the last run ended in, read from "lastMode". A last
-// run that ended in Capture opens in Edit and asks the window to switch to
-// Capture once the camera search has ended; Print, an unknown text or none
-// reads as Library.
+// given, else `Preferences::lastMode` (the mode the last run ended in, or
+// the workflow's start mode). Capture opens in Edit and asks the window to
+// switch to Capture once the camera search has ended.
 #pragma once
 
 #include "app/shell/AppMode.h"

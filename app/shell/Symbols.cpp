@@ -79,6 +79,11 @@ const QHash<QString, QString>& table() {
         {u"circle"_s, u"radio-symbolic"_s},
         {u"circle.fill"_s, u"media-record-symbolic"_s},
         {u"clock.arrow.circlepath"_s, u"document-revert-symbolic"_s},
+        // The first-run setup.
+        {u"scanner"_s, u"scanner-symbolic"_s},
+        {u"circle.hexagongrid"_s, u"preferences-color-symbolic"_s},
+        {u"lock"_s, u"changes-prevent-symbolic"_s},
+        {u"arrow.right"_s, u"go-next-symbolic"_s},
     };
     return names;
 }

@@ -184,12 +184,12 @@ private slots:
         QTest::addColumn<int>("given");  // -1: no "--mode"
         QTest::addColumn<AppMode>("mode");
         QTest::addColumn<bool>("captureOnCamera");
-        QTest::newRow("first run") << QVariant() << -1 << AppMode::Library << false;
+        QTest::newRow("first run: the camera workflow's Capture") << QVariant() << -1 << AppMode::Edit << true;
         QTest::newRow("Edit") << QVariant(u"Edit"_s) << -1 << AppMode::Edit << false;
         QTest::newRow("Library") << QVariant(u"Library"_s) << -1 << AppMode::Library << false;
         QTest::newRow("Capture opens in Edit") << QVariant(u"Capture"_s) << -1 << AppMode::Edit << true;
-        QTest::newRow("Print") << QVariant(u"Print"_s) << -1 << AppMode::Library << false;
-        QTest::newRow("unreadable") << QVariant(u"edit"_s) << -1 << AppMode::Library << false;
+        QTest::newRow("Print") << QVariant(u"Print"_s) << -1 << AppMode::Edit << true;
+        QTest::newRow("unreadable") << QVariant(u"edit"_s) << -1 << AppMode::Edit << true;
         QTest::newRow("given Capture") << QVariant(u"Edit"_s) << int(AppMode::Capture) << AppMode::Capture << false;
     }
     void theStartingModeFollowsTheLastRun() {
