@@ -1,6 +1,6 @@
 #include "app/scripted/RunTask.h"
 
-RunContext::RunContext(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+RunContext::RunContext(Clock& clock) : clock_(clock) {}
 
 RunContext::~RunContext() = default;
 
@@ -14,7 +14,7 @@ void RunContext::cancel() {
 }
 
 void RunContext::cancelWhenDestroyed(QObject* object) {
-    connect(object, &QObject::destroyed, this, &RunContext::cancel);
+    QObject::connect(object, &QObject::destroyed, &connections_, [this] { cancel(); });
 }
 
 RunContext::Sleep RunContext::sleep(Clock::Duration duration) { return Sleep(*this, duration); }

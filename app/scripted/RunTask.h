@@ -133,14 +133,14 @@ class [[nodiscard]] RunTask {
 // whether the run was cancelled. Once cancelled, every later sleep ends at
 // once and a pending one ends on the clock's next turn; the steps themselves
 // still run, in order. GUI thread only.
-class RunContext : public QObject {
-    Q_OBJECT
-
+class RunContext {
   public:
     class Sleep;
 
-    explicit RunContext(Clock& clock, QObject* parent = nullptr);
-    ~RunContext() override;
+    explicit RunContext(Clock& clock);
+    ~RunContext();
+    RunContext(const RunContext&) = delete;
+    RunContext& operator=(const RunContext&) = delete;
 
     Clock& clock() const { return clock_; }
     bool cancelled() const { return cancelled_; }
@@ -177,6 +177,7 @@ class RunContext : public QObject {
     Clock& clock_;
     bool cancelled_ = false;
     std::set<Sleep*> sleeping_;
+    QObject connections_;  // ends the destroyed-object hooks with the context
 };
 
 // Tests `condition` after each of at most `maxSleeps` sleeps of `period`,
