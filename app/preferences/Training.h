@@ -8,10 +8,13 @@
 
 #include <QObject>
 
+#include "app/document/StoredName.h"
 #include "app/shell/AppMode.h"
 
-// A lesson; its cases come with the lessons themselves.
-enum class TrainingFlow : int;
+// The onboarding lessons, in this order; their stored names are the names
+// the command line uses.
+enum class TrainingFlow : int { capture, heal, conversion, positives, rollAnalysis };
+ORVANE_STORED_NAMES(TrainingFlow, u"capture", u"heal", u"conversion", u"positives", u"roll_analysis")
 
 class Training : public QObject {
     Q_OBJECT
