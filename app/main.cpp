@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
             .catalogFolder = [] { return Library::folder(); },
             .frames = &frames,
             .filmstrip = storeFilmstripActions(store),
+            .selectAll = [&delegate] { delegate.selectAll(); },
         },
         start.mode, start.captureOnCamera);
     QObject::connect(&instance, &SingleInstance::foldersArrived, &window, [&](const QStringList& handed) {

@@ -21,23 +21,24 @@ void takeIntoSelection(RollStore& store, int index) {
     store.click(index, Qt::NoModifier);
 }
 
+void fillAddToProject(QMenu& menu, RollStore& store, const std::function<FrameList()>& frames) {
+    menu.clear();
+    RollStore* target = &store;
+    for (const CorvelCore::ProjectRecord& project : store.projects()) {
+        QAction* item = menu.addAction(QString::fromStdString(project.name));
+        item->setData(QString::fromStdString(project.id));
+        QObject::connect(item, &QAction::triggered, &menu,
+                         [target, frames, project] { target->addToProject(project, frames()); });
+    }
+    if (!store.projects().empty()) menu.addSeparator();
+    QAction* create = menu.addAction(u"New Project from Selection\u2026"_s);
+    QObject::connect(create, &QAction::triggered, &menu, [target, frames] { NewProjectPrompt::ask(*target, frames()); });
+}
+
 QMenu* addToProjectMenu(RollStore& store, std::function<FrameList()> frames, QWidget* parent) {
     auto* menu = new QMenu(u"Add to Project"_s, parent);
     menu->setObjectName(u"addToProjectMenu"_s);
-    RollStore* target = &store;
-    const auto build = [menu, target, frames] {
-        menu->clear();
-        for (const CorvelCore::ProjectRecord& project : target->projects()) {
-            QAction* item = menu->addAction(QString::fromStdString(project.name));
-            item->setData(QString::fromStdString(project.id));
-            QObject::connect(item, &QAction::triggered, menu,
-                             [target, frames, project] { target->addToProject(project, frames()); });
-        }
-        if (!target->projects().empty()) menu->addSeparator();
-        QAction* create = menu->addAction(u"New Project from Selection\u2026"_s);
-        QObject::connect(create, &QAction::triggered, menu,
-                         [target, frames] { NewProjectPrompt::ask(*target, frames()); });
-    };
+    const auto build = [menu, &store, frames] { fillAddToProject(*menu, store, frames); };
     build();
     QObject::connect(&store, &RollStore::projectsChanged, menu, build);
     return menu;

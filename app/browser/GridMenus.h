@@ -29,6 +29,8 @@ void takeIntoSelection(RollStore& store, int index);
 // when there is one, and "New Project from Selection…". `frames` is asked
 // only when an item is chosen.
 QMenu* addToProjectMenu(RollStore& store, std::function<FrameList()> frames, QWidget* parent);
+// Fills `menu` (emptied first) with those items.
+void fillAddToProject(QMenu& menu, RollStore& store, const std::function<FrameList()>& frames);
 
 // The context menu of the cell of frame `index` of the open roll.
 QMenu* cellMenu(RollStore& store, int index, QWidget* parent);

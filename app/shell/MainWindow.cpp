@@ -39,6 +39,7 @@
 #include "app/inspector/InfoPane.h"
 #include "app/preferences/FeedbackSheet.h"
 #include "app/shell/MenuBar.h"
+#include "app/browser/GridMenus.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/preferences/WelcomeView.h"
 
@@ -339,6 +340,9 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     // Undo and Redo.
     MenuBar::Hooks menuHooks;
     menuHooks.selectAll = parts_.selectAll;
+    menuHooks.fillAddToProject = [&store](QMenu& menu, std::function<FrameList()> frames) {
+        GridMenus::fillAddToProject(menu, store, frames);
+    };
     menus_ = new MenuBar(MenuBar::Parts{.store = store,
                                         .layout = parts_.layout,
                                         .window = *this,
