@@ -191,6 +191,9 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
     }
     ViewerGestures& area = *coordinator;
     QWidget& window = *area.window();
+    // The checks act for a user at this window, so it is the active one (a
+    // start without focus would leave the pointer untracked).
+    window.activateWindow();
     const QSize photo = store.after().size();
     const Snapshot snapshot(store);
     const auto finish = [&] {
