@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/document/RollStore.h"
+#include "app/document/FilmTypeName.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -15,19 +16,6 @@ QString lastComponent(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
-QString filmTypeText(CorvelCore::FilmType type) {
-    switch (type) {
-        case CorvelCore::FilmType::colorNegative:
-            return u"Color negative"_s;
-        case CorvelCore::FilmType::blackAndWhite:
-            return u"B&W negative"_s;
-        case CorvelCore::FilmType::slide:
-            return u"Slide"_s;
-        case CorvelCore::FilmType::positive:
-            return u"Positive"_s;
-    }
-    return {};
-}
 
 QString quoted(const QString& text) {
     return u"\u201C"_s + text + u"\u201D"_s;
@@ -53,7 +41,7 @@ QString HeaderTitle::rollSubtitle(const Roll& roll) {
                    CorvelCore::filmStockName(lastComponent(roll.folder()).toStdString())) {
         parts << QString::fromStdString(*stock);
     } else if (const std::optional<CorvelCore::FilmType> type = roll.filmType()) {
-        parts << filmTypeText(*type);
+        parts << filmTypeName(*type);
     }
     parts << counted(static_cast<qsizetype>(roll.frames().size()), u"frame", u"frames");
     if (roll.date()) parts << roll.date()->label();

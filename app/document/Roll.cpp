@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "app/document/FolderPaths.h"
+#include "app/document/FilmTypeName.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -30,19 +31,6 @@ std::optional<FilmType> stockType(const QString& name) {
     return CorvelCore::filmStockType(name.toStdString());
 }
 
-QString typeName(FilmType type) {
-    switch (type) {
-        case FilmType::colorNegative:
-            return u"Color negative"_s;
-        case FilmType::blackAndWhite:
-            return u"B&W negative"_s;
-        case FilmType::slide:
-            return u"Slide"_s;
-        case FilmType::positive:
-            return u"Positive"_s;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -113,7 +101,7 @@ QString Roll::subtitle() const {
     std::optional<QString> stock = customStock_ ? customStock_ : stockNamed(folderName(folder_));
     if (!stock) {
         if (const std::optional<FilmType> type = filmType())
-            stock = typeName(*type);
+            stock = filmTypeName(*type);
         else if (isMixed())
             stock = u"Mixed"_s;
     }
@@ -129,4 +117,18 @@ std::optional<std::string> Roll::filmStock() const {
     if (customStock())
         return customStock()->toStdString();
     return CorvelCore::filmStockName(FolderPaths::lastComponent(folder()).toStdString());
+}
+
+QString filmTypeName(FilmType type) {
+    switch (type) {
+        case FilmType::colorNegative:
+            return u"Color negative"_s;
+        case FilmType::blackAndWhite:
+            return u"B&W negative"_s;
+        case FilmType::slide:
+            return u"Slide"_s;
+        case FilmType::positive:
+            return u"Positive"_s;
+    }
+    return {};
 }

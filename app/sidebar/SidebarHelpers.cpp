@@ -8,6 +8,7 @@
 #include "app/document/Roll.h"
 #include "app/document/RollOrder.h"
 #include "app/sidebar/RollFolderName.h"
+#include "app/document/FilmTypeName.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -103,19 +104,7 @@ QHash<QString, QString> places(const std::vector<std::shared_ptr<Roll>>& rolls) 
     return found;
 }
 
-QString filmTypeLabel(FilmType type) {
-    switch (type) {
-        case FilmType::colorNegative:
-            return u"Color negative"_s;
-        case FilmType::blackAndWhite:
-            return u"B&W negative"_s;
-        case FilmType::slide:
-            return u"Slide"_s;
-        case FilmType::positive:
-            return u"Positive"_s;
-    }
-    return {};
-}
+QString filmTypeLabel(FilmType type) { return filmTypeName(type); }
 
 QString listSubtitle(const Roll& roll) {
     const QString folder = folderName(roll);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "app/document/FolderPaths.h"
+#include "app/document/FilmTypeName.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -12,19 +13,6 @@ namespace ViewerText {
 
 namespace {
 
-QString kindOf(CorvelCore::FilmType type) {
-    switch (type) {
-        case CorvelCore::FilmType::colorNegative:
-            return u"Color negative"_s;
-        case CorvelCore::FilmType::blackAndWhite:
-            return u"B&W negative"_s;
-        case CorvelCore::FilmType::slide:
-            return u"Slide"_s;
-        case CorvelCore::FilmType::positive:
-            return u"Positive"_s;
-    }
-    return {};
-}
 
 QString quoted(const QString& name) {
     return u"\u201c"_s + name + u"\u201d"_s;
@@ -43,7 +31,7 @@ QString frameDetails(const Frame& frame, const Roll& roll) {
                    CorvelCore::filmStockName(FolderPaths::lastComponent(roll.folder()).toStdString())) {
         parts << QString::fromStdString(*stock);
     }
-    parts << (frame.unreadable() ? u"Can't be opened"_s : kindOf(frame.settings().filmType));
+    parts << (frame.unreadable() ? u"Can't be opened"_s : filmTypeName(frame.settings().filmType));
     return parts.join(u" \u00b7 "_s);
 }
 
