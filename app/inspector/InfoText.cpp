@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "app/document/FilmTypeName.h"
 #include "app/document/Roll.h"
 
 using namespace Qt::StringLiterals;
@@ -54,17 +55,7 @@ QString positionText(int number, int count) {
 QString filmTypeText(FilmType type, bool unreadable) {
     if (unreadable)
         return u"Unknown (can't be opened)"_s;
-    switch (type) {
-        case FilmType::colorNegative:
-            return u"Color negative"_s;
-        case FilmType::blackAndWhite:
-            return u"B&W negative"_s;
-        case FilmType::slide:
-            return u"Slide (E-6)"_s;
-        case FilmType::positive:
-            return u"Positive"_s;
-    }
-    return {};
+    return type == FilmType::slide ? u"Slide (E-6)"_s : filmTypeName(type);
 }
 
 QString baseDescription(const BaseSetting& base, const CorvelCore::Analysis& analysis) {

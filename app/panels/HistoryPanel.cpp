@@ -76,6 +76,28 @@ void fill(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
+// A row of the list: its ground (raised while selected), its column and the
+// area whose click previews it or, while selected, closes the preview.
+struct RowFrame {
+    QWidget* row;
+    QVBoxLayout* column;
+    ClickArea* area;
+};
+RowFrame rowFrame(const QString& name, const QString& id, bool selected, const QString& help) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    row->setProperty("rowId", id);
+    if (selected)
+        fill(row, Theme::raised());
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(14, 8, 14, 8);
+    column->setSpacing(6);
+    auto* area = new ClickArea(row);
+    area->setObjectName(u"rowButton"_s);
+    area->setToolTip(selected ? u"Click to close the preview."_s : help);
+    return {row, column, area};
+}
+
 }  // namespace
 
 HistoryPanel::HistoryPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* parent)
@@ -334,19 +356,8 @@ QWidget* HistoryPanel::versionRow(const Revision& revision, bool current) {
     const bool isSelected = selected_ == id && rowsCurrent();
     const bool named = revision.name.has_value();
 
-    auto* row = new QWidget;
-    row->setObjectName(u"version"_s);
-    row->setProperty("rowId", id);
-    if (isSelected)
-        fill(row, Theme::raised());
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(14, 8, 14, 8);
-    column->setSpacing(6);
-
-    auto* area = new ClickArea(row);
-    area->setObjectName(u"rowButton"_s);
-    area->setToolTip(isSelected ? u"Click to close the preview."_s
-                                : u"Click to preview this version; right-click to name or restore it."_s);
+    const auto [row, column, area] =
+        rowFrame(u"version"_s, id, isSelected, u"Click to preview this version; right-click to name or restore it."_s);
     area->clicked = [this, id] { clickRow(id); };
     area->menu = [this, revision, current, area](QPoint at) {
         QMenu* menu = menuFor(revision, current, area);
@@ -412,19 +423,8 @@ QWidget* HistoryPanel::versionRow(const Revision& revision, bool current) {
 QWidget* HistoryPanel::originalRow() {
     const QString id = originalID();
     const bool isSelected = selected_ == id && rowsCurrent();
-    auto* row = new QWidget;
-    row->setObjectName(u"original"_s);
-    row->setProperty("rowId", id);
-    if (isSelected)
-        fill(row, Theme::raised());
-    auto* column = new QVBoxLayout(row);
-    column->setContentsMargins(14, 8, 14, 8);
-    column->setSpacing(6);
-
-    auto* area = new ClickArea(row);
-    area->setObjectName(u"rowButton"_s);
-    area->setToolTip(isSelected ? u"Click to close the preview."_s
-                                : u"Click to preview the automatic conversion this photo started from."_s);
+    const auto [row, column, area] = rowFrame(u"original"_s, id, isSelected,
+                                              u"Click to preview the automatic conversion this photo started from."_s);
     area->clicked = [this, id] { clickRow(id); };
     auto* label = new QHBoxLayout(area);
     label->setContentsMargins(0, 0, 0, 0);
