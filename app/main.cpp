@@ -29,6 +29,7 @@
 #include "app/shell/StoreLaunchSteps.h"
 #include "app/shell/Theme.h"
 #include "app/preferences/CrashReports.h"
+#include "app/harness/Screenshot.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
                                .folderLocations = [&folderBrowser] { return folderBrowser.locations(); },
                            });
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
+    Screenshot::setMainWindow(&window);
     window.show();
     QTimer::singleShot(0, &task, &LaunchTask::start);
     // Edits and notes still waiting to be saved are written before the end.
