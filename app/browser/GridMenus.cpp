@@ -139,6 +139,7 @@ void ask(RollStore& store, const FrameList& frames) {
         .message = message(static_cast<int>(frames.size())),
         .text = QString(),
         .button = u"Create"_s,
+        .placeholder = u"e.g. Portfolio"_s,
     });
     if (name) store.createProject(*name, frames);
 }

@@ -245,7 +245,7 @@ void HistoryPanel::startNaming(const Revision& revision) {
     const std::optional<QString> name = store_.services().dialogs.prompt(
         TextPrompt{named ? u"Rename Version"_s : u"Name This Version"_s,
                    u"Unnamed versions are numbered v1, v2\u2026 in the order they were made."_s,
-                   revision.name.value_or(QString()), u"Save"_s});
+                   revision.name.value_or(QString()), u"Save"_s, u"e.g. Print version"_s});
     if (!name)
         return;
     store_.nameVersion(revision, *name);

@@ -271,7 +271,7 @@ void LensPanel::rename() {
     if (!used)
         return;
     const std::optional<QString> name = store_.services().dialogs.prompt(
-        TextPrompt{u"Rename Flat Field"_s, QString(), QString::fromStdString(used->name), u"Rename"_s});
+        TextPrompt{u"Rename Flat Field"_s, QString(), QString::fromStdString(used->name), u"Rename"_s, u"Name"_s});
     if (name)
         store_.renameFlatField(QString::fromStdString(used->id), *name);
 }

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -147,6 +148,9 @@ std::unique_ptr<QInputDialog> QtDialogs::promptDialog(const TextPrompt& prompt, 
     dialog->setTextValue(prompt.text);
     if (!prompt.button.isEmpty())
         dialog->setOkButtonText(prompt.button);
+    // The input dialog makes its field when the text is set, above.
+    if (auto* field = dialog->findChild<QLineEdit*>())
+        field->setPlaceholderText(prompt.placeholder);
     makeModal(*dialog, parent);
     return dialog;
 }

@@ -72,6 +72,7 @@ struct TextPrompt {
     QString message;
     QString text;    // the text filled in
     QString button;  // the confirming button; empty: the dialog's own word
+    QString placeholder;  // shown in the empty field
 };
 
 class Dialogs {

@@ -202,6 +202,7 @@ class GridMenusTest : public QObject {
         QCOMPARE(prompts[0].title, u"New Project"_s);
         QCOMPARE(prompts[0].message, u"With these 3 photos."_s);
         QCOMPARE(prompts[0].button, u"Create"_s);
+        QCOMPARE(prompts[0].placeholder, u"e.g. Portfolio"_s);
 
         // Through the menu of a cell: the clicked frame alone.
         setup.fixture.dialogs.then(ScriptedDialogs::Answer::text(u"  Trip  "_s));

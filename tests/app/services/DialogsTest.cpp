@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -112,8 +113,12 @@ class DialogsTest : public QObject {
     }
 
     void textPrompt() {
-        const TextPrompt prompt{u"Name Version"_s, u"A name for this version:"_s, u"Warm"_s, u"Name"_s};
+        const TextPrompt prompt{u"Name Version"_s, u"A name for this version:"_s, u"Warm"_s, u"Name"_s,
+                                u"e.g. Print version"_s};
         const auto dialog = QtDialogs::promptDialog(prompt, &window_);
+        const auto* field = dialog->findChild<QLineEdit*>();
+        QVERIFY(field != nullptr);
+        QCOMPARE(field->placeholderText(), prompt.placeholder);
         QCOMPARE(dialog->windowTitle(), prompt.title);
         QCOMPARE(dialog->labelText(), prompt.message);
         QCOMPARE(dialog->textValue(), u"Warm"_s);
