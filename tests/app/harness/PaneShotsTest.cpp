@@ -1,8 +1,14 @@
 // Pane pictures: twelve files in table order with one line each, the window
 // put back afterwards, and no line for a picture that could not be written.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 
+#include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -27,6 +33,39 @@ void runToEnd(HarnessWindow& w, AppMode mode, const QString& folder, bool events
         w.fixture.clock.advance(100ms);
     }
     QVERIFY(task.done());
+}
+
+// The locked-folder check runs in a process of its own, started with this
+// option and the folder: when the test runs as root, that process becomes
+// the user "nobody" before it makes anything, since root writes anywhere.
+constexpr char lockedOption[] = "--locked-folder";
+
+int lockedFolderRun(int argc, char** argv, const QString& folder) {
+    if (::geteuid() == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            return 250;
+    }
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 251;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        qputenv(name, QFile::encodeName(home.filePath(QString::fromLatin1(name))));
+    QApplication app(argc, argv);
+    HarnessWindow w;
+    ReportLines::Capture lines;
+    RunContext context(w.fixture.clock);
+    RunTask<> task = PaneShots::run(context, w.layout, AppMode::Edit, folder);
+    task.start();
+    for (int step = 0; step < 400 && !task.done(); ++step) {
+        QCoreApplication::processEvents();
+        w.fixture.clock.advance(100ms);
+    }
+    if (!task.done())
+        return 252;
+    if (!lines.lines().isEmpty())
+        return 253;
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty() ? 0 : 254;
 }
 
 QStringList expectedNames(const QString& mode) {
@@ -120,7 +159,35 @@ private slots:
         QVERIFY(lines.lines().isEmpty());
         QCOMPARE(w.window->size(), QSize(1440, 900));
     }
+
+    // A folder its user may not write (as "nobody" when the test is root).
+    void aLockedFolderGivesNoLines() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"locked"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"CORVEL_CATALOG_DIR"_s);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(lockedOption), folder});
+        QVERIFY(child.waitForFinished(120'000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
 };
 
-QTEST_MAIN(PaneShotsTest)
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], lockedOption) == 0)
+        return lockedFolderRun(argc, argv, QFile::decodeName(argv[2]));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    PaneShotsTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "PaneShotsTest.moc"
