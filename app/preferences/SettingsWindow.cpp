@@ -237,7 +237,11 @@ QWidget* SettingsWindow::buildSidebar() {
     auto* naming = new QVBoxLayout;
     naming->setSpacing(1);
     naming->addWidget(textLabel(u"Orvane"_s, 14, Theme::text(), sidebar, QFont::DemiBold));
-    naming->addWidget(textLabel(u"Your photos. Your files. Your computer."_s, 10, Theme::secondary(), sidebar));
+    // One line: a little smaller, rather than cut, where the sidebar is tight.
+    auto* tagline = new ElidedLabel(u"Your photos. Your files. Your computer."_s, Qt::ElideRight, sidebar);
+    tagline->setFont(Theme::font(10));
+    setTextColour(tagline, Theme::secondary());
+    naming->addWidget(tagline);
     head->addLayout(naming, 1);
     column->addLayout(head);
 

@@ -21,11 +21,25 @@ QFont monospaced(int pixels, QFont::Weight weight) {
     return font;
 }
 
+// Wrapping text that asks for no width of its own: its height comes from
+// the width the row gives it, never from a guessed narrow one.
+class WrappingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().averageCharWidth() * 20, fontMetrics().height()}; }
+};
+
 QLabel* wrapping(const QString& text, int pixels, const QColor& colour, QWidget* parent) {
-    QLabel* label = textLabel(text, pixels, colour, parent);
+    auto* label = new WrappingLabel(text, parent);
+    label->setFont(Theme::font(pixels));
+    setTextColour(label, colour);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
     return label;
 }
 

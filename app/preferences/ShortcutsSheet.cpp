@@ -36,9 +36,8 @@ ShortcutsSheet::ShortcutsSheet(Parts parts, QWidget* parent) : QDialog(parent) {
     column->addWidget(list_, 1);
 
     auto* footer = new QHBoxLayout;
-    QLabel* note = shortcutNote(u"Also in Settings \u203a Shortcuts."_s, this);
+    QLabel* note = textLabel(u"Also in Settings \u203a Shortcuts."_s, 10, Theme::secondary(), this);
     note->setObjectName(u"settingsNote"_s);
-    note->setWordWrap(false);
     footer->addWidget(note, 0, Qt::AlignVCenter);
     if (const std::optional<QUrl> page = websitePage(parts.info)) {
         auto* link = new QPushButton(u"On the Website"_s, this);
