@@ -42,6 +42,10 @@
 #include "app/browser/GridMenus.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/preferences/WelcomeView.h"
+#include "app/preferences/SettingsWindow.h"
+#include "app/preferences/ShortcutsSheet.h"
+#include "app/preferences/Updates.h"
+#include "app/services/AppConfig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -290,8 +294,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     SettingsGroupsSheet::follow(store, this);
     WelcomeView::follow(store, parts_.defaults, this);
     FeedbackSheet::follow(store, this);
-    bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,
-              &RollStore::showShortcutsChanged);
+    ShortcutsSheet::follow(store, this);
     // After a roll analysis whose film bases don't match.
     new MixedBasesQuestion(store, store.services().dialogs, this);
     // The export report and the whole-roll confirmations.
@@ -320,13 +323,18 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     settings->setShortcut(QKeySequence::Preferences);
     connect(settings, &QAction::triggered, this, [this] {
         if (!settings_) {
-            settings_ = placeholder(u"settingsWindow"_s, u"Settings"_s, Theme::panel(), nullptr);
+            settings_ = new SettingsWindow(SettingsWindow::Parts{.defaults = parts_.defaults,
+                                                                 .dialogs = parts_.store.services().dialogs,
+                                                                 .updates = Updates::shared(),
+                                                                 .info = AppConfig::infoList(),
+                                                                 .defaultLibrary = {},
+                                                                 .trainingEnabled = {},
+                                                                 .setTrainingEnabled = {}});
             settings_->setAttribute(Qt::WA_DeleteOnClose);
-            settings_->setWindowTitle(u"Settings"_s);
-            settings_->resize(560, 420);
         }
         settings_->show();
         settings_->raise();
+        settings_->activateWindow();
     });
     addAction(settings);
 
@@ -340,6 +348,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     // Undo and Redo.
     MenuBar::Hooks menuHooks;
     menuHooks.selectAll = parts_.selectAll;
+    menuHooks.updatesEnabled = [] { return Updates::shared().enabled(); };
+    menuHooks.checkForUpdates = [] { Updates::shared().checkNow(); };
     menuHooks.fillAddToProject = [&store](QMenu& menu, std::function<FrameList()> frames) {
         GridMenus::fillAddToProject(menu, store, frames);
     };

@@ -84,6 +84,9 @@ const QHash<QString, QString>& table() {
         {u"circle.hexagongrid"_s, u"preferences-color-symbolic"_s},
         {u"lock"_s, u"changes-prevent-symbolic"_s},
         {u"arrow.right"_s, u"go-next-symbolic"_s},
+        // The settings window's panes.
+        {u"keyboard"_s, u"input-keyboard-symbolic"_s},
+        {u"arrow.down.circle"_s, u"software-update-available-symbolic"_s},
     };
     return names;
 }

@@ -320,10 +320,10 @@ private slots:
         StoreFixture fixture;
         RollStore& store = fixture.store();
         Window w(fixture, AppMode::Edit);
-        auto* sheet = w.window->findChild<QDialog*>(u"sheet:Keyboard Shortcuts"_s);
-        QVERIFY(!sheet->isVisible());
+        QVERIFY(w.window->findChild<QDialog*>(u"shortcutsSheet"_s) == nullptr);
         store.setShowShortcuts(true);
-        QVERIFY(sheet->isVisible());
+        auto* sheet = w.window->findChild<QDialog*>(u"shortcutsSheet"_s);
+        QVERIFY(sheet && sheet->isVisible());
         sheet->reject();
         QCOMPARE(store.showShortcuts(), false);
         // The feedback sheet comes and goes with its flag.
