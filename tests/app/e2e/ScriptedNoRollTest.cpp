@@ -83,6 +83,8 @@ class ScriptedNoRollTest : public QObject {
         Expectations expect;
         expect.lineCount = 1;
         expect.firstLine = QRegularExpression(u"CATALOG PROBLEM: .+"_s);
+        expect.err << Allowance{QRegularExpression(u"orvane\\.catalog: The catalog couldn't open: .*"_s),
+                                u"the application logs the catalogue failure this test causes"_s};
         verifyPasses(result, expect);
         QVERIFY(!QImage(picture).isNull());
     }
