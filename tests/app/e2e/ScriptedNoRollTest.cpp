@@ -48,6 +48,17 @@ class ScriptedNoRollTest : public QObject {
         QCOMPARE(image.size(), firstWindowSize);
     }
 
+    void theWindowOptionSizesTheClientArea() {
+        ScriptedRun run;
+        const QString picture = run.path(u"s.png"_s);
+        const RunResult result = run.run({u"--window"_s, u"1300,800"_s, u"--screenshot"_s, picture});
+        Expectations expect;
+        expect.lineCount = 1;
+        expect.firstLine = QRegularExpression(u"NO ROLL OPEN; .*"_s);
+        verifyPasses(result, expect);
+        QCOMPARE(QImage(picture).size(), QSize(1300, 800));
+    }
+
     void aPictureThatCannotBeWrittenEndsWithStatusOne() {
         ScriptedRun run;
         const RunResult result = run.run({u"--screenshot"_s, run.path(u"missing/s.png"_s)});

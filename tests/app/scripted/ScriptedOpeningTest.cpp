@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cmath>
 
+#include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QMainWindow>
@@ -247,6 +250,47 @@ class ScriptedOpeningTest : public QObject {
         QCOMPARE(feedback.size(), 0);
         QVERIFY(!store.showExport());
         QVERIFY(!store.groupsSheet());
+    }
+
+    // The host over widgets: the client size within the window's minimum and
+    // the screen, centred; the Settings action and window found by name.
+    void theWidgetHostSizesAndFindsTheWindows() {
+        QMainWindow window;
+        window.setMinimumSize(300, 200);
+        WidgetRunHost host(&window);
+        QVERIFY(!host.resizeMainWindow(500, 400));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect available = window.screen()->availableGeometry();
+        QVERIFY(host.resizeMainWindow(500, 400));
+        QCOMPARE(window.size(), QSize(500, 400));
+        QVERIFY((window.frameGeometry().center() - available.center()).manhattanLength() <= 2);
+        QVERIFY(host.resizeMainWindow(10, 1e9));
+        QCOMPARE(window.size(), QSize(300, available.height()));
+        QVERIFY(host.resizeMainWindow(std::nan(""), 400));
+        QCOMPARE(window.size(), QSize(300, available.height()));
+
+        // No Settings action yet, then one that shows the window.
+        QVERIFY(!host.openSettings());
+        QVERIFY(!host.findSettingsWindow());
+        QWidget settings;
+        settings.setObjectName(u"settingsWindow"_s);
+        settings.resize(560, 420);
+        auto* action = new QAction(u"Settings\u2026"_s, &window);
+        action->setObjectName(u"settings"_s);
+        connect(action, &QAction::triggered, &settings, &QWidget::show);
+        window.addAction(action);
+        QVERIFY(host.openSettings());
+        QVERIFY(settings.isVisible());
+        QVERIFY(host.findSettingsWindow());
+        host.raiseSettingsWindow();
+        const RunHost::WindowLook look = host.settingsLook();
+        QCOMPARE(look.frameSize, QSizeF(settings.frameGeometry().size()));
+        QVERIFY(look.appearance == u"dark" || look.appearance == u"light");
+        QTemporaryDir dir;
+        QVERIFY(host.saveSettingsPicture(dir.filePath(u"settings.png"_s)));
+        QCOMPARE(QImage(dir.filePath(u"settings.png"_s)).size(), settings.size());
+        QVERIFY(!host.saveSettingsPicture(dir.filePath(u"missing/settings.png"_s)));
     }
 
     // Last: it runs the application's event loop to its end.
