@@ -2,9 +2,11 @@
 // them, and the interface that performs them. `RunDriver` decides which step
 // comes next and when the run ends; the steps do the work.
 //
-// Adding a step: give it its name in `Step` at its place in the order, its
-// option test in the driver's table (RunDriver.cpp), and its body in
-// `StoreRunSteps::perform`.
+// Every step of the run already has its place here, its name and its option
+// test (`RunDriver::given`); a step whose component comes later does nothing
+// until its work is added as one case of `StoreRunSteps::perform`. A step
+// that is new altogether gets its name here at its place in the order and its
+// test in `RunDriver::given` as well.
 #pragma once
 
 #include <cstdint>
