@@ -8,10 +8,12 @@
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/scripted/ReportLines.h"
 #include "app/scripted/RunDriver.h"
+#include "app/scripted/RunEnd.h"
 #include "app/scripted/RunValues.h"
 #include "app/scripted/StoreRunSteps.h"
 #include "app/services/FolderBrowser.h"
@@ -395,6 +397,41 @@ class ScriptedRunOrderTest : public QObject {
         QCOMPARE(RunValues::settingsLine({u"dark"_s, QSizeF(650, 420.5)}),
                  u"SETTINGS appearance dark size (650.0, 420.5)"_s);
         QCOMPARE(ReportLines::oneLine(u"a\nb\tc\r\u001b[2J\u2028d é"_s), u"a\\nb\\tc\\r\\x1b[2J\\u2028d é"_s);
+    }
+
+    // Quitting with nothing open prints and tells nothing, waits 0.3 s, then
+    // closes in order; a main window that refuses keeps the application.
+    void quittingWaitsThenClosesInOrder_data() {
+        QTest::addColumn<bool>("refuses");
+        QTest::newRow("the windows close") << false;
+        QTest::newRow("the main window refuses") << true;
+    }
+    void quittingWaitsThenClosesInOrder() {
+        QFETCH(bool, refuses);
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        RecordingHost host;
+        host.mainRefuses = refuses;
+        ManualClock clock;
+        RunContext run(clock);
+        ReportLines::Capture capture;
+        QSignalSpy sheets(&store, &RollStore::showExportChanged);
+        QSignalSpy report(&store, &RollStore::exportReportChanged);
+        RunTask<> task = RunEnd::quit(run, store, host, 0);
+        bool ended = false;
+        task.start([&ended] { ended = true; });
+        clock.advance(299);
+        QVERIFY(host.asked.isEmpty());
+        QVERIFY(!ended);
+        clock.advance(1);
+        QVERIFY(ended);
+        QStringList expected{u"close sheets"_s, u"close modal"_s, u"close windows"_s};
+        if (!refuses)
+            expected << u"quit 0"_s;
+        QCOMPARE(host.asked, expected);
+        QVERIFY(capture.lines().isEmpty());
+        QCOMPARE(sheets.size(), 0);
+        QCOMPARE(report.size(), 0);
     }
 
     // The Settings picture through a recording host: the line and the
