@@ -10,6 +10,8 @@
 #include "app/document/RollStore.h"
 #include "app/export/ContactSheetWriter.h"
 #include "app/scripted/LaunchOptions.h"
+#include "app/scripted/RunTask.h"
+#include "app/scripted/WidgetRunHost.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Clock.h"
 #include "app/services/Dialogs.h"
@@ -90,11 +92,22 @@ int main(int argc, char** argv) {
         window.activateWindow();
     });
 
+    // The developer-mode scripted run, last of the launch; it ends with the
+    // window.
+    RunContext runContext(clock);
+    runContext.cancelWhenDestroyed(&window);
+    WidgetRunHost runHost(&window);
+    std::optional<RunTask<>> scripted;
     StoreLaunchSteps steps(store, delegate,
                            StoreLaunchSteps::Hooks{
                                .openFolder = [&store](const QString& folder) { store.openFolder(folder); },
                                .selectAll = [&store] { store.selectAll(); },
                                .folderLocations = [&folderBrowser] { return folderBrowser.locations(); },
+                               .runScripted =
+                                   [&](std::function<void()> done) {
+                                       scripted.emplace(launch.run(runContext, runHost, store, layout, folderBrowser));
+                                       scripted->start(std::move(done));
+                                   },
                            });
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
     Screenshot::setMainWindow(&window);
@@ -102,5 +115,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &task, &LaunchTask::start);
     // Edits and notes still waiting to be saved are written before the end.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, [&store] { store.flushEdits(); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A scripted run that could not deliver what it was asked for ends the
+    // process with its own status.
+    return status != 0 ? status : runHost.status();
 }

@@ -24,10 +24,15 @@
 #include "app/document/StoreTypes.h"
 #include "app/preferences/Training.h"
 #include "app/scripted/LaunchValues.h"
+#include "app/scripted/RunTask.h"
 #include "app/shell/AppMode.h"
 #include "client/records/Basics.h"
 
+class FolderBrowser;
+class LayoutStore;
 class QProcessEnvironment;
+class RollStore;
+class RunHost;
 
 struct LaunchOptions {
     using NumberPair = LaunchValues::NumberPair;
@@ -119,6 +124,13 @@ struct LaunchOptions {
     // The index "--select" names (its value minus 1); absent without the
     // option and for the one value that has no predecessor.
     std::optional<std::int64_t> selectIndex() const;
+
+    // The scripted run of these options over the application's stores and
+    // windows (the order is RunDriver's, the steps StoreRunSteps'). Awaited
+    // last by the launch; does nothing visible when no option is given.
+    // Everything handed in must outlive the task.
+    RunTask<> run(RunContext& context, RunHost& host, RollStore& store, LayoutStore& layout,
+                  FolderBrowser& browser) const;
 
     friend bool operator==(const LaunchOptions&, const LaunchOptions&) = default;
 };

@@ -23,4 +23,35 @@ void print(const QString& line) {
     std::fflush(stdout);
 }
 
+void note(const QString& line) {
+    if (capture) {
+        capture->notes_ << line;
+        return;
+    }
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fputs(bytes.constData(), stderr);
+    std::fflush(stderr);
+}
+
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'\n': out += u"\\n"; continue;
+        case u'\r': out += u"\\r"; continue;
+        case u'\t': out += u"\\t"; continue;
+        default: break;
+        }
+        if (u < 0x20 || u == 0x7f)
+            out += QString::asprintf("\\x%02x", unsigned(u));
+        else if ((u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QString::asprintf("\\u%04x", unsigned(u));
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace ReportLines

@@ -12,6 +12,16 @@ namespace ReportLines {
 // Writes the line and a newline, then flushes.
 void print(const QString& line);
 
+// A note for whoever started the run, on standard error, one line, flushed:
+// only where a run cannot deliver what it was asked for.
+void note(const QString& line);
+
+// The text made fit for one report line: line breaks, tabs and the other
+// control characters become visible escapes ("\n", "\t", "\x1b", "\u2028"),
+// so a text read from disk can neither end a line early nor pass for a line
+// of its own. Everything else stays as it is.
+QString oneLine(const QString& text);
+
 // While one exists, the lines are kept in it instead of being written: for
 // tests that run report-writing code in-process. Captures nest; the newest
 // one takes the lines. Main thread only.
@@ -23,11 +33,14 @@ class Capture {
     Capture& operator=(const Capture&) = delete;
 
     const QStringList& lines() const { return lines_; }
+    const QStringList& notes() const { return notes_; }
 
   private:
     friend void print(const QString& line);
+    friend void note(const QString& line);
     QStringList lines_;
     Capture* outer_;
+    QStringList notes_;
 };
 
 }  // namespace ReportLines

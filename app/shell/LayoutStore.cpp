@@ -80,6 +80,12 @@ void LayoutStore::setCurrent(const PanelLayout& layout) {
     save();
 }
 
+void LayoutStore::assign(const PanelLayout& layout) {
+    current_ = layout;
+    emit currentChanged();
+    save();
+}
+
 void LayoutStore::setSection(const QString& key, bool open) {
     const auto found = current_.sections.constFind(key);
     const bool changed = found == current_.sections.constEnd() || found.value() != open;

@@ -26,6 +26,9 @@ public:
     const PanelLayout& current() const { return current_; }
     // Takes a new layout; an equal one changes and writes nothing.
     void setCurrent(const PanelLayout& layout);
+    // Takes a layout as one explicit assignment: observers hear of it and it
+    // is written even when it equals the current one.
+    void assign(const PanelLayout& layout);
     // Opens or folds one inspector section. Observers always hear of it; the
     // layout is written when the value changed.
     void setSection(const QString& key, bool open);

@@ -60,5 +60,9 @@ void StoreLaunchSteps::setCatalogProblem(const QString& problem) {
 }
 
 void StoreLaunchSteps::runScripted(std::function<void()> done) {
-    done();
+    if (!hooks_.runScripted) {
+        done();
+        return;
+    }
+    hooks_.runScripted(std::move(done));
 }

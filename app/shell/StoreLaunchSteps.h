@@ -1,8 +1,7 @@
 // The launch task's steps as the application makes them: on the document
 // store, the delegate, the catalogue's owner and its backups. Steps whose
 // work comes with components not made yet (restoring the rolls, capture
-// set-up, fingerprinting, the folder index, the scripted run) do nothing and
-// end at once.
+// set-up, fingerprinting, the folder index) do nothing and end at once.
 //
 // The store's members that the delegate's hooks call are handed in by the
 // application entry, the one place where the window is assembled.
@@ -23,6 +22,9 @@ public:
         AppDelegate::OpenFolder openFolder;   // opens a folder as a roll
         std::function<void()> selectAll;      // selects every frame of the open roll
         std::function<QStringList()> folderLocations;  // the sidebar's Folders locations
+        // Starts the scripted run and calls its argument when the run is over;
+        // empty: there is no run.
+        std::function<void(std::function<void()>)> runScripted;
     };
 
     StoreLaunchSteps(RollStore& store, AppDelegate& delegate, Hooks hooks);

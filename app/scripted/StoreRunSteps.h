@@ -1,0 +1,53 @@
+// The steps of a scripted run as the application makes them: on the
+// document store, the panel layout, the folder browser and, through the run
+// host, the windows. Steps that come with later components do nothing yet.
+//
+// A run that cannot deliver the picture it was asked for (no Settings
+// window, a picture that was not written) says so in one note on standard
+// error and makes the process end with status 1; its report lines stay as
+// they are.
+#pragma once
+
+#include "app/scripted/LaunchOptions.h"
+#include "app/scripted/RunHost.h"
+#include "app/scripted/RunSteps.h"
+
+class FolderBrowser;
+class LayoutStore;
+class RollStore;
+
+class StoreRunSteps final : public RunSteps {
+  public:
+    struct Parts {
+        RunContext& run;
+        const LaunchOptions& options;
+        RollStore& store;
+        LayoutStore& layout;
+        FolderBrowser& browser;
+        RunHost& host;
+    };
+
+    explicit StoreRunSteps(Parts parts);
+
+    RunTask<> perform(Step step) override;
+    bool rollOpen() override;
+    RunTask<> quit() override;
+
+    // The process's exit status so far: 0, or 1 once a picture was not
+    // delivered.
+    int status() const { return status_; }
+
+  private:
+    RunTask<> settingsCapture();
+    void panels();
+    void select();
+    RunTask<> settle();
+    void endOfRun();
+    RunTask<> noRollReport();
+    // Writes the final picture, or notes that it could not.
+    void finalPicture();
+    void failed(const QString& note);
+
+    Parts parts_;
+    int status_ = 0;
+};

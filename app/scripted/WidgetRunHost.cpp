@@ -1,0 +1,127 @@
+#include "app/scripted/WidgetRunHost.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+
+#include "app/harness/Screenshot.h"
+#include "app/scripted/RunValues.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool ordinary(const QWidget* window) {
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Sheet && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Drawer;
+}
+
+// Ends a dialog as its Cancel button would; closes any other window.
+void dismiss(QWidget* window) {
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+        dialog->reject();
+    else
+        window->close();
+}
+
+}  // namespace
+
+WidgetRunHost::WidgetRunHost(QWidget* mainWindow) : main_(mainWindow) {}
+
+QWidget* WidgetRunHost::mainWindow() const {
+    if (main_ && main_->isVisible())
+        return main_;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && ordinary(window) && window->windowModality() == Qt::NonModal &&
+            window->objectName() != u"settingsWindow")
+            return window;
+    return nullptr;
+}
+
+bool WidgetRunHost::resizeMainWindow(double width, double height) {
+    QWidget* window = mainWindow();
+    if (!window)
+        return false;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), window->size());
+    const std::optional<QSize> size = RunValues::windowSize(width, height, window->minimumSize(), available.size());
+    if (!size)
+        return true;
+    window->resize(*size);
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(available.center());
+    window->move(frame.topLeft());
+    return true;
+}
+
+bool WidgetRunHost::openSettings() {
+    QAction* action = main_ ? main_->findChild<QAction*>(u"settings"_s) : nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (action)
+            break;
+        action = window->findChild<QAction*>(u"settings"_s);
+    }
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+bool WidgetRunHost::findSettingsWindow() {
+    settings_ = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != main_ && window->isVisible() && ordinary(window) && window->objectName() == u"settingsWindow") {
+            settings_ = window;
+            return true;
+        }
+    return false;
+}
+
+void WidgetRunHost::raiseSettingsWindow() {
+    if (!settings_)
+        return;
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+RunHost::WindowLook WidgetRunHost::settingsLook() {
+    if (!settings_)
+        return {};
+    settings_->repaint();
+    // The application draws its own colours; their ground tells the theme.
+    const bool dark = settings_->palette().color(QPalette::Window).lightness() < 128;
+    return WindowLook{dark ? u"dark"_s : u"light"_s, QSizeF(settings_->frameGeometry().size())};
+}
+
+bool WidgetRunHost::saveSettingsPicture(const QString& path) { return Screenshot::save(settings_, path); }
+
+bool WidgetRunHost::saveKeyWindowPicture(const QString& path) { return Screenshot::saveKeyWindow(path); }
+
+void WidgetRunHost::dismissRollDetails() {
+    if (rollDetails_)
+        dismiss(rollDetails_);
+    rollDetails_ = nullptr;
+}
+
+void WidgetRunHost::closeSheets() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowModality() == Qt::WindowModal)
+            dismiss(window);
+}
+
+void WidgetRunHost::closeModal() {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        dismiss(modal);
+}
+
+bool WidgetRunHost::closeWindows() {
+    QApplication::closeAllWindows();
+    return !(main_ && main_->isVisible());
+}
+
+void WidgetRunHost::quitApplication(int status) {
+    status_ = status;
+    QCoreApplication::exit(status);
+}

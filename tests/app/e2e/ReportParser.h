@@ -1,0 +1,53 @@
+// Judging a scripted run by what it printed. Lines of the checks and
+// harnesses ("SELFTEST PASS name", "DUSTTEST FAIL name", …) become verdicts;
+// a run fails on a FAIL that its test did not allow (each allowance carries
+// its reason), on a first line or a line count other than the expected ones,
+// on a line on standard error that is neither allowed nor one of the
+// platform's own messages, on a status other than the expected one, and
+// when it ran out of time.
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include "ScriptedRun.h"
+
+struct Verdict {
+    QString tag;   // "SELFTEST", "DUSTTEST", "TRAININGTEST", "PANELSTEST", "FILMTYPETEST"
+    bool pass = false;
+    QString name;  // the check's name
+    friend bool operator==(const Verdict&, const Verdict&) = default;
+};
+
+// A line that may appear: matched in full by the pattern, and why it may.
+struct Allowance {
+    QRegularExpression pattern;
+    QString reason;
+};
+
+struct Expectations {
+    std::optional<QRegularExpression> firstLine;  // matched in full
+    std::optional<int> lineCount;
+    int status = 0;
+    QList<Allowance> fails;  // checks allowed to fail, matched against "TAG FAIL name"
+    QList<Allowance> err;    // lines allowed on standard error, beyond the platform's
+};
+
+namespace ReportParser {
+
+// The verdict lines of the output, in order.
+QList<Verdict> verdicts(const QStringList& out);
+
+// What the offscreen platform itself writes on standard error when a window
+// is shown; not the application's.
+const QList<Allowance>& platformMessages();
+
+// Why the run fails; empty when it passes. Every allowance used is listed
+// in `used` with its reason (for the test's log).
+QStringList problems(const RunResult& run, const Expectations& expect, QStringList* used = nullptr);
+
+}  // namespace ReportParser

@@ -1,0 +1,109 @@
+#include "ScriptedRun.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The user and group a run as root is started as.
+constexpr unsigned unprivileged = 65534;
+
+bool asRoot() { return ::geteuid() == 0; }
+
+// Gives the folder and everything in it to the unprivileged user.
+void handOver(const QString& root) {
+    if (!asRoot())
+        return;
+    [[maybe_unused]] const int own = ::chown(QFile::encodeName(root).constData(), unprivileged, unprivileged);
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        [[maybe_unused]] const int each = ::lchown(QFile::encodeName(it.next()).constData(), unprivileged, unprivileged);
+}
+
+QStringList lines(const QByteArray& bytes) {
+    QStringList all = QString::fromUtf8(bytes).split(u'\n');
+    if (!all.isEmpty() && all.last().isEmpty())
+        all.removeLast();
+    return all;
+}
+
+}  // namespace
+
+ScriptedRun::ScriptedRun() : program(QStringLiteral(ORVANE_PROGRAM)) {
+    catalog_ = makeFolder(u"catalog"_s);
+    for (const QString& folder : {u"home"_s, u"config"_s, u"data"_s, u"cache"_s, u"state"_s, u"runtime"_s})
+        makeFolder(folder);
+    QFile::setPermissions(path(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile config(path(u"screen.json"_s));
+    if (config.open(QIODevice::WriteOnly))
+        config.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+ "screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1920, "height": 1200,
+              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+)");
+}
+
+QString ScriptedRun::path(const QString& relative) const { return dir_.filePath(relative); }
+
+QString ScriptedRun::makeFolder(const QString& relative) const {
+    const QString folder = path(relative);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QProcessEnvironment ScriptedRun::environment() const {
+    QProcessEnvironment env;
+    for (const QString& kept : {u"PATH"_s, u"LD_LIBRARY_PATH"_s})
+        if (const QString value = qEnvironmentVariable(kept.toUtf8().constData()); !value.isEmpty())
+            env.insert(kept, value);
+    env.insert(u"CORVEL_DEV"_s, u"1"_s);
+    env.insert(u"CORVEL_CATALOG_DIR"_s, catalog_);
+    env.insert(u"HOME"_s, path(u"home"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, path(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, path(u"data"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, path(u"cache"_s));
+    env.insert(u"XDG_STATE_HOME"_s, path(u"state"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, path(u"runtime"_s));
+    env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + path(u"screen.json"_s));
+    return env;
+}
+
+RunResult ScriptedRun::run(const QStringList& arguments, std::chrono::milliseconds limit) {
+    RunResult result;
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.setWorkingDirectory(path(u"home"_s));
+    if (asRoot()) {
+        handOver(dir_.path());
+        const QString id = QString::number(unprivileged);
+        process.setProgram(u"setpriv"_s);
+        process.setArguments(QStringList{u"--reuid="_s + id, u"--regid="_s + id, u"--clear-groups"_s, u"--"_s, program} +
+                             arguments);
+    } else {
+        process.setProgram(program);
+        process.setArguments(arguments);
+    }
+    process.start();
+    if (!process.waitForStarted()) {
+        result.err << u"could not start "_s + program;
+        return result;
+    }
+    if (!process.waitForFinished(int(limit.count()))) {
+        result.timedOut = true;
+        process.kill();
+        process.waitForFinished();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        result.status = process.exitCode();
+    }
+    result.out = lines(process.readAllStandardOutput());
+    result.err = lines(process.readAllStandardError());
+    return result;
+}

@@ -1,0 +1,60 @@
+#include "TestRoll.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs the tool into `folder`.
+QString run(const QString& kinds, const QString& folder, bool* skip) {
+    const QString photos = QStringLiteral(ORVANE_TESTDATA_DIR "/photos");
+    QProcess tool;
+    tool.start(QStringLiteral(MAKE_TEST_ROLL), {photos, kinds, folder});
+    if (!tool.waitForFinished(300000) || tool.exitStatus() != QProcess::NormalExit)
+        return u"make_test_roll did not finish"_s;
+    const QString why = QString::fromUtf8(tool.readAllStandardError()).trimmed();
+    if (tool.exitCode() == 77) {
+        *skip = true;
+        return why.isEmpty() ? u"no photos in "_s + photos : why;
+    }
+    if (tool.exitCode() != 0)
+        return u"make_test_roll failed: "_s + why;
+    return {};
+}
+
+}  // namespace
+
+namespace TestRoll {
+
+QString make(const QString& kinds, const QString& folder, bool* skip) {
+    *skip = false;
+    const QString key = QString::fromLatin1(QCryptographicHash::hash(kinds.toUtf8(), QCryptographicHash::Sha1).toHex());
+    const QString cached = QStringLiteral(E2E_ROLL_CACHE) + u"/"_s + key;
+    if (!QFile::exists(cached + u"/truth.json"_s)) {
+        // Made aside and moved into place whole, so that tests running at
+        // the same time never copy half a roll.
+        const QString making = cached + u".%1"_s.arg(QCoreApplication::applicationPid());
+        QDir(making).removeRecursively();
+        if (const QString problem = run(kinds, making, skip); !problem.isEmpty()) {
+            QDir(making).removeRecursively();
+            return problem;
+        }
+        if (!QDir().rename(making, cached))
+            QDir(making).removeRecursively();
+        if (!QFile::exists(cached + u"/truth.json"_s))
+            return u"the roll could not be kept in "_s + cached;
+    }
+    if (!QDir().mkpath(folder))
+        return u"can't make "_s + folder;
+    for (const QString& name : QDir(cached).entryList(QDir::Files))
+        if (!QFile::copy(cached + u"/"_s + name, folder + u"/"_s + name))
+            return u"can't copy "_s + name + u" into "_s + folder;
+    return {};
+}
+
+}  // namespace TestRoll

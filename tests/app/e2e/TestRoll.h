@@ -1,0 +1,16 @@
+// Roll folders of film scans for the end-to-end tests, made by the
+// make_test_roll tool from the photos of the shared test data. A roll of
+// given kinds is made once into the build folder and copied for each test,
+// so that a test may change its copy freely.
+#pragma once
+
+#include <QString>
+
+namespace TestRoll {
+
+// Puts the frames `kinds` names ("c+holder,c+specks=6,b,s") with their
+// "truth.json" into `folder`. An empty text when done; otherwise why not —
+// with `skip` set when the photos are not there (the test skips).
+QString make(const QString& kinds, const QString& folder, bool* skip);
+
+}  // namespace TestRoll
