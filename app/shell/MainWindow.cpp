@@ -320,7 +320,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     // The settings window, a window of its own.
     auto* settings = new QAction(u"Settings…"_s, this);
     settings->setObjectName(u"settings"_s);
-    settings->setShortcut(QKeySequence::Preferences);
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     connect(settings, &QAction::triggered, this, [this] {
         if (!settings_) {
             settings_ = new SettingsWindow(SettingsWindow::Parts{.defaults = parts_.defaults,
