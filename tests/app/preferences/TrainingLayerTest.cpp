@@ -21,7 +21,10 @@
 #include "app/preferences/TrainingLayer.h"
 #include "app/preferences/TrainingScroll.h"
 #include "app/preferences/TrainingTargets.h"
+#include "app/shell/LayoutStore.h"
+#include "app/shell/MainWindow.h"
 #include "app/shell/PillButton.h"
+#include "app/shell/StoreFilmstrip.h"
 #include "support/ManualClock.h"
 #include "support/StoreFixture.h"
 
@@ -420,6 +423,56 @@ private slots:
         QTest::keyClick(scene.window.windowHandle(), Qt::Key_Escape);
         QVERIFY(!scene.training.active());
         QVERIFY(scene.training.isSeen(TrainingFlow::conversion));
+    }
+
+    // The main window feeds the one controller and shows its callout.
+    void theMainWindowShowsLessons() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s}));
+        fixture.jobs.waitForIdle();
+        QTemporaryDir dir;
+        QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
+        LayoutStore layout(defaults, {}, fixture.dialogs);
+        PanelLayout shown = layout.current();
+        shown.showInspector = true;
+        layout.setCurrent(shown);
+        Training& training = Training::shared();
+        training.forgetAll();
+        training.setEnabled(true);
+        MainWindow window(MainWindow::Parts{.store = store,
+                                            .layout = layout,
+                                            .defaults = defaults,
+                                            .clock = fixture.clock,
+                                            .catalogOpen = [] { return true; },
+                                            .catalogFolder = [] { return QString(); },
+                                            .frames = nullptr,
+                                            .filmstrip = storeFilmstripActions(store),
+                                            .selectAll = {}},
+                          AppMode::Capture, false);
+        QCOMPARE(training.active(), TrainingFlow::capture);
+        window.show();
+        QVERIFY(training.switchMode);
+        auto* layer = window.findChild<TrainingLayer*>(u"trainingLayer"_s);
+        QVERIFY(layer);
+        window.setMode(AppMode::Edit);
+        QCOMPARE(training.context().mode, AppMode::Edit);
+        QVERIFY(training.active() != TrainingFlow::capture);
+        training.show(TrainingFlow::conversion, 0);
+        QCoreApplication::processEvents();
+        layer->refresh();
+        QCOMPARE(layer->shownTarget(), TrainingTarget::filmType);
+        QVERIFY(training.drawn());
+        QVERIFY(layer->bubble()->isVisible());
+        // A sheet hides the callout.
+        store.setShowShortcuts(true);
+        QCoreApplication::processEvents();
+        layer->refresh();
+        QVERIFY(!training.drawn());
+        store.setShowShortcuts(false);
+        QCoreApplication::processEvents();
+        training.finish();
+        training.forgetAll();
     }
 
     void scrollsTheInspectorToTheSection() {
