@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/NoteText.h"
 #include "app/shell/SliderRow.h"
@@ -23,7 +24,7 @@ BrushSettings::BrushSettings(RollStore& store, QWidget* parent) : QWidget(parent
                              .defaultValue = 12},
                             this);
     radius_->setObjectName(u"brushRadius"_s);
-    radius_->setProperty("trainingTarget", u"brushSize"_s);
+    trainingTarget(radius_, TrainingTarget::brushSize);
     connect(radius_, &SliderRow::valueChanged, this, [this](float value) { store_.setBrushPixels(value); });
     column->addWidget(radius_);
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/AdvancedConversion.h"
@@ -45,6 +46,7 @@ ConversionSection::ConversionSection(RollStore& store, LayoutStore& layout, std:
       frame_(std::move(frame)),
       autoConvert_(autoConvert) {
     autoConvert_->setObjectName(u"autoConvert"_s);
+    trainingTarget(autoConvert_, TrainingTarget::autoConvert);
     autoConvert_->setToolTip(autoConvertHelp());
     connect(autoConvert_, &QAbstractButton::clicked, this, [this] {
         if (store_.frame()) store_.autoConvert();
@@ -82,6 +84,7 @@ ConversionSection::ConversionSection(RollStore& store, LayoutStore& layout, std:
                                {int(FilmType::slide), u"Slide"_s},
                                {int(FilmType::positive), u"Positive"_s}});
     filmType_->setObjectName(u"filmTypeChoice"_s);
+    trainingTarget(filmType_, TrainingTarget::filmType);
     connect(filmType_, &Segmented::chosen, this,
             [this](const QVariant& value) { store_.setFilmType(FilmType(value.toInt())); });
     filmTypeRow_ = Inspector::labelledRow(u"Film Type"_s, filmType_, body);
@@ -96,6 +99,7 @@ ConversionSection::ConversionSection(RollStore& store, LayoutStore& layout, std:
     filmBase_ = new FilmBaseRow(store_, frame_);
     filmBaseRow_ = Inspector::labelledRow(u"Film Base"_s, filmBase_, body);
     filmBaseRow_->setObjectName(u"filmBase"_s);
+    trainingTarget(filmBase_, TrainingTarget::filmBase);
     filmBaseRow_->setToolTip(
         u"The unexposed film around the picture (orange on color negatives). It's measured on the frame's border, "
         "and the whole conversion is measured against it."_s);

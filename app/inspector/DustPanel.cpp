@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/BrushSettings.h"
@@ -33,7 +34,7 @@ QWidget* divider(QWidget* parent) {
 
 DustPanel::DustPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* parent)
     : PanelSection(u"Healing"_s, true, nullptr, new QWidget, parent), store_(store), frame_(std::move(frame)) {
-    setProperty("trainingTarget", u"healSection"_s);
+    trainingTarget(this, TrainingTarget::healSection);
     connect(this, &PanelSection::expandRequested, this, &PanelSection::setExpanded);
     QWidget* body = content();
     auto* column = new QVBoxLayout(body);
@@ -44,7 +45,7 @@ DustPanel::DustPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* pa
     tool_ = new Segmented({{int(DustTool::heal), u"Heal"_s}, {int(DustTool::clone), u"Clone"_s}},
                           int(store_.dustTool()), body);
     tool_->setObjectName(u"dustTool"_s);
-    tool_->setProperty("trainingTarget", u"healClone"_s);
+    trainingTarget(tool_, TrainingTarget::healClone);
     tool_->setToolTip(
         u"Heal fills a speck to match what's around it, grain included. Clone copies another part of the picture "
         "as it is: use it where Heal smudges an edge or a pattern."_s);

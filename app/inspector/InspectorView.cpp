@@ -7,6 +7,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/ColorSection.h"
@@ -55,6 +56,16 @@ int shownTab(int value) {
 
 bool isMono(const Frame& frame) {
     return frame.settings().filmType == FilmType::blackAndWhite;
+}
+
+// The lesson target of an Adjust section.
+std::optional<TrainingTarget> lessonTarget(const QString& key) {
+    if (key == u"conversion") return TrainingTarget::conversion;
+    if (key == u"roll") return TrainingTarget::rollSection;
+    if (key == u"looks") return TrainingTarget::vaneLooks;
+    if (key == u"tone") return TrainingTarget::tone;
+    if (key == u"color") return TrainingTarget::color;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -309,6 +320,8 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
             section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);
         }
         section->setObjectName(key);
+        if (const std::optional<TrainingTarget> target = lessonTarget(key))
+            trainingTarget(section, *target);
         connect(section, &PanelSection::expandRequested, this,
                 [this, key](bool expanded) { setSectionOpen(key, expanded); });
         sections_.append(section);

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
 #include "app/inspector/InspectorHelpers.h"
@@ -67,7 +68,7 @@ LikelyDust::LikelyDust(RollStore& store, QWidget* parent) : QWidget(parent), sto
     findRow->setSpacing(8);
     find_ = new PillButton(u"Find Likely Dust"_s, u"sparkle.magnifyingglass"_s, false, search_);
     find_->setObjectName(u"findDust"_s);
-    find_->setProperty("trainingTarget", u"findDust"_s);
+    trainingTarget(find_, TrainingTarget::findDust);
     find_->setToolTip(
         u"Marks specks on this frame that look like dust, for you to check. Nothing is healed until you click a "
         "mark or heal them all."_s);
@@ -89,7 +90,7 @@ LikelyDust::LikelyDust(RollStore& store, QWidget* parent) : QWidget(parent), sto
     // With marks.
     marks_ = new QWidget(this);
     marks_->setObjectName(u"dustMarks"_s);
-    marks_->setProperty("trainingTarget", u"likelyDust"_s);
+    trainingTarget(marks_, TrainingTarget::likelyDust);
     auto* marksColumn = new QVBoxLayout(marks_);
     marksColumn->setContentsMargins(0, 0, 0, 0);
     marksColumn->setSpacing(8);
@@ -140,7 +141,7 @@ LikelyDust::LikelyDust(RollStore& store, QWidget* parent) : QWidget(parent), sto
     buttons->addStretch(1);
     healAll_ = new PillButton(HealText::healMarksTitle(0), u"bandage"_s, false, marks_);
     healAll_->setObjectName(u"healMarked"_s);
-    healAll_->setProperty("trainingTarget", u"healMarked"_s);
+    trainingTarget(healAll_, TrainingTarget::healMarked);
     healAll_->setToolTip(u"Heals every marked speck at once. Check the marks first; "_s + KeyTable::text(u"undo") +
                          u" undoes it."_s);
     connect(healAll_, &QAbstractButton::clicked, this, [this] { store_.healAllCandidates(); });

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -69,6 +70,7 @@ RollAnalysisSection::RollAnalysisSection(RollStore& store, bool expanded, QWidge
     header->addWidget(check_, 0, Qt::AlignVCenter);
     analyze_ = new PillButton(u"Analyze Roll"_s, u"waveform.path.ecg"_s, false, accessory);
     analyze_->setObjectName(u"analyzeRoll"_s);
+    trainingTarget(analyze_, TrainingTarget::analyzeRoll);
     connect(analyze_, &QAbstractButton::clicked, this, [this] { store_.analyzeRoll(); });
     header->addWidget(analyze_, 0, Qt::AlignVCenter);
 
@@ -86,6 +88,7 @@ RollAnalysisSection::RollAnalysisSection(RollStore& store, bool expanded, QWidge
 
     colorRow_ = new QWidget(body);
     colorRow_->setObjectName(u"rollLock"_s);
+    trainingTarget(colorRow_, TrainingTarget::rollLock);
     auto* colorColumn = new QVBoxLayout(colorRow_);
     colorColumn->setContentsMargins(0, 0, 0, 0);
     colorColumn->setSpacing(4);
@@ -115,6 +118,7 @@ RollAnalysisSection::RollAnalysisSection(RollStore& store, bool expanded, QWidge
                                Inspector::undoesIt(),
                            contrastLock_, body);
     contrastRow_->setObjectName(u"contrastLockRow"_s);
+    trainingTarget(contrastRow_, TrainingTarget::rollLock);
     contrastLock_->setObjectName(u"contrastLock"_s);
     connect(contrastLock_, &QAbstractButton::clicked, this, [this](bool on) {
         store_.setRollContrastLock(on);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/shell/FilmstripDelegate.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/KeyTable.h"
@@ -101,17 +102,23 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     auto* row = new QHBoxLayout(tools_);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(28);
-    auto* comparison = new QHBoxLayout;
+    // The three comparison buttons, together the lessons' before-and-after
+    // control.
+    auto* comparisonBox = new QWidget(tools_);
+    comparisonBox->setObjectName(u"comparison"_s);
+    trainingTarget(comparisonBox, TrainingTarget::beforeAfter);
+    auto* comparison = new QHBoxLayout(comparisonBox);
+    comparison->setContentsMargins(0, 0, 0, 0);
     comparison->setSpacing(4);
-    split_ = iconButton(u"rectangle.split.2x1"_s, u"Before/After split"_s, tools_);
-    after_ = iconButton(u"photo"_s, u"After"_s, tools_);
-    before_ = iconButton(u"film"_s, u"Before"_s, tools_);
+    split_ = iconButton(u"rectangle.split.2x1"_s, u"Before/After split"_s, comparisonBox);
+    after_ = iconButton(u"photo"_s, u"After"_s, comparisonBox);
+    before_ = iconButton(u"film"_s, u"Before"_s, comparisonBox);
     split_->setProperty("symbol", u"rectangle.split.2x1"_s);
     after_->setProperty("symbol", u"photo"_s);
     before_->setProperty("symbol", u"film"_s);
     for (QToolButton* button : {split_, after_, before_})
         comparison->addWidget(button);
-    row->addLayout(comparison);
+    row->addWidget(comparisonBox);
 
     // Quarter turns and mirroring of the current frame.
     auto* orientation = new QHBoxLayout;

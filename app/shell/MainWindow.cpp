@@ -19,6 +19,10 @@
 #include "app/export/ExportSheet.h"
 #include "app/export/ContactSheetSheet.h"
 #include "app/preferences/Training.h"
+#include "app/preferences/TrainingKeys.h"
+#include "app/preferences/TrainingLayer.h"
+#include "app/preferences/TrainingScroll.h"
+#include "app/preferences/TrainingTrigger.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
@@ -328,8 +332,9 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                                                  .updates = Updates::shared(),
                                                                  .info = AppConfig::infoList(),
                                                                  .defaultLibrary = {},
-                                                                 .trainingEnabled = {},
-                                                                 .setTrainingEnabled = {}});
+                                                                 .trainingEnabled = [] { return Training::shared().enabled(); },
+                                                                 .setTrainingEnabled =
+                                                                     [](bool on) { Training::shared().setEnabled(on); }});
             settings_->setAttribute(Qt::WA_DeleteOnClose);
         }
         settings_->show();
@@ -362,6 +367,19 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                         .hooks = std::move(menuHooks)},
                          this);
     setMenuBar(menus_);
+
+    // The lessons: the callout over the content, the window state they
+    // follow, Escape to skip one, and the inspector's scroll to a lesson's
+    // section.
+    {
+        Training& training = Training::shared();
+        new TrainingLayer(training, content, [&store](const QUrl& url) { store.services().opener.open(url); });
+        auto* trigger = new TrainingTrigger(store, parts_.layout, training, mode_, this);
+        connect(this, &MainWindow::modeChanged, trigger, &TrainingTrigger::setMode);
+        new TrainingKeys(*this, &store, training, this);
+        if (auto* inspector = qobject_cast<InspectorView*>(inspector_))
+            new TrainingScroll(*inspector->scrollArea(), training, parts_.clock, this);
+    }
 
     relayout();
     updateBanner();

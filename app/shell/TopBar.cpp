@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/preferences/TrainingTargets.h"
 #include "app/document/RollStore.h"
 #include "app/shell/CenteredBarLayout.h"
 #include "app/shell/KeyTable.h"
@@ -185,6 +186,7 @@ TopBar::TopBar(RollStore& store, LayoutStore& layout, AppMode mode, Actions acti
     });
     sync_ = new ToolButton(u"Sync"_s, u"rectangle.stack"_s, false, files);
     sync_->setObjectName(u"sync"_s);
+    trainingTarget(sync_, TrainingTarget::sync);
     sync_->setToolTip(syncHelp());
     connect(sync_, &QAbstractButton::clicked, this, &TopBar::syncClicked);
     sync_->setContextMenuPolicy(Qt::ActionsContextMenu);
