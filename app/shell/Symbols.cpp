@@ -84,6 +84,10 @@ const QHash<QString, QString>& table() {
         {u"circle.hexagongrid"_s, u"preferences-color-symbolic"_s},
         {u"lock"_s, u"changes-prevent-symbolic"_s},
         {u"arrow.right"_s, u"go-next-symbolic"_s},
+        // The sidebar's smart folders and folder locations.
+        {u"gearshape.fill"_s, u"preferences-system-symbolic"_s},
+        {u"internaldrive"_s, u"drive-harddisk-symbolic"_s},
+        {u"externaldrive"_s, u"drive-removable-media-symbolic"_s},
     };
     return names;
 }
