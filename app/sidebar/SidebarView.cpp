@@ -209,8 +209,8 @@ void SidebarView::setSmartEditor(SmartEditorHook editor) {
 void SidebarView::setEditingSmart(std::optional<SmartEdit> edit) {
     editingSmart_ = std::move(edit);
     // Cleared from outside: the open sheet goes too.
-    if (!editingSmart_ && smartSheet_)
-        smartSheet_->reject();
+    if (QDialog* sheet = smartSheet_.data(); !editingSmart_ && sheet != nullptr)
+        sheet->reject();
     emit editingSmartChanged();
 }
 
