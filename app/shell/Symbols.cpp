@@ -87,6 +87,10 @@ const QHash<QString, QString>& table() {
         // The settings window's panes.
         {u"keyboard"_s, u"input-keyboard-symbolic"_s},
         {u"arrow.down.circle"_s, u"software-update-available-symbolic"_s},
+        // The sidebar's smart folders and folder locations.
+        {u"gearshape.fill"_s, u"preferences-system-symbolic"_s},
+        {u"internaldrive"_s, u"drive-harddisk-symbolic"_s},
+        {u"externaldrive"_s, u"drive-removable-media-symbolic"_s},
     };
     return names;
 }

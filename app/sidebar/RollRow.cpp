@@ -71,7 +71,17 @@ RollRow::RollRow(RollStore& store, std::shared_ptr<Roll> roll, std::optional<QSt
                          &Roll::chosenFilmTypeChanged, &Roll::catalogFilmTypeChanged, &Roll::catalogMixedChanged,
                          &Roll::dateChanged})
         connect(observed, changed, this, &RollRow::refresh);
+    connect(observed, &Roll::framesChanged, this, &RollRow::followFrames);
+    followFrames();
     refresh();
+}
+
+void RollRow::followFrames() {
+    for (const QMetaObject::Connection& connection : frameWatch_)
+        disconnect(connection);
+    frameWatch_.clear();
+    for (const std::shared_ptr<Frame>& frame : roll_->frames())
+        frameWatch_.push_back(connect(frame.get(), &Frame::settingsChanged, this, &RollRow::refresh));
 }
 
 QString RollRow::iconHelp() const { return icon_->toolTip(); }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QString>
@@ -61,6 +62,9 @@ class RollRow : public QAbstractButton {
 
   private:
     void refresh();
+    // The film type is the frames' majority: the row follows each frame's
+    // settings, so that a type guessed after loading shows at once.
+    void followFrames();
 
     RollStore& store_;
     std::shared_ptr<Roll> roll_;
@@ -74,4 +78,5 @@ class RollRow : public QAbstractButton {
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QLabel* count_ = nullptr;
+    std::vector<QMetaObject::Connection> frameWatch_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ranges>
 
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
+#include "app/services/FolderBrowser.h"
 #include "app/shell/IconButton.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/LayoutStore.h"
@@ -24,10 +26,14 @@
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/sidebar/CollectionRow.h"
+#include "app/sidebar/FoldersSection.h"
+#include "app/sidebar/ProjectsSection.h"
 #include "app/sidebar/RollFilterMenu.h"
 #include "app/sidebar/RollListView.h"
 #include "app/sidebar/SidebarHelpers.h"
+#include "app/sidebar/SidebarDialogs.h"
 #include "app/sidebar/SidebarSection.h"
+#include "app/sidebar/SmartFoldersSection.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +109,7 @@ SidebarView::SidebarView(RollStore& store, LayoutStore& layout, QSettings& defau
 
     buildLibrary(layout);
     columnLayout_->addWidget(divider());
-    columnLayout_->addWidget(new SidebarSection(u"Folders"_s, u"sidebar.folders"_s, defaults_, 0, column_));
+    columnLayout_->addWidget(new SidebarSection(u"Folders"_s, u"sidebar.folders"_s, defaults_, 10, column_));
     columnLayout_->addWidget(divider());
     buildRolls();
     columnLayout_->addWidget(divider());
@@ -114,6 +120,7 @@ SidebarView::SidebarView(RollStore& store, LayoutStore& layout, QSettings& defau
     auto* smart = new SidebarSection(u"Smart Folders"_s, u"sidebar.smart"_s, defaults_, 0, column_);
     addSpace(smart, 4);
     columnLayout_->addWidget(smart);
+    buildOrganising(projects, smart);
     columnLayout_->addWidget(new SidebarSection(u"Tags"_s, u"sidebar.tags"_s, defaults_, 0, column_));
     columnLayout_->addStretch(1);
     setWidget(column_);
@@ -123,6 +130,191 @@ SidebarView::SidebarView(RollStore& store, LayoutStore& layout, QSettings& defau
 }
 
 SidebarView::~SidebarView() = default;
+
+// ---- folders, smart folders, projects and their questions ----
+
+namespace {
+
+// The "plus" of a section header that adds something.
+IconButton* addButton(const QString& help, const QString& name, QWidget* parent) {
+    auto* add = new IconButton(u"plus"_s, help, false, std::nullopt, parent);
+    add->setObjectName(name);
+    return add;
+}
+
+}  // namespace
+
+void SidebarView::buildOrganising(SidebarSection* projects, SidebarSection* smart) {
+    requests_ = SectionRequests{
+        .editSmart = [this](const SmartEdit& edit) { setEditingSmart(edit); },
+        .deleteSmart = [this](const CorvelCore::SmartFolder& folder) { setDeletingSmart(folder); },
+        .nameProject =
+            [this](const QString& name, const ProjectNaming& naming) {
+                setNewName(name);
+                setNaming(naming);
+            },
+        .deleteProject = [this](const CorvelCore::ProjectRecord& project) { setDeletingProject(project); },
+        .browse =
+            [this] {
+                if (actions_.onBrowse)
+                    actions_.onBrowse();
+            },
+    };
+
+    IconButton* newProject = addButton(u"New project: photos picked from any rolls"_s, u"addProject"_s, projects);
+    connect(newProject, &QAbstractButton::clicked, this, [this] {
+        setNewName(QString());
+        setNaming(ProjectNaming::newProject());
+    });
+    projects->addAccessory(newProject);
+    projectsSection_ = new ProjectsSection(store_, requests_, projects->body());
+    projects->bodyLayout()->addWidget(projectsSection_);
+
+    IconButton* newSmart = addButton(u"New Smart Folder: a saved rule that fills itself"_s, u"addSmartFolder"_s, smart);
+    connect(newSmart, &QAbstractButton::clicked, this, [this] { setEditingSmart(SmartEdit{}); });
+    smart->addAccessory(newSmart);
+    smartSection_ = new SmartFoldersSection(store_, requests_, smart->body());
+    smart->bodyLayout()->addWidget(smartSection_);
+
+    // What the state asks for is shown once control is back in the event
+    // loop, so that the menu or button that asked has finished.
+    const auto later = [this](void (SidebarView::*present)()) {
+        return [this, present] { QMetaObject::invokeMethod(this, present, Qt::QueuedConnection); };
+    };
+    connect(this, &SidebarView::editingSmartChanged, this, later(&SidebarView::presentEditingSmart));
+    connect(this, &SidebarView::deletingSmartChanged, this, later(&SidebarView::presentDeletingSmart));
+    connect(this, &SidebarView::namingChanged, this, later(&SidebarView::presentNaming));
+    connect(this, &SidebarView::deletingProjectChanged, this, later(&SidebarView::presentDeletingProject));
+    connect(this, &SidebarView::removingChanged, this, later(&SidebarView::presentRemoving));
+}
+
+void SidebarView::setFolders(FolderBrowser& folders) {
+    if (foldersSection_ != nullptr)
+        return;
+    SidebarSection* section = this->section(u"sidebar.folders"_s);
+    IconButton* add = addButton(u"Add a folder or drive where you keep scans. Its folders show here as they are on "
+                                u"disk; looking through them imports nothing."_s,
+                                u"addFolder"_s, section);
+    connect(add, &QAbstractButton::clicked, this,
+            [this, &folders] { folders.addLocation(store_.services().dialogs); });
+    section->addAccessory(add);
+    foldersSection_ = new FoldersSection(store_, folders, requests_.browse, section->body());
+    section->bodyLayout()->addWidget(foldersSection_);
+}
+
+void SidebarView::setSmartEditor(SmartEditorHook editor) {
+    smartEditor_ = std::move(editor);
+}
+
+void SidebarView::setEditingSmart(std::optional<SmartEdit> edit) {
+    editingSmart_ = std::move(edit);
+    // Cleared from outside: the open sheet goes too.
+    if (QDialog* sheet = smartSheet_.data(); !editingSmart_ && sheet != nullptr)
+        sheet->reject();
+    emit editingSmartChanged();
+}
+
+void SidebarView::setDeletingSmart(std::optional<CorvelCore::SmartFolder> folder) {
+    deletingSmart_ = std::move(folder);
+    emit deletingSmartChanged();
+}
+
+void SidebarView::setNaming(std::optional<ProjectNaming> naming) {
+    naming_ = std::move(naming);
+    emit namingChanged();
+}
+
+void SidebarView::setNewName(QString name) {
+    if (name == newName_)
+        return;
+    newName_ = std::move(name);
+    emit newNameChanged();
+}
+
+void SidebarView::setDeletingProject(std::optional<CorvelCore::ProjectRecord> project) {
+    deletingProject_ = std::move(project);
+    emit deletingProjectChanged();
+}
+
+void SidebarView::presentEditingSmart() {
+    if (!editingSmart_ || smartSheet_ || !smartEditor_)
+        return;
+    QDialog* sheet = smartEditor_(editingSmart_->folder, window());
+    if (sheet == nullptr)
+        return;
+    smartSheet_ = sheet;
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        sheet->deleteLater();
+        if (smartSheet_ == sheet)
+            smartSheet_ = nullptr;
+        if (editingSmart_)
+            setEditingSmart(std::nullopt);
+    });
+    if (!sheet->isVisible())
+        sheet->open();
+}
+
+void SidebarView::presentDeletingSmart() {
+    if (!deletingSmart_ || askingSmart_)
+        return;
+    askingSmart_ = true;
+    const std::optional<int> answer = store_.services().dialogs.ask(
+        SidebarDialogs::deleteSmartQuestion(QString::fromStdString(deletingSmart_->name)));
+    askingSmart_ = false;
+    if (answer == 0 && deletingSmart_)
+        store_.removeSmartFolder(*deletingSmart_);
+    setDeletingSmart(std::nullopt);
+}
+
+void SidebarView::presentNaming() {
+    if (!naming_ || askingName_)
+        return;
+    askingName_ = true;
+    const std::optional<QString> typed =
+        store_.services().dialogs.prompt(SidebarDialogs::namingPrompt(*naming_, newName_));
+    askingName_ = false;
+    if (typed && naming_) {
+        setNewName(*typed);
+        if (naming_->isNew()) {
+            // The name goes as typed; a blank one is the catalogue's to name.
+            if (const std::optional<CorvelCore::ProjectRecord> created = store_.createProject(newName_, {})) {
+                store_.openProject(*created);
+                if (actions_.onBrowse)
+                    actions_.onBrowse();
+            }
+        } else {
+            store_.renameProject(*naming_->project, newName_);
+        }
+    }
+    // Cancelled: `newName` keeps its text for the next request to replace.
+    setNaming(std::nullopt);
+}
+
+void SidebarView::presentDeletingProject() {
+    if (!deletingProject_ || askingProject_)
+        return;
+    askingProject_ = true;
+    const std::optional<int> answer = store_.services().dialogs.ask(
+        SidebarDialogs::deleteProjectQuestion(QString::fromStdString(deletingProject_->name)));
+    askingProject_ = false;
+    if (answer == 0 && deletingProject_)
+        store_.removeProject(*deletingProject_);
+    setDeletingProject(std::nullopt);
+}
+
+void SidebarView::presentRemoving() {
+    if (!removing_ || askingRoll_)
+        return;
+    askingRoll_ = true;
+    const std::optional<int> answer =
+        store_.services().dialogs.ask(SidebarDialogs::removeRollQuestion(removing_->name()));
+    askingRoll_ = false;
+    if (answer == 0 && removing_)
+        store_.removeRoll(removing_);
+    setRemoving(nullptr);
+}
+
+// ---- end of folders, smart folders, projects and their questions ----
 
 QWidget* SidebarView::divider() {
     auto* line = new QWidget(column_);

@@ -363,6 +363,29 @@ class RollListTest : public QObject {
         setup.store.setCollection(RollStore::libraryViews().front());
         QVERIFY(!row()->isOpen());
     }
+
+    void aRowFollowsTheTypeItsFramesAreGuessedAs() {
+        SidebarSetup setup;
+        SidebarView& sidebar = setup.make();
+        auto roll = std::make_shared<Roll>(u"/film/Positives"_s);
+        FrameList frames;
+        for (int number = 1; number <= 3; ++number)
+            frames.push_back(std::make_shared<Frame>(u"/film/Positives/%1.tif"_s.arg(number), number,
+                                                     CorvelCore::defaultSettings(), false));
+        roll->setFrames(frames);
+        setup.store.setRolls({roll});
+        SidebarSetup::settle();
+        RollRow* row = sidebar.rollList()->rows().front();
+        QCOMPARE(row->iconHelp(), u"Color negative"_s);
+        // The guesses arrive after loading, frame by frame.
+        for (const std::shared_ptr<Frame>& frame : frames) {
+            CorvelCore::ConversionSettings settings = frame->settings();
+            settings.filmType = CorvelCore::FilmType::positive;
+            frame->setSettings(settings);
+        }
+        QCOMPARE(row->iconHelp(), u"Positive"_s);
+        QCOMPARE(row->subtitleText(), u"Positive"_s);
+    }
 };
 
 QTEST_MAIN(RollListTest)
