@@ -101,6 +101,28 @@ class CapturePanelTest : public QObject {
                  u"files aren't imported."_s);
     }
 
+    // Refused access: Try Again opens the held camera again, and the row
+    // goes once it is open; pressed in any other state it does nothing.
+    void tryAgain() {
+        PanelScene scene;
+        scene.rig.backend->openFailures[rig::canon.port] = {CameraFailure::Kind::accessDenied, u"Permission denied"_s};
+        scene.rig.plug(rig::canon, {true, false});
+        QCOMPARE(scene.capture.state().kind, Kind::notAuthorized);
+        scene.open();
+        auto* again = scene.part<QPushButton>(u"tryAgain"_s);
+        QVERIFY(again->isVisible());
+        scene.rig.backend->openFailures.clear();
+        QTest::mouseClick(again, Qt::LeftButton);
+        rig::settle();
+        QCOMPARE(scene.capture.state().kind, Kind::connected);
+        QCOMPARE(scene.text(u"cameraLabel"_s), rig::canon.name);
+        QVERIFY(!again->isVisible());
+        QCOMPARE(scene.rig.backend->opened.size(), std::size_t(2));
+        emit again->clicked();
+        rig::settle();
+        QCOMPARE(scene.rig.backend->opened.size(), std::size_t(2));
+    }
+
     // No roll: nothing to go into, no name, and Capture Frame stays off even
     // for a camera that can fire.
     void noRoll() {
