@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/capture/CaptureManager.h"
+#include "app/capture/CaptureView.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/inspector/InspectorView.h"
@@ -35,6 +36,7 @@
 #include "app/shell/Theme.h"
 #include "app/shell/TopBar.h"
 #include "app/viewer/ViewerView.h"
+#include "app/viewer/ViewerGestures.h"
 #include "app/browser/LibraryGridView.h"
 #include "app/browser/GridHeader.h"
 #include "app/shell/WindowKeys.h"
@@ -218,7 +220,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                        work);
     row->addWidget(libraryGrid_, 1);
     GridHeader::install(qobject_cast<LibraryGridView*>(libraryGrid_), parts_.store);
-    captureView_ = placeholder(u"captureView"_s, u"Capture"_s, Theme::window(), work);
+    captureView_ = new CaptureView({rolls, parts_.layout, rolls.capture(), parts_.frames, parts_.filmstrip}, work);
     row->addWidget(captureView_, 1);
     editArea_ = new QWidget(work);
     editArea_->setObjectName(u"editArea"_s);
@@ -226,6 +228,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     edit->setContentsMargins(0, 0, 0, 0);
     edit->setSpacing(0);
     viewer_ = new ViewerView(parts_.store, editArea_);
+    static_cast<ViewerView*>(viewer_)->gestures()->liveViewWanted = [&rolls] { return rolls.capture().wantsLiveView(); };
     edit->addWidget(viewer_, 1);
     filmstrip_ = new FilmstripView(parts_.frames, parts_.filmstrip, editArea_);
     edit->addWidget(filmstrip_);

@@ -91,6 +91,14 @@ const QHash<QString, QString>& table() {
         {u"gearshape.fill"_s, u"preferences-system-symbolic"_s},
         {u"internaldrive"_s, u"drive-harddisk-symbolic"_s},
         {u"externaldrive"_s, u"drive-removable-media-symbolic"_s},
+        // Capture: the shutter, live view and its note.
+        {u"camera.fill"_s, u"camera-photo-symbolic"_s},
+        {u"sdcard"_s, u"media-flash-symbolic"_s},
+        {u"info.circle"_s, u"dialog-information-symbolic"_s},
+        {u"play.fill"_s, u"media-playback-start-symbolic"_s},
+        {u"pause.fill"_s, u"media-playback-pause-symbolic"_s},
+        {u"video"_s, u"camera-video-symbolic"_s},
+        {u"video.slash"_s, u"camera-disabled-symbolic"_s},
     };
     return names;
 }
