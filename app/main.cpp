@@ -32,6 +32,7 @@
 #include "app/shell/Theme.h"
 #include "app/preferences/CrashReports.h"
 #include "app/harness/Screenshot.h"
+#include "app/sidebar/SidebarView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
                                    },
                            });
     LaunchTask task(steps, clock, LaunchTask::Launch{launch, didWelcome, arguments});
+    // The sidebar's Folders section lists through the one folder browser.
+    if (auto* sidebar = window.findChild<SidebarView*>(u"sidebar"_s))
+        sidebar->setFolders(folderBrowser);
     Screenshot::setMainWindow(&window);
     window.show();
     QTimer::singleShot(0, &task, &LaunchTask::start);
