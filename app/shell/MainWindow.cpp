@@ -37,9 +37,11 @@
 #include "app/shell/WindowQuestions.h"
 #include "app/library/SettingsGroupsSheet.h"
 #include "app/inspector/InfoPane.h"
+#include "app/inspector/InfoPanel.h"
 #include "app/preferences/FeedbackSheet.h"
 #include "app/shell/MenuBar.h"
 #include "app/browser/GridMenus.h"
+#include "app/sidebar/RollDetailsSheet.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/preferences/WelcomeView.h"
 
@@ -290,6 +292,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     SettingsGroupsSheet::follow(store, this);
     WelcomeView::follow(store, parts_.defaults, this);
     FeedbackSheet::follow(store, this);
+    RollDetailsSheet::follow(*static_cast<SidebarView*>(sidebar_), store, this);
     bindSheet(u"Keyboard Shortcuts"_s, &RollStore::showShortcuts, &RollStore::setShowShortcuts,
               &RollStore::showShortcutsChanged);
     // After a roll analysis whose film bases don't match.
@@ -352,6 +355,15 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                         .hooks = std::move(menuHooks)},
                          this);
     setMenuBar(menus_);
+
+    // "Roll Details…" in Info and in the grid header opens the sidebar's sheet.
+    {
+        auto* side = static_cast<SidebarView*>(sidebar_);
+        connect(static_cast<InfoPane*>(infoPanel_)->panel(), &InfoPanel::rollDetailsRequested, side,
+                &SidebarView::setRenaming);
+        if (auto* header = libraryGrid_->findChild<GridHeader*>())
+            header->onRollDetails = [side](const std::shared_ptr<Roll>& roll) { side->setRenaming(roll); };
+    }
 
     relayout();
     updateBanner();

@@ -28,6 +28,7 @@
 #include "app/sidebar/RollListView.h"
 #include "app/sidebar/SidebarHelpers.h"
 #include "app/sidebar/SidebarSection.h"
+#include "app/sidebar/TagsSection.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +115,9 @@ SidebarView::SidebarView(RollStore& store, LayoutStore& layout, QSettings& defau
     auto* smart = new SidebarSection(u"Smart Folders"_s, u"sidebar.smart"_s, defaults_, 0, column_);
     addSpace(smart, 4);
     columnLayout_->addWidget(smart);
-    columnLayout_->addWidget(new SidebarSection(u"Tags"_s, u"sidebar.tags"_s, defaults_, 0, column_));
+    auto* tags = new SidebarSection(u"Tags"_s, u"sidebar.tags"_s, defaults_, 0, column_);
+    new TagsSection(store_, *tags, actions_.onTag);
+    columnLayout_->addWidget(tags);
     columnLayout_->addStretch(1);
     setWidget(column_);
 
