@@ -154,6 +154,10 @@ void TagsSection::setManagingTags(bool managing) {
     emit managingTagsChanged();
 }
 
+TagManager* TagsSection::tagManager() const {
+    return manager_.data();
+}
+
 QStringList TagsSection::chipNames() const {
     QStringList names;
     for (const Chip* one : chips_)

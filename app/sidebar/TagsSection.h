@@ -62,7 +62,7 @@ class TagsSection : public QWidget {
     // While true the tag manager is shown; closing it sets this back.
     bool managingTags() const { return managingTags_; }
     void setManagingTags(bool managing);
-    TagManager* tagManager() const { return manager_; }
+    TagManager* tagManager() const;
 
     QStringList chipNames() const;
     Chip* chip(const QString& name) const;
