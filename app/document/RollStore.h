@@ -1647,5 +1647,23 @@ class RollStore : public QObject, public RollOpener {
     bool captureSetUp_ = false;
     // ---- end of capture intake ----
 
+    // ---- sidebar sheets ----
+  public:
+    // Counts the photos `rule` matches on the utility lane and hands the
+    // number to `done` on the GUI thread (none when counting failed), unless
+    // `context` is gone by then. False, and `done` is never called, while the
+    // catalogue isn't open.
+    bool countPhotos(CorvelCore::SmartRule rule, QObject* context,
+                     std::function<void(std::optional<std::uint32_t>)> done);
+    // Renames a tag on every photo; onto a name already in use (letter case
+    // ignored) the two tags merge. The tag lists are read again whatever the
+    // outcome.
+    void renameTagEverywhere(const QString& oldName, const QString& newName);
+    // Removes a tag from every photo, then reads the tag lists again.
+    void deleteTagEverywhere(const QString& name);
+
+  private:
+    // ---- end of sidebar sheets ----
+
     StoreServices services_;
 };

@@ -43,9 +43,12 @@
 #include "app/shell/WindowQuestions.h"
 #include "app/library/SettingsGroupsSheet.h"
 #include "app/inspector/InfoPane.h"
+#include "app/inspector/InfoPanel.h"
 #include "app/preferences/FeedbackSheet.h"
 #include "app/shell/MenuBar.h"
 #include "app/browser/GridMenus.h"
+#include "app/sidebar/RollDetailsSheet.h"
+#include "app/sidebar/SmartFolderEditor.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/preferences/WelcomeView.h"
 #include "app/preferences/SettingsWindow.h"
@@ -302,6 +305,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     WelcomeView::follow(store, parts_.defaults, this);
     FeedbackSheet::follow(store, this);
     ShortcutsSheet::follow(store, this);
+    RollDetailsSheet::follow(*static_cast<SidebarView*>(sidebar_), store, this);
     // After a roll analysis whose film bases don't match.
     new MixedBasesQuestion(store, store.services().dialogs, this);
     // The export report and the whole-roll confirmations.
@@ -382,6 +386,19 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         new TrainingKeys(*this, &store, training, this);
         if (auto* inspector = qobject_cast<InspectorView*>(inspector_))
             new TrainingScroll(*inspector->scrollArea(), training, parts_.clock, this);
+    }
+
+    // "Roll Details…" in Info and in the grid header opens the sidebar's sheet.
+    {
+        auto* side = static_cast<SidebarView*>(sidebar_);
+        connect(static_cast<InfoPane*>(infoPanel_)->panel(), &InfoPanel::rollDetailsRequested, side,
+                &SidebarView::setRenaming);
+        if (auto* header = libraryGrid_->findChild<GridHeader*>())
+            header->onRollDetails = [side](const std::shared_ptr<Roll>& roll) { side->setRenaming(roll); };
+        // The Smart Folders section's New and Edit… open the editor sheet.
+        side->setSmartEditor([&store](const std::optional<CorvelCore::SmartFolder>& folder, QWidget* window) {
+            return static_cast<QDialog*>(SmartFolderEditor::present(store, folder, window));
+        });
     }
 
     relayout();

@@ -51,6 +51,7 @@ TextPrompt namingPrompt(const ProjectNaming& naming, const QString& text) {
                        : QString(),
         .text = text,
         .button = naming.isNew() ? u"Create"_s : u"Rename"_s,
+        .placeholder = u"Name"_s,
     };
 }
 

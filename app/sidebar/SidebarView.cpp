@@ -34,6 +34,7 @@
 #include "app/sidebar/SidebarDialogs.h"
 #include "app/sidebar/SidebarSection.h"
 #include "app/sidebar/SmartFoldersSection.h"
+#include "app/sidebar/TagsSection.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +122,9 @@ SidebarView::SidebarView(RollStore& store, LayoutStore& layout, QSettings& defau
     addSpace(smart, 4);
     columnLayout_->addWidget(smart);
     buildOrganising(projects, smart);
-    columnLayout_->addWidget(new SidebarSection(u"Tags"_s, u"sidebar.tags"_s, defaults_, 0, column_));
+    auto* tags = new SidebarSection(u"Tags"_s, u"sidebar.tags"_s, defaults_, 0, column_);
+    new TagsSection(store_, *tags, actions_.onTag);
+    columnLayout_->addWidget(tags);
     columnLayout_->addStretch(1);
     setWidget(column_);
 

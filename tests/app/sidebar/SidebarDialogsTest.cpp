@@ -250,6 +250,7 @@ class SidebarDialogsTest : public QObject {
                  u"A set of photos picked from any rolls: a portfolio, a print queue, a family album."_s);
         QCOMPARE(prompts.front().text, QString());
         QCOMPARE(prompts.front().button, u"Create"_s);
+        QCOMPARE(prompts.front().placeholder, u"Name"_s);
         QVERIFY(!sidebar.naming());
         QCOMPARE(setup.store.projects().size(), before + 1);
         // The empty name reached the catalogue, which named the project.
