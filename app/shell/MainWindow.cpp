@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -65,23 +64,6 @@ void paintGround(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
-}
-
-// A view that comes with a component of its own later: its name on its
-// ground.
-QWidget* placeholder(const QString& objectName, const QString& title, const QColor& ground, QWidget* parent) {
-    auto* view = new QFrame(parent);
-    view->setObjectName(objectName);
-    paintGround(view, ground);
-    auto* layout = new QVBoxLayout(view);
-    auto* label = new QLabel(title, view);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(Theme::font(12));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary());
-    label->setPalette(palette);
-    layout->addWidget(label);
-    return view;
 }
 
 // A side panel's pane button in its top-trailing corner, 10 px in.
@@ -503,28 +485,4 @@ void MainWindow::checkCamera(AppMode starting, int checksDone) {
         if (alive.lock())
             checkCamera(starting, checksDone + 1);
     });
-}
-
-void MainWindow::bindSheet(const QString& title, const bool& (RollStore::*flag)() const, void (RollStore::*setFlag)(bool),
-                           void (RollStore::*changed)()) {
-    auto* sheet = new QDialog(this);
-    sheet->setObjectName(u"sheet:"_s + title);
-    sheet->setWindowTitle(title);
-    sheet->setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(new QLabel(title, sheet));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, sheet);
-    connect(buttons, &QDialogButtonBox::rejected, sheet, &QDialog::reject);
-    layout->addWidget(buttons);
-    RollStore& store = parts_.store;
-    auto follow = [sheet, flag, &store] {
-        if ((store.*flag)() && !sheet->isVisible())
-            sheet->open();
-        else if (!(store.*flag)() && sheet->isVisible())
-            sheet->hide();
-    };
-    connect(&store, changed, sheet, follow);
-    connect(sheet, &QDialog::finished, this, [&store, setFlag] { (store.*setFlag)(false); });
-    if ((store.*flag)())
-        QMetaObject::invokeMethod(sheet, follow, Qt::QueuedConnection);
 }

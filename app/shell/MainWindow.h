@@ -103,8 +103,6 @@ private:
     void updateNotice();
     void placeNotice();
     void checkCamera(AppMode starting, int checksDone);
-    void bindSheet(const QString& title, const bool& (RollStore::*flag)() const, void (RollStore::*setFlag)(bool),
-                   void (RollStore::*changed)());
 
     Parts parts_;
     AppMode mode_;
