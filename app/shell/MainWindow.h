@@ -8,10 +8,8 @@
 // every 0.25 s, at most 20 times, and switches to Capture once no camera is
 // being searched for any more, unless the mode changed meanwhile.
 //
-// Views that come with their own components later (viewer, inspector,
-// library grid, sidebar, information panel, capture view, the sheets) are
-// plain placeholders here; a sheet's placeholder writes its flag back when
-// it closes.
+// The views and sheets are the subsystems' own components; the window only
+// places them, follows the layout and hands each the store.
 #pragma once
 
 #include <functional>
