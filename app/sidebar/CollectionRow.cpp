@@ -1,9 +1,8 @@
 #include "app/sidebar/CollectionRow.h"
+#include "app/sidebar/RowHighlight.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 
 #include "app/document/RollStore.h"
 #include "app/shell/Labels.h"
@@ -64,11 +63,6 @@ void CollectionRow::refresh() {
 }
 
 void CollectionRow::paintEvent(QPaintEvent*) {
-    if (!selected_)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
-    p.fillPath(shape, Theme::accent());
+    if (selected_)
+        RowHighlight::paint(*this, radius);
 }

@@ -1,4 +1,5 @@
 #include "app/sidebar/FolderRow.h"
+#include "app/sidebar/RowHighlight.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,13 +61,8 @@ class Arrow : public QAbstractButton {
 }  // namespace
 
 void FolderRow::Button::paintEvent(QPaintEvent*) {
-    if (!open)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), 6, 6);
-    p.fillPath(shape, Theme::accent());
+    if (open)
+        RowHighlight::paint(*this, 6);
 }
 
 FolderRow::FolderRow(RollStore& store, FolderBrowser& folders, FolderBrowser::Entry entry, int depth, bool isLocation,

@@ -1,11 +1,10 @@
 #include "app/sidebar/ProjectRow.h"
+#include "app/sidebar/RowHighlight.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -92,13 +91,8 @@ QMenu* ProjectRow::makeMenu(QWidget* parent) {
 }
 
 void ProjectRow::paintEvent(QPaintEvent*) {
-    if (!open_)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
-    p.fillPath(shape, Theme::accent());
+    if (open_)
+        RowHighlight::paint(*this, radius);
 }
 
 void ProjectRow::contextMenuEvent(QContextMenuEvent* event) {

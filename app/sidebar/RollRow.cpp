@@ -5,8 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "app/document/Roll.h"
@@ -16,6 +14,7 @@
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/sidebar/SidebarHelpers.h"
+#include "app/sidebar/RowHighlight.h"
 
 using namespace Qt::StringLiterals;
 
@@ -145,13 +144,8 @@ QMenu* RollRow::makeMenu(QWidget* parent) {
 }
 
 void RollRow::paintEvent(QPaintEvent*) {
-    if (!open_)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), radius, radius);
-    p.fillPath(shape, Theme::accent());
+    if (open_)
+        RowHighlight::paint(*this, radius);
 }
 
 void RollRow::mouseDoubleClickEvent(QMouseEvent* event) {
