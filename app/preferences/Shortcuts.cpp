@@ -14,6 +14,7 @@
 #include <QMenuBar>
 
 #include "app/services/AppConfig.h"
+#include "app/services/Blanks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,19 +82,6 @@ ShortcutEntry entry(const QJsonValue& value) {
     return made;
 }
 
-bool isBlank(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmed(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // ---- The menu comparison ----
 
@@ -210,7 +198,7 @@ std::vector<Section> grouped(const QString& search) {
 }
 
 std::vector<Section> grouped(const Table& table, const QString& search) {
-    const QString needle = trimmed(search);
+    const QString needle = Blanks::trimmed(search).toString();
     auto matches = [&needle](const ShortcutEntry& row) {
         if (needle.isEmpty())
             return true;

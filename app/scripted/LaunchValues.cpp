@@ -6,6 +6,7 @@
 
 #include "app/scripted/CNumbers.h"
 #include "app/scripted/CommandPath.h"
+#include "app/services/Blanks.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,17 +25,8 @@ std::vector<T> numberList(QStringView text, Read read) {
     return numbers;
 }
 
-// Spaces, tabs and the other space separators.
-bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
-
 QStringView trimmedOfBlanks(QStringView text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlank(text[first]))
-        ++first;
-    while (last > first && isBlank(text[last - 1]))
-        --last;
-    return text.sliced(first, last - first);
+    return Blanks::trimmed(text);
 }
 
 }  // namespace

@@ -1,22 +1,13 @@
 #include "app/services/AppConfig.h"
 
 #include "BundleInfo.h"
+#include "app/services/Blanks.h"
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 // Spaces and tabs only: a line break is part of the value.
 QString trimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlank(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
+    return Blanks::trimmed(text).toString();
 }
 
 }  // namespace
