@@ -85,7 +85,11 @@ RunResult ScriptedRun::run(const QStringList& arguments, std::chrono::millisecon
         handOver(dir_.path());
         const QString id = QString::number(unprivileged);
         process.setProgram(u"setpriv"_s);
-        process.setArguments(QStringList{u"--reuid="_s + id, u"--regid="_s + id, u"--clear-groups"_s, u"--"_s, program} +
+        // Still able to read (never write) everything, so that a build tree
+        // in a private folder loads its libraries and test files.
+        process.setArguments(QStringList{u"--reuid="_s + id, u"--regid="_s + id, u"--clear-groups"_s,
+                                         u"--inh-caps=+dac_read_search"_s, u"--ambient-caps=+dac_read_search"_s,
+                                         u"--"_s, program} +
                              arguments);
     } else {
         process.setProgram(program);

@@ -1,6 +1,5 @@
 // Pane pictures: twelve files in table order with one line each, the window
 // put back afterwards, and no line for a picture that could not be written.
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,16 +35,13 @@ void runToEnd(HarnessWindow& w, AppMode mode, const QString& folder, bool events
 }
 
 // The locked-folder check runs in a process of its own, started with this
-// option and the folder: when the test runs as root, that process becomes
-// the user "nobody" before it makes anything, since root writes anywhere.
+// option and the folder: when the test runs as root, that process is started
+// as the user "nobody", since root writes anywhere.
 constexpr char lockedOption[] = "--locked-folder";
 
 int lockedFolderRun(int argc, char** argv, const QString& folder) {
-    if (::geteuid() == 0) {
-        constexpr uid_t nobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            return 250;
-    }
+    if (::geteuid() == 0)
+        return 250;  // root writes anywhere: the check would prove nothing
     QTemporaryDir home;
     if (!home.isValid())
         return 251;
@@ -172,7 +168,16 @@ private slots:
         environment.remove(u"CORVEL_CATALOG_DIR"_s);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(lockedOption), folder});
+        const QStringList arguments{QCoreApplication::applicationFilePath(), QString::fromLatin1(lockedOption), folder};
+        if (::geteuid() == 0)
+            // As "nobody", still able to read (not write) everything, so that
+            // a build tree in a private folder loads.
+            child.start(u"setpriv"_s, QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                                                  u"--inh-caps=+dac_read_search"_s,
+                                                  u"--ambient-caps=+dac_read_search"_s, u"--"_s} +
+                                          arguments);
+        else
+            child.start(arguments.front(), arguments.mid(1));
         QVERIFY(child.waitForFinished(120'000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
