@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/export/ExportPresets.h"
+#include "app/preferences/SetupKeys.h"
 #include "app/preferences/ShortcutsList.h"
 #include "app/preferences/SwitchToggle.h"
 #include "app/preferences/Updates.h"
@@ -21,7 +22,6 @@
 #include "app/services/AppConfig.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
-#include "app/services/FolderAccess.h"
 #include "app/services/Preferences.h"
 #include "app/shell/AppLogo.h"
 #include "app/shell/ElidedLabel.h"
@@ -36,12 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 namespace Keys {
+using namespace SetupKeys;
 const QString pane = u"settings.pane"_s;
-const QString libraryFolder = u"libraryFolder"_s;
-const QString watchFolder = u"watchFolder"_s;
-const QString watchOnLaunch = u"watchOnLaunch"_s;
-const QString workflow = u"workflow"_s;
-const QString exportSpace = ExportKeys::defaultSpace.toString();
 const QString includeBeta = u"updates.includeBeta"_s;
 const QString showHistory = u"showHistory"_s;
 const QString training = u"training.enabled"_s;
@@ -67,9 +63,7 @@ const PaneInfo& infoOf(SettingsWindow::Pane pane) {
     return paneInfo[std::size_t(pane)];
 }
 
-QString storedText(const QSettings& defaults, const QString& key, const QString& fallback) {
-    return defaults.contains(key) ? defaults.value(key).toString() : fallback;
-}
+using SetupKeys::storedText;
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent) {
     QLabel* label = textLabel(text, 11, Theme::secondary(), parent);
@@ -450,8 +444,7 @@ void SettingsWindow::chooseLibraryFolder() {
     if (!chosen)
         return;
     const QString folder = QDir::cleanPath(*chosen);
-    FolderAccess::remember(folder, Keys::libraryFolder, parts_.defaults);
-    parts_.defaults.setValue(Keys::libraryFolder, folder);
+    SetupKeys::storeFolder(parts_.defaults, Keys::libraryFolder, folder);
     refresh();
 }
 
@@ -461,8 +454,7 @@ void SettingsWindow::chooseWatchFolder() {
     if (!chosen)
         return;
     const QString folder = QDir::cleanPath(*chosen);
-    FolderAccess::remember(folder, Keys::watchFolder, parts_.defaults);
-    parts_.defaults.setValue(Keys::watchFolder, folder);
+    SetupKeys::storeFolder(parts_.defaults, Keys::watchFolder, folder);
     refresh();
 }
 

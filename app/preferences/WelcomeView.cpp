@@ -15,10 +15,10 @@
 #include "app/capture/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/export/ExportPresets.h"
+#include "app/preferences/SetupKeys.h"
 #include "app/preferences/SwitchToggle.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
-#include "app/services/FolderAccess.h"
 #include "app/services/Preferences.h"
 #include "app/shell/AccentButtonStyle.h"
 #include "app/shell/AppLogo.h"
@@ -33,23 +33,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 namespace Keys {
-const QString libraryFolder = u"libraryFolder"_s;
+using namespace SetupKeys;
 const QString libraryBookmark = u"bookmark.libraryFolder"_s;
-const QString watchFolder = u"watchFolder"_s;
 const QString watchBookmark = u"bookmark.watchFolder"_s;
-const QString watchOnLaunch = u"watchOnLaunch"_s;
-const QString workflow = u"workflow"_s;
-const QString exportSpace = ExportKeys::defaultSpace.toString();
 const QString didWelcome = u"didWelcome"_s;
 }  // namespace Keys
+using SetupKeys::storedText;
 
 const QString defaultSpace = u"srgb"_s;
 const QString proPhoto = u"proPhoto"_s;
-
-// The text stored under `key`, or `fallback` when the key is absent.
-QString storedText(const QSettings& defaults, const QString& key, const QString& fallback) {
-    return defaults.contains(key) ? defaults.value(key).toString() : fallback;
-}
 
 struct Tile {
     Preferences::Workflow workflow;
@@ -457,8 +449,7 @@ void WelcomeView::chooseLibraryFolder() {
     if (!chosen)
         return;
     const QString folder = QDir::cleanPath(*chosen);
-    FolderAccess::remember(folder, Keys::libraryFolder, defaults_);
-    defaults_.setValue(Keys::libraryFolder, folder);
+    SetupKeys::storeFolder(defaults_, Keys::libraryFolder, folder);
     refresh();
 }
 
@@ -467,8 +458,7 @@ void WelcomeView::chooseWatchFolder() {
     if (!chosen)
         return;
     const QString folder = QDir::cleanPath(*chosen);
-    FolderAccess::remember(folder, Keys::watchFolder, defaults_);
-    defaults_.setValue(Keys::watchFolder, folder);
+    SetupKeys::storeFolder(defaults_, Keys::watchFolder, folder);
     defaults_.setValue(Keys::watchOnLaunch, true);
     refresh();
 }
