@@ -4,10 +4,14 @@
 #include <limits>
 
 #include "app/document/RollStore.h"
+#include "app/scripted/EditRunSteps.h"
+#include "app/scripted/ExportRunSteps.h"
+#include "app/scripted/MeasureRunSteps.h"
 #include "app/scripted/ReportLines.h"
 #include "app/scripted/RunDriver.h"
 #include "app/scripted/RunEnd.h"
 #include "app/scripted/RunValues.h"
+#include "app/scripted/ViewerRunSteps.h"
 #include "app/services/FolderBrowser.h"
 #include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
@@ -30,7 +34,16 @@ std::optional<int> asInt(std::optional<std::int64_t> value) {
 
 }  // namespace
 
-StoreRunSteps::StoreRunSteps(Parts parts) : parts_(parts) {}
+StoreRunSteps::StoreRunSteps(Parts parts)
+    : parts_(parts) {
+    const Failure failed = [this](const QString& note) { this->failed(note); };
+    measure_ = std::make_unique<MeasureRunSteps>(parts_, failed);
+    edit_ = std::make_unique<EditRunSteps>(parts_, failed);
+    viewer_ = std::make_unique<ViewerRunSteps>(parts_, failed);
+    export_ = std::make_unique<ExportRunSteps>(parts_, failed);
+}
+
+StoreRunSteps::~StoreRunSteps() = default;
 
 bool StoreRunSteps::rollOpen() { return parts_.store.roll() != nullptr; }
 
@@ -89,8 +102,20 @@ RunTask<> StoreRunSteps::perform(Step step) {
     case Step::noRollReport:
         co_await noRollReport();
         break;
+    case Step::filmTypeTest:
+    case Step::trainingTestAlone:
+        co_await measure_->perform(step);
+        break;
     default:
-        // Steps whose components are not part of the application yet.
+        // The later steps, by their group in the run's order.
+        if ((step >= Step::thenOpen && step <= Step::bench) || step == Step::waitFrames)
+            co_await measure_->perform(step);
+        else if (step == Step::contactSheet || (step >= Step::straighten && step <= Step::rate))
+            co_await edit_->perform(step);
+        else if (step >= Step::addRollsUnder && step <= Step::zoom)
+            co_await viewer_->perform(step);
+        else if (step >= Step::exportTo && step <= Step::rollMeasures)
+            co_await export_->perform(step);
         break;
     }
 }

@@ -8,13 +8,20 @@
 // they are.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "app/scripted/LaunchOptions.h"
 #include "app/scripted/RunHost.h"
 #include "app/scripted/RunSteps.h"
 
+class EditRunSteps;
+class ExportRunSteps;
 class FolderBrowser;
 class LayoutStore;
+class MeasureRunSteps;
 class RollStore;
+class ViewerRunSteps;
 
 class StoreRunSteps final : public RunSteps {
   public:
@@ -27,7 +34,12 @@ class StoreRunSteps final : public RunSteps {
         RunHost& host;
     };
 
+    // Says that the run could not deliver something: one note on standard
+    // error, and the process ends with status 1.
+    using Failure = std::function<void(const QString& note)>;
+
     explicit StoreRunSteps(Parts parts);
+    ~StoreRunSteps() override;
 
     RunTask<> perform(Step step) override;
     bool rollOpen() override;
@@ -50,4 +62,9 @@ class StoreRunSteps final : public RunSteps {
 
     Parts parts_;
     int status_ = 0;
+    // The later steps, one group each, in run order.
+    std::unique_ptr<MeasureRunSteps> measure_;
+    std::unique_ptr<EditRunSteps> edit_;
+    std::unique_ptr<ViewerRunSteps> viewer_;
+    std::unique_ptr<ExportRunSteps> export_;
 };
