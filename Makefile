@@ -13,6 +13,8 @@ PACKAGES   := $(shell sed -e 's/\#.*//' deps/debian-packages.txt)
 
 export CCACHE_DIR ?= $(CURDIR)/.ccache
 export CCACHE_BASEDIR := $(CURDIR)
+# Compilations that read a precompiled header stay cacheable.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
 .PHONY: all deps configure build test bench run clean
 

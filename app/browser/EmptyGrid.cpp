@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/browser/GridTexts.h"
+#include "app/shell/Labels.h"
 #include "app/shell/PillButton.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
@@ -14,12 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void colour(QWidget* widget, const QColor& text) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, text);
-    widget->setPalette(palette);
-}
 
 QAbstractButton* makeButton(EmptyAction action, int inside, QWidget* parent) {
     QAbstractButton* button = nullptr;
@@ -94,7 +89,7 @@ EmptyGrid::EmptyGrid(QWidget* parent) : QWidget(parent) {
     message_->setWordWrap(true);
     message_->setMaximumWidth(380);
     message_->setFont(Theme::font(12));
-    colour(message_, Theme::secondary());
+    setTextColour(message_, Theme::secondary());
     column->addWidget(message_, 0, Qt::AlignHCenter);
     actions_ = new QWidget(this);
     actions_->setObjectName(u"emptyActions"_s);
@@ -122,10 +117,10 @@ void EmptyGrid::showState(const EmptyState& state) {
     title_->setText(state.title);
     if (state.spinner) {
         title_->setFont(Theme::font(12));
-        colour(title_, Theme::secondary());
+        setTextColour(title_, Theme::secondary());
     } else {
         title_->setFont(Theme::font(15, QFont::DemiBold));
-        colour(title_, Theme::text());
+        setTextColour(title_, Theme::text());
     }
     message_->setVisible(state.message.has_value());
     message_->setText(state.message.value_or(QString()));

@@ -15,6 +15,7 @@
 #include "app/document/RollStore.h"
 #include "app/shell/IconButton.h"
 #include "app/shell/KeyTable.h"
+#include "app/shell/Labels.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/shell/ThumbPlaceholder.h"
@@ -40,13 +41,6 @@ class TailLabel final : public QLabel {
         painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
     }
 };
-
-void colour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    widget->setPalette(palette);
-}
 
 }  // namespace
 
@@ -94,7 +88,7 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     line2_ = new TailLabel(column);
     line2_->setObjectName(u"headerSubtitle"_s);
     line2_->setFont(Theme::font(11));
-    colour(line2_, Theme::secondary());
+    setTextColour(line2_, Theme::secondary());
     lines->addWidget(line1_);
     lines->addWidget(line2_);
     column->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -225,7 +219,7 @@ void GridHeader::applyTitle(const HeaderTitle& title) {
     line1_->setText(title.line1);
     line1_->setToolTip(title.line1Help);
     line1_->setFont(title.quiet ? Theme::font(13) : Theme::font(15, QFont::DemiBold));
-    colour(line1_, title.quiet ? Theme::secondary() : Theme::text());
+    setTextColour(line1_, title.quiet ? Theme::secondary() : Theme::text());
     line2_->setVisible(title.line2.has_value());
     line2_->setText(title.line2.value_or(QString()));
     line2_->setToolTip(title.line2Help);

@@ -14,6 +14,7 @@
 
 #include "app/document/RollStore.h"
 #include "app/shell/FlowLayout.h"
+#include "app/shell/Labels.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 
@@ -45,16 +46,6 @@ void clear(QLayout* layout) {
         }
         delete item;
     }
-}
-
-QLabel* textLabel(const QString& text, int size, const QColor& colour, QWidget* parent,
-                  QFont::Weight weight = QFont::Normal) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, weight));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
 }
 
 }  // namespace

@@ -16,19 +16,13 @@
 
 #include "app/capture/CameraSide.h"
 #include "app/capture/CaptureManager.h"
+#include "app/capture/PtpCodes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::uint16_t responseOk = 0x2001;
-constexpr std::uint16_t responseBusy = 0x2019;
-constexpr std::uint16_t notInLiveView = 0xA00B;
-constexpr std::uint16_t opSetDevicePropValue = 0x1016;
-constexpr std::uint16_t opStartLiveView = 0x9201;
-constexpr std::uint16_t opEndLiveView = 0x9202;
-constexpr std::uint16_t opGetLiveViewImage = 0x9203;
-constexpr std::uint32_t propLiveViewImageSize = 0xD1AC;
+using namespace PtpCodes;
 
 constexpr int startAttempts = 10;
 constexpr double readyLimit = 5;  // seconds per attempt

@@ -4,33 +4,15 @@
 #include <cstdint>
 #include <utility>
 
+#include "app/capture/PtpBytes.h"
+
 namespace {
+
+using namespace PtpBytes;
 
 constexpr qsizetype headerSize = 12;
 // The largest single read; a whole number of packets is asked for each time.
 constexpr qsizetype readChunk = 64 * 1024;
-
-std::uint32_t le32(QByteArrayView bytes, qsizetype at) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-    return value;
-}
-
-std::uint16_t le16(QByteArrayView bytes, qsizetype at) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                      static_cast<std::uint8_t>(bytes[at + 1]) << 8);
-}
-
-void put32(QByteArray& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(static_cast<char>((value >> shift) & 0xFF));
-}
-
-void put16(QByteArray& out, std::uint16_t value) {
-    out.append(static_cast<char>(value & 0xFF));
-    out.append(static_cast<char>(value >> 8));
-}
 
 PtpTransferError failure(const char* text) {
     return {PtpTransferError::Kind::failed, QString::fromLatin1(text)};

@@ -3,31 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-
 #include "app/capture/CaptureClock.h"
+#include "app/capture/PtpBytes.h"
+#include "app/capture/PtpCodes.h"
 #include "app/capture/PtpTransport.h"
 
 namespace {
 
-constexpr std::uint16_t responseOk = 0x2001;
-constexpr std::uint16_t responseBusy = 0x2019;
-
-constexpr std::uint16_t opGetObjectInfo = 0x1008;
-constexpr std::uint16_t opGetObject = 0x1009;
-constexpr std::uint16_t opSetDevicePropValue = 0x1016;
-constexpr std::uint16_t opCaptureInSdram = 0x90C0;
-constexpr std::uint16_t opGetEvent = 0x90C7;
-constexpr std::uint16_t opDeviceReady = 0x90C8;
-constexpr std::uint16_t opStartLiveView = 0x9201;
-constexpr std::uint16_t opChangeAfArea = 0x9205;
-constexpr std::uint16_t opCaptureInMedia = 0x9207;
-
-constexpr std::uint32_t propLiveViewImageSize = 0xD1AC;
-constexpr std::uint32_t propLiveViewMagnification = 0xD1BD;
-
-constexpr std::uint16_t eventObjectAdded = 0x4002;
-constexpr std::uint16_t eventObjectAddedInSdram = 0xC101;
-constexpr std::uint16_t eventCaptureCompleteInSdram = 0xC102;
+using namespace PtpBytes;
+using namespace PtpCodes;
 
 // Timing of the camera operations, in seconds.
 constexpr double readyPoll = 0.05;
@@ -35,32 +19,6 @@ constexpr double liveViewReadyLimit = 5;
 constexpr double capturePoll = 0.1;
 constexpr double captureSettle = 1.5;
 constexpr double captureDeadline = 30;
-
-void put16(QByteArray& out, std::uint16_t value) {
-    out.append(static_cast<char>(value & 0xFF));
-    out.append(static_cast<char>(value >> 8));
-}
-
-void put32(QByteArray& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        out.append(static_cast<char>((value >> shift) & 0xFF));
-}
-
-std::uint8_t byteAt(QByteArrayView bytes, qsizetype at) {
-    return static_cast<std::uint8_t>(bytes[at]);
-}
-
-std::uint16_t le16(QByteArrayView bytes, qsizetype at) {
-    return static_cast<std::uint16_t>(byteAt(bytes, at) | byteAt(bytes, at + 1) << 8);
-}
-
-std::uint32_t le32(QByteArrayView bytes, qsizetype at) {
-    return static_cast<std::uint32_t>(le16(bytes, at)) | static_cast<std::uint32_t>(le16(bytes, at + 2)) << 16;
-}
-
-std::uint16_t be16(QByteArrayView bytes, qsizetype at) {
-    return static_cast<std::uint16_t>(byteAt(bytes, at) << 8 | byteAt(bytes, at + 1));
-}
 
 PTPLink::PTPError error(PTPLink::PTPError::Kind kind, std::uint16_t code = 0) {
     return PTPLink::PTPError{kind, code, {}};

@@ -14,6 +14,14 @@ QString composed(const QString& name) {
 
 namespace FrameIds {
 
+std::vector<std::string> catalogIds(const FrameList& frames) {
+    std::vector<std::string> ids;
+    for (const std::shared_ptr<Frame>& frame : frames)
+        if (const std::optional<QString>& id = frame->catalogID())
+            ids.push_back(id->toStdString());
+    return ids;
+}
+
 std::vector<std::optional<QString>> match(const FrameList& frames, const std::vector<CorvelCore::ImageRecord>& images) {
     QHash<QString, QString> exact;
     QHash<QString, QStringList> byComposed;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
@@ -16,6 +17,9 @@ namespace FrameIds {
 // image of the same composed (NFC) name that no other frame has. No id goes
 // to two frames: a folder may hold two names that differ only in their
 // Unicode form, and they are two files.
+// The catalogue ids of the frames that have one, in frame order.
+std::vector<std::string> catalogIds(const FrameList& frames);
+
 std::vector<std::optional<QString>> match(const FrameList& frames, const std::vector<CorvelCore::ImageRecord>& images);
 
 }  // namespace FrameIds

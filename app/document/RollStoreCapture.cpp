@@ -32,10 +32,6 @@ constexpr Clock::Duration checkpointInterval = std::chrono::seconds(300);
 // How often a copy picks the next name when its name was taken meanwhile.
 constexpr int copyAttempts = 3;
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString withoutExtension(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
@@ -203,7 +199,7 @@ QString RollStore::nextCaptureName(const Roll& roll) const {
         if (const CorvelCore::Catalog* catalog = Library::catalog()) {
             try {
                 for (const CorvelCore::ImageRecord& image : catalog->rollImages(roll.catalogID()->toStdString()))
-                    taken << fromStd(image.fileName);
+                    taken << QString::fromStdString(image.fileName);
             } catch (const std::exception&) {
             }
         }
@@ -317,8 +313,8 @@ void RollStore::addInRoll(const std::shared_ptr<Roll>& target, const QString& fi
                 const QString wanted = fileName.normalized(QString::NormalizationForm_C);
                 for (const CorvelCore::ImageRecord& image :
                      catalog->syncImages(target->catalogID()->toStdString(), files, {})) {
-                    if (fromStd(image.fileName).normalized(QString::NormalizationForm_C) == wanted) {
-                        added->setCatalogID(fromStd(image.id));
+                    if (QString::fromStdString(image.fileName).normalized(QString::NormalizationForm_C) == wanted) {
+                        added->setCatalogID(QString::fromStdString(image.id));
                         fingerprintInBackground();
                         break;
                     }

@@ -12,6 +12,7 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/document/SearchFound.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderIndexAccess.h"
 #include "app/services/Jobs.h"
@@ -22,18 +23,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::chrono::milliseconds typingWait{200};
 constexpr std::chrono::milliseconds progressPoll{400};
 constexpr std::chrono::seconds backgroundStart{20};
 constexpr std::chrono::seconds backgroundPoll{2};
 // Folders a first indexing looks at between two partial displays.
 constexpr std::uint64_t partialStep = 300;
 constexpr std::uint32_t folderLimit = 5000;
-
-struct Found {
-    std::vector<CorvelCore::FoundImage> images;
-    std::vector<std::optional<CorvelCore::ConversionSettings>> settings;
-};
 
 }  // namespace
 
@@ -88,7 +83,7 @@ void RollStore::runFolderSearch(const QString& query, const QString& folder) {
     run->query = query;
     run->root = root;
     run->task = task;
-    services_.clock.schedule(typingWait, [store = QPointer<RollStore>(this), run, index] {
+    services_.clock.schedule(searchTypingWait, [store = QPointer<RollStore>(this), run, index] {
         if (!store || run->task->cancelled())
             return;
         store->services_.jobs.run(
@@ -162,7 +157,7 @@ void RollStore::showFolderResults(const QString& query, const QString& root, con
     services_.jobs.run(
         Lane::viewer, this,
         [catalog, index, root, query, cores] {
-            Found found;
+            SearchFound found;
             try {
                 found.images =
                     catalog->findInFolder(index->index(), root.toStdString(), query.toStdString(), folderLimit);
@@ -172,7 +167,7 @@ void RollStore::showFolderResults(const QString& query, const QString& root, con
             found.settings = withSettings(found.images, cores);
             return found;
         },
-        [this, query, root, task, number, then = std::move(then)](std::expected<Found, QString> found) {
+        [this, query, root, task, number, then = std::move(then)](std::expected<SearchFound, QString> found) {
             if (task->cancelled())
                 return;
             const bool current = searchedFolder_ && FolderPaths::cleaned(*searchedFolder_) == root &&

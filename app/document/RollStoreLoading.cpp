@@ -30,11 +30,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fromStd(const std::string& text) {
+QString storedText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-std::optional<QString> fromStd(const std::optional<std::string>& text) {
+std::optional<QString> storedText(const std::optional<std::string>& text) {
     if (!text)
         return std::nullopt;
     return QString::fromStdString(*text);
@@ -54,9 +54,9 @@ QHash<QString, QStringList> tagsByImage(const CorvelCore::Catalog& catalog, cons
     QHash<QString, QStringList> tags;
     try {
         for (const CorvelCore::ImageTags& entry : catalog.rollTags(rollID)) {
-            QStringList& names = tags[fromStd(entry.imageId)];
+            QStringList& names = tags[storedText(entry.imageId)];
             for (const std::string& name : entry.tags)
-                names << fromStd(name);
+                names << storedText(name);
         }
     } catch (const std::exception&) {
         return {};
@@ -82,8 +82,8 @@ StoredSettings readStored(const std::optional<std::string>& json) {
 // The frame's organising fields from its record.
 void takeRecordedState(Frame& frame, const CorvelCore::ImageRecord& record, const QStringList& tags) {
     frame.setRating(record.rating);
-    frame.setLabel(record.label ? colorLabelNamed(fromStd(*record.label)) : std::nullopt);
-    frame.setNotes(record.notes ? fromStd(*record.notes) : QString());
+    frame.setLabel(record.label ? colorLabelNamed(storedText(*record.label)) : std::nullopt);
+    frame.setNotes(record.notes ? storedText(*record.notes) : QString());
     frame.setUserEdited(record.edited);
     frame.setTags(tags);
 }
@@ -97,7 +97,7 @@ std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore
     auto frame = std::make_shared<Frame>(
         file, number, confirmed ? std::move(*stored.settings) : Frame::defaultSettings(), confirmed);
     frame->setUnreadSettingsJson(std::move(stored.unread));
-    const QString id = fromStd(record->id);
+    const QString id = storedText(record->id);
     frame->setCatalogID(id);
     takeRecordedState(*frame, *record, tags.value(id));
     return frame;
@@ -117,15 +117,15 @@ std::shared_ptr<Roll> RollStore::loadRoll(const QString& folder, const std::opti
     QElapsedTimer since;
     since.start();
     const QString path = FolderPaths::cleaned(folder);
-    FrameList frames = loadFrames(path, record ? std::optional(fromStd(record->id)) : std::nullopt);
+    FrameList frames = loadFrames(path, record ? std::optional(storedText(record->id)) : std::nullopt);
     auto roll = std::make_shared<Roll>(path);
     roll->setFrames(std::move(frames));
     if (record) {
-        roll->setCatalogID(fromStd(record->id));
-        roll->setCustomTitle(fromStd(record->title));
-        roll->setCustomStock(fromStd(record->stock));
+        roll->setCatalogID(storedText(record->id));
+        roll->setCustomTitle(storedText(record->title));
+        roll->setCustomStock(storedText(record->stock));
     }
-    roll->setDetails(record ? RollDetails::fromJson(fromStd(record->detailsJson)).value_or(RollDetails{}) : RollDetails{});
+    roll->setDetails(record ? RollDetails::fromJson(storedText(record->detailsJson)).value_or(RollDetails{}) : RollDetails{});
     if (record)
         roll->setCatalogFilmType(record->filmType);
     roll->setDate(RollDate::of(path, roll->details()));
@@ -141,11 +141,11 @@ std::shared_ptr<Roll> RollStore::rollShell(const QString& folder, const CorvelCo
                                            const QSet<QString>& mixed) {
     const QString path = FolderPaths::cleaned(folder);
     auto roll = std::make_shared<Roll>(path);
-    const QString id = fromStd(record.id);
+    const QString id = storedText(record.id);
     roll->setCatalogID(id);
-    roll->setCustomTitle(fromStd(record.title));
-    roll->setCustomStock(fromStd(record.stock));
-    roll->setDetails(RollDetails::fromJson(fromStd(record.detailsJson)).value_or(RollDetails{}));
+    roll->setCustomTitle(storedText(record.title));
+    roll->setCustomStock(storedText(record.stock));
+    roll->setDetails(RollDetails::fromJson(storedText(record.detailsJson)).value_or(RollDetails{}));
     roll->setCatalogFilmType(record.filmType);
     roll->setCatalogMixed(mixed.contains(id));
     roll->setDate(RollDate::of(path, roll->details()));
@@ -205,7 +205,7 @@ FrameList RollStore::loadFrames(const QString& folder, const std::optional<QStri
         const std::string id = rollID->toStdString();
         try {
             for (CorvelCore::ImageRecord& record : catalog->syncImages(id, files, imported)) {
-                QString name = fromStd(record.fileName);
+                QString name = storedText(record.fileName);
                 records.insert_or_assign(std::move(name), std::move(record));
             }
             Library::requestFingerprints();
@@ -254,17 +254,17 @@ void RollStore::recoverRenames(const QString& folder) {
 
 std::shared_ptr<Frame> RollStore::frameFor(const CorvelCore::FoundImage& found, int number,
                                            std::optional<CorvelCore::ConversionSettings> settings) {
-    const QString file = FolderPaths::join(fromStd(found.folderPath), fromStd(found.fileName));
+    const QString file = FolderPaths::join(storedText(found.folderPath), storedText(found.fileName));
     const bool confirmed = settings.has_value();
     auto frame = std::make_shared<Frame>(file, number, confirmed ? std::move(*settings) : Frame::defaultSettings(),
                                          confirmed);
     if (!confirmed)
         frame->setUnreadSettingsJson(found.settingsJson);
     frame->setRating(found.rating);
-    frame->setLabel(found.label ? colorLabelNamed(fromStd(*found.label)) : std::nullopt);
+    frame->setLabel(found.label ? colorLabelNamed(storedText(*found.label)) : std::nullopt);
     if (!found.imageId.empty())
-        frame->setCatalogID(fromStd(found.imageId));
-    frame->setNotes(found.notes ? fromStd(*found.notes) : QString());
+        frame->setCatalogID(storedText(found.imageId));
+    frame->setNotes(found.notes ? storedText(*found.notes) : QString());
     frame->setUserEdited(found.edited);
     return frame;
 }
@@ -279,7 +279,7 @@ void RollStore::refreshFromCatalog(Roll& roll) {
     std::unordered_map<QString, CorvelCore::ImageRecord> records;
     try {
         for (CorvelCore::ImageRecord& record : catalog->rollImages(rollID)) {
-            QString id = fromStd(record.id);
+            QString id = storedText(record.id);
             records.insert_or_assign(std::move(id), std::move(record));
         }
     } catch (const std::exception&) {

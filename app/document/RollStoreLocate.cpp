@@ -27,7 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString composed(const QString& name) {
+QString composedName(const QString& name) {
     return name.normalized(QString::NormalizationForm_C);
 }
 
@@ -69,10 +69,10 @@ void RollStore::locate(const std::shared_ptr<Roll>& roll) {
         }
         QSet<QString> listed;
         for (const QString& entry : FolderPaths::entryNames(folder))
-            listed.insert(composed(entry));
+            listed.insert(composedName(entry));
         int found = 0;
         for (const QString& file : std::as_const(expected))
-            if (listed.contains(composed(file)))
+            if (listed.contains(composedName(file)))
                 ++found;
 
         if (!expected.isEmpty() && found == 0) {

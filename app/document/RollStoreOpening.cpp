@@ -24,10 +24,6 @@ namespace {
 // How far below a chosen folder the walk looks for roll folders.
 constexpr int walkDepth = 8;
 
-QString fromStd(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 std::optional<CorvelCore::Bytes> bookmarkOf(const QString& folder) {
     const std::optional<FolderBookmark> bookmark = FolderBookmark::of(folder);
     if (!bookmark)
@@ -130,14 +126,14 @@ void RollStore::browse(const QString& folder) {
 
 bool RollStore::open(const SearchHit& hit) {
     const CorvelCore::FoundImage& found = hit.found();
-    const QString fileName = fromStd(found.fileName);
+    const QString fileName = QString::fromStdString(found.fileName);
     if (!found.imageId.empty()) {
-        const QString rollID = fromStd(found.rollId);
+        const QString rollID = QString::fromStdString(found.rollId);
         const auto known = std::ranges::find_if(
             rolls_, [&](const std::shared_ptr<Roll>& roll) { return roll->catalogID() == rollID; });
         if (known == rolls_.end() || (*known)->offline()) {
             const std::optional<QString>& title = hit.rollTitle();
-            const QString name = title && !title->isEmpty() ? *title : FolderPaths::lastComponent(fromStd(found.folderPath));
+            const QString name = title && !title->isEmpty() ? *title : FolderPaths::lastComponent(QString::fromStdString(found.folderPath));
             announce(u"\u201C"_s + name +
                      u"\u201D isn\u2019t available. Connect the drive it\u2019s on, or use Locate\u2026 on the roll in Film Rolls."_s);
             return false;
@@ -152,7 +148,7 @@ bool RollStore::open(const SearchHit& hit) {
     }
 
     // A file found on disk: shown in its folder, browsed or known.
-    const QString file = FolderPaths::join(FolderPaths::cleaned(fromStd(found.folderPath)), fileName);
+    const QString file = FolderPaths::join(FolderPaths::cleaned(QString::fromStdString(found.folderPath)), fileName);
     const QString folder = QFileInfo(file).path();
     browse(folder);
     if (!roll_)

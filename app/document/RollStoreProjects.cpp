@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "app/document/FolderPaths.h"
+#include "app/document/FrameIds.h"
 #include "app/document/RollStore.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
@@ -22,14 +23,6 @@ QString quoted(const std::string& name) {
 
 QString photos(std::size_t count) {
     return QString::number(count) + (count == 1 ? u" photo"_s : u" photos"_s);
-}
-
-std::vector<std::string> idsOf(const FrameList& frames) {
-    std::vector<std::string> ids;
-    for (const std::shared_ptr<Frame>& frame : frames)
-        if (const std::optional<QString>& id = frame->catalogID())
-            ids.push_back(id->toStdString());
-    return ids;
 }
 
 }  // namespace
@@ -61,7 +54,7 @@ std::optional<CorvelCore::ProjectRecord> RollStore::createProject(const QString&
 
 void RollStore::addToProject(const CorvelCore::ProjectRecord& project, const FrameList& frames) {
     adoptBeforeOrganising(frames);
-    const std::vector<std::string> ids = idsOf(frames);
+    const std::vector<std::string> ids = FrameIds::catalogIds(frames);
     if (ids.empty())
         return;
     const bool added = Library::write(u"add to "_s + quoted(project.name), [&](const CorvelCore::Catalog& catalog) {
@@ -77,7 +70,7 @@ void RollStore::removeFromProject(const FrameList& frames) {
     if (!roll_ || !roll_->projectID())
         return;
     const std::string projectID = roll_->projectID()->toStdString();
-    const std::vector<std::string> ids = idsOf(frames);
+    const std::vector<std::string> ids = FrameIds::catalogIds(frames);
     // Whatever the outcome, the roll shows what the catalogue holds.
     Library::write(u"take the photos out of the project"_s,
                    [&](const CorvelCore::Catalog& catalog) { catalog.removeFromProject(projectID, ids); });

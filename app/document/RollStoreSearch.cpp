@@ -10,6 +10,7 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/document/SearchFound.h"
 #include "app/services/Clock.h"
 #include "app/services/FolderIndexAccess.h"
 #include "app/services/Jobs.h"
@@ -21,15 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The wait after the last keystroke before the catalogue is asked.
-constexpr std::chrono::milliseconds typingWait{200};
 // The most hits a search shows.
 constexpr std::uint32_t searchLimit = 5000;
-
-struct Found {
-    std::vector<CorvelCore::FoundImage> images;
-    std::vector<std::optional<CorvelCore::ConversionSettings>> settings;
-};
 
 }  // namespace
 
@@ -104,7 +98,7 @@ void RollStore::runSearch() {
     setSearchedFolder(std::nullopt);
     const TaskHandle task = newTask();
     setSearchTask(task);
-    services_.clock.schedule(typingWait, [store = QPointer<RollStore>(this), task, query] {
+    services_.clock.schedule(searchTypingWait, [store = QPointer<RollStore>(this), task, query] {
         if (!store || task->cancelled())
             return;
         store->searchLibrary(task, query);
@@ -126,7 +120,7 @@ void RollStore::searchLibrary(const TaskHandle& task, const QString& query) {
     services_.jobs.run(
         Lane::viewer, this,
         [read = searchRead(query, tag), cores] {
-            Found found;
+            SearchFound found;
             try {
                 found.images = read();
             } catch (const std::exception&) {
@@ -136,7 +130,7 @@ void RollStore::searchLibrary(const TaskHandle& task, const QString& query) {
             found.settings = withSettings(found.images, cores);
             return found;
         },
-        [this, task](std::expected<Found, QString> found) {
+        [this, task](std::expected<SearchFound, QString> found) {
             if (task->cancelled())
                 return;
             setSearchResults(found ? hits(found->images, found->settings) : HitList{});

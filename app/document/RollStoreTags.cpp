@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/document/RollStore.h"
+#include "app/document/FrameIds.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
@@ -35,14 +36,6 @@ std::vector<std::string> stdNames(const QStringList& list) {
     for (const QString& name : list)
         out.push_back(name.toStdString());
     return out;
-}
-
-std::vector<std::string> idsOf(const FrameList& frames) {
-    std::vector<std::string> ids;
-    for (const std::shared_ptr<Frame>& frame : frames)
-        if (const std::optional<QString>& id = frame->catalogID())
-            ids.push_back(id->toStdString());
-    return ids;
 }
 
 // Spaces and tabs only: a line break in a name stays.
@@ -88,7 +81,7 @@ void RollStore::addTag(const QString& name) {
 
 void RollStore::writeTags(const QStringList& names) {
     // Adoption may have given the targets their ids.
-    const std::vector<std::string> ids = idsOf(tagTargets());
+    const std::vector<std::string> ids = FrameIds::catalogIds(tagTargets());
     if (names.isEmpty() || ids.empty())
         return;
     const QString what =
@@ -99,7 +92,7 @@ void RollStore::writeTags(const QStringList& names) {
 }
 
 void RollStore::removeTag(const QString& name) {
-    const std::vector<std::string> ids = idsOf(tagTargets());
+    const std::vector<std::string> ids = FrameIds::catalogIds(tagTargets());
     if (ids.empty())
         return;
     const std::vector<std::string> tags{name.toStdString()};
@@ -148,7 +141,7 @@ void RollStore::refreshTags() {
     } else if (roll_->isBrowsing()) {
         return;
     } else {
-        tags = tagsOfImages(idsOf(frames));
+        tags = tagsOfImages(FrameIds::catalogIds(frames));
     }
 
     for (const std::shared_ptr<Frame>& frame : frames) {

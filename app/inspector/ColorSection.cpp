@@ -12,23 +12,13 @@
 #include "app/inspector/SettingRow.h"
 #include "app/shell/Labels.h"
 #include "app/shell/IconButton.h"
+#include "app/shell/SystemColors.h"
 #include "app/shell/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::BalanceMode;
 using CorvelCore::ConversionSettings;
 using CorvelCore::FilmType;
-
-namespace {
-
-// The platform's named colours the balance tracks run between.
-const QColor systemCyan{50, 173, 230};
-const QColor systemRed{255, 59, 48};
-const QColor systemGreen{52, 199, 89};
-const QColor systemYellow{255, 204, 0};
-const QColor systemBlue{0, 122, 255};
-
-}  // namespace
 
 ColorSection::ColorSection(RollStore& store, std::shared_ptr<Frame> frame, bool expanded, QWidget* parent)
     : PanelSection(u"Color"_s, expanded, nullptr, new QWidget, parent), store_(store), frame_(std::move(frame)) {
@@ -77,10 +67,10 @@ ColorSection::ColorSection(RollStore& store, std::shared_ptr<Frame> frame, bool 
         std::optional<QList<QColor>> gradient;
     };
     const BalanceRow table[] = {
-        {u"Cyan – Red"_s, &ConversionSettings::cyanRed, QList<QColor>{systemCyan, systemRed}},
+        {u"Cyan – Red"_s, &ConversionSettings::cyanRed, QList<QColor>{SystemColors::cyan, SystemColors::red}},
         {u"Magenta – Green"_s, &ConversionSettings::magentaGreen,
-         QList<QColor>{QColor::fromRgbF(0.9f, 0.3f, 0.9f), systemGreen}},
-        {u"Yellow – Blue"_s, &ConversionSettings::yellowBlue, QList<QColor>{systemYellow, systemBlue}},
+         QList<QColor>{QColor::fromRgbF(0.9f, 0.3f, 0.9f), SystemColors::green}},
+        {u"Yellow – Blue"_s, &ConversionSettings::yellowBlue, QList<QColor>{SystemColors::yellow, SystemColors::blue}},
         {u"Saturation"_s, &ConversionSettings::saturation, std::nullopt},
     };
     const char* names[] = {"cyanRed", "magentaGreen", "yellowBlue", "saturation"};

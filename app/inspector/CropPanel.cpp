@@ -91,16 +91,6 @@ QLabel* caption(const QString& text, int size, const QColor& colour, QWidget* pa
     return label;
 }
 
-QPushButton* textButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setFont(Theme::font(11));
-    button->setCursor(Qt::ArrowCursor);
-    button->setStyleSheet(u"QPushButton{border:none;padding:0;}"_s);
-    setTextColour(button, Theme::accent());
-    return button;
-}
-
 }  // namespace
 
 const QList<CropAspect>& CropPanel::aspects() {

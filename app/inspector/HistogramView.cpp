@@ -9,17 +9,12 @@
 #include <functional>
 #include <numeric>
 
+#include "app/shell/SystemColors.h"
 #include "app/shell/Theme.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The platform's red, green and blue, as the rest of the interface tints
-// with them.
-const QColor systemRed{255, 59, 48};
-const QColor systemGreen{52, 199, 89};
-const QColor systemBlue{0, 122, 255};
 
 // The three channel shapes over a dark rounded ground.
 class Graph : public QWidget {
@@ -46,7 +41,7 @@ class Graph : public QWidget {
         // as grey to white.
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.setPen(Qt::NoPen);
-        const QColor colours[] = {systemRed, systemGreen, systemBlue};
+        const QColor colours[] = {SystemColors::red, SystemColors::green, SystemColors::blue};
         for (int channel = 0; channel < 3; ++channel) {
             QPainterPath shape;
             shape.moveTo(0, h);
@@ -87,7 +82,7 @@ class ClipMark : public QWidget {
         p.setRenderHint(QPainter::Antialiasing);
         QColor colour;
         if (lit_) {
-            colour = shadows_ ? systemBlue : QColor(Qt::white);
+            colour = shadows_ ? SystemColors::blue : QColor(Qt::white);
         } else {
             colour = Theme::secondary();
             colour.setAlphaF(colour.alphaF() * 0.4f);

@@ -38,7 +38,7 @@ QWidget* item(const QString& label, const QString& value, bool oneLine, Qt::Text
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(rowLabel(label, row), 0, Qt::AlignBaseline);
+    line->addWidget(InfoRows::rowLabel(label, row), 0, Qt::AlignBaseline);
     QLabel* shown = nullptr;
     if (oneLine) {
         shown = new ElidedLabel(value, elide, row);

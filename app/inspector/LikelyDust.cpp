@@ -13,6 +13,7 @@
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/NoteText.h"
 #include "app/shell/KeyTable.h"
+#include "app/shell/Labels.h"
 #include "app/shell/PillButton.h"
 #include "app/shell/Theme.h"
 
@@ -35,19 +36,6 @@ class MarkRing : public QWidget {
         p.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
     }
 };
-
-QPushButton* textButton(const QString& title, QWidget* parent) {
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setFont(Theme::font(11));
-    button->setCursor(Qt::ArrowCursor);
-    button->setStyleSheet(u"QPushButton{border:none;padding:0;}"_s);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Theme::accent());
-    button->setPalette(palette);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return button;
-}
 
 const QString looking = u"Looking…"_s;
 
@@ -125,6 +113,7 @@ LikelyDust::LikelyDust(RollStore& store, QWidget* parent) : QWidget(parent), sto
     markedAtNote_->setObjectName(u"markedAtNote"_s);
     markedAt->addWidget(markedAtNote_, 1, Qt::AlignTop);
     findAgain_ = textButton(u"Find Again"_s, markedAtRow_);
+    findAgain_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     findAgain_->setObjectName(u"findAgain"_s);
     findAgain_->setToolTip(
         u"Marks likely dust again at the new Sensitivity, in place of these marks. Spots already healed stay."_s);
@@ -134,6 +123,7 @@ LikelyDust::LikelyDust(RollStore& store, QWidget* parent) : QWidget(parent), sto
 
     auto* buttons = new QHBoxLayout;
     clear_ = textButton(u"Clear Marks"_s, marks_);
+    clear_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     clear_->setObjectName(u"clearMarks"_s);
     clear_->setToolTip(u"Removes the marks; nothing is healed."_s);
     connect(clear_, &QAbstractButton::clicked, this, [this] { store_.clearMarks(); });

@@ -25,7 +25,7 @@ using CorvelCore::Preset;
 
 namespace {
 
-constexpr int symbolSize = 10;
+constexpr int presetSymbolSize = 10;
 constexpr int rowGap = 8;
 constexpr int padX = 6;
 constexpr int padY = 5;
@@ -49,12 +49,12 @@ PresetRow::PresetRow(const Preset& preset, QWidget* parent) : QAbstractButton(pa
 
 QSize PresetRow::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {padX * 2 + symbolSize + rowGap + metrics.horizontalAdvance(text()), padY * 2 + metrics.height()};
+    return {padX * 2 + presetSymbolSize + rowGap + metrics.horizontalAdvance(text()), padY * 2 + metrics.height()};
 }
 
 QSize PresetRow::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return {padX * 2 + symbolSize + rowGap, padY * 2 + metrics.height()};
+    return {padX * 2 + presetSymbolSize + rowGap, padY * 2 + metrics.height()};
 }
 
 void PresetRow::enterEvent(QEnterEvent* event) {
@@ -84,10 +84,10 @@ void PresetRow::paintEvent(QPaintEvent*) {
         shape.addRoundedRect(QRectF(rect()), 5, 5);
         painter.fillPath(shape, fill);
     }
-    const QRectF mark(padX, (height() - symbolSize) / 2.0, symbolSize, symbolSize);
+    const QRectF mark(padX, (height() - presetSymbolSize) / 2.0, presetSymbolSize, presetSymbolSize);
     painter.drawPixmap(mark.toRect(),
-                       Symbols::pixmap(u"slider.horizontal.3", symbolSize, Theme::secondary(), devicePixelRatioF()));
-    const int textLeft = padX + symbolSize + rowGap;
+                       Symbols::pixmap(u"slider.horizontal.3", presetSymbolSize, Theme::secondary(), devicePixelRatioF()));
+    const int textLeft = padX + presetSymbolSize + rowGap;
     const QRect textBox(textLeft, 0, width() - textLeft - padX, height());
     painter.setPen(Theme::text());
     painter.setFont(font());

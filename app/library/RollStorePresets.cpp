@@ -8,6 +8,7 @@
 
 #include "app/document/RollStore.h"
 #include "app/library/LookLibrary.h"
+#include "app/library/PresetNames.h"
 #include "app/library/TextFiles.h"
 #include "app/services/Dialogs.h"
 #include "app/services/Library.h"
@@ -20,14 +21,6 @@ using CorvelCore::ConversionSettings;
 using CorvelCore::Preset;
 
 namespace {
-
-// Spaces and tabs at either end, the only white space a name test ignores.
-bool blank(const QString& name) {
-    for (const QChar c : name)
-        if (c != u' ' && c != u'\t')
-            return false;
-    return true;
-}
 
 QString quoted(const std::string& name) { return u"“"_s + QString::fromStdString(name) + u"”"_s; }
 
@@ -50,7 +43,7 @@ const QStringList& RollStore::presetExtensions() {
 
 void RollStore::savePreset(const QString& name, const GroupList& groups) {
     const std::shared_ptr<Frame> current = frame();
-    if (!current || blank(name) || groups.empty())
+    if (!current || blankPresetName(name) || groups.empty())
         return;
     storePreset(CorvelCore::makePreset(newID(), name.toStdString(), current->settings(), groups));
 }
@@ -76,7 +69,7 @@ void RollStore::storePreset(const Preset& preset) {
 }
 
 void RollStore::renamePreset(const Preset& preset, const QString& name) {
-    if (blank(name))
+    if (blankPresetName(name))
         return;
     storePreset(CorvelCore::renamedPreset(preset, name.toStdString()));
 }

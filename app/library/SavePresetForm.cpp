@@ -9,23 +9,12 @@
 
 #include "app/inspector/NoteText.h"
 #include "app/library/PresetGroupChecklist.h"
+#include "app/library/PresetNames.h"
 #include "app/shell/Labels.h"
 #include "app/shell/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Spaces and tabs at either end do not make a name.
-bool blank(const QString& name) {
-    for (const QChar c : name)
-        if (c != u' ' && c != u'\t')
-            return false;
-    return true;
-}
-
-}  // namespace
 
 SavePresetForm::SavePresetForm(QWidget* parent) : QFrame(parent) {
     setObjectName(u"savePresetForm"_s);
@@ -83,7 +72,7 @@ SavePresetForm::SavePresetForm(QWidget* parent) : QFrame(parent) {
     refresh();
 }
 
-bool SavePresetForm::canSave() const { return !blank(name_->text()) && !checklist_->chosen().empty(); }
+bool SavePresetForm::canSave() const { return !blankPresetName(name_->text()) && !checklist_->chosen().empty(); }
 
 void SavePresetForm::refresh() { save_->setEnabled(canSave()); }
 

@@ -15,15 +15,6 @@ using CorvelCore::ConversionSettings;
 using CorvelCore::Grain;
 using CorvelCore::Vignette;
 
-namespace {
-
-SliderRow::Spec spec(const QString& label, float lower, float defaultValue) {
-    return {.label = label, .lower = lower, .upper = 100, .step = 1,
-            .format = lower < 0 ? u"%+.0f"_s : u"%.0f"_s, .gradient = std::nullopt, .defaultValue = defaultValue};
-}
-
-}  // namespace
-
 QLabel* EffectsPanel::heading(const QString& title, QWidget* parent) {
     auto* label = new QLabel(title, parent);
     label->setTextFormat(Qt::PlainText);
@@ -52,19 +43,19 @@ EffectsPanel::EffectsPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidg
     vignetteHeading->setObjectName(u"vignetteHeading"_s);
     column->addWidget(vignetteHeading);
     rows_[0] = new SettingRow(
-        spec(u"Amount"_s, -100, 0), vignette(&Vignette::amount),
+        SliderRow::wholeUpTo100(u"Amount"_s, -100, 0), vignette(&Vignette::amount),
         u"Darkens (\u2212) or lightens (+) the edges of the finished picture, following the crop. To fix your "
         "scanning lens's falloff, use Lens Corrections \u203A Vignetting instead."_s,
         this);
-    rows_[1] = new SettingRow(spec(u"Midpoint"_s, 0, 50), vignette(&Vignette::midpoint),
+    rows_[1] = new SettingRow(SliderRow::wholeUpTo100(u"Midpoint"_s, 0, 50), vignette(&Vignette::midpoint),
                               u"How far in from the edges the vignette reaches: higher keeps it to the corners."_s,
                               this);
-    rows_[2] = new SettingRow(spec(u"Roundness"_s, -100, 0), vignette(&Vignette::roundness),
+    rows_[2] = new SettingRow(SliderRow::wholeUpTo100(u"Roundness"_s, -100, 0), vignette(&Vignette::roundness),
                               u"\u2212 follows the frame's corners, + makes the vignette a circle."_s, this);
-    rows_[3] = new SettingRow(spec(u"Feather"_s, 0, 50), vignette(&Vignette::feather),
+    rows_[3] = new SettingRow(SliderRow::wholeUpTo100(u"Feather"_s, 0, 50), vignette(&Vignette::feather),
                               u"How soft the vignette's edge is; low gives a hard edge."_s, this);
     rows_[4] = new SettingRow(
-        spec(u"Highlights"_s, 0, 0), vignette(&Vignette::highlights),
+        SliderRow::wholeUpTo100(u"Highlights"_s, 0, 0), vignette(&Vignette::highlights),
         u"While the vignette darkens, keeps bright areas such as lights and sky bright. Works only with a negative "
         "Amount."_s,
         this);
@@ -76,13 +67,13 @@ EffectsPanel::EffectsPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidg
     grainHeading->setContentsMargins(0, 4, 0, 0);
     column->addWidget(grainHeading);
     rows_[5] = new SettingRow(
-        spec(u"Amount"_s, 0, 0), grain(&Grain::amount),
+        SliderRow::wholeUpTo100(u"Amount"_s, 0, 0), grain(&Grain::amount),
         u"Adds film grain over the finished picture; 0 is off. Judge it at 100%: smaller views and exports show it "
         "finer."_s,
         this);
-    rows_[6] = new SettingRow(spec(u"Size"_s, 0, 25), grain(&Grain::size),
+    rows_[6] = new SettingRow(SliderRow::wholeUpTo100(u"Size"_s, 0, 25), grain(&Grain::size),
                               u"Grain size, from under 1 to about 4 pixels of the full-resolution photo."_s, this);
-    rows_[7] = new SettingRow(spec(u"Roughness"_s, 0, 50), grain(&Grain::roughness),
+    rows_[7] = new SettingRow(SliderRow::wholeUpTo100(u"Roughness"_s, 0, 50), grain(&Grain::roughness),
                               u"Smooth and even grain at 0, rough and clumpy at 100."_s, this);
     for (std::size_t i = 5; i < 8; ++i)
         column->addWidget(rows_[i]);

@@ -25,11 +25,6 @@ namespace {
 
 const QString refusedTitle = u"Couldn't use that shot"_s;
 
-SliderRow::Spec spec(const QString& label, float lower, float defaultValue) {
-    return {.label = label, .lower = lower, .upper = 100, .step = 1,
-            .format = lower < 0 ? u"%+.0f"_s : u"%.0f"_s, .gradient = std::nullopt, .defaultValue = defaultValue};
-}
-
 void colour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -90,16 +85,16 @@ LensPanel::LensPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* pa
         return Panels::settingBinding(store_, frame_, Panels::then(&ConversionSettings::lens, field));
     };
     rows_[0] = new SettingRow(
-        spec(u"Vignetting"_s, -100, 0), lens(&LensCorrection::vignetting),
+        SliderRow::wholeUpTo100(u"Vignetting"_s, -100, 0), lens(&LensCorrection::vignetting),
         u"Lightens the scan toward its corners (+) to cancel falloff from the lens or light; \u2212 undoes too much. "
         "It works before the conversion, so the film border is measured evenly too."_s,
         this);
     rows_[1] = new SettingRow(
-        spec(u"Midpoint"_s, 0, 50), lens(&LensCorrection::vignettingMidpoint),
+        SliderRow::wholeUpTo100(u"Midpoint"_s, 0, 50), lens(&LensCorrection::vignettingMidpoint),
         u"How far in from the corners the vignetting correction reaches: low is broad, high only the corners."_s,
         this);
     rows_[2] = new SettingRow(
-        spec(u"Distortion"_s, -100, 0), lens(&LensCorrection::distortion),
+        SliderRow::wholeUpTo100(u"Distortion"_s, -100, 0), lens(&LensCorrection::distortion),
         u"+ straightens barrel distortion (straight lines bowing out), \u2212 pincushion (bowing in). A macro lens "
         "rarely needs it."_s,
         this);
@@ -114,12 +109,12 @@ LensPanel::LensPanel(RollStore& store, std::shared_ptr<Frame> frame, QWidget* pa
     column->addWidget(subheading);
 
     rows_[3] = new SettingRow(
-        spec(u"Red / Cyan"_s, -100, 0), lens(&LensCorrection::redCyan),
+        SliderRow::wholeUpTo100(u"Red / Cyan"_s, -100, 0), lens(&LensCorrection::redCyan),
         u"Grows or shrinks the red image against green to line up red and cyan fringes near the frame's edges. "
         "Judge it at 100%."_s,
         this);
     rows_[4] = new SettingRow(
-        spec(u"Blue / Yellow"_s, -100, 0), lens(&LensCorrection::blueYellow),
+        SliderRow::wholeUpTo100(u"Blue / Yellow"_s, -100, 0), lens(&LensCorrection::blueYellow),
         u"Grows or shrinks the blue image against green to line up blue and yellow fringes near the frame's edges. "
         "Judge it at 100%."_s,
         this);

@@ -91,10 +91,6 @@ QFormLayout* form(QWidget* pane) {
     return layout;
 }
 
-QLabel* rowLabel(const QString& text, QWidget* parent) {
-    return textLabel(text, 13, Theme::text(), parent);
-}
-
 // A path, shortened in its middle, and its "Change…" button.
 QWidget* pathRow(ElidedLabel*& path, const QString& name, const QString& help, QWidget* parent,
                  std::function<void()> change) {

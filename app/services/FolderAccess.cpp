@@ -11,6 +11,7 @@
 
 #include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
+#include "app/services/MainThread.h"
 #include "app/services/Preferences.h"
 
 using namespace Qt::StringLiterals;
@@ -27,10 +28,6 @@ QString absoluteClean(const QString& folder) {
 
 QString bookmarkKey(QStringView name) {
     return u"bookmark."_s + name.toString();
-}
-
-void assertMainThread() {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
 }
 
 // Folder whose access was started, keyed by its cleaned path, valued as the

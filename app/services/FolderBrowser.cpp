@@ -25,6 +25,7 @@
 #include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
 #include "app/services/FolderAccess.h"
+#include "app/services/MainThread.h"
 #include "app/services/Preferences.h"
 #include "app/services/ScanExtensions.h"
 
@@ -37,10 +38,6 @@ const QString picturesRemovedKey = u"folders.picturesRemoved"_s;
 const QString screenshotArgument = u"--screenshot"_s;
 // Listings the user is waiting for go ahead of other queued background work.
 constexpr int listingPriority = 1;
-
-void assertMainThread() {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 // A folder as one spelling: absolute, without "." and ".." components,
 // doubled or trailing separators.

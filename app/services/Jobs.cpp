@@ -22,9 +22,9 @@ class Delivery final : public QEvent {
     std::move_only_function<void()> body;
 };
 
-class Task final : public QRunnable {
+class LaneWork final : public QRunnable {
   public:
-    explicit Task(std::move_only_function<void()> body) : body_(std::move(body)) { setAutoDelete(true); }
+    explicit LaneWork(std::move_only_function<void()> body) : body_(std::move(body)) { setAutoDelete(true); }
     void run() override { body_(); }
 
   private:
@@ -111,7 +111,7 @@ void Jobs::reserve(Lane lane, int workers) {
 void Jobs::start(Lane lane, std::move_only_function<void()> work) {
     Q_ASSERT(QThread::currentThread() == thread());
     pending_.fetch_add(1);
-    pools_[index(lane)]->start(new Task(std::move(work)));
+    pools_[index(lane)]->start(new LaneWork(std::move(work)));
 }
 
 void Jobs::deliver(std::move_only_function<void()> delivery) {

@@ -15,6 +15,7 @@
 #include "app/services/Dev.h"
 #include "app/services/EarlierCatalog.h"
 #include "app/services/ErrorText.h"
+#include "app/services/MainThread.h"
 #include "app/services/Timing.h"
 #include "app/services/Trouble.h"
 #include "app/services/UserHome.h"
@@ -31,11 +32,6 @@ namespace {
 const QString catalogName = u"Corvel Pro.catalog"_s;
 // Sentences kept for a `failed` hook not installed yet; more are only logged.
 constexpr std::size_t keptLimit = 32;
-
-void assertMainThread() {
-    Q_ASSERT(QCoreApplication::instance() == nullptr ||
-             QThread::currentThread() == QCoreApplication::instance()->thread());
-}
 
 struct Opened {
     std::shared_ptr<const CorvelCore::Catalog> catalog;

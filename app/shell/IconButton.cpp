@@ -30,7 +30,7 @@ bool trimmable(QChar c) {
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-constexpr int symbolSize = 14;
+constexpr int iconSymbolSize = 14;
 
 }  // namespace
 
@@ -85,6 +85,6 @@ void IconButton::paintEvent(QPaintEvent*) {
     QColor ink = active_ ? Theme::accent() : Theme::text();
     if (!active_)
         ink.setAlphaF(ink.alphaF() * 0.85F);
-    const QRect square((width() - symbolSize) / 2, (height() - symbolSize) / 2, symbolSize, symbolSize);
-    p.drawPixmap(square, Symbols::pixmap(symbol_, symbolSize, ink, devicePixelRatioF()));
+    const QRect square((width() - iconSymbolSize) / 2, (height() - iconSymbolSize) / 2, iconSymbolSize, iconSymbolSize);
+    p.drawPixmap(square, Symbols::pixmap(symbol_, iconSymbolSize, ink, devicePixelRatioF()));
 }

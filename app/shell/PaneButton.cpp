@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int symbolSize = 13;
+constexpr int paneSymbolSize = 13;
 
 }  // namespace
 
@@ -55,6 +55,6 @@ void PaneButton::refresh() {
 
 void PaneButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QRect square((width() - symbolSize) / 2, (height() - symbolSize) / 2, symbolSize, symbolSize);
-    p.drawPixmap(square, Symbols::pixmap(symbol_, symbolSize, Theme::secondary(), devicePixelRatioF()));
+    const QRect square((width() - paneSymbolSize) / 2, (height() - paneSymbolSize) / 2, paneSymbolSize, paneSymbolSize);
+    p.drawPixmap(square, Symbols::pixmap(symbol_, paneSymbolSize, Theme::secondary(), devicePixelRatioF()));
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int fontSize = 11;
+constexpr int pillFontSize = 11;
 constexpr int gap = 5;
 constexpr int sidePadding = 10;
 constexpr int endPadding = 5;
@@ -19,7 +19,7 @@ PillButton::PillButton(const QString& title, const std::optional<QString>& syste
                        QWidget* parent)
     : QAbstractButton(parent), systemImage_(systemImage), prominent_(prominent) {
     setText(title);
-    setFont(Theme::font(fontSize, QFont::Medium));
+    setFont(Theme::font(pillFontSize, QFont::Medium));
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -29,7 +29,7 @@ QSize PillButton::sizeHint() const {
     const QFontMetrics m(font());
     int width = m.horizontalAdvance(text());
     if (systemImage_)
-        width += fontSize + gap;
+        width += pillFontSize + gap;
     return {sidePadding + width + sidePadding, endPadding + m.height() + endPadding};
 }
 
@@ -42,12 +42,12 @@ void PillButton::paintEvent(QPaintEvent*) {
     p.fillPath(ground, prominent_ ? Theme::accent() : Theme::raised());
     const QColor ink = prominent_ ? Theme::accentText() : Theme::text();
     const QFontMetrics m(font());
-    int content = m.horizontalAdvance(text()) + (systemImage_ ? fontSize + gap : 0);
+    int content = m.horizontalAdvance(text()) + (systemImage_ ? pillFontSize + gap : 0);
     int x = (width() - content) / 2;
     if (systemImage_) {
-        const QRect square(x, (height() - fontSize) / 2, fontSize, fontSize);
-        p.drawPixmap(square, Symbols::pixmap(*systemImage_, fontSize, ink, devicePixelRatioF()));
-        x += fontSize + gap;
+        const QRect square(x, (height() - pillFontSize) / 2, pillFontSize, pillFontSize);
+        p.drawPixmap(square, Symbols::pixmap(*systemImage_, pillFontSize, ink, devicePixelRatioF()));
+        x += pillFontSize + gap;
     }
     p.setPen(ink);
     p.setFont(font());

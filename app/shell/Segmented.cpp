@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int fontSize = 11;
+constexpr int segmentFontSize = 11;
 constexpr int labelPadding = 5;
 constexpr double minimumScale = 0.8;
 
@@ -19,7 +19,7 @@ class Segment : public QAbstractButton {
 public:
     Segment(const QString& label, QWidget* parent) : QAbstractButton(parent) {
         setText(label);
-        setFont(Theme::font(fontSize, QFont::Medium));
+        setFont(Theme::font(segmentFontSize, QFont::Medium));
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(label);
         setCheckable(true);
@@ -58,7 +58,7 @@ protected:
         const int natural = QFontMetrics(f).horizontalAdvance(text());
         if (natural > width() && natural > 0) {
             const double scale = std::max(minimumScale, double(width()) / natural);
-            f.setPixelSize(std::max(1, int(fontSize * scale)));
+            f.setPixelSize(std::max(1, int(segmentFontSize * scale)));
         }
         const QFontMetrics m(f);
         p.setFont(f);

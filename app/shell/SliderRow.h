@@ -32,6 +32,14 @@ public:
         float defaultValue = 0.0F;
     };
 
+    // A row up to 100 from `lower` in whole numbers, signed when it can go
+    // below zero (lens corrections, effects).
+    static Spec wholeUpTo100(const QString& label, float lower, float defaultValue) {
+        return {.label = label, .lower = lower, .upper = 100, .step = 1,
+                .format = lower < 0 ? QStringLiteral("%+.0f") : QStringLiteral("%.0f"), .gradient = std::nullopt,
+                .defaultValue = defaultValue};
+    }
+
     // A 0…100 row shown in whole numbers (feather, opacity, sensitivity).
     static Spec wholePercent(const QString& label, float defaultValue) {
         return {.label = label, .lower = 0, .upper = 100, .step = 1, .format = QStringLiteral("%.0f"),

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int symbolSize = 16;
+constexpr int toolSymbolSize = 16;
 constexpr int symbolFrame = 21;
 constexpr int between = 4;
 constexpr int padding = 7;
@@ -65,8 +65,8 @@ void ToolButton::paintEvent(QPaintEvent*) {
     const QColor ink = active_ ? Theme::accentText() : Theme::text();
     const QFontMetrics m(font());
     const int top = (height() - sizeHint().height()) / 2 + padding;
-    const QRect symbolRect((width() - symbolSize) / 2, top + (symbolFrame - symbolSize) / 2, symbolSize, symbolSize);
-    p.drawPixmap(symbolRect, Symbols::pixmap(symbol_, symbolSize, ink, devicePixelRatioF()));
+    const QRect symbolRect((width() - toolSymbolSize) / 2, top + (symbolFrame - toolSymbolSize) / 2, toolSymbolSize, toolSymbolSize);
+    p.drawPixmap(symbolRect, Symbols::pixmap(symbol_, toolSymbolSize, ink, devicePixelRatioF()));
     p.setPen(ink);
     p.setFont(font());
     p.drawText(QRect(0, top + symbolFrame + between, width(), m.height()), Qt::AlignHCenter | Qt::AlignVCenter, text());

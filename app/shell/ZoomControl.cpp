@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int fontSize = 11;
+constexpr int zoomFontSize = 11;
 constexpr double near = 0.005;
 
 QColor litGround() {
@@ -28,7 +28,7 @@ class PresetButton : public QAbstractButton {
 public:
     PresetButton(const QString& label, QWidget* parent) : QAbstractButton(parent) {
         setText(label);
-        setFont(Theme::font(fontSize, QFont::Medium));
+        setFont(Theme::font(zoomFontSize, QFont::Medium));
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(label);
         setCheckable(true);
@@ -81,7 +81,7 @@ ZoomControl::ZoomControl(RollStore& store, QWidget* parent) : QWidget(parent), s
     percent_ = new QLabel(this);
     percent_->setObjectName(u"zoomPercent"_s);
     // The bundled face's digits are all of one width.
-    percent_->setFont(Theme::font(fontSize, QFont::Medium));
+    percent_->setFont(Theme::font(zoomFontSize, QFont::Medium));
     percent_->setContentsMargins(9, 5, 9, 5);
     percent_->setAlignment(Qt::AlignCenter);
     percent_->setAttribute(Qt::WA_StyledBackground);

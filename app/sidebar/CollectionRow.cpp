@@ -13,8 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int symbolPixels = 12;
-constexpr qreal radius = 7;
+constexpr int collectionSymbolPixels = 12;
 
 }  // namespace
 
@@ -52,7 +51,7 @@ QString CollectionRow::countText() const {
 void CollectionRow::refresh() {
     selected_ = store_.collection() && store_.collection()->id == id_;
     const QColor ink = selected_ ? Theme::accentText() : Theme::text();
-    icon_->setPixmap(Symbols::pixmap(symbol_, symbolPixels, ink, devicePixelRatioF()));
+    icon_->setPixmap(Symbols::pixmap(symbol_, collectionSymbolPixels, ink, devicePixelRatioF()));
     setTextColour(title_, ink);
     setTextColour(count_, ink);
     const CountMap& counts = store_.collectionCounts();
@@ -64,5 +63,5 @@ void CollectionRow::refresh() {
 
 void CollectionRow::paintEvent(QPaintEvent*) {
     if (selected_)
-        RowHighlight::paint(*this, radius);
+        RowHighlight::paint(*this, RowHighlight::cornerRadius);
 }

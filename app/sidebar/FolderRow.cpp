@@ -1,5 +1,4 @@
 #include "app/sidebar/FolderRow.h"
-#include "app/sidebar/RowHighlight.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,18 +15,15 @@
 #include "app/shell/Labels.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/sidebar/Faded.h"
+#include "app/sidebar/RowHighlight.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr int arrowPixels = 8;
-constexpr int symbolPixels = 11;
-
-QColor faded(QColor colour, double opacity) {
-    colour.setAlphaF(static_cast<float>(colour.alphaF() * opacity));
-    return colour;
-}
+constexpr int folderSymbolPixels = 11;
 
 // The disclosure arrow: a chevron turned down while the folder is open, in a
 // 14 × 18 px box that takes clicks everywhere.
@@ -170,7 +166,7 @@ void FolderRow::refresh() {
 
     symbol_ = isLocation_ ? folders_.placeSymbol(entry_.url) : roll ? u"film"_s : u"folder"_s;
     const QColor symbolInk = button_->open ? Theme::accentText() : roll ? Theme::accent() : Theme::secondary();
-    icon_->setPixmap(Symbols::pixmap(symbol_, symbolPixels, symbolInk, devicePixelRatioF()));
+    icon_->setPixmap(Symbols::pixmap(symbol_, folderSymbolPixels, symbolInk, devicePixelRatioF()));
     setTextColour(name_, button_->open ? Theme::accentText() : Theme::text());
     setTextColour(count_, button_->open ? faded(Theme::accentText(), 0.8) : Theme::secondary());
 

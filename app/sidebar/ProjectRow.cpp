@@ -16,8 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int symbolPixels = 12;
-constexpr qreal radius = 7;
+constexpr int projectSymbolPixels = 12;
 
 }  // namespace
 
@@ -69,7 +68,7 @@ void ProjectRow::refresh() {
     const std::shared_ptr<Roll> open = store_.openRoll();
     open_ = !store_.collection() && open && open->projectID() == QString::fromStdString(project_.id);
     const QColor ink = open_ ? Theme::accentText() : Theme::text();
-    icon_->setPixmap(Symbols::pixmap(u"rectangle.stack", symbolPixels, ink, devicePixelRatioF()));
+    icon_->setPixmap(Symbols::pixmap(u"rectangle.stack", projectSymbolPixels, ink, devicePixelRatioF()));
     setTextColour(title_, ink);
     setTextColour(count_, ink);
     update();
@@ -92,7 +91,7 @@ QMenu* ProjectRow::makeMenu(QWidget* parent) {
 
 void ProjectRow::paintEvent(QPaintEvent*) {
     if (open_)
-        RowHighlight::paint(*this, radius);
+        RowHighlight::paint(*this, RowHighlight::cornerRadius);
 }
 
 void ProjectRow::contextMenuEvent(QContextMenuEvent* event) {

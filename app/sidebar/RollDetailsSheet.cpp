@@ -37,10 +37,6 @@ QLineEdit* field(QWidget* parent, const QString& objectName, const QString& text
     return edit;
 }
 
-QLabel* rowLabel(const QString& text, QWidget* parent) {
-    return textLabel(text, 13, Theme::text(), parent);
-}
-
 QLabel* header(const QString& text, QWidget* parent) {
     return textLabel(text, 11, Theme::secondary(), parent, QFont::DemiBold);
 }

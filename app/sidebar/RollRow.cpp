@@ -13,21 +13,11 @@
 #include "app/shell/Labels.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/sidebar/Faded.h"
 #include "app/sidebar/SidebarHelpers.h"
 #include "app/sidebar/RowHighlight.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr qreal radius = 7;
-
-QColor faded(QColor colour, double opacity) {
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
-}  // namespace
 
 RollRow::RollRow(RollStore& store, std::shared_ptr<Roll> roll, std::optional<QString> place, Requests requests,
                  QWidget* parent)
@@ -145,7 +135,7 @@ QMenu* RollRow::makeMenu(QWidget* parent) {
 
 void RollRow::paintEvent(QPaintEvent*) {
     if (open_)
-        RowHighlight::paint(*this, radius);
+        RowHighlight::paint(*this, RowHighlight::cornerRadius);
 }
 
 void RollRow::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -72,10 +72,6 @@ int entryOf(const QComboBox& box, const QVariant& value) {
     return -1;
 }
 
-QLabel* rowLabel(const QString& text, QWidget* parent) {
-    return textLabel(text, 13, Theme::text(), parent);
-}
-
 }  // namespace
 
 SmartFolderEditor::SmartFolderEditor(RollStore& store, std::optional<CorvelCore::SmartFolder> editing,

@@ -128,7 +128,7 @@ std::unique_ptr<QWheelEvent> scrollEvent(int dy, int dx, bool precise, Phase pha
                                          Qt::MouseEventSynthesizedByApplication);
 }
 
-double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
+double pointDistance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
 
 bool sameNeutral(const std::optional<CorvelCore::Point>& a, const std::optional<CorvelCore::Point>& b) {
     if (a.has_value() != b.has_value())
@@ -311,14 +311,14 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
     {
         const double m0 = mag();
         area.zoom(1.7, zoomPointer);
-        const double moved = distance(doc(zoomPointer), d0) * mag();
+        const double moved = pointDistance(doc(zoomPointer), d0) * mag();
         check(QString::asprintf("zoomed: ×1.7 at the pointer (got ×%.3f, moved %.2f pt)", mag() / m0, moved),
               std::abs(mag() / m0 - 1.7) < 0.005 && moved < 1);
     }
     for (int i = 0; i < 12; ++i)
         area.zoom(2, zoomPointer);
     check(QString::asprintf("stops at 400%% (got %.0f%%)", mag() * 100), std::abs(mag() - 4) < 0.001);
-    check(u"at 400% the point under the pointer still stays"_s, distance(doc(zoomPointer), d0) * mag() < 1);
+    check(u"at 400% the point under the pointer still stays"_s, pointDistance(doc(zoomPointer), d0) * mag() < 1);
     check(u"the photo is found under the pointer"_s, area.overPhoto(zoomPointer));
     const QPointF navigatorCorner = area.mapTo(&window, QPointF(W - 60, 60));
     check(u"the navigator isn't taken for the photo (its own drag still works)"_s, !area.overPhoto(navigatorCorner));
@@ -383,7 +383,7 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
 
     // 12. The brush and a heal click.
     if (const std::optional<QPointF> pointer = store.dustPointer()) {
-        const double off = distance(*pointer, q) * mag();
+        const double off = pointDistance(*pointer, q) * mag();
         check(QString::asprintf("Dust at 400%%: the brush is under the pointer (off by %.1f pt)", off), off < 2);
     } else {
         check(u"Dust at 400%: the brush sees the pointer"_s, false);
@@ -407,7 +407,7 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
             shown = store.displayedSpot(spots.back());
         if (shown && scroll) {
             const QSizeF size = scroll->documentSize();
-            const double off = distance(QPointF(shown->x * size.width(), shown->y * size.height()), q) * mag();
+            const double off = pointDistance(QPointF(shown->x * size.width(), shown->y * size.height()), q) * mag();
             check(QString::asprintf("Dust at 400%%: a click heals under the pointer (off by %.1f pt)", off), off < 2);
             store.update([c0](CorvelCore::ConversionSettings& settings) {
                 settings.spots.resize(static_cast<std::size_t>(c0));
@@ -445,7 +445,7 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
         const auto e = scrollEvent(10, 0, true, Phase::began, false, false);
         const bool handled = area.scroll(*e, zoomPointer);
         const double f = ViewerGestures::zoomFactor(*e).value_or(0);
-        const double moved = distance(doc(zoomPointer), d1) * mag();
+        const double moved = pointDistance(doc(zoomPointer), d1) * mag();
         const bool precise = !e->pixelDelta().isNull();
         check(QString::asprintf("two fingers up zoom in at the pointer: ×%.3f (precise %d, phase %lu, inverted %d; moved %.2f pt)",
                   mag() / m1, precise ? 1 : 0, static_cast<unsigned long>(Phase::began), e->inverted() ? 1 : 0,
@@ -489,7 +489,7 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
         const double mW = mag();
         const auto e = scrollEvent(1, 0, false, Phase::none, false, false);
         const bool handled = area.scroll(*e, zoomPointer);
-        const double moved = distance(doc(zoomPointer), w0) * mag();
+        const double moved = pointDistance(doc(zoomPointer), w0) * mag();
         check(QString::asprintf("a mouse wheel notch away zooms in ×%.3f at the pointer (moved %.2f pt)", mag() / mW, moved),
               handled && e->pixelDelta().isNull() && std::abs(mag() / mW - 1.2) < 0.0005 && moved < 1);
         const auto alt = scrollEvent(1, 0, false, Phase::none, false, true);
@@ -505,7 +505,7 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
         QPointF last = s0;
         for (int i = 0; i <= 40; ++i) {
             const auto e = scrollEvent(2, 0, true, i == 0 ? Phase::began : Phase::changed, false, false);
-            const double drift = distance(doc(zoomPointer), last);
+            const double drift = pointDistance(doc(zoomPointer), last);
             const double mi = mag();
             const auto before = std::chrono::steady_clock::now();
             area.scroll(*e, zoomPointer);
@@ -517,7 +517,7 @@ Run selfTest(QPointer<ViewerGestures> coordinator, QPointer<RollStore> held, Zoo
         area.scroll(*scrollEvent(0, 0, true, Phase::ended, false, false), zoomPointer);
         co_await Pause{400};
         const double expected = 1.3881889722894125;
-        const double settled = distance(doc(zoomPointer), s0) * mag();
+        const double settled = pointDistance(doc(zoomPointer), s0) * mag();
         const double mean = times.empty() ? 0 : std::accumulate(times.begin(), times.end(), 0.0) / double(times.size());
         const double most = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
         check(QString::asprintf("a 41-event swipe: ×%.3f (expected ×%.3f), moved %.2f pt after settling (%.2f between events); per "
