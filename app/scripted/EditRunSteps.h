@@ -2,7 +2,13 @@
 // on the document store and the run host.
 #pragma once
 
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
 #include "app/scripted/StoreRunSteps.h"
+#include "client/records/Settings.h"
 
 class EditRunSteps {
   public:
@@ -12,6 +18,20 @@ class EditRunSteps {
     RunTask<> perform(Step step);
 
   private:
+    RunTask<> contactSheet();
+    RunTask<> renderSettle();
+    RunTask<> flatField();
+    RunTask<> search();
+    RunTask<> nameVersion();
+    void selectAll();
+    void newProject();
+    RunTask<> openProject();
+    RunTask<> collection();
+    void rate();
+    // An edit of the current frame's settings through the store's one
+    // update path, followed by the render settle.
+    RunTask<> edit(const std::function<void(CorvelCore::ConversionSettings&)>& change);
+
     StoreRunSteps::Parts parts_;
     StoreRunSteps::Failure failed_;
 };

@@ -5,8 +5,11 @@
 // checked without any window. GUI thread only.
 #pragma once
 
+#include <optional>
+
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class RunHost {
   public:
@@ -52,4 +55,14 @@ class RunHost {
     virtual bool closeWindows() = 0;
     // Ends the event loop; the process exits with `status`.
     virtual void quitApplication(int status) = 0;
+
+    // ---- E: Select All and the menu bar ----
+    // Triggers the main window's Select All action and returns once it has
+    // run (a focused text field selects its text, else every frame is
+    // selected); false when there is no such action.
+    virtual bool triggerSelectAll() { return false; }
+    // The main window's menu bar as the run lists it (each menu's title,
+    // then its items indented by two blanks); absent without a menu bar.
+    virtual std::optional<QStringList> menuListing() { return std::nullopt; }
+    // ---- end of Select All and the menu bar ----
 };

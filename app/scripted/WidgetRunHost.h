@@ -40,4 +40,10 @@ class WidgetRunHost final : public RunHost {
     QPointer<QWidget> settings_;
     QPointer<QWidget> rollDetails_;
     int status_ = 0;
+
+    // ---- E: Select All and the menu bar ----
+  public:
+    bool triggerSelectAll() override;
+    std::optional<QStringList> menuListing() override;
+    // ---- end of Select All and the menu bar ----
 };
