@@ -231,22 +231,21 @@ class ScriptedDispatchTest : public QObject {
         QTest::addColumn<QString>("line");
         QTest::newRow("no camera") << Look{} << u"CAMERA searching reading nil status  live none focus nil"_s;
         QTest::newRow("reading the card")
-            << Look{.state = Look::State::connected, .name = u"Fake"_s, .reading = 37, .status = u"Ready"_s}
+            << Look{Look::State::connected, u"Fake"_s, false, 37, u"Ready"_s, std::nullopt, std::nullopt}
             << u"CAMERA connected(name: \"Fake\", canTrigger: false) reading Optional(37) status Ready live none "
                u"focus nil"_s;
         QTest::newRow("live frame and focus")
-            << Look{.state = Look::State::connected,
-                    .name = u"NIKON Z 9"_s,
-                    .canTrigger = true,
-                    .live = QSize(1024, 683),
-                    .focus = QRectF(412, 0.25, 128, 170.75)}
+            << Look{Look::State::connected, u"NIKON Z 9"_s, true, std::nullopt, {}, QSize(1024, 683),
+                    QRectF(412, 0.25, 128, 170.75)}
             << u"CAMERA connected(name: \"NIKON Z 9\", canTrigger: true) reading nil status  live 1024x683 "
                u"focus Optional((412.0, 0.25, 128.0, 170.75))"_s;
         QTest::newRow("escapes")
-            << Look{.state = Look::State::connected, .name = u"a\"b\\c\nd"_s, .status = u"one\ntwo"_s}
+            << Look{Look::State::connected, u"a\"b\\c\nd"_s, false, std::nullopt, u"one\ntwo"_s, std::nullopt,
+                    std::nullopt}
             << u"CAMERA connected(name: \"a\\\"b\\\\c\\nd\", canTrigger: false) reading nil status one\\ntwo "
                u"live none focus nil"_s;
-        QTest::newRow("refused") << Look{.state = Look::State::notAuthorized}
+        QTest::newRow("refused") << Look{Look::State::notAuthorized, {}, false, std::nullopt, {}, std::nullopt,
+                                         std::nullopt}
                                  << u"CAMERA notAuthorized reading nil status  live none focus nil"_s;
     }
     void theCameraLine() {
