@@ -42,7 +42,7 @@ class ScriptedWatchTest : public QObject {
         QVERIFY(QFile::copy(arriving + u"/frame_01.tif"_s, watched + u"/old.tif"_s));
 
         // Once the watch has begun (it notes when it last looked, in the
-        // defaults under the catalogue folder) two scans are copied in.
+        // defaults under the configuration folder) two scans are copied in.
         QProcess copier;
         copier.setProgram(u"sh"_s);
         copier.setArguments(
@@ -50,7 +50,7 @@ class ScriptedWatchTest : public QObject {
              u"for i in $(seq 1200); do grep -rqs watchLastSeen \"$1\" && break; sleep 0.1; done; sleep 1; "
              u"cp \"$2/frame_01.tif\" \"$3/new1.tif\" && cp \"$2/frame_02.tif\" \"$3/new2.tif\" && "
              u"chmod a+rw \"$3\"/new*.tif"_s,
-             u"copier"_s, run.catalogFolder(), arriving, watched});
+             u"copier"_s, run.path(u"config"_s), arriving, watched});
         copier.start();
         QVERIFY(copier.waitForStarted());
 
@@ -59,7 +59,8 @@ class ScriptedWatchTest : public QObject {
         const RunResult result = run.run({u"--open"_s, roll, u"--watch"_s, watched, u"--wait-frames"_s, u"4"_s,
                                           u"--screenshot"_s, run.path(u"s.png"_s)});
         const qint64 seconds = took.elapsed() / 1000;
-        copier.waitForFinished();
+        if (!copier.waitForFinished(5000))
+            copier.kill();
         Expectations expect;
         expect.lineCount = 0;
         const QStringList problems = ReportParser::problems(result, expect);
