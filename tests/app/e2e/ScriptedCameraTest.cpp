@@ -1,6 +1,6 @@
 // The camera line of a scripted run, with no camera and with the
-// developers' stand-in camera reading its card, also under a name that holds
-// a line feed.
+// developers' stand-in camera reading its card (also under a name that holds
+// a line feed) and giving live view.
 #include <QTest>
 
 #include "ReportParser.h"
@@ -22,6 +22,10 @@ class ScriptedCameraTest : public QObject {
             << u"reading"_s
             << u"CAMERA connected\\(name: \"Fake\", canTrigger: false\\) reading Optional\\(37\\) status .* live "
                u"none focus nil"_s;
+        QTest::newRow("live view")
+            << u"live"_s
+            << u"CAMERA connected\\(name: \"NIKON Z 9\", canTrigger: true\\) reading nil status .* live 1024x683 "
+               u"focus Optional\\(\\(256\\.0, 170\\.75, 128\\.0, 170\\.75\\)\\)"_s;
         QTest::newRow("a line feed in the name")
             << u"reading:Fake\nTwo"_s
             << u"CAMERA connected\\(name: \"Fake\\\\nTwo\", canTrigger: false\\) reading Optional\\(37\\) .*"_s;
