@@ -2,7 +2,8 @@
 // their order with the run's values, the two harnesses that end the run, the
 // auto-tone line after its wait and before the benchmark, the lines of the
 // camera and of auto tone (also under a decimal-comma locale), the camera
-// wait's limits, and when the wait for frames is satisfied.
+// wait's limits, the then-open verdicts, and when the wait for frames is
+// satisfied.
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -269,6 +270,40 @@ class ScriptedDispatchTest : public QObject {
         QFETCH(double, seconds);
         QFETCH(qint64, milliseconds);
         QCOMPARE(MeasureRunSteps::cameraWait(seconds).count(), milliseconds);
+    }
+
+    // A folder that is not there leaves the roll open and fails; an empty
+    // roll never completes, so it is polled 120 times and passes with 0/0.
+    void thenOpenJudgesTheSwitch() {
+        EditingSetup setup(2);
+        giveThumbnails(setup.store);
+        Stores stores(setup.fixture.dialogs);
+        const QString empty = stores.dir.filePath(u"empty"_s);
+        QVERIFY(QDir().mkpath(empty));
+        LaunchOptions launch;
+        launch.thenOpen = {stores.dir.filePath(u"missing"_s), empty};
+        NoWindows host;
+        ManualClock clock;
+        RunContext run(clock);
+        StoreRunSteps steps({run, launch, setup.store, stores.layout, stores.browser, host});
+        const QString roll = setup.store.roll()->name();
+        ReportLines::Capture capture;
+        RunTask<> task = steps.perform(Step::thenOpen);
+        bool ended = false;
+        task.start([&ended] { ended = true; });
+        for (int i = 0; i < 1000 && !ended; ++i) {
+            setup.fixture.jobs.waitForIdle();
+            clock.advance(250);
+        }
+        QVERIFY(ended);
+        const QStringList& lines = capture.lines();
+        QCOMPARE(lines.size(), 4 + 120 + 1);
+        QCOMPARE(lines.mid(0, 4),
+                 (QStringList{u"THEN-OPEN from "_s + roll, u"THEN-OPEN 0.25s "_s + roll + u" thumbs 2/2 loading no"_s,
+                              u"THEN-OPEN FAIL every thumbnail of "_s + roll + u" arrived after the switch (2/2)"_s,
+                              u"THEN-OPEN from "_s + roll}));
+        QCOMPARE(lines.at(4 + 119), u"THEN-OPEN 30.00s empty thumbs 0/0 loading no"_s);
+        QCOMPARE(lines.last(), u"THEN-OPEN PASS every thumbnail of empty arrived after the switch (0/0)"_s);
     }
 
     void theWaitForFramesWantsEveryFrameReady() {
