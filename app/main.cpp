@@ -3,9 +3,11 @@
 // one and ends.
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QTimer>
 
+#include "app/capture/FakeCamera.h"
 #include "app/document/FramesModel.h"
 #include "app/document/RollStore.h"
 #include "app/export/ContactSheetWriter.h"
@@ -31,6 +33,8 @@
 #include "app/shell/StoreLaunchSteps.h"
 #include "app/shell/Theme.h"
 #include "app/preferences/CrashReports.h"
+#include "app/harness/Bench.h"
+#include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/sidebar/SidebarView.h"
 
@@ -65,6 +69,9 @@ int main(int argc, char** argv) {
     ContactSheetWriter contactSheets(engine, jobs);
     RollStore store(StoreServices{engine, clock, jobs, dialogs, opener});
     store.setContactSheetMaker(&contactSheets);
+    // Developer runs without a camera put a stand-in in its place.
+    if (const std::optional<QString> camera = FakeCamera::script(QProcessEnvironment::systemEnvironment()))
+        FakeCamera::install(store.capture(), *camera);
     QSettings& defaults = AppDefaults::store();
     LayoutStore layout(defaults, arguments, dialogs);
     FolderBrowser folderBrowser;
@@ -96,6 +103,13 @@ int main(int argc, char** argv) {
     // The developer-mode scripted run, last of the launch; it ends with the
     // window.
     RunContext runContext(clock);
+    // The developer harnesses the run can hand control to; an entry left
+    // empty makes its option do nothing.
+    Harnesses harnesses;
+    harnesses.paneShots = [](RunContext& run, LayoutStore& panes, AppMode mode, QString folder) {
+        return PaneShots::run(run, panes, mode, std::move(folder));
+    };
+    harnesses.bench = [](RunContext& run, RollStore& rolls) { return Bench::run(run, rolls); };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;
@@ -106,7 +120,8 @@ int main(int argc, char** argv) {
                                .folderLocations = [&folderBrowser] { return folderBrowser.locations(); },
                                .runScripted =
                                    [&](std::function<void()> done) {
-                                       scripted.emplace(launch.run(runContext, runHost, store, layout, folderBrowser));
+                                       scripted.emplace(
+                                           launch.run(runContext, runHost, store, layout, folderBrowser, harnesses));
                                        scripted->start(std::move(done));
                                    },
                            });

@@ -254,6 +254,8 @@ class CaptureManager : public QObject {
     void cameraMagnifiesChanged();
 
   private:
+    // The developers' stand-in camera sets the observed state directly.
+    friend class FakeCamera;
     struct CameraSide;
 
     void devicesChanged(const std::vector<QString>& removed, const std::vector<CameraDevice>& added);

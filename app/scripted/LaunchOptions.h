@@ -23,6 +23,7 @@
 
 #include "app/document/StoreTypes.h"
 #include "app/preferences/Training.h"
+#include "app/scripted/Harnesses.h"
 #include "app/scripted/LaunchValues.h"
 #include "app/scripted/RunTask.h"
 #include "app/shell/AppMode.h"
@@ -128,9 +129,10 @@ struct LaunchOptions {
     // The scripted run of these options over the application's stores and
     // windows (the order is RunDriver's, the steps StoreRunSteps'). Awaited
     // last by the launch; does nothing visible when no option is given.
-    // Everything handed in must outlive the task.
-    RunTask<> run(RunContext& context, RunHost& host, RollStore& store, LayoutStore& layout,
-                  FolderBrowser& browser) const;
+    // Everything handed in must outlive the task; the harnesses are the
+    // run's own copy.
+    RunTask<> run(RunContext& context, RunHost& host, RollStore& store, LayoutStore& layout, FolderBrowser& browser,
+                  Harnesses harnesses = {}) const;
 
     friend bool operator==(const LaunchOptions&, const LaunchOptions&) = default;
 };

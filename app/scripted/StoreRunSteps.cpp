@@ -194,7 +194,7 @@ void StoreRunSteps::failed(const QString& note) {
 }
 
 RunTask<> LaunchOptions::run(RunContext& context, RunHost& host, RollStore& store, LayoutStore& layout,
-                             FolderBrowser& browser) const {
-    StoreRunSteps steps(StoreRunSteps::Parts{context, *this, store, layout, browser, host});
+                             FolderBrowser& browser, Harnesses harnesses) const {
+    StoreRunSteps steps(StoreRunSteps::Parts{context, *this, store, layout, browser, host, harnesses});
     co_await RunDriver::run(*this, steps);
 }

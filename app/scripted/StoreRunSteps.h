@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/scripted/Harnesses.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/scripted/RunHost.h"
 #include "app/scripted/RunSteps.h"
@@ -32,6 +33,8 @@ class StoreRunSteps final : public RunSteps {
         LayoutStore& layout;
         FolderBrowser& browser;
         RunHost& host;
+        // The developer harnesses the run can hand control to.
+        const Harnesses& harnesses = Harnesses::none();
     };
 
     // Says that the run could not deliver something: one note on standard

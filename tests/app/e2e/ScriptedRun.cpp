@@ -73,6 +73,7 @@ QProcessEnvironment ScriptedRun::environment() const {
     env.insert(u"XDG_RUNTIME_DIR"_s, path(u"runtime"_s));
     env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + path(u"screen.json"_s));
+    env.insert(variables_);
     return env;
 }
 

@@ -46,4 +46,11 @@ class ScriptedRun {
   private:
     QTemporaryDir dir_;
     QString catalog_;
+
+  public:
+    // Adds a variable to the environment the program gets.
+    void setVariable(const QString& name, const QString& value) { variables_.insert(name, value); }
+
+  private:
+    QProcessEnvironment variables_;
 };

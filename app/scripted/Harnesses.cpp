@@ -1,0 +1,6 @@
+#include "app/scripted/Harnesses.h"
+
+const Harnesses& Harnesses::none() {
+    static const Harnesses empty;
+    return empty;
+}
