@@ -5,8 +5,14 @@
 // checked without any window. GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QSizeF>
 #include <QString>
+
+class Roll;
+class RollStore;
+enum class TrainingFlow : int;
 
 class RunHost {
   public:
@@ -52,4 +58,21 @@ class RunHost {
     virtual bool closeWindows() = 0;
     // Ends the event loop; the process exits with `status`.
     virtual void quitApplication(int status) = 0;
+
+    // ---- export, rename, sheets and roll analysis ----
+    // Presents the roll-details sheet of `roll` window-modal over the first
+    // shown window that is not itself a sheet, at 480 × 700 points, and keeps
+    // it for `dismissRollDetails`. False when nothing was presented.
+    virtual bool presentRollDetails(RollStore& store, const std::shared_ptr<Roll>& roll) {
+        (void)store;
+        (void)roll;
+        return false;
+    }
+    // Opens the onboarding lesson at `step`, which the lesson keeps within
+    // its own steps.
+    virtual void showLesson(TrainingFlow flow, int step) {
+        (void)flow;
+        (void)step;
+    }
+    // ---- end of export, rename, sheets and roll analysis ----
 };

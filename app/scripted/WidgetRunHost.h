@@ -40,4 +40,12 @@ class WidgetRunHost final : public RunHost {
     QPointer<QWidget> settings_;
     QPointer<QWidget> rollDetails_;
     int status_ = 0;
+
+    // ---- export, rename, sheets and roll analysis ----
+  public:
+    bool presentRollDetails(RollStore& store, const std::shared_ptr<Roll>& roll) override;
+    void showLesson(TrainingFlow flow, int step) override;
+    // The size the roll-details sheet is hosted at, in points.
+    static constexpr QSize rollDetailsSize{480, 700};
+    // ---- end of export, rename, sheets and roll analysis ----
 };
