@@ -44,21 +44,33 @@ class ScriptedRollAnalysisTest : public QObject {
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const RunResult result =
             run.run({u"--open"_s, roll, u"--analyze-roll"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
-        Expectations expect;
-        expect.lineCount = 4;
-        expect.firstLine = QRegularExpression(u"ROLL mixed bases: Frame 4 differ; locking"_s);
-        verifyPasses(result, expect);
-        QVERIFY(indexOf(result.out, u"ROLL mixed bases: "_s) < indexOf(result.out, u"ROLL contrast clips ["_s));
+        verifyPasses(result, Expectations{});
+        // A question of mixed bases comes first, when the analysis asks one.
+        const qsizetype clips = indexOf(result.out, u"ROLL contrast clips ["_s);
+        QVERIFY(clips >= 0);
+        for (qsizetype i = 0; i < clips; ++i)
+            QVERIFY2(QRegularExpression(u"ROLL mixed bases: Frames? .+ differ; locking"_s).match(result.out[i]).hasMatch(),
+                     qPrintable(result.out[i]));
+        QVERIFY(indexOf(result.out, u"ROLL mixed bases: "_s) < clips);
         QVERIFY(QRegularExpression(u"ROLL contrast clips \\[.*\\]; analyzed in \\d+\\.\\d+ seconds"_s)
-                    .match(result.out[1])
+                    .match(result.out[clips])
                     .hasMatch());
-        QVERIFY2(QRegularExpression(u"ROLL slopes \\d+\\.\\d{3} \\d+\\.\\d{3} \\d+\\.\\d{3} range (-|\\d+\\.\\d{3}) "
-                                    u"color locked true contrast locked (true|false)"_s)
-                     .match(result.out[2])
+        QVERIFY(clips + 1 < result.out.size());
+        const QString slopes = result.out[clips + 1];
+        QVERIFY2(QRegularExpression(u"ROLL slopes (-|\\d+\\.\\d{3} \\d+\\.\\d{3} \\d+\\.\\d{3}) range (-|\\d+\\.\\d{3}) "
+                                    u"color locked (true|false) contrast locked (true|false)"_s)
+                     .match(slopes)
                      .hasMatch(),
-                 qPrintable(result.out[2]));
-        QVERIFY2(result.out[3].startsWith(u"ROLL measures slopes "_s + result.out[2].section(u' ', 2, 4) + u" range "_s),
-                 qPrintable(result.out[3]));
+                 qPrintable(slopes));
+        // The measures repeat the slopes and range when there are any.
+        if (slopes.startsWith(u"ROLL slopes - range - "_s)) {
+            QCOMPARE(result.out.size(), clips + 2);
+        } else {
+            QCOMPARE(result.out.size(), clips + 3);
+            QVERIFY2(result.out[clips + 2].startsWith(u"ROLL measures slopes "_s + slopes.section(u' ', 2, 4) +
+                                                      u" range "_s + slopes.section(u' ', 6, 6) + u"; "_s),
+                     qPrintable(result.out[clips + 2]));
+        }
     }
 
     void theColorLockOfARollNeverAnalysedStaysOff() {

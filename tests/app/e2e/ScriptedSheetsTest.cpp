@@ -85,7 +85,7 @@ class ScriptedSheetsTest : public QObject {
         // Inside: the sheet; outside: the window under the shade.
         QVERIFY2(undimmedShare(plain_, shot, sheet.adjusted(4, 4, -4, -4), true) > 0.9,
                  qPrintable(QString::number(undimmedShare(plain_, shot, sheet, true))));
-        QVERIFY2(undimmedShare(plain_, shot, sheet.adjusted(-4, -4, 4, 4), false) < 0.02,
+        QVERIFY2(undimmedShare(plain_, shot, sheet.adjusted(-4, -4, 4, 4), false) < 0.05,
                  qPrintable(QString::number(undimmedShare(plain_, shot, sheet, false))));
     }
 

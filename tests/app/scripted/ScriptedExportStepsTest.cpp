@@ -337,13 +337,43 @@ class ScriptedExportStepsTest : public QObject {
         ReportLines::Capture capture;
         QCOMPARE(steps.perform(developerOptions({u"--training"_s, u"heal,99"_s}), {Step::training, Step::rollMeasures}),
                  1800ms);
-        QCOMPARE(steps.host.lessons, (std::vector<std::pair<TrainingFlow, int>>{{TrainingFlow::heal, 99}}));
+        // Steps count from 1 on the command line and from 0 in the lesson.
+        QCOMPARE(steps.host.lessons, (std::vector<std::pair<TrainingFlow, int>>{{TrainingFlow::heal, 98}}));
         // Never analysed: no measures line, the pause all the same.
         QVERIFY(capture.lines().isEmpty());
         store.roll()->setRollRange(1.5f);
         QCOMPARE(steps.perform(LaunchOptions{}, {Step::rollMeasures}), 800ms);
         QCOMPARE(capture.lines(),
                  QStringList{u"ROLL measures slopes - range 1.500; color locked false, contrast locked false"_s});
+    }
+
+    // A question of mixed bases is told and answered "lock" through the
+    // store at the poll that finds it, before the clips are told.
+    void mixedBasesAreAnsweredBeforeTheClips() {
+        EditingSetup setup(2);
+        RollStore& store = setup.store;
+        const std::shared_ptr<Roll> roll = store.roll();
+        // An analysis already under way, which the question holds up.
+        roll->setAnalyzing(Progress{1, 2});
+        std::vector<bool> answers;
+        store.setMixedBases(MixedBases{roll, {4, 9}, [&answers, roll](bool lock) {
+                                           answers.push_back(lock);
+                                           RollReport report;
+                                           report.contrastClips = {{3, 0.0125f, 0.048f}};
+                                           roll->setReport(report);
+                                           roll->setRollSlopes(CorvelCore::Rgb{1.f, 0.5f, 0.25f});
+                                           roll->setAnalyzing(std::nullopt);
+                                       }});
+        StepRun steps(setup);
+        ReportLines::Capture capture;
+        QCOMPARE(steps.perform(developerOptions({u"--analyze-roll"_s, u"1"_s}), {Step::analyzeRoll}), 3025ms);
+        QCOMPARE(answers, std::vector<bool>{true});
+        QVERIFY(!store.mixedBases());
+        const QStringList& lines = capture.lines();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], u"ROLL mixed bases: Frames 4 and 9 differ; locking"_s);
+        QCOMPARE(lines[1], u"ROLL contrast clips [3: 1.25% \u2192 4.80%]; analyzed in 0.025 seconds"_s);
+        QCOMPARE(lines[2], u"ROLL slopes 1.000 0.500 0.250 range - color locked false contrast locked false"_s);
     }
 
     void theColorLockOfARollNeverAnalysedStaysOff() {
