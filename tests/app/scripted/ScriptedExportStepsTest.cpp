@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/editing/EditingSetup.h"
 #include "app/scripted/ExportStepLines.h"
@@ -22,8 +24,10 @@
 #include "app/scripted/RunEnd.h"
 #include "app/scripted/StoreRunSteps.h"
 #include "app/scripted/WidgetRunHost.h"
+#include "app/services/Dialogs.h"
 #include "app/services/FolderBrowser.h"
 #include "app/shell/LayoutStore.h"
+#include "app/shell/MixedBasesQuestion.h"
 #include "app/sidebar/RollDetailsSheet.h"
 
 using namespace Qt::StringLiterals;
@@ -374,6 +378,44 @@ class ScriptedExportStepsTest : public QObject {
         QCOMPARE(lines[0], u"ROLL mixed bases: Frames 4 and 9 differ; locking"_s);
         QCOMPARE(lines[1], u"ROLL contrast clips [3: 1.25% \u2192 4.80%]; analyzed in 0.025 seconds"_s);
         QCOMPARE(lines[2], u"ROLL slopes 1.000 0.500 0.250 range - color locked false contrast locked false"_s);
+    }
+
+    // A question answered through the store, as the run answers it, takes
+    // its alert away; the alert's own answer then settles nothing more.
+    void aQuestionAnsweredThroughTheStoreClosesItsAlert() {
+        EditingSetup setup(2);
+        RollStore& store = setup.store;
+        QtDialogs dialogs;
+        MixedBasesQuestion asking(store, dialogs);
+        std::vector<bool> answers;
+        bool alertShown = false;
+        bool leftOpen = false;
+        int turns = 0;
+        // Runs on every turn of the event loop, the alert's own included;
+        // an alert still open long after the answer is closed here, so the
+        // test ends either way.
+        QTimer answerer;
+        answerer.setInterval(0);
+        QObject::connect(&answerer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!alertShown && box) {
+                alertShown = true;
+                store.answerMixedBases(true);
+            } else if (alertShown && box && ++turns > 200) {
+                leftOpen = true;
+                box->reject();
+            }
+        });
+        answerer.start();
+        store.setMixedBases(MixedBases{store.roll(), {2}, [&answers](bool lock) { answers.push_back(lock); }});
+        for (int i = 0; i < 1000 && !(alertShown && !QApplication::activeModalWidget()); ++i)
+            QCoreApplication::processEvents();
+        answerer.stop();
+        QVERIFY(alertShown);
+        QVERIFY(!leftOpen);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(answers, std::vector<bool>{true});
+        QVERIFY(!store.mixedBases());
     }
 
     void theColorLockOfARollNeverAnalysedStaysOff() {
