@@ -12,6 +12,19 @@ class ExportRunSteps {
     RunTask<> perform(Step step);
 
   private:
+    // Prints the orientations, exports every frame with the fixed request,
+    // waits for the export and prints its report.
+    RunTask<> exportTo();
+    // Renames the roll's files, prints the folder and frames, undoes the
+    // rename and prints them again; never suspends.
+    void renameTo();
+    // Sets a sheet flag (or presents the roll details) and waits.
+    RunTask<> showSheet(Step step);
+    void rollColorLock();
+    RunTask<> analyzeRoll();
+    RunTask<> training();
+    RunTask<> rollMeasures();
+
     StoreRunSteps::Parts parts_;
     StoreRunSteps::Failure failed_;
 };

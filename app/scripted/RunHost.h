@@ -5,11 +5,16 @@
 // checked without any window. GUI thread only.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+
+class Roll;
+class RollStore;
+enum class TrainingFlow : int;
 
 class RunHost {
   public:
@@ -56,7 +61,7 @@ class RunHost {
     // Ends the event loop; the process exits with `status`.
     virtual void quitApplication(int status) = 0;
 
-    // ---- E: Select All and the menu bar ----
+    // ---- Select All and the menu bar ----
     // Triggers the main window's Select All action and returns once it has
     // run (a focused text field selects its text, else every frame is
     // selected); false when there is no such action.
@@ -65,4 +70,20 @@ class RunHost {
     // then its items indented by two blanks); absent without a menu bar.
     virtual std::optional<QStringList> menuListing() { return std::nullopt; }
     // ---- end of Select All and the menu bar ----
+    // ---- export, rename, sheets and roll analysis ----
+    // Presents the roll-details sheet of `roll` window-modal over the first
+    // shown window that is not itself a sheet, at 480 × 700 points, and keeps
+    // it for `dismissRollDetails`. False when nothing was presented.
+    virtual bool presentRollDetails(RollStore& store, const std::shared_ptr<Roll>& roll) {
+        (void)store;
+        (void)roll;
+        return false;
+    }
+    // Opens the onboarding lesson at `step`, which the lesson keeps within
+    // its own steps.
+    virtual void showLesson(TrainingFlow flow, int step) {
+        (void)flow;
+        (void)step;
+    }
+    // ---- end of export, rename, sheets and roll analysis ----
 };

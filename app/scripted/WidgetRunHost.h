@@ -41,9 +41,16 @@ class WidgetRunHost final : public RunHost {
     QPointer<QWidget> rollDetails_;
     int status_ = 0;
 
-    // ---- E: Select All and the menu bar ----
+    // ---- Select All and the menu bar ----
   public:
     bool triggerSelectAll() override;
     std::optional<QStringList> menuListing() override;
     // ---- end of Select All and the menu bar ----
+    // ---- export, rename, sheets and roll analysis ----
+  public:
+    bool presentRollDetails(RollStore& store, const std::shared_ptr<Roll>& roll) override;
+    void showLesson(TrainingFlow flow, int step) override;
+    // The size the roll-details sheet is hosted at, in points.
+    static constexpr QSize rollDetailsSize{480, 700};
+    // ---- end of export, rename, sheets and roll analysis ----
 };

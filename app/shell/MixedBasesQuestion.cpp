@@ -1,5 +1,8 @@
 #include "app/shell/MixedBasesQuestion.h"
 
+#include <QApplication>
+#include <QMessageBox>
+
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/shell/KeyTable.h"
@@ -8,7 +11,15 @@ using namespace Qt::StringLiterals;
 
 MixedBasesQuestion::MixedBasesQuestion(RollStore& store, Dialogs& dialogs, QObject* parent)
     : QObject(parent), store_(store), dialogs_(dialogs) {
-    connect(&store_, &RollStore::mixedBasesChanged, this, [this] { askSoon(); });
+    connect(&store_, &RollStore::mixedBasesChanged, this, [this] {
+        // Answered elsewhere (a scripted run answers through the store): the
+        // alert still open goes away; its answer then finds nothing to settle.
+        if (asking_ && !store_.mixedBases())
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                box && box->text() == question({}).message)
+                box->reject();
+        askSoon();
+    });
     askSoon();
 }
 

@@ -1,0 +1,193 @@
+// The application's main job from one command line: a roll of scans opened,
+// toned, analysed, exported and pictured. The export writes one JPEG a frame,
+// named by roll and frame, in sRGB at quality 92 within 2048 pixels; into a
+// folder that cannot be made it reports why and offers another folder, and
+// leaves nothing behind in the roll.
+#include <algorithm>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QTest>
+
+#include "ReportParser.h"
+#include "ScriptedRun.h"
+#include "TestRoll.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void verifyPasses(const RunResult& run, const Expectations& expect) {
+    const QStringList problems = ReportParser::problems(run, expect);
+    if (!problems.isEmpty()) {
+        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
+        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+}
+
+// The quantisation tables of a JPEG file (its DQT segments, in order): what
+// the quality decides; the rest carries the time of writing.
+QByteArray quantisationTables(const QByteArray& jpeg) {
+    QByteArray tables;
+    qsizetype i = 2;  // after SOI
+    while (i + 4 <= jpeg.size() && uchar(jpeg[i]) == 0xFF) {
+        const uchar marker = uchar(jpeg[i + 1]);
+        const qsizetype length = (qsizetype(uchar(jpeg[i + 2])) << 8) | uchar(jpeg[i + 3]);
+        if (marker == 0xDA || i + 2 + length > jpeg.size())
+            break;
+        if (marker == 0xDB)
+            tables += jpeg.mid(i, 2 + length);
+        i += 2 + length;
+    }
+    return tables;
+}
+
+// The tables libjpeg makes for quality 92, as any writer of it does.
+QByteArray quality92Tables() {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 92);
+    return quantisationTables(bytes);
+}
+
+// The lines of the run that match none of the patterns; the patterns'
+// lines must come in the patterns' order.
+QStringList unexpected(const QStringList& lines, const QList<QRegularExpression>& order) {
+    QStringList left;
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        qsizetype found = -1;
+        for (qsizetype i = at; i < order.size() && found < 0; ++i)
+            if (order[i].match(line).hasMatch())
+                found = i;
+        if (found < 0)
+            left << line;
+        else
+            at = found;
+    }
+    return left;
+}
+
+QRegularExpression whole(const QString& pattern) {
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+QStringList withPrefix(const QStringList& lines, const QString& prefix) {
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix))
+            found << line;
+    return found;
+}
+
+const QString number3 = u"-?\\d+\\.\\d{3}"_s;
+const QString slopes = u"(-|"_s + number3 + u" "_s + number3 + u" "_s + number3 + u")"_s;
+const QString range = u"(-|"_s + number3 + u")"_s;
+
+}  // namespace
+
+class ScriptedMainJobTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void aRollIsConvertedAnalysedAndExported() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Trip"_s);
+        bool skip = false;
+        const QString problem = TestRoll::make(u"c,c,b,s"_s, roll, &skip);
+        if (skip)
+            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString out = run.path(u"out/jpegs"_s);
+        const QString picture = run.path(u"s.png"_s);
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--auto-tone"_s, u"1"_s, u"--analyze-roll"_s, u"1"_s, u"--export-to"_s, out,
+                     u"--contact-sheet"_s, run.path(u"S.pdf"_s), u"--screenshot"_s, picture});
+        verifyPasses(result, Expectations{});
+
+        // Every line in its place: the tone and contact-sheet lines when
+        // those steps print them, then this group's own.
+        const QString tag = u"frame_\\d\\d\\.tif=[0-3]h?\\??"_s;
+        const QList<QRegularExpression> order{
+            whole(u"AUTOTONE exposure [-+]\\d+\\.\\d\\d contrast [-+]\\d+ highlights [-+]\\d+ shadows [-+]\\d+ "
+                  u"whites [-+]\\d+ blacks [-+]\\d+"_s),
+            whole(u"CONTACT SHEET \\[.*\\]( PROBLEM .*)?"_s),
+            whole(u"EXPORT orientations: "_s + tag + u" "_s + tag + u" "_s + tag + u" "_s + tag),
+            whole(u"ROLL mixed bases: Frames? .+ differ; locking"_s),
+            whole(u"ROLL contrast clips \\[(\\d+: \\d+\\.\\d\\d% \u2192 \\d+\\.\\d\\d%(, )?)*\\]; analyzed in "
+                  u"\\d+\\.\\d+(e[-+]?\\d+)? seconds"_s),
+            whole(u"ROLL slopes "_s + slopes + u" range "_s + range +
+                  u" color locked (true|false) contrast locked (true|false)"_s),
+            whole(u"ROLL measures slopes "_s + slopes + u" range "_s + range +
+                  u"; color locked (true|false), contrast locked (true|false)"_s),
+        };
+        QCOMPARE(unexpected(result.out, order), QStringList());
+        QCOMPARE(withPrefix(result.out, u"EXPORT orientations: "_s).size(), 1);
+        QCOMPARE(withPrefix(result.out, u"EXPORT REPORT"_s).size(), 0);
+        QCOMPARE(withPrefix(result.out, u"ROLL contrast clips "_s).size(), 1);
+        QCOMPARE(withPrefix(result.out, u"ROLL slopes "_s).size(), 1);
+        // The measures follow whenever the analysis found slopes or a range.
+        const QString slopesLine = withPrefix(result.out, u"ROLL slopes "_s).value(0);
+        QCOMPARE(withPrefix(result.out, u"ROLL measures "_s).size(),
+                 slopesLine.startsWith(u"ROLL slopes - range - "_s) ? 0 : 1);
+        QVERIFY(!QImage(picture).isNull());
+
+        // One JPEG a frame, by roll name and frame number.
+        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written, (QStringList{u"Trip_01.jpg"_s, u"Trip_02.jpg"_s, u"Trip_03.jpg"_s, u"Trip_04.jpg"_s}));
+        const QByteArray tables = quality92Tables();
+        QVERIFY(!tables.isEmpty());
+        for (const QString& name : written) {
+            QFile file(QDir(out).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QCOMPARE(quantisationTables(bytes), tables);
+            const QImage image = QImage::fromData(bytes, "JPG");
+            QVERIFY2(!image.isNull(), qPrintable(name));
+            QVERIFY(std::max(image.width(), image.height()) <= 2048);
+            QVERIFY2(image.colorSpace().isValid(), qPrintable(name + u": no ICC profile"_s));
+            QCOMPARE(image.colorSpace().primaries(), QColorSpace::Primaries::SRgb);
+        }
+    }
+
+    // A folder that cannot be made: the report, another folder offered, the
+    // report again at the end, and the roll folder as it was.
+    void anUnwritableFolderIsReported() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Trip"_s);
+        bool skip = false;
+        const QString problem = TestRoll::make(u"c,b"_s, roll, &skip);
+        if (skip)
+            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString locked = run.makeFolder(u"locked"_s);
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const QStringList before = QDir(roll).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const RunResult result = run.run({u"--open"_s, roll, u"--export-to"_s, locked + u"/out"_s, u"--screenshot"_s,
+                                          run.path(u"s.png"_s)});
+        verifyPasses(result, Expectations{});
+        const QList<QRegularExpression> order{
+            whole(u"EXPORT orientations: frame_01\\.tif=0\\?? frame_02\\.tif=0\\??"_s),
+            whole(u"EXPORT REPORT: Nothing was exported: the folder \u201cout\u201d couldn't be made .*"_s),
+            whole(u"EXPORT buttons: Choose Another Folder\u2026 OK"_s),
+            whole(u"EXPORT REPORT: Nothing was exported: .*"_s),
+        };
+        QCOMPARE(unexpected(result.out, order), QStringList());
+        QCOMPARE(withPrefix(result.out, u"EXPORT REPORT: "_s).size(), 2);
+        QCOMPARE(withPrefix(result.out, u"EXPORT buttons: "_s).size(), 1);
+        QVERIFY(!QFile::exists(locked + u"/out"_s));
+        QCOMPARE(QDir(roll).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+};
+
+QTEST_MAIN(ScriptedMainJobTest)
+#include "ScriptedMainJobTest.moc"

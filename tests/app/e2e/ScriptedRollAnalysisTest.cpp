@@ -1,0 +1,94 @@
+// The roll steps from the command line: a roll whose film bases differ is
+// analysed, the question answered by locking before the clips are told, and
+// the roll's measures follow; the colour lock of a roll never analysed stays
+// off.
+#include <QTest>
+
+#include "ReportParser.h"
+#include "ScriptedRun.h"
+#include "TestRoll.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void verifyPasses(const RunResult& run, const Expectations& expect) {
+    const QStringList problems = ReportParser::problems(run, expect);
+    if (!problems.isEmpty()) {
+        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
+        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
+}
+
+qsizetype indexOf(const QStringList& lines, const QString& prefix) {
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(prefix))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
+class ScriptedRollAnalysisTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void mixedBasesAreLockedBeforeTheClips() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll"_s);
+        bool skip = false;
+        const QString problem = TestRoll::make(u"c+holder,c+holder,c+holder,c+holder+base2"_s, roll, &skip);
+        if (skip)
+            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--analyze-roll"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
+        verifyPasses(result, Expectations{});
+        // A question of mixed bases comes first, when the analysis asks one.
+        const qsizetype clips = indexOf(result.out, u"ROLL contrast clips ["_s);
+        QVERIFY(clips >= 0);
+        for (qsizetype i = 0; i < clips; ++i)
+            QVERIFY2(QRegularExpression(u"ROLL mixed bases: Frames? .+ differ; locking"_s).match(result.out[i]).hasMatch(),
+                     qPrintable(result.out[i]));
+        QVERIFY(indexOf(result.out, u"ROLL mixed bases: "_s) < clips);
+        QVERIFY(QRegularExpression(u"ROLL contrast clips \\[.*\\]; analyzed in \\d+\\.\\d+ seconds"_s)
+                    .match(result.out[clips])
+                    .hasMatch());
+        QVERIFY(clips + 1 < result.out.size());
+        const QString slopes = result.out[clips + 1];
+        QVERIFY2(QRegularExpression(u"ROLL slopes (-|\\d+\\.\\d{3} \\d+\\.\\d{3} \\d+\\.\\d{3}) range (-|\\d+\\.\\d{3}) "
+                                    u"color locked (true|false) contrast locked (true|false)"_s)
+                     .match(slopes)
+                     .hasMatch(),
+                 qPrintable(slopes));
+        // The measures repeat the slopes and range when there are any.
+        if (slopes.startsWith(u"ROLL slopes - range - "_s)) {
+            QCOMPARE(result.out.size(), clips + 2);
+        } else {
+            QCOMPARE(result.out.size(), clips + 3);
+            QVERIFY2(result.out[clips + 2].startsWith(u"ROLL measures slopes "_s + slopes.section(u' ', 2, 4) +
+                                                      u" range "_s + slopes.section(u' ', 6, 6) + u"; "_s),
+                     qPrintable(result.out[clips + 2]));
+        }
+    }
+
+    void theColorLockOfARollNeverAnalysedStaysOff() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll"_s);
+        bool skip = false;
+        const QString problem = TestRoll::make(u"c,c"_s, roll, &skip);
+        if (skip)
+            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--roll-color-lock"_s, u"on"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
+        Expectations expect;
+        expect.lineCount = 1;
+        expect.firstLine = QRegularExpression(u"ROLL color lock set true: color locked false"_s);
+        verifyPasses(result, expect);
+    }
+};
+
+QTEST_MAIN(ScriptedRollAnalysisTest)
+#include "ScriptedRollAnalysisTest.moc"
