@@ -113,8 +113,8 @@ class ScriptedMainJobTest : public QObject {
                      u"--contact-sheet"_s, run.path(u"S.pdf"_s), u"--screenshot"_s, picture});
         verifyPasses(result, Expectations{});
 
-        // Every line in its place: the tone and contact-sheet lines when
-        // those steps print them, then this group's own.
+        // Every line in its place: the tone and contact-sheet lines, then
+        // the export and the roll's analysis.
         const QString tag = u"frame_\\d\\d\\.tif=[0-3]h?\\??"_s;
         const QList<QRegularExpression> order{
             whole(u"AUTOTONE exposure [-+]\\d+\\.\\d\\d contrast [-+]\\d+ highlights [-+]\\d+ shadows [-+]\\d+ "
@@ -130,6 +130,9 @@ class ScriptedMainJobTest : public QObject {
                   u"; color locked (true|false), contrast locked (true|false)"_s),
         };
         QCOMPARE(unexpected(result.out, order), QStringList());
+        QCOMPARE(withPrefix(result.out, u"AUTOTONE "_s).size(), 1);
+        QCOMPARE(withPrefix(result.out, u"CONTACT SHEET ["_s).size(), 1);
+        QCOMPARE(withPrefix(result.out, u"CONTACT SHEET [] PROBLEM"_s).size(), 0);
         QCOMPARE(withPrefix(result.out, u"EXPORT orientations: "_s).size(), 1);
         QCOMPARE(withPrefix(result.out, u"EXPORT REPORT"_s).size(), 0);
         QCOMPARE(withPrefix(result.out, u"ROLL contrast clips "_s).size(), 1);
