@@ -16,6 +16,7 @@
 #include "app/document/RollDate.h"
 #include "app/scripted/CNumbers.h"
 #include "app/scripted/ReportLines.h"
+#include "app/scripted/RunDriver.h"
 #include "app/scripted/RollListTiming.h"
 #include "app/scripted/ViewerRunSteps.h"
 #include "app/scripted/ViewerStepLines.h"
@@ -62,8 +63,8 @@ struct ViewerRun {
     ViewerRunSteps steps{StoreRunSteps::Parts{run, launch, fixture.store(), layout, browser, host},
                          [](const QString&) {}};
 
-    ViewerRun(StoreFixture& fixture, const QStringList& arguments)
-        : fixture(fixture), launch(developerOptions(arguments)) {}
+    ViewerRun(StoreFixture& shared, const QStringList& arguments)
+        : fixture(shared), launch(developerOptions(arguments)) {}
     ViewerRun(EditingSetup& setup, const QStringList& arguments) : ViewerRun(setup.fixture, arguments) {}
 
     // Performs each given step in the run's order, letting the store's work
@@ -265,7 +266,7 @@ class ScriptedLevelTest : public QObject {
         QCOMPARE(ViewerStepLines::zoomFactor(2), std::optional(2.0));
         QCOMPARE(ViewerStepLines::zoomFactor(1e9), std::optional(64.0));
         QCOMPARE(ViewerStepLines::zoomFactor(1e-9), std::optional(0.01));
-        for (const double ignored : {0.0, -1.0, std::nan(""), INFINITY})
+        for (const double ignored : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
             QCOMPARE(ViewerStepLines::zoomFactor(ignored), std::optional<double>());
     }
 };
