@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include "app/scripted/ViewerStepLines.h"
 #include "app/services/FolderBrowser.h"
 #include "app/shell/LayoutStore.h"
+#include "app/viewer/DustKeys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -211,6 +213,27 @@ class ScriptedLevelTest : public QObject {
         QVERIFY(setup.store.dustCandidates().empty());
         QCOMPARE(setup.store.dustSensitivity(), 50.0f);
         QCOMPARE(setup.store.frame()->settings().spots.size(), std::size_t(4));
+    }
+
+    // A spot number beyond the frame's spots is stored as given, and
+    // selects none: Delete and Escape are not taken for it.
+    void aSelectedSpotTheFrameLacksSelectsNone() {
+        EditingSetup setup(1);
+        setup.store.setInspectorTab(3);
+        const DustKeys keys(setup.store);
+        const QKeyEvent erase(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        const QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        ViewerRun run(setup, {u"--select-spot"_s, u"99"_s});
+        QCOMPARE(run.perform({Step::selectSpot}), QStringList());
+        QCOMPARE(setup.store.selectedSpot(), std::optional(98));
+        QVERIFY(!keys.wants(erase));
+        QVERIFY(!keys.wants(escape));
+        setup.store.update([](CorvelCore::ConversionSettings& settings) {
+            settings.spots.push_back(CorvelCore::Spot{.x = 0.5f, .y = 0.5f, .radius = 0.01f, .source = std::nullopt});
+        });
+        setup.store.setSelectedSpot(0);
+        QVERIFY(keys.wants(erase));
+        QVERIFY(keys.wants(escape));
     }
 
     void theRollLine_data() {
