@@ -1665,5 +1665,17 @@ class RollStore : public QObject, public RollOpener {
   private:
     // ---- end of sidebar sheets ----
 
+    // ---- scripted viewer ----
+  public:
+    // What a scripted run's notes step, view step and crop-box settle reach:
+    // pending notes written at once, whether the shown before image is
+    // current, and the crop box read again from the current frame.
+    void flushPendingNotes() { flushNotes(); }
+    bool beforeImageCurrent() const { return beforeIsCurrent(); }
+    void reloadCropBox() { loadCropBox(); }
+
+  private:
+    // ---- end of scripted viewer ----
+
     StoreServices services_;
 };

@@ -12,6 +12,22 @@ class ViewerRunSteps {
     RunTask<> perform(Step step);
 
   private:
+    RunTask<> addRollsUnder();
+    void notes();
+    RunTask<> view();
+    // After a tab or straighten option: the frame finishes loading, then the
+    // crop box is read again. It comes once, after the view step's place.
+    bool settleDue() const;
+    bool lastBeforeSettle(Step step) const;
+    RunTask<> cropSettle();
+    RunTask<> level();
+    // Find dust, then the sensitivity and healing that belong to it.
+    RunTask<> findDust();
+    RunTask<> visualizeDust();
+    RunTask<> spots();
+    RunTask<> zoom();
+
     StoreRunSteps::Parts parts_;
     StoreRunSteps::Failure failed_;
+    bool settled_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 
 using namespace Qt::StringLiterals;
@@ -17,6 +18,16 @@ bool typing() {
     const QWidget* focus = QApplication::focusWidget();
     return qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
            qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
+}
+
+// A selected spot the current frame has; an index beyond its spots
+// selects none.
+bool spotSelected(const RollStore* store) {
+    if (store == nullptr)
+        return false;
+    const std::optional<int> selected = store->selectedSpot();
+    const std::shared_ptr<Frame> frame = store->frame();
+    return selected && frame && *selected >= 0 && std::size_t(*selected) < frame->settings().spots.size();
 }
 
 }  // namespace
@@ -31,7 +42,8 @@ DustKeys::~DustKeys() {
 }
 
 DustKeys::Action DustKeys::actionFor(const QKeyEvent& event) const {
-    if (!store_ || !store_->dustMode())
+    const RollStore* store = store_.data();
+    if (store == nullptr || !store->dustMode())
         return Action::none;
     if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
         return Action::none;
@@ -46,7 +58,7 @@ DustKeys::Action DustKeys::actionFor(const QKeyEvent& event) const {
     switch (event.key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        return store_->selectedSpot() ? Action::remove : Action::none;
+        return spotSelected(store) ? Action::remove : Action::none;
     case Qt::Key_Escape:
         return Action::cancel;
     default:
@@ -58,8 +70,10 @@ bool DustKeys::wants(const QKeyEvent& event) const {
     switch (actionFor(event)) {
     case Action::none:
         return false;
-    case Action::cancel:
-        return store_->selectedSpot() || store_->cloneSource() || store_->cloneOffset();
+    case Action::cancel: {
+        const RollStore* store = store_.data();
+        return store != nullptr && (spotSelected(store) || store->cloneSource() || store->cloneOffset());
+    }
     default:
         return true;
     }
