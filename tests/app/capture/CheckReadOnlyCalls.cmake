@@ -4,7 +4,8 @@
 string(REPLACE "|" ";" objects "${OBJECTS}")
 set(checked 0)
 foreach(object IN LISTS objects)
-  if(NOT object MATCHES "/capture/")
+  # One object a file, or one a group of the folder's files.
+  if(NOT object MATCHES "(/capture/|unity_capture_)")
     continue()
   endif()
   math(EXPR checked "${checked} + 1")
