@@ -1,5 +1,8 @@
 #include "ReportParser.h"
 
+#include <QDebug>
+#include <QTest>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -71,6 +74,18 @@ QStringList problems(const RunResult& run, const Expectations& expect, QStringLi
             found << u"on standard error: "_s + line;
     }
     return found;
+}
+
+void verifyPasses(const RunResult& run, const Expectations& expect) {
+    QStringList used;
+    const QStringList found = problems(run, expect, &used);
+    for (const QString& line : used)
+        qInfo().noquote() << line;
+    if (!found.isEmpty()) {
+        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
+        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; "_s)));
 }
 
 }  // namespace ReportParser

@@ -50,4 +50,8 @@ const QList<Allowance>& platformMessages();
 // in `used` with its reason (for the test's log).
 QStringList problems(const RunResult& run, const Expectations& expect, QStringList* used = nullptr);
 
+// Fails the current test with the problems when the run does not pass, after
+// logging both outputs; logs the allowances used either way.
+void verifyPasses(const RunResult& run, const Expectations& expect);
+
 }  // namespace ReportParser

@@ -14,15 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 // A run of a two-frame roll in its own folder.
 struct SheetRun {
     ScriptedRun run;
@@ -59,7 +50,7 @@ class ScriptedContactSheetTest : public QObject {
         Expectations expect;
         expect.lineCount = 1;
         expect.firstLine = QRegularExpression(QRegularExpression::escape(u"CONTACT SHEET [\""_s + written + u"\"]"_s));
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         QFile pdf(written);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
@@ -84,7 +75,7 @@ class ScriptedContactSheetTest : public QObject {
         expect.firstLine = QRegularExpression(
             u"CONTACT SHEET \\[\\] PROBLEM Couldn't write the contact sheet: .+ "_s +
             QRegularExpression::escape(u"Choose another folder, or make sure the disk has free space, and save again."_s));
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         QVERIFY(!QFile::exists(locked + u"/x.pdf"_s));
         QVERIFY(QFile::exists(picture));
     }

@@ -15,15 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 // The catalogue of a run, opened after the program has ended.
 CorvelCore::Catalog catalogOf(const ScriptedRun& run) {
     return CorvelCore::Catalog::open(QFile::encodeName(run.catalogFolder() + u"/Corvel Pro.catalog"_s).toStdString(),
@@ -66,13 +57,13 @@ class ScriptedEditingTest : public QObject {
         quiet.lineCount = 0;
 
         // The frame's settings as stored before the edits, with an angle.
-        verifyPasses(run.run({u"--open"_s, roll, u"--straighten"_s, u"1"_s, u"--screenshot"_s, run.path(u"a.png"_s)}),
+        ReportParser::verifyPasses(run.run({u"--open"_s, roll, u"--straighten"_s, u"1"_s, u"--screenshot"_s, run.path(u"a.png"_s)}),
                      quiet);
         const std::string before = storedSettings(run);
         QVERIFY(!before.empty());
 
         const QString picture = run.path(u"s.png"_s);
-        verifyPasses(run.run({u"--open"_s, roll, u"--straighten"_s, u"3.5"_s, u"--demo-adjust"_s, u"1"_s, u"--lens"_s,
+        ReportParser::verifyPasses(run.run({u"--open"_s, roll, u"--straighten"_s, u"3.5"_s, u"--demo-adjust"_s, u"1"_s, u"--lens"_s,
                               u"10,20,30,40"_s, u"--effects"_s, u"30,40"_s, u"--sharpen"_s, u"50"_s,
                               u"--save-preset"_s, u"  X "_s, u"--name-version"_s, u"N"_s, u"--screenshot"_s, picture}),
                      quiet);
@@ -120,7 +111,7 @@ class ScriptedEditingTest : public QObject {
         }
 
         // An angle that is not a number leaves the stored settings alone.
-        verifyPasses(run.run({u"--open"_s, roll, u"--straighten"_s, u"nan"_s, u"--screenshot"_s, picture}), quiet);
+        ReportParser::verifyPasses(run.run({u"--open"_s, roll, u"--straighten"_s, u"nan"_s, u"--screenshot"_s, picture}), quiet);
         QCOMPARE(QString::fromStdString(storedSettings(run)), QString::fromStdString(edited));
     }
 };

@@ -13,19 +13,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
-}  // namespace
-
 class ScriptedLibraryTest : public QObject {
     Q_OBJECT
 
@@ -44,7 +31,7 @@ class ScriptedLibraryTest : public QObject {
                      run.path(u"s.png"_s)});
         Expectations expect;
         expect.firstLine = QRegularExpression(u"SELECT ALL: 3 of 3 frames"_s);
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         const QStringList& out = result.out;
         QVERIFY(out.size() > 5);
         QCOMPARE(out[1], u"MENUS:"_s);

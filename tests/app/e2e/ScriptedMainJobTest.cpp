@@ -21,15 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 // The quantisation tables of a JPEG file (its DQT segments, in order): what
 // the quality decides; the rest carries the time of writing.
 QByteArray quantisationTables(const QByteArray& jpeg) {
@@ -111,7 +102,7 @@ class ScriptedMainJobTest : public QObject {
         const RunResult result =
             run.run({u"--open"_s, roll, u"--auto-tone"_s, u"1"_s, u"--analyze-roll"_s, u"1"_s, u"--export-to"_s, out,
                      u"--contact-sheet"_s, run.path(u"S.pdf"_s), u"--screenshot"_s, picture});
-        verifyPasses(result, Expectations{});
+        ReportParser::verifyPasses(result, Expectations{});
 
         // Every line in its place: the tone and contact-sheet lines, then
         // the export and the roll's analysis.
@@ -177,7 +168,7 @@ class ScriptedMainJobTest : public QObject {
         const QStringList before = QDir(roll).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const RunResult result = run.run({u"--open"_s, roll, u"--export-to"_s, locked + u"/out"_s, u"--screenshot"_s,
                                           run.path(u"s.png"_s)});
-        verifyPasses(result, Expectations{});
+        ReportParser::verifyPasses(result, Expectations{});
         const QList<QRegularExpression> order{
             whole(u"EXPORT orientations: frame_01\\.tif=0\\?? frame_02\\.tif=0\\??"_s),
             whole(u"EXPORT REPORT: Nothing was exported: the folder \u201cout\u201d couldn't be made .*"_s),

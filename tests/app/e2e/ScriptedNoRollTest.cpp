@@ -16,18 +16,6 @@ namespace {
 // The main window's size when it opens for the first time.
 const QSize firstWindowSize(1440, 900);
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    QStringList used;
-    const QStringList problems = ReportParser::problems(run, expect, &used);
-    for (const QString& line : used)
-        qInfo().noquote() << line;
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 }  // namespace
 
 class ScriptedNoRollTest : public QObject {
@@ -42,7 +30,7 @@ class ScriptedNoRollTest : public QObject {
         expect.lineCount = 1;
         expect.firstLine = QRegularExpression(
             QRegularExpression::escape(u"NO ROLL OPEN; the last roll offline: none; notice: none"_s));
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         const QImage image(picture);
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), firstWindowSize);
@@ -55,7 +43,7 @@ class ScriptedNoRollTest : public QObject {
         Expectations expect;
         expect.lineCount = 1;
         expect.firstLine = QRegularExpression(u"NO ROLL OPEN; .*"_s);
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         QCOMPARE(QImage(picture).size(), QSize(1300, 800));
     }
 
@@ -68,7 +56,7 @@ class ScriptedNoRollTest : public QObject {
         expect.firstLine = QRegularExpression(u"NO ROLL OPEN; the last roll offline: none; notice: none"_s);
         expect.err << Allowance{QRegularExpression(u"The picture of the window could not be written to .*"_s),
                                 u"the one note of a picture not written"_s};
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         QStringList own;
         for (const QString& line : result.err)
             if (line.startsWith(u"The picture"_s))
@@ -96,7 +84,7 @@ class ScriptedNoRollTest : public QObject {
         expect.firstLine = QRegularExpression(u"CATALOG PROBLEM: .+"_s);
         expect.err << Allowance{QRegularExpression(u"orvane\\.catalog: The catalog couldn't open: .*"_s),
                                 u"the application logs the catalogue failure this test causes"_s};
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
         QVERIFY(!QImage(picture).isNull());
     }
 };

@@ -12,15 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 // A roll folder of copies of shared scans under the given names; empty
 // when done, else why not.
 QString copyScans(const QString& folder, const QList<std::pair<QString, QString>>& files) {
@@ -72,7 +63,7 @@ class ScriptedRenameTest : public QObject {
             QSKIP(qPrintable(problem));
         const RunResult result =
             run.run({u"--open"_s, roll, u"--rename-to"_s, u" Trip "_s, u"--screenshot"_s, run.path(u"s.png"_s)});
-        verifyPasses(result, Expectations{});
+        ReportParser::verifyPasses(result, Expectations{});
         const QStringList lines = renameLines(result);
         QCOMPARE(lines.size(), 7);
         QCOMPARE(lines[0], u"RENAME before: a.tif b.tif c.png"_s);
@@ -104,7 +95,7 @@ class ScriptedRenameTest : public QObject {
             QSKIP(qPrintable(problem));
         const RunResult result = run.run({u"--open"_s, roll, u"--sharpen"_s, u"50"_s, u"--rename-to"_s, u"Trip"_s,
                                           u"--screenshot"_s, run.path(u"s.png"_s)});
-        verifyPasses(result, Expectations{});
+        ReportParser::verifyPasses(result, Expectations{});
         const QStringList lines = renameLines(result);
         QCOMPARE(lines.size(), 7);
         const QString all = u"Trip_001.tif Trip_002.tif"_s;

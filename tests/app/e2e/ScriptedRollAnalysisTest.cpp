@@ -12,15 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 qsizetype indexOf(const QStringList& lines, const QString& prefix) {
     for (qsizetype i = 0; i < lines.size(); ++i)
         if (lines[i].startsWith(prefix))
@@ -44,7 +35,7 @@ class ScriptedRollAnalysisTest : public QObject {
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const RunResult result =
             run.run({u"--open"_s, roll, u"--analyze-roll"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
-        verifyPasses(result, Expectations{});
+        ReportParser::verifyPasses(result, Expectations{});
         // A question of mixed bases comes first, when the analysis asks one.
         const qsizetype clips = indexOf(result.out, u"ROLL contrast clips ["_s);
         QVERIFY(clips >= 0);
@@ -86,7 +77,7 @@ class ScriptedRollAnalysisTest : public QObject {
         Expectations expect;
         expect.lineCount = 1;
         expect.firstLine = QRegularExpression(u"ROLL color lock set true: color locked false"_s);
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
     }
 };
 

@@ -9,19 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
-}  // namespace
-
 class ScriptedSearchTest : public QObject {
     Q_OBJECT
 
@@ -56,7 +43,7 @@ class ScriptedSearchTest : public QObject {
         Expectations expect;
         expect.lineCount = 1;
         expect.firstLine = QRegularExpression(line);
-        verifyPasses(result, expect);
+        ReportParser::verifyPasses(result, expect);
     }
 };
 

@@ -14,15 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void verifyPasses(const RunResult& run, const Expectations& expect) {
-    const QStringList problems = ReportParser::problems(run, expect);
-    if (!problems.isEmpty()) {
-        qInfo().noquote() << "standard output:" << run.out.join(u"\n"_s);
-        qInfo().noquote() << "standard error:" << run.err.join(u"\n"_s);
-    }
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_s)));
-}
-
 // Whether `shot` shows `plain` behind the sheet shade: black at a quarter
 // opacity over it.
 bool dimmed(QRgb plain, QRgb shot) {
@@ -63,7 +54,7 @@ class ScriptedSheetsTest : public QObject {
             return {};
         const QString file = run.path(u"s.png"_s);
         const RunResult result = run.run(QStringList{u"--open"_s, roll} + options + QStringList{u"--screenshot"_s, file});
-        verifyPasses(result, Expectations{});
+        ReportParser::verifyPasses(result, Expectations{});
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
 

@@ -25,43 +25,12 @@
 #include "app/shell/LayoutStore.h"
 #include "support/ManualClock.h"
 
+#include "ScriptedRig.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-LaunchOptions developerOptions(const QStringList& arguments) {
-    QProcessEnvironment env;
-    env.insert(u"CORVEL_DEV"_s, u"1"_s);
-    env.insert(u"HOME"_s, QDir::homePath());
-    return LaunchOptions::parse(QStringList{u"orvane"_s} + arguments, env);
-}
-
-// A host without windows that remembers whether the run quit.
-class NoWindows final : public RunHost {
-  public:
-    bool resizeMainWindow(double, double) override { return false; }
-    bool openSettings() override { return false; }
-    bool findSettingsWindow() override { return false; }
-    void raiseSettingsWindow() override {}
-    WindowLook settingsLook() override { return {}; }
-    bool saveSettingsPicture(const QString&) override { return false; }
-    bool saveKeyWindowPicture(const QString&) override { return true; }
-    void dismissRollDetails() override {}
-    void closeSheets() override {}
-    void closeModal() override {}
-    bool closeWindows() override { return true; }
-    void quitApplication(int) override { quit = true; }
-    bool quit = false;
-};
-
-struct Stores {
-    QTemporaryDir dir;
-    QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
-    LayoutStore layout;
-    FolderBrowser browser;
-    explicit Stores(Dialogs& dialogs) : layout(defaults, {}, dialogs) {}
-};
 
 RunTask<> say(QString line) {
     ReportLines::print(line);

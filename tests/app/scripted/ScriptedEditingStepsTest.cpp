@@ -23,27 +23,16 @@
 #include "app/shell/LayoutStore.h"
 #include "support/StoreFixture.h"
 
+#include "ScriptedRig.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
 // A host with a Select All action of its own and, when given, a menu bar.
-class MenuHost final : public RunHost {
+class MenuHost final : public NoWindows {
   public:
-    bool resizeMainWindow(double, double) override { return false; }
-    bool openSettings() override { return false; }
-    bool findSettingsWindow() override { return false; }
-    void raiseSettingsWindow() override {}
-    WindowLook settingsLook() override { return {}; }
-    bool saveSettingsPicture(const QString&) override { return false; }
-    bool saveKeyWindowPicture(const QString&) override { return true; }
-    void dismissRollDetails() override {}
-    void closeSheets() override {}
-    void closeModal() override {}
-    bool closeWindows() override { return true; }
-    void quitApplication(int) override {}
-
     bool triggerSelectAll() override {
         ++selectAlls;
         return takesSelectAll;
@@ -54,22 +43,6 @@ class MenuHost final : public RunHost {
     int selectAlls = 0;
     std::optional<QStringList> menus;
 };
-
-// The stores of a run besides the document store.
-struct Stores {
-    QTemporaryDir dir;
-    QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
-    LayoutStore layout;
-    FolderBrowser browser;
-    explicit Stores(Dialogs& dialogs) : layout(defaults, {}, dialogs) {}
-};
-
-LaunchOptions developerOptions(const QStringList& arguments) {
-    QProcessEnvironment env;
-    env.insert(u"CORVEL_DEV"_s, u"1"_s);
-    env.insert(u"HOME"_s, QDir::homePath());
-    return LaunchOptions::parse(QStringList{u"orvane"_s} + arguments, env);
-}
 
 // One step performed on the run's own clock: what it printed and how long
 // it took there (-1 ms when it did not end within a minute).

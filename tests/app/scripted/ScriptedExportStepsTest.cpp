@@ -30,35 +30,17 @@
 #include "app/shell/MixedBasesQuestion.h"
 #include "app/sidebar/RollDetailsSheet.h"
 
+#include "ScriptedRig.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
 
-LaunchOptions developerOptions(const QStringList& arguments) {
-    QProcessEnvironment env;
-    env.insert(u"CORVEL_DEV"_s, u"1"_s);
-    env.insert(u"HOME"_s, QDir::homePath());
-    return LaunchOptions::parse(QStringList{u"orvane"_s} + arguments, env);
-}
-
 // A host without windows that remembers the roll-details sheets and lessons
 // it was asked for.
-class RecordingHost final : public RunHost {
+class RecordingHost final : public NoWindows {
   public:
-    bool resizeMainWindow(double, double) override { return false; }
-    bool openSettings() override { return false; }
-    bool findSettingsWindow() override { return false; }
-    void raiseSettingsWindow() override {}
-    WindowLook settingsLook() override { return {}; }
-    bool saveSettingsPicture(const QString&) override { return false; }
-    bool saveKeyWindowPicture(const QString&) override { return true; }
-    void dismissRollDetails() override {}
-    void closeSheets() override {}
-    void closeModal() override {}
-    bool closeWindows() override { return true; }
-    void quitApplication(int) override {}
-
     bool presentRollDetails(RollStore&, const std::shared_ptr<Roll>& roll) override {
         details.push_back(roll);
         return true;
@@ -67,15 +49,6 @@ class RecordingHost final : public RunHost {
 
     std::vector<std::shared_ptr<Roll>> details;
     std::vector<std::pair<TrainingFlow, int>> lessons;
-};
-
-// The stores of a run besides the document store.
-struct Stores {
-    QTemporaryDir dir;
-    QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
-    LayoutStore layout;
-    FolderBrowser browser;
-    explicit Stores(Dialogs& dialogs) : layout(defaults, {}, dialogs) {}
 };
 
 // Runs the steps in order on their own clock, as far as `limitMs` of sleeps

@@ -25,32 +25,11 @@
 #include "app/shell/LayoutStore.h"
 #include "app/viewer/DustKeys.h"
 
+#include "ScriptedRig.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-
-LaunchOptions developerOptions(const QStringList& arguments) {
-    QProcessEnvironment env;
-    env.insert(u"CORVEL_DEV"_s, u"1"_s);
-    env.insert(u"HOME"_s, QDir::homePath());
-    return LaunchOptions::parse(QStringList{u"orvane"_s} + arguments, env);
-}
-
-class NoWindows final : public RunHost {
-  public:
-    bool resizeMainWindow(double, double) override { return false; }
-    bool openSettings() override { return false; }
-    bool findSettingsWindow() override { return false; }
-    void raiseSettingsWindow() override {}
-    WindowLook settingsLook() override { return {}; }
-    bool saveSettingsPicture(const QString&) override { return false; }
-    bool saveKeyWindowPicture(const QString&) override { return true; }
-    void dismissRollDetails() override {}
-    void closeSheets() override {}
-    void closeModal() override {}
-    bool closeWindows() override { return true; }
-    void quitApplication(int) override {}
-};
 
 // The viewer's steps of a run over the setup's store and clock.
 struct ViewerRun {

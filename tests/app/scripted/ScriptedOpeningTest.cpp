@@ -30,43 +30,12 @@
 #include "app/services/FolderBrowser.h"
 #include "app/shell/LayoutStore.h"
 
+#include "ScriptedRig.h"
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-LaunchOptions developerOptions(const QStringList& arguments) {
-    QProcessEnvironment env;
-    env.insert(u"CORVEL_DEV"_s, u"1"_s);
-    env.insert(u"HOME"_s, QDir::homePath());
-    return LaunchOptions::parse(QStringList{u"orvane"_s} + arguments, env);
-}
-
-// A host for the steps that need no window.
-class NoWindows final : public RunHost {
-  public:
-    bool resizeMainWindow(double, double) override { return false; }
-    bool openSettings() override { return false; }
-    bool findSettingsWindow() override { return false; }
-    void raiseSettingsWindow() override {}
-    WindowLook settingsLook() override { return {}; }
-    bool saveSettingsPicture(const QString&) override { return false; }
-    bool saveKeyWindowPicture(const QString&) override { return true; }
-    void dismissRollDetails() override {}
-    void closeSheets() override {}
-    void closeModal() override {}
-    bool closeWindows() override { return true; }
-    void quitApplication(int) override {}
-};
-
-// The stores of a run besides the document store.
-struct Stores {
-    QTemporaryDir dir;
-    QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
-    LayoutStore layout;
-    FolderBrowser browser;
-    explicit Stores(Dialogs& dialogs) : layout(defaults, {}, dialogs) {}
-};
 
 // How long the readiness wait takes on the run's clock.
 std::chrono::milliseconds settleTime(RollStore& store, Stores& stores) {
