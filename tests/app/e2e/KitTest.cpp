@@ -100,11 +100,7 @@ class KitTest : public QObject {
     void theRollToolWritesFramesAndTheirTruth() {
         ScriptedRun run;
         const QString folder = run.path(u"roll"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c+holder,c+specks=6,b,s,c+base2+clip"_s, folder, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c+holder,c+specks=6,b,s,c+base2+clip"_s, folder);
         QFile truthFile(folder + u"/truth.json"_s);
         QVERIFY(truthFile.open(QIODevice::ReadOnly));
         const QJsonArray frames = QJsonDocument::fromJson(truthFile.readAll()).object()[u"frames"_s].toArray();

@@ -48,11 +48,7 @@ class ScriptedEditingTest : public QObject {
     void theEditsReachTheCatalogueAndNothingElseChanges() {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,c,b"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,c,b"_s, roll);
         Expectations quiet;
         quiet.lineCount = 0;
 

@@ -20,11 +20,7 @@ class ScriptedLibraryTest : public QObject {
     void theLibraryStepsReportInOrder() {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,c,b"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,c,b"_s, roll);
         const RunResult result =
             run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--tags"_s, u"a,,b"_s, u"--new-project"_s,
                      u"P"_s, u"--collection"_s, u"library.all"_s, u"--rate"_s, u"7"_s, u"--screenshot"_s,

@@ -92,11 +92,7 @@ class ScriptedMainJobTest : public QObject {
     void aRollIsConvertedAnalysedAndExported() {
         ScriptedRun run;
         const QString roll = run.path(u"Trip"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,c,b,s"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,c,b,s"_s, roll);
         const QString out = run.path(u"out/jpegs"_s);
         const QString picture = run.path(u"s.png"_s);
         const RunResult result =
@@ -157,11 +153,7 @@ class ScriptedMainJobTest : public QObject {
     void anUnwritableFolderIsReported() {
         ScriptedRun run;
         const QString roll = run.path(u"Trip"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,b"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,b"_s, roll);
         const QString locked = run.makeFolder(u"locked"_s);
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));

@@ -68,11 +68,7 @@ class ScriptedNoRollTest : public QObject {
     void aCatalogueThatCannotBeWrittenIsReportedBeforeThePicture() {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,b"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,b"_s, roll);
         const QString locked = run.makeFolder(u"locked"_s);
         QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));

@@ -28,11 +28,7 @@ class ScriptedRollAnalysisTest : public QObject {
     void mixedBasesAreLockedBeforeTheClips() {
         ScriptedRun run;
         const QString roll = run.path(u"Roll"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c+holder,c+holder,c+holder,c+holder+base2"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c+holder,c+holder,c+holder,c+holder+base2"_s, roll);
         const RunResult result =
             run.run({u"--open"_s, roll, u"--analyze-roll"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         ReportParser::verifyPasses(result, Expectations{});
@@ -67,11 +63,7 @@ class ScriptedRollAnalysisTest : public QObject {
     void theColorLockOfARollNeverAnalysedStaysOff() {
         ScriptedRun run;
         const QString roll = run.path(u"Roll"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,c"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,c"_s, roll);
         const RunResult result =
             run.run({u"--open"_s, roll, u"--roll-color-lock"_s, u"on"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         Expectations expect;

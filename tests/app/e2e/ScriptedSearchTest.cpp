@@ -33,11 +33,7 @@ class ScriptedSearchTest : public QObject {
         QFETCH(QString, line);
         ScriptedRun run;
         const QString roll = run.path(u"Roll 12"_s);
-        bool skip = false;
-        const QString problem = TestRoll::make(u"c,c,b,c,c,b,c"_s, roll, &skip);
-        if (skip)
-            QSKIP(qPrintable(problem));
-        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        REQUIRE_TEST_ROLL(u"c,c,b,c,c,b,c"_s, roll);
         const RunResult result =
             run.run(QStringList{u"--open"_s, roll} + arguments + QStringList{u"--screenshot"_s, run.path(u"s.png"_s)});
         Expectations expect;

@@ -14,3 +14,14 @@ namespace TestRoll {
 QString make(const QString& kinds, const QString& folder, bool* skip);
 
 }  // namespace TestRoll
+
+// Makes the roll in a test function: skips the test when the photos are not
+// there, fails it on any other problem.
+#define REQUIRE_TEST_ROLL(kinds, folder)                                   \
+    do {                                                                  \
+        bool rollSkip = false;                                            \
+        const QString rollProblem = TestRoll::make(kinds, folder, &rollSkip); \
+        if (rollSkip)                                                     \
+            QSKIP(qPrintable(rollProblem));                               \
+        QVERIFY2(rollProblem.isEmpty(), qPrintable(rollProblem));         \
+    } while (false)
