@@ -5,10 +5,10 @@
 #include <cmath>
 #include <utility>
 
-#include <QDir>
 
 #include "app/capture/CaptureManager.h"
 #include "app/document/Roll.h"
+#include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/scripted/Harnesses.h"
 #include "app/scripted/ReportLines.h"
@@ -37,8 +37,6 @@ constexpr int framesSleeps = 480;
 constexpr auto afterFrames = 1s;
 
 bool ready(const Frame& frame) { return !frame.thumbnail().isNull() || frame.unreadable().has_value(); }
-
-QString standardised(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
 }  // namespace
 
@@ -118,10 +116,10 @@ RunTask<> MeasureRunSteps::thenOpen() {
         }
 
         // A known roll is shown again, also under a path written otherwise.
-        const QString wanted = standardised(folder);
         const RollList rolls = store.rolls();
-        const auto known = std::ranges::find_if(
-            rolls, [&wanted](const std::shared_ptr<Roll>& roll) { return standardised(roll->folder()) == wanted; });
+        const auto known = std::ranges::find_if(rolls, [&folder](const std::shared_ptr<Roll>& roll) {
+            return FolderPaths::sameFolder(roll->folder(), folder);
+        });
         if (known != rolls.end())
             store.show(*known, 0);
         else
@@ -152,7 +150,7 @@ QString MeasureRunSteps::rollName() const {
 
 bool MeasureRunSteps::showsFolder(const QString& folder) const {
     const std::shared_ptr<Roll>& roll = parts_.store.roll();
-    return roll && standardised(roll->folder()) == standardised(folder);
+    return roll && FolderPaths::sameFolder(roll->folder(), folder);
 }
 
 std::pair<int, int> MeasureRunSteps::readyFrames(const RollStore& store) {
