@@ -1,0 +1,18 @@
+#include "app/selfcheck/SelfCheckRun.h"
+
+#include <utility>
+
+SelfCheckRun::SelfCheckRun(RunContext& context, RollStore& store, std::shared_ptr<Roll> roll,
+                           SelfCheckReporter check)
+    : context(context), store(store), roll(std::move(roll)), check(std::move(check)) {}
+
+RunContext::Sleep SelfCheckRun::pause(std::chrono::milliseconds length) { return context.sleep(length); }
+
+RunTask<bool> SelfCheckRun::poll(std::function<bool()> condition, std::chrono::milliseconds period, int tries) {
+    for (int look = 0; look < tries; ++look) {
+        if (!condition())
+            co_return true;
+        co_await context.sleep(period);
+    }
+    co_return !condition();
+}

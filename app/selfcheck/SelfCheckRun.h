@@ -1,0 +1,58 @@
+// What every group of the self check shares while the run lasts: the store,
+// the roll under test, the reporter, the waits, and the values one group
+// leaves for later ones. One object for the whole run, on the GUI thread.
+//
+// A group is a task over it:
+//
+//     RunTask<> someChecks(SelfCheckRun& run) {
+//         run.store.update(...);
+//         co_await run.pause(100ms);
+//         co_await run.poll([&] { return run.store.loading(); }, 100ms, 200);
+//         run.check(u"the frame is loaded"_s, !run.store.loading());
+//     }
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "app/scripted/RunTask.h"
+#include "client/records/Settings.h"
+
+namespace CorvelCore {
+class Catalog;
+}
+class RollStore;
+class Roll;
+
+// The reporter: prints "SELFTEST PASS <name>" or "SELFTEST FAIL <name>".
+using SelfCheckReporter = std::function<void(const QString& name, bool passed)>;
+
+class SelfCheckRun {
+  public:
+    SelfCheckRun(RunContext& context, RollStore& store, std::shared_ptr<Roll> roll, SelfCheckReporter check);
+
+    RunContext& context;
+    RollStore& store;
+    // The store's open roll when the run started (at least three frames).
+    std::shared_ptr<Roll> roll;
+    SelfCheckReporter check;
+
+    // A pause of fixed length on the run's clock; ends at once once the run
+    // is cancelled.
+    RunContext::Sleep pause(std::chrono::milliseconds length);
+    // While `condition` holds, pause `period` and look again, at most
+    // `tries` looks; ends without pausing at the first look at which the
+    // condition no longer holds. True when it ended because the condition
+    // cleared.
+    RunTask<bool> poll(std::function<bool()> condition, std::chrono::milliseconds period, int tries);
+
+    // Every frame's settings at the start of the paste checks, in frame order.
+    std::vector<CorvelCore::ConversionSettings> savedCopy;
+    // The catalogue, looked up at the end of the paste checks; none when no
+    // catalogue is open.
+    const CorvelCore::Catalog* catalog = nullptr;
+};
