@@ -36,6 +36,7 @@
 #include "app/harness/Bench.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
+#include "app/selfcheck/SelfTest.h"
 #include "app/sidebar/SidebarView.h"
 
 using namespace Qt::StringLiterals;
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         return PaneShots::run(run, panes, mode, std::move(folder));
     };
     harnesses.bench = [](RunContext& run, RollStore& rolls) { return Bench::run(run, rolls); };
+    harnesses.selfCheck = [](RunContext& run, RollStore& rolls) { return SelfTest::run(run, rolls); };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;

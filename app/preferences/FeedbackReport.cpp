@@ -88,7 +88,7 @@ const QStringList& areas() {
 
 QString versionsLine(const QVariantMap& info) {
     return u"Orvane "_s + AppConfig::string(u"CFBundleShortVersionString", info) + u" ("_s +
-           AppConfig::string(u"CFBundleVersion", info) + u") · "_s + QSysInfo::prettyProductName();
+           AppConfig::string(u"CFBundleVersion", info) + u") · Linux "_s + QSysInfo::prettyProductName();
 }
 
 QString computerDetails() {

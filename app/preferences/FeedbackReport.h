@@ -40,7 +40,8 @@ struct Form {
     std::optional<CrashReport> crashReport;
 };
 
-// "Orvane 1.2 (345) · Debian GNU/Linux 12 (bookworm)".
+// "Orvane 1.2 (345) · Linux Debian GNU/Linux 12 (bookworm)": the system is
+// always named as Linux, then by its own product name.
 QString versionsLine(const QVariantMap& info);
 // The computer's model, processor maker and graphics: "Vendor Product
 // (GenuineIntel) · <graphics>".

@@ -116,7 +116,7 @@ bool folderClosed(const QString& folder) {
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
         return false;
-    if (info.st_uid == ::getuid())
+    if (info.st_uid == ::geteuid())
         return false;
     return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }

@@ -34,8 +34,9 @@ bool notAllowed(QStringView text);
 // or else the text itself.
 QString plainWriteError(const QString& text);
 
-// The folder is on a read-only volume, or belongs to another user and is
-// closed to group and others. A folder that cannot be looked at is not closed.
+// The folder is on a read-only volume, or belongs to an account other than
+// the one the process acts as (its effective user) and is closed to group
+// and others. A folder that cannot be looked at is not closed.
 bool folderClosed(const QString& folder);
 
 // One advice sentence for failed writes into `folder`.

@@ -131,6 +131,29 @@ private slots:
                  refusedAdvice(u"Scans"_s));
     }
 
+    // Whose a folder is counts for the account the process acts as: a
+    // folder of root's, closed to others, is closed once the process acts
+    // as another user, even while it was started by root.
+    void aFolderIsJudgedForTheEffectiveUser() {
+        if (::geteuid() != 0) {
+            struct stat info {};
+            if (::stat("/usr", &info) != 0 || info.st_uid == ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)))
+                QSKIP("/usr is not a folder of another user closed to others here");
+            QVERIFY(Trouble::folderClosed(u"/usr"_s));
+            return;
+        }
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        QVERIFY(!Trouble::folderClosed(dir.path()));
+        QVERIFY(::seteuid(nobody) == 0);
+        const bool closed = Trouble::folderClosed(dir.path());
+        const bool tempOpen = !Trouble::folderClosed(QDir::tempPath());
+        QVERIFY(::seteuid(0) == 0);
+        QVERIFY(closed);
+        QVERIFY(tempOpen);
+    }
+
     void theAlertCarriesTheErrorAndItsAdvice() {
         RecordingDialogs dialogs;
         Trouble::alertWriteFailed(dialogs, u"The export failed"_s, u"No space left on device"_s, QDir::tempPath());
