@@ -2,9 +2,9 @@
 
 #include <utility>
 
-SelfCheckRun::SelfCheckRun(RunContext& context, RollStore& store, std::shared_ptr<Roll> roll,
-                           SelfCheckReporter check)
-    : context(context), store(store), roll(std::move(roll)), check(std::move(check)) {}
+SelfCheckRun::SelfCheckRun(RunContext& runContext, RollStore& rollStore, std::shared_ptr<Roll> rollUnderTest,
+                           SelfCheckReporter reporter)
+    : context(runContext), store(rollStore), roll(std::move(rollUnderTest)), check(std::move(reporter)) {}
 
 RunContext::Sleep SelfCheckRun::pause(std::chrono::milliseconds length) { return context.sleep(length); }
 

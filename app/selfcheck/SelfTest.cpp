@@ -1,6 +1,7 @@
 #include "app/selfcheck/SelfTest.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -91,7 +92,8 @@ RunTask<> run(RunContext& context, RollStore& store, Groups groups) {
 
     // The final settle: the current frame shown with its picture and
     // analysis, or 20 s gone.
-    co_await run.poll([&store] { return SelfTestParts::stillSettling(store); }, 100ms, 200);
+    const std::function<bool()> settling = [&store] { return SelfTestParts::stillSettling(store); };
+    co_await run.poll(settling, 100ms, 200);
 }
 
 }  // namespace SelfTest

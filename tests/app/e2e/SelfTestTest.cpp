@@ -91,6 +91,7 @@ class SelfTestTest : public QObject {
                                             u"comes back in \\d+ ms"_s),
                          u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
                          u"over a catalogue of 5,000 photos"_s}};
+        qInfo().noquote() << result.out.join(u'\n');
         ReportParser::verifyPasses(result, expect);
 
         const QList<Verdict> verdicts = ReportParser::verdicts(result.out);
