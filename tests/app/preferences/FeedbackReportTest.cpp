@@ -32,7 +32,7 @@ class FeedbackReportTest : public QObject {
   private slots:
     void aNewReport() {
         const QString versions = Feedback::versionsLine(info);
-        QVERIFY(versions.startsWith(u"Orvane 1.2 (345) · "_s));
+        QVERIFY(versions.startsWith(u"Orvane 1.2 (345) · Linux "_s));
         const Form form;
         QCOMPARE(Feedback::reportText(form, Feedback::diagnosticsLine(info, std::nullopt), std::nullopt),
                  u"[Bug · General]\n\n\n\n"_s + versions);
