@@ -30,14 +30,15 @@ struct Bench : RealStore {
 
     Bench() {
         const QByteArray scan(16 * 1024, '\x5a');
-        const QByteArray sidecar = QByteArray(R"({"settings": )") +
-                                   QByteArray::fromStdString(CorvelCore::settingsToJson(CorvelCore::defaultSettings())) +
-                                   R"(, "rating": 3, "label": "red"})";
+        const QByteArray settings =
+            QByteArray::fromStdString(CorvelCore::settingsToJson(CorvelCore::defaultSettings()));
+        const QByteArray sidecar = QByteArray(R"({"settings": )") + settings + R"(, "rating": 3, "label": "red"})";
         QStringList folders;
         for (int r = 0; r <= bigRolls; ++r) {
             const bool small = r == bigRolls;
-            const QString folder = dir.filePath(small ? QStringLiteral("Roll under test")
-                                                      : QStringLiteral("2024-%1 Portra 400").arg(r + 1, 2, 10, QLatin1Char('0')));
+            const QString name = small ? QStringLiteral("Roll under test")
+                                       : QStringLiteral("2024-%1 Portra 400").arg(r + 1, 2, 10, QLatin1Char('0'));
+            const QString folder = dir.filePath(name);
             QDir().mkpath(folder);
             for (int i = 1; i <= (small ? framesOfTheRoll : framesPerBigRoll); ++i) {
                 const QString file = folder + QStringLiteral("/frame%1.tif").arg(i, 3, 10, QLatin1Char('0'));

@@ -71,8 +71,9 @@ RunTask<> run(RunContext& context, RollStore& store, Groups groups) {
         co_return;
     }
 
-    SelfCheckRun run(context, store, std::move(roll),
-                     [](const QString& name, bool passed) { ReportLines::print(line(ReportLines::oneLine(name), passed)); });
+    SelfCheckRun run(context, store, std::move(roll), [](const QString& name, bool passed) {
+        ReportLines::print(line(ReportLines::oneLine(name), passed));
+    });
 
     co_await SelfTestParts::runGroup(groups.opening, run);
     if (groups.pasteUndo && !co_await groups.pasteUndo(run))
