@@ -4,6 +4,7 @@
 #include "app/harness/LessonTest.h"
 
 #include <chrono>
+#include <functional>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -142,6 +143,16 @@ RunTask<> Walk::settle() {
     co_await run_.sleep(settleTime);
 }
 
+bool Walk::rollSettled() const {
+    const std::shared_ptr<Roll> roll = store_.roll();
+    if (!roll)
+        return true;
+    for (const std::shared_ptr<Frame>& frame : roll->frames())
+        if (frame->thumbnail().isNull() && !frame->unreadable())
+            return false;
+    return true;
+}
+
 bool Walk::ready() const {
     if (store_.loading() || store_.after().isNull())
         return false;
@@ -150,7 +161,7 @@ bool Walk::ready() const {
 }
 
 RunTask<> Walk::loaded() {
-    co_await poll(run_, [this] { return ready(); }, readyPoll, readyPolls, false);
+    co_await poll(run_, std::bind_front(&Walk::ready, this), readyPoll, readyPolls, false);
     co_await run_.sleep(settleTime);
 }
 
@@ -216,6 +227,10 @@ void Walk::setTrigger(AppMode mode, int tab) {
 
 RunTask<bool> Walk::lessons() {
     co_await loaded();
+    // A frame's film type is known once its thumbnail has been made (with
+    // the film-type guess) or it has been found unreadable; the negatives
+    // are counted after that, with the same limit as a frame's opening.
+    co_await poll(run_, std::bind_front(&Walk::rollSettled, this), readyPoll, readyPolls, false);
     if (const std::shared_ptr<Roll> roll = store_.roll())
         for (int i = 0; i < int(roll->frames().size()); ++i)
             if (isNegative(i))

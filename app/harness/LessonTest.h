@@ -129,7 +129,10 @@ class Walk {
     Walk& operator=(const Walk&) = delete;
 
     // Preconditions and the checks up to Capture's start; false when a
-    // precondition failed (nothing more runs).
+    // precondition failed (nothing more runs). The open roll's negatives are
+    // counted once the selected frame is ready and every frame has its
+    // thumbnail (with its film-type guess) or is unreadable, each wait at
+    // most 240 polls of 0.25 s.
     RunTask<bool> lessons();
     // The checks from the Capture walk to the end, then the restore.
     RunTask<> remembering();
@@ -141,6 +144,7 @@ class Walk {
     RunTask<> esc();
     void sendEscape();
     bool ready() const;
+    bool rollSettled() const;
     bool drawn(TrainingTarget target) const;
     bool isNegative(int index) const;
     // A controller made now over the defaults, as a plain launch makes it.

@@ -20,18 +20,21 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace LessonTestRecallParts {
+
+// One (mode, inspector tab) pair a lesson starts on: Capture, Edit on
+// Adjust, Edit on Heal. (Outside the file's anonymous namespace: the run's
+// coroutine frame holds one.)
+struct Trigger {
+    AppMode mode;
+    int tab;
+};
+
 namespace {
 
 constexpr auto captureStepWait = 700ms;
 constexpr auto positivesStepWait = 900ms;
 constexpr auto triggerWait = 700ms;
 
-// One (mode, inspector tab) pair a lesson starts on: Capture, Edit on
-// Adjust, Edit on Heal.
-struct Trigger {
-    AppMode mode;
-    int tab;
-};
 constexpr Trigger triggers[] = {{AppMode::Capture, 0}, {AppMode::Edit, 0}, {AppMode::Edit, 3}};
 
 // The Help menu of the window's menu bar; null without one.
