@@ -4,6 +4,10 @@
 // user's onboarding progress in the settings file is the same after the run
 // as before it.
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QSettings>
 #include <QTest>
@@ -20,7 +24,6 @@ const QStringList lessonKeys{u"training.enabled"_s,           u"training.capture
                              u"training.heal.completed"_s,      u"training.conversion.completed"_s,
                              u"training.positives.completed"_s, u"training.roll_analysis.completed"_s};
 
-const QString precondition = u"needs a roll of 3+ frames with 2+ negatives open in Edit"_s;
 const QString note = u"TRAININGTEST note: no slide or positive in this roll, so Slides and positives wasn't run"_s;
 
 // The settings files the program left in the run's configuration folder
@@ -43,6 +46,28 @@ QMap<QString, QString> lessonValues(const QString& file) {
     return values;
 }
 
+// Gives each frame of the made roll its true film type, as edits kept
+// beside its scan from before the catalogue ("<scan>.corvel.json"), which
+// the catalogue takes over when the roll is first opened: the lessons start
+// on the film types the frames have, whatever the program would guess from
+// the made scans.
+void knownFilmTypes(const QString& roll) {
+    QFile truth(roll + u"/truth.json"_s);
+    QVERIFY(truth.open(QIODevice::ReadOnly));
+    const QJsonArray frames = QJsonDocument::fromJson(truth.readAll()).object()[u"frames"_s].toArray();
+    QVERIFY(!frames.isEmpty());
+    const QMap<QString, QString> stored{{u"colorNegative"_s, u"color_negative"_s},
+                                        {u"blackAndWhite"_s, u"black_and_white"_s},
+                                        {u"slide"_s, u"slide"_s}};
+    for (const QJsonValue& frame : frames) {
+        const QString film = stored.value(frame[u"film"_s].toString());
+        QVERIFY(!film.isEmpty());
+        QFile sidecar(roll + u'/' + frame[u"file"_s].toString() + u".corvel.json"_s);
+        QVERIFY(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write(QJsonDocument(QJsonObject{{u"film_type"_s, film}}).toJson());
+    }
+}
+
 RunResult lessonRun(ScriptedRun& run, const QString& roll) {
     // No device is looked for: the capture lesson needs no camera.
     run.setVariable(u"CORVEL_FAKE_CAMERA"_s, u"searching"_s);
@@ -59,16 +84,13 @@ class TrainingTestTest : public QObject {
         ScriptedRun run;
         const QString withSlide = run.path(u"Roll 1"_s);
         REQUIRE_TEST_ROLL(u"c,c,b,s"_s, withSlide);
+        knownFilmTypes(withSlide);
         const QString withoutSlide = run.path(u"Roll 2"_s);
         REQUIRE_TEST_ROLL(u"c,c,b"_s, withoutSlide);
+        knownFilmTypes(withoutSlide);
 
         // A first launch: no progress stored before, none after.
         const RunResult first = lessonRun(run, withSlide);
-        // The negatives are those whose film type the program has worked out
-        // from their scans; when its guesses find fewer than two in the made
-        // roll, the check cannot start, which says nothing of the lessons.
-        if (first.out == QStringList{u"TRAININGTEST FAIL "_s + precondition})
-            QSKIP("the film-type guesses of the made roll do not give two negatives, so the lesson check cannot start");
         Expectations all;
         all.lineCount = 33;
         all.firstLine = QRegularExpression(u"TRAININGTEST PASS launch-flag runs show no training, unless asked"_s);
@@ -100,6 +122,24 @@ class TrainingTestTest : public QObject {
         QVERIFY2(second.out.at(19).endsWith(u" Done ends it"_s), qPrintable(second.out.at(19)));
         QVERIFY2(second.out.at(21).contains(u"after a relaunch all 5 are remembered"_s), qPrintable(second.out.at(21)));
         QCOMPARE(lessonValues(files.first()), before);
+    }
+
+    void aRollOfTwoFramesGetsOnlyThePreconditionLine() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll"_s);
+        REQUIRE_TEST_ROLL(u"c,c"_s, roll);
+        knownFilmTypes(roll);
+        const RunResult result = lessonRun(run, roll);
+        Expectations expect;
+        expect.lineCount = 1;
+        expect.fails << Allowance{QRegularExpression(u"TRAININGTEST FAIL needs a roll of 3\\+ frames with 2\\+ "
+                                                     u"negatives open in Edit"_s),
+                                  u"two frames are too few for the lessons"_s};
+        ReportParser::verifyPasses(result, expect);
+        QCOMPARE(ReportParser::verdicts(result.out).size(), 1);
+        // Nothing was changed, so nothing of the lessons was stored.
+        for (const QString& file : settingsFiles(run))
+            QCOMPARE(lessonValues(file), (QMap<QString, QString>{}));
     }
 };
 
