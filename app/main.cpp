@@ -34,6 +34,7 @@
 #include "app/shell/Theme.h"
 #include "app/preferences/CrashReports.h"
 #include "app/harness/Bench.h"
+#include "app/harness/LessonTest.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/selfcheck/SelfTest.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
     };
     harnesses.bench = [](RunContext& run, RollStore& rolls) { return Bench::run(run, rolls); };
     harnesses.selfCheck = [](RunContext& run, RollStore& rolls) { return SelfTest::run(run, rolls); };
+    harnesses.lessonTest = [](RunContext& run, RollStore& rolls, LayoutStore& panes) {
+        return LessonTest::run(run, rolls, panes);
+    };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;

@@ -9,6 +9,8 @@
 
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
+#include "app/harness/LessonTest.h"
+#include "app/harness/TrainingProgress.h"
 #include "app/preferences/Training.h"
 #include "app/preferences/TrainingTrigger.h"
 #include "app/shell/LayoutStore.h"
@@ -440,6 +442,92 @@ private slots:
         trigger.setMode(AppMode::Library);
         QVERIFY(!lessons->active());
         QVERIFY(!lessons->context().panel);
+    }
+    // A harness keeps the user's progress aside and puts it back, in the
+    // defaults and in the controller, whatever it did in between.
+    void keptProgressComesBackToTheController() {
+        Lessons lessons;
+        lessons.defaults.setValue(u"training.enabled"_s, false);
+        lessons.defaults.setValue(u"training.heal.completed"_s, true);
+        lessons.defaults.setValue(u"training.capture.completed"_s, false);
+        lessons.relaunch();
+        const TrainingProgress kept(lessons.defaults);
+        // What a harness does: everything forgotten, lessons on, two done.
+        lessons->forgetAll();
+        lessons->setEnabled(true);
+        lessons->evaluate(capture());
+        lessons->finish();
+        lessons->evaluate(adjust(true));
+        lessons->next();
+        QCOMPARE(lessons->active(), TrainingFlow::conversion);
+        kept.restore(*lessons.training);
+        QVERIFY(!lessons->active());
+        QVERIFY(!lessons->enabled());
+        QVERIFY(lessons->seen() == std::set<TrainingFlow>{TrainingFlow::heal});
+        QCOMPARE(lessons.defaults.value(u"training.enabled"_s).toBool(), false);
+        QCOMPARE(lessons.defaults.value(u"training.heal.completed"_s).toBool(), true);
+        QCOMPARE(lessons.defaults.value(u"training.capture.completed"_s).toBool(), false);
+        for (const QString& key : {u"training.conversion.completed"_s, u"training.positives.completed"_s,
+                                  u"training.roll_analysis.completed"_s})
+            QVERIFY2(!lessons.defaults.contains(key), qPrintable(key));
+    }
+
+    void keptFirstLaunchShowsThisScreensLessonAgain() {
+        Lessons lessons;
+        const TrainingProgress kept(lessons.defaults);
+        lessons->evaluate(adjust(true));
+        lessons->next();
+        lessons->finish();
+        lessons->setEnabled(false);
+        kept.restore(*lessons.training);
+        QVERIFY(lessons->enabled());
+        QVERIFY(lessons->seen().empty());
+        // Nothing stored, as before; the screen's lesson is up again.
+        for (const QString& key : lessons.defaults.allKeys())
+            QVERIFY2(!key.startsWith(u"training."_s), qPrintable(key));
+        QCOMPARE(lessons->active(), TrainingFlow::conversion);
+        QCOMPARE(lessons->step(), 0);
+    }
+
+    // Where the lesson check counts a callout as drawn at its control.
+    void lessonCheckDrawnAtItsControl_data() {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<bool>("sameTarget");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("inside") << QRectF(100, 100, 40, 20) << true << true;
+        QTest::newRow("another target") << QRectF(100, 100, 40, 20) << false << false;
+        QTest::newRow("no width") << QRectF(100, 100, 0, 20) << true << false;
+        QTest::newRow("no height") << QRectF(100, 100, 40, 0) << true << false;
+        QTest::newRow("centre on the left edge") << QRectF(-20, 100, 40, 20) << true << true;
+        QTest::newRow("centre on the right edge") << QRectF(780, 100, 40, 20) << true << false;
+        QTest::newRow("centre below the window") << QRectF(100, 590, 40, 40) << true << false;
+        QTest::newRow("off the window") << QRectF(-200, -200, 40, 20) << true << false;
+    }
+    void lessonCheckDrawnAtItsControl() {
+        QFETCH(QRectF, rect);
+        QFETCH(bool, sameTarget);
+        QFETCH(bool, drawn);
+        const QRectF content(0, 0, 800, 600);
+        const Training::Drawn shown{sameTarget ? TrainingTarget::filmType : TrainingTarget::filmBase, rect};
+        QCOMPARE(LessonTest::drawnAt(shown, TrainingTarget::filmType, content), drawn);
+        QVERIFY(!LessonTest::drawnAt(Training::Drawn{TrainingTarget::filmType, std::nullopt}, TrainingTarget::filmType,
+                                     content));
+        QVERIFY(!LessonTest::drawnAt(std::nullopt, TrainingTarget::filmType, content));
+        QVERIFY(!LessonTest::drawnAt(shown, TrainingTarget::filmType, std::nullopt));
+    }
+
+    void lessonCheckNamesTheMissedSteps() {
+        using T = TrainingTarget;
+        QCOMPARE(LessonTest::walkName(5, {{T::filmBase, true}, {T::autoConvert, true}, {T::vaneLooks, true},
+                                          {T::beforeAfter, true}}),
+                 u"Next steps through its 5 callouts, each at its control"_s);
+        QCOMPARE(LessonTest::walkName(5, {{T::filmBase, true}, {T::autoConvert, true}, {T::vaneLooks, false},
+                                          {T::beforeAfter, true}}),
+                 u"Next steps through its 5 callouts, each at its control (missed: [\"vaneLooks\"])"_s);
+        QCOMPARE(LessonTest::walkName(6, {{T::filmBase, false}, {T::beforeAfter, false}}),
+                 u"Next steps through its 6 callouts, each at its control (missed: [\"filmBase\", \"beforeAfter\"])"_s);
+        QCOMPARE(LessonTest::plainTitle(u"&Help"_s), u"Help"_s);
+        QCOMPARE(LessonTest::plainTitle(u"Rock && &Roll"_s), u"Rock & Roll"_s);
     }
 };
 

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "app/harness/LessonTest.h"
 #include "app/services/AppConfig.h"
 
 using namespace Qt::StringLiterals;
@@ -123,6 +124,94 @@ private slots:
         QCOMPARE(url->path(), u"/manual/heal"_s);
         QCOMPARE(url->fragment(), u"find-likely-dust"_s);
         QVERIFY(!url->toString(QUrl::FullyEncoded).contains(u"%23"_s));
+    }
+    // The lesson check's link checks, each on given sites.
+    void lessonCheckKeepsTheSectionAsAFragment_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<bool>("pass");
+        QTest::newRow("host alone") << u"https://orvane.app"_s << true;
+        QTest::newRow("other host") << u"https://example.org"_s << true;
+        // The link is the site's text + "/manual/heal…", but its path is not
+        // "/manual/heal".
+        QTest::newRow("site with a path") << u"https://example.org/docs"_s << false;
+    }
+    void lessonCheckKeepsTheSectionAsAFragment() {
+        QFETCH(QString, site);
+        QFETCH(bool, pass);
+        const LessonTest::Check check = LessonTest::fragmentCheck(QUrl(site));
+        QCOMPARE(check.name, u"a manual link keeps its section as a fragment, not %23 ("_s + site +
+                                 u"/manual/heal#find-likely-dust)"_s);
+        QCOMPARE(check.pass, pass);
+    }
+
+    void lessonCheckOfTheManualsRoot_data() {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("slashSite");
+        QTest::addColumn<bool>("pass");
+        QTest::newRow("the harness's sites") << QString::fromUtf16(LessonTest::testSite)
+                                             << u"https://"_s + QString::fromUtf16(LessonTest::stagingHost) + u'/'
+                                             << true;
+        QTest::newRow("staging site without a slash") << u"https://orvane.app"_s << u"https://staging.example.org"_s
+                                                       << true;
+        // Only the host is expected in front of "/manual".
+        QTest::newRow("staging site under a path") << u"https://orvane.app"_s
+                                                   << u"https://staging.example.org/docs/"_s << false;
+    }
+    void lessonCheckOfTheManualsRoot() {
+        QFETCH(QString, site);
+        QFETCH(QString, slashSite);
+        QFETCH(bool, pass);
+        const LessonTest::Check check = LessonTest::manualRootCheck(QUrl(site), QUrl(slashSite));
+        QCOMPARE(check.name, u"Orvane Manual is /manual, also on a site given with a trailing slash"_s);
+        QCOMPARE(check.pass, pass);
+    }
+
+    void lessonCheckOfTheWebsitesSections() {
+        const QString name = u"each lesson links to a manual section the website has"_s;
+        const LessonTest::Check full = LessonTest::sectionsCheck(LessonTest::websiteTable());
+        QCOMPARE(full.name, name);
+        QVERIFY(full.pass);
+        LessonTest::WebsiteTable noHealPage = LessonTest::websiteTable();
+        noHealPage.erase(u"heal"_s);
+        QVERIFY(!LessonTest::sectionsCheck(noHealPage).pass);
+        LessonTest::WebsiteTable noAnchor = LessonTest::websiteTable();
+        noAnchor[u"roll-analysis"_s].erase(u"analyze-roll"_s);
+        QVERIFY(!LessonTest::sectionsCheck(noAnchor).pass);
+    }
+
+    void lessonCheckOfLinksWithAWebsite_data() {
+        QTest::addColumn<QString>("website");
+        QTest::addColumn<QStringList>("help");
+        QTest::addColumn<bool>("pass");
+        const QStringList withManual{u"Orvane Manual"_s, u"Replay Training"_s};
+        QTest::newRow("host") << u"https://orvane.app"_s << withManual << true;
+        QTest::newRow("under a path") << u"https://example.org/orvane"_s << withManual << true;
+        QTest::newRow("no manual item") << u"https://orvane.app"_s << QStringList{u"Replay Training"_s} << false;
+    }
+    void lessonCheckOfLinksWithAWebsite() {
+        QFETCH(QString, website);
+        QFETCH(QStringList, help);
+        QFETCH(bool, pass);
+        const LessonTest::Check check = LessonTest::websiteCheck(help, QUrl(website));
+        QCOMPARE(check.name, u"with a website ("_s + website +
+                                 u"): Help \u203a Orvane Manual, and each lesson's Learn more is its section"_s);
+        QCOMPARE(check.pass, pass);
+        // Each lesson's link, one by one.
+        for (const TrainingFlow flow : TrainingLessons::all())
+            QVERIFY(LessonTest::linksToSection(flow, TrainingLessons::manualURL(flow, QUrl(website)), QUrl(website)));
+        QVERIFY(!LessonTest::linksToSection(TrainingFlow::heal, std::nullopt, QUrl(website)));
+        QVERIFY(!LessonTest::linksToSection(TrainingFlow::heal, TrainingLessons::manualURL(TrainingFlow::capture,
+                                                                                        QUrl(website)),
+                                            QUrl(website)));
+    }
+
+    void lessonCheckOfLinksWithoutAWebsite() {
+        const QString name = u"with no website: no Orvane Manual in Help and no Learn more links"_s;
+        const LessonTest::Check none = LessonTest::noWebsiteCheck({u"Replay Training"_s}, std::nullopt);
+        QCOMPARE(none.name, name);
+        QVERIFY(none.pass);
+        QVERIFY(!LessonTest::noWebsiteCheck({u"Orvane Manual"_s}, std::nullopt).pass);
+        QVERIFY(!LessonTest::noWebsiteCheck({}, QUrl(u"https://orvane.app"_s)).pass);
     }
 };
 
