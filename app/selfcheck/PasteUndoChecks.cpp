@@ -20,10 +20,10 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace PasteUndoChecksParts {
-namespace {
 
 // What the group may change on a frame of the roll under test, as the frame
-// held it before the group's first edit.
+// held it before the group's first edit. (Kept in the group's coroutine, so
+// not file-local.)
 struct KeptFrame {
     std::shared_ptr<Frame> frame;
     CorvelCore::ConversionSettings settings;
@@ -32,6 +32,8 @@ struct KeptFrame {
     bool edited = false;
     int rating = 0;
 };
+
+namespace {
 
 std::vector<KeptFrame> keepFrames(const Roll& roll) {
     std::vector<KeptFrame> kept;
