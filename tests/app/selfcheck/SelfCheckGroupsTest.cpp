@@ -66,9 +66,12 @@ struct Kept {
 };
 
 QString shown(const Kept& kept) {
-    return u"%1 rating %2 %3"_s.arg(QString::fromStdString(kept.settingsJson.value_or("no settings")))
-        .arg(kept.rating)
-        .arg(kept.edited ? u"edited"_s : u"unedited"_s);
+    QString settings = u"no settings"_s;
+    if (kept.settingsJson) {
+        const std::optional<CorvelCore::ConversionSettings> read = CorvelCore::settingsFromJson(*kept.settingsJson);
+        settings = read ? u"exposure %1"_s.arg(read->exposure) : u"unreadable settings"_s;
+    }
+    return u"%1, rating %2, %3"_s.arg(settings).arg(kept.rating).arg(kept.edited ? u"edited"_s : u"unedited"_s);
 }
 
 // Fixture folders the library self check left in the catalogue folder.
