@@ -115,7 +115,14 @@ std::optional<RollDate> RollDate::written(const QString& text) {
 }
 
 std::optional<QDateTime> RollDate::folderCreationDate(const QString& folder) {
-    const QDateTime born = QFileInfo(folder).birthTime();
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return std::nullopt;
+    // File systems that keep no creation date (tmpfs, overlay) still keep
+    // the modification time, the nearest thing to it.
+    QDateTime born = info.birthTime();
+    if (!born.isValid())
+        born = info.lastModified();
     if (!born.isValid())
         return std::nullopt;
     return born;

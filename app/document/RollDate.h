@@ -43,8 +43,9 @@ struct RollDate {
     // (full or abbreviated, current locale) anywhere in the text.
     static std::optional<RollDate> written(const QString& text);
 
-    // The file system's creation date of a folder; absent where it has none
-    // (tmpfs and overlay file systems don't keep one).
+    // The file system's creation date of a folder; where the file system
+    // keeps none (tmpfs, overlay) its modification time; absent for a folder
+    // that isn't there.
     using CreationDate = std::function<std::optional<QDateTime>(const QString& folder)>;
     static std::optional<QDateTime> folderCreationDate(const QString& folder);
 

@@ -699,7 +699,8 @@ class RollStore : public QObject, public RollOpener {
     // ---- Editing ---------------------------------------------------------------
     // Every edit of the current frame's settings goes through `update`: the
     // frame becomes confirmed and edited, quick edits of one frame merge into
-    // one "Adjustment" undo step (0.6 s of quiet ends the step), the viewer
+    // one "Adjustment" undo step (quiet for the services' undo merge window,
+    // 0.6 s unless set otherwise, ends the step), the viewer
     // renders and the frame is saved 0.4 s after its last change. Undo and
     // redo put back the settings and both flags, save the frame at once and
     // render it (or rebuild its thumbnail when another frame is current).

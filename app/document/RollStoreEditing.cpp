@@ -15,8 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Edits of one frame closer together than this form one undo step.
-constexpr auto burstWait = std::chrono::milliseconds(600);
 // A frame is saved this long after its last change.
 constexpr auto saveWait = std::chrono::milliseconds(400);
 
@@ -101,6 +99,13 @@ void RollStore::inUndoGroup(const std::function<std::optional<QString>()>& body)
 }
 
 void RollStore::noteUndo(const std::shared_ptr<Frame>& frame, EditState before) {
+    const std::chrono::milliseconds window = services_.undoMergeWindow;
+    if (window <= std::chrono::milliseconds::zero()) {
+        // Nothing merges: the edit is a step of its own and leaves no burst.
+        endUndoBurst();
+        registerUndo(frame, std::move(before));
+        return;
+    }
     if (undoBurst_.data() != frame.get()) {
         registerUndo(frame, std::move(before));
         undoBurst_ = frame.get();
@@ -109,7 +114,7 @@ void RollStore::noteUndo(const std::shared_ptr<Frame>& frame, EditState before) 
     cancelTask(undoTimer_);
     TaskHandle task = newTask();
     undoTimer_ = task;
-    services_.clock.schedule(burstWait, [guard = QPointer<RollStore>(this), task] {
+    services_.clock.schedule(window, [guard = QPointer<RollStore>(this), task] {
         RollStore* store = guard.data();
         if (store == nullptr || task->cancelled())
             return;

@@ -1,5 +1,6 @@
 // Roll details and their JSON, roll dates from names, written text, the
 // folders above and the creation date, under en_US.
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -176,6 +177,26 @@ class RollDetailsTest : public QObject {
         // "/Volumes/2021" has three components, "/Volumes/Film/2021" four.
         QCOMPARE(RollDate::of(u"/Volumes/2021/x"_s, {}, noCreationDate), std::nullopt);
         QCOMPARE(shown(RollDate::of(u"/Volumes/Film/2021/x"_s, {}, noCreationDate)), u"2021 named"_s);
+    }
+
+    // A folder that is there always has a date to fall back on, also on a
+    // file system that keeps no creation date (tmpfs, when there is one to
+    // try); one that isn't there has none.
+    void theCreationDateOfAFolder_data() {
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("the temporary folder") << QDir::tempPath();
+        QTest::newRow("shared memory") << u"/dev/shm"_s;
+    }
+    void theCreationDateOfAFolder() {
+        QFETCH(QString, parent);
+        QTemporaryDir folder(parent + u"/rolldate-XXXXXX"_s);
+        if (!folder.isValid())
+            QSKIP("no folder can be made there");
+        const std::optional<QDateTime> made = RollDate::folderCreationDate(folder.path());
+        QVERIFY(made && made->isValid());
+        QVERIFY(made->date().year() > 0);
+        QVERIFY(RollDate::of(folder.path(), {}).has_value());
+        QCOMPARE(RollDate::folderCreationDate(folder.filePath(u"not there"_s)), std::nullopt);
     }
 
     void comparing() {

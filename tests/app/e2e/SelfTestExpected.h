@@ -15,8 +15,29 @@ inline const QStringList& selfTestExpected() {
         "another user's folder gets 'choose another folder', not 'choose it again'",
         // -- end of opening checks --
         // -- paste, undo and project checks --
+        QStringLiteral("edit applied"),
+        QStringLiteral("paste keeps each frame's rotation and film type"),
+        QStringLiteral("paste exposure"),
+        QStringLiteral("paste keeps per-frame base"),
+        QStringLiteral("undo paste"),
+        QStringLiteral("undo edit (one step for the burst)"),
+        QStringLiteral("redo edit"),
+        QStringLiteral("quick undo undoes the edit just made"),
+        QStringLiteral("and redo brings it back"),
+        QStringLiteral("project edit shows in the roll"),
+        QStringLiteral("and isn't overwritten by the roll"),
         // -- end of paste, undo and project checks --
         // -- library self check --
+        QStringLiteral("a roll's date comes from a folder it's in or Roll Details, never the copy's creation date "
+                       "in exports (O-12)"),
+        QStringLiteral("Add All Rolls finds a roll 6 levels down and says when folders were left unread (O-9)"),
+        QStringLiteral("a roll inside a roll, and rolls sharing a name, say where they are (O-18): "
+                       "in 25-031_lake_mp_hp5, in Trip A"),
+        QStringLiteral("the roll list, the Library header and Info show one name: "
+                       "25-028_cayman_mp_portra400, Detroit at night (O-18)"),
+        QStringLiteral("a capture is numbered after the roll's highest frame number (C-13): goldcap_008"),
+        // With the developer's own catalogue folder, as the end-to-end runs have it.
+        QStringLiteral("importing a built-in Look adds nothing; a changed copy gets its own id and name (C-16)"),
         // -- end of library self check --
     };
     return names;
