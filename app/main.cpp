@@ -34,6 +34,8 @@
 #include "app/shell/Theme.h"
 #include "app/preferences/CrashReports.h"
 #include "app/harness/Bench.h"
+#include "app/harness/LessonShots.h"
+#include "app/harness/PanelKeys.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/sidebar/SidebarView.h"
@@ -110,6 +112,12 @@ int main(int argc, char** argv) {
         return PaneShots::run(run, panes, mode, std::move(folder));
     };
     harnesses.bench = [](RunContext& run, RollStore& rolls) { return Bench::run(run, rolls); };
+    harnesses.panelsTest = [](RunContext& run, LayoutStore& panes, AppMode mode) {
+        return PanelKeys::run(run, panes, mode);
+    };
+    harnesses.lessonShots = [](RunContext& run, RollStore& rolls, QString folder) {
+        return LessonShots::run(run, rolls, std::move(folder));
+    };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;
