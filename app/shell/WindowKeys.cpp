@@ -43,6 +43,10 @@ WindowKeys::~WindowKeys() {
         current = nullptr;
 }
 
+QWidget* WindowKeys::window() const { return window_.data(); }
+
+bool WindowKeys::installed() const { return !watched_.isNull(); }
+
 void WindowKeys::install() {
     QWindow* handle = window_ ? window_->windowHandle() : nullptr;
     if (handle == watched_)

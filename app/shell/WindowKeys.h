@@ -68,10 +68,10 @@ class WindowKeys : public QObject {
     static bool tabMovesFocus(const QWidget& window);
 
     // The window these keys belong to, while it exists.
-    QWidget* window() const { return window_; }
+    QWidget* window() const;
     // Whether the keys watch the window's QWindow (they do once it has been
     // shown).
-    bool installed() const { return watched_ != nullptr; }
+    bool installed() const;
 
     // A window-modal (or application-modal) dialog is open over `window`.
     static bool sheetAttached(const QWidget& window);

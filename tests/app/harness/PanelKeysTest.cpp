@@ -1,15 +1,22 @@
 // The panel-key checks in process: the window key decision for the keys the
 // checks rely on, a full run on the main window (every check passes and the
 // saved layout ends with the sidebar hidden), a window without a text field
-// in Capture mode, and no window at all.
+// in Capture mode, and no window at all. And the lesson pictures: their
+// lines, the sixteen files in lesson order, and the user's lesson progress
+// kept.
 #include <chrono>
 #include <memory>
 #include <optional>
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -18,14 +25,18 @@
 #include <QVBoxLayout>
 
 #include "HarnessWindow.h"
+#include "app/harness/LessonShots.h"
 #include "app/harness/PanelKeys.h"
+#include "app/preferences/Training.h"
 #include "app/scripted/ReportLines.h"
+#include "app/services/AppDefaults.h"
 #include "app/shell/WindowKeys.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(std::optional<WindowKeys::Action>)
+Q_DECLARE_METATYPE(std::optional<Training::Drawn>)
 
 namespace {
 
@@ -218,11 +229,122 @@ private slots:
     }
 };
 
+namespace {
+
+// Runs the lesson pictures to their end on the window's clock.
+QStringList runLessonShots(HarnessWindow& w, const QString& folder, QStringList* notes = nullptr) {
+    ReportLines::Capture lines;
+    RunContext context(w.fixture.clock);
+    RunTask<> task = LessonShots::run(context, w.fixture.store(), folder);
+    task.start();
+    for (int step = 0; step < 600 && !task.done(); ++step) {
+        QCoreApplication::processEvents();
+        w.fixture.clock.advance(100ms);
+    }
+    if (notes)
+        *notes = lines.notes();
+    if (!task.done())
+        return {u"the pictures did not end"_s};
+    return lines.lines();
+}
+
+QMap<QString, QVariant> lessonKeys() {
+    QSettings& defaults = AppDefaults::store();
+    QMap<QString, QVariant> keys;
+    for (const QString& key : defaults.allKeys())
+        if (key.startsWith(u"training."_s))
+            keys.insert(key, defaults.value(key));
+    return keys;
+}
+
+}  // namespace
+
+class LessonShotsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theLineSaysWhatWasDrawn_data() {
+        QTest::addColumn<std::optional<Training::Drawn>>("drawn");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("target and rectangle")
+            << std::optional(Training::Drawn{TrainingTarget::filmType, QRectF(12, 40.5, 260, 22)})
+            << u"TRAININGSHOT conversion-1.png at filmType {{12, 40.5}, {260, 22}}"_s;
+        QTest::newRow("no target") << std::optional(Training::Drawn{std::nullopt, QRectF(0, 0, 10, 10)})
+                                   << u"TRAININGSHOT conversion-1.png at - {{0, 0}, {10, 10}}"_s;
+        QTest::newRow("no rectangle") << std::optional(Training::Drawn{TrainingTarget::camera, std::nullopt})
+                                      << u"TRAININGSHOT conversion-1.png at camera "_s;
+        QTest::newRow("nothing") << std::optional<Training::Drawn>() << u"TRAININGSHOT conversion-1.png at nothing drawn"_s;
+    }
+
+    void theLineSaysWhatWasDrawn() {
+        QFETCH(std::optional<Training::Drawn>, drawn);
+        QFETCH(QString, line);
+        QCOMPARE(LessonShots::line(u"conversion-1.png"_s, drawn), line);
+    }
+
+    void sixteenPicturesAndTheProgressKept() {
+        HarnessWindow w;
+        QSettings& defaults = AppDefaults::store();
+        defaults.setValue(u"training.conversion.completed"_s, true);
+        defaults.remove(u"training.capture.completed"_s);
+        const QMap<QString, QVariant> before = lessonKeys();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"lessons/shots"_s);
+
+        const QStringList lines = runLessonShots(w, folder);
+
+        QStringList names;
+        for (const TrainingFlow flow : LessonShots::lessons)
+            for (int step = 0; step < TrainingLessons::stepCount(flow); ++step)
+                names << LessonShots::fileName(flow, step);
+        QCOMPARE(names.size(), 16);
+        QCOMPARE(names.front(), u"conversion-1.png"_s);
+        QCOMPARE(names.last(), u"capture-4.png"_s);
+        QCOMPARE(lines.size(), 16);
+        for (int i = 0; i < 16; ++i) {
+            QVERIFY2(lines[i].startsWith(u"TRAININGSHOT "_s + names[i] + u" at "_s), qPrintable(lines[i]));
+            QCOMPARE(QImage(QDir(folder).filePath(names[i])).size(), w.window->size());
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 16);
+
+        QCOMPARE(w.window->mode(), AppMode::Edit);
+        QCOMPARE(w.fixture.store().inspectorTab(), 0);
+        QVERIFY(!Training::shared().active());
+        QCOMPARE(lessonKeys(), before);
+    }
+
+    // Pictures that cannot be written get a note each and no line.
+    void unwrittenPicturesGetNoLine() {
+        HarnessWindow w;
+        QTemporaryDir dir;
+        QFile plain(dir.filePath(u"plain"_s));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QStringList notes;
+        QCOMPARE(runLessonShots(w, dir.filePath(u"plain/shots"_s), &notes), QStringList());
+        QCOMPARE(notes.size(), 16);
+        QVERIFY(notes.front().contains(u"conversion-1.png"_s));
+    }
+
+    void withoutAWindowNothingIsMade() {
+        HarnessWindow w;
+        w.window->hide();
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(u"never"_s);
+        QCOMPARE(runLessonShots(w, folder), QStringList());
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+};
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    PanelKeysTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    int failed = 0;
+    PanelKeysTest panelKeys;
+    failed += QTest::qExec(&panelKeys, argc, argv);
+    LessonShotsTest lessonShots;
+    failed += QTest::qExec(&lessonShots, argc, argv);
+    return failed;
 }
 #include "PanelKeysTest.moc"
