@@ -186,8 +186,12 @@ private slots:
     // one saved.
     void theMainWindowPassesAndSavesItsLastLayout() {
         HarnessWindow w;
+        // A roll open, so that the inspector shows fields to type in.
+        w.fixture.store().openFolder(w.fixture.makeRoll(u"roll"_s, {u"f1.tif"_s, u"f2.tif"_s}));
+        w.fixture.jobs.waitForIdle();
+        QCoreApplication::processEvents();
         const QStringList lines = runChecks(w.fixture.clock, w.layout, AppMode::Edit);
-        QCOMPARE(lines.size(), 18);
+        QVERIFY2(lines.size() == 18, qPrintable(lines.join(u'\n')));
         for (const QString& line : lines)
             if (!line.startsWith(u"PANELSTEST focus after Shift-Tab: "_s))
                 QVERIFY2(line.startsWith(u"PANELSTEST PASS "_s), qPrintable(line));
@@ -201,6 +205,8 @@ private slots:
         LayoutStore saved(w.defaults, {}, w.fixture.dialogs);
         QVERIFY(!saved.current().showSidebar);
         QVERIFY(saved.current().showInspector);
+        w.fixture.engine.renderLatch().release();
+        w.fixture.jobs.waitForIdle();
     }
 
     // Without a text field: the one failure for it and 16 lines; in Capture
