@@ -17,15 +17,10 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
 namespace LessonShotsParts {
-namespace {
-
-constexpr auto lessonSettle = 800ms;
-constexpr auto stepSettle = 1200ms;
-constexpr int healTab = 3;
-constexpr int adjustTab = 0;
 
 // The user's onboarding progress, put back when the run ends however it
-// ends: finishing the last lesson on screen marks it done.
+// ends: finishing the last lesson on screen marks it done. (Outside the
+// unnamed namespace: the run's coroutine frame holds one.)
 class KeptLessonProgress {
   public:
     explicit KeptLessonProgress(QSettings& defaults) : kept_(defaults) {}
@@ -36,6 +31,13 @@ class KeptLessonProgress {
   private:
     TrainingProgress kept_;
 };
+
+namespace {
+
+constexpr auto lessonSettle = 800ms;
+constexpr auto stepSettle = 1200ms;
+constexpr int healTab = 3;
+constexpr int adjustTab = 0;
 
 QString shortNumber(double value) { return QString::number(value, 'g', 12); }
 

@@ -64,6 +64,11 @@ std::optional<WindowKeys::Action> askKey(const QWidget& window, const QKeyEvent&
     return WindowKeys::action(event, window, capturing);
 }
 
+// Whether F with `modifiers` would toggle full screen.
+bool fullScreenKey(const QWidget& window, Qt::KeyboardModifiers modifiers, bool capturing) {
+    return askKey(window, *fKey(modifiers), capturing) == WindowKeys::Action::toggleFullScreen;
+}
+
 void clearKeyboardFocus(QWidget& window) {
     if (QWidget* focus = window.focusWidget())
         focus->clearFocus();
@@ -151,9 +156,6 @@ RunTask<> run(RunContext& run, LayoutStore& layout, AppMode mode) {
         co_return;
     }
     const bool capturing = mode == AppMode::Capture;
-    const auto fullScreenKey = [&](Qt::KeyboardModifiers modifiers) {
-        return askKey(*window, *fKey(modifiers), capturing) == WindowKeys::Action::toggleFullScreen;
-    };
 
     // Both panels shown, one change each.
     setPanel(layout, true, true);
@@ -166,7 +168,7 @@ RunTask<> run(RunContext& run, LayoutStore& layout, AppMode mode) {
     const QList<QWidget*> found = fields(window);
     if (!found.isEmpty() && focusField(*window, *found.front())) {
         const bool fieldEditor = WindowKeys::textHasFocus(*window);
-        panelCheck(u"F while typing in a field types it"_s, !fullScreenKey(Qt::NoModifier));
+        panelCheck(u"F while typing in a field types it"_s, !fullScreenKey(*window, Qt::NoModifier, capturing));
         panelCheck(u"and so does Space"_s, askKey(*window, *spaceKey(), capturing) != WindowKeys::Action::capture);
         deliverKey(*window, tabKey());
         co_await run.sleep(keySettle);
@@ -180,8 +182,9 @@ RunTask<> run(RunContext& run, LayoutStore& layout, AppMode mode) {
     }
 
     clearKeyboardFocus(*window);
-    panelCheck(u"F toggles full screen"_s, fullScreenKey(Qt::NoModifier));
-    panelCheck(u"but not Shift-F or Ctrl+F"_s, !fullScreenKey(Qt::ShiftModifier) && !fullScreenKey(Qt::ControlModifier));
+    panelCheck(u"F toggles full screen"_s, fullScreenKey(*window, Qt::NoModifier, capturing));
+    panelCheck(u"but not Shift-F or Ctrl+F"_s, !fullScreenKey(*window, Qt::ShiftModifier, capturing) &&
+                                                       !fullScreenKey(*window, Qt::ControlModifier, capturing));
 
     // A window-modal dialog over the window for half a second. Closing it
     // hands the keyboard focus back as it was: a window taking activation
@@ -197,7 +200,7 @@ RunTask<> run(RunContext& run, LayoutStore& layout, AppMode mode) {
         if (!window)
             co_return;
         panelCheck(u"nor F, Tab or Space with a sheet up"_s,
-                   !fullScreenKey(Qt::NoModifier) &&
+                   !fullScreenKey(*window, Qt::NoModifier, capturing) &&
                        askKey(*window, *spaceKey(), capturing) != WindowKeys::Action::capture &&
                        !askKey(*window, *tabKey(), capturing).has_value());
         if (sheet) {
