@@ -35,6 +35,8 @@
 #include "app/preferences/CrashReports.h"
 #include "app/harness/Bench.h"
 #include "app/harness/LessonTest.h"
+#include "app/harness/LessonShots.h"
+#include "app/harness/PanelKeys.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/selfcheck/SelfTest.h"
@@ -115,6 +117,11 @@ int main(int argc, char** argv) {
     harnesses.selfCheck = [](RunContext& run, RollStore& rolls) { return SelfTest::run(run, rolls); };
     harnesses.lessonTest = [](RunContext& run, RollStore& rolls, LayoutStore& panes) {
         return LessonTest::run(run, rolls, panes);
+    harnesses.panelsTest = [](RunContext& run, LayoutStore& panes, AppMode mode) {
+        return PanelKeys::run(run, panes, mode);
+    };
+    harnesses.lessonShots = [](RunContext& run, RollStore& rolls, QString folder) {
+        return LessonShots::run(run, rolls, std::move(folder));
     };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);

@@ -43,6 +43,10 @@ WindowKeys::~WindowKeys() {
         current = nullptr;
 }
 
+QWidget* WindowKeys::window() const { return window_.data(); }
+
+bool WindowKeys::installed() const { return !watched_.isNull(); }
+
 void WindowKeys::install() {
     QWindow* handle = window_ ? window_->windowHandle() : nullptr;
     if (handle == watched_)
@@ -75,7 +79,9 @@ std::optional<WindowKeys::Action> WindowKeys::action(const QKeyEvent& event, con
         return std::nullopt;
     if (target == nullptr || target != window.windowHandle())
         return std::nullopt;
-    if (event.modifiers() & held)
+    // Shift+Tab arrives as Backtab (with or without Shift in the
+    // modifiers): a modified Tab, which names nothing.
+    if ((event.modifiers() & held) || event.key() == Qt::Key_Backtab)
         return std::nullopt;
     if (sheetAttached(window) || textHasFocus(window))
         return std::nullopt;
@@ -86,6 +92,15 @@ std::optional<WindowKeys::Action> WindowKeys::action(const QKeyEvent& event, con
     if (capturing && event.key() == Qt::Key_Space)
         return Action::capture;
     return std::nullopt;
+}
+
+std::optional<WindowKeys::Action> WindowKeys::action(const QKeyEvent& event, const QWidget& window, bool capturing) {
+    return action(event, window.windowHandle(), window, capturing, tabMovesFocus(window));
+}
+
+bool WindowKeys::tabMovesFocus(const QWidget& window) {
+    const QSettings& defaults = current && current->window_ == &window ? current->defaults_ : AppDefaults::store();
+    return AppDefaults::boolValue(defaults, tabMovesFocusKey.toString(), false);
 }
 
 bool WindowKeys::sheetAttached(const QWidget& window) {

@@ -59,6 +59,19 @@ class WindowKeys : public QObject {
     // QWindow it was sent to; `window` is the main window.
     static std::optional<Action> action(const QKeyEvent& event, const QWindow* target, const QWidget& window,
                                         bool capturing, bool tabMovesFocus);
+    // The same decision for a key that reaches `window`'s own QWindow, with
+    // the "Tab moves keyboard focus" preference as the keys installed on
+    // that window read it (the application's defaults when none are).
+    static std::optional<Action> action(const QKeyEvent& event, const QWidget& window, bool capturing);
+    // The "Tab moves keyboard focus" preference as the keys of `window` read
+    // it.
+    static bool tabMovesFocus(const QWidget& window);
+
+    // The window these keys belong to, while it exists.
+    QWidget* window() const;
+    // Whether the keys watch the window's QWindow (they do once it has been
+    // shown).
+    bool installed() const;
 
     // A window-modal (or application-modal) dialog is open over `window`.
     static bool sheetAttached(const QWidget& window);
