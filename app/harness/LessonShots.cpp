@@ -23,13 +23,14 @@ namespace LessonShotsParts {
 // unnamed namespace: the run's coroutine frame holds one.)
 class KeptLessonProgress {
   public:
-    explicit KeptLessonProgress(QSettings& defaults) : kept_(defaults) {}
-    ~KeptLessonProgress() { kept_.restore(); }
+    KeptLessonProgress(QSettings& defaults, Training& training) : kept_(defaults), training_(training) {}
+    ~KeptLessonProgress() { kept_.restore(training_); }
     KeptLessonProgress(const KeptLessonProgress&) = delete;
     KeptLessonProgress& operator=(const KeptLessonProgress&) = delete;
 
   private:
     TrainingProgress kept_;
+    Training& training_;
 };
 
 namespace {
@@ -73,7 +74,7 @@ RunTask<> run(RunContext& run, RollStore& store, QString folder) {
     const QPointer<QWidget> window = Screenshot::keyWindow();
     if (!window || !training.switchMode)
         co_return;
-    const KeptLessonProgress kept(AppDefaults::store());
+    const KeptLessonProgress kept(AppDefaults::store(), training);
     QDir().mkpath(folder);
     const QDir target(folder);
     for (const TrainingFlow flow : lessons) {
