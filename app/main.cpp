@@ -34,6 +34,7 @@
 #include "app/shell/Theme.h"
 #include "app/preferences/CrashReports.h"
 #include "app/harness/Bench.h"
+#include "app/harness/DustSelfTest.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/sidebar/SidebarView.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
         return PaneShots::run(run, panes, mode, std::move(folder));
     };
     harnesses.bench = [](RunContext& run, RollStore& rolls) { return Bench::run(run, rolls); };
+    harnesses.dustTool = [](RunContext& run, RollStore& rolls) { return DustSelfTest::run(run, rolls); };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;
