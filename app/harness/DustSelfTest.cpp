@@ -132,11 +132,13 @@ class Session {
   private:
     RunTask<> settle() { co_await run_.sleep(settlePause); }
     RunTask<> shown();
-    // Polls every 0.25 s, at most `tries` times, while `waiting` holds.
-    RunTask<> pollWhile(std::function<bool(const RollStore&)> waiting, int tries);
+    // Polls every 0.25 s, at most `tries` times, while `waiting` holds. The
+    // task is made apart from its `co_await`: g++ 12 may destroy a temporary
+    // argument inside an awaited expression twice.
+    RunTask<bool> pollWhile(std::function<bool(const RollStore&)> waiting, int tries);
     // Until the running dust search has finished (or 30 s went by).
-    RunTask<> searchDone() {
-        co_await pollWhile([](const RollStore& store) { return store.findingDust(); }, longTries);
+    RunTask<bool> searchDone() {
+        return pollWhile([](const RollStore& store) { return store.findingDust(); }, longTries);
     }
 
     std::optional<Spot> spot(std::size_t index) const { return spotOf(*frame_, index); }
@@ -161,9 +163,10 @@ RunTask<> Session::shown() {
         co_await run_.sleep(shownStep);
 }
 
-RunTask<> Session::pollWhile(std::function<bool(const RollStore&)> waiting, int tries) {
-    const QPointer<RollStore> store = store_;
-    co_await poll(run_, [store, waiting] { return store.isNull() || !waiting(*store); }, pollStep, tries, false);
+RunTask<bool> Session::pollWhile(std::function<bool(const RollStore&)> waiting, int tries) {
+    return poll(
+        run_, [store = store_, waiting = std::move(waiting)] { return store.isNull() || !waiting(*store); }, pollStep,
+        tries, false);
 }
 
 void Session::putBack(bool render) {
@@ -318,17 +321,20 @@ RunTask<> Session::findingChecks() {
     RollStore& store = *store_;
 
     store.setDustVisualize(true);
-    co_await pollWhile([](const RollStore& shown) { return shown.dustView().isNull(); }, firstMapTries);
+    RunTask<bool> firstMap =
+        pollWhile([](const RollStore& shown) { return shown.dustView().isNull(); }, firstMapTries);
+    co_await std::move(firstMap);
     if (storeGone())
         co_return;
     const QImage noted = store.dustView();
     const qint64 notedKey = noted.cacheKey();
     store.setZoom(1.0);
-    co_await pollWhile(
+    RunTask<bool> zoomedMap = pollWhile(
         [notedKey](const RollStore& shown) {
             return shown.dustView().isNull() || shown.dustView().cacheKey() == notedKey;
         },
         longTries);
+    co_await std::move(zoomedMap);
     if (storeGone())
         co_return;
     const QImage map = store.dustView();
@@ -339,7 +345,10 @@ RunTask<> Session::findingChecks() {
 
     const float start = store.dustSensitivity();
     store.findDust();
-    co_await searchDone();
+    {
+        RunTask<bool> searched = searchDone();
+        co_await std::move(searched);
+    }
     if (storeGone())
         co_return;
     const std::size_t first = store.dustCandidates().size();
@@ -347,7 +356,10 @@ RunTask<> Session::findingChecks() {
     store.setDustSensitivity(std::min(start + sensitivityRaise, topSensitivity));
     const bool movedAfterRaise = store.dustSensitivityMoved();
     store.findDust();
-    co_await searchDone();
+    {
+        RunTask<bool> searched = searchDone();
+        co_await std::move(searched);
+    }
     if (storeGone())
         co_return;
     const std::size_t second = store.dustCandidates().size();
@@ -361,7 +373,10 @@ RunTask<> Session::findingChecks() {
     store.setDustSensitivity(start);
     store.clearMarks();
     store.findDust();
-    co_await searchDone();
+    {
+        RunTask<bool> searched = searchDone();
+        co_await std::move(searched);
+    }
     if (storeGone())
         co_return;
     const std::vector<DustCandidate> marks = store.dustCandidates();
@@ -432,21 +447,25 @@ RunTask<> Session::beforeAndAfter() {
     co_await settle();
 }
 
+RunTask<> wholeRun(RunContext& run, RollStore& store) {
+    const std::shared_ptr<Frame> frame = store.frame();
+    if (!frame || !frame->analysis() || !store.info()) {
+        ReportLines::print(u"DUSTTEST FAIL no frame"_s);
+        co_return;
+    }
+    Session session(run, store, frame);
+    co_await session.editingChecks();
+    co_await session.findingChecks();
+    co_await session.beforeAndAfter();
+}
+
 }  // namespace
 }  // namespace DustSelfTestParts
 
 namespace DustSelfTest {
 
 RunTask<> run(RunContext& run, RollStore& store) {
-    const std::shared_ptr<Frame> frame = store.frame();
-    if (!frame || !frame->analysis() || !store.info()) {
-        ReportLines::print(u"DUSTTEST FAIL no frame"_s);
-        co_return;
-    }
-    DustSelfTestParts::Session session(run, store, frame);
-    co_await session.editingChecks();
-    co_await session.findingChecks();
-    co_await session.beforeAndAfter();
+    return DustSelfTestParts::wholeRun(run, store);
 }
 
 }  // namespace DustSelfTest

@@ -41,7 +41,12 @@ class DustSelfTestTest : public QObject {
             u"DUSTTEST PASS Find Likely Dust says when it stopped at its cap (6 marked, cap not reached) (H-5)"_s));
         QVERIFY(lines.contains(u"DUSTTEST PASS a marked speck keeps its number while others are healed (H-15)"_s));
 
-        QCOMPARE(SavedSettings::byFile(run), before);
+        const QMap<QString, QJsonObject> after = SavedSettings::byFile(run);
+        QCOMPARE(after.keys(), before.keys());
+        for (auto saved = after.cbegin(); saved != after.cend(); ++saved)
+            QVERIFY2(saved.value() == before.value(saved.key()),
+                     qPrintable(saved.key() + u": "_s +
+                                QString::fromUtf8(QJsonDocument(saved.value()).toJson(QJsonDocument::Compact))));
         QVERIFY(!QImage(picture).isNull());
     }
 };

@@ -50,6 +50,15 @@ const QStringList& namesInOrder() {
     return names;
 }
 
+// The name is the expected one; a "*" in it stands for any text.
+bool named(const QString& expected, const QString& name) {
+    const qsizetype any = expected.indexOf(u'*');
+    if (any < 0)
+        return name == expected;
+    return name.size() >= expected.size() - 1 && name.startsWith(expected.left(any)) &&
+           name.endsWith(expected.mid(any + 1));
+}
+
 // "DUSTTEST PASS name" split; an empty name for any other line.
 struct Line {
     bool pass = false;
@@ -195,9 +204,7 @@ class DustSelfTestTest : public QObject {
         QCOMPARE(lines.size(), namesInOrder().size());
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const Line line = parsed(lines[i]);
-            const QRegularExpression name(QRegularExpression::wildcardToRegularExpression(
-                namesInOrder()[i], QRegularExpression::NonPathWildcardConversion));
-            QVERIFY2(name.match(line.name).hasMatch(), qPrintable(lines[i]));
+            QVERIFY2(named(namesInOrder()[i], line.name), qPrintable(lines[i]));
             // The fake engine's After is a plain fill that no heal changes.
             if (!line.name.contains(u"(H-7)"_s))
                 QVERIFY2(line.pass, qPrintable(lines[i]));
