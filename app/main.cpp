@@ -37,6 +37,7 @@
 #include "app/harness/LessonTest.h"
 #include "app/harness/LessonShots.h"
 #include "app/harness/PanelKeys.h"
+#include "app/harness/DustSelfTest.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/selfcheck/SelfTest.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv) {
     harnesses.lessonShots = [](RunContext& run, RollStore& rolls, QString folder) {
         return LessonShots::run(run, rolls, std::move(folder));
     };
+    harnesses.dustTool = [](RunContext& run, RollStore& rolls) { return DustSelfTest::run(run, rolls); };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;

@@ -271,6 +271,10 @@ void RollStore::refreshDustView() {
                 [this, task, current](std::expected<QImage, QString> image) {
                     if (task->cancelled() || frame() != current || !image)
                         return;
+                    // Each map made is a new image, also when its pixels
+                    // equal the shown one's (the setter keeps an equal one).
+                    if (*image == dustView_)
+                        setDustView({});
                     setDustView(std::move(*image));
                 });
         });
