@@ -11,6 +11,14 @@
 //         co_await otherSteps(run);                    // a RunTask<>
 //     }
 //
+// GCC 12 destroys a lambda made inside a `co_await` expression twice. That
+// is harmless for a lambda that captures only references, `this` or plain
+// numbers, but one that captures a QString, a shared_ptr or anything else
+// with a destructor by value must be named before the `co_await`:
+//
+//     auto arrived = [names] { return ...; };
+//     co_await poll(run, arrived, 200ms, 50, true);
+//
 // A task starts when it is awaited, or with `start` when nothing awaits it;
 // destroying a task object ends its coroutine where it waits (its timers and
 // watchers go with it). A task's context must outlive it.
