@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     harnesses.selfCheck = [](RunContext& run, RollStore& rolls) { return SelfTest::run(run, rolls); };
     harnesses.lessonTest = [](RunContext& run, RollStore& rolls, LayoutStore& panes) {
         return LessonTest::run(run, rolls, panes);
+    };
     harnesses.panelsTest = [](RunContext& run, LayoutStore& panes, AppMode mode) {
         return PanelKeys::run(run, panes, mode);
     };
