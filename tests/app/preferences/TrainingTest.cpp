@@ -443,5 +443,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TrainingTest)
+#include "support/TestMain.h"
+TEST_MAIN(TrainingTest)
 #include "TrainingTest.moc"

@@ -126,5 +126,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppConfigTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(AppConfigTest)
 #include "AppConfigTest.moc"

@@ -269,5 +269,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TroubleTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(TroubleTest)
 #include "TroubleTest.moc"
