@@ -172,5 +172,6 @@ class FolderBrowsingTest : public QObject {
     }
 };
 
-QTEST_MAIN(FolderBrowsingTest)
+#include "support/TestMain.h"
+TEST_MAIN(FolderBrowsingTest)
 #include "FolderBrowsingTest.moc"

@@ -234,7 +234,8 @@ class GridCellTest : public QObject {
     }
 };
 
-int main(int argc, char** argv) {
+#include "support/TestMain.h"
+TEST_OWN_MAIN(GridCellTest) {
     QApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], withoutCatalogue) == 0) return labelWithoutCatalogue();
     GridCellTest test;

@@ -350,5 +350,6 @@ class GridHeaderTest : public QObject {
     }
 };
 
-QTEST_MAIN(GridHeaderTest)
+#include "support/TestMain.h"
+TEST_MAIN(GridHeaderTest)
 #include "GridHeaderTest.moc"

@@ -227,5 +227,6 @@ class GridMenusTest : public QObject {
     }
 };
 
-QTEST_MAIN(GridMenusTest)
+#include "support/TestMain.h"
+TEST_MAIN(GridMenusTest)
 #include "GridMenusTest.moc"

@@ -428,5 +428,6 @@ class LibraryGridTest : public QObject {
     }
 };
 
-QTEST_MAIN(LibraryGridTest)
+#include "support/TestMain.h"
+TEST_MAIN(LibraryGridTest)
 #include "LibraryGridTest.moc"

@@ -179,5 +179,6 @@ class TagPopoverTest : public QObject {
     }
 };
 
-QTEST_MAIN(TagPopoverTest)
+#include "support/TestMain.h"
+TEST_MAIN(TagPopoverTest)
 #include "TagPopoverTest.moc"

@@ -218,5 +218,6 @@ class CameraCardTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(CameraCardTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(CameraCardTest)
 #include "CameraCardTest.moc"

@@ -89,5 +89,6 @@ class CameraWorkerTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(CameraWorkerTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(CameraWorkerTest)
 #include "CameraWorkerTest.moc"

@@ -391,5 +391,6 @@ class CaptureIntakeTest : public QObject {
     }
 };
 
-QTEST_MAIN(CaptureIntakeTest)
+#include "support/TestMain.h"
+TEST_MAIN(CaptureIntakeTest)
 #include "CaptureIntakeTest.moc"

@@ -425,5 +425,6 @@ class CapturePanelTest : public QObject {
     }
 };
 
-QTEST_MAIN(CapturePanelTest)
+#include "support/TestMain.h"
+TEST_MAIN(CapturePanelTest)
 #include "CapturePanelTest.moc"

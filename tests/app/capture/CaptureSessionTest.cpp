@@ -443,5 +443,6 @@ class CaptureSessionTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(CaptureSessionTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(CaptureSessionTest)
 #include "CaptureSessionTest.moc"

@@ -251,5 +251,6 @@ class CaptureShutterTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(CaptureShutterTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(CaptureShutterTest)
 #include "CaptureShutterTest.moc"

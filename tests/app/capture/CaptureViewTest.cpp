@@ -311,5 +311,6 @@ class CaptureViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(CaptureViewTest)
+#include "support/TestMain.h"
+TEST_MAIN(CaptureViewTest)
 #include "CaptureViewTest.moc"

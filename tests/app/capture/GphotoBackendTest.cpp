@@ -174,5 +174,6 @@ class GphotoBackendTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(GphotoBackendTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(GphotoBackendTest)
 #include "GphotoBackendTest.moc"

@@ -346,5 +346,6 @@ class LiveViewTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(LiveViewTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(LiveViewTest)
 #include "LiveViewTest.moc"

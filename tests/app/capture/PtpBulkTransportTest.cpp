@@ -191,5 +191,6 @@ class PtpBulkTransportTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(PtpBulkTransportTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(PtpBulkTransportTest)
 #include "PtpBulkTransportTest.moc"

@@ -472,5 +472,6 @@ class PtpLinkTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(PtpLinkTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(PtpLinkTest)
 #include "PtpLinkTest.moc"

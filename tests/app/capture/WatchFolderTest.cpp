@@ -410,5 +410,6 @@ class WatchFolderTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(WatchFolderTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(WatchFolderTest)
 #include "WatchFolderTest.moc"

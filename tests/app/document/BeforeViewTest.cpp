@@ -102,5 +102,6 @@ class BeforeViewTest : public QObject {
     }
 };
 
-QTEST_MAIN(BeforeViewTest)
+#include "support/TestMain.h"
+TEST_MAIN(BeforeViewTest)
 #include "BeforeViewTest.moc"

@@ -223,5 +223,6 @@ class CollectionsTest : public QObject {
     }
 };
 
-QTEST_MAIN(CollectionsTest)
+#include "support/TestMain.h"
+TEST_MAIN(CollectionsTest)
 #include "CollectionsTest.moc"

@@ -155,5 +155,6 @@ class ContactSheetSourceTest : public QObject {
     }
 };
 
-QTEST_MAIN(ContactSheetSourceTest)
+#include "support/TestMain.h"
+TEST_MAIN(ContactSheetSourceTest)
 #include "ContactSheetSourceTest.moc"

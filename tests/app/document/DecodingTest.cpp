@@ -336,5 +336,6 @@ class DecodingTest : public QObject {
     }
 };
 
-QTEST_MAIN(DecodingTest)
+#include "support/TestMain.h"
+TEST_MAIN(DecodingTest)
 #include "DecodingTest.moc"

@@ -93,5 +93,6 @@ class DisplayImageTest : public QObject {
     }
 };
 
-QTEST_MAIN(DisplayImageTest)
+#include "support/TestMain.h"
+TEST_MAIN(DisplayImageTest)
 #include "DisplayImageTest.moc"

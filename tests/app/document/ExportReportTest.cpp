@@ -168,5 +168,6 @@ class ExportReportTest : public QObject {
     }
 };
 
-QTEST_MAIN(ExportReportTest)
+#include "support/TestMain.h"
+TEST_MAIN(ExportReportTest)
 #include "ExportReportTest.moc"

@@ -293,5 +293,6 @@ class ExportTest : public QObject {
     }
 };
 
-QTEST_MAIN(ExportTest)
+#include "support/TestMain.h"
+TEST_MAIN(ExportTest)
 #include "ExportTest.moc"

@@ -217,5 +217,6 @@ class FilmVotesTest : public QObject {
     }
 };
 
-QTEST_MAIN(FilmVotesTest)
+#include "support/TestMain.h"
+TEST_MAIN(FilmVotesTest)
 #include "FilmVotesTest.moc"

@@ -278,5 +278,6 @@ class FlatFieldsTest : public QObject {
     }
 };
 
-QTEST_MAIN(FlatFieldsTest)
+#include "support/TestMain.h"
+TEST_MAIN(FlatFieldsTest)
 #include "FlatFieldsTest.moc"

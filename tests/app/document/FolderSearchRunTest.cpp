@@ -300,5 +300,6 @@ class FolderSearchRunTest : public QObject {
     }
 };
 
-QTEST_MAIN(FolderSearchRunTest)
+#include "support/TestMain.h"
+TEST_MAIN(FolderSearchRunTest)
 #include "FolderSearchRunTest.moc"

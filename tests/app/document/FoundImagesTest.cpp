@@ -182,5 +182,6 @@ class FoundImagesTest : public QObject {
     }
 };
 
-QTEST_MAIN(FoundImagesTest)
+#include "support/TestMain.h"
+TEST_MAIN(FoundImagesTest)
 #include "FoundImagesTest.moc"

@@ -234,5 +234,6 @@ class KnownRollsTest : public QObject {
 };
 
 
-QTEST_MAIN(KnownRollsTest)
+#include "support/TestMain.h"
+TEST_MAIN(KnownRollsTest)
 #include "KnownRollsTest.moc"

@@ -156,5 +156,6 @@ class LookTilesTest : public QObject {
     }
 };
 
-QTEST_MAIN(LookTilesTest)
+#include "support/TestMain.h"
+TEST_MAIN(LookTilesTest)
 #include "LookTilesTest.moc"

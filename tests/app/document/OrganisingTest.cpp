@@ -247,7 +247,8 @@ class OrganisingTest : public QObject {
     }
 };
 
-int main(int argc, char** argv) {
+#include "support/TestMain.h"
+TEST_OWN_MAIN(OrganisingTest) {
     QApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], withoutCatalogue) == 0)
         return rateWithoutCatalogue();

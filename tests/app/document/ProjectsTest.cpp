@@ -150,5 +150,6 @@ class ProjectsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ProjectsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ProjectsTest)
 #include "ProjectsTest.moc"

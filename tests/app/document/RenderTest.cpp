@@ -274,5 +274,6 @@ class RenderTest : public QObject {
     }
 };
 
-QTEST_MAIN(RenderTest)
+#include "support/TestMain.h"
+TEST_MAIN(RenderTest)
 #include "RenderTest.moc"

@@ -163,5 +163,6 @@ class ResultsRollTest : public QObject {
     }
 };
 
-QTEST_MAIN(ResultsRollTest)
+#include "support/TestMain.h"
+TEST_MAIN(ResultsRollTest)
 #include "ResultsRollTest.moc"

@@ -248,5 +248,6 @@ class RollAddingTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollAddingTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollAddingTest)
 #include "RollAddingTest.moc"

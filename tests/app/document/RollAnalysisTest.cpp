@@ -402,5 +402,6 @@ class RollAnalysisTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollAnalysisTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollAnalysisTest)
 #include "RollAnalysisTest.moc"

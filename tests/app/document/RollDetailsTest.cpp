@@ -215,5 +215,6 @@ class RollDetailsTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollDetailsTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollDetailsTest)
 #include "RollDetailsTest.moc"

@@ -352,5 +352,6 @@ class RollLoadingTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(RollLoadingTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(RollLoadingTest)
 #include "RollLoadingTest.moc"

@@ -305,7 +305,8 @@ class RollLocateTest : public QObject {
     }
 };
 
-int main(int argc, char** argv) {
+#include "support/TestMain.h"
+TEST_OWN_MAIN(RollLocateTest) {
     if (qEnvironmentVariableIsSet("ROLL_LOCATE_PROBE"))
         return probeWithoutCatalogue(argc, argv);
     QApplication app(argc, argv);

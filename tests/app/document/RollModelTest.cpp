@@ -221,5 +221,6 @@ class RollModelTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollModelTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollModelTest)
 #include "RollModelTest.moc"

@@ -329,5 +329,6 @@ class RollOpeningTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(RollOpeningTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(RollOpeningTest)
 #include "RollOpeningTest.moc"

@@ -245,5 +245,6 @@ class RollRestoreTest : public QObject {
 };
 
 
-QTEST_MAIN(RollRestoreTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollRestoreTest)
 #include "RollRestoreTest.moc"

@@ -383,5 +383,6 @@ class RollStoreTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollStoreTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollStoreTest)
 #include "RollStoreTest.moc"

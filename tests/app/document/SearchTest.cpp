@@ -225,5 +225,6 @@ class SearchTest : public QObject {
     }
 };
 
-QTEST_MAIN(SearchTest)
+#include "support/TestMain.h"
+TEST_MAIN(SearchTest)
 #include "SearchTest.moc"

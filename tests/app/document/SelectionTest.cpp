@@ -532,5 +532,6 @@ class SelectionTest : public QObject {
     }
 };
 
-QTEST_MAIN(SelectionTest)
+#include "support/TestMain.h"
+TEST_MAIN(SelectionTest)
 #include "SelectionTest.moc"

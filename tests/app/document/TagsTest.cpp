@@ -171,5 +171,6 @@ class TagsTest : public QObject {
     }
 };
 
-QTEST_MAIN(TagsTest)
+#include "support/TestMain.h"
+TEST_MAIN(TagsTest)
 #include "TagsTest.moc"

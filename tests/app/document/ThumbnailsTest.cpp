@@ -431,5 +431,6 @@ class ThumbnailsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ThumbnailsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ThumbnailsTest)
 #include "ThumbnailsTest.moc"

@@ -104,5 +104,6 @@ class ZoomTest : public QObject {
     }
 };
 
-QTEST_MAIN(ZoomTest)
+#include "support/TestMain.h"
+TEST_MAIN(ZoomTest)
 #include "ZoomTest.moc"

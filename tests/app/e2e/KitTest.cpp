@@ -124,5 +124,6 @@ class KitTest : public QObject {
     }
 };
 
-QTEST_MAIN(KitTest)
+#include "support/TestMain.h"
+TEST_MAIN(KitTest)
 #include "KitTest.moc"

@@ -49,5 +49,6 @@ class PaneShotsBenchTest : public QObject {
     }
 };
 
-QTEST_MAIN(PaneShotsBenchTest)
+#include "support/TestMain.h"
+TEST_MAIN(PaneShotsBenchTest)
 #include "PaneShotsBenchTest.moc"

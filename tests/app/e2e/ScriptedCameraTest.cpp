@@ -54,5 +54,6 @@ class ScriptedCameraTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedCameraTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedCameraTest)
 #include "ScriptedCameraTest.moc"

@@ -81,5 +81,6 @@ class ScriptedContactSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedContactSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedContactSheetTest)
 #include "ScriptedContactSheetTest.moc"

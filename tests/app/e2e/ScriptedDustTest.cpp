@@ -52,5 +52,6 @@ class ScriptedDustTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedDustTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedDustTest)
 #include "ScriptedDustTest.moc"

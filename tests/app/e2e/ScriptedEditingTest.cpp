@@ -112,5 +112,6 @@ class ScriptedEditingTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedEditingTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedEditingTest)
 #include "ScriptedEditingTest.moc"

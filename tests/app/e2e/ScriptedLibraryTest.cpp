@@ -63,5 +63,6 @@ class ScriptedLibraryTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedLibraryTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedLibraryTest)
 #include "ScriptedLibraryTest.moc"

@@ -175,5 +175,6 @@ class ScriptedMainJobTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedMainJobTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedMainJobTest)
 #include "ScriptedMainJobTest.moc"

@@ -85,5 +85,6 @@ class ScriptedNoRollTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedNoRollTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedNoRollTest)
 #include "ScriptedNoRollTest.moc"

@@ -108,5 +108,6 @@ class ScriptedRenameTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedRenameTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedRenameTest)
 #include "ScriptedRenameTest.moc"

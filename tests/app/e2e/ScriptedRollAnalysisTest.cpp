@@ -73,5 +73,6 @@ class ScriptedRollAnalysisTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedRollAnalysisTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedRollAnalysisTest)
 #include "ScriptedRollAnalysisTest.moc"

@@ -74,5 +74,6 @@ class ScriptedRollListTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedRollListTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedRollListTest)
 #include "ScriptedRollListTest.moc"

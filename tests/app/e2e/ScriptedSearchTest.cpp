@@ -43,5 +43,6 @@ class ScriptedSearchTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedSearchTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedSearchTest)
 #include "ScriptedSearchTest.moc"

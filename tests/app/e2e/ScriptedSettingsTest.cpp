@@ -41,5 +41,6 @@ class ScriptedSettingsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedSettingsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedSettingsTest)
 #include "ScriptedSettingsTest.moc"

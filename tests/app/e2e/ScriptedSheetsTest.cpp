@@ -93,5 +93,6 @@ class ScriptedSheetsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedSheetsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedSheetsTest)
 #include "ScriptedSheetsTest.moc"

@@ -69,5 +69,6 @@ class ScriptedSpotsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedSpotsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedSpotsTest)
 #include "ScriptedSpotsTest.moc"

@@ -76,5 +76,6 @@ class ScriptedWatchTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedWatchTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedWatchTest)
 #include "ScriptedWatchTest.moc"

@@ -355,5 +355,6 @@ class CropOrientationTest : public QObject {
     }
 };
 
-QTEST_MAIN(CropOrientationTest)
+#include "support/TestMain.h"
+TEST_MAIN(CropOrientationTest)
 #include "CropOrientationTest.moc"

@@ -363,5 +363,6 @@ class DustMarksTest : public QObject {
     }
 };
 
-QTEST_MAIN(DustMarksTest)
+#include "support/TestMain.h"
+TEST_MAIN(DustMarksTest)
 #include "DustMarksTest.moc"

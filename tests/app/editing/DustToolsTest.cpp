@@ -442,5 +442,6 @@ class DustToolsTest : public QObject {
     }
 };
 
-QTEST_MAIN(DustToolsTest)
+#include "support/TestMain.h"
+TEST_MAIN(DustToolsTest)
 #include "DustToolsTest.moc"

@@ -260,5 +260,6 @@ class EditCommandsTest : public QObject {
     }
 };
 
-QTEST_MAIN(EditCommandsTest)
+#include "support/TestMain.h"
+TEST_MAIN(EditCommandsTest)
 #include "EditCommandsTest.moc"

@@ -296,5 +296,6 @@ class PasteSyncTest : public QObject {
     }
 };
 
-QTEST_MAIN(PasteSyncTest)
+#include "support/TestMain.h"
+TEST_MAIN(PasteSyncTest)
 #include "PasteSyncTest.moc"

@@ -216,5 +216,6 @@ class RollLocksTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollLocksTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollLocksTest)
 #include "RollLocksTest.moc"

@@ -228,5 +228,6 @@ class SettingsUpdateTest : public QObject {
     }
 };
 
-QTEST_MAIN(SettingsUpdateTest)
+#include "support/TestMain.h"
+TEST_MAIN(SettingsUpdateTest)
 #include "SettingsUpdateTest.moc"

@@ -222,5 +222,6 @@ class UndoManagerTest : public QObject {
     }
 };
 
-QTEST_MAIN(UndoManagerTest)
+#include "support/TestMain.h"
+TEST_MAIN(UndoManagerTest)
 #include "UndoManagerTest.moc"

@@ -378,5 +378,6 @@ class VersionsTest : public QObject {
     }
 };
 
-QTEST_MAIN(VersionsTest)
+#include "support/TestMain.h"
+TEST_MAIN(VersionsTest)
 #include "VersionsTest.moc"

@@ -54,5 +54,6 @@ class WindowUndoTest : public QObject {
     }
 };
 
-QTEST_MAIN(WindowUndoTest)
+#include "support/TestMain.h"
+TEST_MAIN(WindowUndoTest)
 #include "WindowUndoTest.moc"

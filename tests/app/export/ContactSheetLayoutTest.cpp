@@ -193,5 +193,6 @@ class ContactSheetLayoutTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(ContactSheetLayoutTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(ContactSheetLayoutTest)
 #include "ContactSheetLayoutTest.moc"

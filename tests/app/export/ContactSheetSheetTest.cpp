@@ -316,5 +316,6 @@ class ContactSheetSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(ContactSheetSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(ContactSheetSheetTest)
 #include "ContactSheetSheetTest.moc"

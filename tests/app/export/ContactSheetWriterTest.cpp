@@ -441,5 +441,6 @@ class ContactSheetWriterTest : public QObject {
     }
 };
 
-QTEST_MAIN(ContactSheetWriterTest)
+#include "support/TestMain.h"
+TEST_MAIN(ContactSheetWriterTest)
 #include "ContactSheetWriterTest.moc"

@@ -317,5 +317,6 @@ class ExportPresetsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ExportPresetsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ExportPresetsTest)
 #include "ExportPresetsTest.moc"

@@ -421,5 +421,6 @@ class ExportSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(ExportSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(ExportSheetTest)
 #include "ExportSheetTest.moc"

@@ -139,5 +139,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(BenchTest)
+#include "support/TestMain.h"
+TEST_MAIN(BenchTest)
 #include "BenchTest.moc"

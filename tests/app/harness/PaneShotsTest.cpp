@@ -186,7 +186,8 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
+#include "support/TestMain.h"
+TEST_OWN_MAIN(PaneShotsTest) {
     if (argc == 3 && qstrcmp(argv[1], lockedOption) == 0)
         return lockedFolderRun(argc, argv, QFile::decodeName(argv[2]));
     QApplication app(argc, argv);

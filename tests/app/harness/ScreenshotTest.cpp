@@ -204,5 +204,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScreenshotTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScreenshotTest)
 #include "ScreenshotTest.moc"

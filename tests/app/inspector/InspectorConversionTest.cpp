@@ -437,5 +437,6 @@ class InspectorConversionTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorConversionTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorConversionTest)
 #include "InspectorConversionTest.moc"

@@ -279,5 +279,6 @@ class InspectorCropTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorCropTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorCropTest)
 #include "InspectorCropTest.moc"

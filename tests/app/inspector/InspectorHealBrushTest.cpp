@@ -197,5 +197,6 @@ class InspectorHealBrushTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorHealBrushTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorHealBrushTest)
 #include "InspectorHealBrushTest.moc"

@@ -213,5 +213,6 @@ class InspectorHealDustTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorHealDustTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorHealDustTest)
 #include "InspectorHealDustTest.moc"

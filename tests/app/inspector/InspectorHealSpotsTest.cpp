@@ -232,5 +232,6 @@ class InspectorHealSpotsTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorHealSpotsTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorHealSpotsTest)
 #include "InspectorHealSpotsTest.moc"

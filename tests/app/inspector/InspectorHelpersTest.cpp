@@ -232,5 +232,6 @@ class InspectorHelpersTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorHelpersTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorHelpersTest)
 #include "InspectorHelpersTest.moc"

@@ -206,5 +206,6 @@ class InspectorHistogramTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorHistogramTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorHistogramTest)
 #include "InspectorHistogramTest.moc"

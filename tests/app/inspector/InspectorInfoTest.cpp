@@ -463,5 +463,6 @@ class InspectorInfoTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorInfoTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorInfoTest)
 #include "InspectorInfoTest.moc"

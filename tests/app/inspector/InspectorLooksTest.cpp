@@ -262,5 +262,6 @@ class InspectorLooksTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorLooksTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorLooksTest)
 #include "InspectorLooksTest.moc"

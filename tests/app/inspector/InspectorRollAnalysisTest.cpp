@@ -621,5 +621,6 @@ class InspectorRollAnalysisTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorRollAnalysisTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorRollAnalysisTest)
 #include "InspectorRollAnalysisTest.moc"

@@ -308,5 +308,6 @@ class InspectorSectionsTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorSectionsTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorSectionsTest)
 #include "InspectorSectionsTest.moc"

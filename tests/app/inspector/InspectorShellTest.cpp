@@ -260,5 +260,6 @@ class InspectorShellTest : public QObject {
     }
 };
 
-QTEST_MAIN(InspectorShellTest)
+#include "support/TestMain.h"
+TEST_MAIN(InspectorShellTest)
 #include "InspectorShellTest.moc"

@@ -157,5 +157,6 @@ class GroupsSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(GroupsSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(GroupsSheetTest)
 #include "GroupsSheetTest.moc"

@@ -230,5 +230,6 @@ class LookLibraryTest : public QObject {
     }
 };
 
-QTEST_MAIN(LookLibraryTest)
+#include "support/TestMain.h"
+TEST_MAIN(LookLibraryTest)
 #include "LookLibraryTest.moc"

@@ -286,5 +286,6 @@ class PresetsPanelTest : public QObject {
     }
 };
 
-QTEST_MAIN(PresetsPanelTest)
+#include "support/TestMain.h"
+TEST_MAIN(PresetsPanelTest)
 #include "PresetsPanelTest.moc"

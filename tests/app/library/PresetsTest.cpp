@@ -315,7 +315,8 @@ class PresetsTest : public QObject {
     }
 };
 
-int main(int argc, char** argv) {
+#include "support/TestMain.h"
+TEST_OWN_MAIN(PresetsTest) {
     if (argc > 1 && qstrcmp(argv[1], "--remove-without-catalog") == 0)
         return removeWithoutCatalog(argc, argv);
     QApplication app(argc, argv);

@@ -183,5 +183,6 @@ class AdjustBindingsTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustBindingsTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustBindingsTest)
 #include "AdjustBindingsTest.moc"

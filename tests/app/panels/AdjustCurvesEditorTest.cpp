@@ -261,5 +261,6 @@ class AdjustCurvesEditorTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustCurvesEditorTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustCurvesEditorTest)
 #include "AdjustCurvesEditorTest.moc"

@@ -194,5 +194,6 @@ class AdjustCurvesTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustCurvesTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustCurvesTest)
 #include "AdjustCurvesTest.moc"

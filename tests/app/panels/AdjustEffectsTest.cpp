@@ -127,5 +127,6 @@ class AdjustEffectsTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustEffectsTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustEffectsTest)
 #include "AdjustEffectsTest.moc"

@@ -178,5 +178,6 @@ class AdjustGradingTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustGradingTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustGradingTest)
 #include "AdjustGradingTest.moc"

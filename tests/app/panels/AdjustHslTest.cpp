@@ -180,5 +180,6 @@ class AdjustHslTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustHslTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustHslTest)
 #include "AdjustHslTest.moc"

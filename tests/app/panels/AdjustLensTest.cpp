@@ -292,5 +292,6 @@ class AdjustLensTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustLensTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustLensTest)
 #include "AdjustLensTest.moc"

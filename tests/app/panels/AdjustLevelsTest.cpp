@@ -167,5 +167,6 @@ class AdjustLevelsTest : public QObject {
     }
 };
 
-QTEST_MAIN(AdjustLevelsTest)
+#include "support/TestMain.h"
+TEST_MAIN(AdjustLevelsTest)
 #include "AdjustLevelsTest.moc"

@@ -408,5 +408,6 @@ class HistoryPanelTest : public QObject {
     }
 };
 
-QTEST_MAIN(HistoryPanelTest)
+#include "support/TestMain.h"
+TEST_MAIN(HistoryPanelTest)
 #include "HistoryPanelTest.moc"

@@ -141,5 +141,6 @@ class FeedbackReportTest : public QObject {
     }
 };
 
-QTEST_MAIN(FeedbackReportTest)
+#include "support/TestMain.h"
+TEST_MAIN(FeedbackReportTest)
 #include "FeedbackReportTest.moc"

@@ -308,5 +308,6 @@ class FeedbackSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(FeedbackSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(FeedbackSheetTest)
 #include "FeedbackSheetTest.moc"

@@ -407,5 +407,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(FirstRunTest)
+#include "support/TestMain.h"
+TEST_MAIN(FirstRunTest)
 #include "FirstRunTest.moc"

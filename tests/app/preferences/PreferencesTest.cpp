@@ -162,5 +162,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(PreferencesTest)
 #include "PreferencesTest.moc"

@@ -367,5 +367,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(SettingsWindowTest)
+#include "support/TestMain.h"
+TEST_MAIN(SettingsWindowTest)
 #include "SettingsWindowTest.moc"

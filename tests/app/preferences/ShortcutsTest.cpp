@@ -440,5 +440,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(ShortcutsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ShortcutsTest)
 #include "ShortcutsTest.moc"

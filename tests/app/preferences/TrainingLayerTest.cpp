@@ -519,5 +519,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TrainingLayerTest)
+#include "support/TestMain.h"
+TEST_MAIN(TrainingLayerTest)
 #include "TrainingLayerTest.moc"

@@ -531,5 +531,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TrainingTest)
+#include "support/TestMain.h"
+TEST_MAIN(TrainingTest)
 #include "TrainingTest.moc"

@@ -369,5 +369,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(UpdatesTest)
+#include "support/TestMain.h"
+TEST_MAIN(UpdatesTest)
 #include "UpdatesTest.moc"

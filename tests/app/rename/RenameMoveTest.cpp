@@ -353,5 +353,6 @@ class RenameMoveTest : public QObject {
     }
 };
 
-QTEST_MAIN(RenameMoveTest)
+#include "support/TestMain.h"
+TEST_MAIN(RenameMoveTest)
 #include "RenameMoveTest.moc"

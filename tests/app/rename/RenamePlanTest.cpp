@@ -225,5 +225,6 @@ class RenamePlanTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(RenamePlanTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(RenamePlanTest)
 #include "RenamePlanTest.moc"

@@ -232,5 +232,6 @@ class RenameSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(RenameSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(RenameSheetTest)
 #include "RenameSheetTest.moc"

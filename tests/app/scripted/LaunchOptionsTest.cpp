@@ -494,5 +494,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(LaunchOptionsTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(LaunchOptionsTest)
 #include "LaunchOptionsTest.moc"

@@ -184,5 +184,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ReportLinesTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(ReportLinesTest)
 #include "ReportLinesTest.moc"

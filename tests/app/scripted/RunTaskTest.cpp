@@ -216,5 +216,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(RunTaskTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(RunTaskTest)
 #include "RunTaskTest.moc"

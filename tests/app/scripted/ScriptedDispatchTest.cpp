@@ -299,5 +299,6 @@ class ScriptedDispatchTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedDispatchTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedDispatchTest)
 #include "ScriptedDispatchTest.moc"

@@ -278,5 +278,6 @@ class ScriptedEditingStepsTest : public QObject {
     QTemporaryDir blocker_;
 };
 
-QTEST_MAIN(ScriptedEditingStepsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedEditingStepsTest)
 #include "ScriptedEditingStepsTest.moc"

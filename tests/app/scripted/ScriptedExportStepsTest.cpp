@@ -421,5 +421,6 @@ class ScriptedExportStepsTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedExportStepsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedExportStepsTest)
 #include "ScriptedExportStepsTest.moc"

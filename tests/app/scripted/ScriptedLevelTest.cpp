@@ -273,5 +273,6 @@ class ScriptedLevelTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedLevelTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedLevelTest)
 #include "ScriptedLevelTest.moc"

@@ -317,5 +317,6 @@ class ScriptedOpeningTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedOpeningTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedOpeningTest)
 #include "ScriptedOpeningTest.moc"

@@ -486,5 +486,6 @@ class ScriptedRunOrderTest : public QObject {
     }
 };
 
-QTEST_MAIN(ScriptedRunOrderTest)
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedRunOrderTest)
 #include "ScriptedRunOrderTest.moc"

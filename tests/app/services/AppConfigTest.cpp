@@ -215,5 +215,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppConfigTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(AppConfigTest)
 #include "AppConfigTest.moc"

@@ -139,5 +139,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(AppDefaultsTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(AppDefaultsTest)
 #include "AppDefaultsTest.moc"

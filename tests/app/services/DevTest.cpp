@@ -94,5 +94,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(DevTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(DevTest)
 #include "DevTest.moc"

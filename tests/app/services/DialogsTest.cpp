@@ -169,5 +169,6 @@ class DialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(DialogsTest)
+#include "support/TestMain.h"
+TEST_MAIN(DialogsTest)
 #include "DialogsTest.moc"

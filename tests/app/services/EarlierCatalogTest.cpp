@@ -122,5 +122,6 @@ class EarlierCatalogTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(EarlierCatalogTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(EarlierCatalogTest)
 #include "EarlierCatalogTest.moc"

@@ -286,5 +286,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(FolderAccessTest)
+#include "support/TestMain.h"
+TEST_MAIN(FolderAccessTest)
 #include "FolderAccessTest.moc"

@@ -375,5 +375,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FolderBrowserTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(FolderBrowserTest)
 #include "FolderBrowserTest.moc"

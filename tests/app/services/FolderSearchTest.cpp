@@ -67,5 +67,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(FolderSearchTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(FolderSearchTest)
 #include "FolderSearchTest.moc"

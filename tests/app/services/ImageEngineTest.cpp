@@ -418,5 +418,6 @@ class ImageEngineTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(ImageEngineTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(ImageEngineTest)
 #include "ImageEngineTest.moc"

@@ -117,5 +117,6 @@ class LegacySidecarsTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(LegacySidecarsTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(LegacySidecarsTest)
 #include "LegacySidecarsTest.moc"

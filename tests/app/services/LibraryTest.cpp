@@ -213,5 +213,6 @@ class LibraryTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(LibraryTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(LibraryTest)
 #include "LibraryTest.moc"

@@ -223,5 +223,6 @@ class LibraryWriteTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(LibraryWriteTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(LibraryWriteTest)
 #include "LibraryWriteTest.moc"

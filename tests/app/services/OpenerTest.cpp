@@ -57,5 +57,6 @@ class OpenerTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(OpenerTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(OpenerTest)
 #include "OpenerTest.moc"

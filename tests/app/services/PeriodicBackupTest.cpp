@@ -62,5 +62,6 @@ class PeriodicBackupTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(PeriodicBackupTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(PeriodicBackupTest)
 #include "PeriodicBackupTest.moc"

@@ -15,8 +15,10 @@ struct ProbeRun {
     QString errors;
 };
 
-inline ProbeRun runProbe(const QStringList& arguments,
-                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+// Static: APP_PROBE names another helper for some test files, and the test
+// files of a folder are linked into one program.
+static inline ProbeRun runProbe(const QStringList& arguments,
+                                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(APP_PROBE), arguments);

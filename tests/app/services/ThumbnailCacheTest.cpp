@@ -344,5 +344,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ThumbnailCacheTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(ThumbnailCacheTest)
 #include "ThumbnailCacheTest.moc"

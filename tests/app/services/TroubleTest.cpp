@@ -292,5 +292,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TroubleTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(TroubleTest)
 #include "TroubleTest.moc"

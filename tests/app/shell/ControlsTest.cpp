@@ -277,5 +277,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(ControlsTest)
+#include "support/TestMain.h"
+TEST_MAIN(ControlsTest)
 #include "ControlsTest.moc"

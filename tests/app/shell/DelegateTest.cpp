@@ -218,5 +218,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(DelegateTest)
+#include "support/TestMain.h"
+TEST_MAIN(DelegateTest)
 #include "DelegateTest.moc"

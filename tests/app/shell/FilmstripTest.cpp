@@ -226,5 +226,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(FilmstripTest)
+#include "support/TestMain.h"
+TEST_MAIN(FilmstripTest)
 #include "FilmstripTest.moc"

@@ -396,5 +396,6 @@ class KeysTest : public QObject {
     }
 };
 
-QTEST_MAIN(KeysTest)
+#include "support/TestMain.h"
+TEST_MAIN(KeysTest)
 #include "KeysTest.moc"

@@ -162,5 +162,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(LaunchTest)
+#include "support/TestMain.h"
+TEST_MAIN(LaunchTest)
 #include "LaunchTest.moc"

@@ -289,5 +289,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(LayoutTest)
+#include "support/TestMain.h"
+TEST_MAIN(LayoutTest)
 #include "LayoutTest.moc"

@@ -340,5 +340,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainTest)
+#include "support/TestMain.h"
+TEST_MAIN(MainTest)
 #include "MainTest.moc"

@@ -62,5 +62,6 @@ class MenusCatalogTest : public QObject {
     }
 };
 
-QTEST_MAIN(MenusCatalogTest)
+#include "support/TestMain.h"
+TEST_MAIN(MenusCatalogTest)
 #include "MenusCatalogTest.moc"

@@ -703,5 +703,6 @@ class MenusTest : public QObject {
     }
 };
 
-QTEST_MAIN(MenusTest)
+#include "support/TestMain.h"
+TEST_MAIN(MenusTest)
 #include "MenusTest.moc"

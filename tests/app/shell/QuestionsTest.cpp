@@ -413,5 +413,6 @@ class QuestionsTest : public QObject {
     }
 };
 
-QTEST_MAIN(QuestionsTest)
+#include "support/TestMain.h"
+TEST_MAIN(QuestionsTest)
 #include "QuestionsTest.moc"

@@ -369,5 +369,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(RealWindowTest)
+#include "support/TestMain.h"
+TEST_MAIN(RealWindowTest)
 #include "RealWindowTest.moc"

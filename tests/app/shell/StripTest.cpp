@@ -425,5 +425,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(StripTest)
+#include "support/TestMain.h"
+TEST_MAIN(StripTest)
 #include "StripTest.moc"

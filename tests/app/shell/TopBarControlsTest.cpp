@@ -201,5 +201,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TopBarControlsTest)
+#include "support/TestMain.h"
+TEST_MAIN(TopBarControlsTest)
 #include "TopBarControlsTest.moc"

@@ -209,5 +209,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TopBarHandlesTest)
+#include "support/TestMain.h"
+TEST_MAIN(TopBarHandlesTest)
 #include "TopBarHandlesTest.moc"

@@ -191,5 +191,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TopBarLayoutsTest)
+#include "support/TestMain.h"
+TEST_MAIN(TopBarLayoutsTest)
 #include "TopBarLayoutsTest.moc"

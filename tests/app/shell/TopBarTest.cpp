@@ -295,5 +295,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TopBarTest)
+#include "support/TestMain.h"
+TEST_MAIN(TopBarTest)
 #include "TopBarTest.moc"

@@ -260,5 +260,6 @@ class RollDetailsSheetTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollDetailsSheetTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollDetailsSheetTest)
 #include "RollDetailsSheetTest.moc"

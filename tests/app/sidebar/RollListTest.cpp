@@ -388,5 +388,6 @@ class RollListTest : public QObject {
     }
 };
 
-QTEST_MAIN(RollListTest)
+#include "support/TestMain.h"
+TEST_MAIN(RollListTest)
 #include "RollListTest.moc"

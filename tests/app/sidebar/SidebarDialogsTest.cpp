@@ -357,5 +357,6 @@ class SidebarDialogsTest : public QObject {
     }
 };
 
-QTEST_MAIN(SidebarDialogsTest)
+#include "support/TestMain.h"
+TEST_MAIN(SidebarDialogsTest)
 #include "SidebarDialogsTest.moc"

@@ -273,5 +273,6 @@ class SidebarFoldersTest : public QObject {
     }
 };
 
-QTEST_MAIN(SidebarFoldersTest)
+#include "support/TestMain.h"
+TEST_MAIN(SidebarFoldersTest)
 #include "SidebarFoldersTest.moc"

@@ -300,5 +300,6 @@ class SidebarHelpersTest : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(SidebarHelpersTest)
+#include "support/TestMain.h"
+TEST_GUILESS_MAIN(SidebarHelpersTest)
 #include "SidebarHelpersTest.moc"

@@ -170,5 +170,6 @@ class SidebarTest : public QObject {
     }
 };
 
-QTEST_MAIN(SidebarTest)
+#include "support/TestMain.h"
+TEST_MAIN(SidebarTest)
 #include "SidebarTest.moc"

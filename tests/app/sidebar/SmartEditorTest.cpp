@@ -333,5 +333,6 @@ class SmartEditorTest : public QObject {
     }
 };
 
-QTEST_MAIN(SmartEditorTest)
+#include "support/TestMain.h"
+TEST_MAIN(SmartEditorTest)
 #include "SmartEditorTest.moc"

@@ -369,5 +369,6 @@ class TagManagerTest : public QObject {
     }
 };
 
-QTEST_MAIN(TagManagerTest)
+#include "support/TestMain.h"
+TEST_MAIN(TagManagerTest)
 #include "TagManagerTest.moc"

@@ -208,5 +208,6 @@ class CropTest : public QObject {
     }
 };
 
-QTEST_MAIN(CropTest)
+#include "support/TestMain.h"
+TEST_MAIN(CropTest)
 #include "CropTest.moc"

@@ -266,5 +266,6 @@ class DustDrawingTest : public QObject {
     }
 };
 
-QTEST_MAIN(DustDrawingTest)
+#include "support/TestMain.h"
+TEST_MAIN(DustDrawingTest)
 #include "DustDrawingTest.moc"

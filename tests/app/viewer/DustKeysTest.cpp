@@ -176,5 +176,6 @@ class DustKeysTest : public QObject {
     }
 };
 
-QTEST_MAIN(DustKeysTest)
+#include "support/TestMain.h"
+TEST_MAIN(DustKeysTest)
 #include "DustKeysTest.moc"

@@ -244,5 +244,6 @@ class DustPointerTest : public QObject {
     }
 };
 
-QTEST_MAIN(DustPointerTest)
+#include "support/TestMain.h"
+TEST_MAIN(DustPointerTest)
 #include "DustPointerTest.moc"

@@ -225,5 +225,6 @@ class FittedTest : public QObject {
     }
 };
 
-QTEST_MAIN(FittedTest)
+#include "support/TestMain.h"
+TEST_MAIN(FittedTest)
 #include "FittedTest.moc"

@@ -254,5 +254,6 @@ class FittedTextTest : public QObject {
     }
 };
 
-QTEST_MAIN(FittedTextTest)
+#include "support/TestMain.h"
+TEST_MAIN(FittedTextTest)
 #include "FittedTextTest.moc"

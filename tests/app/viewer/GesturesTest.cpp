@@ -358,7 +358,8 @@ class GesturesTest : public QObject {
     }
 };
 
-int main(int argc, char** argv) {
+#include "support/TestMain.h"
+TEST_OWN_MAIN(GesturesTest) {
     // The expectations are those of a 2× display.
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);

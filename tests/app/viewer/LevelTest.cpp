@@ -138,5 +138,6 @@ class LevelTest : public QObject {
     }
 };
 
-QTEST_MAIN(LevelTest)
+#include "support/TestMain.h"
+TEST_MAIN(LevelTest)
 #include "LevelTest.moc"

@@ -118,5 +118,6 @@ class NavigatorTest : public QObject {
     }
 };
 
-QTEST_MAIN(NavigatorTest)
+#include "support/TestMain.h"
+TEST_MAIN(NavigatorTest)
 #include "NavigatorTest.moc"

@@ -90,5 +90,6 @@ class ZoomFeedTest : public QObject {
     }
 };
 
-QTEST_MAIN(ZoomFeedTest)
+#include "support/TestMain.h"
+TEST_MAIN(ZoomFeedTest)
 #include "ZoomFeedTest.moc"

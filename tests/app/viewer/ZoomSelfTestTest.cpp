@@ -80,5 +80,6 @@ class ZoomSelfTestTest : public QObject {
     }
 };
 
-QTEST_MAIN(ZoomSelfTestTest)
+#include "support/TestMain.h"
+TEST_MAIN(ZoomSelfTestTest)
 #include "ZoomSelfTestTest.moc"

@@ -415,5 +415,6 @@ class ZoomTest : public QObject {
     }
 };
 
-QTEST_MAIN(ZoomTest)
+#include "support/TestMain.h"
+TEST_MAIN(ZoomTest)
 #include "ZoomTest.moc"
