@@ -59,5 +59,6 @@ class DustSelfTestTest : public QObject {
     }
 };
 
-QTEST_MAIN(DustSelfTestTest)
+#include "support/TestMain.h"
+TEST_MAIN(DustSelfTestTest)
 #include "DustSelfTestTest.moc"

@@ -42,5 +42,6 @@ class PanelsTest : public QObject {
     }
 };
 
-QTEST_MAIN(PanelsTest)
+#include "support/TestMain.h"
+TEST_MAIN(PanelsTest)
 #include "PanelsTest.moc"

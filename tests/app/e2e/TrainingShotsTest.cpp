@@ -74,5 +74,6 @@ class TrainingShotsTest : public QObject {
     }
 };
 
-QTEST_MAIN(TrainingShotsTest)
+#include "support/TestMain.h"
+TEST_MAIN(TrainingShotsTest)
 #include "TrainingShotsTest.moc"

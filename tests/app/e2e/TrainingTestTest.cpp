@@ -143,5 +143,6 @@ class TrainingTestTest : public QObject {
     }
 };
 
-QTEST_MAIN(TrainingTestTest)
+#include "support/TestMain.h"
+TEST_MAIN(TrainingTestTest)
 #include "TrainingTestTest.moc"

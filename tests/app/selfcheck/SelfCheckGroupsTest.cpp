@@ -252,5 +252,6 @@ class SelfCheckGroupsTest : public QObject {
     }
 };
 
-QTEST_MAIN(SelfCheckGroupsTest)
+#include "support/TestMain.h"
+TEST_MAIN(SelfCheckGroupsTest)
 #include "SelfCheckGroupsTest.moc"

@@ -262,5 +262,6 @@ class SelfTestTest : public QObject {
     }
 };
 
-QTEST_MAIN(SelfTestTest)
+#include "support/TestMain.h"
+TEST_MAIN(SelfTestTest)
 #include "SelfTestTest.moc"
