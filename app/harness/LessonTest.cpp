@@ -49,24 +49,8 @@ QString line(const Check& check) {
     return (check.pass ? u"TRAININGTEST PASS "_s : u"TRAININGTEST FAIL "_s) + check.name;
 }
 
-ManualSection manualSection(TrainingFlow flow) {
-    switch (flow) {
-        case TrainingFlow::capture:
-            return {u"capture"_s, u"tethered-capture"_s};
-        case TrainingFlow::heal:
-            return {u"heal"_s, u"find-likely-dust"_s};
-        case TrainingFlow::conversion:
-            return {u"convert-negatives"_s, u"convert"_s};
-        case TrainingFlow::positives:
-            return {u"slides-and-positives"_s, u"positives"_s};
-        case TrainingFlow::rollAnalysis:
-            return {u"roll-analysis"_s, u"analyze-roll"_s};
-    }
-    return {};
-}
-
 bool hasSection(TrainingFlow flow, const WebsiteTable& table) {
-    const ManualSection section = manualSection(flow);
+    const TrainingLessons::ManualSection section = TrainingLessons::manualSection(flow);
     const auto page = table.find(section.page);
     return page != table.end() && page->second.contains(section.anchor);
 }
@@ -74,7 +58,7 @@ bool hasSection(TrainingFlow flow, const WebsiteTable& table) {
 bool linksToSection(TrainingFlow flow, const std::optional<QUrl>& link, const QUrl& website) {
     if (!link)
         return false;
-    const ManualSection section = manualSection(flow);
+    const TrainingLessons::ManualSection section = TrainingLessons::manualSection(flow);
     return link->toString(QUrl::FullyEncoded) == website.toString(QUrl::FullyEncoded) + u"/manual/"_s +
                                                      section.page + u'#' + section.anchor;
 }

@@ -65,13 +65,6 @@ inline constexpr char16_t noPositivesNote[] =
 inline constexpr char16_t testSite[] = u"https://orvane.app";
 inline constexpr char16_t stagingHost[] = u"staging.orvane.app";
 
-// The manual page and section each lesson's "Learn more" link names.
-struct ManualSection {
-    QString page;
-    QString anchor;
-};
-ManualSection manualSection(TrainingFlow flow);
-
 // The manual pages the website has, each with its section anchors.
 using WebsiteTable = std::map<QString, std::set<QString>>;
 const WebsiteTable& websiteTable();

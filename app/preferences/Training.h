@@ -96,6 +96,12 @@ int stepCount(TrainingFlow flow);
 // The whole section or panel the target marks: its callout rings only the
 // header strip.
 bool isSection(TrainingTarget target);
+// The manual page the lesson's "Learn more" link opens, and its section.
+struct ManualSection {
+    QString page;
+    QString anchor;
+};
+ManualSection manualSection(TrainingFlow flow);
 // The manual page and section of the lesson under a website; none without
 // one.
 std::optional<QUrl> manualURL(TrainingFlow flow, const std::optional<QUrl>& website);

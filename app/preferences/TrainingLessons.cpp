@@ -113,12 +113,11 @@ std::vector<TrainingStep> rollAnalysisSteps() {
     };
 }
 
-struct Manual {
-    QString page;
-    QString section;
-};
+}  // namespace
 
-Manual manual(TrainingFlow flow) {
+namespace TrainingLessons {
+
+ManualSection manualSection(TrainingFlow flow) {
     switch (flow) {
         case TrainingFlow::capture:
             return {u"capture"_s, u"tethered-capture"_s};
@@ -133,10 +132,6 @@ Manual manual(TrainingFlow flow) {
     }
     return {};
 }
-
-}  // namespace
-
-namespace TrainingLessons {
 
 const std::vector<TrainingFlow>& all() {
     static const std::vector<TrainingFlow> flows{TrainingFlow::capture, TrainingFlow::heal, TrainingFlow::conversion,
@@ -202,8 +197,8 @@ bool isSection(TrainingTarget target) {
 std::optional<QUrl> manualURL(TrainingFlow flow, const std::optional<QUrl>& website) {
     if (!website)
         return std::nullopt;
-    const Manual where = manual(flow);
-    return AppConfig::manualPage(where.page, where.section, website);
+    const ManualSection where = manualSection(flow);
+    return AppConfig::manualPage(where.page, where.anchor, website);
 }
 
 std::optional<QUrl> manualURL(TrainingFlow flow) {

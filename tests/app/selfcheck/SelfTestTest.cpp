@@ -200,14 +200,16 @@ class SelfTestTest : public QObject {
         QCOMPARE(capture.lines(), passLines(groups));
     }
 
-    // The application's groups in a cancelled run: the opening checks'
-    // seven lines in their order, and no wait for All Photos.
+    // The opening checks in a cancelled run: their seven lines in their
+    // order, and no wait for All Photos.
     void theOpeningChecksInACancelledRun() {
         EditingSetup setup(3);
         RunContext context(setup.fixture.clock);
         context.cancel();
         ReportLines::Capture capture;
-        RunTask<> task = SelfTest::run(context, setup.store);
+        SelfTest::Groups groups;
+        groups.opening = openingChecks;
+        RunTask<> task = SelfTest::run(context, setup.store, groups);
         bool ended = false;
         task.start([&ended] { ended = true; });
         QVERIFY(ended);
