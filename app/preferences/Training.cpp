@@ -169,6 +169,28 @@ void Training::forgetAll() {
         setActive(std::nullopt);
 }
 
+void Training::reread() {
+    std::set<TrainingFlow> seen;
+    for (TrainingFlow flow : TrainingLessons::all())
+        if (AppDefaults::boolValue(defaults_, TrainingLessons::defaultsKey(flow), false))
+            seen.insert(flow);
+    if (seen != seen_) {
+        seen_ = std::move(seen);
+        emit seenChanged();
+        if (active_)
+            setActive(std::nullopt);
+    }
+    const bool enabled = AppDefaults::boolValue(defaults_, QString::fromLatin1(enabledKey), true);
+    if (enabled != enabled_) {
+        enabled_ = enabled;
+        emit enabledChanged();
+        if (!enabled && active_)
+            setActive(std::nullopt);
+    }
+    if (enabled_)
+        evaluate(context_);
+}
+
 void Training::replay() {
     forgetAll();
     if (enabled_)

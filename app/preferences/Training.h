@@ -207,6 +207,11 @@ public:
     // `forgetAll`, then the lesson of the current screen at once; switches
     // lessons on when they were off.
     void replay();
+    // Reads "training.enabled" and the completion keys again, as a
+    // controller made now would (after someone else wrote them): a lesson
+    // on screen ends when the finished lessons changed, and with lessons on
+    // the window's last state is looked at again. Writes nothing.
+    void reread();
     // Opens a lesson at a step (clamped), whatever the rules say.
     void show(TrainingFlow flow, int step);
 
