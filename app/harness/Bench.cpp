@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSnapshot.h"
 #include "app/document/RollStore.h"
 #include "app/scripted/ReportLines.h"
 
@@ -36,31 +37,14 @@ QString sizeText(const RollStore& store, const Level& level) {
     return sizeText(tile->image) + u" tile"_s;
 }
 
-// The frame's settings and edit flags when the run began.
-struct Kept {
-    std::shared_ptr<Frame> frame;
-    CorvelCore::ConversionSettings settings{};
-    bool confirmed = false;
-    bool edited = false;
-
-    explicit Kept(std::shared_ptr<Frame> kept) : frame(std::move(kept)) {
-        settings = frame->settings();
-        confirmed = frame->settingsConfirmed();
-        edited = frame->userEdited();
-    }
-
-    // Puts them back; the frame is rendered and saved again when anything
-    // differed.
-    void restore(RollStore& store) const {
-        const bool differed = !(frame->settings() == settings) || frame->settingsConfirmed() != confirmed ||
-                              frame->userEdited() != edited;
-        frame->setSettings(settings);
-        frame->setSettingsConfirmed(confirmed);
-        frame->setUserEdited(edited);
-        if (differed && store.frame() == frame)
-            store.settingsChanged(true);
-    }
-};
+// Puts back the frame's state of when the run began; the frame is rendered
+// and saved again when anything differed.
+void putBackKept(const FrameSnapshot& kept, RollStore& store) {
+    const bool differed = kept.differs();
+    kept.putBack();
+    if (differed && store.frame() == kept.frame)
+        store.settingsChanged(true);
+}
 
 }  // namespace
 
@@ -109,7 +93,7 @@ RunTask<> run(RunContext& run, RollStore& store) {
         ReportLines::print(u"BENCH FAIL no frame"_s);
         co_return;
     }
-    const Kept kept(current);
+    const FrameSnapshot kept = FrameSnapshot::of(current);
     const std::array<Level, 2> levels{Level{std::nullopt, u"fit"_s}, Level{1.0, u"100%"_s}};
 
     for (const Level& level : levels) {
@@ -138,7 +122,7 @@ RunTask<> run(RunContext& run, RollStore& store) {
     if (!guard)
         co_return;
     store.setZoom(std::nullopt);
-    kept.restore(store);
+    putBackKept(kept, store);
     co_await idle(run, store);
 }
 

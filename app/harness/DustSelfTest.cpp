@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSnapshot.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/scripted/ReportLines.h"
@@ -105,8 +106,7 @@ bool viewerShowsFrame(const RollStore& store) {
 class Session {
   public:
     Session(RunContext& run, RollStore& store, std::shared_ptr<Frame> frame)
-        : run_(run), store_(&store), frame_(std::move(frame)), kept_(frame_->settings()),
-          keptConfirmed_(frame_->settingsConfirmed()), keptEdited_(frame_->userEdited()),
+        : run_(run), store_(&store), frame_(std::move(frame)), kept_(FrameSnapshot::of(frame_)),
           longEdge_(static_cast<float>(std::max(store.info()->width, store.info()->height))) {}
 
     // A run ended part way (its task destroyed while it waited) still gives
@@ -151,9 +151,7 @@ class Session {
     RunContext& run_;
     QPointer<RollStore> store_;
     std::shared_ptr<Frame> frame_;
-    const CorvelCore::ConversionSettings kept_;
-    const bool keptConfirmed_;
-    const bool keptEdited_;
+    const FrameSnapshot kept_;
     const float longEdge_;
     bool finished_ = false;
 };
@@ -170,9 +168,7 @@ RunTask<bool> Session::pollWhile(std::function<bool(const RollStore&)> waiting, 
 }
 
 void Session::putBack(bool render) {
-    frame_->setSettings(kept_);
-    frame_->setSettingsConfirmed(keptConfirmed_);
-    frame_->setUserEdited(keptEdited_);
+    kept_.putBack();
     // The edit mark follows the flags put back: a frame the user had not
     // edited is unedited again in the catalogue.
     Library::save(*frame_, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
@@ -21,41 +22,25 @@ using namespace std::chrono_literals;
 
 namespace PasteUndoChecksParts {
 
-// What the group may change on a frame of the roll under test, as the frame
-// held it before the group's first edit. (Kept in the group's coroutine, so
-// not file-local.)
-struct KeptFrame {
-    std::shared_ptr<Frame> frame;
-    CorvelCore::ConversionSettings settings;
-    bool confirmed = false;
-    std::optional<std::string> unreadJson;
-    bool edited = false;
-    int rating = 0;
-};
-
 namespace {
 
-std::vector<KeptFrame> keepFrames(const Roll& roll) {
-    std::vector<KeptFrame> kept;
+// What the group may change on the frames of the roll under test, as they
+// held it before the group's first edit.
+std::vector<FrameSnapshot> keepFrames(const Roll& roll) {
+    std::vector<FrameSnapshot> kept;
     for (const std::shared_ptr<Frame>& frame : roll.frames())
-        kept.push_back({frame, frame->settings(), frame->settingsConfirmed(), frame->unreadSettingsJson(),
-                        frame->userEdited(), frame->rating()});
+        kept.push_back(FrameSnapshot::of(frame));
     return kept;
 }
 
 // Puts every kept frame back as it was and saves it with its edit mark, so
 // the catalogue holds the frame's settings, rating and mark of before.
-void putFramesBack(RollStore& store, const std::vector<KeptFrame>& kept) {
+void putFramesBack(RollStore& store, const std::vector<FrameSnapshot>& kept) {
     // A delayed save must not write a state of the checks after this.
     store.flushEdits();
-    for (const KeptFrame& entry : kept) {
-        Frame& frame = *entry.frame;
-        frame.setSettings(entry.settings);
-        frame.setSettingsConfirmed(entry.confirmed);
-        frame.setUnreadSettingsJson(entry.unreadJson);
-        frame.setUserEdited(entry.edited);
-        frame.setRating(entry.rating);
-        Library::save(frame, true);
+    for (const FrameSnapshot& entry : kept) {
+        entry.putBack();
+        Library::save(*entry.frame, true);
     }
 }
 
@@ -112,9 +97,9 @@ RunTask<bool> pasteUndoChecks(SelfCheckRun& run) {
     const std::shared_ptr<Frame>& frame2 = frames[2];
 
     // Set-up: the saved copy, then a burst of two quick edits on frame 0.
-    const std::vector<KeptFrame> kept = keepFrames(*roll);
+    const std::vector<FrameSnapshot> kept = keepFrames(*roll);
     run.savedCopy.clear();
-    for (const KeptFrame& entry : kept)
+    for (const FrameSnapshot& entry : kept)
         run.savedCopy.push_back(entry.settings);
     const std::vector<CorvelCore::ConversionSettings>& saved = run.savedCopy;
 
