@@ -38,6 +38,7 @@
 #include "app/harness/LessonShots.h"
 #include "app/harness/PanelKeys.h"
 #include "app/harness/DustSelfTest.h"
+#include "app/harness/FilmTypeTest.h"
 #include "app/harness/PaneShots.h"
 #include "app/harness/Screenshot.h"
 #include "app/selfcheck/SelfTest.h"
@@ -126,6 +127,9 @@ int main(int argc, char** argv) {
         return LessonShots::run(run, rolls, std::move(folder));
     };
     harnesses.dustTool = [](RunContext& run, RollStore& rolls) { return DustSelfTest::run(run, rolls); };
+    harnesses.filmTypeTest = [](RunContext& run, RollStore& rolls, std::vector<CorvelCore::FilmType> expected) {
+        return FilmTypeTest::run(run, rolls, std::move(expected));
+    };
     runContext.cancelWhenDestroyed(&window);
     WidgetRunHost runHost(&window);
     std::optional<RunTask<>> scripted;

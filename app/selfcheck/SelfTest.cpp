@@ -10,8 +10,17 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/scripted/ReportLines.h"
+#include "app/selfcheck/ConversionDefaultChecks.h"
+#include "app/selfcheck/EditedStateChecks.h"
+#include "app/selfcheck/ExportChecks.h"
+#include "app/selfcheck/LibraryBrowsingChecks.h"
+#include "app/selfcheck/MenuChecks.h"
 #include "app/selfcheck/OpeningChecks.h"
 #include "app/selfcheck/PasteUndoChecks.h"
+#include "app/selfcheck/PolishChecks.h"
+#include "app/selfcheck/PressureChecks.h"
+#include "app/selfcheck/RollLockChecks.h"
+#include "app/selfcheck/SteppingChecks.h"
 #include "app/selfcheck/SelfCheckRun.h"
 
 using namespace Qt::StringLiterals;
@@ -50,9 +59,15 @@ Groups Groups::standard() {
     Groups groups;
     groups.opening = openingChecks;
     groups.pasteUndo = pasteUndoChecks;  // ends with the library self check
-    // The entries of the later groups are set here as each group is built:
-    // stepping, conversionDefaults, editedState, menus, rollLocks, exports,
-    // libraryBrowsing, pressure and polish. Until then they print nothing.
+    groups.stepping = steppingChecks;
+    groups.conversionDefaults = conversionDefaultChecks;
+    groups.editedState = editedStateChecks;
+    groups.menus = menuChecks;
+    groups.rollLocks = rollLockChecks;
+    groups.exports = exportChecks;
+    groups.libraryBrowsing = libraryBrowsingChecks;
+    groups.pressure = pressureChecks;
+    groups.polish = polishChecks;
     return groups;
 }
 

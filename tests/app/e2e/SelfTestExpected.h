@@ -39,6 +39,24 @@ inline const QStringList& selfTestExpected() {
         // With the developer's own catalogue folder, as the end-to-end runs have it.
         QStringLiteral("importing a built-in Look adds nothing; a changed copy gets its own id and name (C-16)"),
         // -- end of library self check --
+        // -- stepping, view and catalogue-write checks --
+        // -- end of stepping, view and catalogue-write checks --
+        // -- conversion-default, crop, paste and sync checks --
+        // -- end of conversion-default, crop, paste and sync checks --
+        // -- edited-state checks --
+        // -- end of edited-state checks --
+        // -- menu, shortcut, help and privacy checks --
+        // -- end of menu, shortcut, help and privacy checks --
+        // -- roll lock, analysis and contrast checks --
+        // -- end of roll lock, analysis and contrast checks --
+        // -- export checks --
+        // -- end of export checks --
+        // -- library browsing checks --
+        // -- end of library browsing checks --
+        // -- pressure checks --
+        // -- end of pressure checks --
+        // -- polish checks --
+        // -- end of polish checks --
     };
     return names;
 }

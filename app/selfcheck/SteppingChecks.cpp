@@ -1,0 +1,8 @@
+#include "app/selfcheck/SteppingChecks.h"
+
+#include "app/selfcheck/SelfCheckRun.h"
+
+RunTask<> steppingChecks(SelfCheckRun& run) {
+    (void)run;
+    co_return;
+}
