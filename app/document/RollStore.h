@@ -941,6 +941,10 @@ class RollStore : public QObject, public RollOpener {
     static std::optional<CorvelCore::FilmType> rollVote(const Roll& roll);
     // The film type the roll's stock names, unless a frame contradicts it.
     static std::optional<CorvelCore::FilmType> stockVote(const Roll& roll);
+    // Applies the roll's vote (else its stock's) to the roll's unconfirmed
+    // frames, as the thumbnails do when guesses arrive; developer runs call
+    // it to check the decisions.
+    void applyVote(const std::shared_ptr<Roll>& roll, bool render) { applyRollVote(roll, render); }
     // The colour-negative frames that share the roll's colour balance: those
     // of process 2 and later when there are any, else all of them.
     static FrameList colorLockFrames(const Roll& roll);
@@ -1674,6 +1678,8 @@ class RollStore : public QObject, public RollOpener {
     void flushPendingNotes() { flushNotes(); }
     bool beforeImageCurrent() const { return beforeIsCurrent(); }
     void reloadCropBox() { loadCropBox(); }
+    // Starts the current search again, as a change of its text would.
+    void searchAgain() { runSearch(); }
 
   private:
     // ---- end of scripted viewer ----

@@ -85,7 +85,7 @@ void RollStore::pumpThumbnails() {
                 if (!made)
                     return std::nullopt;
                 ThumbnailCache::store(made->image, made->guess.filmType, made->guess.sure, made->orientation, id,
-                                      ThumbnailCache::key(file, CorvelCore::settingsToJson(settings), confirmed));
+                                      ThumbnailCache::key(file, settings, confirmed));
                 return made->image;
             },
             [this, hit, file, id](std::expected<std::optional<QImage>, QString> made) {

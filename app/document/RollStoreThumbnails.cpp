@@ -54,7 +54,7 @@ bool keepsFilmType(const Frame& frame) {
 }
 
 QString keyOf(const QString& file, const CorvelCore::ConversionSettings& settings, bool confirmed) {
-    return ThumbnailCache::key(file, CorvelCore::settingsToJson(settings), confirmed);
+    return ThumbnailCache::key(file, settings, confirmed);
 }
 
 // What the cache holds for one job.

@@ -24,6 +24,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include "app/services/AppFolders.h"
+#include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -228,6 +229,13 @@ QString key(const QString& file, std::string_view settingsJson, bool confirmed) 
     text += confirmed ? "|true|" : "|false|g3|";
     text.append(settingsJson.data(), static_cast<qsizetype>(settingsJson.size()));
     return hexDigest(text, keyBytes);
+}
+
+QString key(const QString& file, const CorvelCore::ConversionSettings& settings, bool confirmed) {
+    CorvelCore::ConversionSettings keyed = settings;
+    if (!confirmed)
+        keyed.orientation = CorvelCore::Orientation{0, false, false};
+    return key(file, CorvelCore::settingsToJson(keyed), confirmed);
 }
 
 QString description(const QString& key, FilmType film, bool sure, const std::optional<Orientation>& orientation) {

@@ -45,6 +45,11 @@ QString pathID(const QString& file);
 // confirmed, and its settings as settings JSON. A changed file or changed
 // settings give another key; the scan itself is not read.
 QString key(const QString& file, std::string_view settingsJson, bool confirmed);
+// The key of a frame's thumbnail made with these settings. Settings the user
+// has not confirmed carry the file's own orientation tag, which is kept with
+// the thumbnail instead: their orientation is left out, so taking the tag
+// into the settings does not make the thumbnail stale.
+QString key(const QString& file, const CorvelCore::ConversionSettings& settings, bool confirmed);
 
 // The description stored with a thumbnail.
 QString description(const QString& key, CorvelCore::FilmType film, bool sure,

@@ -54,6 +54,20 @@ inline const QStringList& selfTestExpected() {
         // -- library browsing checks --
         // -- end of library browsing checks --
         // -- pressure checks --
+        QStringLiteral("Feedback: after the hand-off the sheet says the report is on the clipboard, and the address "
+                       "(F-1)"),
+        QStringLiteral("export: an unreadable scan reads as the scan's problem, not the folder's (S-4)"),
+        QStringLiteral("an unopened mixed roll reads Mixed, with no film type (S-5)"),
+        // The roll has 5 frames and its folder's name is found in no other photo.
+        QStringLiteral("a tag chip finds only that tag's photos (1); typing the word finds the roll (5) (O-3)"),
+        QStringLiteral("the eyedropper is put down on B&W: made B&W, or moving to a B&W frame (H-9)"),
+        QStringLiteral("White Balance names a process 2 slide Auto balance, a process 3 one As shot (S-7)"),
+        QStringLiteral("a chosen library folder is kept as a bookmark and read back through it (F-7)"),
+        // Passes only for a user who may not write in /usr; the kit runs the program as uid 65534.
+        QStringLiteral("Rename says a read-only folder is read-only before renaming (O-17)"),
+        QStringLiteral("opening a folder that isn't there says so and adds no roll (F-25)"),
+        QStringLiteral("a preset that can't be read is refused, nothing added (C-10)"),
+        QStringLiteral("icon buttons are named for screen readers (F-8)"),
         // -- end of pressure checks --
         // -- polish checks --
         // -- end of polish checks --
