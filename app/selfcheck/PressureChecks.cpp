@@ -104,7 +104,8 @@ bool slideBalanceNamesHold() {
     older.balance = CorvelCore::BalanceMode::filmBorder;
     CorvelCore::ConversionSettings newer = older;
     newer.processVersion = current.processVersion;
-    return whiteBalanceName(older) == u"Auto balance"_s && whiteBalanceName(newer) == u"As shot"_s;
+    return Inspector::whiteBalanceName(older) == u"Auto balance"_s &&
+           Inspector::whiteBalanceName(newer) == u"As shot"_s;
 }
 
 // The values of the library-folder keys, absent for a key without one; put
@@ -233,7 +234,7 @@ class PressureRun {
     RunTask<> tagThenWord() {
         const QString word = FolderPaths::lastComponent(roll_->folder());
         selectFirstAlone();
-        const bool hadTag = frame(0)->tags().contains(word);
+        const bool hadTag = frame(0)->tags().contains(word, Qt::CaseInsensitive);
         if (!hadTag)
             store_.addTags(word);
 

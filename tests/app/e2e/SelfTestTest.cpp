@@ -64,6 +64,49 @@ QMap<QString, Kept> keptFor(const ScriptedRun& run, const QString& folder) {
     return kept;
 }
 
+// Takes the first step of one statement on the catalogue the program left,
+// with the roll folder as its parameter: SQLITE_ROW, SQLITE_DONE, or another
+// code when it could not run.
+int stepCatalog(const ScriptedRun& run, const char* sql, const QString& folder) {
+    const QByteArray path = QFile::encodeName(run.catalogFolder() + u"/Corvel Pro.catalog"_s);
+    sqlite3* db = nullptr;
+    int done = SQLITE_ERROR;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            const QByteArray where = folder.toUtf8();
+            sqlite3_bind_text(statement, 1, where.constData(), static_cast<int>(where.size()), SQLITE_TRANSIENT);
+            done = sqlite3_step(statement);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return done;
+}
+
+// The user's own tag on the roll's first frame, named like the roll folder:
+// the word the pressure checks tag and search for.
+bool tagFirstFrame(const ScriptedRun& run, const QString& folder) {
+    return stepCatalog(run,
+                         "INSERT INTO tags (id, name, added_at, modified_at, device_id) "
+                         "VALUES ('user-tag', 'Roll 1', 0, 0, 'test')",
+                         folder) == SQLITE_DONE &&
+           stepCatalog(run,
+                         "INSERT INTO image_tags (image_id, tag_id, added_at, device_id) "
+                         "SELECT i.id, 'user-tag', 0, 'test' FROM images i JOIN rolls r ON r.id = i.roll_id "
+                         "WHERE r.folder_path = ?1 ORDER BY i.file_name LIMIT 1",
+                         folder) == SQLITE_DONE;
+}
+
+// Whether the roll's first frame still carries that tag.
+bool firstFrameTagged(const ScriptedRun& run, const QString& folder) {
+    return stepCatalog(run,
+                          "SELECT 1 FROM image_tags t JOIN images i ON i.id = t.image_id "
+                          "JOIN rolls r ON r.id = i.roll_id WHERE r.folder_path = ?1 AND t.tag_id = 'user-tag' "
+                          "AND i.file_name = (SELECT MIN(file_name) FROM images WHERE roll_id = r.id)",
+                          folder) == SQLITE_ROW;
+}
+
 }  // namespace
 
 class SelfTestTest : public QObject {
@@ -81,6 +124,7 @@ class SelfTestTest : public QObject {
         ReportParser::verifyPasses(opened, Expectations{});
         const QMap<QString, Kept> before = keptFor(run, roll);
         QCOMPARE(before.size(), 5);
+        QVERIFY(tagFirstFrame(run, roll));
 
         const QString picture = run.path(u"s.png"_s);
         const RunResult result =
@@ -103,6 +147,8 @@ class SelfTestTest : public QObject {
             QDir(run.catalogFolder()).entryList({u"library-selftest-*"_s}, QDir::AllEntries | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u", "_s)));
 
+        // The pressure checks take off only the tag they added.
+        QVERIFY(firstFrameTagged(run, roll));
         const QMap<QString, Kept> after = keptFor(run, roll);
         QCOMPARE(after.keys(), before.keys());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
