@@ -288,7 +288,9 @@ class PressureRun {
 
         for (const FrameSnapshot& snapshot : kept) {
             snapshot.putBack();
-            Library::save(*snapshot.frame, false);
+            // Selecting frame 1 saved frame 0 as edited; saving with the mark
+            // written takes that mark off again unless the user had edited it.
+            Library::save(*snapshot.frame, true);
         }
         roll_->setChosenFilmType(chosen);
         store_.select(0);

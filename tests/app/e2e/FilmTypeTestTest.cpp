@@ -1,12 +1,14 @@
 // The film-type harness from a scripted run ("--film-type-test", which ends
-// the program by itself) on a roll of two colour negatives, a black-and-white
-// negative and a slide: every check passes, the guesses line names each
+// the program by itself) on a roll of three colour negatives and a
+// black-and-white negative: every check passes, the guesses line names each
 // frame's film type as a sure guess, and the catalogue holds the same
 // settings (film types and confirmed frames) after the run as before it.
 //
-// The roll has four frames: its scans are TIFFs, which never take a film
-// stock's type, so only a vote of at least four frames can outvote the odd
-// frame of the one-film check.
+// The roll's scans are TIFFs. The guesser reads a TIFF as a colour negative
+// only when its film base is clearly orange (hence "+deep"), and never as a
+// slide: a slide scanned to TIFF is already a positive picture. A TIFF never
+// takes its roll's film-stock type either, so only a vote of at least four
+// frames can outvote the odd frame of the one-film check.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,7 +43,7 @@ class FilmTypeTestTest : public QObject {
     void everyCheckPassesAndTheCatalogueKeepsItsFilmTypes() {
         ScriptedRun run;
         const QString roll = run.path(u"Film types"_s);
-        REQUIRE_TEST_ROLL(u"c,c,b,s"_s, roll);
+        REQUIRE_TEST_ROLL(u"b,c+deep,b,c+deep"_s, roll);
         const QStringList files = madeFiles(roll);
         QCOMPARE(files.size(), 4);
 
@@ -50,7 +52,7 @@ class FilmTypeTestTest : public QObject {
         SavedSettings::verifyPasses(opened, Expectations{});
         const QMap<QString, QJsonObject> before = SavedSettings::byFile(run);
 
-        const RunResult result = run.run({u"--open"_s, roll, u"--film-type-test"_s, u"c,c,b,s"_s});
+        const RunResult result = run.run({u"--open"_s, roll, u"--film-type-test"_s, u"b,c,b,c"_s});
         // No check may fail, and the program ends by itself.
         SavedSettings::verifyPasses(result, Expectations{});
         const QStringList lines = result.out.filter(QRegularExpression(u"^FILMTYPETEST "_s));
@@ -58,9 +60,9 @@ class FilmTypeTestTest : public QObject {
         // frame, the vote, three opened frames and four decisions.
         QCOMPARE(ReportParser::verdicts(result.out).size(), 7 + 4 + 1 + 3 + 4);
         QCOMPARE(lines.size(), 7 + 1 + 4 + 1 + 3 + 4);
-        const QString guesses = u"FILMTYPETEST guesses %1=c %2=c %3=b %4=s"_s.arg(files[0], files[1], files[2], files[3]);
+        const QString guesses = u"FILMTYPETEST guesses %1=b %2=c %3=b %4=c"_s.arg(files[0], files[1], files[2], files[3]);
         QVERIFY2(lines.contains(guesses), qPrintable(lines.join(u'\n')));
-        QVERIFY(lines.contains(u"FILMTYPETEST PASS after the thumbnails settle: c,c,b,s"_s));
+        QVERIFY(lines.contains(u"FILMTYPETEST PASS after the thumbnails settle: b,c,b,c"_s));
 
         const QMap<QString, QJsonObject> after = SavedSettings::byFile(run);
         QCOMPARE(after.keys(), before.keys());

@@ -8,8 +8,9 @@
 // negative, "b" black-and-white negative, "s" slide — followed by any of
 // "+holder" (a dark film-holder edge round the rebate), "+specks=K" (K dark
 // dust specks of a known radius in the picture), "+clip" (a highlight patch
-// just below clipping) and "+base2" (a colour negative on a second film base,
-// for mixed rolls). Frames take the photos of PHOTOS in name order, in turn.
+// just below clipping), "+base2" (a colour negative on a second film base,
+// for mixed rolls) and "+deep" (a colour negative on a deeper orange base,
+// one the film-type guesser reads as a colour negative also in a TIFF). Frames take the photos of PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
 // 1 when a file cannot be read or written.
 #include <fcntl.h>
@@ -42,6 +43,7 @@ constexpr std::uint32_t longEdge = 900;
 constexpr int speckRadius = 4;
 constexpr Rgb orangeBase{0.82f, 0.52f, 0.30f};
 constexpr Rgb secondBase{0.74f, 0.50f, 0.38f};
+constexpr Rgb deepBase{0.88f, 0.46f, 0.15f};
 constexpr Rgb greyBase{0.80f, 0.80f, 0.80f};
 
 struct Kind {
@@ -50,6 +52,7 @@ struct Kind {
     int specks = 0;
     bool clip = false;
     bool base2 = false;
+    bool deep = false;
 };
 
 std::vector<std::string> split(const std::string& text, char at) {
@@ -83,6 +86,8 @@ std::optional<Kind> kindOf(const std::string& text) {
             kind.clip = true;
         else if (part == "base2")
             kind.base2 = true;
+        else if (part == "deep")
+            kind.deep = true;
         else if (part.rfind("specks=", 0) == 0)
             kind.specks = std::clamp(std::atoi(part.c_str() + 7), 0, 200);
         else
@@ -182,7 +187,7 @@ int main(int argc, char** argv) {
         const std::uint32_t width = scene.width + 2 * (holder + rebate);
         const std::uint32_t height = scene.height + 2 * (holder + rebate);
         const std::uint32_t x0 = holder + rebate, y0 = holder + rebate;
-        const Rgb base = kind.film == 'b' ? greyBase : kind.base2 ? secondBase : orangeBase;
+        const Rgb base = kind.film == 'b' ? greyBase : kind.base2 ? secondBase : kind.deep ? deepBase : orangeBase;
 
         std::vector<float> pixels(std::size_t(width) * height * 3);
         auto put = [&](std::uint32_t x, std::uint32_t y, const Rgb& value) {

@@ -77,23 +77,25 @@ class PressureChecksTest : public QObject {
 
   private slots:
     void checksPassAndPutBack_data() {
+        QTest::addColumn<QString>("word");
         QTest::addColumn<bool>("tagged");
         QTest::addColumn<std::optional<QVariant>>("library");
         QTest::addColumn<std::optional<QVariant>>("bookmark");
-        QTest::newRow("untagged, no keys") << false << std::optional<QVariant>() << std::optional<QVariant>();
+        // Each roll's folder name, the word the checks tag and search for, is
+        // its own: the rows share one catalogue.
+        QTest::newRow("untagged, no keys") << u"Pressure Plain"_s << false << std::optional<QVariant>() << std::optional<QVariant>();
         QTest::newRow("already tagged, both keys")
-            << true << std::optional<QVariant>(u"/srv/photos"_s) << std::optional<QVariant>(QByteArray("not a bookmark"));
+            << u"Pressure Tagged"_s << true << std::optional<QVariant>(u"/srv/photos"_s) << std::optional<QVariant>(QByteArray("not a bookmark"));
         QTest::newRow("untagged, only the path")
-            << false << std::optional<QVariant>(u"/srv/photos"_s) << std::optional<QVariant>();
+            << u"Pressure Path"_s << false << std::optional<QVariant>(u"/srv/photos"_s) << std::optional<QVariant>();
     }
     void checksPassAndPutBack() {
+        QFETCH(QString, word);
         QFETCH(bool, tagged);
         QFETCH(std::optional<QVariant>, library);
         QFETCH(std::optional<QVariant>, bookmark);
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        // The folder's name is the word the checks tag and search for.
-        const QString word = tagged ? u"Pressure Tagged"_s : u"Pressure Plain"_s;
         store.openFolder(fixture.makeRoll(word, {u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s}));
         fixture.jobs.waitForIdle();
         const std::shared_ptr<Roll> roll = store.roll();
