@@ -1,14 +1,17 @@
 // The film-type harness from a scripted run ("--film-type-test", which ends
-// the program by itself) on a roll of three colour negatives and a
-// black-and-white negative: every check passes, the guesses line names each
-// frame's film type as a sure guess, and the catalogue holds the same
-// settings (film types and confirmed frames) after the run as before it.
+// the program by itself) on a roll of two black-and-white negatives and two
+// colour negatives: every check passes, the guesses line names each frame's
+// film type as a sure guess, and the catalogue holds the same settings (film
+// types and confirmed frames) after the run as before it.
 //
-// The roll's scans are TIFFs. The guesser reads a TIFF as a colour negative
-// only when its film base is clearly orange (hence "+deep"), and never as a
-// slide: a slide scanned to TIFF is already a positive picture. A TIFF never
-// takes its roll's film-stock type either, so only a vote of at least four
-// frames can outvote the odd frame of the one-film check.
+// The roll's scans are TIFFs, and the guesser reads a TIFF by the tint of its
+// brightest part (the film base of a negative). It reads it as a colour
+// negative only when that base is clearly orange, surely so only when the
+// picture's coolest tints stay orange too (hence "+deep", and the colour
+// negatives on the photos that keep them so); and never as a slide, since a
+// slide scanned to TIFF is already a positive picture. A TIFF never takes its
+// roll's film-stock type either, so only a vote of at least four frames can
+// outvote the odd frame of the one-film check.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
