@@ -88,23 +88,23 @@ int stepCatalog(const ScriptedRun& run, const char* sql, const QString& folder) 
 // the word the pressure checks tag and search for.
 bool tagFirstFrame(const ScriptedRun& run, const QString& folder) {
     return stepCatalog(run,
-                         "INSERT INTO tags (id, name, added_at, modified_at, device_id) "
-                         "VALUES ('user-tag', 'Roll 1', 0, 0, 'test')",
-                         folder) == SQLITE_DONE &&
+                       "INSERT INTO tags (id, name, added_at, modified_at, device_id) "
+                       "VALUES ('user-tag', 'Roll 1', 0, 0, 'test')",
+                       folder) == SQLITE_DONE &&
            stepCatalog(run,
-                         "INSERT INTO image_tags (image_id, tag_id, added_at, device_id) "
-                         "SELECT i.id, 'user-tag', 0, 'test' FROM images i JOIN rolls r ON r.id = i.roll_id "
-                         "WHERE r.folder_path = ?1 ORDER BY i.file_name LIMIT 1",
-                         folder) == SQLITE_DONE;
+                       "INSERT INTO image_tags (image_id, tag_id, added_at, device_id) "
+                       "SELECT i.id, 'user-tag', 0, 'test' FROM images i JOIN rolls r ON r.id = i.roll_id "
+                       "WHERE r.folder_path = ?1 ORDER BY i.file_name LIMIT 1",
+                       folder) == SQLITE_DONE;
 }
 
 // Whether the roll's first frame still carries that tag.
 bool firstFrameTagged(const ScriptedRun& run, const QString& folder) {
     return stepCatalog(run,
-                          "SELECT 1 FROM image_tags t JOIN images i ON i.id = t.image_id "
-                          "JOIN rolls r ON r.id = i.roll_id WHERE r.folder_path = ?1 AND t.tag_id = 'user-tag' "
-                          "AND i.file_name = (SELECT MIN(file_name) FROM images WHERE roll_id = r.id)",
-                          folder) == SQLITE_ROW;
+                       "SELECT 1 FROM image_tags t JOIN images i ON i.id = t.image_id "
+                       "JOIN rolls r ON r.id = i.roll_id WHERE r.folder_path = ?1 AND t.tag_id = 'user-tag' "
+                       "AND i.file_name = (SELECT MIN(file_name) FROM images WHERE roll_id = r.id)",
+                       folder) == SQLITE_ROW;
 }
 
 }  // namespace
