@@ -27,21 +27,21 @@ const CameraDevice z9{u"usb:001,005"_s, u"Nikon Z 9"_s, 0x04B0};
 const CameraDevice canon{u"usb:001,006"_s, u"Canon EOS R5"_s, 0x04A9};
 
 // Delivers the worker's queued results (the worker runs inline).
-void settle() {
+void settleSession() {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::sendPostedEvents();
 }
 
 // A manager on a scripted camera layer, browsing, with the history of its
 // status line.
-struct Rig {
+struct SessionRig {
     FakeNikon nikon;  // outlives the manager that talks to it
     FakeCameraBackend* backend = nullptr;
     std::unique_ptr<CaptureManager> manager;
     QStringList statuses;
     std::vector<std::optional<int>> readings;
 
-    explicit Rig(CameraWorker::Mode mode = CameraWorker::Mode::inline_,
+    explicit SessionRig(CameraWorker::Mode mode = CameraWorker::Mode::inline_,
                  const std::function<void(FakeCameraBackend&)>& setUp = {}) {
         auto fake = std::make_unique<FakeCameraBackend>();
         backend = fake.get();
@@ -56,12 +56,12 @@ struct Rig {
         QObject::connect(manager.get(), &CaptureManager::readingCardChanged,
                          [this] { readings.push_back(manager->readingCard()); });
         manager->start();
-        settle();
+        settleSession();
     }
 
     void poll() {
         manager->pollDevices();
-        settle();
+        settleSession();
     }
     void plug(const CameraDevice& device, SessionAbilities abilities = {true, false}) {
         {
@@ -103,9 +103,9 @@ class CaptureSessionTest : public QObject {
     }
 
     void startTwiceMakesOneBrowser() {
-        Rig rig;
+        SessionRig rig;
         rig.manager->start();
-        settle();
+        settleSession();
         QVERIFY(rig.manager->browsing());
         QCOMPARE(rig.backend->polls, 1);
         rig.poll();
@@ -147,7 +147,7 @@ class CaptureSessionTest : public QObject {
         QFETCH(bool, held);
         const CameraDevice device{u"usb:002,003"_s, name, static_cast<std::uint16_t>(vendor)};
         QCOMPARE(CaptureManager::isAppleDevice(device), !held);
-        Rig rig;
+        SessionRig rig;
         rig.plug(device);
         QCOMPARE(rig.manager->camera().has_value(), held);
         QCOMPARE(rig.manager->state().kind, held ? Kind::connected : Kind::searching);
@@ -155,7 +155,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void openingANikon() {
-        Rig rig;
+        SessionRig rig;
         rig.backend->cards[z9.port] = {{u"/store_00010001/DCIM/100NZ9"_s, u"DSC_0001.NEF"_s},
                                        {u"/store_00010001/DCIM/100NZ9"_s, u"DSC_0002.NEF"_s}};
         rig.plug(z9, {true, true});
@@ -193,7 +193,7 @@ class CaptureSessionTest : public QObject {
         QFETCH(bool, acceptsPtp);
         QFETCH(bool, link);
         QFETCH(bool, z9);
-        Rig rig;
+        SessionRig rig;
         rig.plug({u"usb:003,004"_s, name, static_cast<std::uint16_t>(vendor)}, {true, acceptsPtp});
         QCOMPARE(rig.manager->hasLink(), link);
         QCOMPARE(rig.manager->cardOnly(), !link);
@@ -202,7 +202,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void namelessCamera() {
-        Rig rig;
+        SessionRig rig;
         rig.plug({u"usb:001,009"_s, QString(), 0x1234}, {false, false});
         QCOMPARE(rig.statuses.value(0), u"Opening camera…"_s);
         QCOMPARE(rig.manager->state(), (State{Kind::connected, u"Camera"_s, false}));
@@ -212,7 +212,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void secondCameraWaitsUntilAnnouncedAgain() {
-        Rig rig;
+        SessionRig rig;
         rig.plug(z9);
         rig.plug(canon);
         QCOMPARE(rig.held(), z9.port);
@@ -231,7 +231,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void failedLookIsNoRemoval() {
-        Rig rig;
+        SessionRig rig;
         rig.plug(z9);
         rig.backend->browseFailure = CameraFailure{CameraFailure::Kind::other, u"I/O problem"_s};
         rig.poll();
@@ -244,7 +244,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void removal() {
-        Rig rig;
+        SessionRig rig;
         rig.plug(z9, {true, true});
         rig.plug(canon);
         rig.unplug(canon.port);  // not the held camera: nothing changes
@@ -265,7 +265,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void refusedAccessAndTryAgain() {
-        Rig rig;
+        SessionRig rig;
         rig.backend->openFailures[z9.port] = {CameraFailure::Kind::accessDenied, u"Permission denied"_s};
         rig.plug(z9, {true, true});
         QCOMPARE(rig.manager->state(), (State{Kind::notAuthorized, {}, false}));
@@ -282,19 +282,19 @@ class CaptureSessionTest : public QObject {
         rig.backend->openFailures.clear();
         rig.statuses.clear();
         rig.manager->tryAgain();
-        settle();
+        settleSession();
         QCOMPARE(rig.statuses, (QStringList{u"Opening Nikon Z 9…"_s, u"Ready"_s}));
         QCOMPARE(rig.manager->state(), (State{Kind::connected, z9.name, true}));
         QVERIFY(rig.manager->hasLink());
 
         // Try Again does nothing in any other state.
         rig.manager->tryAgain();
-        settle();
+        settleSession();
         QCOMPARE(rig.backend->opened.size(), std::size_t(2));
     }
 
     void refusedLater() {
-        Rig rig;
+        SessionRig rig;
         rig.backend->listFailure = CameraFailure{CameraFailure::Kind::accessDenied, u"Permission denied"_s};
         rig.plug(z9, {true, true});
         QCOMPARE(rig.manager->state().kind, Kind::notAuthorized);
@@ -304,7 +304,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void cameraClaimedByAnotherProgram() {
-        Rig rig;
+        SessionRig rig;
         rig.backend->openFailures[z9.port] = {CameraFailure::Kind::claimed, u"Could not claim the USB device"_s};
         rig.plug(z9, {true, true});
         QCOMPARE(rig.manager->status(), claimedText);
@@ -322,7 +322,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void cameraErrorAfterOpening() {
-        Rig rig;
+        SessionRig rig;
         rig.backend->listFailure = CameraFailure{CameraFailure::Kind::claimed, u"Could not claim the USB device"_s};
         rig.plug(canon);
         QCOMPARE(rig.manager->status(), u"Camera error: Could not claim the USB device"_s);
@@ -330,7 +330,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void cameraMissingOnOpen() {
-        Rig rig;
+        SessionRig rig;
         rig.backend->openFailures[z9.port] = {CameraFailure::Kind::gone, u"Could not find the requested device"_s};
         rig.plug(z9);
         QCOMPARE(rig.manager->state().kind, Kind::searching);
@@ -345,7 +345,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void statusItem() {
-        Rig rig;
+        SessionRig rig;
         rig.manager->setStatus(u"Saved"_s);
         rig.manager->setStatusItem(u"/photos/a.NEF"_s);
         rig.manager->setStatus(u"Saved"_s);
@@ -387,7 +387,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void shutDownEndsLiveView() {
-        Rig rig;
+        SessionRig rig;
         rig.plug(z9, {true, true});
         rig.manager->shutDown();  // live view off: nothing is sent
         QVERIFY(rig.nikon.received.empty());
@@ -403,7 +403,7 @@ class CaptureSessionTest : public QObject {
     }
 
     void shutDownWithoutLinkSendsNothing() {
-        Rig rig;
+        SessionRig rig;
         rig.plug(canon, {true, false});
         rig.manager->setLiveViewOn(true);
         rig.manager->shutDown();
@@ -413,7 +413,7 @@ class CaptureSessionTest : public QObject {
     void shutDownCancelsABusyWorker() {
         // The camera worker on its own thread, busy in a wait that only a
         // cancellation ends: the quit commands still go out.
-        Rig rig(CameraWorker::Mode::thread, [](FakeCameraBackend& backend) {
+        SessionRig rig(CameraWorker::Mode::thread, [](FakeCameraBackend& backend) {
             backend.abilities[z9.port] = {true, true};
             backend.attached.push_back(z9);
         });

@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(std::vector<std::uint32_t>)
 namespace {
 
 using Event = PTPLink::Event;
-using Kind = PTPLink::PTPError::Kind;
+using PtpErrorKind = PTPLink::PTPError::Kind;
 
 constexpr std::uint16_t getEvent = 0x90C7;
 constexpr std::uint16_t deviceReady = 0x90C8;
@@ -45,7 +45,7 @@ void putBe16(QByteArray& header, qsizetype at, int value) {
 }
 
 // A camera, its link and a virtual clock.
-struct Rig {
+struct PtpRig {
     FakeNikon camera;
     FakeClock clock;
     PTPLink link{camera, clock};
@@ -58,14 +58,14 @@ class PtpLinkTest : public QObject {
 
   private slots:
     void transactionIds() {
-        Rig rig;
+        PtpRig rig;
         QVERIFY(rig.link.send(0x1004).has_value());
         QCOMPARE(rig.camera.received.at(0).transaction, 0x4001u);
 
         // A refused command is not sent and keeps the id.
         const auto refused = rig.link.send(0x100B);
         QVERIFY(!refused);
-        QCOMPARE(refused.error().kind, Kind::forbidden);
+        QCOMPARE(refused.error().kind, PtpErrorKind::forbidden);
         QCOMPARE(refused.error().code, 0x100B);
         QVERIFY(!rig.link.send(0x1016, {0x5001}));
         QCOMPARE(rig.camera.received.size(), 1u);
@@ -160,19 +160,19 @@ class PtpLinkTest : public QObject {
     }
 
     void errorTexts() {
-        QCOMPARE((PTPLink::PTPError{Kind::refused, 0x2019, {}}.description()), u"the camera answered 0x2019"_s);
-        QCOMPARE((PTPLink::PTPError{Kind::forbidden, 0x100b, {}}.description()),
+        QCOMPARE((PTPLink::PTPError{PtpErrorKind::refused, 0x2019, {}}.description()), u"the camera answered 0x2019"_s);
+        QCOMPARE((PTPLink::PTPError{PtpErrorKind::forbidden, 0x100b, {}}.description()),
                  u"operation 0x100B isn't one Orvane sends (it only reads from the camera's card)"_s);
-        QCOMPARE((PTPLink::PTPError{Kind::timedOut, 0, {}}.description()), u"the camera didn't finish in time"_s);
-        QCOMPARE((PTPLink::PTPError{Kind::transport, 0, u"I/O problem"_s}.description()), u"I/O problem"_s);
+        QCOMPARE((PTPLink::PTPError{PtpErrorKind::timedOut, 0, {}}.description()), u"the camera didn't finish in time"_s);
+        QCOMPARE((PTPLink::PTPError{PtpErrorKind::transport, 0, u"I/O problem"_s}.description()), u"I/O problem"_s);
     }
 
     void silentCameraTimesOut() {
-        Rig rig;
+        PtpRig rig;
         rig.camera.silent = true;
         const auto response = rig.link.send(0x1004);
         QVERIFY(!response);
-        QCOMPARE(response.error().kind, Kind::timedOut);
+        QCOMPARE(response.error().kind, PtpErrorKind::timedOut);
     }
 
     void events_data() {
@@ -190,7 +190,7 @@ class PtpLinkTest : public QObject {
         QFETCH(QByteArray, data);
         QFETCH(int, code);
         QFETCH(int, expected);
-        Rig rig;
+        PtpRig rig;
         rig.camera.rawEventData = data;
         rig.camera.eventCode = static_cast<std::uint16_t>(code);
         const auto events = rig.link.events();
@@ -202,26 +202,26 @@ class PtpLinkTest : public QObject {
 
     void waitReady() {
         {
-            Rig rig;
+            PtpRig rig;
             QCOMPARE(rig.link.waitReady(0), false);
             QVERIFY(rig.camera.received.empty());
         }
         {
-            Rig rig;  // busy until the deadline
+            PtpRig rig;  // busy until the deadline
             rig.camera.busyReadies = -1;
             QCOMPARE(rig.link.waitReady(1), false);
             QVERIFY(rig.clock.time >= 1001);
             QVERIFY(rig.camera.count(deviceReady) >= 20 && rig.camera.count(deviceReady) <= 21);
         }
         {
-            Rig rig;  // busy twice, then ready
+            PtpRig rig;  // busy twice, then ready
             rig.camera.busyReadies = 2;
             QCOMPARE(rig.link.waitReady(5), true);
             QCOMPARE(rig.camera.count(deviceReady), 3);
             QVERIFY(qFuzzyCompare(rig.clock.time, 1000.1));
         }
         {
-            Rig rig;  // any other answer ends the wait at once
+            PtpRig rig;  // any other answer ends the wait at once
             rig.camera.readyCode = 0x2002;
             QCOMPARE(rig.link.waitReady(5), false);
             QCOMPARE(rig.camera.count(deviceReady), 1);
@@ -229,7 +229,7 @@ class PtpLinkTest : public QObject {
     }
 
     void captureDownloadsWaitingThenNew() {
-        Rig rig;
+        PtpRig rig;
         rig.camera.objects[5] = {fake::objectInfo(u"DSC_0005.NEF"_s), "old"_ba};
         rig.camera.objects[6] = {fake::objectInfo(u"DSC_0006.NEF"_s), "new"_ba};
         rig.camera.eventBatches = {{{0xC101, 5}, {0x4006, 1}}, {}, {{0xC101, 6}}, {{0xC102, 0}}};
@@ -245,7 +245,7 @@ class PtpLinkTest : public QObject {
     }
 
     void captureWaitsForTheSecondFileOfAShot() {
-        Rig rig;
+        PtpRig rig;
         rig.camera.objects[1] = {fake::objectInfo(u"DSC_0001.NEF"_s), "raw"_ba};
         rig.camera.objects[2] = {fake::objectInfo(u"DSC_0001.JPG"_s), "jpeg"_ba};
         // The JPEG shows one second after the RAW file.
@@ -263,7 +263,7 @@ class PtpLinkTest : public QObject {
     }
 
     void captureWithOnlyTheWaitingObjectTimesOut() {
-        Rig rig;
+        PtpRig rig;
         rig.camera.objects[5] = {fake::objectInfo(u"DSC_0005.NEF"_s), "old"_ba};
         rig.camera.eventBatches = {{{0xC101, 5}}};
         const auto files = rig.link.captureToComputer();
@@ -275,11 +275,11 @@ class PtpLinkTest : public QObject {
     }
 
     void captureCompleteWithoutObjectTimesOutAfterOnePause() {
-        Rig rig;
+        PtpRig rig;
         rig.camera.eventBatches = {{}, {{0xC102, 0}}};
         const auto files = rig.link.captureToComputer();
         QVERIFY(!files);
-        QCOMPARE(files.error().kind, Kind::timedOut);
+        QCOMPARE(files.error().kind, PtpErrorKind::timedOut);
         QCOMPARE(rig.clock.pauses, 1);
         QCOMPARE(rig.camera.count(getEvent), 2);
     }
@@ -301,7 +301,7 @@ class PtpLinkTest : public QObject {
         QFETCH(int, media);
         QFETCH(bool, mediaSent);
         QFETCH(int, refusedWith);
-        Rig rig;
+        PtpRig rig;
         rig.camera.answers[captureInSdram] = static_cast<std::uint16_t>(sdram);
         rig.camera.answers[captureInMedia] = static_cast<std::uint16_t>(media);
         rig.camera.objects[9] = {fake::objectInfo(u"DSC_0009.NEF"_s), "raw"_ba};
@@ -312,7 +312,7 @@ class PtpLinkTest : public QObject {
             QCOMPARE(rig.camera.received.at(2).params, (std::vector<std::uint32_t>{0xFFFFFFFF, 1}));
         if (refusedWith) {
             QVERIFY(!files);
-            QCOMPARE(files.error(), (PTPLink::PTPError{Kind::refused, static_cast<std::uint16_t>(refusedWith), {}}));
+            QCOMPARE(files.error(), (PTPLink::PTPError{PtpErrorKind::refused, static_cast<std::uint16_t>(refusedWith), {}}));
         } else {
             QVERIFY(files.has_value());
             QCOMPARE(files->size(), 1u);
@@ -335,7 +335,7 @@ class PtpLinkTest : public QObject {
         QFETCH(int, objectCode);
         QFETCH(QByteArray, data);
         QFETCH(QString, failure);
-        Rig rig;
+        PtpRig rig;
         rig.camera.objects[3] = {fake::objectInfo(u"DSC_0003.NEF"_s), data, static_cast<std::uint16_t>(infoCode),
                                  static_cast<std::uint16_t>(objectCode)};
         rig.camera.eventBatches = {{}, {{0x4002, 3}, {0xC102, 0}}};
@@ -359,7 +359,7 @@ class PtpLinkTest : public QObject {
 
     void captureNamesAFileWithoutName() {
         QFETCH(int, lengthByte);
-        Rig rig;
+        PtpRig rig;
         rig.camera.objects[4] = {fake::objectInfo(u"DSC_0004.NEF"_s, lengthByte), "raw"_ba};
         rig.camera.eventBatches = {{}, {{0x4002, 4}, {0xC102, 0}}};
         const auto files = rig.link.captureToComputer();
@@ -381,7 +381,7 @@ class PtpLinkTest : public QObject {
     }
 
     void startLiveView() {
-        Rig rig;
+        PtpRig rig;
         rig.camera.busyReadies = 1;
         QCOMPARE(rig.link.startLiveView(), true);
         QCOMPARE(rig.camera.codes(),
@@ -391,19 +391,19 @@ class PtpLinkTest : public QObject {
         QCOMPARE(rig.camera.received.at(4).params, (std::vector<std::uint32_t>{0xD1BD}));
         QCOMPARE(rig.camera.received.at(4).data, std::optional(bytes({0, 0})));
 
-        Rig refused;
+        PtpRig refused;
         refused.camera.answers[0x9201] = 0x2002;
         QCOMPARE(refused.link.startLiveView(), false);
         QCOMPARE(refused.camera.received.size(), 1u);
 
-        Rig notReady;
+        PtpRig notReady;
         notReady.camera.busyReadies = -1;
         QCOMPARE(notReady.link.startLiveView(), false);
         QCOMPARE(notReady.camera.count(0x1016), 0);
     }
 
     void magnificationAndFocus() {
-        Rig rig;
+        PtpRig rig;
         QVERIFY(rig.link.setMagnification(0x1234));
         QCOMPARE(rig.camera.received.at(0).data, std::optional(bytes({0x34, 0x12})));
         rig.camera.answers[0x1016] = 0x2002;
@@ -455,7 +455,7 @@ class PtpLinkTest : public QObject {
         QVERIFY(!PTPLink::frame(picture, header.left(31)).whole);
 
         // A live-view frame as the camera sends it: the header, then the JPEG.
-        Rig rig;
+        PtpRig rig;
         QByteArray small = header;
         putBe16(small, 8, 64);
         rig.camera.liveViewData = small + QByteArray(320, '\0') + jpegOf(64, 40);

@@ -34,7 +34,7 @@ const QDateTime lastSeen = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 // A watch on the folder "Scans" of a temporary folder, handing files to a
 // list, with its statuses, its own defaults file and injected added dates
 // (files without one count as added long ago).
-struct Rig {
+struct WatchRig {
     QTemporaryDir dir;
     ManualClock clock;
     FakeImageEngine fakeEngine;
@@ -46,7 +46,7 @@ struct Rig {
     QHash<QString, QDateTime> added;
     std::unique_ptr<FolderWatch> watch;
 
-    explicit Rig(ImageEngine* engine = nullptr) {
+    explicit WatchRig(ImageEngine* engine = nullptr) {
         QDir().mkpath(folder);
         watch = std::make_unique<FolderWatch>(
             FolderWatch::Services{clock, jobs, engine ? *engine : fakeEngine, defaults},
@@ -59,12 +59,12 @@ struct Rig {
             return added.value(QFileInfo(file).fileName(), QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
         });
     }
-    ~Rig() {
+    ~WatchRig() {
         watch.reset();
         jobs.waitForIdle();
     }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
+    WatchRig(const WatchRig&) = delete;
+    WatchRig& operator=(const WatchRig&) = delete;
 
     QString path(const QString& name) const { return folder + u'/' + name; }
     void write(const QString& name, const QByteArray& bytes = "scan") {
@@ -98,7 +98,7 @@ class WatchFolderTest : public QObject {
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void scanFilesAndTwins() {
-        Rig rig;
+        WatchRig rig;
         for (const QString& name : {u"IMG_1.TIF"_s, u".IMG_2.TIF"_s, u"notes.txt"_s, u"IMG_3.nef"_s})
             rig.write(name);
         QDir(rig.folder).mkpath(u"IMG_4.TIF"_s);
@@ -122,7 +122,7 @@ class WatchFolderTest : public QObject {
     // A file is tested only once its signature held for 1 s; growing starts
     // the wait again, and an empty file waits until it has bytes.
     void settlesBeforeTesting() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         QVERIFY(rig.watch->watching());
         QCOMPARE(rig.lastStatus(), u"Watching Scans"_s);
@@ -153,7 +153,7 @@ class WatchFolderTest : public QObject {
     }
 
     void twinsHiddenFilesAndOrder() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         for (const QString& name : {u"IMG_0001.cr3"_s, u"IMG_0001.JPG"_s, u"IMG_0001.TIF"_s, u"IMG_10.TIF"_s,
                                     u"IMG_2.TIF"_s, u".IMG_3.TIF"_s, u"IMG_4.txt"_s})
@@ -176,7 +176,7 @@ class WatchFolderTest : public QObject {
     // A file that keeps failing its test is skipped after more than 10 s,
     // not tried again, and queued again when it is rewritten.
     void skipsWhatDoesNotDecode() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         rig.fakeEngine.failOpen(rig.path(u"IMG_9.TIF"_s), u"not a scan"_s);
         rig.write(u"IMG_9.TIF"_s);
@@ -199,7 +199,7 @@ class WatchFolderTest : public QObject {
     }
 
     void handedOnAgainAfterAChange() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         rig.write(u"IMG_1.TIF"_s);
         rig.events();
@@ -219,7 +219,7 @@ class WatchFolderTest : public QObject {
     }
 
     void startsAndRemembers() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, true, false);
         QCOMPARE(rig.defaults.value(u"watchFolder"_s).toString(), rig.folder);
         QCOMPARE(rig.defaults.value(u"watchOnLaunch"_s).toBool(), true);
@@ -228,7 +228,7 @@ class WatchFolderTest : public QObject {
     }
 
     void missingFolder() {
-        Rig rig;
+        WatchRig rig;
         const QString missing = rig.dir.filePath(u"Nope"_s);
         rig.watch->watch(missing, true, true);
         QCOMPARE(rig.lastStatus(), u"Can\u2019t watch \u201CNope\u201D: it isn\u2019t there. Choose it again."_s);
@@ -239,7 +239,7 @@ class WatchFolderTest : public QObject {
     }
 
     void folderMovedAway() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         QVERIFY(QDir().rename(rig.folder, rig.dir.filePath(u"Elsewhere"_s)));
         rig.events();
@@ -253,7 +253,7 @@ class WatchFolderTest : public QObject {
     }
 
     void folderBackWithinASecond() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         const QString away = rig.dir.filePath(u"Away"_s);
         QVERIFY(QDir().rename(rig.folder, away));
@@ -270,7 +270,7 @@ class WatchFolderTest : public QObject {
 
     // Without a last-seen date every file present counts as seen.
     void resumeWithoutLastSeen() {
-        Rig rig;
+        WatchRig rig;
         rig.write(u"IMG_1.TIF"_s);
         rig.added.insert(u"IMG_1.TIF"_s, QDateTime::currentDateTimeUtc());
         rig.watch->watch(rig.folder, true, true);
@@ -290,7 +290,7 @@ class WatchFolderTest : public QObject {
     }
     void arrivedWhileClosed() {
         QFETCH(bool, take);
-        Rig rig;
+        WatchRig rig;
         rig.defaults.setValue(u"watchLastSeen"_s, lastSeen);
         for (const QString& name : {u"IMG_1.TIF"_s, u"IMG_10.TIF"_s, u"IMG_2.TIF"_s, u"IMG_3.TIF"_s}) rig.write(name);
         rig.added.insert(u"IMG_1.TIF"_s, lastSeen.addSecs(-60));
@@ -326,7 +326,7 @@ class WatchFolderTest : public QObject {
 
     // A file still queued when the watch stops is offered at the next resume.
     void queuedAtStopIsFoundAgain() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, true, false);
         const QDateTime started = rig.defaults.value(u"watchLastSeen"_s).toDateTime();
         QVERIFY(started.isValid());
@@ -345,7 +345,7 @@ class WatchFolderTest : public QObject {
 
     // Stopping while a file is being tested: it is not handed on.
     void stopDuringTheTest() {
-        Rig rig;
+        WatchRig rig;
         rig.watch->watch(rig.folder, false, false);
         rig.write(u"IMG_1.TIF"_s);
         rig.write(u"IMG_2.TIF"_s);
@@ -365,7 +365,7 @@ class WatchFolderTest : public QObject {
     // At launch the manager watches again the folder kept for it, or only
     // shows the folder last chosen.
     void resumesAtLaunch() {
-        Rig rig;
+        WatchRig rig;
         QSettings& defaults = AppDefaults::store();
         defaults.clear();
         CaptureManager manager;
@@ -398,7 +398,7 @@ class WatchFolderTest : public QObject {
         if (!QFileInfo::exists(sample))
             QSKIP("the shared test data is not there");
         ClientImageEngine engine;
-        Rig rig(&engine);
+        WatchRig rig(&engine);
         rig.watch->watch(rig.folder, false, false);
         QVERIFY(QFile::copy(sample, rig.path(u"Scan_1.tiff"_s)));
         rig.write(u"Scan_2.tif"_s, "this is no image");

@@ -38,7 +38,7 @@ class CollectingStore final : public RollStore {
     }
 };
 
-using Setup = OrganisingSetup<CollectingStore>;
+using CollectionsSetup = OrganisingSetup<CollectingStore>;
 
 std::string sqlText(const QString& text) {
     return "'" + text.toStdString() + "'";
@@ -95,7 +95,7 @@ class CollectionsTest : public QObject {
     }
 
     void theViewsListTheirImages() {
-        Setup setup;
+        CollectionsSetup setup;
         const std::shared_ptr<Roll> fresh = setup.open(setup.makeRoll(u"views"_s, 4));
         const std::shared_ptr<Roll> old = setup.open(setup.makeRoll(u"oldviews"_s, 2));
         const auto idOf = [](const Roll& roll, int at) {
@@ -131,7 +131,7 @@ class CollectionsTest : public QObject {
     }
 
     void aSecondCollectionReplacesAFirstStillLoading() {
-        Setup setup;
+        CollectionsSetup setup;
         setup.open(setup.makeRoll(u"twice"_s, 2));
         setup.store.firstRead = std::make_shared<Latch>();
         setup.store.firstRead->hold();
@@ -152,7 +152,7 @@ class CollectionsTest : public QObject {
     }
 
     void savingEditingAndRemovingSmartFolders() {
-        Setup setup;
+        CollectionsSetup setup;
         const std::shared_ptr<Roll> home = setup.open(setup.makeRoll(u"smart"_s, 2));
         setup.advance(5000);
         setup.idle();
@@ -198,7 +198,7 @@ class CollectionsTest : public QObject {
     }
 
     void aBurstOfSavesIsCountedOnceAfterTheLast() {
-        Setup setup;
+        CollectionsSetup setup;
         const std::shared_ptr<Roll> roll = setup.open(setup.makeRoll(u"burst"_s, 1));
         setup.store.hookLibrary();
         setup.advance(5000);

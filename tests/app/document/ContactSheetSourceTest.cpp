@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::shared_ptr<Roll> rollOf(const QString& folder, int count) {
+std::shared_ptr<Roll> sheetRollOf(const QString& folder, int count) {
     auto roll = std::make_shared<Roll>(folder);
     FrameList frames;
     for (int i = 1; i <= count; ++i)
@@ -56,7 +56,7 @@ class ContactSheetSourceTest : public QObject {
         StoreFixture fixture;
         RollStore& store = fixture.store();
         QVERIFY(!store.contactSheetSource());
-        const std::shared_ptr<Roll> roll = rollOf(fixture.path(u"plain"_s), 4);
+        const std::shared_ptr<Roll> roll = sheetRollOf(fixture.path(u"plain"_s), 4);
         store.setRoll(roll);
         fixture.jobs.waitForIdle();
         const QString f2 = roll->frames()[1]->file(), f4 = roll->frames()[3]->file();
@@ -73,7 +73,7 @@ class ContactSheetSourceTest : public QObject {
     void headings() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        const std::shared_ptr<Roll> holiday = rollOf(fixture.path(u"Holiday 2023"_s), 36);
+        const std::shared_ptr<Roll> holiday = sheetRollOf(fixture.path(u"Holiday 2023"_s), 36);
         holiday->setCustomTitle(u"Coast"_s);
         holiday->setCustomStock(u"Portra 400"_s);
         RollDate may;
@@ -89,19 +89,19 @@ class ContactSheetSourceTest : public QObject {
                  (QStringList{u"Holiday 2023"_s, may.label(), u"36 frames"_s, u"Orvane"_s}));
 
         QVERIFY(!CorvelCore::filmStockName("plain"));
-        store.setRoll(rollOf(fixture.path(u"plain"_s), 3));
+        store.setRoll(sheetRollOf(fixture.path(u"plain"_s), 3));
         fixture.jobs.waitForIdle();
         source = *store.contactSheetSource();
         QCOMPARE(source.title, u"plain"_s);
         QCOMPARE(source.subtitle, u"3 frames \u00b7 Orvane"_s);
 
-        store.setRoll(rollOf(fixture.path(u"single"_s), 1));
+        store.setRoll(sheetRollOf(fixture.path(u"single"_s), 1));
         fixture.jobs.waitForIdle();
         QCOMPARE(store.contactSheetSource()->subtitle, u"1 frames \u00b7 Orvane"_s);
     }
 
     void aStaleAnalysisIsNotPassed() {
-        const std::shared_ptr<Roll> roll = rollOf(u"/nowhere/roll"_s, 2);
+        const std::shared_ptr<Roll> roll = sheetRollOf(u"/nowhere/roll"_s, 2);
         roll->frames()[0]->setAnalysis(CorvelCore::Analysis{});
         roll->frames()[0]->setAnalysisFor(std::string("made for other settings"));
         QVERIFY(!roll->frames()[0]->currentAnalysis());
@@ -112,7 +112,7 @@ class ContactSheetSourceTest : public QObject {
     }
 
     void oneSheetAtATimeWithItsProgress() {
-        SheetSetup setup(rollOf(u"/nowhere/roll"_s, 3));
+        SheetSetup setup(sheetRollOf(u"/nowhere/roll"_s, 3));
         setup.start();
         QCOMPARE(setup.store.contactSheetProgress(), (std::optional<Progress>(Progress{0, 3})));
         QCOMPARE(setup.maker.requests[0].title, u"roll"_s);
@@ -141,7 +141,7 @@ class ContactSheetSourceTest : public QObject {
     }
 
     void aFailedSheetSaysWhy() {
-        SheetSetup setup(rollOf(u"/nowhere/roll"_s, 2));
+        SheetSetup setup(sheetRollOf(u"/nowhere/roll"_s, 2));
         setup.start();
         setup.maker.fail(u"The disk is full."_s);
         QCOMPARE(setup.written, QStringList{});

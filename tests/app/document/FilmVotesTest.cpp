@@ -8,6 +8,7 @@
 #include "app/services/AppDefaults.h"
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
+#include "OptionalMetaTypes.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmGuess;
@@ -60,7 +61,6 @@ std::vector<FilmGuess> votesOf(const QString& spec) {
 }  // namespace
 
 Q_DECLARE_METATYPE(CorvelCore::FilmType)
-Q_DECLARE_METATYPE(std::optional<CorvelCore::FilmType>)
 
 class FilmVotesTest : public QObject {
     Q_OBJECT

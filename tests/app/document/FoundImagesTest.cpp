@@ -20,14 +20,14 @@ namespace {
 const QString offlineSentence =
     u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or locate the folder from Film Rolls."_s;
 
-struct Setup {
+struct FoundSetup {
     StoreFixture fixture;
     RollStore& store = fixture.store();
 
-    Setup() = default;
-    Setup(const Setup&) = delete;
-    Setup& operator=(const Setup&) = delete;
-    ~Setup() {
+    FoundSetup() = default;
+    FoundSetup(const FoundSetup&) = delete;
+    FoundSetup& operator=(const FoundSetup&) = delete;
+    ~FoundSetup() {
         fixture.engine.openLatch().release();
         fixture.engine.renderLatch().release();
         fixture.jobs.waitForIdle();
@@ -97,9 +97,9 @@ class FoundImagesTest : public QObject {
     }
 
     void theSameHitIsLookedUpOnceAndRenderedOnce() {
-        Setup setup;
+        FoundSetup setup;
         const QString folder = setup.fixture.makeRoll(u"once"_s, {u"a.tif"_s});
-        const auto hit = Setup::hit(folder, u"a.tif"_s);
+        const auto hit = FoundSetup::hit(folder, u"a.tif"_s);
         StoreTestAccess::loadThumbnail(setup.store, hit);
         StoreTestAccess::loadThumbnail(setup.store, hit);
         setup.fixture.jobs.waitForIdle();
@@ -112,12 +112,12 @@ class FoundImagesTest : public QObject {
     }
 
     void queuedHitsRenderLastFirstThreeAtATime() {
-        Setup setup;
+        FoundSetup setup;
         const QStringList names{u"h1.tif"_s, u"h2.tif"_s, u"h3.tif"_s, u"h4.tif"_s, u"h5.tif"_s};
         const QString folder = setup.fixture.makeRoll(u"five"_s, names);
         HitList hits;
         for (const QString& name : names)
-            hits.push_back(Setup::hit(folder, name));
+            hits.push_back(FoundSetup::hit(folder, name));
         Latch& renders = setup.fixture.engine.renderLatch();
         renders.hold();
         setup.store.setThumbQueue(hits);
@@ -147,10 +147,10 @@ class FoundImagesTest : public QObject {
     }
 
     void anUnreadableHitKeepsItsSentenceForLaterSearches() {
-        Setup setup;
+        FoundSetup setup;
         const QString folder = setup.fixture.makeRoll(u"broken"_s, {u"bad.tif"_s});
         setup.fixture.engine.failOpen(folder + u"/bad.tif"_s, u"The file is damaged."_s);
-        const auto first = Setup::hit(folder, u"bad.tif"_s);
+        const auto first = FoundSetup::hit(folder, u"bad.tif"_s);
         StoreTestAccess::loadThumbnail(setup.store, first);
         setup.fixture.jobs.waitForIdle();
         QVERIFY(first->problem());
@@ -159,7 +159,7 @@ class FoundImagesTest : public QObject {
         QCOMPARE(setup.fixture.engine.calls().open, 1);
 
         // A later search's hit of the same file reads the marker.
-        const auto later = Setup::hit(folder, u"bad.tif"_s);
+        const auto later = FoundSetup::hit(folder, u"bad.tif"_s);
         StoreTestAccess::loadThumbnail(setup.store, later);
         setup.fixture.jobs.waitForIdle();
         QCOMPARE(later->problem(), first->problem());
@@ -167,9 +167,9 @@ class FoundImagesTest : public QObject {
     }
 
     void anOfflineHitShowsTheOfflineTextEvenWithAMarker() {
-        Setup setup;
+        FoundSetup setup;
         const QString folder = setup.fixture.makeRoll(u"away"_s, {u"gone.tif"_s});
-        const auto hit = Setup::hit(folder, u"gone.tif"_s);
+        const auto hit = FoundSetup::hit(folder, u"gone.tif"_s);
         ThumbnailCache::storeFailure(u"The file is damaged."_s, hit->id(), hit->frame()->file());
         QVERIFY(ThumbnailCache::failure(hit->id(), hit->frame()->file()));
         // The hit of a roll known to be offline.

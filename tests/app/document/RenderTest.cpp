@@ -20,12 +20,12 @@ namespace {
 
 // A store showing a roll of `count` frames whose first frame is decoded and
 // rendered.
-struct Shown {
+struct RenderShown {
     StoreFixture fixture;
     RollStore& store = fixture.store();
     std::shared_ptr<Roll> roll;
 
-    explicit Shown(int count = 2, std::uint32_t width = 600) {
+    explicit RenderShown(int count = 2, std::uint32_t width = 600) {
         FakeImageEngine::ScanSpec spec;
         spec.width = width;
         fixture.engine.setDefaultScan(spec);
@@ -34,7 +34,7 @@ struct Shown {
         store.select(0);
         fixture.jobs.waitForIdle();
     }
-    ~Shown() {
+    ~RenderShown() {
         fixture.engine.renderLatch().release();
         fixture.jobs.waitForIdle();
     }
@@ -99,7 +99,7 @@ class RenderTest : public QObject {
     }
 
     void editsDuringARenderGiveOneMoreRender() {
-        Shown shown;
+        RenderShown shown;
         const int before = shown.views();
         QCOMPARE(before, 1);
         shown.fixture.engine.renderLatch().hold();
@@ -119,7 +119,7 @@ class RenderTest : public QObject {
     }
 
     void theStoredAnalysisIsReusedUnderTheSameKey() {
-        Shown shown;
+        RenderShown shown;
         shown.setExposure(1.0f);
         shown.fixture.jobs.waitForIdle();
         QCOMPARE(shown.views(), 2);
@@ -141,7 +141,7 @@ class RenderTest : public QObject {
     }
 
     void aFrameLeftDuringARenderKeepsItsResultsOut() {
-        Shown shown;
+        RenderShown shown;
         const QImage after = shown.store.after();
         shown.fixture.engine.renderLatch().hold();
         shown.setExposure(1.0f);
@@ -163,7 +163,7 @@ class RenderTest : public QObject {
     }
 
     void cropModeRendersTheWholeScanAlone() {
-        Shown shown;
+        RenderShown shown;
         CorvelCore::ConversionSettings settings = shown.store.frame()->settings();
         settings.crop = CorvelCore::CropRect{0.1f, 0.1f, 0.9f, 0.9f};
         shown.store.frame()->setSettings(settings);
@@ -186,7 +186,7 @@ class RenderTest : public QObject {
     }
 
     void zoomedASliderRendersTheTileFirst() {
-        Shown shown;
+        RenderShown shown;
         shown.store.setZoom(1.0);
         shown.fixture.jobs.waitForIdle();
         QVERIFY(shown.store.zoomTile());
@@ -225,7 +225,7 @@ class RenderTest : public QObject {
     void theSplitViewKeepsItsBeforeImageForToneEdits() {
         QFETCH(int, change);
         QFETCH(bool, renders);
-        Shown shown;
+        RenderShown shown;
         shown.store.chooseViewMode(ViewMode::split);
         shown.fixture.jobs.waitForIdle();
         QVERIFY(!shown.store.before().isNull());

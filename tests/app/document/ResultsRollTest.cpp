@@ -14,7 +14,7 @@ namespace {
 
 using Setup = OrganisingSetup<>;
 
-const QString offlineSentence =
+const QString resultsOfflineSentence =
     u"Its roll\u2019s folder isn\u2019t available. Connect the drive it\u2019s on, or locate the folder from Film Rolls."_s;
 
 }  // namespace
@@ -99,7 +99,7 @@ class ResultsRollTest : public QObject {
         QVERIFY(!hits[1]->offline());
         QCOMPARE(hits[1]->problem(), std::optional<QString>());
         QVERIFY(hits[2]->offline());
-        QCOMPARE(hits[3]->problem(), std::optional(offlineSentence));
+        QCOMPARE(hits[3]->problem(), std::optional(resultsOfflineSentence));
         QCOMPARE(hits[0]->id(), here->frames()[2]->catalogID().value());
 
         setup.store.presentResults(hits, u"\u201Cf\u201D"_s);

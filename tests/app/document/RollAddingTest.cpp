@@ -19,7 +19,7 @@ using test_support::runCatalogSql;
 
 namespace {
 
-QStringList folders(const RollList& rolls) {
+QStringList addedFolders(const RollList& rolls) {
     QStringList names;
     for (const std::shared_ptr<Roll>& roll : rolls)
         names << FolderPaths::lastComponent(roll->folder());
@@ -77,7 +77,7 @@ class RollAddingTest : public QObject {
 
         QCOMPARE(add(store, fixture_.path(u"bulk"_s)), 3);
         QCOMPARE(store.notice(), std::optional(u"Added 3 rolls"_s));
-        QCOMPARE(folders(store.rolls()), (QStringList{u"elsewhere"_s, u"Roll 3"_s, u"Roll 2"_s, u"Roll 10"_s}));
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"elsewhere"_s, u"Roll 3"_s, u"Roll 2"_s, u"Roll 10"_s}));
         for (std::size_t i = 1; i < store.rolls().size(); ++i) {
             QVERIFY(store.rolls()[i]->catalogID());
             QVERIFY(!store.rolls()[i]->loaded());
@@ -138,7 +138,7 @@ class RollAddingTest : public QObject {
 
         store.addRollsInside(fixture_.path(u"inside"_s));
         fixture_.jobs.waitForIdle();
-        QCOMPARE(folders(store.rolls()), (QStringList{u"A"_s, u"B"_s}));
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"A"_s, u"B"_s}));
         QCOMPARE(store.roll(), store.rolls().front());
         QVERIFY(store.roll()->loaded());
         store.newRollsInside(fixture_.path(u"inside"_s), [&](int found) { count = found; });
@@ -168,12 +168,12 @@ class RollAddingTest : public QObject {
         store.openFolder(first);
         fixture_.jobs.waitForIdle();
         const std::shared_ptr<Roll> open = store.roll();
-        QCOMPARE(folders(store.rolls()), (QStringList{u"First"_s, u"Second"_s}));
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"First"_s, u"Second"_s}));
         store.setCaptureRoll(open);
 
         store.removeRoll(open);
         fixture_.jobs.waitForIdle();
-        QCOMPARE(folders(store.rolls()), QStringList{u"Second"_s});
+        QCOMPARE(addedFolders(store.rolls()), QStringList{u"Second"_s});
         QCOMPARE(store.roll(), store.rolls().front());
         QCOMPARE(store.captureRoll(), nullptr);
         QVERIFY(!catalogueKnows(first));

@@ -9,11 +9,10 @@
 
 #include "app/document/RollDate.h"
 #include "app/document/RollDetails.h"
+#include "OptionalMetaTypes.h"
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<RollDate>)
 Q_DECLARE_METATYPE(std::optional<RollDetails>)
 
 namespace {

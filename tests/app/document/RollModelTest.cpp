@@ -6,6 +6,7 @@
 
 #include "app/document/Roll.h"
 #include "client/Engine.h"
+#include "OptionalMetaTypes.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -38,9 +39,6 @@ std::unique_ptr<Roll> rollOf(const Types& types, const QStringList& extensions =
 }  // namespace
 
 Q_DECLARE_METATYPE(Types)
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<FilmType>)
-Q_DECLARE_METATYPE(std::optional<RollDate>)
 
 class RollModelTest : public QObject {
     Q_OBJECT

@@ -41,7 +41,7 @@ class OpeningStore final : public RollStore {
 };
 
 // Runs SQL on the process's catalogue beside the open connection.
-bool catalogueKnows(const QString& folder) {
+bool openingCatalogueKnows(const QString& folder) {
     for (const CorvelCore::RollRecord& record : Library::catalog()->rolls())
         if (QString::fromStdString(record.folderPath) == FolderPaths::cleaned(folder))
             return true;
@@ -169,12 +169,12 @@ class RollOpeningTest : public QObject {
         if (browsed) {
             QVERIFY(store.rolls().empty());
             QVERIFY(store.roll()->isBrowsing());
-            QVERIFY(!catalogueKnows(folder));
+            QVERIFY(!openingCatalogueKnows(folder));
         } else {
             QCOMPARE(store.rolls().size(), 1u);
             QCOMPARE(store.rolls().front(), store.roll());
             QVERIFY(store.roll()->catalogID().has_value());
-            QVERIFY(catalogueKnows(folder));
+            QVERIFY(openingCatalogueKnows(folder));
         }
         QVERIFY(failures_.isEmpty());
     }
@@ -215,7 +215,7 @@ class RollOpeningTest : public QObject {
         QVERIFY(store.roll()->isBrowsing());
         QCOMPARE(store.roll()->frames().size(), 2u);
         QVERIFY(store.rolls().empty());
-        QVERIFY(!catalogueKnows(folder));
+        QVERIFY(!openingCatalogueKnows(folder));
     }
 
     // The catalogue refuses to register the folder: the user reads so once,
@@ -240,7 +240,7 @@ class RollOpeningTest : public QObject {
         QCOMPARE(roll->frames().size(), 2u);
         QVERIFY(!roll->frames().front()->catalogID());
         QCOMPARE(store.roll(), roll);
-        QVERIFY(!catalogueKnows(folder));
+        QVERIFY(!openingCatalogueKnows(folder));
     }
 
     // A found image whose roll is offline, or not known at all, gives the

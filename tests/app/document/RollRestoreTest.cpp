@@ -32,22 +32,22 @@ bool runSql(const QString& sql) {
 
 // Empties the catalogue's roll list, then registers the folders so that
 // the first is the most recently opened.
-void catalogueOf(const QStringList& folders, bool bookmarks = true) {
+void catalogueOf(const QStringList& restoredFolders, bool bookmarks = true) {
     const CorvelCore::Catalog* catalog = Library::catalog();
     for (const CorvelCore::RollRecord& record : catalog->rolls())
         catalog->removeRoll(record.id);
-    for (qsizetype i = 0; i < folders.size(); ++i) {
+    for (qsizetype i = 0; i < restoredFolders.size(); ++i) {
         std::optional<CorvelCore::Bytes> bookmark;
         if (bookmarks) {
-            const QByteArray data = FolderBookmark::of(folders[i])->data();
+            const QByteArray data = FolderBookmark::of(restoredFolders[i])->data();
             bookmark = CorvelCore::Bytes(data.begin(), data.end());
         }
-        const CorvelCore::RollRecord record = catalog->openRoll(FolderPaths::cleaned(folders[i]).toStdString(), bookmark);
+        const CorvelCore::RollRecord record = catalog->openRoll(FolderPaths::cleaned(restoredFolders[i]).toStdString(), bookmark);
         QVERIFY(runSql(u"UPDATE rolls SET opened_at = '%1' WHERE id = '%2'"_s.arg(9000 - i).arg(QString::fromStdString(record.id))));
     }
 }
 
-QStringList folders(const RollList& rolls) {
+QStringList restoredFolders(const RollList& rolls) {
     QStringList names;
     for (const std::shared_ptr<Roll>& roll : rolls)
         names << FolderPaths::lastComponent(roll->folder());
@@ -94,7 +94,7 @@ class RollRestoreTest : public QObject {
         QVERIFY(QDir().rename(first, first + u"-away"_s));
 
         const std::unique_ptr<RollStore> store = restored();
-        QCOMPARE(folders(store->rolls()), (QStringList{u"First"_s, u"Second"_s, u"Third"_s}));
+        QCOMPARE(restoredFolders(store->rolls()), (QStringList{u"First"_s, u"Second"_s, u"Third"_s}));
         const RollList& rolls = store->rolls();
         QVERIFY(rolls[0]->offline());
         QVERIFY(!rolls[1]->offline());
@@ -156,7 +156,7 @@ class RollRestoreTest : public QObject {
         const QString other = fixture_.makeRoll(u"three/Other"_s, {u"a.tif"_s});
         catalogueOf({folder, other}, false);
         const std::unique_ptr<RollStore> store = restored();
-        QCOMPARE(folders(store->rolls()), (QStringList{u"Plain"_s, u"Other"_s}));
+        QCOMPARE(restoredFolders(store->rolls()), (QStringList{u"Plain"_s, u"Other"_s}));
         QVERIFY(!store->rolls()[0]->offline());
         QVERIFY(!Library::catalog()->rolls().front().folderBookmark.has_value());
         QCOMPARE(store->roll(), store->rolls()[0]);

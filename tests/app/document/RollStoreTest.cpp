@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A store that counts the calls it makes into operations not built here.
-class CountingStore final : public RollStore {
+class StoreCountingStore final : public RollStore {
   public:
     using RollStore::RollStore;
     int renders = 0;
@@ -231,7 +231,7 @@ class RollStoreTest : public QObject {
     void theInspectorTab() {
         QFETCH(int, from);
         QFETCH(int, to);
-        CountingStore store(services_.services());
+        StoreCountingStore store(services_.services());
         store.setInspectorTab(from);
         store.setEyedropper(true);
         store.setLevelTool(true);
@@ -269,7 +269,7 @@ class RollStoreTest : public QObject {
         QFETCH(std::optional<QString>, tag);
         QFETCH(QString, before);
         QFETCH(QString, typed);
-        CountingStore store(services_.services());
+        StoreCountingStore store(services_.services());
         store.setSearch(before);
         store.setTagFilter(tag);
         store.searches = 0;
@@ -289,7 +289,7 @@ class RollStoreTest : public QObject {
     void theSearchScope() {
         QFETCH(QString, text);
         QFETCH(SearchScope, scope);
-        CountingStore store(services_.services());
+        StoreCountingStore store(services_.services());
         store.setSearch(text);
         store.searches = 0;
         store.setSearchScope(scope);
@@ -298,7 +298,7 @@ class RollStoreTest : public QObject {
 
     // Undo never reaches the frames of a roll that is no longer open.
     void openingAnotherRollEndsTheUndoBurst() {
-        CountingStore store(services_.services());
+        StoreCountingStore store(services_.services());
         const std::shared_ptr<Roll> first = rollWith(u"/film/a"_s, 2);
         store.setRoll(first);
         const TaskHandle timer = newTask();
@@ -323,7 +323,7 @@ class RollStoreTest : public QObject {
     }
 
     void chooseViewMode() {
-        CountingStore store(services_.services());
+        StoreCountingStore store(services_.services());
         store.setInspectorTab(2);
         store.chooseViewMode(ViewMode::split);
         QCOMPARE(store.viewMode(), ViewMode::after);
@@ -358,7 +358,7 @@ class RollStoreTest : public QObject {
     }
 
     void settingsChangedRendersAndSaves() {
-        CountingStore store(services_.services());
+        StoreCountingStore store(services_.services());
         store.settingsChanged(false);
         QCOMPARE(store.renders, 1);
         QCOMPARE(store.saves, 0);

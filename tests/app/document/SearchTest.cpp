@@ -29,7 +29,7 @@ class SearchingStore final : public RollStore {
     }
 };
 
-using Setup = OrganisingSetup<SearchingStore>;
+using SearchingSetup = OrganisingSetup<SearchingStore>;
 
 QStringList hitNames(const RollStore& store) {
     QStringList list;
@@ -46,7 +46,7 @@ class SearchTest : public QObject {
 
   private slots:
     void quickTypingRunsOneQueryForTheWholeText() {
-        Setup setup;
+        SearchingSetup setup;
         const std::shared_ptr<Roll> home =
             setup.open(setup.fixture.makeRoll(u"wren"_s, {u"wren1.tif"_s, u"wren12.tif"_s, u"wren2.tif"_s}));
         setup.store.setSearch(u"w"_s);
@@ -80,7 +80,7 @@ class SearchTest : public QObject {
     }
 
     void blankTextShowsAnEmptyResultsRollWithoutAQuery() {
-        Setup setup;
+        SearchingSetup setup;
         setup.open(setup.makeRoll(u"blank"_s, 2));
         setup.store.setSearch(u"  \t "_s);
         QVERIFY(!setup.store.searching());
@@ -94,7 +94,7 @@ class SearchTest : public QObject {
     }
 
     void aSidebarTagFindsOnlyItsCarriers() {
-        Setup setup;
+        SearchingSetup setup;
         const std::shared_ptr<Roll> roll =
             setup.open(setup.fixture.makeRoll(u"heron"_s, {u"h1.tif"_s, u"glowing.tif"_s, u"h3.tif"_s}));
         setup.select(static_cast<int>(names(*roll).indexOf(u"h1.tif"_s)));
@@ -134,7 +134,7 @@ class SearchTest : public QObject {
     }
 
     void aScopeChangeSearchesOnlyWithText() {
-        Setup setup;
+        SearchingSetup setup;
         setup.open(setup.fixture.makeRoll(u"scoped"_s, {u"scoped1.tif"_s}));
         setup.store.setSearchScope(SearchScope::folder);
         QVERIFY(!setup.store.searching());
@@ -160,7 +160,7 @@ class SearchTest : public QObject {
     }
     void theFolderScopeFallsBackToTheLibrary() {
         QFETCH(QString, condition);
-        Setup setup;
+        SearchingSetup setup;
         const QString name = u"plover"_s + condition;
         const std::shared_ptr<Roll> roll = setup.open(setup.fixture.makeRoll(name, {name + u"1.tif"_s}));
         QCOMPARE(setup.store.searchFolder(), std::optional(roll->folder()));
@@ -182,7 +182,7 @@ class SearchTest : public QObject {
     }
 
     void aFailingCatalogueGivesTheEmptyResultsRoll() {
-        Setup setup;
+        SearchingSetup setup;
         setup.open(setup.fixture.makeRoll(u"owl"_s, {u"owl1.tif"_s}));
         setup.store.failing = true;
         setup.store.setSearch(u"owl1"_s);
@@ -198,7 +198,7 @@ class SearchTest : public QObject {
     }
 
     void theSearchSavesAsASmartFolder() {
-        Setup setup;
+        SearchingSetup setup;
         const auto named = [&](const std::string& name) {
             return std::ranges::count_if(setup.store.smartFolders(),
                                          [&](const CorvelCore::SmartFolder& folder) { return folder.name == name; });

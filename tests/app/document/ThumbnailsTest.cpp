@@ -38,15 +38,15 @@ class VoteRecordingStore final : public RollStore {
     }
 };
 
-struct Setup {
+struct ThumbnailSetup {
     StoreFixture fixture;
     std::unique_ptr<VoteRecordingStore> owned = std::make_unique<VoteRecordingStore>(fixture.services());
     VoteRecordingStore& store = *owned;
 
-    Setup() = default;
-    Setup(const Setup&) = delete;
-    Setup& operator=(const Setup&) = delete;
-    ~Setup() {
+    ThumbnailSetup() = default;
+    ThumbnailSetup(const ThumbnailSetup&) = delete;
+    ThumbnailSetup& operator=(const ThumbnailSetup&) = delete;
+    ~ThumbnailSetup() {
         fixture.engine.openLatch().release();
         fixture.engine.renderLatch().release();
         fixture.jobs.waitForIdle();
@@ -125,7 +125,7 @@ class ThumbnailsTest : public QObject {
     void initTestCase() { qputenv("CORVEL_TIMING", "1"); }
 
     void rendersStartNearestTheCurrentFrame() {
-        Setup setup;
+        ThumbnailSetup setup;
         setup.store.setProcessorCount(4);
         const std::shared_ptr<Roll> roll = setup.roll(u"order"_s, 36);
         QStringList expected;
@@ -170,7 +170,7 @@ class ThumbnailsTest : public QObject {
     void theWorkersFollowTheProcessorCount() {
         QFETCH(int, processors);
         QFETCH(int, workers);
-        Setup setup;
+        ThumbnailSetup setup;
         setup.store.setProcessorCount(processors);
         const std::shared_ptr<Roll> roll = setup.roll(u"workers"_s, 14);
         Latch& renders = setup.fixture.engine.renderLatch();
@@ -186,7 +186,7 @@ class ThumbnailsTest : public QObject {
     }
 
     void aRollShownAgainComesFromTheCache() {
-        Setup setup;
+        ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"again"_s, 36);
         const QString first = stderrOf([&] { setup.showAndWait(roll, 0); });
         QVERIFY2(first.contains(u"] thumbnail run for again: 36 frames\n"_s), qPrintable(first));
@@ -196,7 +196,7 @@ class ThumbnailsTest : public QObject {
         for (const std::shared_ptr<Frame>& frame : roll->frames())
             QVERIFY(!frame->thumbnail().isNull());
 
-        const std::shared_ptr<Roll> again = Setup::framesOf(roll->folder(), 36);
+        const std::shared_ptr<Roll> again = ThumbnailSetup::framesOf(roll->folder(), 36);
         const QString second = stderrOf([&] { setup.showAndWait(again, 0); });
         QVERIFY2(second.contains(u"] thumbnails: 36 from cache, 0 to render\n"_s), qPrintable(second));
         QVERIFY2(!second.contains(u"thumbnails rendered"_s), qPrintable(second));
@@ -207,27 +207,27 @@ class ThumbnailsTest : public QObject {
     }
 
     void aChangedKeyRendersThatFrameAgain() {
-        Setup setup;
+        ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"keys"_s, 8);
         setup.showAndWait(roll);
         QCOMPARE(setup.fixture.engine.calls().open, 8);
 
-        CorvelCore::ConversionSettings settings = Setup::at(roll, 3)->settings();
+        CorvelCore::ConversionSettings settings = ThumbnailSetup::at(roll, 3)->settings();
         settings.exposure = 1.5f;
-        Setup::at(roll, 3)->setSettings(settings);
-        QVERIFY(touch(Setup::at(roll, 5)->file()));
-        Setup::at(roll, 7)->setSettingsConfirmed(true);
+        ThumbnailSetup::at(roll, 3)->setSettings(settings);
+        QVERIFY(touch(ThumbnailSetup::at(roll, 5)->file()));
+        ThumbnailSetup::at(roll, 7)->setSettingsConfirmed(true);
         setup.showAndWait(roll);
         const QStringList opened = setup.fixture.engine.opened().mid(8);
         QCOMPARE(QSet<QString>(opened.begin(), opened.end()),
-                 (QSet<QString>{Setup::at(roll, 3)->file(), Setup::at(roll, 5)->file(), Setup::at(roll, 7)->file()}));
+                 (QSet<QString>{ThumbnailSetup::at(roll, 3)->file(), ThumbnailSetup::at(roll, 5)->file(), ThumbnailSetup::at(roll, 7)->file()}));
     }
 
     void confirmedFramesKeepTheirTypeAndTurnedFilesTurn() {
-        Setup setup;
+        ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"turns"_s, 2);
-        const std::shared_ptr<Frame> confirmed = Setup::at(roll, 1);
-        const std::shared_ptr<Frame> guessed = Setup::at(roll, 2);
+        const std::shared_ptr<Frame> confirmed = ThumbnailSetup::at(roll, 1);
+        const std::shared_ptr<Frame> guessed = ThumbnailSetup::at(roll, 2);
         CorvelCore::ConversionSettings slide = confirmed->settings();
         slide.filmType = FilmType::slide;
         confirmed->setSettings(slide);
@@ -256,16 +256,16 @@ class ThumbnailsTest : public QObject {
 
         // Shown again from the cache, the unconfirmed frame turns again.
         const int opensBefore = setup.fixture.engine.calls().open;
-        const std::shared_ptr<Roll> again = Setup::framesOf(roll->folder(), 2);
+        const std::shared_ptr<Roll> again = ThumbnailSetup::framesOf(roll->folder(), 2);
         setup.showAndWait(again);
         QCOMPARE(setup.fixture.engine.calls().open, opensBefore + 1);  // the confirmed frame's key differs
-        QCOMPARE(int{Setup::at(again, 2)->settings().orientation.quarterTurns}, 1);
-        QCOMPARE(Setup::at(again, 2)->settings().filmType, FilmType::blackAndWhite);
-        QVERIFY(!Setup::at(again, 2)->thumbnail().isNull());
+        QCOMPARE(int{ThumbnailSetup::at(again, 2)->settings().orientation.quarterTurns}, 1);
+        QCOMPARE(ThumbnailSetup::at(again, 2)->settings().filmType, FilmType::blackAndWhite);
+        QVERIFY(!ThumbnailSetup::at(again, 2)->thumbnail().isNull());
     }
 
     void showingAnotherRollCancelsTheRun() {
-        Setup setup;
+        ThumbnailSetup setup;
         setup.store.setProcessorCount(4);
         const std::shared_ptr<Roll> a = setup.roll(u"a"_s, 12);
         const std::shared_ptr<Roll> b = setup.roll(u"b"_s, 4);
@@ -296,7 +296,7 @@ class ThumbnailsTest : public QObject {
     }
 
     void aPartialRunLeavesTheVoteToTheWholeRollRun() {
-        Setup setup;
+        ThumbnailSetup setup;
         setup.store.setProcessorCount(4);
         const std::shared_ptr<Roll> roll = setup.roll(u"partial"_s, 6);
         Latch& renders = setup.fixture.engine.renderLatch();
@@ -317,19 +317,19 @@ class ThumbnailsTest : public QObject {
     }
 
     void anUnchangedFailureMarkerIsNotRenderedAgain() {
-        Setup setup;
+        ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"broken"_s, 3);
-        const QString broken = Setup::at(roll, 2)->file();
+        const QString broken = ThumbnailSetup::at(roll, 2)->file();
         setup.fixture.engine.failOpen(broken, u"the file is damaged"_s);
         setup.showAndWait(roll);
-        QCOMPARE(Setup::at(roll, 2)->unreadable(), std::optional(u"The file is damaged."_s));
-        QVERIFY(Setup::at(roll, 2)->thumbnail().isNull());
+        QCOMPARE(ThumbnailSetup::at(roll, 2)->unreadable(), std::optional(u"The file is damaged."_s));
+        QVERIFY(ThumbnailSetup::at(roll, 2)->thumbnail().isNull());
         QCOMPARE(setup.opens(broken), 1);
 
-        const std::shared_ptr<Roll> again = Setup::framesOf(roll->folder(), 3);
+        const std::shared_ptr<Roll> again = ThumbnailSetup::framesOf(roll->folder(), 3);
         setup.showAndWait(again);
         QCOMPARE(setup.opens(broken), 1);
-        QCOMPARE(Setup::at(again, 2)->unreadable(), std::optional(u"The file is damaged."_s));
+        QCOMPARE(ThumbnailSetup::at(again, 2)->unreadable(), std::optional(u"The file is damaged."_s));
 
         QVERIFY(touch(broken));
         setup.showAndWait(again);
@@ -337,10 +337,10 @@ class ThumbnailsTest : public QObject {
     }
 
     void theCurrentFramesThumbnailFollowsItsRenders() {
-        Setup setup;
+        ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"follow"_s, 1);
         setup.store.setRoll(roll);
-        const std::shared_ptr<Frame> frame = Setup::at(roll, 1);
+        const std::shared_ptr<Frame> frame = ThumbnailSetup::at(roll, 1);
         QSignalSpy changed(frame.get(), &Frame::thumbnailChanged);
         const QString id = ThumbnailCache::pathID(frame->file());
         const QString key =
@@ -372,7 +372,7 @@ class ThumbnailsTest : public QObject {
     }
 
     void aSearchHitIsLookedUpOnce() {
-        Setup setup;
+        ThumbnailSetup setup;
         const QString folder = setup.fixture.makeRoll(u"hits"_s, {u"cached.tif"_s, u"broken.tif"_s, u"new.tif"_s});
         const auto hitFor = [&](const QString& inFolder, const QString& name) {
             CorvelCore::FoundImage found{};
@@ -417,17 +417,17 @@ class ThumbnailsTest : public QObject {
     }
 
     void aRenderNeverReplacesAStoredAnalysis() {
-        Setup setup;
+        ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"analysis"_s, 2);
         CorvelCore::Analysis stored = FakeImageEngine::defaultAnalysis();
         stored.autoExposure = 0.7f;
-        Setup::at(roll, 1)->setAnalysis(stored);
+        ThumbnailSetup::at(roll, 1)->setAnalysis(stored);
         setup.showAndWait(roll);
-        QCOMPARE(Setup::at(roll, 1)->analysis()->autoExposure, 0.7f);
-        QVERIFY(Setup::at(roll, 2)->analysis());
+        QCOMPARE(ThumbnailSetup::at(roll, 1)->analysis()->autoExposure, 0.7f);
+        QVERIFY(ThumbnailSetup::at(roll, 2)->analysis());
         CorvelCore::ConversionSettings measured = CorvelCore::defaultSettings();
         measured.filmType = FakeImageEngine::defaultGuess().filmType;
-        QCOMPARE(Setup::at(roll, 2)->analysisFor(), std::optional(CorvelCore::analysisKey(measured)));
+        QCOMPARE(ThumbnailSetup::at(roll, 2)->analysisFor(), std::optional(CorvelCore::analysisKey(measured)));
     }
 };
 

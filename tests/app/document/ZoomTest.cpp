@@ -8,11 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Shown {
+struct ZoomShown {
     StoreFixture fixture;
     RollStore& store = fixture.store();
 
-    explicit Shown(std::uint32_t width = 600) {
+    explicit ZoomShown(std::uint32_t width = 600) {
         FakeImageEngine::ScanSpec spec;
         spec.width = width;
         fixture.engine.setDefaultScan(spec);
@@ -30,7 +30,7 @@ class ZoomTest : public QObject {
 
   private slots:
     void zoomingInFromFit() {
-        Shown shown(6000);
+        ZoomShown shown(6000);
         const ZoomAnchor anchor{2, QPointF(0.5, 0.5), QPointF(10, 10)};
         shown.store.zoomFromFit(anchor, QRectF(), 1200);
         QVERIFY(shown.store.zoom());
@@ -54,7 +54,7 @@ class ZoomTest : public QObject {
     }
 
     void betweenFactorsNothingIsRendered() {
-        Shown shown;
+        ZoomShown shown;
         shown.store.setZoom(1.0);
         shown.fixture.jobs.waitForIdle();
         QVERIFY(shown.store.zoomTile());
@@ -75,7 +75,7 @@ class ZoomTest : public QObject {
     }
 
     void aViewInsideTheTileRendersNothing() {
-        Shown shown;
+        ZoomShown shown;
         shown.store.setZoom(1.0);
         shown.fixture.jobs.waitForIdle();
         const QRectF tile = shown.store.zoomTile()->rect;
@@ -94,7 +94,7 @@ class ZoomTest : public QObject {
     }
 
     void aViewChangeWhileFittedOnlyStoresIt() {
-        Shown shown;
+        ZoomShown shown;
         const int renders = shown.renders();
         shown.store.zoomViewChanged(QRectF(0, 0, 0.5, 0.5), 0.7);
         QCOMPARE(shown.store.zoomVisible(), QRectF(0, 0, 0.5, 0.5));

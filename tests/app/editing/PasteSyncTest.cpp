@@ -11,7 +11,7 @@ using CorvelCore::ConversionSettings;
 
 namespace {
 
-void change(EditingSetup& setup, int at, const std::function<void(ConversionSettings&)>& edit) {
+void changeSettingsAt(EditingSetup& setup, int at, const std::function<void(ConversionSettings&)>& edit) {
     ConversionSettings settings = setup.frame(at)->settings();
     edit(settings);
     setup.frame(at)->setSettings(settings);
@@ -21,7 +21,7 @@ void change(EditingSetup& setup, int at, const std::function<void(ConversionSett
 // point of its own, different for every index.
 void giveOwnParts(EditingSetup& setup, int at) {
     const float f = static_cast<float>(at + 1) / 100.0f;
-    change(setup, at, [f](ConversionSettings& settings) {
+    changeSettingsAt(setup, at, [f](ConversionSettings& settings) {
         settings.base = CorvelCore::BaseSetting{CorvelCore::BaseSetting::Rect{f, f, 0.1f, 0.1f}};
         settings.autoCrop = false;
         settings.crop = CorvelCore::CropRect{f, f, 0.9f, 0.9f};
@@ -46,7 +46,7 @@ void selectFrames(EditingSetup& setup, std::initializer_list<int> indexes) {
 
 // The look every source frame gets: tone, colour and sharpening changed.
 void giveLook(EditingSetup& setup, int at) {
-    change(setup, at, [](ConversionSettings& settings) {
+    changeSettingsAt(setup, at, [](ConversionSettings& settings) {
         settings.exposure = 1.25f;
         settings.contrast = 20.0f;
         settings.saturation = 15.0f;
@@ -177,7 +177,7 @@ class PasteSyncTest : public QObject {
     void pastingOnlyTheToneGroup() {
         EditingSetup setup(2);
         giveLook(setup, 0);
-        change(setup, 0, [](ConversionSettings& settings) { settings.vignette.amount = -30.0f; });
+        changeSettingsAt(setup, 0, [](ConversionSettings& settings) { settings.vignette.amount = -30.0f; });
         setup.store.copySettings();
         const ConversionSettings before = setup.frame(1)->settings();
         selectFrames(setup, {1});

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <class Widget>
-Widget* part(const QWidget& sheet, const QString& name) {
+Widget* sheetPart(const QWidget& sheet, const QString& name) {
     Widget* found = sheet.findChild<Widget*>(name);
     if (found == nullptr)
         qFatal("no part %s", qPrintable(name));
@@ -39,7 +39,7 @@ Widget* part(const QWidget& sheet, const QString& name) {
 }
 
 QString text(const QWidget& sheet, const QString& name) {
-    return part<QLabel>(sheet, name)->text();
+    return sheetPart<QLabel>(sheet, name)->text();
 }
 
 QStringList items(const QComboBox* box) {
@@ -106,27 +106,27 @@ class ExportSheetTest : public QObject {
         selectFirst(3);
         const auto s = sheet();
         QCOMPARE(s->width(), 700);
-        QCOMPARE(part<QWidget>(*s, u"form"_s)->width(), 400);
-        QCOMPARE(part<QWidget>(*s, u"summary"_s)->width(), 230);
+        QCOMPARE(sheetPart<QWidget>(*s, u"form"_s)->width(), 400);
+        QCOMPARE(sheetPart<QWidget>(*s, u"summary"_s)->width(), 230);
         QCOMPARE(s->frames(), ExportFrames::selected);
-        QCOMPARE(items(part<QComboBox>(*s, u"frames"_s)),
+        QCOMPARE(items(sheetPart<QComboBox>(*s, u"frames"_s)),
                  (QStringList{u"This frame"_s, u"Selected (3)"_s, u"Whole roll (5)"_s}));
-        QCOMPARE(part<QComboBox>(*s, u"frames"_s)->currentText(), u"Selected (3)"_s);
-        QCOMPARE(part<QPushButton>(*s, u"export"_s)->text(), u"Export 3 Frames"_s);
-        QVERIFY(part<QPushButton>(*s, u"export"_s)->isEnabled());
+        QCOMPARE(sheetPart<QComboBox>(*s, u"frames"_s)->currentText(), u"Selected (3)"_s);
+        QCOMPARE(sheetPart<QPushButton>(*s, u"export"_s)->text(), u"Export 3 Frames"_s);
+        QVERIFY(sheetPart<QPushButton>(*s, u"export"_s)->isEnabled());
         QCOMPARE(text(*s, u"countTitle"_s), u"3 frames"_s);
         QCOMPARE(text(*s, u"countValue"_s), u"Summer Roll"_s);
         QCOMPARE(text(*s, u"formatTitle"_s), u"JPEG"_s);
         QCOMPARE(text(*s, u"formatValue"_s), u"sRGB"_s);
         QCOMPARE(text(*s, u"sizeTitle"_s), u"Original size"_s);
-        QCOMPARE(part<QComboBox>(*s, u"preset"_s)->currentText(), u"Full Size (JPEG)"_s);
-        QVERIFY(part<QCheckBox>(*s, u"openFolder"_s)->isChecked());
-        QVERIFY(!part<QLabel>(*s, u"progress"_s)->isVisibleTo(s.get()));
+        QCOMPARE(sheetPart<QComboBox>(*s, u"preset"_s)->currentText(), u"Full Size (JPEG)"_s);
+        QVERIFY(sheetPart<QCheckBox>(*s, u"openFolder"_s)->isChecked());
+        QVERIFY(!sheetPart<QLabel>(*s, u"progress"_s)->isVisibleTo(s.get()));
 
         // The current frame alone.
-        part<QComboBox>(*s, u"frames"_s)->setCurrentIndex(0);
+        sheetPart<QComboBox>(*s, u"frames"_s)->setCurrentIndex(0);
         QCOMPARE(s->frames(), ExportFrames::current);
-        QCOMPARE(part<QPushButton>(*s, u"export"_s)->text(), u"Export 1 Frame"_s);
+        QCOMPARE(sheetPart<QPushButton>(*s, u"export"_s)->text(), u"Export 1 Frame"_s);
         QCOMPARE(text(*s, u"countTitle"_s), u"1 frame"_s);
     }
 
@@ -154,7 +154,7 @@ class ExportSheetTest : public QObject {
         defaults_->setValue(u"exportLastFrames"_s, last);
         const auto s = sheet();
         QCOMPARE(s->frames(), ExportFrames(opens));
-        QCOMPARE(items(part<QComboBox>(*s, u"frames"_s)), offered);
+        QCOMPARE(items(sheetPart<QComboBox>(*s, u"frames"_s)), offered);
     }
 
     void aLabelFilterOffersTheFilteredFrames() {
@@ -165,31 +165,31 @@ class ExportSheetTest : public QObject {
         store().setLabelFilter(ColorLabel::red);
         defaults_->setValue(u"exportLastFrames"_s, u"filtered"_s);
         const auto s = sheet();
-        QCOMPARE(items(part<QComboBox>(*s, u"frames"_s)),
+        QCOMPARE(items(sheetPart<QComboBox>(*s, u"frames"_s)),
                  (QStringList{u"This frame"_s, u"Shown by filter (2)"_s, u"Whole roll (4)"_s}));
         QCOMPARE(s->frames(), ExportFrames::filtered);
-        QCOMPARE(part<QPushButton>(*s, u"export"_s)->text(), u"Export 2 Frames"_s);
+        QCOMPARE(sheetPart<QPushButton>(*s, u"export"_s)->text(), u"Export 2 Frames"_s);
 
         // The filter going away while the sheet is open takes the choice away.
         store().setLabelFilter(std::nullopt);
-        QCOMPARE(items(part<QComboBox>(*s, u"frames"_s)), (QStringList{u"This frame"_s, u"Whole roll (4)"_s}));
+        QCOMPARE(items(sheetPart<QComboBox>(*s, u"frames"_s)), (QStringList{u"This frame"_s, u"Whole roll (4)"_s}));
         store().setMinRating(1);
-        QCOMPARE(part<QComboBox>(*s, u"frames"_s)->itemText(1), u"Shown by filter (0)"_s);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"frames"_s)->itemText(1), u"Shown by filter (0)"_s);
     }
 
     void theRollsOwnFolderIsWarnedAbout() {
         const QString roll = openRoll(2);
         const auto s = sheet();
-        const QWidget* warning = part<QWidget>(*s, u"warning"_s);
+        const QWidget* warning = sheetPart<QWidget>(*s, u"warning"_s);
         QCOMPARE(s->folder(), std::optional(roll + u"/Exports"_s));
         QCOMPARE(text(*s, u"destination"_s), u"Exports"_s);
-        QCOMPARE(part<QLabel>(*s, u"saveToValue"_s)->toolTip(), roll + u"/Exports"_s);
+        QCOMPARE(sheetPart<QLabel>(*s, u"saveToValue"_s)->toolTip(), roll + u"/Exports"_s);
         QVERIFY(!warning->isVisibleTo(s.get()));
 
         fixture_->dialogs.then(ScriptedDialogs::Answer::path(roll + u'/'));
         s->choose();
         QVERIFY(warning->isVisibleTo(s.get()));
-        QCOMPARE(part<QLabel>(*s, u"warningText"_s)->text(),
+        QCOMPARE(sheetPart<QLabel>(*s, u"warningText"_s)->text(),
                  u"Exports saved in the roll's own folder show up as extra frames next time. The Exports folder "
                  u"inside it avoids that."_s);
         QCOMPARE(fixture_->dialogs.askedOf<FolderPanel>().back().directory, roll + u"/Exports"_s);
@@ -211,7 +211,7 @@ class ExportSheetTest : public QObject {
         const auto s = sheet();
         QCOMPARE(s->folder(), std::optional(QDir(Preferences::libraryFolder()).filePath(u"Exports/100TEST"_s)));
         QCOMPARE(text(*s, u"destination"_s), u"100TEST"_s);
-        QVERIFY(!part<QWidget>(*s, u"warning"_s)->isVisibleTo(s.get()));
+        QVERIFY(!sheetPart<QWidget>(*s, u"warning"_s)->isVisibleTo(s.get()));
     }
 
     void withoutARoll() {
@@ -222,13 +222,13 @@ class ExportSheetTest : public QObject {
         QCOMPARE(text(*s, u"countValue"_s), QString());
         QCOMPARE(text(*s, u"sizeValue"_s), QString());
         QCOMPARE(text(*s, u"exampleValue"_s), QString());
-        QCOMPARE(items(part<QComboBox>(*s, u"frames"_s)), (QStringList{u"This frame"_s, u"Whole roll (0)"_s}));
-        QCOMPARE(part<QPushButton>(*s, u"export"_s)->text(), u"Export 0 Frames"_s);
-        QVERIFY(!part<QPushButton>(*s, u"export"_s)->isEnabled());
+        QCOMPARE(items(sheetPart<QComboBox>(*s, u"frames"_s)), (QStringList{u"This frame"_s, u"Whole roll (0)"_s}));
+        QCOMPARE(sheetPart<QPushButton>(*s, u"export"_s)->text(), u"Export 0 Frames"_s);
+        QVERIFY(!sheetPart<QPushButton>(*s, u"export"_s)->isEnabled());
         fixture_->dialogs.then(ScriptedDialogs::Answer::path(fixture_->path(u"out"_s)));
         s->choose();
         QCOMPARE(text(*s, u"destination"_s), u"out"_s);
-        QVERIFY(!part<QPushButton>(*s, u"export"_s)->isEnabled());
+        QVERIFY(!sheetPart<QPushButton>(*s, u"export"_s)->isEnabled());
     }
 
     void aFormatChangeMakesThePresetCustom() {
@@ -236,8 +236,8 @@ class ExportSheetTest : public QObject {
         const auto s = sheet();
         QCOMPARE(s->exampleName(), u"IMG_1-positive.jpg"_s);
         QCOMPARE(text(*s, u"exampleValue"_s), u"IMG_1-positive.jpg"_s);
-        part<QComboBox>(*s, u"format"_s)->setCurrentIndex(0);
-        QCOMPARE(part<QComboBox>(*s, u"preset"_s)->currentText(), u"Custom"_s);
+        sheetPart<QComboBox>(*s, u"format"_s)->setCurrentIndex(0);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"preset"_s)->currentText(), u"Custom"_s);
         QCOMPARE(text(*s, u"presetDescription"_s), u"Your own combination."_s);
         QCOMPARE(text(*s, u"exampleValue"_s), u"IMG_1-positive.tif"_s);
         QCOMPARE(text(*s, u"formatTitle"_s), u"TIFF (16-bit)"_s);
@@ -245,15 +245,15 @@ class ExportSheetTest : public QObject {
         QCOMPARE(defaults_->value(u"exportSheetSpace"_s).toString(), u"srgb"_s);
 
         // A preset brings its own choices back into the controls.
-        part<QComboBox>(*s, u"preset"_s)->setCurrentIndex(2);
-        QCOMPARE(part<QComboBox>(*s, u"space"_s)->currentText(), u"ProPhoto RGB"_s);
-        QCOMPARE(part<QComboBox>(*s, u"format"_s)->currentText(), u"TIFF (16-bit)"_s);
+        sheetPart<QComboBox>(*s, u"preset"_s)->setCurrentIndex(2);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"space"_s)->currentText(), u"ProPhoto RGB"_s);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"format"_s)->currentText(), u"TIFF (16-bit)"_s);
         QCOMPARE(text(*s, u"formatValue"_s), u"ProPhoto RGB"_s);
-        part<QComboBox>(*s, u"space"_s)->setCurrentIndex(1);
-        QCOMPARE(part<QComboBox>(*s, u"preset"_s)->currentText(), u"Custom"_s);
+        sheetPart<QComboBox>(*s, u"space"_s)->setCurrentIndex(1);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"preset"_s)->currentText(), u"Custom"_s);
         QCOMPARE(defaults_->value(u"exportSheetSpace"_s).toString(), u"displayP3"_s);
-        part<QComboBox>(*s, u"preset"_s)->setCurrentIndex(3);
-        QCOMPARE(part<QComboBox>(*s, u"size"_s)->currentText(), u"Long edge 2048 px"_s);
+        sheetPart<QComboBox>(*s, u"preset"_s)->setCurrentIndex(3);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"size"_s)->currentText(), u"Long edge 2048 px"_s);
         QCOMPARE(text(*s, u"sizeTitle"_s), u"Long edge 2048 px"_s);
     }
 
@@ -264,10 +264,10 @@ class ExportSheetTest : public QObject {
         store().frame()->setSettings(positive);
         const auto s = sheet();
         QCOMPARE(s->exampleName(), u"IMG_1.jpg"_s);
-        part<QComboBox>(*s, u"naming"_s)->setCurrentIndex(2);
+        sheetPart<QComboBox>(*s, u"naming"_s)->setCurrentIndex(2);
         QCOMPARE(defaults_->value(u"exportNaming"_s).toString(), u"Roll Name + Frame #"_s);
         QCOMPARE(text(*s, u"exampleValue"_s), u"Summer Roll_01.jpg"_s);
-        QCOMPARE(part<QComboBox>(*s, u"preset"_s)->currentText(), u"Full Size (JPEG)"_s);
+        QCOMPARE(sheetPart<QComboBox>(*s, u"preset"_s)->currentText(), u"Full Size (JPEG)"_s);
     }
 
     void estimates_data() {
@@ -311,8 +311,8 @@ class ExportSheetTest : public QObject {
         defaults_->setValue(u"exportSize"_s, 2048);
         const auto s = sheet();
         s->open();
-        part<QCheckBox>(*s, u"openFolder"_s)->setChecked(true);
-        QTest::mouseClick(part<QPushButton>(*s, u"export"_s), Qt::LeftButton);
+        sheetPart<QCheckBox>(*s, u"openFolder"_s)->setChecked(true);
+        QTest::mouseClick(sheetPart<QPushButton>(*s, u"export"_s), Qt::LeftButton);
         QVERIFY(!s->isVisible());
         QCOMPARE(s->result(), int(QDialog::Accepted));
         QCOMPARE(store().exporting(), (std::optional<Progress>(Progress{0, 5})));
@@ -322,10 +322,10 @@ class ExportSheetTest : public QObject {
         fixture_->engine.exportLatch().allow(2);
         QTRY_COMPARE_WITH_TIMEOUT(store().exporting(), (std::optional<Progress>(Progress{2, 5})), 60000);
         const auto again = sheet();
-        QLabel* progress = part<QLabel>(*again, u"progress"_s);
+        QLabel* progress = sheetPart<QLabel>(*again, u"progress"_s);
         QVERIFY(progress->isVisibleTo(again.get()));
         QCOMPARE(progress->text(), u"Exporting 2/5. Export again when it has finished."_s);
-        QVERIFY(!part<QPushButton>(*again, u"export"_s)->isEnabled());
+        QVERIFY(!sheetPart<QPushButton>(*again, u"export"_s)->isEnabled());
         again->open();
         QTest::keyClick(again.get(), Qt::Key_Return);
         QVERIFY(again->isVisible());
@@ -343,14 +343,14 @@ class ExportSheetTest : public QObject {
         QCOMPARE(progress->text(), u"Exporting 5/5. Export again when it has finished."_s);
         fixture_->clock.advance(1500);
         QVERIFY(!progress->isVisibleTo(again.get()));
-        QVERIFY(part<QPushButton>(*again, u"export"_s)->isEnabled());
+        QVERIFY(sheetPart<QPushButton>(*again, u"export"_s)->isEnabled());
     }
 
     void returnExportsOnlyWhileEnabledAndEscapeCloses() {
         openRoll(2);
         {
             const auto s = sheet();
-            part<QCheckBox>(*s, u"openFolder"_s)->setChecked(false);
+            sheetPart<QCheckBox>(*s, u"openFolder"_s)->setChecked(false);
             s->open();
             QTest::keyClick(s.get(), Qt::Key_Return);
             QVERIFY(!s->isVisible());
@@ -406,7 +406,7 @@ class ExportSheetTest : public QObject {
         QVERIFY(shown != nullptr);
         QVERIFY(shown->isVisible());
         QVERIFY(shown->isModal());
-        QTest::mouseClick(part<QPushButton>(*shown, u"cancel"_s), Qt::LeftButton);
+        QTest::mouseClick(sheetPart<QPushButton>(*shown, u"cancel"_s), Qt::LeftButton);
         QVERIFY(!store().showExport());
 
         // Asked again at once, before the closed one is gone: a new sheet.

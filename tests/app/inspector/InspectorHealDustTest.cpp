@@ -18,7 +18,7 @@ namespace {
 
 const QString firstNote = u"Marks specks that look like dust on the film. You choose which to heal."_s;
 
-void click(QAbstractButton* button) {
+void clickDustButton(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
@@ -41,7 +41,7 @@ class InspectorHealDustTest : public QObject {
         QVERIFY(!setup.store.info());
         likely = setup.likely();
         QVERIFY(!likely->findButton()->isEnabled());
-        click(likely->findButton());
+        clickDustButton(likely->findButton());
         QVERIFY(!setup.store.findingDust());
         setup.editing.fixture.engine.openLatch().release();
         setup.settle(0);
@@ -67,7 +67,7 @@ class InspectorHealDustTest : public QObject {
 
         // Nothing found.
         setup.editing.fixture.engine.setDust(setup.editing.frame(0)->file(), {});
-        click(likely->findButton());
+        clickDustButton(likely->findButton());
         setup.settle(0);
         QVERIFY(!likely->searchLayout()->isHidden());
         QCOMPARE(likely->status()->text(),
@@ -87,7 +87,7 @@ class InspectorHealDustTest : public QObject {
         QFETCH(QString, header);
         QFETCH(QString, heal);
         HealSetup setup(specks(found));
-        click(setup.likely()->findButton());
+        clickDustButton(setup.likely()->findButton());
         setup.settle(0);
         LikelyDust* likely = setup.likely();
         QVERIFY(likely->searchLayout()->isHidden());
@@ -146,7 +146,7 @@ class InspectorHealDustTest : public QObject {
         // Find Again replaces the marks, found at the new sensitivity.
         emit sensitivity->slider()->valueEdited(63);
         setup.editing.fixture.engine.setDust(setup.editing.frame(0)->file(), specks(2));
-        click(likely->findAgainButton());
+        clickDustButton(likely->findAgainButton());
         setup.settle(0);
         QCOMPARE(setup.store.dustCandidates().size(), 2u);
         QCOMPARE(setup.store.dustMarkedAt(), std::optional<float>(63));
@@ -160,7 +160,7 @@ class InspectorHealDustTest : public QObject {
         setup.find();
         const std::vector<CorvelCore::DustCandidate> marks = setup.store.dustCandidates();
         setup.store.dismissCandidate(marks[1]);
-        click(setup.likely()->healAllButton());
+        clickDustButton(setup.likely()->healAllButton());
         QVERIFY(setup.store.dustCandidates().empty());
         QCOMPARE(setup.settings().spots.size(), 4u);
         QCOMPARE(setup.undo.undoActionName(), u"Heal Dust"_s);
@@ -187,7 +187,7 @@ class InspectorHealDustTest : public QObject {
         const int steps = setup.undo.undoCount();
         LikelyDust* likely = setup.likely();
         QCOMPARE(likely->clearButton()->toolTip(), u"Removes the marks; nothing is healed."_s);
-        click(likely->clearButton());
+        clickDustButton(likely->clearButton());
         QVERIFY(setup.store.dustCandidates().empty());
         QCOMPARE(setup.undo.undoCount(), steps);
         QVERIFY(!likely->searchLayout()->isHidden());
@@ -199,7 +199,7 @@ class InspectorHealDustTest : public QObject {
     void aSearchForALeftFrame() {
         HealSetup setup(specks(4));
         setup.editing.fixture.engine.setDust(setup.editing.frame(1)->file(), specks(4));
-        click(setup.likely()->findButton());
+        clickDustButton(setup.likely()->findButton());
         QVERIFY(setup.store.findingDust());
         setup.store.select(1);
         setup.settle(0);

@@ -27,14 +27,13 @@
 #include "app/inspector/TagsEditor.h"
 #include "app/services/AppDefaults.h"
 #include "app/shell/ElidedLabel.h"
+#include "InspectorSetup.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::AnalysisWarning;
 using CorvelCore::BaseSetting;
 using CorvelCore::FilmType;
 using CorvelCore::MetadataField;
-
-Q_DECLARE_METATYPE(CorvelCore::FilmType)
 
 namespace {
 

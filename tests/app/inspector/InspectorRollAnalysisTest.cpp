@@ -31,7 +31,7 @@ const QString negativesOnlyNote =
     "to analyze. If a frame is a negative, set its Film Type first."_s;
 const QString negativesOnlyHelp = u"Only negatives are analyzed. Slides and positives are used as they were scanned."_s;
 
-bool shown(const QWidget* widget) {
+bool analysisShown(const QWidget* widget) {
     return widget && !widget->isHidden() && widget->isVisible();
 }
 
@@ -77,7 +77,7 @@ QColor probe(QWidget* widget, const QRectF& rect) {
 }
 
 // Lets the layouts of rows built while shown take their places.
-void settle() {
+void settleAnalysis() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
 }
@@ -101,13 +101,13 @@ class InspectorRollAnalysisTest : public QObject {
         StoreFixture fixture;
         RollAnalysisSection section(fixture.store(), true);
         section.show();
-        QVERIFY(!shown(section.checkMark()));
+        QVERIFY(!analysisShown(section.checkMark()));
         QVERIFY(!section.analyzeButton()->isEnabled());
         QCOMPARE(section.analyzeButton()->toolTip(), negativesOnlyHelp);
         QCOMPARE(section.statusNote()->text(), measuresNote);
-        QVERIFY(!shown(section.colorLockRow()));
-        QVERIFY(!shown(section.contrastLockRow()));
-        QVERIFY(shown(section.applyButton()));
+        QVERIFY(!analysisShown(section.colorLockRow()));
+        QVERIFY(!analysisShown(section.contrastLockRow()));
+        QVERIFY(analysisShown(section.applyButton()));
     }
 
     void slidesOnly() {
@@ -159,19 +159,19 @@ class InspectorRollAnalysisTest : public QObject {
         setup.openAll();
         RollAnalysisSection* section = rollSection(setup);
         setup.editing.fixture.engine.openLatch().hold();
-        settle();
+        settleAnalysis();
         QTest::mouseClick(section->analyzeButton(), Qt::LeftButton);
         QVERIFY(section->progressBar());
         QCOMPARE(section->progressCaption()->text(), u"Analyzing frame 0 of 12…"_s);
         QCOMPARE(section->progressBar()->maximum(), 12);
         QCOMPARE(section->progressBar()->value(), 0);
         QVERIFY(!section->analyzeButton()->isEnabled());
-        QVERIFY(!shown(section->checkMark()));
+        QVERIFY(!analysisShown(section->checkMark()));
         setup.editing.fixture.engine.openLatch().release();
         setup.editing.fixture.jobs.waitForIdle();
 
         QCOMPARE(setup.store.rollAnalysis().kind, RollAnalysisState::Kind::done);
-        QVERIFY(shown(section->checkMark()));
+        QVERIFY(analysisShown(section->checkMark()));
         QCOMPARE(section->checkMark()->toolTip(), u"Roll analyzed. Analyze again after adding or rescanning frames."_s);
         QVERIFY(section->analyzeButton()->isEnabled());
         QCOMPARE(section->analyzeButton()->toolTip(),
@@ -212,14 +212,14 @@ class InspectorRollAnalysisTest : public QObject {
         InspectorSetup setup(3);
         setup.openAll();
         RollAnalysisSection* section = rollSection(setup);
-        QVERIFY(!shown(section->colorLockRow()));
-        QVERIFY(!shown(section->contrastLockRow()));
+        QVERIFY(!analysisShown(section->colorLockRow()));
+        QVERIFY(!analysisShown(section->contrastLockRow()));
 
         setup.store.roll()->setRollSlopes(CorvelCore::Rgb{1.1F, 1.0F, 0.9F});
-        QVERIFY(shown(section->colorLockRow()));
+        QVERIFY(analysisShown(section->colorLockRow()));
         QVERIFY(section->colorLock()->isEnabled());
         QVERIFY(!section->colorLock()->isChecked());
-        QVERIFY(!shown(section->contrastLockRow()));
+        QVERIFY(!analysisShown(section->contrastLockRow()));
 
         setup.store.roll()->setRollSlopes(std::nullopt);
         for (int at = 0; at < 3; ++at) {
@@ -228,12 +228,12 @@ class InspectorRollAnalysisTest : public QObject {
             setup.editing.frame(at)->setSettings(settings);
         }
         QVERIFY(setup.store.rollColorLocked());
-        QVERIFY(shown(section->colorLockRow()));
+        QVERIFY(analysisShown(section->colorLockRow()));
         QVERIFY(section->colorLock()->isChecked());
         QVERIFY(section->colorLock()->isEnabled());
 
         setup.store.roll()->setRollRange(2.0F);
-        QVERIFY(shown(section->contrastLockRow()));
+        QVERIFY(analysisShown(section->contrastLockRow()));
         QVERIFY(section->contrastLock()->isEnabled());
         QVERIFY(!section->contrastLock()->isChecked());
         QVERIFY(section->contrastLock()->toolTip().endsWith(u"its own contrast. Ctrl+Z undoes it."_s));
@@ -255,7 +255,7 @@ class InspectorRollAnalysisTest : public QObject {
         setup.editing.fixture.jobs.waitForIdle();
         QVERIFY(!setup.store.rollColorLocked());
         QVERIFY(!section->colorLock()->isChecked());
-        QVERIFY(!shown(section->colorLockRow()));
+        QVERIFY(!analysisShown(section->colorLockRow()));
         QCOMPARE(setup.undo.undoActionName(), u"Roll Color Balance"_s);
     }
 
@@ -284,7 +284,7 @@ class InspectorRollAnalysisTest : public QObject {
         setup.openAll();
         RollAnalysisSection* section = rollSection(setup);
         QCOMPARE(section->leftOutNote()->text(), note);
-        QVERIFY(shown(section->leftOutNote()));
+        QVERIFY(analysisShown(section->leftOutNote()));
         QCOMPARE(RollAnalysisSection::leftOutText({}), QString());
     }
 
@@ -294,7 +294,7 @@ class InspectorRollAnalysisTest : public QObject {
         setup.openAll();
         RollAnalysisSection* section = rollSection(setup);
         QSignalSpy asked(&setup.store, &RollStore::confirmSyncRollChanged);
-        settle();
+        settleAnalysis();
         QTest::mouseClick(section->applyButton(), Qt::LeftButton);
         QTest::mouseClick(section->applyButton(), Qt::LeftButton);
         QCOMPARE(asked.count(), 1);
@@ -442,7 +442,7 @@ class InspectorRollAnalysisTest : public QObject {
         QCOMPARE(texts(section->status(), u"reportTitle"_s), QStringList{u"Nothing to analyze"_s});
         QVERIFY(texts(section->status(), u"reportCount"_s).isEmpty());
         QVERIFY(!section->status()->findChild<RollExposureStrip*>());
-        QVERIFY(!shown(section->checkMark()));
+        QVERIFY(!analysisShown(section->checkMark()));
         const QStringList lines = texts(section->status(), u"reportText"_s);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith(u"No negatives to measure"_s));
@@ -469,7 +469,7 @@ class InspectorRollAnalysisTest : public QObject {
         QVERIFY(button);
         QCOMPARE(button->text(), u"Use Its Own Contrast"_s);
 
-        settle();
+        settleAnalysis();
         QTest::mouseClick(button, Qt::LeftButton);
         setup.editing.fixture.jobs.waitForIdle();
         QVERIFY(!setup.editing.frame(1)->settings().rollRange);
@@ -489,7 +489,7 @@ class InspectorRollAnalysisTest : public QObject {
         InspectorSetup setup(3);
         setup.openAll();
         setup.store.roll()->setReport(reportOf(3));
-        settle();
+        settleAnalysis();
         auto strip = [&] { return rollSection(setup)->status()->findChild<RollExposureStrip*>(u"exposureStrip"_s); };
         QVERIFY(strip());
         QCOMPARE(strip()->current(), std::optional(setup.frame()->number()));
@@ -497,7 +497,7 @@ class InspectorRollAnalysisTest : public QObject {
         const int slot = bars->width() / 3;
         QTest::mouseClick(bars, Qt::LeftButton, {}, QPoint(slot * 2 + slot / 2, 5));
         setup.editing.fixture.jobs.waitForIdle();
-        settle();
+        settleAnalysis();
         QCOMPARE(setup.store.selected(), 2);
 
         bars = strip()->barArea();
@@ -505,7 +505,7 @@ class InspectorRollAnalysisTest : public QObject {
         setup.editing.fixture.jobs.waitForIdle();
         QVERIFY(setup.store.selection().contains(setup.editing.frame(0)->file()));
         QVERIFY(setup.store.selection().contains(setup.editing.frame(2)->file()));
-        settle();
+        settleAnalysis();
         bars = strip()->barArea();
         QTest::mouseClick(bars, Qt::LeftButton, Qt::ControlModifier, QPoint(slot / 2, 3));
         setup.editing.fixture.jobs.waitForIdle();

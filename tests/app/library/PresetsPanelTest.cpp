@@ -30,13 +30,13 @@ using Answer = ScriptedDialogs::Answer;
 
 namespace {
 
-void clearCatalogPresets() {
+void clearPanelCatalogPresets() {
     const CorvelCore::Catalog* catalog = Library::catalog();
     for (const Preset& preset : catalog->presets())
         catalog->removePreset(preset.id);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool writePanelFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
@@ -92,7 +92,7 @@ class PresetsPanelTest : public QObject {
         QVERIFY(Library::catalog() != nullptr);
         Theme::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     }
-    void init() { clearCatalogPresets(); }
+    void init() { clearPanelCatalogPresets(); }
 
     void plusTypingANameAndReturnAddsARow() {
         PanelSetup setup(2, false);
@@ -170,9 +170,9 @@ class PresetsPanelTest : public QObject {
         PanelSetup setup(1, false);
         QTemporaryDir dir;
         const Preset preset = CorvelCore::makePreset("good", "Good", CorvelCore::defaultSettings(), {PresetGroup::tone});
-        QVERIFY(writeFile(dir.filePath(u"good.orvpreset"_s), QByteArray::fromStdString(preset.json)));
-        QVERIFY(writeFile(dir.filePath(u"one.orvpreset"_s), "not a preset"));
-        QVERIFY(writeFile(dir.filePath(u"two.json"_s), "{}"));
+        QVERIFY(writePanelFile(dir.filePath(u"good.orvpreset"_s), QByteArray::fromStdString(preset.json)));
+        QVERIFY(writePanelFile(dir.filePath(u"one.orvpreset"_s), "not a preset"));
+        QVERIFY(writePanelFile(dir.filePath(u"two.json"_s), "{}"));
         QSignalSpy opened(&setup.panel, &PanelSection::expandRequested);
         setup.dialogs.then(Answer::files({dir.filePath(u"one.orvpreset"_s), dir.filePath(u"good.orvpreset"_s),
                                           dir.filePath(u"two.json"_s)}));
@@ -194,7 +194,7 @@ class PresetsPanelTest : public QObject {
     void oneBadFileIsNamedInQuotes() {
         PanelSetup setup(1);
         QTemporaryDir dir;
-        QVERIFY(writeFile(dir.filePath(u"x"_s), "nothing"));
+        QVERIFY(writePanelFile(dir.filePath(u"x"_s), "nothing"));
         setup.dialogs.then(Answer::files({dir.filePath(u"x"_s)}));
         setup.panel.importPresets();
         const auto alerts = setup.dialogs.askedOf<AlertText>();

@@ -31,14 +31,14 @@ void change(EditingSetup& setup, int at, const std::function<void(ConversionSett
     setup.frame(at)->setSettings(settings);
 }
 
-void selectFrames(EditingSetup& setup, std::initializer_list<int> indexes) {
+void selectPresetFrames(EditingSetup& setup, std::initializer_list<int> indexes) {
     TextSet files;
     for (int at : indexes)
         files.insert(setup.frame(at)->file());
     setup.store.setSelection(files);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool writePresetFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
@@ -56,7 +56,7 @@ int removeWithoutCatalog(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString blocker = dir.filePath(u"not-a-folder"_s);
-    writeFile(blocker, "x");
+    writePresetFile(blocker, "x");
     qputenv("CORVEL_DEV", "1");
     qputenv("CORVEL_CATALOG_DIR", QFile::encodeName(blocker + u"/catalog"_s));
     StoreFixture fixture;
@@ -140,7 +140,7 @@ class PresetsTest : public QObject {
         setup.store.savePreset(u"Bright"_s, {PresetGroup::tone});
         const Preset preset = setup.store.presets().front();
         setup.select(1);
-        selectFrames(setup, {1, 2, 3});
+        selectPresetFrames(setup, {1, 2, 3});
         QCOMPARE(setup.store.presetTargets().size(), 3u);
         std::vector<ConversionSettings> before;
         for (int at = 1; at <= 3; ++at)
@@ -163,7 +163,7 @@ class PresetsTest : public QObject {
         QCOMPARE(setup.frame(0)->settings().exposure, 1.25f);
 
         // One frame selected: only the current frame.
-        selectFrames(setup, {2});
+        selectPresetFrames(setup, {2});
         setup.select(2);
         setup.store.applyPreset(preset);
         QCOMPARE(setup.frame(2)->settings().exposure, 1.25f);
@@ -243,7 +243,7 @@ class PresetsTest : public QObject {
         QTemporaryDir dir;
         const Preset blank = CorvelCore::makePreset("", "No Id", CorvelCore::defaultSettings(), {PresetGroup::tone});
         const QString file = dir.filePath(u"noid.json"_s);
-        QVERIFY(writeFile(file, QByteArray::fromStdString(blank.json)));
+        QVERIFY(writePresetFile(file, QByteArray::fromStdString(blank.json)));
         QVERIFY(setup.store.importPreset(file));
         QCOMPARE(setup.store.presets().size(), 1u);
         QVERIFY(!setup.store.presets().front().id.empty());
@@ -254,7 +254,7 @@ class PresetsTest : public QObject {
         EditingSetup setup(1);
         QTemporaryDir dir;
         const QString text = dir.filePath(u"notes.orvpreset"_s);
-        QVERIFY(writeFile(text, "These are my notes, not a preset."));
+        QVERIFY(writePresetFile(text, "These are my notes, not a preset."));
         QVERIFY(!setup.store.importPreset(text));
         QVERIFY(!setup.store.importPreset(dir.filePath(u"missing.orvpreset"_s)));
         // Too large to be a preset: refused before it is read.
@@ -262,7 +262,7 @@ class PresetsTest : public QObject {
         QByteArray big = QByteArray::fromStdString(preset.json);
         big.append(QByteArray(5 * 1024 * 1024, ' '));
         const QString large = dir.filePath(u"big.orvpreset"_s);
-        QVERIFY(writeFile(large, big));
+        QVERIFY(writePresetFile(large, big));
         QVERIFY(!setup.store.importPreset(large));
         QVERIFY(setup.store.presets().empty());
     }

@@ -19,7 +19,7 @@ double hueDegrees(const QColor& colour) {
     return colour.hsvHueF() * 360;
 }
 
-bool near(double a, double b) {
+bool nearHsl(double a, double b) {
     return std::fabs(a - b) < 0.05;
 }
 
@@ -112,26 +112,26 @@ class AdjustHslTest : public QObject {
     void theTracks() {
         QList<QColor> track = HslPanel::gradient(HslPanel::hue, red);
         QCOMPARE(track.size(), 3);
-        QVERIFY(near(hueDegrees(track[0]), 330));
-        QVERIFY(near(hueDegrees(track[1]), 0));
-        QVERIFY(near(hueDegrees(track[2]), 30));
-        QVERIFY(near(track[1].hsvSaturationF(), 0.8) && near(track[1].valueF(), 0.9));
+        QVERIFY(nearHsl(hueDegrees(track[0]), 330));
+        QVERIFY(nearHsl(hueDegrees(track[1]), 0));
+        QVERIFY(nearHsl(hueDegrees(track[2]), 30));
+        QVERIFY(nearHsl(track[1].hsvSaturationF(), 0.8) && nearHsl(track[1].valueF(), 0.9));
         track = HslPanel::gradient(HslPanel::hue, orange);
-        QVERIFY(near(hueDegrees(track[0]), 0));
-        QVERIFY(near(hueDegrees(track[2]), 60));
+        QVERIFY(nearHsl(hueDegrees(track[0]), 0));
+        QVERIFY(nearHsl(hueDegrees(track[2]), 60));
         track = HslPanel::gradient(HslPanel::hue, magenta);
-        QVERIFY(near(hueDegrees(track[2]), 330));
+        QVERIFY(nearHsl(hueDegrees(track[2]), 330));
 
         track = HslPanel::gradient(HslPanel::saturation, blue);
         QCOMPARE(track.size(), 2);
-        QVERIFY(near(track[0].redF(), 0.55) && near(track[0].greenF(), 0.55) && near(track[0].blueF(), 0.55));
-        QVERIFY(near(hueDegrees(track[1]), 225) && near(track[1].hsvSaturationF(), 0.9));
+        QVERIFY(nearHsl(track[0].redF(), 0.55) && nearHsl(track[0].greenF(), 0.55) && nearHsl(track[0].blueF(), 0.55));
+        QVERIFY(nearHsl(hueDegrees(track[1]), 225) && nearHsl(track[1].hsvSaturationF(), 0.9));
 
         track = HslPanel::gradient(HslPanel::luminance, green);
         QCOMPARE(track.size(), 2);
-        QVERIFY(near(hueDegrees(track[0]), 120) && near(track[0].valueF(), 0.25) &&
-                near(track[0].hsvSaturationF(), 0.8));
-        QVERIFY(near(track[1].valueF(), 1) && near(track[1].hsvSaturationF(), 0.5));
+        QVERIFY(nearHsl(hueDegrees(track[0]), 120) && nearHsl(track[0].valueF(), 0.25) &&
+                nearHsl(track[0].hsvSaturationF(), 0.8));
+        QVERIFY(nearHsl(track[1].valueF(), 1) && nearHsl(track[1].hsvSaturationF(), 0.5));
     }
 
     void theTooltips_data() {

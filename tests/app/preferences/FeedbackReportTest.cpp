@@ -14,7 +14,7 @@ using Feedback::Form;
 
 namespace {
 
-const QVariantMap info{{u"CFBundleShortVersionString"_s, u"1.2"_s}, {u"CFBundleVersion"_s, u"345"_s}};
+const QVariantMap bundleInfo{{u"CFBundleShortVersionString"_s, u"1.2"_s}, {u"CFBundleVersion"_s, u"345"_s}};
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
@@ -31,10 +31,10 @@ class FeedbackReportTest : public QObject {
 
   private slots:
     void aNewReport() {
-        const QString versions = Feedback::versionsLine(info);
+        const QString versions = Feedback::versionsLine(bundleInfo);
         QVERIFY(versions.startsWith(u"Orvane 1.2 (345) · Linux "_s));
         const Form form;
-        QCOMPARE(Feedback::reportText(form, Feedback::diagnosticsLine(info, std::nullopt), std::nullopt),
+        QCOMPARE(Feedback::reportText(form, Feedback::diagnosticsLine(bundleInfo, std::nullopt), std::nullopt),
                  u"[Bug · General]\n\n\n\n"_s + versions);
 
         const QJsonObject json =
@@ -55,8 +55,8 @@ class FeedbackReportTest : public QObject {
         form.message = u"  two\nlines "_s;
         form.email = u"me@example.org"_s;
         form.crashReport = Feedback::CrashReport{u"Orvane-USER.crash"_s, u"boom"_s};
-        const QString diagnostics = Feedback::diagnosticsLine(info, u"Model (Vendor) · GPU"_s);
-        QCOMPARE(diagnostics, Feedback::versionsLine(info) + u" · Model (Vendor) · GPU"_s);
+        const QString diagnostics = Feedback::diagnosticsLine(bundleInfo, u"Model (Vendor) · GPU"_s);
+        QCOMPARE(diagnostics, Feedback::versionsLine(bundleInfo) + u" · Model (Vendor) · GPU"_s);
         const QString report =
             Feedback::reportText(form, diagnostics, Feedback::frameBlock(u"f1.tif"_s, u"{\"a\":1}"_s));
         QCOMPARE(report, u"[Request · Export]\n\n  two\nlines \n\nReply to: me@example.org\n\n"_s + diagnostics +

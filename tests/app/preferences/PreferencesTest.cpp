@@ -23,7 +23,7 @@ struct Suite {
     QSettings store{dir.filePath(u"suite.conf"_s), QSettings::IniFormat};
 };
 
-QString databaseHome() {
+QString preferencesDatabaseHome() {
     const passwd* entry = ::getpwuid(::getuid());
     return entry != nullptr ? QFile::decodeName(entry->pw_dir) : QDir::homePath();
 }
@@ -120,7 +120,7 @@ private slots:
         qputenv("HOME", QFile::encodeName(elsewhere.path()));
         const QString library = Preferences::defaultLibrary();
         qputenv("HOME", home);
-        QCOMPARE(library, QDir::cleanPath(databaseHome() + u"/Pictures/Orvane"_s));
+        QCOMPARE(library, QDir::cleanPath(preferencesDatabaseHome() + u"/Pictures/Orvane"_s));
 
         Suite suite;
         QCOMPARE(Preferences::libraryFolder(suite.store), library);

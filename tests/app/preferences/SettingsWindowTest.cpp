@@ -31,7 +31,7 @@ namespace {
 using Pane = SettingsWindow::Pane;
 
 template <class Widget>
-Widget* part(const QWidget& window, const QString& name) {
+Widget* windowPart(const QWidget& window, const QString& name) {
     Widget* found = window.findChild<Widget*>(name);
     if (found == nullptr)
         qFatal("no part %s", qPrintable(name));
@@ -83,11 +83,11 @@ struct Settings {
         QDir().mkpath(path);
         return path;
     }
-    SwitchToggle* toggle(const QString& name) { return part<SwitchToggle>(window(), name); }
-    QString path(const QString& name) { return part<ElidedLabel>(window(), name)->fullText(); }
+    SwitchToggle* toggle(const QString& name) { return windowPart<SwitchToggle>(window(), name); }
+    QString path(const QString& name) { return windowPart<ElidedLabel>(window(), name)->fullText(); }
     QVariant value(const QString& key) const { return defaults.value(key); }
     void clickPane(Pane pane) {
-        QListWidget* list = part<QListWidget>(window(), u"paneList"_s);
+        QListWidget* list = windowPart<QListWidget>(window(), u"paneList"_s);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(int(pane))).center());
     }
 };
@@ -128,10 +128,10 @@ private slots:
         QCOMPARE(window.pane(), pane);
         QCOMPARE(window.size(), QSize(SettingsWindow::contentWidth, height));
         QCOMPARE(window.minimumSize(), window.maximumSize());
-        QCOMPARE(part<QWidget>(window, u"sidebar"_s)->width(), 260);
-        QCOMPARE(part<QWidget>(window, u"paneColumn"_s)->width(), 500);
+        QCOMPARE(windowPart<QWidget>(window, u"sidebar"_s)->width(), 260);
+        QCOMPARE(windowPart<QWidget>(window, u"paneColumn"_s)->width(), 500);
         QCOMPARE(window.windowTitle(), title);
-        QCOMPARE(part<QLabel>(window, u"paneTitle"_s)->text(), title);
+        QCOMPARE(windowPart<QLabel>(window, u"paneTitle"_s)->text(), title);
         QCOMPARE(s.value(u"settings.pane"_s).toString(), SettingsWindow::paneKey(pane));
     }
 
@@ -178,7 +178,7 @@ private slots:
         const QString chosen = QDir::homePath() + u"/Tether"_s;
         QDir().mkpath(chosen);
         s.dialogs.then(ScriptedDialogs::Answer::path(chosen));
-        QTest::mouseClick(part<QAbstractButton>(s.window(), u"watchChange"_s), Qt::LeftButton);
+        QTest::mouseClick(windowPart<QAbstractButton>(s.window(), u"watchChange"_s), Qt::LeftButton);
         QCOMPARE(s.value(u"watchFolder"_s).toString(), chosen);
         QVERIFY(s.defaults.contains(u"bookmark.watchFolder"_s));
         QCOMPARE(s.path(u"watchPath"_s), u"~/Tether"_s);
@@ -218,7 +218,7 @@ private slots:
         s.window().chooseLibraryFolder();
         QCOMPARE(s.value(u"libraryFolder"_s).toString(), chosen);
         QVERIFY(s.defaults.contains(u"bookmark.libraryFolder"_s));
-        ElidedLabel* path = part<ElidedLabel>(s.window(), u"libraryPath"_s);
+        ElidedLabel* path = windowPart<ElidedLabel>(s.window(), u"libraryPath"_s);
         QCOMPARE(path->fullText(), u"~/A very long folder name that is cut in its middle because it does not fit/Another long folder/Rolls"_s);
         s.window().show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.window()));
@@ -228,7 +228,7 @@ private slots:
 
     void pickersAndSwitchesWriteTheirKeys() {
         Settings s;
-        QComboBox* workflow = part<QComboBox>(s.window(), u"workflow"_s);
+        QComboBox* workflow = windowPart<QComboBox>(s.window(), u"workflow"_s);
         QCOMPARE(workflow->currentText(), u"Camera Scans"_s);
         workflow->setCurrentIndex(workflow->findData(u"lab"_s));
         QCOMPARE(s.value(u"workflow"_s).toString(), u"lab"_s);
@@ -237,7 +237,7 @@ private slots:
             titles << workflow->itemText(i);
         QCOMPARE(titles, QStringList({u"Camera Scans"_s, u"Flatbed Scans"_s, u"Lab Positives"_s}));
 
-        QComboBox* space = part<QComboBox>(s.window(), u"exportSpace"_s);
+        QComboBox* space = windowPart<QComboBox>(s.window(), u"exportSpace"_s);
         QCOMPARE(space->currentData().toString(), u"srgb"_s);
         space->setCurrentIndex(space->findData(u"proPhoto"_s));
         QCOMPARE(s.value(u"exportSpace"_s).toString(), u"proPhoto"_s);
@@ -259,7 +259,7 @@ private slots:
     void theShortcutsPaneStartsWithAnEmptySearch() {
         Settings s;
         s.window().setPane(Pane::shortcuts);
-        ShortcutsList* list = part<ShortcutsList>(s.window(), u"shortcutsList"_s);
+        ShortcutsList* list = windowPart<ShortcutsList>(s.window(), u"shortcutsList"_s);
         list->setQuery(u"copy"_s);
         s.window().setPane(Pane::general);
         s.window().setPane(Pane::shortcuts);
@@ -273,7 +273,7 @@ private slots:
         SwitchToggle* beta = s.toggle(u"includeBeta"_s);
         QVERIFY(automatic->isEnabled() && beta->isEnabled());
         QVERIFY(automatic->isChecked());
-        QVERIFY(part<QLabel>(s.window(), u"testBuildCaption"_s)->isHidden());
+        QVERIFY(windowPart<QLabel>(s.window(), u"testBuildCaption"_s)->isHidden());
 
         // The automatic check: the layer keeps it, a new window shows it.
         automatic->click();
@@ -310,11 +310,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&s.window()));
         QVERIFY(!s.toggle(u"autoUpdates"_s)->isEnabled());
         QVERIFY(!s.toggle(u"includeBeta"_s)->isEnabled());
-        QLabel* caption = part<QLabel>(s.window(), u"testBuildCaption"_s);
+        QLabel* caption = windowPart<QLabel>(s.window(), u"testBuildCaption"_s);
         QVERIFY(caption->isVisible());
         QCOMPARE(caption->text(), u"This copy of Orvane is a test build that doesn't check for updates. Download the "
                                   u"newest version from the Orvane website."_s);
-        QVERIFY(part<QLabel>(s.window(), u"version"_s)->isVisible());
+        QVERIFY(windowPart<QLabel>(s.window(), u"version"_s)->isVisible());
     }
 
     void theVersion_data() {
@@ -330,7 +330,7 @@ private slots:
         QFETCH(QString, shown);
         Settings s;
         s.info = info;
-        QCOMPARE(part<QLabel>(s.window(), u"version"_s)->text(), shown);
+        QCOMPARE(windowPart<QLabel>(s.window(), u"version"_s)->text(), shown);
     }
 
     // Settings… of the main window opens this window, once.

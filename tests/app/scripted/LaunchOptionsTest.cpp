@@ -24,6 +24,7 @@
 #include "app/shell/LayoutStore.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
+#include "LaunchOptionsChange.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -78,7 +79,7 @@ LaunchOptions parsed(const QStringList& options) {
 
 QString here(const QString& relative) { return QDir::cleanPath(QDir::currentPath() + u'/' + relative); }
 
-using Expect = std::function<void(LaunchOptions&)>;
+using Expect = LaunchOptionsChange;
 
 // The launch task's steps, only to see whether the folder index is
 // refreshed; the waits end at once.
@@ -107,8 +108,6 @@ class IndexSteps final : public LaunchSteps {
 };
 
 }  // namespace
-
-Q_DECLARE_METATYPE(Expect)
 
 class LaunchOptionsTest : public QObject {
     Q_OBJECT

@@ -20,12 +20,11 @@
 #include "app/shell/LayoutStore.h"
 #include "support/ManualClock.h"
 #include "support/StoreFixture.h"
+#include "LaunchOptionsChange.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
-using Options = std::function<void(LaunchOptions&)>;
-
-Q_DECLARE_METATYPE(Options)
+using Options = LaunchOptionsChange;
 
 namespace {
 
@@ -55,7 +54,7 @@ class RecordingSteps final : public RunSteps {
 };
 
 // A host that writes down what it is asked and answers from its settings.
-class RecordingHost final : public RunHost {
+class RunOrderHost final : public RunHost {
   public:
     bool settingsOpens = true;
     bool picturesWritten = true;
@@ -410,7 +409,7 @@ class ScriptedRunOrderTest : public QObject {
         QFETCH(bool, refuses);
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        RecordingHost host;
+        RunOrderHost host;
         host.mainRefuses = refuses;
         ManualClock clock;
         RunContext run(clock);
@@ -458,7 +457,7 @@ class ScriptedRunOrderTest : public QObject {
         QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
         LayoutStore layout(defaults, {}, fixture.dialogs);
         FolderBrowser browser;
-        RecordingHost host;
+        RunOrderHost host;
         host.settingsOpens = opens;
         host.picturesWritten = written;
         LaunchOptions launch;

@@ -24,7 +24,7 @@ struct Suite {
     QSettings store{dir.filePath(u"suite.conf"_s), QSettings::IniFormat};
 };
 
-class ScriptedDialogs final : public Dialogs {
+class AccessDialogs final : public Dialogs {
 public:
     std::optional<QString> answer;
     std::vector<FolderPanel> folderPanels;
@@ -45,7 +45,7 @@ public:
     std::optional<QString> prompt(const TextPrompt&) override { return std::nullopt; }
 };
 
-class RecordingOpener final : public RollOpener {
+class AccessOpener final : public RollOpener {
 public:
     QStringList calls;
     void newRoll(const QString& folder) override { calls << u"new "_s + folder; }
@@ -228,8 +228,8 @@ private slots:
     void thePanelsOpenInTheLibraryFolder() {
         Suite suite;
         suite.store.setValue(u"libraryFolder"_s, u"/media/film/Library"_s);
-        ScriptedDialogs dialogs;
-        RecordingOpener opener;
+        AccessDialogs dialogs;
+        AccessOpener opener;
 
         RollPicker::newRoll(opener, dialogs, suite.store);
         RollPicker::open(opener, dialogs, suite.store);

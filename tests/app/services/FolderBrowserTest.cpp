@@ -48,7 +48,7 @@ struct Home {
     }
 };
 
-class ScriptedDialogs final : public Dialogs {
+class BrowserDialogs final : public Dialogs {
 public:
     std::optional<QString> answer;
     std::vector<FolderPanel> panels;
@@ -312,7 +312,7 @@ private slots:
     void addLocationAsksWithItsOwnWords() {
         Home home;
         FolderBrowser browser(*home.store, {}, home.pictures);
-        ScriptedDialogs dialogs;
+        BrowserDialogs dialogs;
         browser.addLocation(dialogs);
         QCOMPARE(browser.locations(), QStringList{home.pictures});
         QCOMPARE(dialogs.panels.size(), 1u);

@@ -16,19 +16,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray digest(const QString& path) {
+// The catalogue owner's helper, library_probe, in a process of its own.
+ProbeRun runLibraryProbe(const QStringList& arguments,
+                         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    return runProbeProgram(QStringLiteral(LIBRARY_PROBE), arguments, env);
+}
+
+QByteArray libraryDigest(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-QMap<QString, QByteArray> tree(const QString& folder) {
+QMap<QString, QByteArray> libraryTree(const QString& folder) {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), digest(path));
+        files.insert(QDir(folder).relativeFilePath(path), libraryDigest(path));
     }
     return files;
 }
@@ -40,7 +46,7 @@ QProcessEnvironment developerRun(const QString& catalogDir) {
     return env;
 }
 
-void put(const QString& path, const QByteArray& contents) {
+void putLibraryFile(const QString& path, const QByteArray& contents) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -63,7 +69,7 @@ class LibraryTest : public QObject {
   private slots:
     void firstLaunchMakesTheCatalogueAndABackup() {
         const QString folder = dir_.path() + u"/first"_s;
-        const ProbeRun first = runProbe({u"launch"_s}, developerRun(folder));
+        const ProbeRun first = runLibraryProbe({u"launch"_s}, developerRun(folder));
         QVERIFY2(first.ok, qPrintable(first.errors));
         QCOMPARE(first.values.value(u"open"_s), u"1"_s);
         QCOMPARE(first.values.value(u"file"_s), u"1"_s);
@@ -77,7 +83,7 @@ class LibraryTest : public QObject {
         QVERIFY(!first.values.contains(u"failed1"_s));
 
         // The next launch: the same computer, and no backup due yet.
-        const ProbeRun second = runProbe({u"launch"_s}, developerRun(folder));
+        const ProbeRun second = runLibraryProbe({u"launch"_s}, developerRun(folder));
         QVERIFY2(second.ok, qPrintable(second.errors));
         QCOMPARE(second.values.value(u"device"_s), first.values.value(u"device"_s));
         QCOMPARE(second.values.value(u"afterLaunch"_s), u"2"_s);
@@ -96,13 +102,13 @@ class LibraryTest : public QObject {
         QCOMPARE(sqlite3_exec(db, "UPDATE meta SET value = '999' WHERE key = 'schema'", nullptr, nullptr, nullptr),
                  SQLITE_OK);
         sqlite3_close(db);
-        const QByteArray before = digest(file);
+        const QByteArray before = libraryDigest(file);
 
-        const ProbeRun run = runProbe({u"newer"_s}, developerRun(folder));
+        const ProbeRun run = runLibraryProbe({u"newer"_s}, developerRun(folder));
         QVERIFY2(run.ok, qPrintable(run.errors));
         // SQLite may leave an empty log beside it; the catalogue keeps every
         // byte and no backup is made of it.
-        QCOMPARE(digest(file), before);
+        QCOMPARE(libraryDigest(file), before);
         QVERIFY(!QFileInfo::exists(folder + u"/Backups"_s));
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
         QCOMPARE(run.values.value(u"newer"_s), u"1"_s);
@@ -125,8 +131,8 @@ class LibraryTest : public QObject {
 
     void aFileWhereTheBackupsGoIsOneSentence() {
         const QString folder = dir_.path() + u"/blocked"_s;
-        put(folder + u"/Backups"_s, "not a folder");
-        const ProbeRun run = runProbe({u"blocked"_s}, developerRun(folder));
+        putLibraryFile(folder + u"/Backups"_s, "not a folder");
+        const ProbeRun run = runLibraryProbe({u"blocked"_s}, developerRun(folder));
         QVERIFY2(run.ok, qPrintable(run.errors));
         const QString sentence = run.values.value(u"failed1"_s);
         QVERIFY2(sentence.startsWith(u"Today's catalog backup couldn't be made: "_s), qPrintable(sentence));
@@ -141,7 +147,7 @@ class LibraryTest : public QObject {
     void aSaveOnAFullDiskIsKeptForLater() {
         const QString folder = dir_.path() + u"/full"_s;
         QVERIFY(QDir().mkpath(folder));
-        const ProbeRun run = runProbe({u"save-full"_s, folder});
+        const ProbeRun run = runLibraryProbe({u"save-full"_s, folder});
         QVERIFY2(run.ok, qPrintable(run.errors));
         SKIP_WHEN_UNAVAILABLE(run);
         QCOMPARE(run.values.value(u"full"_s), u"1"_s);
@@ -167,17 +173,17 @@ class LibraryTest : public QObject {
         QByteArray big(1 << 20, Qt::Uninitialized);
         for (qsizetype i = 0; i < big.size(); ++i)
             big[i] = static_cast<char>((i * 7919) % 251);
-        put(earlier + u"/Catalog/Corvel Pro.catalog-wal"_s, "log");
-        put(earlier + u"/Catalog/Corvel Pro.catalog"_s, big);
-        const auto before = tree(earlier);
+        putLibraryFile(earlier + u"/Catalog/Corvel Pro.catalog-wal"_s, "log");
+        putLibraryFile(earlier + u"/Catalog/Corvel Pro.catalog"_s, big);
+        const auto before = libraryTree(earlier);
         const QString folder = dir_.path() + u"/small"_s;
         QVERIFY(QDir().mkpath(folder));
-        const ProbeRun run = runProbe({u"copy-full"_s, earlier, folder});
+        const ProbeRun run = runLibraryProbe({u"copy-full"_s, earlier, folder});
         QVERIFY2(run.ok, qPrintable(run.errors));
         SKIP_WHEN_UNAVAILABLE(run);
         QVERIFY2(run.values.value(u"copied"_s).startsWith(u"failed: "_s), qPrintable(run.values.value(u"copied"_s)));
         QCOMPARE(run.values.value(u"left"_s), QString());
-        QCOMPARE(tree(earlier), before);
+        QCOMPARE(libraryTree(earlier), before);
     }
 
     // An earlier build's data in the real home folder (a tmpfs over it, in
@@ -193,14 +199,14 @@ class LibraryTest : public QObject {
             for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s})
                 QVERIFY(QFile::copy(source + suffix, earlier + u"/Catalog/Corvel Pro.catalog"_s + suffix));
         }
-        put(earlier + u"/Thumbnails/a.jpg"_s, "jpeg");
-        put(earlier + u"/Looks/Warm.orvlook"_s, "{}");
+        putLibraryFile(earlier + u"/Thumbnails/a.jpg"_s, "jpeg");
+        putLibraryFile(earlier + u"/Looks/Warm.orvlook"_s, "{}");
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(u"CORVEL_DEV"_s);
         env.insert(u"CORVEL_TIMING"_s, u"1"_s);
         env.insert(u"XDG_DATA_HOME"_s, dir_.path() + u"/adopted-data"_s);
-        const ProbeRun run = runProbe({u"adopt"_s, earlier}, env);
+        const ProbeRun run = runLibraryProbe({u"adopt"_s, earlier}, env);
         QVERIFY2(run.ok, qPrintable(run.errors));
         SKIP_WHEN_UNAVAILABLE(run);
         QCOMPARE(run.values.value(u"open"_s), u"1"_s);

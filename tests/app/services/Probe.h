@@ -15,13 +15,13 @@ struct ProbeRun {
     QString errors;
 };
 
-// Static: APP_PROBE names another helper for some test files, and the test
-// files of a folder are linked into one program.
-static inline ProbeRun runProbe(const QStringList& arguments,
-                                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+// Runs the helper program given. Static: the test files of a folder are
+// linked into one program.
+static inline ProbeRun runProbeProgram(const QString& program, const QStringList& arguments,
+                                       const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(APP_PROBE), arguments);
+    process.start(program, arguments);
     ProbeRun run;
     if (!process.waitForFinished(-1))
         return run;
@@ -35,3 +35,12 @@ static inline ProbeRun runProbe(const QStringList& arguments,
     }
     return run;
 }
+
+#ifdef APP_PROBE
+// Runs the helper APP_PROBE names (app_probe, or another helper for the test
+// files of some folders).
+static inline ProbeRun runProbe(const QStringList& arguments,
+                                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    return runProbeProgram(QStringLiteral(APP_PROBE), arguments, env);
+}
+#endif

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
-const QString diskFullAdvice =
+const QString troubleDiskFullAdvice =
     u"The disk is full. Free some space on it, or choose a folder on another disk, and try again."_s;
 const QString genericAdvice = u"Choose another folder, or make sure the disk has free space, and try again."_s;
 
@@ -112,9 +112,9 @@ private slots:
     void writeAdviceWithoutAFolderQuestion_data() {
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("advice");
-        QTest::newRow("full") << QStringList{u"x: No space left on device (os error 28)"_s} << diskFullAdvice;
+        QTest::newRow("full") << QStringList{u"x: No space left on device (os error 28)"_s} << troubleDiskFullAdvice;
         QTest::newRow("full anywhere in the list")
-            << QStringList{u"Io: Permission denied (os error 13)."_s, u"disk is full"_s} << diskFullAdvice;
+            << QStringList{u"Io: Permission denied (os error 13)."_s, u"disk is full"_s} << troubleDiskFullAdvice;
         QTest::newRow("empty list") << QStringList{} << genericAdvice;
         QTest::newRow("unknown texts") << QStringList{u"odd"_s, u"os error 130"_s} << genericAdvice;
     }
@@ -159,7 +159,7 @@ private slots:
         Trouble::alertWriteFailed(dialogs, u"The export failed"_s, u"No space left on device"_s, QDir::tempPath());
         QCOMPARE(dialogs.alerts.size(), std::size_t{1});
         QCOMPARE(dialogs.alerts[0].message, u"The export failed"_s);
-        QCOMPARE(dialogs.alerts[0].informative, u"No space left on device "_s + diskFullAdvice);
+        QCOMPARE(dialogs.alerts[0].informative, u"No space left on device "_s + troubleDiskFullAdvice);
     }
 
     void unreadableScans_data() {
@@ -221,10 +221,10 @@ private slots:
         for (const QString& text : {run.values.value(u"text"_s), engineIoText(error)}) {
             QVERIFY2(Trouble::diskFull(text), qPrintable(text));
             QCOMPARE(Trouble::plainWriteError(text), u"The disk is full."_s);
-            QCOMPARE(Trouble::writeAdvice({text}, dir.path()), diskFullAdvice);
+            QCOMPARE(Trouble::writeAdvice({text}, dir.path()), troubleDiskFullAdvice);
         }
         if (run.values.value(u"via"_s) == u"tmpfs")
-            QCOMPARE(run.values.value(u"advice"_s), diskFullAdvice);
+            QCOMPARE(run.values.value(u"advice"_s), troubleDiskFullAdvice);
     }
 
     void aReadOnlyFileSystem() {

@@ -30,7 +30,7 @@ const QStringList parts{u"sidebar"_s, u"libraryGrid"_s, u"captureView"_s, u"view
                         u"filmstrip"_s, u"inspector"_s, u"infoPanel"_s};
 
 // A window over the fixture's store, with a layout and defaults of its own.
-struct Window {
+struct MainTestWindow {
     StoreFixture& fixture;
     QTemporaryDir dir;
     QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
@@ -38,7 +38,7 @@ struct Window {
     bool catalogOpen = false;
     std::unique_ptr<MainWindow> window;
 
-    Window(StoreFixture& f, AppMode mode, bool captureOnCamera = false, bool show = true) : fixture(f) {
+    MainTestWindow(StoreFixture& f, AppMode mode, bool captureOnCamera = false, bool show = true) : fixture(f) {
         window = std::make_unique<MainWindow>(
             MainWindow::Parts{
                 .store = fixture.store(),
@@ -75,7 +75,7 @@ struct Window {
 };
 
 // An open roll of `count` frames with the first current.
-void openRoll(RollStore& store, int count) {
+void openMainRoll(RollStore& store, int count) {
     auto roll = std::make_shared<Roll>(u"/rolls/r1"_s);
     FrameList frames;
     for (int i = 0; i < count; ++i)
@@ -93,7 +93,7 @@ class MainTest : public QObject {
 private slots:
     void theWindowOpensAtItsSizeNoSmallerThanItsMinimum() {
         StoreFixture fixture;
-        Window w(fixture, AppMode::Edit);
+        MainTestWindow w(fixture, AppMode::Edit);
         QCOMPARE(w.window->size(), QSize(1440, 900));
         QCOMPARE(w.window->minimumSize(), QSize(1200, 760));
     }
@@ -125,8 +125,8 @@ private slots:
         StoreFixture fixture;
         RollStore& store = fixture.store();
         if (situation != 1)
-            openRoll(store, 3);
-        Window w(fixture, mode);
+            openMainRoll(store, 3);
+        MainTestWindow w(fixture, mode);
         w.setFlags(flags, flags, flags);
         if (situation == 2)
             store.setCollection(Collection{});
@@ -141,7 +141,7 @@ private slots:
         RollStore& store = fixture.store();
         store.setViewMode(ViewMode::before);
         store.setSplit(0.3);
-        Window w(fixture, AppMode::Edit);
+        MainTestWindow w(fixture, AppMode::Edit);
         // Opening in Edit keeps what the viewer has.
         QCOMPARE(store.viewMode(), ViewMode::before);
         QCOMPARE(store.split(), 0.3);
@@ -166,7 +166,7 @@ private slots:
 
     void everyModeChangeIsStoredAsTheLastMode() {
         StoreFixture fixture;
-        Window w(fixture, AppMode::Library);
+        MainTestWindow w(fixture, AppMode::Library);
         QVERIFY(!w.defaults.contains(u"lastMode"_s));
         QSignalSpy changes(w.window.get(), &MainWindow::modeChanged);
         for (AppMode mode : {AppMode::Capture, AppMode::Edit, AppMode::Print, AppMode::Library}) {
@@ -233,7 +233,7 @@ private slots:
         CaptureManager& capture = fixture.store().capture();
         if (connectAfterMs == 0)
             capture.setState({state, u"Nikon Z 6"_s, true});
-        Window w(fixture, AppMode::Edit, true);
+        MainTestWindow w(fixture, AppMode::Edit, true);
         if (connectAfterMs > 0) {
             fixture.clock.advance(connectAfterMs);
             QCOMPARE(w.window->mode(), AppMode::Edit);
@@ -249,7 +249,7 @@ private slots:
 
     void withoutTheFlagTheWindowNeverSwitches() {
         StoreFixture fixture;
-        Window w(fixture, AppMode::Edit, false);
+        MainTestWindow w(fixture, AppMode::Edit, false);
         fixture.store().capture().setState({Kind::connected, u"Nikon Z 6"_s, true});
         fixture.clock.advance(1000);
         QCOMPARE(w.window->mode(), AppMode::Edit);
@@ -258,7 +258,7 @@ private slots:
     void theBannerRevealsAndHides() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        Window w(fixture, AppMode::Edit);
+        MainTestWindow w(fixture, AppMode::Edit);
         auto* banner = w.part(u"banner"_s);
         auto* reveal = w.window->findChild<QPushButton*>(u"bannerReveal"_s);
         auto* hide = w.window->findChild<QToolButton*>(u"bannerHide"_s);
@@ -294,7 +294,7 @@ private slots:
     void aSecondNoticeReplacesTheFirstAndStaysItsFullTime() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        Window w(fixture, AppMode::Edit);
+        MainTestWindow w(fixture, AppMode::Edit);
         auto* notice = w.part(u"notice"_s);
         auto* text = w.window->findChild<QLabel*>(u"noticeText"_s);
         QVERIFY(!notice->isVisible());
@@ -319,7 +319,7 @@ private slots:
     void aSheetPlaceholderWritesItsFlagBackOnClose() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        Window w(fixture, AppMode::Edit);
+        MainTestWindow w(fixture, AppMode::Edit);
         QVERIFY(w.window->findChild<QDialog*>(u"shortcutsSheet"_s) == nullptr);
         store.setShowShortcuts(true);
         auto* sheet = w.window->findChild<QDialog*>(u"shortcutsSheet"_s);

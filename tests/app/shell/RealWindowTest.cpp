@@ -31,7 +31,7 @@ bool isBlack(QRgb pixel) {
     return (pixel & 0xffffff) == 0;
 }
 
-bool near(QColor a, QColor b, int tolerance = 10) {
+bool nearOnScreen(QColor a, QColor b, int tolerance = 10) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
@@ -129,7 +129,7 @@ Picture pictureIn(const QImage& screen, const QRect& area) {
     int left = area.right() + 1, top = area.bottom() + 1, right = area.left() - 1, bottom = area.top() - 1;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
-            if (!near(screen.pixel(x, y), ground, 3)) {
+            if (!nearOnScreen(screen.pixel(x, y), ground, 3)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);
@@ -141,7 +141,7 @@ Picture pictureIn(const QImage& screen, const QRect& area) {
     int differing = 0;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x)
-            if (!near(screen.pixel(x, y), ground, 3))
+            if (!nearOnScreen(screen.pixel(x, y), ground, 3))
                 ++differing;
     seen.covered = double(differing) / (double(seen.rect.width()) * seen.rect.height());
     return seen;
@@ -318,12 +318,12 @@ private slots:
         const QColor accent = Theme::accent();
         const int middle = seen.plateRow;
         for (int dx : {1, 2})
-            QVERIFY2(near(screen.pixel(seen.plates[0] - dx, middle), accent),
+            QVERIFY2(nearOnScreen(screen.pixel(seen.plates[0] - dx, middle), accent),
                      qPrintable(u"no accent border left of the first plate (%1)"_s.arg(
                          QColor(screen.pixel(seen.plates[0] - dx, middle)).name())));
-        QVERIFY(!near(screen.pixel(seen.plates[0] - 3, middle), accent));
+        QVERIFY(!nearOnScreen(screen.pixel(seen.plates[0] - 3, middle), accent));
         for (int k : {1, 2})
-            QVERIFY(!near(screen.pixel(seen.plates[k] - 1, middle), accent));
+            QVERIFY(!nearOnScreen(screen.pixel(seen.plates[k] - 1, middle), accent));
 
         // File-name order: each cell's caption is the number of its place.
         const int cellTop = seen.window.bottom() + 1 - stripHeight + (stripHeight - Thumb::size().height()) / 2;

@@ -22,14 +22,14 @@ namespace {
 
 // A window in Edit over the fixture's store, with a layout and defaults of
 // its own.
-struct Window {
+struct HandlesWindow {
     StoreFixture fixture;
     QTemporaryDir dir;
     QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
     LayoutStore layout{defaults, {}, fixture.dialogs};
     std::unique_ptr<MainWindow> window;
 
-    Window() {
+    HandlesWindow() {
         window = std::make_unique<MainWindow>(
             MainWindow::Parts{
                 .store = fixture.store(),
@@ -102,7 +102,7 @@ private slots:
     }
 
     void theWindowsHandlesResizeTheirPanels() {
-        Window w;
+        HandlesWindow w;
         ResizeHandle* sidebar = w.handle(u"sidebarHandle"_s);
         ResizeHandle* right = w.handle(u"inspectorHandle"_s);
         QVERIFY(sidebar && right);
@@ -138,7 +138,7 @@ private slots:
     }
 
     void aHiddenPanelTakesItsHandleAlong() {
-        Window w;
+        HandlesWindow w;
         ResizeHandle* sidebar = w.handle(u"sidebarHandle"_s);
         PanelLayout hidden = w.layout.current();
         hidden.showSidebar = false;
@@ -180,7 +180,7 @@ private slots:
     }
 
     void aPaneButtonFlipsOnlyItsOwnFlag() {
-        Window w;
+        HandlesWindow w;
         PanelLayout start = w.layout.current();
         start.sidebarWidth = 250;
         start.showFilmstrip = false;

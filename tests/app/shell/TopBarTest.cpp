@@ -83,7 +83,7 @@ struct Bar {
     }
 };
 
-bool near(const QColor& a, const QColor& b, int tolerance = 6) {
+bool nearTopBar(const QColor& a, const QColor& b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <=
            tolerance;
 }
@@ -216,7 +216,7 @@ private slots:
             QCOMPARE(buttons[i]->active(), i == lit);
             const QRect r(buttons[i]->mapTo(b.bar.get(), QPoint()), buttons[i]->size());
             const QColor top = picture.pixelColor(r.center().x(), r.top() + 3);
-            QVERIFY2(near(top, Theme::accent()) == (i == lit), qPrintable(top.name()));
+            QVERIFY2(nearTopBar(top, Theme::accent()) == (i == lit), qPrintable(top.name()));
         }
         QCOMPARE(b.bar->zoomControl()->isVisible(), mode == AppMode::Edit);
         QVERIFY(b.bar->feedbackButton()->isVisible());
@@ -225,7 +225,7 @@ private slots:
         // button always, the zoom control only in Edit.
         int raised = 0;
         for (int x = 720; x < 1440; ++x)
-            raised += near(picture.pixelColor(x, 23), Theme::raised(), 3) ? 1 : 0;
+            raised += nearTopBar(picture.pixelColor(x, 23), Theme::raised(), 3) ? 1 : 0;
         const int feedback = b.bar->feedbackButton()->width();
         if (mode == AppMode::Edit)
             QVERIFY2(raised > feedback + 60, qPrintable(QString::number(raised)));

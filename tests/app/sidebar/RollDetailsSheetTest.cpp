@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Setup = OrganisingSetup<>;
+using DetailsSetup = OrganisingSetup<>;
 
 // A roll as the catalogue lists it, not loaded, in no catalogue.
 std::shared_ptr<Roll> shell(const QString& folder) {
@@ -45,15 +45,15 @@ RollDetails someDetails() {
 }
 
 // The sidebar and a window for the sheets.
-struct SidebarSetup {
-    Setup setup;
+struct DetailsSheetSetup {
+    DetailsSetup setup;
     QTemporaryDir dir;
     QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
     LayoutStore layout{defaults, {}, setup.fixture.dialogs};
     QWidget window;
     SidebarView sidebar{setup.store, layout, defaults, SidebarView::Actions{}, &window};
 
-    SidebarSetup() {
+    DetailsSheetSetup() {
         RollDetailsSheet::follow(sidebar, setup.store, &window);
         window.resize(900, 700);
         window.show();
@@ -81,7 +81,7 @@ class RollDetailsSheetTest : public QObject {
     void aPlainRollShowsPlaceholders() {
         QFETCH(QString, folder);
         QFETCH(QString, stockPrompt);
-        Setup setup;
+        DetailsSetup setup;
         RollDetailsSheet sheet(setup.store, shell(u"/films/"_s + folder));
         QCOMPARE(sheet.titleField()->text(), QString());
         QCOMPARE(sheet.titleField()->placeholderText(), folder);
@@ -97,7 +97,7 @@ class RollDetailsSheetTest : public QObject {
     }
 
     void aDescribedRollFillsTheForm() {
-        Setup setup;
+        DetailsSetup setup;
         auto roll = shell(u"/films/25-028_Cayman_Portra400"_s);
         roll->setCustomTitle(u"Cayman"_s);
         roll->setCustomStock(u"Portra 800"_s);
@@ -121,7 +121,7 @@ class RollDetailsSheetTest : public QObject {
         QCOMPARE(RollDetailsSheet::pushPullText(0), u"Box speed"_s);
         QCOMPARE(RollDetailsSheet::pushPullText(2), u"Push +2"_s);
         QCOMPARE(RollDetailsSheet::pushPullText(-1), u"Pull -1"_s);
-        Setup setup;
+        DetailsSetup setup;
         RollDetailsSheet sheet(setup.store, shell(u"/films/a"_s));
         QSpinBox* stepper = sheet.pushPullStepper();
         for (int i = 0; i < 6; ++i)
@@ -139,7 +139,7 @@ class RollDetailsSheetTest : public QObject {
     }
 
     void homeDevelopmentRelabelsTheDeveloper() {
-        Setup setup;
+        DetailsSetup setup;
         RollDetailsSheet sheet(setup.store, shell(u"/films/a"_s));
         QTest::keyClicks(sheet.developerField(), u"The Lab Downtown"_s);
         sheet.developedPicker()->segments().at(1)->click();
@@ -155,7 +155,7 @@ class RollDetailsSheetTest : public QObject {
     }
 
     void notesGrowFromTwoToFourLines() {
-        Setup setup;
+        DetailsSetup setup;
         RollDetailsSheet sheet(setup.store, shell(u"/films/a"_s));
         QPlainTextEdit* notes = sheet.notesField();
         const auto heightFor = [&](const QString& text) {
@@ -175,7 +175,7 @@ class RollDetailsSheetTest : public QObject {
     }
 
     void returnSavesEverything() {
-        Setup setup;
+        DetailsSetup setup;
         auto roll = shell(u"/films/25-028_Cayman_Portra400"_s);
         roll->setCustomTitle(u"Old title"_s);
         RollDetailsSheet sheet(setup.store, roll);
@@ -207,7 +207,7 @@ class RollDetailsSheetTest : public QObject {
     }
     void escapeAndCancelChangeNothing() {
         QFETCH(bool, escape);
-        Setup setup;
+        DetailsSetup setup;
         auto roll = shell(u"/films/a"_s);
         roll->setDetails(someDetails());
         RollDetailsSheet sheet(setup.store, roll);
@@ -224,7 +224,7 @@ class RollDetailsSheetTest : public QObject {
     }
 
     void theSheetFollowsTheSidebarsRequest() {
-        SidebarSetup one;
+        DetailsSheetSetup one;
         auto first = shell(u"/films/first"_s);
         auto second = shell(u"/films/second"_s);
         QVERIFY(!one.shown());

@@ -28,14 +28,14 @@ using Answer = ScriptedDialogs::Answer;
 
 namespace {
 
-QStringList texts(const QMenu* menu) {
+QStringList dialogMenuTexts(const QMenu* menu) {
     QStringList found;
     for (const QAction* action : menu->actions())
         found << (action->isSeparator() ? QString() : action->text());
     return found;
 }
 
-QAction* actionIn(const QMenu* menu, const QString& text) {
+QAction* dialogMenuAction(const QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())
         if (action->text() == text)
             return action;
@@ -109,12 +109,12 @@ class SidebarDialogsTest : public QObject {
         QCOMPARE(row->toolTip(), u"Fills itself with every photo that matches its rule, now and later. Right-click "
                                  u"to edit or delete it."_s);
         std::unique_ptr<QMenu> menu(row->makeMenu(nullptr));
-        QCOMPARE(texts(menu.get()), (QStringList{u"Edit…"_s, u"Delete…"_s}));
-        actionIn(menu.get(), u"Edit…"_s)->trigger();
+        QCOMPARE(dialogMenuTexts(menu.get()), (QStringList{u"Edit…"_s, u"Delete…"_s}));
+        dialogMenuAction(menu.get(), u"Edit…"_s)->trigger();
         QVERIFY(sidebar.editingSmart());
         QCOMPARE(sidebar.editingSmart()->id(), QString::fromStdString(mine.id));
         QVERIFY(sidebar.editingSmart()->folder);
-        actionIn(menu.get(), u"Delete…"_s)->trigger();
+        dialogMenuAction(menu.get(), u"Delete…"_s)->trigger();
         QVERIFY(sidebar.deletingSmart());
         QCOMPARE(sidebar.deletingSmart()->id, mine.id);
     }
@@ -217,12 +217,12 @@ class SidebarDialogsTest : public QObject {
         QVERIFY(!section->row(QString::fromStdString(made->id))->isOpen());
 
         std::unique_ptr<QMenu> menu(section->row(QString::fromStdString(made->id))->makeMenu(nullptr));
-        QCOMPARE(texts(menu.get()), (QStringList{u"Rename…"_s, u"Delete…"_s}));
-        actionIn(menu.get(), u"Rename…"_s)->trigger();
+        QCOMPARE(dialogMenuTexts(menu.get()), (QStringList{u"Rename…"_s, u"Delete…"_s}));
+        dialogMenuAction(menu.get(), u"Rename…"_s)->trigger();
         QCOMPARE(sidebar.newName(), name);
         QVERIFY(sidebar.naming() && !sidebar.naming()->isNew());
         QCOMPARE(sidebar.naming()->id(), QString::fromStdString(made->id));
-        actionIn(menu.get(), u"Delete…"_s)->trigger();
+        dialogMenuAction(menu.get(), u"Delete…"_s)->trigger();
         QVERIFY(sidebar.deletingProject());
         QCOMPARE(sidebar.deletingProject()->id, made->id);
     }

@@ -20,14 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList texts(const QMenu* menu) {
+QStringList folderMenuTexts(const QMenu* menu) {
     QStringList found;
     for (const QAction* action : menu->actions())
         found << (action->isSeparator() ? QString() : action->text());
     return found;
 }
 
-QAction* actionIn(const QMenu* menu, const QString& text) {
+QAction* folderMenuAction(const QMenu* menu, const QString& text) {
     for (QAction* action : menu->actions())
         if (action->text() == text)
             return action;
@@ -140,14 +140,14 @@ class SidebarFoldersTest : public QObject {
                  u"right-click to add it now."_s);
         QCOMPARE(loose->symbol(), u"folder"_s);
         std::unique_ptr<QMenu> looseMenu(loose->makeMenu(nullptr));
-        QCOMPARE(texts(looseMenu.get()), (QStringList{u"Add as Roll"_s, u"Add All Rolls Inside…"_s,
+        QCOMPARE(folderMenuTexts(looseMenu.get()), (QStringList{u"Add as Roll"_s, u"Add All Rolls Inside…"_s,
                                                       u"Show in File Manager"_s, u"Refresh"_s}));
 
         FolderRow* empty = section.row(folders.path(u"Top/Empty"_s));
         QCOMPARE(empty->countText(), QString());
         QCOMPARE(empty->button()->toolTip(), QDir::toNativeSeparators(folders.path(u"Top/Empty"_s)));
         std::unique_ptr<QMenu> emptyMenu(empty->makeMenu(nullptr));
-        QVERIFY(!actionIn(emptyMenu.get(), u"Add as Roll"_s));
+        QVERIFY(!folderMenuAction(emptyMenu.get(), u"Add as Roll"_s));
 
         FolderRow* roll = section.row(known);
         QCOMPARE(roll->symbol(), u"film"_s);
@@ -155,18 +155,18 @@ class SidebarFoldersTest : public QObject {
         QVERIFY(roll->button()->toolTip().endsWith(u"\nA roll in your library."_s));
         QVERIFY(roll->button()->toolTip().startsWith(QDir::toNativeSeparators(known)));
         std::unique_ptr<QMenu> rollMenu(roll->makeMenu(nullptr));
-        QVERIFY(!actionIn(rollMenu.get(), u"Add as Roll"_s));
+        QVERIFY(!folderMenuAction(rollMenu.get(), u"Add as Roll"_s));
 
         // Only a location offers to leave the section, after a divider.
         FolderRow* location = section.row(top);
         std::unique_ptr<QMenu> locationMenu(location->makeMenu(nullptr));
-        QCOMPARE(texts(locationMenu.get()), (QStringList{u"Add All Rolls Inside…"_s, u"Show in File Manager"_s,
+        QCOMPARE(folderMenuTexts(locationMenu.get()), (QStringList{u"Add All Rolls Inside…"_s, u"Show in File Manager"_s,
                                                          u"Refresh"_s, QString(), u"Remove from Folders"_s}));
-        QVERIFY(!actionIn(looseMenu.get(), u"Remove from Folders"_s));
-        actionIn(locationMenu.get(), u"Show in File Manager"_s)->trigger();
+        QVERIFY(!folderMenuAction(looseMenu.get(), u"Remove from Folders"_s));
+        folderMenuAction(locationMenu.get(), u"Show in File Manager"_s)->trigger();
         QCOMPARE(folders.setup.fixture.opener.revealed.size(), 1u);
         QCOMPARE(folders.setup.fixture.opener.revealed.front(), QStringList{top});
-        actionIn(locationMenu.get(), u"Remove from Folders"_s)->trigger();
+        folderMenuAction(locationMenu.get(), u"Remove from Folders"_s)->trigger();
         QVERIFY(folders.browser.locations().isEmpty());
         SidebarSetup::settle();
         QVERIFY(section.rows().empty());
@@ -182,7 +182,7 @@ class SidebarFoldersTest : public QObject {
         QCOMPARE(section.rows().size(), 2u);
         touch(folders.tree.path(), {u"Top/Two/x.txt"_s});
         std::unique_ptr<QMenu> menu(section.row(top)->makeMenu(nullptr));
-        actionIn(menu.get(), u"Refresh"_s)->trigger();
+        folderMenuAction(menu.get(), u"Refresh"_s)->trigger();
         QVERIFY(section.spinnerBelow(top));
         QTRY_VERIFY(section.row(folders.path(u"Top/Two"_s)));
         QVERIFY(!section.spinnerBelow(top));
@@ -238,7 +238,7 @@ class SidebarFoldersTest : public QObject {
         QVERIFY(folders.addListed(top));
         SidebarSetup::settle();
         std::unique_ptr<QMenu> menu(section.row(roll)->makeMenu(nullptr));
-        actionIn(menu.get(), u"Add as Roll"_s)->trigger();
+        folderMenuAction(menu.get(), u"Add as Roll"_s)->trigger();
         SidebarSetup::settle();
         QCOMPARE(folders.setup.browses, 0);
         QCOMPARE(folders.setup.store.rolls().size(), 1u);
@@ -246,7 +246,7 @@ class SidebarFoldersTest : public QObject {
         QVERIFY(folders.setup.store.rolls().front()->catalogID());
         QCOMPARE(section.row(roll)->symbol(), u"film"_s);
         std::unique_ptr<QMenu> after(section.row(roll)->makeMenu(nullptr));
-        QVERIFY(!actionIn(after.get(), u"Add as Roll"_s));
+        QVERIFY(!folderMenuAction(after.get(), u"Add as Roll"_s));
     }
 
     void addAsRollOnAFolderGoneMeanwhileAddsNothing() {
@@ -265,7 +265,7 @@ class SidebarFoldersTest : public QObject {
         QVERIFY(row);
         QVERIFY(QDir(gone).removeRecursively());
         std::unique_ptr<QMenu> menu(row->makeMenu(nullptr));
-        actionIn(menu.get(), u"Add as Roll"_s)->trigger();
+        folderMenuAction(menu.get(), u"Add as Roll"_s)->trigger();
         SidebarSetup::settle();
         QCOMPARE(folders.setup.store.roll(), before);
         QVERIFY(before->isBrowsing());

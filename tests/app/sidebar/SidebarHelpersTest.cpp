@@ -30,7 +30,7 @@ std::shared_ptr<Frame> frameOn(const QString& file, std::uint32_t process) {
     return std::make_shared<Frame>(file, 1, settings, true);
 }
 
-RollDetails cameraDetails(const QString& camera) {
+RollDetails helperCameraDetails(const QString& camera) {
     RollDetails details;
     details.camera = camera;
     return details;
@@ -284,10 +284,10 @@ class SidebarHelpersTest : public QObject {
     void menuLists() {
         const auto a = rollAt(u"/x/a"_s, 2023);
         a->setCustomStock(u"b stock"_s);
-        a->setDetails(cameraDetails(u"Leica M6"_s));
+        a->setDetails(helperCameraDetails(u"Leica M6"_s));
         const auto b = rollAt(u"/x/b"_s, 2025);
         b->setCustomStock(u"Z stock"_s);
-        b->setDetails(cameraDetails(u"leica m6"_s));
+        b->setDetails(helperCameraDetails(u"leica m6"_s));
         const auto c = rollAt(u"/x/c"_s, 2023);
         c->setCustomStock(u"b stock"_s);
         const auto d = rollAt(u"/x/d"_s);

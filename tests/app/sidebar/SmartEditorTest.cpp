@@ -23,7 +23,7 @@ using CorvelCore::FilmType;
 namespace {
 
 // Counts with a number the test chooses and records every rule counted.
-class CountingStore final : public RollStore {
+class SmartCountingStore final : public RollStore {
   public:
     using RollStore::RollStore;
     // Filled on the GUI thread, where the reads are made.
@@ -44,7 +44,7 @@ class CountingStore final : public RollStore {
     }
 };
 
-using Setup = OrganisingSetup<CountingStore>;
+using SmartSetup = OrganisingSetup<SmartCountingStore>;
 
 const char* const refuseFolders =
     "CREATE TRIGGER refuse_folders BEFORE INSERT ON smart_folders BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;";
@@ -81,7 +81,7 @@ class SmartEditorTest : public QObject {
 
   private slots:
     void aNewFolderIsCreatedAnExistingOneSaved() {
-        Setup setup;
+        SmartSetup setup;
         SmartFolderEditor fresh(setup.store, std::nullopt);
         QCOMPARE(fresh.titleLabel()->text(), u"New Smart Folder"_s);
         QCOMPARE(fresh.saveButton()->text(), u"Create"_s);
@@ -122,7 +122,7 @@ class SmartEditorTest : public QObject {
     }
 
     void thePickersOfferTheirEntries() {
-        Setup setup;
+        SmartSetup setup;
         SmartFolderEditor editor(setup.store, std::nullopt);
         const auto entries = [](QComboBox* box) {
             QStringList texts;
@@ -143,7 +143,7 @@ class SmartEditorTest : public QObject {
     }
 
     void theFormDescribesItsRule() {
-        Setup setup;
+        SmartSetup setup;
         SmartFolderEditor editor(setup.store, std::nullopt);
         QCOMPARE(editor.rule(), (CorvelCore::SmartRule{{}, {}, 0, std::nullopt, std::nullopt, std::nullopt}));
         // Ticked in this order, stored in the fixed one.
@@ -189,7 +189,7 @@ class SmartEditorTest : public QObject {
     }
 
     void typingIsCountedOnceItRests() {
-        Setup setup;
+        SmartSetup setup;
         setup.store.answer->store(1);
         SmartFolderEditor editor(setup.store, std::nullopt);
         QCOMPARE(editor.countLabel()->text(), u" "_s);
@@ -233,7 +233,7 @@ class SmartEditorTest : public QObject {
     }
 
     void aClosedSheetCountsNoMore() {
-        Setup setup;
+        SmartSetup setup;
         SmartFolderEditor editor(setup.store, std::nullopt);
         editor.show();
         QTest::keyClick(&editor, Qt::Key_Escape);
@@ -271,7 +271,7 @@ class SmartEditorTest : public QObject {
     }
 
     void aNewFolderGetsAnUpperCaseUuid() {
-        Setup setup;
+        SmartSetup setup;
         auto* editor = new SmartFolderEditor(setup.store, std::nullopt);
         editor->setAttribute(Qt::WA_DeleteOnClose);
         editor->show();
@@ -293,7 +293,7 @@ class SmartEditorTest : public QObject {
     }
 
     void cancelLeavesTheCatalogueAndTheGridAlone() {
-        Setup setup;
+        SmartSetup setup;
         setup.store.showCollection(RollStore::libraryViews().front());
         const std::size_t before = Library::catalog()->smartFolders().size();
         SmartFolderEditor editor(setup.store, std::nullopt);
@@ -306,7 +306,7 @@ class SmartEditorTest : public QObject {
     }
 
     void aRefusedSaveKeepsTheSheetAndTheGrid() {
-        Setup setup;
+        SmartSetup setup;
         setup.store.showCollection(RollStore::libraryViews().front());
         const std::size_t before = Library::catalog()->smartFolders().size();
         SmartFolderEditor editor(setup.store, std::nullopt);

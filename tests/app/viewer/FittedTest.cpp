@@ -22,20 +22,20 @@ QImage filled(QSize size, QColor colour) {
     return image;
 }
 
-void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+void sendToFitted(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
 // A drag from `from` to each of `to`, the button held throughout.
 void drag(QWidget* widget, QPointF from, std::initializer_list<QPointF> to) {
-    send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendToFitted(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
     QPointF last = from;
     for (QPointF point : to) {
-        send(widget, QEvent::MouseMove, point, Qt::LeftButton);
+        sendToFitted(widget, QEvent::MouseMove, point, Qt::LeftButton);
         last = point;
     }
-    send(widget, QEvent::MouseButtonRelease, last, Qt::NoButton);
+    sendToFitted(widget, QEvent::MouseButtonRelease, last, Qt::NoButton);
 }
 
 }  // namespace
@@ -208,16 +208,16 @@ class FittedTest : public QObject {
         picture.resize(800, 400);  // the picture spans x 100 to 700
         picture.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picture));
-        send(&picture, QEvent::MouseMove, {50, 200}, Qt::NoButton);
+        sendToFitted(&picture, QEvent::MouseMove, {50, 200}, Qt::NoButton);
         QVERIFY(!picture.crosshair());
-        send(&picture, QEvent::MouseMove, {300, 200}, Qt::NoButton);
+        sendToFitted(&picture, QEvent::MouseMove, {300, 200}, Qt::NoButton);
         QVERIFY(picture.crosshair());
         QCOMPARE(picture.cursor().shape(), Qt::CrossCursor);
-        send(&picture, QEvent::MouseMove, {50, 200}, Qt::NoButton);
+        sendToFitted(&picture, QEvent::MouseMove, {50, 200}, Qt::NoButton);
         QVERIFY(!picture.crosshair());
         QCOMPARE(picture.cursor().shape(), Qt::ArrowCursor);
         // Hidden while hovering: the crosshair goes with the view.
-        send(&picture, QEvent::MouseMove, {300, 200}, Qt::NoButton);
+        sendToFitted(&picture, QEvent::MouseMove, {300, 200}, Qt::NoButton);
         QVERIFY(picture.crosshair());
         picture.hide();
         QVERIFY(!picture.crosshair());

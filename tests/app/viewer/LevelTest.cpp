@@ -19,15 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+void sendToLevel(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
-void drag(QWidget* widget, QPointF from, QPointF to) {
-    send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    send(widget, QEvent::MouseMove, to, Qt::LeftButton);
-    send(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+void dragOnLevel(QWidget* widget, QPointF from, QPointF to) {
+    sendToLevel(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendToLevel(widget, QEvent::MouseMove, to, Qt::LeftButton);
+    sendToLevel(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 void enter(QWidget* widget) {
@@ -75,7 +75,7 @@ class LevelTest : public QObject {
         LevelLine* layer = level.overlay->levelLine();
         QVERIFY(layer);
         QCOMPARE(layer->geometry(), level.overlay->rect());
-        drag(layer, {100, 100}, {101, 100.5});
+        dragOnLevel(layer, {100, 100}, {101, 100.5});
         QVERIFY(level.store.levelTool());
         QCOMPARE(level.straighten(), 0.0f);
         QVERIFY(!layer->line());
@@ -84,7 +84,7 @@ class LevelTest : public QObject {
     void a2PxDragStraightensOnceAlongTheLine() {
         Levelling level;
         QSignalSpy ended(&level.store, &RollStore::levelToolChanged);
-        drag(level.overlay->levelLine(), {100, 100}, {102, 100});
+        dragOnLevel(level.overlay->levelLine(), {100, 100}, {102, 100});
         // The store got the line: it ended the tool, and a line this short
         // turns nothing.
         QCOMPARE(ended.count(), 1);
@@ -97,16 +97,16 @@ class LevelTest : public QObject {
         Levelling level;
         LevelLine* layer = level.overlay->levelLine();
         // Over the crop box: the line, not a move of the box.
-        send(layer, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton);
-        send(layer, QEvent::MouseMove, {165, 151.5}, Qt::LeftButton);
-        send(layer, QEvent::MouseMove, {180, 153}, Qt::LeftButton);
+        sendToLevel(layer, QEvent::MouseButtonPress, {150, 150}, Qt::LeftButton);
+        sendToLevel(layer, QEvent::MouseMove, {165, 151.5}, Qt::LeftButton);
+        sendToLevel(layer, QEvent::MouseMove, {180, 153}, Qt::LeftButton);
         QVERIFY(layer->line());
         QCOMPARE(layer->line()->first, QPointF(150, 150));
         QCOMPARE(layer->line()->second, QPointF(180, 153));
         const CorvelCore::CropRect box = level.overlay->shownBox();
         QCOMPARE(box.x0, 0.2f);
         QCOMPARE(box.x1, 0.8f);
-        send(layer, QEvent::MouseButtonRelease, {180, 153}, Qt::NoButton);
+        sendToLevel(layer, QEvent::MouseButtonRelease, {180, 153}, Qt::NoButton);
         const double angle = std::atan2(3.0, 30.0) * 180 / std::numbers::pi;
         QCOMPARE(level.straighten(), static_cast<float>(-angle));
         QVERIFY(!level.store.levelTool());

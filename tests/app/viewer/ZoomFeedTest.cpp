@@ -12,16 +12,16 @@ using Kind = PointerFeed::Event::Kind;
 
 namespace {
 
-void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+void sendToFeed(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &event);
 }
 
 // A drag from `from` to `to` and release there.
-void drag(QWidget* widget, QPointF from, QPointF to) {
-    send(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    send(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    send(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+void dragOnFeed(QWidget* widget, QPointF from, QPointF to) {
+    sendToFeed(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendToFeed(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    sendToFeed(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ class ZoomFeedTest : public QObject {
         int told = 0;
         connect(&feed, &PointerFeed::countChanged, this, [&] { ++told; });
         const int before = feed.count();
-        drag(&view, QPointF(10, 10) * scale, QPointF(12, 15) * scale);
+        dragOnFeed(&view, QPointF(10, 10) * scale, QPointF(12, 15) * scale);
         const std::vector<Event> expected{{Kind::down, QPointF(10, 10)},
                                           {Kind::hover, QPointF(12, 15)},
                                           {Kind::drag, QPointF(12, 15)},
@@ -67,7 +67,7 @@ class ZoomFeedTest : public QObject {
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         feed.drain();
-        send(&view, QEvent::MouseMove, QPointF(30, 40), Qt::NoButton, Qt::NoButton);
+        sendToFeed(&view, QEvent::MouseMove, QPointF(30, 40), Qt::NoButton, Qt::NoButton);
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&view, &leave);
         const std::vector<Event> expected{{Kind::hover, QPointF(30, 40)}, {Kind::hover, std::nullopt}};

@@ -22,15 +22,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool near(double a, double b, double tolerance = 1e-9) { return std::abs(a - b) <= tolerance; }
+bool nearZoom(double a, double b, double tolerance = 1e-9) { return std::abs(a - b) <= tolerance; }
 
-bool near(QPointF a, QPointF b, double tolerance = 1e-9) {
-    return near(a.x(), b.x(), tolerance) && near(a.y(), b.y(), tolerance);
+bool nearZoom(QPointF a, QPointF b, double tolerance = 1e-9) {
+    return nearZoom(a.x(), b.x(), tolerance) && nearZoom(a.y(), b.y(), tolerance);
 }
 
-bool near(QRectF a, QRectF b, double tolerance = 1e-9) {
-    return near(a.topLeft(), b.topLeft(), tolerance) && near(a.x() + a.width(), b.x() + b.width(), tolerance) &&
-           near(a.y() + a.height(), b.y() + b.height(), tolerance);
+bool nearZoom(QRectF a, QRectF b, double tolerance = 1e-9) {
+    return nearZoom(a.topLeft(), b.topLeft(), tolerance) && nearZoom(a.x() + a.width(), b.x() + b.width(), tolerance) &&
+           nearZoom(a.y() + a.height(), b.y() + b.height(), tolerance);
 }
 
 // A scroll view of a clip size and document size, shown.
@@ -73,7 +73,7 @@ class CountingOverlay : public ZoomOverlay {
     std::vector<double> builtAt;
 };
 
-QImage filled(QSize size, QColor colour) {
+QImage filledZoom(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
@@ -104,8 +104,8 @@ class ZoomTest : public QObject {
         Shown shown(clip, document);
         QVERIFY(shown.ready);
         QCOMPARE(shown.view.viewport()->size(), clip);
-        QVERIFY(near(shown.view.fitMagnification(), fit));
-        QVERIFY(near(shown.view.maxZoom(), maxZoom));
+        QVERIFY(nearZoom(shown.view.fitMagnification(), fit));
+        QVERIFY(nearZoom(shown.view.maxZoom(), maxZoom));
     }
 
     void zoomStepsStopAtTheFitAndTheMaximum_data() {
@@ -135,7 +135,7 @@ class ZoomTest : public QObject {
         shown.view.setMagnification(from);
         shown.view.zoom(factor, QPointF(400, 300));
         QCOMPARE(fitAsked, fits ? 1 : 0);
-        QVERIFY(near(shown.view.magnification(), to, 1e-12));
+        QVERIFY(nearZoom(shown.view.magnification(), to, 1e-12));
         QCOMPARE(told.size(), fits ? 0u : 1u);
     }
 
@@ -150,12 +150,12 @@ class ZoomTest : public QObject {
         const QPointF pointer(300.5, 210.25);
         const QPointF before = shown.view.documentPoint(pointer);
         shown.view.set(2.5, pointer);
-        QVERIFY(near(shown.view.documentPoint(pointer), before, 0.01));
+        QVERIFY(nearZoom(shown.view.documentPoint(pointer), before, 0.01));
         QCOMPARE(shown.view.magnification(), 2.5);
         // The change is not announced as bounds: `onMagnify` reports it.
         QVERIFY(reports.empty());
         shown.view.set(0.37, pointer);
-        QVERIFY(near(shown.view.documentPoint(pointer), before, 0.01));
+        QVERIFY(nearZoom(shown.view.documentPoint(pointer), before, 0.01));
     }
 
     void aNarrowDocumentStaysCentred() {
@@ -168,9 +168,9 @@ class ZoomTest : public QObject {
         // the document.
         shown.view.setMagnification(2.5);
         shown.view.scrollTo(QPointF(-100, 5000));
-        QVERIFY(near(shown.view.origin(), QPointF(0, 300 - 636 / 2.5)));
+        QVERIFY(nearZoom(shown.view.origin(), QPointF(0, 300 - 636 / 2.5)));
         shown.view.pan(shown.view.origin(), QSizeF(-50, 100));
-        QVERIFY(near(shown.view.origin(), QPointF(20, 300 - 636 / 2.5 - 40)));
+        QVERIFY(nearZoom(shown.view.origin(), QPointF(20, 300 - 636 / 2.5 - 40)));
     }
 
     void withoutAWindowTheScaleIsTwo() {
@@ -193,11 +193,11 @@ class ZoomTest : public QObject {
         QCOMPARE(host.anchorsApplied, 1);
         QCOMPARE(host.magnifications, (std::vector<std::optional<double>>{0.8}));
         ZoomScrollView& scroll = *host.view.scroll();
-        QVERIFY(near(scroll.magnification(), 0.8));
+        QVERIFY(nearZoom(scroll.magnification(), 0.8));
         // The picture point a quarter of the way in lies at the clip's centre.
-        QVERIFY(near(scroll.documentPoint(QPointF(418, 318)), QPointF(1000, 750), 1e-6));
+        QVERIFY(nearZoom(scroll.documentPoint(QPointF(418, 318)), QPointF(1000, 750), 1e-6));
         QCOMPARE(host.visibles.size(), 1u);
-        QVERIFY(near(host.visibles.back().first,
+        QVERIFY(nearZoom(host.visibles.back().first,
                      QRectF(477.5 / 4000, 352.5 / 3000, 836 / 0.8 / 4000, 636 / 0.8 / 3000), 1e-9));
         QCOMPARE(host.visibles.back().second, 0.8);
 
@@ -208,7 +208,7 @@ class ZoomTest : public QObject {
         QCoreApplication::processEvents();
         QCOMPARE(host.magnifications.size(), 1u);
         QCOMPARE(host.visibles.size(), 1u);
-        QVERIFY(near(scroll.magnification(), 0.8));
+        QVERIFY(nearZoom(scroll.magnification(), 0.8));
     }
 
     void anAnchorWaitsForTheViewToHaveASize() {
@@ -226,7 +226,7 @@ class ZoomTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(applied, 1);
         // The document was sized before the window: at the assumed scale 2.
-        QVERIFY(near(view.scroll()->magnification(), 2 * view.scroll()->fitMagnification()));
+        QVERIFY(nearZoom(view.scroll()->magnification(), 2 * view.scroll()->fitMagnification()));
     }
 
     void aRequestedMagnificationIsAppliedOnTheNextTurnAroundTheCentre() {
@@ -239,7 +239,7 @@ class ZoomTest : public QObject {
         QCoreApplication::processEvents();
         ZoomScrollView& scroll = *host.view.scroll();
         QCOMPARE(scroll.magnification(), 1.0);
-        QVERIFY(near(scroll.clipBounds().center(), QPointF(2000, 1500)));
+        QVERIFY(nearZoom(scroll.clipBounds().center(), QPointF(2000, 1500)));
         QVERIFY(!host.visibles.empty());
         QVERIFY(host.magnifications.empty());
         // A new value keeps what is at the centre of the view.
@@ -250,7 +250,7 @@ class ZoomTest : public QObject {
         QCOMPARE(scroll.magnification(), 1.0);
         QCoreApplication::processEvents();
         QCOMPARE(scroll.magnification(), 2.0);
-        QVERIFY(near(scroll.clipBounds().center(), centre));
+        QVERIFY(nearZoom(scroll.clipBounds().center(), centre));
     }
 
     void eachPanRequestMovesTheViewOnce() {
@@ -264,23 +264,23 @@ class ZoomTest : public QObject {
         ZoomScrollView& scroll = *host.view.scroll();
         request.pan = PanRequest{QPointF(0.25, 0.75), 1};
         host.view.apply(request);
-        QVERIFY(near(scroll.clipBounds().center(), QPointF(1000, 2250)));
+        QVERIFY(nearZoom(scroll.clipBounds().center(), QPointF(1000, 2250)));
         scroll.scrollTo(QPointF(0, 0));
         host.view.apply(request);
         QCOMPARE(scroll.origin(), QPointF(0, 0));
         request.pan = PanRequest{QPointF(0.25, 0.75), 2};
         host.view.apply(request);
-        QVERIFY(near(scroll.clipBounds().center(), QPointF(1000, 2250)));
+        QVERIFY(nearZoom(scroll.clipBounds().center(), QPointF(1000, 2250)));
     }
 
     void theTileLiesOverThePartItCovers() {
         Host host(QSize(836, 636));
         QVERIFY(host.ready);
         ZoomableImageView::Request request;
-        request.base = filled({200, 150}, Qt::blue);
+        request.base = filledZoom({200, 150}, Qt::blue);
         request.size = QSizeF(2000, 1500);
         request.magnification = 1.0;
-        request.tile = ZoomTile{filled({50, 37}, Qt::red), QRectF(0.5, 0.5, 0.25, 0.25), 500};
+        request.tile = ZoomTile{filledZoom({50, 37}, Qt::red), QRectF(0.5, 0.5, 0.25, 0.25), 500};
         host.view.apply(request);
         QCoreApplication::processEvents();
         ZoomScrollView& scroll = *host.view.scroll();
@@ -351,7 +351,7 @@ class ZoomTest : public QObject {
     void aWaitingAnchorGrowsTheFittedPicture() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        store.setAfter(filled({600, 400}, Qt::red));
+        store.setAfter(filledZoom({600, 400}, Qt::red));
         PictureView picture(store);
         picture.resize(800, 400);  // the picture spans x 100 to 700
         picture.show();
@@ -369,7 +369,7 @@ class ZoomTest : public QObject {
         LivePreference::write(u"navigator"_s, true);
         ViewerView viewer(store);
         viewer.resize(1036, 50 + 636);
-        store.setAfter(filled({600, 400}, Qt::red));
+        store.setAfter(filledZoom({600, 400}, Qt::red));
         viewer.show();
         QVERIFY(QTest::qWaitForWindowExposed(&viewer));
         QCOMPARE(viewer.content(), ViewerView::Content::picture);
