@@ -1,9 +1,12 @@
 // The built-in self check over a roll of colour negatives on two film bases:
 // Analyze Roll asks about the mixed bases before anything is locked, the
 // question's lines come right before "Analyze Roll locks once answered", and
-// every check of the menu, roll-lock and export groups passes. Afterwards no
+// every check of the menu, roll-lock and export groups passes, the small
+// copy, the own-contrast opt-out and the second analysis included. Afterwards no
 // export fixture is left in the temporary folder, nothing was made under
 // "/sys", and the roll lock keys of the defaults store are as before.
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -23,9 +26,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Gives each frame its true film type beside its scan, which the catalogue
-// takes over when the roll is first opened, whatever the program would guess
-// from the made scans.
+// Gives each frame its true film type and the present conversion process
+// beside its scan, which the catalogue takes over when the roll is first
+// opened, whatever the program would guess from the made scans: every frame
+// then shares the roll's contrast lock.
 void mixedRollFilmTypes(const QString& roll) {
     QFile truth(roll + u"/truth.json"_s);
     QVERIFY(truth.open(QIODevice::ReadOnly));
@@ -35,7 +39,8 @@ void mixedRollFilmTypes(const QString& roll) {
         QCOMPARE(frame[u"film"_s].toString(), u"colorNegative"_s);
         QFile sidecar(roll + u'/' + frame[u"file"_s].toString() + u".corvel.json"_s);
         QVERIFY(sidecar.open(QIODevice::WriteOnly));
-        sidecar.write(QJsonDocument(QJsonObject{{u"film_type"_s, u"color_negative"_s}}).toJson());
+        sidecar.write(
+            QJsonDocument(QJsonObject{{u"film_type"_s, u"color_negative"_s}, {u"process_version"_s, 3}}).toJson());
     }
 }
 
@@ -85,6 +90,7 @@ class SelfTestMixedTest : public QObject {
                                             u"comes back in \\d+ ms"_s),
                          u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
                          u"over a catalogue of 5,000 photos"_s}};
+        qInfo().noquote() << result.out.join(u'\n');
         ReportParser::verifyPasses(result, expect);
 
         // The question's lines, at least one, come between the last-mode
@@ -99,6 +105,19 @@ class SelfTestMixedTest : public QObject {
         for (qsizetype i = lastMode + 1; i < locked; ++i)
             QVERIFY2(asked.match(out[i]).hasMatch(), qPrintable(out[i]));
         QVERIFY(!out.contains(u"SELFTEST PASS Analyze Roll agrees and locks"_s));
+
+        // Every frame shares the roll's contrast: the small copy, the opt-out
+        // and the second analysis are all judged.
+        const QRegularExpression smallCopy(u"SELFTEST PASS frame 1's small copy: \\d+\\.\\d% white at its own contrast, "
+                                           u"\\d+\\.\\d% at 0\\.6\u00d7, \\d+\\.\\d% at 1\\.3\u00d7 \\(\\d+ ms vs \\d+ ms to "
+                                           u"open and measure it\\) \\(C-4\\)"_s);
+        QVERIFY(std::ranges::any_of(out, [&smallCopy](const QString& line) { return smallCopy.match(line).hasMatch(); }));
+        for (const QString& line :
+             {u"Use Its Own Contrast frees that frame only; the roll's switch stays on while others share it (C-4)"_s,
+              u"and Ctrl+Z puts the roll's contrast back on it"_s,
+              u"Analyze Roll again leaves a frame given its own contrast alone; the rest share the roll's (C-4)"_s})
+            QVERIFY2(out.contains(u"SELFTEST PASS "_s + line), qPrintable(line));
+        QCOMPARE(out.count(u"SELFTEST PASS and one undo step puts every frame back"_s), 2);
 
         const QList<Verdict> verdicts = ReportParser::verdicts(out);
         const QStringList expected = selfTestExpected();

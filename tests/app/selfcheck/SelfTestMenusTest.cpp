@@ -24,6 +24,8 @@
 #include "app/selfcheck/RollLockChecks.h"
 #include "app/selfcheck/SelfCheckRun.h"
 #include "app/services/AppDefaults.h"
+#include "app/services/Library.h"
+#include "client/Catalog.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -131,6 +133,16 @@ QStringList everyKey(const QSettings& store) {
     return all;
 }
 
+// What the catalogue holds of the roll's images: settings, rating, mark.
+QStringList catalogued(const Roll& roll) {
+    QStringList kept;
+    for (const CorvelCore::ImageRecord& record :
+         Library::catalog()->rollImages(roll.catalogID().value_or(QString()).toStdString()))
+        kept << QString::fromStdString(record.settingsJson.value_or("none")) + u" rating %1 %2"_s.arg(record.rating).arg(
+                    record.edited ? u"edited"_s : u"unedited"_s);
+    return kept;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(MenuSpec)
@@ -214,7 +226,7 @@ class SelfTestMenusTest : public QObject {
             titles << (item->isSeparator() ? u"-"_s : MenuChecks::titleOf(*item));
         QCOMPARE(titles, (QStringList{u"File"_s, u"Open…"_s, u"-"_s, u"Edit"_s, u"Undo"_s, u"-"_s}));
         QCOMPARE(MenuChecks::shortcutKey(*MenuChecks::items(*bar).at(1)), u"o|%1"_s.arg(int(Qt::ControlModifier)));
-        QCOMPARE(MenuChecks::listed({u"a \"b\""_s, u"c\\d"_s}), uR"(["a \"b\"", "c\\d"])"_s);
+        QCOMPARE(MenuChecks::listed({u"a \"b\""_s, u"c\\d"_s}), u"[\"a \\\"b\\\"\", \"c\\\\d\"]"_s);
     }
 
     void helpFollowsTheWebsite_data() {
@@ -328,6 +340,8 @@ class SelfTestMenusTest : public QObject {
         defaults.setValue(RollStore::rollLockKey(*roll, u"color"_s), true);
         defaults.setValue(u"rollLock.contrast.own.elsewhere"_s, QStringList{u"x"_s});
         const QStringList keysBefore = everyKey(defaults);
+        const QStringList catalogueBefore = catalogued(*roll);
+        QCOMPARE(catalogueBefore.size(), 4);
         std::vector<CorvelCore::ConversionSettings> settingsBefore;
         for (const std::shared_ptr<Frame>& frame : roll->frames())
             settingsBefore.push_back(frame->settings());
@@ -345,10 +359,14 @@ class SelfTestMenusTest : public QObject {
             fixture.clock.advance(50);
         }
         QVERIFY(ended);
-        qInfo().noquote() << lines.join(u'\n');
-        QVERIFY(lines.contains(u"PASS Analyze Roll agrees and locks"_s));
-        QVERIFY(lines.contains(u"PASS a frame the roll's contrast whitens by a point or more of it is named; less isn't (C-4)"_s));
+        // Every step ran and held: the analysis, its undo, the small copy,
+        // the opt-out and the second analysis.
+        QCOMPARE(lines.size(), 9);
+        for (const QString& line : lines)
+            QVERIFY2(line.startsWith(u"PASS "_s), qPrintable(line));
+        QCOMPARE(lines.first(), u"PASS Analyze Roll agrees and locks"_s);
         QVERIFY(lines.contains(u"PASS and Ctrl+Z puts the roll's contrast back on it"_s));
+        QCOMPARE(catalogued(*roll), catalogueBefore);
 
         QCOMPARE(everyKey(defaults), keysBefore);
         for (std::size_t i = 0; i < settingsBefore.size(); ++i)
