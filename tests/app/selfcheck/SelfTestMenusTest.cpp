@@ -317,9 +317,9 @@ class SelfTestMenusTest : public QObject {
         QCOMPARE(ExportChecks::entriesIn(ExportChecks::newExportFolder()), 0);
     }
 
-    // The whole roll-lock group over four colour negatives: the frames and
-    // the lock keys end as they were, with the test frame already on the
-    // own-contrast list of another roll and a colour lock stored.
+    // The whole roll-lock group over four colour negatives: the frames, their
+    // catalogue records and the lock keys end as they were, with a colour
+    // lock stored, another roll's own-contrast list and one of this roll.
     void theRollLockGroupTakesBackWhatItChanges() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
@@ -339,6 +339,10 @@ class SelfTestMenusTest : public QObject {
         QSettings& defaults = AppDefaults::store();
         defaults.setValue(RollStore::rollLockKey(*roll, u"color"_s), true);
         defaults.setValue(u"rollLock.contrast.own.elsewhere"_s, QStringList{u"x"_s});
+        // The roll's own list already names a frame that has gone: it must be
+        // there again afterwards, not removed.
+        const QString ownKey = RollStore::rollLockKey(*roll, u"contrast.own"_s);
+        defaults.setValue(ownKey, QStringList{u"gone.tif"_s});
         const QStringList keysBefore = everyKey(defaults);
         const QStringList catalogueBefore = catalogued(*roll);
         QCOMPARE(catalogueBefore.size(), 4);
@@ -373,6 +377,7 @@ class SelfTestMenusTest : public QObject {
             QVERIFY2(roll->frames()[i]->settings() == settingsBefore[i], qPrintable(u"frame %1"_s.arg(i)));
         defaults.remove(RollStore::rollLockKey(*roll, u"color"_s));
         defaults.remove(u"rollLock.contrast.own.elsewhere"_s);
+        defaults.remove(ownKey);
     }
 };
 
