@@ -46,10 +46,30 @@ inline const QStringList& selfTestExpected() {
         // -- edited-state checks --
         // -- end of edited-state checks --
         // -- menu, shortcut, help and privacy checks --
+        QStringLiteral("every menu shortcut is in Shortcuts.json"),
+        QStringLiteral("and every one it lists is in the menus"),
+        QStringLiteral("its ids are unique"),
+        QStringLiteral("no two menu items share a shortcut"),
+        QStringLiteral("the View menu names the views Before/After Split, After and Before (F-22)"),
+        // The build the tests run has no website configured.
+        QStringLiteral("Help's website items follow ORVANE_WEBSITE_URL (none, hidden)"),
+        QStringLiteral("Apply this frame's settings to the roll asks first"),
+        QStringLiteral("crash reports are redacted"),
+        QStringLiteral("the last mode is reopened (never one not built yet)"),
         // -- end of menu, shortcut, help and privacy checks --
         // -- roll lock, analysis and contrast checks --
+        QStringLiteral("Analyze Roll agrees and locks"),
+        QStringLiteral("Analyze Roll leaves Edited as it was, as the Edited view's help says (O-19)"),
+        QStringLiteral("and one undo step puts every frame back"),
+        QStringLiteral("a frame the roll's contrast whitens by a point or more of it is named; less isn't (C-4)"),
         // -- end of roll lock, analysis and contrast checks --
         // -- export checks --
+        QStringLiteral("a second export is refused while one runs"),
+        QStringLiteral("and the first writes its one file"),
+        QStringLiteral("an export that can't write says why, what to do, and offers another folder"),
+        QStringLiteral("and exporting it to another folder works"),
+        QStringLiteral("disk full, no permission and unreadable RAWs are told apart"),
+        QStringLiteral("export can take the selected frames, or the ones the filter shows"),
         // -- end of export checks --
         // -- library browsing checks --
         // -- end of library browsing checks --
