@@ -1,6 +1,7 @@
 #include "app/selfcheck/LibraryBrowsingChecks.h"
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QPromise>
 #include <QUuid>
 
 #include "app/document/ColorLabel.h"
@@ -27,25 +26,52 @@ using namespace std::chrono_literals;
 namespace LibraryBrowsingChecksParts {
 namespace {
 
-// The store's two folder walks report through a callback; these make them
-// something the run can wait for without blocking.
-QFuture<void> countNewRollsInside(RollStore& store, const QString& folder, const std::shared_ptr<int>& count) {
-    const auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    store.newRollsInside(folder, [promise, count](int found) {
-        *count = found;
-        promise->finish();
+// Waits, without blocking, for an operation of the store that reports its
+// end through a callback: `begin` starts it and hands it the function to
+// call. The run goes on at once when the callback comes before the wait.
+class BrowsingCallbackWait {
+  public:
+    using Begin = std::function<void(std::function<void()> ended)>;
+    explicit BrowsingCallbackWait(Begin begin) : begin_(std::move(begin)) {}
+
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(std::coroutine_handle<> waiting) {
+        const auto state = std::make_shared<State>();
+        state->waiting = waiting;
+        begin_([state] {
+            if (state->ended)
+                return;
+            state->ended = true;
+            if (!state->starting)
+                state->waiting.resume();
+        });
+        state->starting = false;
+        return !state->ended;
+    }
+    void await_resume() const noexcept {}
+
+  private:
+    struct State {
+        std::coroutine_handle<> waiting;
+        bool starting = true;
+        bool ended = false;
+    };
+    Begin begin_;
+};
+
+BrowsingCallbackWait countNewRollsInside(RollStore& store, const QString& folder, const std::shared_ptr<int>& count) {
+    return BrowsingCallbackWait([&store, folder, count](std::function<void()> ended) {
+        store.newRollsInside(folder, [count, ended = std::move(ended)](int found) {
+            *count = found;
+            ended();
+        });
     });
-    return future;
 }
 
-QFuture<void> addRollsInsideOf(RollStore& store, const QString& folder) {
-    const auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
-    store.addRollsInside(folder, [promise] { promise->finish(); });
-    return future;
+BrowsingCallbackWait addRollsInsideOf(RollStore& store, const QString& folder) {
+    return BrowsingCallbackWait([&store, folder](std::function<void()> ended) {
+        store.addRollsInside(folder, std::move(ended));
+    });
 }
 
 // The temporary directory with its symbolic links resolved, so that the
@@ -96,7 +122,7 @@ RunTask<> libraryBrowsingChecks(SelfCheckRun& run) {
     const std::function<bool()> stillUnderTest = [&store, &rollUnderTest] { return store.roll() == rollUnderTest; };
     co_await run.poll(stillUnderTest, 100ms, 40);
     const auto newInside = std::make_shared<int>(-1);
-    co_await finished(countNewRollsInside(store, parent, newInside));
+    co_await countNewRollsInside(store, parent, newInside);
     {
         const std::shared_ptr<Roll> open = store.roll();
         run.check(u"a folder of rolls is offered, not made an empty roll"_s,
@@ -104,7 +130,7 @@ RunTask<> libraryBrowsingChecks(SelfCheckRun& run) {
                       *newInside == 1);
     }
 
-    co_await finished(addRollsInsideOf(store, parent));
+    co_await addRollsInsideOf(store, parent);
     const std::shared_ptr<Roll> added = store.roll();
     const bool openedInside = added && FolderPaths::sameFolder(added->folder(), inner);
     run.check(u"Add Rolls Inside opens the roll inside"_s, openedInside && added->frames().size() == 1);
