@@ -65,7 +65,7 @@ inline const QStringList& selfTestExpected() {
         // -- polish checks --
         QStringLiteral("Info names the film base in words, the numbers folded away (F-23)"),
         // The date as the C locale of the end-to-end runs writes it.
-        QStringLiteral("a SilverFast date reads as a date (Feb 26, 2025, 09:02) (S-11)"),
+        QStringLiteral("a SilverFast date reads as a date (Feb 26, 2025, 09:02:46) (S-11)"),
         QStringLiteral("a training callout is announced with its lesson, step and words (F-8)"),
         QStringLiteral("the color switch reads On with every process 2+ frame locked, names the older frame, and "
                        "leaves it alone (C-8)"),

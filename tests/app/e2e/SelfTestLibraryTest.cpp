@@ -106,7 +106,7 @@ class SelfTestLibraryTest : public QObject {
         // its roll a catalogue roll, the last one opened comes first in All
         // Photos.
         for (const QString& folder : {second, third, roll}) {
-            const RunResult opened = run.run({u"--open"_s, folder});
+            const RunResult opened = run.run({u"--open"_s, folder, u"--screenshot"_s, run.path(u"opened.png"_s)});
             ReportParser::verifyPasses(opened, Expectations{});
         }
         QVERIFY(markFirstPhoto(run, roll, 2, "blue"));
@@ -114,7 +114,8 @@ class SelfTestLibraryTest : public QObject {
         const QMap<QString, PhotoMarks> before = catalogMarks(run);
         QCOMPARE(before.size(), 7);
 
-        const RunResult result = run.run({u"--open"_s, roll, u"--self-test"_s, u"1"_s});
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--self-test"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         QVERIFY(!result.timedOut);
         QCOMPARE(result.status, 0);
         const QList<Verdict> verdicts = ReportParser::verdicts(result.out);
