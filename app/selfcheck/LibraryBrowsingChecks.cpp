@@ -24,11 +24,12 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace LibraryBrowsingChecksParts {
-namespace {
 
 // Waits, without blocking, for an operation of the store that reports its
 // end through a callback: `begin` starts it and hands it the function to
 // call. The run goes on at once when the callback comes before the wait.
+// (Outside the anonymous namespace: it lives in the group's coroutine
+// frame.)
 class BrowsingCallbackWait {
   public:
     using Begin = std::function<void(std::function<void()> ended)>;
@@ -58,6 +59,8 @@ class BrowsingCallbackWait {
     };
     Begin begin_;
 };
+
+namespace {
 
 BrowsingCallbackWait countNewRollsInside(RollStore& store, const QString& folder, const std::shared_ptr<int>& count) {
     return BrowsingCallbackWait([&store, folder, count](std::function<void()> ended) {
