@@ -1,6 +1,6 @@
 // What a frame's edit state was at one moment: its settings, whether they
 // are confirmed, the stored settings text not yet read, the user's edit
-// flag and the rating. Developer runs that edit a frame to test it take one
+// flag, the rating and the colour label. Developer runs that edit a frame to test it take one
 // first and put it back when they end; saving and rendering afterwards is
 // theirs.
 #pragma once
@@ -18,6 +18,7 @@ struct FrameSnapshot {
     std::optional<std::string> unreadJson;
     bool edited = false;
     int rating = 0;
+    std::optional<ColorLabel> label;
 
     static FrameSnapshot of(std::shared_ptr<Frame> frame) {
         FrameSnapshot kept;
@@ -27,13 +28,15 @@ struct FrameSnapshot {
         kept.unreadJson = kept.frame->unreadSettingsJson();
         kept.edited = kept.frame->userEdited();
         kept.rating = kept.frame->rating();
+        kept.label = kept.frame->label();
         return kept;
     }
 
     // The frame differs from the snapshot in anything a render or save shows.
     bool differs() const {
         return !(frame->settings() == settings) || frame->settingsConfirmed() != confirmed ||
-               frame->userEdited() != edited || frame->rating() != rating;
+               frame->userEdited() != edited || frame->rating() != rating ||
+               frame->label() != label;
     }
 
     void putBack() const {
@@ -42,5 +45,6 @@ struct FrameSnapshot {
         frame->setUnreadSettingsJson(unreadJson);
         frame->setUserEdited(edited);
         frame->setRating(rating);
+        frame->setLabel(label);
     }
 };

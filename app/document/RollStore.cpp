@@ -130,6 +130,11 @@ void RollStore::settingsChanged(bool save) {
         scheduleSave();
 }
 
+void RollStore::remakeThumbnails(const std::shared_ptr<Roll>& roll) {
+    if (roll)
+        makeThumbnails(roll, std::nullopt);
+}
+
 // ---- Zoom ------------------------------------------------------------------
 
 void RollStore::setZoom(std::optional<double> zoom) {

@@ -327,6 +327,9 @@ class RollStore : public QObject, public RollOpener {
     // After the current frame's settings changed outside the settings
     // update: renders, and with `save` schedules the frame's save.
     void settingsChanged(bool save);
+    // After frames of `roll` were written directly (a check that puts them
+    // back): builds the thumbnails of all its frames again.
+    void remakeThumbnails(const std::shared_ptr<Roll>& roll);
 
     // The GPU that renders previews, asked once; absent: the CPU renders.
     static const std::optional<QString>& gpu();

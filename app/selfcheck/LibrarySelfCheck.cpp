@@ -215,8 +215,10 @@ void librarySelfCheck(RollStore& store, const SelfCheckReporter& check) {
             return false;
         if (!QDir::cleanPath(LookLibrary::folder()).startsWith(QDir::cleanPath(Library::folder())))
             return false;
-        LookLibrary::removeFile(second->look);
         return true;
     }();
     check(u"importing a built-in Look adds nothing; a changed copy gets its own id and name (C-16)"_s, lookImport);
+    // The Look the check added goes again, whatever the check found.
+    if (second && second->kind == LookLibrary::Imported::Kind::added)
+        LookLibrary::removeFile(second->look);
 }

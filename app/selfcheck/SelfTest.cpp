@@ -9,6 +9,7 @@
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
+#include "app/editing/UndoManager.h"
 #include "app/scripted/ReportLines.h"
 #include "app/selfcheck/ConversionDefaultChecks.h"
 #include "app/selfcheck/EditedStateChecks.h"
@@ -105,6 +106,11 @@ RunTask<> run(RunContext& context, RollStore& store, Groups groups) {
     co_await SelfTestParts::runGroup(groups.libraryBrowsing, run);
     co_await SelfTestParts::runGroup(groups.pressure, run);
     co_await SelfTestParts::runGroup(groups.polish, run);
+
+    // Nothing the checks did is left to undo: their frames were put back by
+    // hand, and an undo now would write the checks' settings into them.
+    if (UndoManager* undo = store.undoManager().data())
+        undo->removeAll(&store);
 
     // The final settle: the current frame shown with its picture and
     // analysis, or 20 s gone.

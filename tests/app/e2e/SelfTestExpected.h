@@ -72,6 +72,13 @@ inline const QStringList& selfTestExpected() {
         QStringLiteral("export can take the selected frames, or the ones the filter shows"),
         // -- end of export checks --
         // -- library browsing checks --
+        QStringLiteral("a folder of rolls is offered, not made an empty roll"),
+        QStringLiteral("Add Rolls Inside opens the roll inside"),
+        QStringLiteral("a search is a roll of the photos found"),
+        QStringLiteral("clearing the search brings the roll back where it was"),
+        QStringLiteral("in All Photos a click selects and an arrow steps, Info's frame with them"),
+        QStringLiteral("rating and label keys act on the selection"),
+        QStringLiteral("and are saved: the photos' own roll has them"),
         // -- end of library browsing checks --
         // -- pressure checks --
         QStringLiteral("Feedback: after the hand-off the sheet says the report is on the clipboard, and the address "
@@ -90,6 +97,22 @@ inline const QStringList& selfTestExpected() {
         QStringLiteral("icon buttons are named for screen readers (F-8)"),
         // -- end of pressure checks --
         // -- polish checks --
+        QStringLiteral("Info names the film base in words, the numbers folded away (F-23)"),
+        // The date as the C locale of the end-to-end runs writes it.
+        QStringLiteral("a SilverFast date reads as a date (Feb 26, 2025, 09:02:46) (S-11)"),
+        QStringLiteral("a training callout is announced with its lesson, step and words (F-8)"),
+        QStringLiteral("the color switch reads On with every process 2+ frame locked, names the older frame, and "
+                       "leaves it alone (C-8)"),
+        // The roll has its report from the roll-analysis checks: colour
+        // negatives and black and white.
+        QStringLiteral("Analyze Roll counts the film types it measured (2 of 2) (F-17)"),
+        QStringLiteral("the exposure chart shows only when a frame got a correction (H-13, S-14)"),
+        QStringLiteral("a new capture is numbered after the highest frame number, not the count (C-13)"),
+        // With the developer's own catalogue folder, as the end-to-end runs have it.
+        QStringLiteral("a built-in Look imported again is the built-in; a changed copy and two of one name are each "
+                       "kept (yyyyyy) (C-16)"),
+        QStringLiteral("removing one of two imported Looks that share an id keeps the other's file (C-16): "
+                       "[\"Dup B\"]"),
         // -- end of polish checks --
     };
     return names;

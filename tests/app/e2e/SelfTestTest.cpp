@@ -1,10 +1,12 @@
 // The built-in self check over a five-frame roll, the only roll of a fresh
 // catalogue: the camera line first, every expected check passing (the All
-// Photos timing may fail: times are judged by benchmarks), the final picture
-// and a normal end; afterwards no fixture folder is left in the catalogue
-// folder, and the roll's frames in the catalogue hold what they held before
-// the run.
+// Photos timing may fail: times are judged by benchmarks), no check line
+// beyond the expected ones, the final picture and a normal end; afterwards
+// no fixture folder is left in the catalogue folder, and the roll's frames
+// in the catalogue hold what they held before the run.
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +143,37 @@ class SelfTestTest : public QObject {
         const QList<Verdict> verdicts = ReportParser::verdicts(result.out);
         for (const QString& name : selfTestExpected())
             QVERIFY2(verdicts.contains(Verdict{u"SELFTEST"_s, true, name}), qPrintable(u"not passed: "_s + name));
+        // Nothing missing and nothing extra: every SELFTEST line is the
+        // camera line, one of the expected names once, or a line the list
+        // below allows (with its reason).
+        const QList<Allowance> unlisted = {
+            {QRegularExpression(u"SELFTEST (PASS|FAIL) All Photos \\(\\d+ photos\\) shows in \\d+ ms, the roll "
+                                u"comes back in \\d+ ms"_s),
+             u"the timing's name carries what it measured"_s},
+        };
+        qsizetype printed = 0;
+        qsizetype allowed = 0;
+        QStringList extra;
+        for (const QString& line : result.out) {
+            if (!line.startsWith(u"SELFTEST "_s))
+                continue;
+            ++printed;
+            const QList<Verdict> one = ReportParser::verdicts({line});
+            if (line == u"SELFTEST PASS camera allowlist refuses card changes"_s ||
+                (!one.isEmpty() && selfTestExpected().contains(one.front().name)))
+                continue;
+            const bool listed = std::any_of(unlisted.cbegin(), unlisted.cend(), [&line](const Allowance& allowance) {
+                return allowance.pattern.match(line, 0, QRegularExpression::NormalMatch,
+                                               QRegularExpression::AnchorAtOffsetMatchOption)
+                           .capturedLength() == line.size();
+            });
+            if (listed)
+                ++allowed;
+            else
+                extra << line;
+        }
+        QVERIFY2(extra.isEmpty(), qPrintable(u"not in the expected list: "_s + extra.join(u"; "_s)));
+        QCOMPARE(printed, 1 + selfTestExpected().size() + allowed);
         QVERIFY(!QImage(picture).isNull());
 
         const QStringList left =

@@ -243,10 +243,11 @@ class SelfCheckGroupsTest : public QObject {
         QCOMPARE(lines.size(), 6);
         QCOMPARE(lines.last(), fail + libraryLines.last().mid(pass.size()));
         QCOMPARE(fixturesLeft(), QStringList{});
-        // The import the check made stays in the Looks folder, as with any
-        // check that fails before its last step.
-        for (const CorvelCore::Look& look : LookLibrary::loadImported())
-            LookLibrary::removeFile(look);
+        // The import the check made goes although the check failed: only
+        // the Look that was there before stays.
+        const std::vector<CorvelCore::Look> left = LookLibrary::loadImported();
+        QCOMPARE(left.size(), 1u);
+        QCOMPARE(left.front().id, std::string("imported.taken"));
         QFile::remove(takenFile);
         QCOMPARE(LookLibrary::loadImported().size(), 0u);
     }
