@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <exception>
 #include <memory>
 #include <set>
 #include <utility>
 
 #include <QFileInfo>
-#include <QFuture>
-#include <QPromise>
 #include <QSettings>
 #include <QStringList>
 
@@ -119,6 +118,39 @@ bool syncChoiceRemembered() {
 }
 
 }  // namespace
+
+// Waits, without blocking, for the measurement's result to be delivered on
+// the GUI thread; the delivery resumes the run directly. A run ended while
+// it waits is not resumed.
+struct MeasureDelivery {
+    struct State {
+        bool arrived = false;
+        std::optional<HolderEdgeMeasure::Crops> found;
+        std::coroutine_handle<> waiting;
+
+        void arrive(std::optional<HolderEdgeMeasure::Crops> result) {
+            found = std::move(result);
+            arrived = true;
+            if (const std::coroutine_handle<> resumed = std::exchange(waiting, {}))
+                resumed.resume();
+        }
+    };
+
+    std::shared_ptr<State> state;
+
+    explicit MeasureDelivery(std::shared_ptr<State> delivery) : state(std::move(delivery)) {}
+    ~MeasureDelivery() {
+        if (state)
+            state->waiting = {};
+    }
+    MeasureDelivery(const MeasureDelivery&) = delete;
+    MeasureDelivery& operator=(const MeasureDelivery&) = delete;
+
+    bool await_ready() const noexcept { return state->arrived; }
+    void await_suspend(std::coroutine_handle<> run) noexcept { state->waiting = run; }
+    std::optional<HolderEdgeMeasure::Crops> await_resume() { return state->found; }
+};
+
 }  // namespace ConversionDefaultChecksParts
 
 namespace ConversionDefaultChecks {
@@ -163,25 +195,20 @@ std::optional<HolderEdgeMeasure::Crops> measureHolderEdge(const ImageEngine& eng
 }
 
 RunTask<HolderEdgeMeasure> measureHolderEdges(SelfCheckRun& run) {
+    using ConversionDefaultChecksParts::MeasureDelivery;
     HolderEdgeMeasure measure;
     measure.process = CorvelCore::currentProcessVersion();
     const std::vector<HolderEdgePick> picks = holderEdgePicks(*run.roll);
-    // The result travels apart from the future: a delivery dropped with the
-    // store ends the wait with nothing found.
-    const auto found = std::make_shared<std::optional<HolderEdgeMeasure::Crops>>();
-    const auto ended = std::make_shared<QPromise<void>>();
-    QFuture<void> waited = ended->future();
-    ended->start();
+    const auto delivery = std::make_shared<MeasureDelivery::State>();
     const ImageEngine* engine = &run.store.services().engine;
     auto measuring = [engine, picks] { return measureHolderEdge(*engine, picks); };
-    auto delivered = [found, ended](std::expected<std::optional<HolderEdgeMeasure::Crops>, QString> result) {
-        if (result)
-            *found = *result;
-        ended->finish();
+    auto delivered = [delivery](std::expected<std::optional<HolderEdgeMeasure::Crops>, QString> result) {
+        delivery->arrive(result ? *result : std::nullopt);
     };
     run.store.services().jobs.run(Lane::viewer, &run.store, std::move(measuring), std::move(delivered));
-    co_await finished(waited);
-    measure.found = *found;
+    // Named: GCC 12 may destroy a temporary of a co_await expression twice.
+    MeasureDelivery arrival(delivery);
+    measure.found = co_await arrival;
     co_return measure;
 }
 
