@@ -65,7 +65,9 @@ RunTask<> editedStateChecks(SelfCheckRun& run) {
     RollStore& store = run.store;
     const std::shared_ptr<Roll> roll = run.roll;
     const SelfCheckReporter& check = run.check;
-    if (run.catalog == nullptr || !roll || !roll->catalogID() || roll->frames().size() < 2)
+    // A browsed folder is left out also after the paste checks added it to
+    // the catalogue.
+    if (run.catalog == nullptr || !roll || !roll->catalogID() || !run.catalogRollAtStart || roll->frames().size() < 2)
         co_return;
     const CorvelCore::Catalog& catalog = *run.catalog;
     const std::shared_ptr<Frame> first = roll->frames()[0];
