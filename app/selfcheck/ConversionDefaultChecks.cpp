@@ -284,7 +284,7 @@ RunTask<> conversionDefaultChecks(SelfCheckRun& run) {
     store.setConfirmCropRoll(false);
     co_await run.pause(100ms);
 
-    // Paste GroupSettings… with only Tone, from a source with tone, colour and
+    // Paste Settings… with only Tone, from a source with tone, colour and
     // sharpening values of its own.
     const std::vector<GroupSettings> second = settingsOfFrames(*roll);
     GroupSettings source = second[0];
@@ -300,24 +300,24 @@ RunTask<> conversionDefaultChecks(SelfCheckRun& run) {
     store.copySettings();
     store.setSelection(firstThree(frames));
     store.pasteSettings(std::vector<CorvelCore::PresetGroup>{CorvelCore::PresetGroup::tone});
-    check(u"Paste GroupSettings… with only Tone ticked changes tone and nothing else"_s,
+    check(u"Paste Settings… with only Tone ticked changes tone and nothing else"_s,
           tonePastedOnly(frames[1]->settings(), second[1], source) &&
               tonePastedOnly(frames[2]->settings(), second[2], source));
     KeptEdits::undoOnce(store);
     check(u"and one undo takes the paste back"_s, backToSnapshot(frames, second));
     co_await run.pause(100ms);
 
-    // Sync GroupSettings… with every group but Color.
+    // Sync Settings… with every group but Color.
     std::vector<CorvelCore::PresetGroup> syncGroups = CorvelCore::presetGroups();
     std::erase(syncGroups, CorvelCore::PresetGroup::color);
     store.syncSettings(false, syncGroups);
-    check(u"Sync GroupSettings… with Color unticked leaves color alone and syncs the rest"_s,
+    check(u"Sync Settings… with Color unticked leaves color alone and syncs the rest"_s,
           syncedWithoutColor(frames[1]->settings(), second[1], source, syncGroups) &&
               syncedWithoutColor(frames[2]->settings(), second[2], source, syncGroups));
     KeptEdits::undoOnce(store);
     check(u"and one undo restores every synced frame"_s, backToSnapshot(frames, second));
 
-    check(u"Sync GroupSettings… remembers the last choice, apart from Paste GroupSettings…'s"_s, syncChoiceRemembered());
+    check(u"Sync Settings… remembers the last choice, apart from Paste Settings…'s"_s, syncChoiceRemembered());
 
     // Frames 0 to 2 and both remembered choices as the group found them;
     // none of the group's steps is left to undo.

@@ -7,6 +7,7 @@
 // remembered settings-group choices as they found them.
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "app/selfcheck/SelfCheckRun.h"
 #include "app/selfcheck/SteppingChecks.h"
 #include "app/services/AppDefaults.h"
+#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "app/services/Trouble.h"
 #include "app/shell/AppMode.h"
@@ -109,8 +111,9 @@ void storeChoice(const QString& key, const std::optional<QStringList>& value) {
 }
 
 // A store with the window's undo manager and failure banner, showing a
-// catalogue roll of four tiny scans: frame 0 rated 4, frame 1 edited and
-// rated 2, frame 2 untouched.
+// catalogue roll of four tiny scans: frame 0 saved with its settings,
+// unedited and rated 4, frame 1 edited and rated 2, frames 2 and 3 never
+// saved.
 struct SteppingSetup {
     StoreFixture fixture;
     std::unique_ptr<RollStore> owned;
@@ -123,6 +126,10 @@ struct SteppingSetup {
         const QString folder = fixture.makeRoll(name, {u"s1.tif"_s, u"s2.tif"_s, u"s3.tif"_s, u"s4.tif"_s});
         store().openFolder(folder);
         settle();
+        // Frame 0's settings in the catalogue, as after a save of settings
+        // the application worked out by itself.
+        store().frame()->setSettingsConfirmed(true);
+        Library::save(*store().frame(), false);
         store().setRating(4);
         store().select(1);
         settle();
@@ -221,6 +228,26 @@ class SteppingChecksTest : public QObject {
         QCOMPARE(SteppingChecks::dividerReachesEdges(mapping, photo), reaches);
     }
 
+    // The current crop must lie strictly inside the process-2 crop on at
+    // least one edge.
+    void aTighterCropIsInsideOnOneEdge_data() {
+        QTest::addColumn<float>("x0");
+        QTest::addColumn<float>("y1");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("the left edge further in") << 0.06f << 0.9f << true;
+        QTest::newRow("the bottom edge further in") << 0.05f << 0.89f << true;
+        QTest::newRow("the same crop") << 0.05f << 0.9f << false;
+        QTest::newRow("wider on the left") << 0.04f << 0.9f << false;
+        QTest::newRow("an unreadable edge") << std::numeric_limits<float>::quiet_NaN() << 0.9f << false;
+    }
+    void aTighterCropIsInsideOnOneEdge() {
+        QFETCH(float, x0);
+        QFETCH(float, y1);
+        QFETCH(bool, inside);
+        const HolderEdgeMeasure::Crops crops{u"frame_01.tif"_s, {x0, 0.08f, 0.95f, y1}, {0.05f, 0.08f, 0.95f, 0.9f}};
+        QCOMPARE(ConversionDefaultChecks::cropInside(crops), inside);
+    }
+
     // The failed write reaches an emptied banner with the disk-full advice;
     // the banner shows its earlier problem again afterwards.
     void aFullDiskIsShownWithItsAdvice() {
@@ -265,12 +292,17 @@ class SteppingChecksTest : public QObject {
         storeChoice(syncKey, sync);
         storeChoice(pasteKey, paste);
         SteppingSetup setup(sync ? u"synced roll"_s : u"pasted roll"_s);
+        // The second negative has a picture area inside its holder's edge;
+        // the first, without one, is passed over.
+        CorvelCore::Analysis framed = FakeImageEngine::defaultAnalysis();
+        framed.picture = CorvelCore::CropRect{0.06f, 0.05f, 0.94f, 0.95f};
+        setup.fixture.engine.setAnalysis(setup.store().roll()->frames()[1]->file(), framed);
         WindowModeSwitch modes(setup.store());
         const std::shared_ptr<Roll> roll = setup.store().roll();
         QVERIFY(roll && roll->catalogID());
         const std::vector<ImageState> before = setup.states();
         QCOMPARE(before.size(), 4u);
-        QVERIFY(before[0].rating == 4 && !before[0].edited);
+        QVERIFY(before[0].rating == 4 && !before[0].edited && before[0].settingsJson);
         QVERIFY(before[1].rating == 2 && before[1].edited && before[1].frameEdited);
 
         QStringList lines;
@@ -291,7 +323,7 @@ class SteppingChecksTest : public QObject {
         for (const QString& name : steppingGroupNames)
             expected << passLine + name;
         // The test engine finds the same crop at every process.
-        expected << failLine + u"new frames are on process 3 and crop to the picture inside the rebate (s1.tif)"_s;
+        expected << failLine + u"new frames are on process 3 and crop to the picture inside the rebate (s2.tif)"_s;
         for (const QString& name : conversionGroupNames + editedGroupNames)
             expected << passLine + name;
         QCOMPARE(lines, expected);
