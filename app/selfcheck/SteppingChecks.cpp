@@ -201,6 +201,9 @@ RunTask<> steppingChecks(SelfCheckRun& run) {
         const std::shared_ptr<Frame> first = roll->frames()[0];
         first->setSettings(savedFirst);
         first->setRating(0);
+        // Confirmed, so that the save writes these settings: the frame and
+        // its catalogue row agree, also for a frame never saved before.
+        first->setSettingsConfirmed(true);
         Library::save(*first, false);
     }
     store.select(0);

@@ -30,7 +30,11 @@ class SelfTestBrowsedTest : public QObject {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
         REQUIRE_TEST_ROLL(u"c+holder,c,c,b,s"_s, roll);
+        QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
 
+        // A run without the self check first, as a user's first launch.
+        ReportParser::verifyPasses(run.run({u"--browse"_s, roll, u"--screenshot"_s, run.path(u"before.png"_s)}),
+                                   Expectations{});
         const RunResult result = run.run({u"--browse"_s, roll, u"--self-test"_s, u"1"_s});
         QVERIFY(!result.timedOut);
         QCOMPARE(result.status, 0);

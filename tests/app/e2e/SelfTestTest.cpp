@@ -90,8 +90,16 @@ class SelfTestTest : public QObject {
         expect.fails = {{QRegularExpression(u"SELFTEST FAIL All Photos \\(\\d+ photos\\) shows in \\d+ ms, the roll "
                                             u"comes back in \\d+ ms"_s),
                          u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
-                         u"over a catalogue of 5,000 photos"_s}};
+                         u"over a catalogue of 5,000 photos"_s},
+                        {QRegularExpression(QRegularExpression::escape(
+                             u"SELFTEST FAIL new frames are on process 3 and crop to the picture inside the rebate "
+                             u"(no negative with a holder edge)"_s)),
+                         u"the engine finds no picture area inside the holder's edge of the made holder scan, so no "
+                         u"negative of the roll gives a crop to measure"_s}};
         qInfo().noquote() << result.out.join(u'\n');
+        expect.err = {{QRegularExpression(u"orvane\\.catalog: Couldn't save a self-test change: .*"_s),
+                       u"the catalogue-write check makes a write fail as on a full disk, and every catalogue "
+                       u"failure is logged"_s}};
         ReportParser::verifyPasses(result, expect);
 
         const QList<Verdict> verdicts = ReportParser::verdicts(result.out);
