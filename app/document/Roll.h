@@ -29,7 +29,8 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
 // `customTitle` and `customStock` absent mean: taken from the folder name.
 // `offline`: the folder is missing (drive not connected, or moved).
 // `catalogFilmType` and `catalogMixed` stand in for the frames while the
-// roll is not loaded.
+// roll is not loaded. `addedFromBrowsing`: the roll was a browsed folder
+// until it was added to the catalogue while open.
 #define ORVANE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                                   \
     ALWAYS(FrameList, frames, setFrames, {})                                              \
     FIELD(std::optional<QString>, catalogID, setCatalogID, std::nullopt)                  \
@@ -48,7 +49,8 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
     FIELD(std::optional<CorvelCore::FilmType>, chosenFilmType, setChosenFilmType, std::nullopt)  \
     FIELD(std::optional<CorvelCore::FilmType>, catalogFilmType, setCatalogFilmType, std::nullopt) \
     FIELD(bool, catalogMixed, setCatalogMixed, false)                                     \
-    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)
+    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)                          \
+    PLAIN(bool, addedFromBrowsing, setAddedFromBrowsing, false)
 
 class Roll : public QObject {
     Q_OBJECT

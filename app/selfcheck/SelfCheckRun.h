@@ -73,7 +73,8 @@ class SelfCheckRun {
     // Started at the end of the stepping checks, judged first by the
     // conversion-default checks.
     HolderEdgeMeasure holderEdge;
-    // The roll under test was in the catalogue when the run began: not a
-    // browsed folder, which the paste checks add to the catalogue on the way.
+    // The roll under test was opened as a catalogue roll: not a browsed
+    // folder, which a save or the paste checks add to the catalogue on the
+    // way.
     bool catalogRollAtStart = false;
 };

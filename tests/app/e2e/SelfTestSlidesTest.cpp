@@ -49,8 +49,14 @@ class SelfTestSlidesTest : public QObject {
         ScriptedRun run;
         const QString roll = run.path(u"Slides"_s);
         REQUIRE_TEST_ROLL(u"s,s,s"_s, roll);
+        QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
 
-        const RunResult result = run.run({u"--open"_s, roll, u"--self-test"_s, u"1"_s});
+        // A run without the self check first, as a user's first launch.
+        ReportParser::verifyPasses(run.run({u"--open"_s, roll, u"--screenshot"_s, run.path(u"before.png"_s)}),
+                                   Expectations{});
+        // The picture at the end makes the run end.
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--self-test"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         Expectations expect;
         expect.firstLine = QRegularExpression(u"SELFTEST PASS camera allowlist refuses card changes"_s);
         expect.fails = {
@@ -61,6 +67,9 @@ class SelfTestSlidesTest : public QObject {
              u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
              u"over a catalogue of 5,000 photos"_s},
         };
+        expect.err = {{QRegularExpression(u"orvane\\.catalog: Couldn't save a self-test change: .*"_s),
+                       u"the catalogue-write check makes a write fail as on a full disk, and every catalogue "
+                       u"failure is logged"_s}};
         ReportParser::verifyPasses(result, expect);
 
         // Every group still prints all its checks, passing or not.

@@ -341,19 +341,19 @@ class SteppingChecksTest : public QObject {
         storeChoice(pasteKey, std::nullopt);
     }
 
-    // The edited-state group leaves out a folder that was browsed when the
-    // run began, also once it is in the catalogue.
+    // The edited-state group leaves out a folder that was browsed and added
+    // to the catalogue while open, as the first save of a browsed frame
+    // adds it.
     void aBrowsedRollGetsNoEditedStateLines() {
-        SteppingSetup setup(u"browsed later adopted"_s);
+        SteppingSetup setup(u"browsed then added"_s);
         const std::shared_ptr<Roll> roll = setup.store().roll();
-        const std::optional<QString> id = roll->catalogID();
-        roll->setCatalogID(std::nullopt);
+        QVERIFY(roll->catalogID());
+        roll->setAddedFromBrowsing(true);
         QStringList lines;
         RunContext context(setup.fixture.clock);
         SelfCheckRun run(context, setup.store(), roll, [&lines](const QString& name, bool passed) {
             lines << (passed ? passLine : failLine) + name;
         });
-        roll->setCatalogID(id);
         run.catalog = Library::catalog();
         QVERIFY(setup.runGroup(run, editedStateChecks));
         QCOMPARE(lines, QStringList{});
