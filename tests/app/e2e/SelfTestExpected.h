@@ -50,9 +50,7 @@ inline const QStringList& selfTestExpected() {
         QStringLiteral("Auto Convert keeps the film base, crop and straighten"),
         // -- end of stepping, view and catalogue-write checks --
         // -- conversion-default, crop, paste and sync checks --
-        // "new frames are on process 3 and crop to the picture inside the
-        // rebate (…)" fails on the made rolls: the engine finds no picture
-        // area inside the holder's edge of the made holder scan.
+        QStringLiteral("new frames are on process 3 and crop to the picture inside the rebate (frame_01.tif)"),
         QStringLiteral("a slide's Auto balance is Slide Color, not an advanced change"),
         QStringLiteral("Apply Crop gives the selected frames this crop and straighten, nothing else"),
         QStringLiteral("and one undo step takes it back"),
