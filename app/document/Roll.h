@@ -29,8 +29,7 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
 // `customTitle` and `customStock` absent mean: taken from the folder name.
 // `offline`: the folder is missing (drive not connected, or moved).
 // `catalogFilmType` and `catalogMixed` stand in for the frames while the
-// roll is not loaded. `addedFromBrowsing`: the roll was a browsed folder
-// until it was added to the catalogue while open.
+// roll is not loaded.
 #define ORVANE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                                   \
     ALWAYS(FrameList, frames, setFrames, {})                                              \
     FIELD(std::optional<QString>, catalogID, setCatalogID, std::nullopt)                  \
@@ -49,8 +48,7 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
     FIELD(std::optional<CorvelCore::FilmType>, chosenFilmType, setChosenFilmType, std::nullopt)  \
     FIELD(std::optional<CorvelCore::FilmType>, catalogFilmType, setCatalogFilmType, std::nullopt) \
     FIELD(bool, catalogMixed, setCatalogMixed, false)                                     \
-    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)                          \
-    PLAIN(bool, addedFromBrowsing, setAddedFromBrowsing, false)
+    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)
 
 class Roll : public QObject {
     Q_OBJECT

@@ -151,7 +151,6 @@ bool RollStore::adopt(const std::shared_ptr<Roll>& roll, bool quietly) {
         return false;
     }
     roll->setCatalogID(QString::fromStdString(record.id));
-    roll->setAddedFromBrowsing(true);
     roll->setCustomTitle(record.title ? std::optional(QString::fromStdString(*record.title)) : std::nullopt);
     roll->setCustomStock(record.stock ? std::optional(QString::fromStdString(*record.stock)) : std::nullopt);
 

@@ -179,6 +179,18 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments, const QProcessE
     return read(Reader(arguments, env));
 }
 
+namespace {
+
+bool launchOptionName(QStringView argument) { return argument.size() > 2 && argument.startsWith(u"--"); }
+
+}  // namespace
+
+bool LaunchOptions::takesText(QStringView argument) { return Dev::enabled() && launchOptionName(argument); }
+
+bool LaunchOptions::takesText(QStringView argument, const QProcessEnvironment& env) {
+    return Dev::enabledIn(env) && launchOptionName(argument);
+}
+
 std::optional<std::int64_t> LaunchOptions::selectIndex() const {
     return select ? CNumbers::predecessor(*select) : std::nullopt;
 }

@@ -73,8 +73,8 @@ class SelfCheckRun {
     // Started at the end of the stepping checks, judged first by the
     // conversion-default checks.
     HolderEdgeMeasure holderEdge;
-    // The roll under test was opened as a catalogue roll: not a browsed
-    // folder, which a save or the paste checks add to the catalogue on the
-    // way.
+    // The roll under test was a catalogue roll when the run began; a browsed
+    // folder, which the paste checks add to the catalogue on the way, was
+    // not.
     bool catalogRollAtStart = false;
 };

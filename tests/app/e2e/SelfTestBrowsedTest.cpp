@@ -44,10 +44,6 @@ class SelfTestBrowsedTest : public QObject {
         for (const Verdict& verdict : verdicts)
             if (browsedEditedNames.contains(verdict.name))
                 printed << verdict.name;
-        QEXPECT_FAIL("", "the browsed folder is already a catalogue roll when the self check starts (a save of one "
-                         "of its frames adds it first), and it is not yet told apart from a roll opened from the "
-                         "catalogue",
-                     Abort);
         QVERIFY2(printed.isEmpty(), qPrintable(u"printed: "_s + printed.join(u", "_s)));
 
         // The line after the last sync check is the first menu check.

@@ -341,19 +341,20 @@ class SteppingChecksTest : public QObject {
         storeChoice(pasteKey, std::nullopt);
     }
 
-    // The edited-state group leaves out a folder that was browsed and added
-    // to the catalogue while open, as the first save of a browsed frame
-    // adds it.
+    // The edited-state group leaves out a folder that was browsed when the
+    // run began, also once the paste checks have added it to the catalogue.
     void aBrowsedRollGetsNoEditedStateLines() {
         SteppingSetup setup(u"browsed then added"_s);
         const std::shared_ptr<Roll> roll = setup.store().roll();
-        QVERIFY(roll->catalogID());
-        roll->setAddedFromBrowsing(true);
+        const std::optional<QString> id = roll->catalogID();
+        QVERIFY(id);
+        roll->setCatalogID(std::nullopt);
         QStringList lines;
         RunContext context(setup.fixture.clock);
         SelfCheckRun run(context, setup.store(), roll, [&lines](const QString& name, bool passed) {
             lines << (passed ? passLine : failLine) + name;
         });
+        roll->setCatalogID(id);
         run.catalog = Library::catalog();
         QVERIFY(setup.runGroup(run, editedStateChecks));
         QCOMPARE(lines, QStringList{});
