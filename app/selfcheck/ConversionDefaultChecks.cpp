@@ -307,15 +307,18 @@ RunTask<> conversionDefaultChecks(SelfCheckRun& run) {
     check(u"and one undo takes the paste back"_s, backToSnapshot(frames, second));
     co_await run.pause(100ms);
 
-    // Sync Settings… with every group but Color.
+    // Sync Settings… with every group but Color, judged against the frames
+    // as they are after the pause: work finishing in the background during
+    // it may have stored its results in their settings.
+    const std::vector<GroupSettings> third = settingsOfFrames(*roll);
     std::vector<CorvelCore::PresetGroup> syncGroups = CorvelCore::presetGroups();
     std::erase(syncGroups, CorvelCore::PresetGroup::color);
     store.syncSettings(false, syncGroups);
     check(u"Sync Settings… with Color unticked leaves color alone and syncs the rest"_s,
-          syncedWithoutColor(frames[1]->settings(), second[1], source, syncGroups) &&
-              syncedWithoutColor(frames[2]->settings(), second[2], source, syncGroups));
+          syncedWithoutColor(frames[1]->settings(), third[1], third[0], syncGroups) &&
+              syncedWithoutColor(frames[2]->settings(), third[2], third[0], syncGroups));
     KeptEdits::undoOnce(store);
-    check(u"and one undo restores every synced frame"_s, backToSnapshot(frames, second));
+    check(u"and one undo restores every synced frame"_s, backToSnapshot(frames, third));
 
     check(u"Sync Settings… remembers the last choice, apart from Paste Settings…'s"_s, syncChoiceRemembered());
 
