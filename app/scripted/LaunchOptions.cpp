@@ -181,7 +181,11 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments, const QProcessE
 
 namespace {
 
-bool launchOptionName(QStringView argument) { return argument.size() > 2 && argument.startsWith(u"--"); }
+// "--zoom-self-test" is a word of its own: the viewer looks for it among the
+// arguments, and the folder after it is opened.
+bool launchOptionName(QStringView argument) {
+    return argument.size() > 2 && argument.startsWith(u"--") && argument != u"--zoom-self-test";
+}
 
 }  // namespace
 

@@ -410,6 +410,8 @@ private slots:
             << QStringList{};
         QTest::newRow("after a lone --") << true << QStringList{u"--"_s, u"--browse"_s, u"/rolls/b"_s}
                                          << QStringList{u"/work/--browse"_s, u"/rolls/b"_s};
+        QTest::newRow("a word without text") << true << QStringList{u"--zoom-self-test"_s, u"/rolls/z"_s}
+                                             << QStringList{u"/rolls/z"_s};
         QTest::newRow("outside developer mode")
             << false << QStringList{u"--browse"_s, u"/rolls/dev"_s} << QStringList{u"/rolls/dev"_s};
     }
