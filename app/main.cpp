@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
     const QStringList arguments = QApplication::arguments();
 
     // One running instance a user: a later launch hands over its folders.
-    const QStringList folders = AppDelegate::folderArguments(arguments.mid(1), QDir::currentPath());
+    // The text of a developer option ("--browse FOLDER") is no folder to open.
+    const QStringList folders =
+        AppDelegate::folderArguments(arguments.mid(1), QDir::currentPath(),
+                                     [](QStringView argument) { return LaunchOptions::takesText(argument); });
     SingleInstance instance(SingleInstance::defaultName());
     if (instance.handOverOrListen(folders))
         return 0;

@@ -179,6 +179,22 @@ LaunchOptions LaunchOptions::parse(const QStringList& arguments, const QProcessE
     return read(Reader(arguments, env));
 }
 
+namespace {
+
+// "--zoom-self-test" is a word of its own: the viewer looks for it among the
+// arguments, and the folder after it is opened.
+bool launchOptionName(QStringView argument) {
+    return argument.size() > 2 && argument.startsWith(u"--") && argument != u"--zoom-self-test";
+}
+
+}  // namespace
+
+bool LaunchOptions::takesText(QStringView argument) { return Dev::enabled() && launchOptionName(argument); }
+
+bool LaunchOptions::takesText(QStringView argument, const QProcessEnvironment& env) {
+    return Dev::enabledIn(env) && launchOptionName(argument);
+}
+
 std::optional<std::int64_t> LaunchOptions::selectIndex() const {
     return select ? CNumbers::predecessor(*select) : std::nullopt;
 }

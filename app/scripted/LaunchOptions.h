@@ -122,6 +122,13 @@ struct LaunchOptions {
     // $HOME of `env` and are taken against the current folder.
     static LaunchOptions parse(const QStringList& arguments, const QProcessEnvironment& env);
 
+    // Whether the argument after `argument` is its text: in developer mode
+    // every option ("--" and a name) reads the argument after it, so that
+    // text is never a folder for the application to open. Outside developer
+    // mode no option is read and no argument is an option's text.
+    static bool takesText(QStringView argument);
+    static bool takesText(QStringView argument, const QProcessEnvironment& env);
+
     // The index "--select" names (its value minus 1); absent without the
     // option and for the one value that has no predecessor.
     std::optional<std::int64_t> selectIndex() const;

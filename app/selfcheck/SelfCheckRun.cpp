@@ -2,9 +2,12 @@
 
 #include <utility>
 
+#include "app/document/Roll.h"
+
 SelfCheckRun::SelfCheckRun(RunContext& runContext, RollStore& rollStore, std::shared_ptr<Roll> rollUnderTest,
                            SelfCheckReporter reporter)
-    : context(runContext), store(rollStore), roll(std::move(rollUnderTest)), check(std::move(reporter)) {}
+    : context(runContext), store(rollStore), roll(std::move(rollUnderTest)), check(std::move(reporter)),
+      catalogRollAtStart(roll && roll->catalogID().has_value()) {}
 
 RunContext::Sleep SelfCheckRun::pause(std::chrono::milliseconds length) { return context.sleep(length); }
 

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -27,6 +29,19 @@ class Catalog;
 }
 class RollStore;
 class Roll;
+
+// The holder-edge measurement: the conversion process new edits use, and the
+// first negative of the roll under test whose picture area inside the
+// holder's edge gave a crop both at that process and at process 2.
+struct HolderEdgeMeasure {
+    struct Crops {
+        QString file;  // the scan's file name
+        CorvelCore::CropRect current{};
+        CorvelCore::CropRect processTwo{};
+    };
+    std::uint32_t process = 0;
+    std::optional<Crops> found;
+};
 
 // The reporter: prints "SELFTEST PASS <name>" or "SELFTEST FAIL <name>".
 using SelfCheckReporter = std::function<void(const QString& name, bool passed)>;
@@ -55,4 +70,11 @@ class SelfCheckRun {
     // The catalogue, looked up at the end of the paste checks; none when no
     // catalogue is open.
     const CorvelCore::Catalog* catalog = nullptr;
+    // Started at the end of the stepping checks, judged first by the
+    // conversion-default checks.
+    HolderEdgeMeasure holderEdge;
+    // The roll under test was a catalogue roll when the run began; a browsed
+    // folder, which the paste checks add to the catalogue on the way, was
+    // not.
+    bool catalogRollAtStart = false;
 };

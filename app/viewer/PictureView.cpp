@@ -99,9 +99,7 @@ void PictureView::placeOverlay() {
 QRectF PictureView::fittedRect() const {
     if (after_.isNull())
         return {};
-    const ViewerFit::Fit fit = ViewerFit::fit(after_.size(), size());
-    return {(width() - fit.size.width()) / 2, (height() - fit.size.height()) / 2, fit.size.width(),
-            fit.size.height()};
+    return ViewerFit::fittedRect(after_.size(), size());
 }
 
 bool PictureView::showsSplitHandle() const {
@@ -154,7 +152,7 @@ bool PictureView::onSplitHandle(const QPointF& point) const {
     if (!showsSplitHandle())
         return false;
     const QRectF fitted = fittedRect();
-    const double x = fitted.left() + fitted.width() * store_.split();
+    const double x = ViewerFit::splitLineX(store_.split(), fitted);
     const QPointF knob(x, fitted.center().y());
     if (std::hypot(point.x() - knob.x(), point.y() - knob.y()) <= knobSide / 2)
         return true;
@@ -256,7 +254,8 @@ void PictureView::paintEvent(QPaintEvent*) {
             painter.drawImage(fitted, before_);
         } else if (mode == ViewMode::split && !before_.isNull()) {
             painter.save();
-            painter.setClipRect(QRectF(fitted.left(), fitted.top(), fitted.width() * store_.split(), fitted.height()),
+            painter.setClipRect(QRectF(fitted.left(), fitted.top(),
+                                       ViewerFit::splitLineX(store_.split(), fitted) - fitted.left(), fitted.height()),
                                 Qt::IntersectClip);
             painter.drawImage(fitted, before_);
             painter.restore();
@@ -269,7 +268,7 @@ void PictureView::paintEvent(QPaintEvent*) {
     painter.restore();
 
     if (showsSplitHandle()) {
-        const double x = fitted.left() + fitted.width() * store_.split();
+        const double x = ViewerFit::splitLineX(store_.split(), fitted);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, int(std::lround(0.9 * 255))));
         painter.drawRect(QRectF(x - 1, fitted.top(), 2, fitted.height()));

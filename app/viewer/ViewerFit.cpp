@@ -22,6 +22,14 @@ double splitAt(double x, double width) {
     return std::clamp(x / width, 0.0, 1.0);
 }
 
+QRectF fittedRect(QSizeF image, QSizeF area) {
+    const Fit fitted = fit(image, area);
+    return {(area.width() - fitted.size.width()) / 2, (area.height() - fitted.size.height()) / 2,
+            fitted.size.width(), fitted.size.height()};
+}
+
+double splitLineX(double split, const QRectF& picture) { return picture.left() + picture.width() * split; }
+
 bool hardwareGpu(const std::optional<QString>& adapter) {
     if (!adapter)
         return false;

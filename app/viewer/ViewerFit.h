@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -34,6 +35,14 @@ Fit fit(QSizeF image, QSizeF area);
 // The split fraction for a pointer at `x` over a fitted picture `width`
 // wide: x ÷ width kept within 0 to 1; 0.5 when the width is not positive.
 double splitAt(double x, double width);
+
+// The picture fitted into an `area` and centred in it; of no size when
+// nothing fits.
+QRectF fittedRect(QSizeF image, QSizeF area);
+
+// Where the split line stands over the fitted `picture` for a split
+// fraction: the before image shows left of it.
+double splitLineX(double split, const QRectF& picture);
 
 // Whether the engine's GPU renders previews: a software rasteriser
 // (llvmpipe, lavapipe, softpipe, SwiftShader, "software") counts as none.

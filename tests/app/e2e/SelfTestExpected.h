@@ -40,10 +40,31 @@ inline const QStringList& selfTestExpected() {
         QStringLiteral("importing a built-in Look adds nothing; a changed copy gets its own id and name (C-16)"),
         // -- end of library self check --
         // -- stepping, view and catalogue-write checks --
+        QStringLiteral("fast stepping ends on the last frame, loaded"),
+        QStringLiteral("Before/After back on shows the new frame's Before"),
+        QStringLiteral("a view picked in Edit stays from frame to frame; back in Edit it opens on After, divider centered"),
+        QStringLiteral("the split's divider reaches both edges of the photo"),
+        QStringLiteral("undo after Rename changes the frame on screen and the catalog"),
+        QStringLiteral("and redo"),
+        QStringLiteral("a failed catalog write is shown, with what to do when the disk is full"),
+        QStringLiteral("Auto Convert keeps the film base, crop and straighten"),
         // -- end of stepping, view and catalogue-write checks --
         // -- conversion-default, crop, paste and sync checks --
+        QStringLiteral("new frames are on process 3 and crop to the picture inside the rebate (frame_01.tif)"),
+        QStringLiteral("a slide's Auto balance is Slide Color, not an advanced change"),
+        QStringLiteral("Apply Crop gives the selected frames this crop and straighten, nothing else"),
+        QStringLiteral("and one undo step takes it back"),
+        QStringLiteral("with one frame selected it asks before the whole roll"),
+        QStringLiteral("Paste Settings… with only Tone ticked changes tone and nothing else"),
+        QStringLiteral("and one undo takes the paste back"),
+        QStringLiteral("Sync Settings… with Color unticked leaves color alone and syncs the rest"),
+        QStringLiteral("and one undo restores every synced frame"),
+        QStringLiteral("Sync Settings… remembers the last choice, apart from Paste Settings…'s"),
         // -- end of conversion-default, crop, paste and sync checks --
         // -- edited-state checks --
+        QStringLiteral("a look the app saved and a rating don't make a frame edited"),
+        QStringLiteral("a paste does (catalog and Edited count)"),
+        QStringLiteral("and undoing it makes the frame unedited again"),
         // -- end of edited-state checks --
         // -- menu, shortcut, help and privacy checks --
         QStringLiteral("every menu shortcut is in Shortcuts.json"),

@@ -18,6 +18,7 @@
 #include "ScriptedRun.h"
 #include "SelfTestExpected.h"
 #include "TestRoll.h"
+#include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ namespace {
 
 // What the catalogue holds for one image.
 struct Kept {
-    QString settings;  // the settings text; null when never saved
+    QString settings;  // the settings, written out in full; null when never saved
     int rating = 0;
     QString label;
     bool edited = false;
@@ -36,6 +37,15 @@ QString describe(const Kept& kept) {
     return u"rating %1, label \"%2\", %3, settings %4"_s.arg(kept.rating)
         .arg(kept.label, kept.edited ? u"edited"_s : u"not edited"_s,
              kept.settings.isNull() ? u"none"_s : kept.settings);
+}
+
+// Settings text as the catalogue writes it on a save: text kept as it was
+// read (edits from beside a scan) names only some keys and means the same.
+QString selfTestFullSettings(const QString& text) {
+    if (text.isNull())
+        return text;
+    const std::optional<CorvelCore::ConversionSettings> read = CorvelCore::settingsFromJson(text.toStdString());
+    return read ? QString::fromStdString(CorvelCore::settingsToJson(*read)) : text;
 }
 
 // The images of the roll in `folder`, by file name.
@@ -57,7 +67,7 @@ QMap<QString, Kept> keptFor(const ScriptedRun& run, const QString& folder) {
                 return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, column)));
             };
             while (sqlite3_step(query) == SQLITE_ROW)
-                kept.insert(text(0), Kept{text(1), sqlite3_column_int(query, 2), text(3),
+                kept.insert(text(0), Kept{selfTestFullSettings(text(1)), sqlite3_column_int(query, 2), text(3),
                                           sqlite3_column_int(query, 4) != 0});
         }
         sqlite3_finalize(query);
@@ -119,6 +129,9 @@ class SelfTestTest : public QObject {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
         REQUIRE_TEST_ROLL(u"c+holder,c,c,b,s"_s, roll);
+        // The made negatives carry their true film types, as a user would set
+        // them: the conversion-default checks measure a negative's crop.
+        QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
 
         // A run without the self check makes the roll a catalogue roll and
         // leaves it as the self check will find it.
@@ -138,6 +151,9 @@ class SelfTestTest : public QObject {
                          u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
                          u"over a catalogue of 5,000 photos"_s}};
         qInfo().noquote() << result.out.join(u'\n');
+        expect.err = {{QRegularExpression(u"orvane\\.catalog: Couldn't save a self-test change: .*"_s),
+                       u"the catalogue-write check makes a write fail as on a full disk, and every catalogue "
+                       u"failure is logged"_s}};
         ReportParser::verifyPasses(result, expect);
 
         const QList<Verdict> verdicts = ReportParser::verdicts(result.out);

@@ -4,6 +4,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -54,6 +58,29 @@ QString make(const QString& kinds, const QString& folder, bool* skip) {
     for (const QString& name : QDir(cached).entryList(QDir::Files))
         if (!QFile::copy(cached + u"/"_s + name, folder + u"/"_s + name))
             return u"can't copy "_s + name + u" into "_s + folder;
+    return {};
+}
+
+QString writeFilmTypes(const QString& folder) {
+    QFile truth(folder + QStringLiteral("/truth.json"));
+    if (!truth.open(QIODevice::ReadOnly))
+        return QStringLiteral("no truth.json in ") + folder;
+    const QJsonArray frames =
+        QJsonDocument::fromJson(truth.readAll()).object()[QStringLiteral("frames")].toArray();
+    const QMap<QString, QString> stored{{QStringLiteral("colorNegative"), QStringLiteral("color_negative")},
+                                        {QStringLiteral("blackAndWhite"), QStringLiteral("black_and_white")},
+                                        {QStringLiteral("slide"), QStringLiteral("slide")}};
+    for (const QJsonValue& frame : frames) {
+        const QString film = stored.value(frame[QStringLiteral("film")].toString());
+        if (film.isEmpty())
+            return QStringLiteral("a frame of unknown film in ") + folder;
+        QFile sidecar(folder + u'/' + frame[QStringLiteral("file")].toString() + QStringLiteral(".corvel.json"));
+        if (!sidecar.open(QIODevice::WriteOnly))
+            return QStringLiteral("can't write ") + sidecar.fileName();
+        sidecar.write(QJsonDocument(QJsonObject{{QStringLiteral("film_type"), film},
+                                                {QStringLiteral("process_version"), 3}})
+                          .toJson());
+    }
     return {};
 }
 

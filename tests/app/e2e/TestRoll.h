@@ -13,6 +13,13 @@ namespace TestRoll {
 // with `skip` set when the photos are not there (the test skips).
 QString make(const QString& kinds, const QString& folder, bool* skip);
 
+// Gives each frame of a made roll its true film type ("truth.json") on the
+// current conversion process (3), as edits kept beside its scan from before
+// the catalogue ("<scan>.corvel.json") that the catalogue takes over when the
+// roll is first opened, whatever the program would guess from the made
+// scans. An empty text when done; otherwise why not.
+QString writeFilmTypes(const QString& folder);
+
 }  // namespace TestRoll
 
 // Makes the roll in a test function: skips the test when the photos are not

@@ -6,11 +6,12 @@
 //
 // KINDS lists the frames, separated by ',': a film letter — "c" colour
 // negative, "b" black-and-white negative, "s" slide — followed by any of
-// "+holder" (a dark film-holder edge round the rebate), "+specks=K" (K dark
-// dust specks of a known radius in the picture), "+clip" (a highlight patch
-// just below clipping), "+base2" (a colour negative on a second film base,
-// for mixed rolls) and "+deep" (a colour negative on a deeper orange base,
-// one the film-type guesser reads as a colour negative also in a TIFF). Frames take the photos of PHOTOS in name order, in turn.
+// "+holder" (a dark film-holder edge round a narrow rebate), "+specks=K" (K
+// dark dust specks of a known radius in the picture), "+clip" (a highlight
+// patch just below clipping), "+base2" (a colour negative on a second film
+// base, for mixed rolls) and "+deep" (a colour negative on a deeper orange
+// base, one the film-type guesser reads as a colour negative also in a
+// TIFF). Frames take the photos of PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
 // 1 when a file cannot be read or written.
 #include <fcntl.h>
@@ -182,8 +183,12 @@ int main(int argc, char** argv) {
         }
         const corvel_engine::image::Image scene = decoded->image.resize_long_edge(longEdge);
         // The photo sits inside a rebate border, and that inside the holder.
+        // A holder's mask leaves only a narrow strip of rebate round the
+        // picture, as on a real scan: the picture starts within a few per
+        // cent of the lit film's edge.
         const std::uint32_t holder = kind.holder ? std::max<std::uint32_t>(scene.width / 30, 4) : 0;
-        const std::uint32_t rebate = std::max<std::uint32_t>(scene.width / 16, 8);
+        const std::uint32_t rebate =
+            kind.holder ? std::max<std::uint32_t>(scene.width / 40, 6) : std::max<std::uint32_t>(scene.width / 16, 8);
         const std::uint32_t width = scene.width + 2 * (holder + rebate);
         const std::uint32_t height = scene.height + 2 * (holder + rebate);
         const std::uint32_t x0 = holder + rebate, y0 = holder + rebate;

@@ -19,6 +19,7 @@
 #include "app/scripted/CommandPath.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/services/FolderBrowser.h"
+#include "app/shell/AppDelegate.h"
 #include "app/shell/LaunchSteps.h"
 #include "app/shell/LaunchTask.h"
 #include "app/shell/LayoutStore.h"
@@ -390,6 +391,36 @@ private slots:
         QVERIFY(options == LaunchOptions{});
         QCOMPARE(options.mode, AppMode::Edit);
         QVERIFY(!options.modeGiven);
+    }
+
+    // A folder named as an option's text ("--browse FOLDER") is browsed, not
+    // also opened as a folder of the command line; outside developer mode no
+    // argument is an option's text.
+    void optionTextsAreNoFoldersToOpen_data() {
+        QTest::addColumn<bool>("developer");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("browse and self check")
+            << true << QStringList{u"--browse"_s, u"/rolls/dev"_s, u"--self-test"_s, u"1"_s, u"/rolls/one"_s}
+            << QStringList{u"/rolls/one"_s};
+        QTest::newRow("open, export and screenshot")
+            << true
+            << QStringList{u"--open"_s, u"/rolls/a"_s, u"--export-to"_s, u"/out"_s, u"--screenshot"_s, u"s.png"_s}
+            << QStringList{};
+        QTest::newRow("after a lone --") << true << QStringList{u"--"_s, u"--browse"_s, u"/rolls/b"_s}
+                                         << QStringList{u"/work/--browse"_s, u"/rolls/b"_s};
+        QTest::newRow("a word without text") << true << QStringList{u"--zoom-self-test"_s, u"/rolls/z"_s}
+                                             << QStringList{u"/rolls/z"_s};
+        QTest::newRow("outside developer mode")
+            << false << QStringList{u"--browse"_s, u"/rolls/dev"_s} << QStringList{u"/rolls/dev"_s};
+    }
+    void optionTextsAreNoFoldersToOpen() {
+        QFETCH(bool, developer);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, folders);
+        const QProcessEnvironment env = developer ? devEnvironment() : QProcessEnvironment();
+        const auto takesText = [&env](QStringView argument) { return LaunchOptions::takesText(argument, env); };
+        QCOMPARE(AppDelegate::folderArguments(arguments, u"/work"_s, takesText), folders);
     }
 
     // The word counts for the layout, the folder locations and the folder
