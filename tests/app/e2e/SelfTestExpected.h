@@ -1,7 +1,18 @@
 // The checks the self check must print, by group, in the order they come.
 #pragma once
 
+#include <QList>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include "ReportParser.h"
+
+// What a self-check run may print on standard error, with why.
+inline QList<Allowance> selfTestAllowedErrors() {
+    return {{QRegularExpression(QStringLiteral("orvane\\.catalog: Couldn't save a self-test change: .*")),
+             QStringLiteral("the catalogue-write check makes a write fail as on a full disk, and every catalogue "
+                            "failure is logged")}};
+}
 
 inline const QStringList& selfTestExpected() {
     static const QStringList names = {

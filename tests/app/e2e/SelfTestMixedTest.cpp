@@ -90,6 +90,7 @@ class SelfTestMixedTest : public QObject {
                                             u"comes back in \\d+ ms"_s),
                          u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
                          u"over a catalogue of 5,000 photos"_s}};
+        expect.err = selfTestAllowedErrors();
         qInfo().noquote() << result.out.join(u'\n');
         ReportParser::verifyPasses(result, expect);
 

@@ -3,6 +3,8 @@
 // its reason; every other check of every group still prints, and the
 // remembered settings-group choices the run touches are still absent
 // afterwards.
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -67,9 +69,7 @@ class SelfTestSlidesTest : public QObject {
              u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
              u"over a catalogue of 5,000 photos"_s},
         };
-        expect.err = {{QRegularExpression(u"orvane\\.catalog: Couldn't save a self-test change: .*"_s),
-                       u"the catalogue-write check makes a write fail as on a full disk, and every catalogue "
-                       u"failure is logged"_s}};
+        expect.err = selfTestAllowedErrors();
         ReportParser::verifyPasses(result, expect);
 
         // Every group still prints all its checks, passing or not.
@@ -78,8 +78,13 @@ class SelfTestSlidesTest : public QObject {
         for (const QString& name : selfTestExpected()) {
             if (name.startsWith(u"new frames are on process "_s))
                 continue;
-            QVERIFY2(verdicts.contains(Verdict{u"SELFTEST"_s, true, name}) ||
-                         verdicts.contains(Verdict{u"SELFTEST"_s, false, name}),
+            // A name may carry counts of the roll it ran on.
+            const QRegularExpression printed(u'^' +
+                                             QRegularExpression::escape(name).replace(QRegularExpression(u"\\d+"_s),
+                                                                                      u"\\d+"_s) +
+                                             u'$');
+            QVERIFY2(std::ranges::any_of(verdicts,
+                                         [&printed](const Verdict& v) { return printed.match(v.name).hasMatch(); }),
                      qPrintable(u"not printed: "_s + name));
         }
 

@@ -151,9 +151,7 @@ class SelfTestTest : public QObject {
                          u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
                          u"over a catalogue of 5,000 photos"_s}};
         qInfo().noquote() << result.out.join(u'\n');
-        expect.err = {{QRegularExpression(u"orvane\\.catalog: Couldn't save a self-test change: .*"_s),
-                       u"the catalogue-write check makes a write fail as on a full disk, and every catalogue "
-                       u"failure is logged"_s}};
+        expect.err = selfTestAllowedErrors();
         ReportParser::verifyPasses(result, expect);
 
         const QList<Verdict> verdicts = ReportParser::verdicts(result.out);
@@ -166,18 +164,49 @@ class SelfTestTest : public QObject {
             {QRegularExpression(u"SELFTEST (PASS|FAIL) All Photos \\(\\d+ photos\\) shows in \\d+ ms, the roll "
                                 u"comes back in \\d+ ms"_s),
              u"the timing's name carries what it measured"_s},
+            // The roll's colour negatives are on process 3 and share the
+            // roll's contrast, so the contrast checks print here; they pass
+            // or count as extra.
+            {QRegularExpression(u"SELFTEST PASS frame 1's small copy: \\d+\\.\\d% white at its own contrast, "
+                                u"\\d+\\.\\d% at 0\\.6\u00d7, \\d+\\.\\d% at 1\\.3\u00d7 \\(\\d+ ms vs \\d+ ms to "
+                                u"open and measure it\\) \\(C-4\\)"_s),
+             u"the small copy's name carries what it measured"_s},
+            {QRegularExpression(QRegularExpression::escape(
+                 u"SELFTEST PASS Use Its Own Contrast frees that frame only; the roll's switch stays on while others "
+                 u"share it (C-4)"_s)),
+             u"printed only for a roll whose frames share the roll's contrast"_s},
+            {QRegularExpression(
+                 QRegularExpression::escape(u"SELFTEST PASS and Ctrl+Z puts the roll's contrast back on it"_s)),
+             u"printed only for a roll whose frames share the roll's contrast"_s},
+            {QRegularExpression(QRegularExpression::escape(
+                 u"SELFTEST PASS Analyze Roll again leaves a frame given its own contrast alone; the rest share the "
+                 u"roll's (C-4)"_s)),
+             u"printed only for a roll whose frames share the roll's contrast"_s},
         };
+        // The second analysis's undo is judged in the same words as the
+        // first's.
+        const QStringList judgedTwice = {u"and one undo step puts every frame back"_s};
         qsizetype printed = 0;
         qsizetype allowed = 0;
         QStringList extra;
+        QStringList seen;
         for (const QString& line : result.out) {
             if (!line.startsWith(u"SELFTEST "_s))
                 continue;
             ++printed;
             const QList<Verdict> one = ReportParser::verdicts({line});
-            if (line == u"SELFTEST PASS camera allowlist refuses card changes"_s ||
-                (!one.isEmpty() && selfTestExpected().contains(one.front().name)))
+            if (line == u"SELFTEST PASS camera allowlist refuses card changes"_s)
                 continue;
+            if (!one.isEmpty() && selfTestExpected().contains(one.front().name)) {
+                if (seen.contains(one.front().name)) {
+                    if (judgedTwice.contains(one.front().name) && one.front().pass)
+                        ++allowed;
+                    else
+                        extra << line;
+                }
+                seen << one.front().name;
+                continue;
+            }
             const bool listed = std::any_of(unlisted.cbegin(), unlisted.cend(), [&line](const Allowance& allowance) {
                 return allowance.pattern.match(line, 0, QRegularExpression::NormalMatch,
                                                QRegularExpression::AnchorAtOffsetMatchOption)
