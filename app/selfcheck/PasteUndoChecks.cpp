@@ -11,6 +11,7 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
+#include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/LibrarySelfCheck.h"
 #include "app/selfcheck/SelfCheckRun.h"
 #include "app/services/FrameSaver.h"
@@ -42,22 +43,6 @@ void putFramesBack(RollStore& store, const std::vector<FrameSnapshot>& kept) {
         entry.putBack();
         Library::save(*entry.frame, true);
     }
-}
-
-void undoOnce(RollStore& store) {
-    if (UndoManager* undo = store.undoManager().data())
-        undo->undo();
-}
-
-void redoOnce(RollStore& store) {
-    if (UndoManager* undo = store.undoManager().data())
-        undo->redo();
-}
-
-// The group's undo steps go: what they would take back was put back by hand.
-void dropGroupUndo(RollStore& store) {
-    if (UndoManager* undo = store.undoManager().data())
-        undo->removeAll(&store);
 }
 
 // Frame 0's record in the catalogue: rating 3 and settings at exposure 1.3.
@@ -132,7 +117,7 @@ RunTask<bool> pasteUndoChecks(SelfCheckRun& run) {
     check(u"paste keeps per-frame base"_s, frame1->settings().base == saved[1].base);
 
     // Undo and redo.
-    undoOnce(store);
+    KeptEdits::undoOnce(store);
     check(u"undo paste"_s,
           frame1->settings().exposure == saved[1].exposure && frame2->settings().exposure == saved[2].exposure);
     {
@@ -142,16 +127,16 @@ RunTask<bool> pasteUndoChecks(SelfCheckRun& run) {
         settings.filmType = saved[2].filmType;
         frame2->setSettings(settings);
     }
-    undoOnce(store);
+    KeptEdits::undoOnce(store);
     check(u"undo edit (one step for the burst)"_s, frame0->settings().exposure == saved[0].exposure);
-    redoOnce(store);
+    KeptEdits::redoOnce(store);
     check(u"redo edit"_s, frame0->settings().exposure == 0.8f);
 
     store.select(1);
     store.update([](CorvelCore::ConversionSettings& settings) { settings.contrast = 25.f; });
-    undoOnce(store);
+    KeptEdits::undoOnce(store);
     check(u"quick undo undoes the edit just made"_s, frame1->settings().contrast == saved[1].contrast);
-    redoOnce(store);
+    KeptEdits::redoOnce(store);
     check(u"and redo brings it back"_s, frame1->settings().contrast == 25.f);
 
     putFramesBack(store, kept);
@@ -163,7 +148,7 @@ RunTask<bool> pasteUndoChecks(SelfCheckRun& run) {
     const std::optional<CorvelCore::ProjectRecord> project = store.createProject(u"Self-test"_s, FrameList{frame0});
     if (!project) {
         check(u"project created"_s, false);
-        dropGroupUndo(store);
+        KeptEdits::dropUndoSteps(store);
         co_return false;
     }
     store.openProject(*project);
@@ -187,7 +172,7 @@ RunTask<bool> pasteUndoChecks(SelfCheckRun& run) {
     run.catalog = Library::catalog();
     if (run.catalog != nullptr)
         store.removeProject(*project);
-    dropGroupUndo(store);
+    KeptEdits::dropUndoSteps(store);
 
     librarySelfCheck(store, check);
 

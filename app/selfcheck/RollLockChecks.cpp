@@ -14,8 +14,8 @@
 #include "app/document/Roll.h"
 #include "app/document/RollAnalysis.h"
 #include "app/document/RollStore.h"
-#include "app/editing/UndoManager.h"
 #include "app/inspector/InspectorHelpers.h"
+#include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/SelfCheckRun.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/FrameSaver.h"
@@ -43,11 +43,6 @@ std::vector<bool> editMarksOf(const FrameList& frames) {
     for (const std::shared_ptr<Frame>& frame : frames)
         marks.push_back(frame->userEdited());
     return marks;
-}
-
-void undoOneStep(RollStore& store) {
-    if (UndoManager* undo = store.undoManager().data())
-        undo->undo();
 }
 
 // Waits for Analyze Roll: a look at once and after every pause, until a
@@ -197,7 +192,7 @@ RunTask<> rollLockChecks(SelfCheckRun& run) {
     check(u"Analyze Roll leaves Edited as it was, as the Edited view's help says (O-19)"_s,
           editMarksOf(frames) == marksBefore &&
               SidebarHelpers::viewHelp(u"library.edited"_s).contains(u"Analyze Roll doesn't count"_s));
-    undoOneStep(store);
+    KeptEdits::undoOnce(store);
     check(u"and one undo step puts every frame back"_s, settingsOfFrames(frames) == beforeAnalysis);
     check(u"a frame the roll's contrast whitens by a point or more of it is named; less isn't (C-4)"_s,
           RollLockChecks::clipRuleHolds());
@@ -227,7 +222,7 @@ RunTask<> rollLockChecks(SelfCheckRun& run) {
                   store.rollContrastLocked() == (contrastFrames.size() >= 2) &&
                   AppDefaults::stringList(defaults, ownKey).contains(RollStore::frameLockKey(*testFrame)));
 
-        undoOneStep(store);
+        KeptEdits::undoOnce(store);
         check(u"and Ctrl+Z puts the roll's contrast back on it"_s,
               testFrame->settings().rollRange == std::optional<float>(RollLockChecks::sharedRange));
         for (std::size_t i = 0; i < contrastFrames.size(); ++i) {
@@ -255,7 +250,7 @@ RunTask<> rollLockChecks(SelfCheckRun& run) {
             check(u"Analyze Roll again leaves a frame given its own contrast alone; the rest share the roll's (C-4)"_s,
                   !testFrame->settings().rollRange && roll->rollRange() && othersTakeRoll &&
                       store.rollContrastLocked());
-            undoOneStep(store);
+            KeptEdits::undoOnce(store);
             check(u"and one undo step puts every frame back"_s, settingsOfFrames(frames) == beforeAgain);
             defaults.remove(ownKey);
         }

@@ -9,11 +9,11 @@
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/editing/UndoManager.h"
 #include "app/scripted/ReportLines.h"
 #include "app/selfcheck/ConversionDefaultChecks.h"
 #include "app/selfcheck/EditedStateChecks.h"
 #include "app/selfcheck/ExportChecks.h"
+#include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/LibraryBrowsingChecks.h"
 #include "app/selfcheck/MenuChecks.h"
 #include "app/selfcheck/OpeningChecks.h"
@@ -109,8 +109,7 @@ RunTask<> run(RunContext& context, RollStore& store, Groups groups) {
 
     // Nothing the checks did is left to undo: their frames were put back by
     // hand, and an undo now would write the checks' settings into them.
-    if (UndoManager* undo = store.undoManager().data())
-        undo->removeAll(&store);
+    KeptEdits::dropUndoSteps(store);
 
     // The final settle: the current frame shown with its picture and
     // analysis, or 20 s gone.

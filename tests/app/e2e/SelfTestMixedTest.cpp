@@ -86,10 +86,7 @@ class SelfTestMixedTest : public QObject {
             run.run({u"--open"_s, roll, u"--self-test"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         Expectations expect;
         expect.firstLine = QRegularExpression(u"SELFTEST PASS camera allowlist refuses card changes"_s);
-        expect.fails = {{QRegularExpression(u"SELFTEST FAIL All Photos \\(\\d+ photos\\) shows in \\d+ ms, the roll "
-                                            u"comes back in \\d+ ms"_s),
-                         u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
-                         u"over a catalogue of 5,000 photos"_s}};
+        expect.fails = {selfTestTimingAllowance()};
         expect.err = selfTestAllowedErrors();
         qInfo().noquote() << result.out.join(u'\n');
         ReportParser::verifyPasses(result, expect);

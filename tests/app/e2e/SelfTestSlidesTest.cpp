@@ -64,10 +64,7 @@ class SelfTestSlidesTest : public QObject {
         expect.fails = {
             exactFail(slidesCropCheck, u"the crop to the picture inside the holder's edge is measured on colour and "
                                        u"black-and-white negatives, and a roll of slides has none"_s),
-            {QRegularExpression(u"SELFTEST FAIL All Photos \\(\\d+ photos\\) shows in \\d+ ms, the roll "
-                                u"comes back in \\d+ ms"_s),
-             u"times are judged by benchmarks: bench/all_photos_bench measures the same two durations "
-             u"over a catalogue of 5,000 photos"_s},
+            selfTestTimingAllowance(),
         };
         expect.err = selfTestAllowedErrors();
         ReportParser::verifyPasses(result, expect);
