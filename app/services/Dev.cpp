@@ -11,6 +11,13 @@ std::optional<QString> catalogDirWhen(bool developer, const QProcessEnvironment&
     return env.value(name);
 }
 
+std::optional<QString> realHomeWhen(bool developer, const QProcessEnvironment& env) {
+    const QString value = env.value(QStringLiteral("CORVEL_REAL_HOME"));
+    if (!developer || value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 namespace Dev {
@@ -25,6 +32,10 @@ std::optional<QString> catalogDirIn(const QProcessEnvironment& env) {
     return catalogDirWhen(enabledIn(env), env);
 }
 
+std::optional<QString> realHomeIn(const QProcessEnvironment& env) {
+    return realHomeWhen(enabledIn(env), env);
+}
+
 bool enabled() {
     static const bool on = enabledIn(QProcessEnvironment::systemEnvironment());
     return on;
@@ -32,6 +43,10 @@ bool enabled() {
 
 std::optional<QString> catalogDir() {
     return catalogDirWhen(enabled(), QProcessEnvironment::systemEnvironment());
+}
+
+std::optional<QString> realHome() {
+    return realHomeWhen(enabled(), QProcessEnvironment::systemEnvironment());
 }
 
 }  // namespace Dev

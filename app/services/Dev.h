@@ -5,7 +5,9 @@
 // check and the harnesses, and it gates `CORVEL_CATALOG_DIR`: only in
 // developer mode does that variable move the catalogue, the folder index, the
 // thumbnails, the Looks and the defaults into a folder of the developer's
-// choice. Outside developer mode the variable is ignored everywhere.
+// choice. `CORVEL_REAL_HOME` likewise stands, in developer mode only, for the
+// user's real home folder (see UserHome), so that test runs never reach the
+// account's own library. Outside developer mode both are ignored everywhere.
 #pragma once
 
 #include <optional>
@@ -23,8 +25,13 @@ bool enabled();
 // developer mode is on; absent otherwise. Read afresh at every call.
 std::optional<QString> catalogDir();
 
-// The same two rules over a given environment.
+// `CORVEL_REAL_HOME` when it is set to a non-empty path while developer
+// mode is on; absent otherwise. Read afresh at every call.
+std::optional<QString> realHome();
+
+// The same rules over a given environment.
 bool enabledIn(const QProcessEnvironment& env);
 std::optional<QString> catalogDirIn(const QProcessEnvironment& env);
+std::optional<QString> realHomeIn(const QProcessEnvironment& env);
 
 }  // namespace Dev

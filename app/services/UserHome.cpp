@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QFile>
 
+#include "app/services/Dev.h"
+
 namespace UserHome {
 
 QString real() {
+    if (const std::optional<QString> standIn = Dev::realHome())
+        return QDir::cleanPath(*standIn);
     const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     struct passwd entry {};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raw/pixels.hpp"
+#include "support/testdata.hpp"
 
 namespace cms = corvel_engine::cms;
 namespace px = corvel_engine::pixels;
@@ -83,7 +84,7 @@ TEST(Profile, UnreadableBytesAreAnError) {
 TEST(Profile, ReadsARealProfileFile) {
     const std::filesystem::path path =
         std::filesystem::path(ORVANE_TESTDATA_DIR) / "icc/argyll/Rec2020.icm";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "test data not found: " << path;
+    if (!std::filesystem::exists(path)) ORVANE_SKIP_WITHOUT_TESTDATA("test data not found: " << path);
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());

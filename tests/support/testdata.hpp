@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "support/TestData.h"
 #include <string_view>
 
 namespace orvane_test {
@@ -15,11 +17,21 @@ inline std::filesystem::path testdata(std::string_view relative) { return testda
 
 }  // namespace orvane_test
 
-// Skips the current test, saying why, when a sample file is not there.
+// Skips the current test, saying why, when the shared test data lacks what
+// it needs; fails it where the data is required (support/TestData.h).
+#define ORVANE_SKIP_WITHOUT_TESTDATA(why)                                     \
+    do {                                                                      \
+        if (::test_support::testDataRequired())                               \
+            FAIL() << why << " (the shared test data is required here)";      \
+        GTEST_SKIP() << why;                                                  \
+    } while (0)
+
+// The same when a sample file is not there.
 #define ORVANE_REQUIRE_TESTDATA(relative)                                                              \
     do {                                                                                               \
         const auto orvane_path_ = ::orvane_test::testdata(relative);                                  \
         if (!std::filesystem::exists(orvane_path_)) {                                                  \
-            GTEST_SKIP() << "sample file " << orvane_path_ << " is not present (set ORVANE_TESTDATA_DIR)"; \
+            ORVANE_SKIP_WITHOUT_TESTDATA("sample file " << orvane_path_                                \
+                                         << " is not present (set ORVANE_TESTDATA_DIR)");              \
         }                                                                                              \
     } while (0)

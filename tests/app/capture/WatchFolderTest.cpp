@@ -24,6 +24,7 @@
 #include "support/FakeImageEngine.h"
 #include "support/ManualClock.h"
 #include "support/TestFiles.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -396,7 +397,7 @@ class WatchFolderTest : public QObject {
     void realDecode() {
         const QString sample = QStringLiteral(ORVANE_TESTDATA_DIR) + u"/tiff/video-001.tiff"_s;
         if (!QFileInfo::exists(sample))
-            QSKIP("the shared test data is not there");
+            SKIP_WITHOUT_TESTDATA("the shared test data is not there");
         ClientImageEngine engine;
         WatchRig rig(&engine);
         rig.watch->watch(rig.folder, false, false);

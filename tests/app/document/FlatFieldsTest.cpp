@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "app/editing/EditingSetup.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +83,7 @@ class FlatFieldsTest : public QObject {
     void aRawShotGoesThroughTheRealDecode() {
         const QString source = QStringLiteral(ORVANE_TESTDATA_DIR) + u"/raw/IMG_5952.CR2"_s;
         if (!QFile::exists(source))
-            QSKIP("the test data's raw/IMG_5952.CR2 is not there");
+            SKIP_WITHOUT_TESTDATA("the test data's raw/IMG_5952.CR2 is not there");
         EditingSetup setup(3);
         const QString blank = setup.fixture.path(u"blank.CR2"_s);
         QVERIFY(QFile::copy(source, blank));

@@ -7,6 +7,7 @@
 
 #include "ReportParser.h"
 #include "ScriptedRun.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +61,7 @@ class ScriptedRenameTest : public QObject {
         ScriptedRun run;
         const QString roll = run.path(u"Roll"_s);
         if (const QString problem = copyScans(roll, scans); !problem.isEmpty())
-            QSKIP(qPrintable(problem));
+            SKIP_WITHOUT_TESTDATA(qPrintable(problem));
         const RunResult result =
             run.run({u"--open"_s, roll, u"--rename-to"_s, u" Trip "_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         ReportParser::verifyPasses(result, Expectations{});
@@ -92,7 +93,7 @@ class ScriptedRenameTest : public QObject {
         const QList<std::pair<QString, QString>> named{{scans[0].first, u"Trip_001.tif"_s},
                                                       {scans[1].first, u"Trip_002.tif"_s}};
         if (const QString problem = copyScans(roll, named); !problem.isEmpty())
-            QSKIP(qPrintable(problem));
+            SKIP_WITHOUT_TESTDATA(qPrintable(problem));
         const RunResult result = run.run({u"--open"_s, roll, u"--sharpen"_s, u"50"_s, u"--rename-to"_s, u"Trip"_s,
                                           u"--screenshot"_s, run.path(u"s.png"_s)});
         ReportParser::verifyPasses(result, Expectations{});

@@ -66,6 +66,7 @@ QProcessEnvironment ScriptedRun::environment() const {
     env.insert(u"CORVEL_DEV"_s, u"1"_s);
     env.insert(u"CORVEL_CATALOG_DIR"_s, catalog_);
     env.insert(u"HOME"_s, path(u"home"_s));
+    env.insert(u"CORVEL_REAL_HOME"_s, path(u"home"_s));
     env.insert(u"XDG_CONFIG_HOME"_s, path(u"config"_s));
     env.insert(u"XDG_DATA_HOME"_s, path(u"data"_s));
     env.insert(u"XDG_CACHE_HOME"_s, path(u"cache"_s));

@@ -10,6 +10,8 @@
 #include <QMap>
 #include <QProcess>
 
+#include "support/TestData.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,7 +25,8 @@ QString run(const QString& kinds, const QString& folder, bool* skip) {
         return u"make_test_roll did not finish"_s;
     const QString why = QString::fromUtf8(tool.readAllStandardError()).trimmed();
     if (tool.exitCode() == 77) {
-        *skip = true;
+        // Where the test data is required its absence is a failure.
+        *skip = !test_support::testDataRequired();
         return why.isEmpty() ? u"no photos in "_s + photos : why;
     }
     if (tool.exitCode() != 0)

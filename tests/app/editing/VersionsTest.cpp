@@ -75,7 +75,11 @@ class VersionsTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QVERIFY(Library::catalog() != nullptr); }
+    // The catalogue opens where the store fixtures keep it.
+    void initTestCase() {
+        const StoreFixture catalogueFolder;
+        QVERIFY(Library::catalog() != nullptr);
+    }
 
     void listing_data() {
         QTest::addColumn<Saves>("saves");

@@ -92,7 +92,11 @@ class HistoryPanelTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { QVERIFY(Library::catalog() != nullptr); }
+    // The catalogue opens where the store fixtures keep it.
+    void initTestCase() {
+        const StoreFixture catalogueFolder;
+        QVERIFY(Library::catalog() != nullptr);
+    }
 
     // Until the first read 0.7 s after showing, and without history: only
     // the note and "No edits yet.".

@@ -27,6 +27,7 @@
 #include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Theme.h"
+#include "app/services/UserHome.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreFixture.h"
 
@@ -42,10 +43,6 @@ Widget* part(const QWidget& sheet, const QString& name) {
     return found;
 }
 
-QString databaseHome() {
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry != nullptr ? QFile::decodeName(entry->pw_dir) : QDir::homePath();
-}
 
 // A sheet over a temporary defaults suite, with its standard library folder
 // in a temporary folder too (finishing creates it).
@@ -97,8 +94,9 @@ class FirstRunTest : public QObject {
 
 private slots:
     void initTestCase() {
-        // The "~" the sheet writes stands for the home of the user database.
-        qputenv("HOME", QFile::encodeName(databaseHome()));
+        // The "~" the sheet writes stands for the user's real home (in a test
+        // run, the stand-in of the test's own home).
+        qputenv("HOME", QFile::encodeName(UserHome::real()));
     }
 
     void aFreshStart() {

@@ -113,14 +113,23 @@ private slots:
         }
     }
 
-    // The home folder of the user database, not the one HOME names.
+    // The home folder of the user database, not the one HOME names; in
+    // developer mode CORVEL_REAL_HOME stands in for it (the test runs keep
+    // to their own home that way). Only the path is read here.
     void theDefaultLibraryComesFromTheUserDatabase() {
         const QByteArray home = qgetenv("HOME");
+        const QByteArray standIn = qgetenv("CORVEL_REAL_HOME");
         QTemporaryDir elsewhere;
         qputenv("HOME", QFile::encodeName(elsewhere.path()));
-        const QString library = Preferences::defaultLibrary();
+        qunsetenv("CORVEL_REAL_HOME");
+        const QString fromDatabase = Preferences::defaultLibrary();
+        qputenv("CORVEL_REAL_HOME", QFile::encodeName(elsewhere.path() + u"/stand-in"_s));
+        const QString fromStandIn = Preferences::defaultLibrary();
         qputenv("HOME", home);
-        QCOMPARE(library, QDir::cleanPath(preferencesDatabaseHome() + u"/Pictures/Orvane"_s));
+        qputenv("CORVEL_REAL_HOME", standIn);
+        QCOMPARE(fromDatabase, QDir::cleanPath(preferencesDatabaseHome() + u"/Pictures/Orvane"_s));
+        QCOMPARE(fromStandIn, elsewhere.path() + u"/stand-in/Pictures/Orvane"_s);
+        const QString library = Preferences::defaultLibrary();
 
         Suite suite;
         QCOMPARE(Preferences::libraryFolder(suite.store), library);

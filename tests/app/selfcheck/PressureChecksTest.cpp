@@ -12,7 +12,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVariant>
 
@@ -70,6 +72,30 @@ void pcPut(QSettings& store, const QString& key, const std::optional<QVariant>& 
         store.remove(key);
 }
 
+// A temporary folder of the test's own stands in for the machine's shared
+// one while it lives, so the test sees only the fixtures its own run left.
+class PcOwnTempRoot {
+  public:
+    PcOwnTempRoot() : previous_(qgetenv("TMPDIR")), hadPrevious_(qEnvironmentVariableIsSet("TMPDIR")) {
+        qputenv("TMPDIR", QFile::encodeName(root_.path()));
+    }
+    ~PcOwnTempRoot() {
+        if (hadPrevious_)
+            qputenv("TMPDIR", previous_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    PcOwnTempRoot(const PcOwnTempRoot&) = delete;
+    PcOwnTempRoot& operator=(const PcOwnTempRoot&) = delete;
+
+    QString path() const { return root_.path(); }
+
+  private:
+    QTemporaryDir root_;
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
 }  // namespace
 
 class PressureChecksTest : public QObject {
@@ -94,6 +120,8 @@ class PressureChecksTest : public QObject {
         QFETCH(bool, tagged);
         QFETCH(std::optional<QVariant>, library);
         QFETCH(std::optional<QVariant>, bookmark);
+        const PcOwnTempRoot temporary;
+        QVERIFY(QDir::tempPath() == temporary.path());
         StoreFixture fixture;
         RollStore& store = fixture.store();
         store.openFolder(fixture.makeRoll(word, {u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s}));
@@ -131,7 +159,7 @@ class PressureChecksTest : public QObject {
         QCOMPARE(roll->chosenFilmType(), std::optional(CorvelCore::FilmType::slide));
         for (std::size_t i = 0; i < settings.size(); ++i)
             QVERIFY(roll->frames()[i]->settings() == settings[i]);
-        QVERIFY(QDir(QDir::tempPath()).entryList({u"CorvelSelfTest-*"_s, u"CorvelLibrary-*"_s}).isEmpty());
+        QVERIFY(QDir(temporary.path()).entryList({u"CorvelSelfTest-*"_s, u"CorvelLibrary-*"_s}).isEmpty());
         pcPut(defaults, libraryKey, std::nullopt);
         pcPut(defaults, bookmarkKey, std::nullopt);
     }

@@ -10,11 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The test's own environment without the two developer variables.
+// The test's own environment without the developer variables.
 QProcessEnvironment cleanEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("CORVEL_DEV"));
     env.remove(QStringLiteral("CORVEL_CATALOG_DIR"));
+    env.remove(QStringLiteral("CORVEL_REAL_HOME"));
     return env;
 }
 
@@ -44,9 +45,21 @@ private slots:
         if (!value.isNull())
             env.insert(QStringLiteral("CORVEL_DEV"), value);
         env.insert(QStringLiteral("CORVEL_CATALOG_DIR"), QStringLiteral("/tmp/dev-catalog"));
+        env.insert(QStringLiteral("CORVEL_REAL_HOME"), QStringLiteral("/tmp/dev-home"));
         QCOMPARE(Dev::enabledIn(env), enabled);
-        // The catalogue folder is only honoured in developer mode.
+        // The catalogue folder and the stand-in home are only honoured in
+        // developer mode.
         QCOMPARE(Dev::catalogDirIn(env), enabled ? std::optional<QString>(u"/tmp/dev-catalog"_s) : std::nullopt);
+        QCOMPARE(Dev::realHomeIn(env), enabled ? std::optional<QString>(u"/tmp/dev-home"_s) : std::nullopt);
+    }
+
+    // An empty stand-in home is no home: the user database is asked.
+    void anEmptyRealHomeIsNotSet() {
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert(QStringLiteral("CORVEL_DEV"), QStringLiteral("1"));
+        QCOMPARE(Dev::realHomeIn(env), std::nullopt);
+        env.insert(QStringLiteral("CORVEL_REAL_HOME"), QString());
+        QCOMPARE(Dev::realHomeIn(env), std::nullopt);
     }
 
     void catalogDirIsTakenAsItIs_data() {

@@ -52,7 +52,11 @@ public:
     void openFolder(const QString& folder) override { calls << u"open "_s + folder; }
 };
 
+// The user's real home as a test run gives it: the stand-in of the test's
+// own home (developer mode), else the user database's.
 QString home() {
+    if (const QString standIn = qEnvironmentVariable("CORVEL_REAL_HOME"); !standIn.isEmpty())
+        return standIn;
     const passwd* entry = ::getpwuid(::getuid());
     return entry ? QString::fromLocal8Bit(entry->pw_dir) : QDir::homePath();
 }

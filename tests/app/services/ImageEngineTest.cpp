@@ -21,6 +21,7 @@
 #include "support/FakeImageEngine.h"
 #include "support/ManualClock.h"
 #include "support/StoreFixture.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 using namespace CorvelCore;
@@ -146,7 +147,7 @@ class ImageEngineTest : public QObject {
     }
     void sameSizes() {
         if (!real_)
-            QSKIP("The test images are not available (kodim07-lzw.tif in the test data folder).");
+            SKIP_WITHOUT_TESTDATA("The test images are not available (kodim07-lzw.tif in the test data folder).");
         QFETCH(int, call);
         const ScanInfo info = real_->info();
         FakeImageEngine fake;

@@ -19,6 +19,7 @@
 #include "app/services/AppDefaults.h"
 #include "app/shell/Theme.h"
 #include "app/shell/Thumb.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 
@@ -214,7 +215,7 @@ private slots:
         const QStringList available =
             QDir(photos_).entryList({u"*.jpg"_s, u"*.jpeg"_s, u"*.tif"_s, u"*.tiff"_s}, QDir::Files, QDir::Name);
         if (available.size() < 3)
-            QSKIP("needs three pictures in the shared test data's photos folder (ORVANE_TESTDATA_DIR)");
+            SKIP_WITHOUT_TESTDATA("needs three pictures in the shared test data's photos folder (ORVANE_TESTDATA_DIR)");
         const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
         if (xvfb.isEmpty())
             QSKIP("needs Xvfb (Debian's xvfb)");
@@ -247,8 +248,12 @@ private slots:
         });
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // The user's own folders, as a user's run has them, inside the
+        // test's folder: developer mode only stands a home of the test's in
+        // for the account's real one, which the user database names.
         env.remove(u"CORVEL_CATALOG_DIR"_s);
-        env.remove(u"CORVEL_DEVELOPER"_s);
+        env.insert(u"CORVEL_DEV"_s, u"1"_s);
+        env.insert(u"CORVEL_REAL_HOME"_s, dir.filePath(u"home"_s));
         env.insert(u"HOME"_s, dir.filePath(u"home"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, dir.filePath(u"config"_s));
         env.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"data"_s));

@@ -134,7 +134,7 @@ TEST(CatalogAbi, NewerFormatIsRefusedWithACatalogErrorAndLeftUnchanged) {
 
 TEST(CatalogAbi, RollOfRealFilesSavesEditMarksAndNamesVersions) {
     SampleRoll roll;
-    if (roll.files.size() < 2) GTEST_SKIP() << "sample JPEG files are not present";
+    if (roll.files.size() < 2) ORVANE_SKIP_WITHOUT_TESTDATA("sample JPEG files are not present");
     ScratchFolder dir;
     OpenCatalog c(dir / "catalog.sqlite");
 
@@ -234,7 +234,7 @@ TEST(CatalogAbi, RollOfRealFilesSavesEditMarksAndNamesVersions) {
 
 TEST(CatalogAbi, TagsAndProjects) {
     SampleRoll roll;
-    if (roll.files.size() < 3) GTEST_SKIP() << "sample JPEG files are not present";
+    if (roll.files.size() < 3) ORVANE_SKIP_WITHOUT_TESTDATA("sample JPEG files are not present");
     ScratchFolder dir;
     OpenCatalog c(dir / "catalog.sqlite");
     Status st;
@@ -334,7 +334,7 @@ TEST(CatalogAbi, BackupAgeTest) {
 
 TEST(CatalogAbi, SmartFoldersAndTheirCounts) {
     SampleRoll roll;
-    if (roll.files.size() < 3) GTEST_SKIP() << "sample JPEG files are not present";
+    if (roll.files.size() < 3) ORVANE_SKIP_WITHOUT_TESTDATA("sample JPEG files are not present");
     ScratchFolder dir;
     OpenCatalog c(dir / "catalog.sqlite");
     Status st;
