@@ -13,6 +13,7 @@
 #include <QImageReader>
 #include <QTest>
 
+#include "PictureMatch.h"
 #include "ReportParser.h"
 #include "ScriptedRun.h"
 #include "TestRoll.h"
@@ -124,10 +125,15 @@ class ScriptedMainJobTest : public QObject {
         QCOMPARE(withPrefix(result.out, u"EXPORT REPORT"_s).size(), 0);
         QCOMPARE(withPrefix(result.out, u"ROLL contrast clips "_s).size(), 1);
         QCOMPARE(withPrefix(result.out, u"ROLL slopes "_s).size(), 1);
-        // The measures follow whenever the analysis found slopes or a range.
+        // The analysis measured the colour negatives' slopes and range, and
+        // the measures repeat them.
         const QString slopesLine = withPrefix(result.out, u"ROLL slopes "_s).value(0);
-        QCOMPARE(withPrefix(result.out, u"ROLL measures "_s).size(),
-                 slopesLine.startsWith(u"ROLL slopes - range - "_s) ? 0 : 1);
+        QVERIFY2(whole(u"ROLL slopes "_s + number3 + u" "_s + number3 + u" "_s + number3 + u" range "_s + number3 +
+                       u" .*"_s)
+                     .match(slopesLine)
+                     .hasMatch(),
+                 qPrintable(slopesLine));
+        QCOMPARE(withPrefix(result.out, u"ROLL measures "_s).size(), 1);
         QVERIFY(!QImage(picture).isNull());
 
         // One JPEG a frame, by roll name and frame number.
@@ -145,6 +151,18 @@ class ScriptedMainJobTest : public QObject {
             QVERIFY(std::max(image.width(), image.height()) <= 2048);
             QVERIFY2(image.colorSpace().isValid(), qPrintable(name + u": no ICC profile"_s));
             QCOMPARE(image.colorSpace().primaries(), QColorSpace::Primaries::SRgb);
+        }
+
+        // Each JPEG shows the photo its scan was made from, as a positive:
+        // in colour from the colour negatives and the slide, in grey from
+        // the black-and-white negative.
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        QCOMPARE(made.size(), written.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QString problem =
+                PictureMatch::exportProblem(QDir(out).filePath(written[i]), made[i].photo, made[i].size,
+                                            made[i].picture, made[i].film != u"blackAndWhite"_s);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
     }
 
