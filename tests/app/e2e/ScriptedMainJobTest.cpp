@@ -4,6 +4,7 @@
 // folder that cannot be made it reports why and offers another folder, and
 // leaves nothing behind in the roll.
 #include <algorithm>
+#include <cmath>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -164,6 +165,40 @@ class ScriptedMainJobTest : public QObject {
                                             made[i].picture, made[i].film != u"blackAndWhite"_s);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
+    }
+
+    // A camera RAW file opened as a roll of one frame and exported: one JPEG
+    // of the photo's shape within 2048 pixels, showing a picture.
+    void aCameraRawRollIsExported() {
+        ScriptedRun run;
+        const QString raw = TestRoll::sharedData(u"raw/IMG_5952.CR2"_s);
+        if (!QFile::exists(raw))
+            QSKIP(qPrintable(u"no "_s + raw));
+        const QString roll = run.makeFolder(u"Raw"_s);
+        QVERIFY(QFile::copy(raw, roll + u"/IMG_5952.CR2"_s));
+        const QString out = run.path(u"out"_s);
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--export-to"_s, out, u"--screenshot"_s, run.path(u"s.png"_s)});
+        ReportParser::verifyPasses(result, Expectations{});
+        QCOMPARE(result.out.size(), 1);
+        QVERIFY2(whole(u"EXPORT orientations: IMG_5952\\.CR2=0\\??"_s).match(result.out.first()).hasMatch(),
+                 qPrintable(result.out.first()));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{u"Raw_01.jpg"_s});
+        const QImage image(QDir(out).filePath(u"Raw_01.jpg"_s));
+        QVERIFY(!image.isNull());
+        QCOMPARE(std::max(image.width(), image.height()), 2048);
+        // The camera's 3504 × 2336 picture, give or take the crop's pixels.
+        QVERIFY2(std::fabs(double(image.width()) / image.height() - 3504.0 / 2336.0) < 0.02,
+                 qPrintable(u"%1 × %2"_s.arg(image.width()).arg(image.height())));
+        // A picture, not a flat field: its lightness varies across the frame.
+        const QImage small = image.scaled(64, 43, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) {
+                darkest = std::min(darkest, qGray(small.pixel(x, y)));
+                lightest = std::max(lightest, qGray(small.pixel(x, y)));
+            }
+        QVERIFY2(lightest - darkest >= 64, qPrintable(u"lightness %1 to %2"_s.arg(darkest).arg(lightest)));
     }
 
     // A folder that cannot be made: the report, another folder offered, the
