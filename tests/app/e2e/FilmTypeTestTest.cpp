@@ -7,11 +7,11 @@
 // The roll's scans are TIFFs, and the guesser reads a TIFF by the tint of its
 // brightest part (the film base of a negative). It reads it as a colour
 // negative only when that base is clearly orange, surely so only when the
-// picture's coolest tints stay orange too (hence "+deep", and the colour
-// negatives on the photos that keep them so); and never as a slide, since a
-// slide scanned to TIFF is already a positive picture. A TIFF never takes its
-// roll's film-stock type either, so only a vote of at least four frames can
-// outvote the odd frame of the one-film check.
+// picture's coolest tints stay orange too, as the made colour negatives'
+// orange mask keeps them; and never as a slide, since a slide scanned to TIFF
+// is already a positive picture. A TIFF never takes its roll's film-stock
+// type either, so only a vote of at least four frames can outvote the odd
+// frame of the one-film check.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,7 +46,7 @@ class FilmTypeTestTest : public QObject {
     void everyCheckPassesAndTheCatalogueKeepsItsFilmTypes() {
         ScriptedRun run;
         const QString roll = run.path(u"Film types"_s);
-        REQUIRE_TEST_ROLL(u"b,c+deep,b,c+deep"_s, roll);
+        REQUIRE_TEST_ROLL(u"b,c,b,c"_s, roll);
         const QStringList files = madeFiles(roll);
         QCOMPARE(files.size(), 4);
 

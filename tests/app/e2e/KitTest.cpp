@@ -2,6 +2,11 @@
 // an allowed one, the platform's own messages, wrong first lines, counts and
 // statuses, a run out of time), a real run stopped at its time limit, and the
 // roll tool's frames and truth file.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -9,6 +14,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include "PictureMatch.h"
 #include "ReportParser.h"
 #include "ScriptedRun.h"
 #include "TestRoll.h"
@@ -29,6 +35,75 @@ RunResult printed(const QStringList& out, const QStringList& err = {}, int statu
 }
 
 Allowance allow(const QString& pattern, const QString& reason) { return {QRegularExpression(pattern), reason}; }
+
+// A small colourful scene: a sky going from blue to pale, green ground, a
+// red and a yellow patch and a dark doorway.
+QImage scene() {
+    QImage image(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c;
+            if (y < 70)
+                c = QColor::fromRgbF(0.25f + float(y) / 140.0f, 0.45f + float(y) / 200.0f, 0.9f);
+            else
+                c = QColor::fromRgbF(0.2f + float(x) / 1200.0f, 0.5f - float(y - 70) / 400.0f, 0.15f);
+            if (x >= 30 && x < 80 && y >= 90 && y < 140)
+                c = QColor::fromRgbF(0.85f, 0.15f, 0.1f);
+            if (x >= 150 && x < 200 && y >= 40 && y < 100)
+                c = QColor::fromRgbF(0.95f, 0.85f, 0.2f);
+            if (x >= 110 && x < 130 && y >= 100 && y < 150)
+                c = QColor::fromRgbF(0.05f, 0.04f, 0.04f);
+            image.setPixelColor(x, y, c);
+        }
+    return image;
+}
+
+// Each pixel changed by `change`.
+template <class Change>
+QImage changed(const QImage& image, Change change) {
+    QImage out = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, change(out.pixel(x, y)));
+    return out;
+}
+
+// What a careful conversion might make of the scene: its own tone (a little
+// brighter, a little more contrast, slightly cooler), a larger size and a
+// JPEG's losses.
+QImage converted(const QImage& image) {
+    const auto tone = [](int v, double gain) {
+        const double t = std::pow(v / 255.0, 0.85) * gain;
+        return std::clamp(int(std::lround(t * 255)), 0, 255);
+    };
+    QImage out = changed(image, [&](QRgb p) {
+        return qRgb(tone(qRed(p), 0.97), tone(qGreen(p), 1.0), tone(qBlue(p), 1.03));
+    });
+    out = out.scaled(360, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    out.save(&buffer, "JPG", 85);
+    return QImage::fromData(bytes, "JPG");
+}
+
+// The scene as a colour negative on an orange base, scanned and shown as
+// it is: what an export that never inverted shows.
+QImage leftNegative(const QImage& image) {
+    const std::array<double, 3> base{0.85, 0.34, 0.19};
+    const auto channel = [&](int v, std::size_t c) {
+        const double s = v / 255.0;
+        const double linear = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        const double t = base[c] * std::pow(10.0, -0.55 * std::log10(1 + linear / 0.01));
+        const double e = t <= 0.0031308 ? 12.92 * t : 1.055 * std::pow(t, 1 / 2.4) - 0.055;
+        return std::clamp(int(std::lround(e * 255)), 0, 255);
+    };
+    return changed(image, [&](QRgb p) { return qRgb(channel(qRed(p), 0), channel(qGreen(p), 1), channel(qBlue(p), 2)); });
+}
+
+QImage grey(const QImage& image) {
+    return changed(image, [](QRgb p) { return qRgb(qGray(p), qGray(p), qGray(p)); });
+}
 
 }  // namespace
 
@@ -81,6 +156,58 @@ class KitTest : public QObject {
         for (const QString& line : used)
             qInfo().noquote() << line;
         QVERIFY2(problems.isEmpty() == passes, qPrintable(problems.join(u"; "_s)));
+    }
+
+    // The picture check on doctored pictures: a fair conversion passes; one
+    // left negative, turned round, with red and blue swapped, grey where it
+    // should have colour, or with a colour cast where it should be grey fails.
+    void aPictureIsComparedWithItsPhoto_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<bool>("passes");
+        const QImage photo = scene();
+        const QImage good = converted(photo);
+        QTest::newRow("converted") << good << true << true;
+        QTest::newRow("the photo itself") << photo << true << true;
+        QTest::newRow("left negative") << leftNegative(photo) << true << false;
+        QTest::newRow("turned round") << changed(good, [](QRgb p) {
+            return qRgb(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p));
+        }) << true << false;
+        QTest::newRow("red and blue swapped")
+            << changed(good, [](QRgb p) { return qRgb(qBlue(p), qGreen(p), qRed(p)); }) << true << false;
+        QTest::newRow("red and green swapped")
+            << changed(good, [](QRgb p) { return qRgb(qGreen(p), qRed(p), qBlue(p)); }) << true << false;
+        QTest::newRow("grey for colour") << grey(good) << true << false;
+        QTest::newRow("grey") << grey(good) << false << true;
+        QTest::newRow("grey turned round")
+            << changed(grey(good), [](QRgb p) { return qRgb(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p)); })
+            << false << false;
+        QTest::newRow("a cast on grey")
+            << changed(grey(good), [](QRgb p) { return qRgb(qRed(p), qGreen(p) * 9 / 10, qBlue(p) * 7 / 10); })
+            << false << false;
+        QTest::newRow("colour for grey") << good << false << false;
+    }
+    void aPictureIsComparedWithItsPhoto() {
+        QFETCH(QImage, picture);
+        QFETCH(bool, colour);
+        QFETCH(bool, passes);
+        const PictureMatch::Score score = PictureMatch::compare(picture, scene());
+        const QString problem = colour ? PictureMatch::colourProblem(score) : PictureMatch::greyProblem(score);
+        qInfo().noquote() << PictureMatch::describe(score);
+        QVERIFY2(problem.isEmpty() == passes, qPrintable(problem.isEmpty() ? u"passed"_s : problem));
+    }
+
+    // An export that keeps the scan's border is cut to the photo; one cut
+    // to the photo's shape, or turned, is taken whole.
+    void thePhotoIsCutFromAnExportWithItsBorder() {
+        const QSize scan(1000, 800);
+        const QRect area(60, 50, 900, 650);
+        QImage whole(500, 400, QImage::Format_RGB32);
+        QCOMPARE(PictureMatch::photoPart(whole, scan, area).size(), QSize(450, 325));
+        QImage cut(450, 325, QImage::Format_RGB32);
+        QCOMPARE(PictureMatch::photoPart(cut, scan, area).size(), QSize(450, 325));
+        QImage turned(400, 500, QImage::Format_RGB32);
+        QCOMPARE(PictureMatch::photoPart(turned, scan, area).size(), QSize(400, 500));
     }
 
     void aRunOutOfTimeIsStopped() {

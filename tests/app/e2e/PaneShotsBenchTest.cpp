@@ -1,5 +1,5 @@
 // Pane pictures and the slider benchmark from a scripted run: twelve pictures
-// with their lines, then the benchmark's two lines.
+// with their lines, then the benchmark's two lines with their figures.
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -43,8 +43,19 @@ class PaneShotsBenchTest : public QObject {
         }
         named.sort();
         QCOMPARE(QDir(shots).entryList({u"*.png"_s}, QDir::Files, QDir::Name), named);
-        QVERIFY2(result.out.at(12).startsWith(u"BENCH fit "_s), qPrintable(result.out.at(12)));
-        QVERIFY2(result.out.at(13).startsWith(u"BENCH 100% "_s), qPrintable(result.out.at(13)));
+        // The benchmark's lines carry their figures: an average between its
+        // least and its most (no bound on them: speed is judged in bench/).
+        for (const auto& [at, level] : {std::pair{12, u"fit"_s}, std::pair{13, u"100%"_s}}) {
+            const QString& line = result.out.at(at);
+            const QRegularExpressionMatch figures =
+                QRegularExpression(u"^BENCH "_s + QRegularExpression::escape(level) +
+                                   u" (.+): (\\d+) ms per slider change \\(min (\\d+), max (\\d+)\\)$"_s)
+                    .match(line);
+            QVERIFY2(figures.hasMatch(), qPrintable(line));
+            const int average = figures.captured(2).toInt(), least = figures.captured(3).toInt(),
+                      most = figures.captured(4).toInt();
+            QVERIFY2(least <= average && average <= most, qPrintable(line));
+        }
         QVERIFY(!QImage(run.path(u"s.png"_s)).isNull());
     }
 };

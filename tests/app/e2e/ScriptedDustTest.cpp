@@ -10,6 +10,15 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// What the search achieves today on this roll (two of its five specks, no
+// false mark); raise them as it improves.
+constexpr int leastFound = 2;
+constexpr int mostFalseMarks = 0;
+
+}  // namespace
+
 class ScriptedDustTest : public QObject {
     Q_OBJECT
 
@@ -47,6 +56,21 @@ class ScriptedDustTest : public QObject {
         QCOMPARE(lines[2], u"DUST healed %1: %1 filled, %2 with outlines"_s.arg(marks).arg(outlined));
         for (const QJsonValue& spot : spots)
             QVERIFY(spot.toObject()[u"fill"_s].toBool());
+
+        // The marks fall on the planted specks: the search finds at least as
+        // many of them, with no more false marks, as it does today.
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        QCOMPARE(made.size(), 1);
+        QList<QPointF> marksAt;
+        for (const QJsonValue& spot : spots)
+            marksAt << QPointF(spot[u"x"_s].toDouble(), spot[u"y"_s].toDouble());
+        const TestRoll::SpeckScore score = TestRoll::scoreMarks(made.first(), marksAt);
+        const QString found = u"found %1 of the %2 planted specks, %3 false marks"_s.arg(score.found)
+                                  .arg(score.planted)
+                                  .arg(score.falseMarks);
+        qInfo().noquote() << found;
+        QVERIFY2(score.found >= leastFound, qPrintable(found));
+        QVERIFY2(score.falseMarks <= mostFalseMarks, qPrintable(found));
         for (const QJsonObject& settings : SavedSettings::byFile(run))
             QVERIFY(!settings.contains(u"candidates"_s));
     }

@@ -4,6 +4,7 @@
 // folder that cannot be made it reports why and offers another folder, and
 // leaves nothing behind in the roll.
 #include <algorithm>
+#include <cmath>
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -13,6 +14,7 @@
 #include <QImageReader>
 #include <QTest>
 
+#include "PictureMatch.h"
 #include "ReportParser.h"
 #include "ScriptedRun.h"
 #include "TestRoll.h"
@@ -124,10 +126,15 @@ class ScriptedMainJobTest : public QObject {
         QCOMPARE(withPrefix(result.out, u"EXPORT REPORT"_s).size(), 0);
         QCOMPARE(withPrefix(result.out, u"ROLL contrast clips "_s).size(), 1);
         QCOMPARE(withPrefix(result.out, u"ROLL slopes "_s).size(), 1);
-        // The measures follow whenever the analysis found slopes or a range.
+        // The analysis measured the colour negatives' slopes and range, and
+        // the measures repeat them.
         const QString slopesLine = withPrefix(result.out, u"ROLL slopes "_s).value(0);
-        QCOMPARE(withPrefix(result.out, u"ROLL measures "_s).size(),
-                 slopesLine.startsWith(u"ROLL slopes - range - "_s) ? 0 : 1);
+        QVERIFY2(whole(u"ROLL slopes "_s + number3 + u" "_s + number3 + u" "_s + number3 + u" range "_s + number3 +
+                       u" .*"_s)
+                     .match(slopesLine)
+                     .hasMatch(),
+                 qPrintable(slopesLine));
+        QCOMPARE(withPrefix(result.out, u"ROLL measures "_s).size(), 1);
         QVERIFY(!QImage(picture).isNull());
 
         // One JPEG a frame, by roll name and frame number.
@@ -146,6 +153,52 @@ class ScriptedMainJobTest : public QObject {
             QVERIFY2(image.colorSpace().isValid(), qPrintable(name + u": no ICC profile"_s));
             QCOMPARE(image.colorSpace().primaries(), QColorSpace::Primaries::SRgb);
         }
+
+        // Each JPEG shows the photo its scan was made from, as a positive:
+        // in colour from the colour negatives and the slide, in grey from
+        // the black-and-white negative.
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        QCOMPARE(made.size(), written.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QString problem =
+                PictureMatch::exportProblem(QDir(out).filePath(written[i]), made[i].photo, made[i].size,
+                                            made[i].picture, made[i].film != u"blackAndWhite"_s);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+    }
+
+    // A camera RAW file opened as a roll of one frame and exported: one JPEG
+    // of the photo's shape within 2048 pixels, showing a picture.
+    void aCameraRawRollIsExported() {
+        ScriptedRun run;
+        const QString raw = TestRoll::sharedData(u"raw/IMG_5952.CR2"_s);
+        if (!QFile::exists(raw))
+            QSKIP(qPrintable(u"no "_s + raw));
+        const QString roll = run.makeFolder(u"Raw"_s);
+        QVERIFY(QFile::copy(raw, roll + u"/IMG_5952.CR2"_s));
+        const QString out = run.path(u"out"_s);
+        const RunResult result =
+            run.run({u"--open"_s, roll, u"--export-to"_s, out, u"--screenshot"_s, run.path(u"s.png"_s)});
+        ReportParser::verifyPasses(result, Expectations{});
+        QCOMPARE(result.out.size(), 1);
+        QVERIFY2(whole(u"EXPORT orientations: IMG_5952\\.CR2=0\\??"_s).match(result.out.first()).hasMatch(),
+                 qPrintable(result.out.first()));
+        QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{u"Raw_01.jpg"_s});
+        const QImage image(QDir(out).filePath(u"Raw_01.jpg"_s));
+        QVERIFY(!image.isNull());
+        QCOMPARE(std::max(image.width(), image.height()), 2048);
+        // The camera's 3504 × 2336 picture, give or take the crop's pixels.
+        QVERIFY2(std::fabs(double(image.width()) / image.height() - 3504.0 / 2336.0) < 0.02,
+                 qPrintable(u"%1 × %2"_s.arg(image.width()).arg(image.height())));
+        // A picture, not a flat field: its lightness varies across the frame.
+        const QImage small = image.scaled(64, 43, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) {
+                darkest = std::min(darkest, qGray(small.pixel(x, y)));
+                lightest = std::max(lightest, qGray(small.pixel(x, y)));
+            }
+        QVERIFY2(lightest - darkest >= 64, qPrintable(u"lightness %1 to %2"_s.arg(darkest).arg(lightest)));
     }
 
     // A folder that cannot be made: the report, another folder offered, the

@@ -32,32 +32,27 @@ class ScriptedRollAnalysisTest : public QObject {
         const RunResult result =
             run.run({u"--open"_s, roll, u"--analyze-roll"_s, u"1"_s, u"--screenshot"_s, run.path(u"s.png"_s)});
         ReportParser::verifyPasses(result, Expectations{});
-        // A question of mixed bases comes first, when the analysis asks one.
+        // The roll mixes bases (its fourth frame is on another film), so the
+        // question comes first and is answered by locking; the clips follow.
+        QVERIFY2(!result.out.isEmpty(), "nothing printed");
+        QCOMPARE(result.out.first(), u"ROLL mixed bases: Frame 4 differ; locking"_s);
         const qsizetype clips = indexOf(result.out, u"ROLL contrast clips ["_s);
-        QVERIFY(clips >= 0);
-        for (qsizetype i = 0; i < clips; ++i)
-            QVERIFY2(QRegularExpression(u"ROLL mixed bases: Frames? .+ differ; locking"_s).match(result.out[i]).hasMatch(),
-                     qPrintable(result.out[i]));
-        QVERIFY(indexOf(result.out, u"ROLL mixed bases: "_s) < clips);
-        QVERIFY(QRegularExpression(u"ROLL contrast clips \\[.*\\]; analyzed in \\d+\\.\\d+ seconds"_s)
-                    .match(result.out[clips])
-                    .hasMatch());
-        QVERIFY(clips + 1 < result.out.size());
+        QCOMPARE(clips, 1);
+        QVERIFY2(QRegularExpression(u"ROLL contrast clips \\[.*\\]; analyzed in \\d+\\.\\d+ seconds"_s)
+                     .match(result.out[clips])
+                     .hasMatch(),
+                 qPrintable(result.out[clips]));
+        // The slopes and the range are measured, and the measures repeat them.
+        QCOMPARE(result.out.size(), clips + 3);
         const QString slopes = result.out[clips + 1];
-        QVERIFY2(QRegularExpression(u"ROLL slopes (-|\\d+\\.\\d{3} \\d+\\.\\d{3} \\d+\\.\\d{3}) range (-|\\d+\\.\\d{3}) "
-                                    u"color locked (true|false) contrast locked (true|false)"_s)
+        QVERIFY2(QRegularExpression(u"ROLL slopes \\d+\\.\\d{3} \\d+\\.\\d{3} \\d+\\.\\d{3} range \\d+\\.\\d{3} "
+                                    u"color locked true contrast locked (true|false)"_s)
                      .match(slopes)
                      .hasMatch(),
                  qPrintable(slopes));
-        // The measures repeat the slopes and range when there are any.
-        if (slopes.startsWith(u"ROLL slopes - range - "_s)) {
-            QCOMPARE(result.out.size(), clips + 2);
-        } else {
-            QCOMPARE(result.out.size(), clips + 3);
-            QVERIFY2(result.out[clips + 2].startsWith(u"ROLL measures slopes "_s + slopes.section(u' ', 2, 4) +
-                                                      u" range "_s + slopes.section(u' ', 6, 6) + u"; "_s),
-                     qPrintable(result.out[clips + 2]));
-        }
+        QVERIFY2(result.out[clips + 2].startsWith(u"ROLL measures slopes "_s + slopes.section(u' ', 2, 4) + u" range "_s +
+                                                  slopes.section(u' ', 6, 6) + u"; "_s),
+                 qPrintable(result.out[clips + 2]));
     }
 
     void theColorLockOfARollNeverAnalysedStaysOff() {

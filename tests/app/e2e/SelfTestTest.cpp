@@ -129,8 +129,9 @@ class SelfTestTest : public QObject {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
         REQUIRE_TEST_ROLL(u"c+holder,c,c,b,s"_s, roll);
-        // The made negatives carry their true film types, as a user would set
-        // them: the conversion-default checks measure a negative's crop.
+        // The frames carry their true film types: a slide scanned to TIFF
+        // reads as a positive, and the film-type counts of Analyze Roll are
+        // judged on a roll of three films.
         QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
 
         // A run without the self check makes the roll a catalogue roll and

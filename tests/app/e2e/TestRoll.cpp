@@ -1,9 +1,13 @@
 #include "TestRoll.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +66,50 @@ QString make(const QString& kinds, const QString& folder, bool* skip) {
         if (!QFile::copy(cached + u"/"_s + name, folder + u"/"_s + name))
             return u"can't copy "_s + name + u" into "_s + folder;
     return {};
+}
+
+QString sharedData(const QString& relative) { return QStringLiteral(ORVANE_TESTDATA_DIR "/") + relative; }
+
+QList<Frame> frames(const QString& folder) {
+    QFile truth(folder + QStringLiteral("/truth.json"));
+    if (!truth.open(QIODevice::ReadOnly))
+        return {};
+    QList<Frame> made;
+    for (const QJsonValue& value : QJsonDocument::fromJson(truth.readAll()).object()[u"frames"_s].toArray()) {
+        const QJsonObject frame = value.toObject();
+        Frame one;
+        one.file = frame[u"file"_s].toString();
+        one.photo = QStringLiteral(ORVANE_TESTDATA_DIR "/photos/") + frame[u"photo"_s].toString();
+        one.film = frame[u"film"_s].toString();
+        const QJsonArray size = frame[u"size"_s].toArray();
+        one.size = QSize(size[0].toInt(), size[1].toInt());
+        const QJsonObject picture = frame[u"picture"_s].toObject();
+        one.picture = QRect(QPoint(picture[u"x0"_s].toInt(), picture[u"y0"_s].toInt()),
+                            QPoint(picture[u"x1"_s].toInt() - 1, picture[u"y1"_s].toInt() - 1));
+        for (const QJsonValue& speck : frame[u"specks"_s].toArray()) {
+            one.specks << QPoint(speck[u"x"_s].toInt(), speck[u"y"_s].toInt());
+            one.speckRadius = speck[u"radius"_s].toInt();
+        }
+        made << one;
+    }
+    return made;
+}
+
+SpeckScore scoreMarks(const Frame& frame, const QList<QPointF>& marks) {
+    SpeckScore score;
+    score.planted = int(frame.specks.size());
+    const double reach = 3.0 * std::max(frame.speckRadius, 1);
+    auto near = [&](const QPointF& mark, const QPoint& speck) {
+        const QPointF at(mark.x() * frame.size.width(), mark.y() * frame.size.height());
+        return std::hypot(at.x() - speck.x(), at.y() - speck.y()) <= reach;
+    };
+    for (const QPoint& speck : frame.specks)
+        if (std::ranges::any_of(marks, [&](const QPointF& mark) { return near(mark, speck); }))
+            ++score.found;
+    for (const QPointF& mark : marks)
+        if (std::ranges::none_of(frame.specks, [&](const QPoint& speck) { return near(mark, speck); }))
+            ++score.falseMarks;
+    return score;
 }
 
 QString writeFilmTypes(const QString& folder) {

@@ -52,8 +52,10 @@ class TrainingShotsTest : public QObject {
                                             std::pair{u"heal"_s, 4}, std::pair{u"capture"_s, 4}})
             for (int step = 1; step <= steps; ++step)
                 names << u"%1-%2.png"_s.arg(lesson).arg(step);
+        // Every step of these lessons points at a control, so every picture
+        // shows its callout drawn at one: never "at nothing drawn".
         const QRegularExpression form(
-            u"^TRAININGSHOT (\\S+) at (nothing drawn|(?:[A-Za-z]+|-) (?:\\{\\{-?[\\d.]+, -?[\\d.]+\\}, \\{[\\d.]+, [\\d.]+\\}\\})?)$"_s);
+            u"^TRAININGSHOT (\\S+) at (?:[A-Za-z]+|-) (?:\\{\\{-?[\\d.]+, -?[\\d.]+\\}, \\{[\\d.]+, [\\d.]+\\}\\})?$"_s);
         const QSize window = QImage(picture).size();
         QVERIFY(!window.isEmpty());
         for (int i = 0; i < names.size(); ++i) {

@@ -7,11 +7,10 @@
 // KINDS lists the frames, separated by ',': a film letter — "c" colour
 // negative, "b" black-and-white negative, "s" slide — followed by any of
 // "+holder" (a dark film-holder edge round a narrow rebate), "+specks=K" (K
-// dark dust specks of a known radius in the picture), "+clip" (a highlight
-// patch just below clipping), "+base2" (a colour negative on a second film
-// base, for mixed rolls) and "+deep" (a colour negative on a deeper orange
-// base, one the film-type guesser reads as a colour negative also in a
-// TIFF). Frames take the photos of PHOTOS in name order, in turn.
+// dust specks of a known radius in the picture, each darkening what lies
+// under it), "+clip" (a highlight patch just below clipping) and "+base2" (a
+// colour negative on a second film base, for mixed rolls). Frames take the
+// photos of PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
 // 1 when a file cannot be read or written.
 #include <fcntl.h>
@@ -42,9 +41,13 @@ namespace {
 
 constexpr std::uint32_t longEdge = 900;
 constexpr int speckRadius = 4;
-constexpr Rgb orangeBase{0.82f, 0.52f, 0.30f};
-constexpr Rgb secondBase{0.74f, 0.50f, 0.38f};
-constexpr Rgb deepBase{0.88f, 0.46f, 0.15f};
+// A speck lets a tenth of the light through.
+constexpr float speckDim = 0.1f;
+// The orange mask of a colour negative film as a camera scan under white
+// light shows it: blue about a sixth of red, green between. The second film
+// for mixed rolls has a clearly other mask, as orange.
+constexpr Rgb orangeBase{0.85f, 0.34f, 0.15f};
+constexpr Rgb secondBase{0.80f, 0.36f, 0.13f};
 constexpr Rgb greyBase{0.80f, 0.80f, 0.80f};
 
 struct Kind {
@@ -53,7 +56,6 @@ struct Kind {
     int specks = 0;
     bool clip = false;
     bool base2 = false;
-    bool deep = false;
 };
 
 std::vector<std::string> split(const std::string& text, char at) {
@@ -87,8 +89,6 @@ std::optional<Kind> kindOf(const std::string& text) {
             kind.clip = true;
         else if (part == "base2")
             kind.base2 = true;
-        else if (part == "deep")
-            kind.deep = true;
         else if (part.rfind("specks=", 0) == 0)
             kind.specks = std::clamp(std::atoi(part.c_str() + 7), 0, 200);
         else
@@ -110,13 +110,20 @@ std::vector<fs::path> photosIn(const fs::path& folder) {
     return photos;
 }
 
+// How much of each layer's exposure comes from the light of the other two
+// (the layers' sensitivities overlap and their dyes absorb beside their own
+// colour), and the lens's flare over the whole frame.
+constexpr float crosstalk = 0.3f;
+constexpr float flare = 0.005f;
+
 // A negative's transmittance for a scene value: the base, darkened by a
 // density that grows with the log of the exposure.
 Rgb negative(const Rgb& scene, const Rgb& base, bool grey) {
     Rgb out{};
     const float luma = 0.2627f * scene[0] + 0.6780f * scene[1] + 0.0593f * scene[2];
     for (int c = 0; c < 3; ++c) {
-        const float value = std::max(grey ? luma : scene[std::size_t(c)], 0.0f);
+        const float own = std::max(scene[std::size_t(c)], 0.0f);
+        const float value = (grey ? std::max(luma, 0.0f) : (1.0f - crosstalk) * own + crosstalk * std::max(luma, 0.0f)) + flare;
         const float density = 0.55f * std::log10(1.0f + value / 0.01f);
         out[std::size_t(c)] = base[std::size_t(c)] * std::pow(10.0f, -density);
     }
@@ -192,7 +199,7 @@ int main(int argc, char** argv) {
         const std::uint32_t width = scene.width + 2 * (holder + rebate);
         const std::uint32_t height = scene.height + 2 * (holder + rebate);
         const std::uint32_t x0 = holder + rebate, y0 = holder + rebate;
-        const Rgb base = kind.film == 'b' ? greyBase : kind.base2 ? secondBase : kind.deep ? deepBase : orangeBase;
+        const Rgb base = kind.film == 'b' ? greyBase : kind.base2 ? secondBase : orangeBase;
 
         std::vector<float> pixels(std::size_t(width) * height * 3);
         auto put = [&](std::uint32_t x, std::uint32_t y, const Rgb& value) {
@@ -238,8 +245,13 @@ int main(int argc, char** argv) {
             const std::uint32_t cx = across(random), cy = down(random);
             for (int dy = -speckRadius; dy <= speckRadius; ++dy)
                 for (int dx = -speckRadius; dx <= speckRadius; ++dx)
-                    if (dx * dx + dy * dy <= speckRadius * speckRadius)
-                        put(cx + std::uint32_t(dx), cy + std::uint32_t(dy), {0.01f, 0.01f, 0.01f});
+                    if (dx * dx + dy * dy <= speckRadius * speckRadius) {
+                        // Dust holds back most of the light in every
+                        // channel alike: the film's colour stays, darker.
+                        const std::uint32_t x = cx + std::uint32_t(dx), y = cy + std::uint32_t(dy);
+                        const float* at = &pixels[(std::size_t(y) * width + x) * 3];
+                        put(x, y, {at[0] * speckDim, at[1] * speckDim, at[2] * speckDim});
+                    }
             frame["specks"].push_back({{"x", cx}, {"y", cy}, {"radius", speckRadius}});
         }
 

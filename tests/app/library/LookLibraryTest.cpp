@@ -138,14 +138,20 @@ class LookLibraryTest : public QObject {
         QCOMPARE(capped.size(), 100);
     }
 
-    void anEmptyNameIsStoredAsLook() {
+    // A Look file without a name is no Look: importing it is refused as
+    // any unreadable file is, and nothing is kept.
+    void aLookWithoutANameIsRefused() {
         LookSetup setup;
-        Look unnamed = ownLook("unnamed", "", 2.0f);
-        std::optional<Look> parsed = CorvelCore::lookFromJson(json(unnamed).toStdString());
-        if (!parsed)
-            QSKIP("the engine reads no Look without a name");
+        const Look unnamed = ownLook("unnamed", "", 2.0f);
+        QVERIFY(!CorvelCore::lookFromJson(json(unnamed).toStdString()));
+        const std::size_t before = setup.store.looks().size();
         setup.store.importLook(setup.file(u"u.orvlook"_s, unnamed));
-        QCOMPARE(lookFiles(), QStringList{u"Look.orvlook"_s});
+        const auto alerts = setup.editing.fixture.dialogs.askedOf<AlertText>();
+        QCOMPARE(alerts.size(), 1u);
+        QCOMPARE(alerts.front().message, u"“u.orvlook” isn't a Look Orvane can read"_s);
+        QCOMPARE(lookFiles(), QStringList{});
+        QCOMPARE(setup.store.looks().size(), before);
+        QCOMPARE(setup.count("unnamed"), 0u);
     }
 
     void onlyLookExtensionsAreRead() {

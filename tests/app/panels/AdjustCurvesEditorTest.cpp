@@ -248,16 +248,35 @@ class AdjustCurvesEditorTest : public QObject {
         QVERIFY(std::fabs(line[64].y() - 100 * (1 - 64.0 / 127)) < 1e-3);
     }
 
-    // Drawing with and without a histogram, with points outside the square.
+    // Drawing with and without a histogram, with points outside the square:
+    // the ground over the whole square, the point at its place in the curve's
+    // colour, and the histogram's shade only while there is a histogram of
+    // the right length.
     void drawsWithoutFault() {
         Editor e({{-0.2F, 1.3F}, {0.5F, 0.5F}});
+        const auto drawn = [&e] {
+            QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            e.editor.render(&image);
+            return image;
+        };
         e.editor.setHistogram(std::vector<std::uint32_t>(768, 7));
-        QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        e.editor.render(&image);
+        const QImage shaded = drawn();
         e.editor.setHistogram({1, 2, 3});
-        e.editor.render(&image);
-        QVERIFY(!image.isNull());
+        const QImage plain = drawn();
+        for (const QImage& image : {shaded, plain}) {
+            // The ground: every corner of the inner square is covered.
+            for (const QPoint at : {QPoint(10, 10), QPoint(190, 10), QPoint(10, 90), QPoint(190, 90)})
+                QVERIFY2(qAlpha(image.pixel(at)) > 0, qPrintable(u"%1,%2"_s.arg(at.x()).arg(at.y())));
+            // The point (0.5, 0.5) at the middle, in the curve's white.
+            const QRgb middle = image.pixel(100, 50);
+            QVERIFY2(qRed(middle) > 200 && qGreen(middle) > 200 && qBlue(middle) > 200 && qAlpha(middle) == 255,
+                     qPrintable(QString::number(middle, 16)));
+        }
+        // Even counts fill the shade to about 78 % of the height: low in the
+        // square it differs, near the top (above the shade) it does not.
+        QVERIFY(shaded.pixel(160, 90) != plain.pixel(160, 90));
+        QCOMPARE(shaded.pixel(125, 10), plain.pixel(125, 10));
     }
 };
 
