@@ -576,7 +576,7 @@ class RollStore : public QObject, public RollOpener {
     // Keeps the frame objects and the frame list.
     virtual void refreshFromCatalog(Roll& roll);
     // Writes the roll's film stock into its frames of process 2 and later;
-    // no undo step, no save.
+    // no undo step. Each changed frame with stored settings is saved.
     static void syncFilmStock(Roll& roll);
     // The frame of an image found by a search, a project or a collection.
     // Without settings it has the defaults and keeps the stored text unread.

@@ -9,8 +9,10 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
+#include "client/Engine.h"
 #include "support/StoreFixture.h"
 #include "support/CatalogSql.h"
 
@@ -224,6 +226,37 @@ class RollAddingTest : public QObject {
         QCOMPARE(roll->customTitle(), std::nullopt);
         QCOMPARE(roll->name(), u"Folder"_s);
         QCOMPARE(recordedTitle(*roll), std::nullopt);
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // A new film stock reaches the catalogue in every edited frame it
+    // changes, so showing the roll again keeps it.
+    void aNewStockIsSaved() {
+        const QString folder = fixture_.makeRoll(u"stock/Roll"_s, {u"a.tif"_s, u"b.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(folder);
+        fixture_.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Frame> edited = roll->frames().front();
+        QVERIFY(edited->settings().processVersion >= 2);
+        edited->setSettingsConfirmed(true);
+        Library::save(*edited, false);
+
+        store.renameRoll(roll, {}, u"Portra 400"_s);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(edited->settings().filmStock, std::optional<std::string>("Portra 400"));
+        std::optional<std::string> stored;
+        for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(roll->catalogID()->toStdString()))
+            if (QString::fromStdString(image.id) == edited->catalogID())
+                stored = image.settingsJson;
+        QVERIFY(stored.has_value());
+        const std::optional<CorvelCore::ConversionSettings> read = CorvelCore::settingsFromJson(*stored);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->filmStock, std::optional<std::string>("Portra 400"));
+
+        store.show(roll, 1);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(edited->settings().filmStock, std::optional<std::string>("Portra 400"));
         QVERIFY(failures_.isEmpty());
     }
 
