@@ -191,6 +191,43 @@ class RollAddingTest : public QObject {
         QVERIFY(failures_.isEmpty());
     }
 
+    // Removing the open roll when the first of the others is offline shows
+    // the first that is not; with every other roll offline the viewer is
+    // cleared. The missing-roll advice goes with its roll.
+    void removingPastOfflineRolls() {
+        const QString gone = fixture_.makeRoll(u"past/Gone"_s, {u"a.tif"_s});
+        const QString there = fixture_.makeRoll(u"past/There"_s, {u"a.tif"_s});
+        const QString open = fixture_.makeRoll(u"past/Open"_s, {u"a.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(there);
+        store.openFolder(gone);
+        store.openFolder(open);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"Open"_s, u"Gone"_s, u"There"_s}));
+        const std::shared_ptr<Roll> offline = store.rolls()[1];
+        QVERIFY(QDir(gone).removeRecursively());
+        offline->setOffline(true);
+        store.setMissingLastRoll(offline);
+
+        store.removeRoll(store.roll());
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"Gone"_s, u"There"_s}));
+        QCOMPARE(store.roll(), store.rolls()[1]);
+        QCOMPARE(store.missingLastRoll(), offline);
+
+        store.removeRoll(store.roll());
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), QStringList{u"Gone"_s});
+        QCOMPARE(store.roll(), nullptr);
+        QCOMPARE(store.frame(), nullptr);
+        QVERIFY(store.after().isNull());
+
+        store.removeRoll(offline);
+        QVERIFY(store.rolls().empty());
+        QCOMPARE(store.missingLastRoll(), nullptr);
+        QVERIFY(failures_.isEmpty());
+    }
+
     // A removal the catalogue refuses keeps the roll, in the list and on
     // screen.
     void aFailedRemoval() {
