@@ -176,9 +176,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                    .onOpen = [&rolls] { RollPicker::open(rolls, rolls.services().dialogs); },
                                    .onTag =
                                        [this, &rolls](const QString& tag) {
-                                           rolls.setSearchScope(SearchScope::library);
-                                           rolls.setTagFilter(tag);
-                                           rolls.setSearch(tag);
+                                           rolls.chooseTag(tag);
                                            setMode(AppMode::Library);
                                        },
                                    .onBrowse =
