@@ -373,6 +373,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         auto* side = static_cast<SidebarView*>(sidebar_);
         connect(static_cast<InfoPane*>(infoPanel_)->panel(), &InfoPanel::rollDetailsRequested, side,
                 &SidebarView::setRenaming);
+        if (auto* inspector = qobject_cast<InspectorView*>(inspector_))
+            connect(inspector, &InspectorView::rollDetailsRequested, side, &SidebarView::setRenaming);
         if (auto* header = libraryGrid_->findChild<GridHeader*>())
             header->onRollDetails = [side](const std::shared_ptr<Roll>& roll) { side->setRenaming(roll); };
         // The Smart Folders section's New and Edit… open the editor sheet.
