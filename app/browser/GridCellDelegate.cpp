@@ -14,6 +14,7 @@
 #include "app/shell/FormatBadge.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/shell/Thumb.h"
 #include "app/shell/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
@@ -153,7 +154,7 @@ void GridCellDelegate::paintCell(QPainter& painter, const QRect& item, const Gri
         QSizeF fitted = QSizeF(row.thumbnail.size()).scaled(inside.size(), Qt::KeepAspectRatio);
         QRectF placed(QPointF(), fitted);
         placed.moveCenter(inside.center());
-        painter.drawImage(placed, row.thumbnail);
+        painter.drawImage(placed, Thumb::forScreen(row.thumbnail));
     } else {
         const std::optional<QString> problem = row.isHit && row.problem ? row.problem : row.unreadable;
         ThumbPlaceholder::paint(painter, picture, ThumbPlaceholder::lookFor(problem, row.isHit && row.offline));

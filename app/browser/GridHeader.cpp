@@ -185,12 +185,30 @@ void GridHeader::follow() {
     for (const QMetaObject::Connection& connection : rollConnections_) disconnect(connection);
     rollConnections_.clear();
     followed_ = store_.roll();
-    if (followed_)
-        for (auto changed : {&Roll::framesChanged, &Roll::catalogIDChanged, &Roll::projectIDChanged,
-                             &Roll::isResultsChanged, &Roll::customTitleChanged, &Roll::customStockChanged,
-                             &Roll::detailsChanged, &Roll::dateChanged, &Roll::loadedChanged,
-                             &Roll::chosenFilmTypeChanged, &Roll::catalogFilmTypeChanged})
-            rollConnections_.push_back(connect(followed_.get(), changed, this, &GridHeader::refresh));
+    if (!followed_)
+        return;
+    for (auto changed : {&Roll::catalogIDChanged, &Roll::projectIDChanged, &Roll::isResultsChanged,
+                         &Roll::customTitleChanged, &Roll::customStockChanged, &Roll::detailsChanged,
+                         &Roll::dateChanged, &Roll::loadedChanged, &Roll::chosenFilmTypeChanged,
+                         &Roll::catalogFilmTypeChanged})
+        rollConnections_.push_back(connect(followed_.get(), changed, this, &GridHeader::refresh));
+    // New frames are followed anew.
+    rollConnections_.push_back(connect(followed_.get(), &Roll::framesChanged, this, [this] {
+        followed_.reset();
+        refresh();
+    }));
+    // The roll's film type is its frames' majority: a frame's edit counts
+    // when it changes the roll's film text.
+    const Roll* roll = followed_.get();
+    auto film = std::make_shared<std::optional<QString>>(roll->filmText());
+    for (const std::shared_ptr<Frame>& frame : roll->frames())
+        rollConnections_.push_back(connect(frame.get(), &Frame::settingsChanged, this, [this, roll, film] {
+            std::optional<QString> now = roll->filmText();
+            if (now == *film)
+                return;
+            *film = std::move(now);
+            refresh();
+        }));
 }
 
 void GridHeader::refresh() {

@@ -5,8 +5,6 @@
 #include <QStringList>
 
 #include "app/document/RollStore.h"
-#include "app/document/FilmTypeName.h"
-#include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,13 +33,8 @@ QString HeaderTitle::rollSubtitle(const Roll& roll) {
     QStringList parts;
     if (roll.projectID() || roll.isResults()) {
         parts << u"Project"_s;
-    } else if (roll.customStock()) {
-        parts << *roll.customStock();
-    } else if (const std::optional<std::string> stock =
-                   CorvelCore::filmStockName(lastComponent(roll.folder()).toStdString())) {
-        parts << QString::fromStdString(*stock);
-    } else if (const std::optional<CorvelCore::FilmType> type = roll.filmType()) {
-        parts << filmTypeName(*type);
+    } else if (const std::optional<QString> film = roll.filmText()) {
+        parts << *film;
     }
     parts << counted(static_cast<qsizetype>(roll.frames().size()), u"frame", u"frames");
     if (roll.date()) parts << roll.date()->label();

@@ -97,14 +97,18 @@ bool Roll::mixedFormats() const {
     return kinds.size() > 1;
 }
 
+std::optional<QString> Roll::filmText() const {
+    if (std::optional<QString> stock = customStock_ ? customStock_ : stockNamed(folderName(folder_)))
+        return stock;
+    if (const std::optional<FilmType> type = filmType())
+        return filmTypeName(*type);
+    return std::nullopt;
+}
+
 QString Roll::subtitle() const {
-    std::optional<QString> stock = customStock_ ? customStock_ : stockNamed(folderName(folder_));
-    if (!stock) {
-        if (const std::optional<FilmType> type = filmType())
-            stock = filmTypeName(*type);
-        else if (isMixed())
-            stock = u"Mixed"_s;
-    }
+    std::optional<QString> stock = filmText();
+    if (!stock && isMixed())
+        stock = u"Mixed"_s;
     QStringList parts;
     if (stock)
         parts << *stock;

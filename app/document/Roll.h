@@ -83,8 +83,12 @@ class Roll : public QObject {
     bool isMixed() const;
     // Loaded, and the frames' extensions (in any letter case) differ.
     bool mixedFormats() const;
-    // The stock (or the film type, or "Mixed") and the date's label, those
-    // present, joined by " · ".
+    // What the roll's film is called wherever a roll is described: its
+    // custom stock, else the stock its folder's name names, else its film
+    // type's name; nothing without any of them.
+    std::optional<QString> filmText() const;
+    // The film (or "Mixed") and the date's label, those present, joined by
+    // " · ".
     QString subtitle() const;
 
     ORVANE_OBSERVED_FIELDS(ORVANE_ROLL_FIELDS)

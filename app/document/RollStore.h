@@ -576,7 +576,7 @@ class RollStore : public QObject, public RollOpener {
     // Keeps the frame objects and the frame list.
     virtual void refreshFromCatalog(Roll& roll);
     // Writes the roll's film stock into its frames of process 2 and later;
-    // no undo step, no save.
+    // no undo step. Each changed frame with stored settings is saved.
     static void syncFilmStock(Roll& roll);
     // The frame of an image found by a search, a project or a collection.
     // Without settings it has the defaults and keeps the stored text unread.
@@ -1180,6 +1180,10 @@ class RollStore : public QObject, public RollOpener {
                            int healed);
     void restoreMarks(const std::weak_ptr<Frame>& frame, const std::vector<CorvelCore::DustCandidate>& marks,
                       int healed);
+    // A search's result for `searched`: applied when that frame is shown
+    // and rendered, dropped once another frame is shown.
+    void takeDustSearch(const std::shared_ptr<Frame>& searched, std::vector<CorvelCore::DustCandidate> found,
+                        std::uint32_t limit, float sensitivity);
     // A search's result for the current frame.
     void applyDustSearch(const std::vector<CorvelCore::DustCandidate>& found, std::uint32_t limit, float sensitivity);
     // The waits before the dust map and the close-ups are made; a newer

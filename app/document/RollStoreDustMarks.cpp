@@ -87,12 +87,33 @@ void RollStore::findDust() {
             return scan->findDust(settings, analysis, sensitivity, limit + 1);
         },
         [this, current, limit, sensitivity](std::expected<std::vector<CorvelCore::DustCandidate>, QString> found) {
-            if (!found || frame() != current) {
+            if (!found) {
                 setFindingDust(false);
                 return;
             }
-            applyDustSearch(*found, limit, sensitivity);
+            takeDustSearch(current, std::move(*found), limit, sensitivity);
         });
+}
+
+void RollStore::takeDustSearch(const std::shared_ptr<Frame>& searched, std::vector<CorvelCore::DustCandidate> found,
+                               std::uint32_t limit, float sensitivity) {
+    if (frame() != searched) {
+        setFindingDust(false);
+        return;
+    }
+    // Marks are placed on the displayed picture: a search that ends before
+    // the frame's first render waits for it.
+    const bool rendered = searched->analysis() && afterRendered_ && afterRendered_->file == searched->file();
+    if (!rendered) {
+        connect(
+            this, &RollStore::afterRenderedChanged, this,
+            [this, searched, found = std::move(found), limit, sensitivity]() mutable {
+                takeDustSearch(searched, std::move(found), limit, sensitivity);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    applyDustSearch(found, limit, sensitivity);
 }
 
 void RollStore::applyDustSearch(const std::vector<CorvelCore::DustCandidate>& found, std::uint32_t limit,

@@ -20,6 +20,7 @@
 #include "app/document/RollStore.h"
 #include "app/rename/FileMover.h"
 #include "app/services/ErrorText.h"
+#include "app/services/FrameSaver.h"
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"
@@ -174,6 +175,11 @@ void RollStore::syncFilmStock(Roll& roll) {
         CorvelCore::ConversionSettings settings = frame->settings();
         settings.filmStock = stock;
         frame->setSettings(std::move(settings));
+        // Stored settings with the old stock would take the frame back to it
+        // the next time the roll is shown. Frames whose settings were never
+        // stored save nothing of them.
+        if (frame->settingsConfirmed() && frame->catalogID())
+            Library::save(*frame, false);
     }
 }
 

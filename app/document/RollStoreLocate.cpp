@@ -114,6 +114,9 @@ void RollStore::locate(const std::shared_ptr<Roll>& roll) {
             if (known == roll)
                 known = shell;
         setRolls(std::move(rolls));
+        // The advice about the missing roll is for the object just replaced.
+        if (missingLastRoll_ == roll)
+            setMissingLastRoll(nullptr);
         show(shell, 0);
         if (expected.isEmpty())
             announce(u"\u201C"_s + shell->name() + u"\u201D is back"_s);

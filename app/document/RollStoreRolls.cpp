@@ -288,9 +288,14 @@ void RollStore::removeRoll(const std::shared_ptr<Roll>& roll) {
         setCaptureRoll(nullptr);
     if (homeRoll_ == roll)
         setHomeRoll(nullptr);
+    if (missingLastRoll_ == roll)
+        setMissingLastRoll(nullptr);
     if (roll_ == roll) {
-        if (!rolls_.empty()) {
-            show(rolls_.front(), 0);
+        // An offline roll cannot be shown: the first one that can, else none.
+        const auto reachable =
+            std::ranges::find_if(rolls_, [](const std::shared_ptr<Roll>& known) { return !known->offline(); });
+        if (reachable != rolls_.end()) {
+            show(*reachable, 0);
         } else {
             setRoll(nullptr);
             clearViewer();

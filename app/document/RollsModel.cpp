@@ -1,5 +1,8 @@
 #include "app/document/RollsModel.h"
 
+#include <utility>
+
+#include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 
@@ -79,6 +82,17 @@ void RollsModel::rebuild() {
                             &Roll::chosenFilmTypeChanged, &Roll::catalogMixedChanged, &Roll::framesChanged,
                             &Roll::knownCountChanged, &Roll::loadedChanged})
             connections_.push_back(connect(source, signal, this, &RollsModel::rebuild));
+        // A loaded roll's film type is its frames' majority: a frame's edit
+        // counts only when it changes the roll's type or its mixed state.
+        if (!roll->loaded())
+            continue;
+        const auto typeOf = [source] { return std::pair(source->filmType(), source->isMixed()); };
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            connections_.push_back(connect(frame.get(), &Frame::settingsChanged, this,
+                                           [this, typeOf, was = typeOf()] {
+                                               if (typeOf() != was)
+                                                   rebuild();
+                                           }));
     }
     endResetModel();
 }

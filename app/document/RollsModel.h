@@ -1,7 +1,8 @@
 // The sidebar's film-roll list: one row per roll of the store's
 // `visibleRolls()`, in that order. Any change to the list, the filter, the
-// order or a listed roll's name, stock, date, details, film type or offline
-// state resets the model (the order may have changed with it). Lives on the
+// order or a listed roll's name, stock, date, details, film type (also one
+// that follows from its frames' settings) or offline state resets the model
+// (the order may have changed with it). Lives on the
 // GUI thread; the store outlives it.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -13,7 +14,6 @@
 #include "app/inspector/ColorSection.h"
 #include "app/inspector/DetailSection.h"
 #include "app/inspector/HistogramView.h"
-#include "app/inspector/InspectorPlaceholders.h"
 #include "app/inspector/NoteText.h"
 #include "app/inspector/SectionReset.h"
 #include "app/inspector/ToneSection.h"
@@ -32,7 +32,12 @@
 #include "app/library/PresetsPanel.h"
 #include "app/inspector/LooksSection.h"
 #include "app/inspector/InfoPanel.h"
+#include "app/panels/CurvesPanel.h"
+#include "app/panels/GradingPanel.h"
 #include "app/panels/HistoryPanel.h"
+#include "app/panels/HslPanel.h"
+#include "app/panels/LevelsPanel.h"
+#include "app/viewer/LivePreference.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
@@ -154,6 +159,10 @@ InspectorView::InspectorView(RollStore& store, LayoutStore& layout, QSettings& d
     });
     connect(&store_, &RollStore::histogramChanged, this, [this] { histogram_->setCounts(store_.histogram()); });
     connect(&layout_, &LayoutStore::currentChanged, this, &InspectorView::syncSections);
+    // Settings › Editing turns History on and off while the window is open.
+    connect(&LivePreference::shared(), &LivePreference::changed, this, [this](const QString& key) {
+        if (key == showHistoryKey) setShowHistory(AppDefaults::boolValue(defaults_, showHistoryKey, false));
+    });
     histogram_->setCounts(store_.histogram());
     followRoll();
 }
@@ -223,18 +232,45 @@ void InspectorView::refresh() {
     histogramBox_->setVisible(now.frame != nullptr);
     if (shown_ == now) return;
     const bool otherFrame = !shown_ || shown_->frame != now.frame;
+    // Another frame in the same tab keeps the place in it and the panels'
+    // own choices (channel, mode, range).
+    const bool sameTab = shown_ && shown_->tab == now.tab && shown_->frame && now.frame;
     shown_ = now;
     if (otherFrame) followFrame();
-    rebuild();
+    rebuild(sameTab);
 }
 
-void InspectorView::rebuild() {
+void InspectorView::rebuild(bool keepPlace) {
     sections_.clear();
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    PanelChoices choices;
     if (QWidget* old = scroll_->takeWidget()) {
+        if (keepPlace) choices = PanelChoices::of(*old);
         old->hide();
         old->deleteLater();
     }
-    scroll_->setWidget(buildContent());
+    QWidget* content = buildContent();
+    scroll_->setWidget(content);
+    if (!keepPlace) return;
+    choices.applyTo(*content);
+    if (QLayout* layout = content->layout()) layout->activate();
+    scroll_->verticalScrollBar()->setValue(scrolled);
+}
+
+InspectorView::PanelChoices InspectorView::PanelChoices::of(const QWidget& content) {
+    PanelChoices choices;
+    if (const auto* levels = content.findChild<LevelsPanel*>()) choices.levels = levels->channel();
+    if (const auto* curves = content.findChild<CurvesPanel*>()) choices.curves = curves->channel();
+    if (const auto* hsl = content.findChild<HslPanel*>()) choices.hsl = hsl->mode();
+    if (const auto* grading = content.findChild<GradingPanel*>()) choices.grading = grading->range();
+    return choices;
+}
+
+void InspectorView::PanelChoices::applyTo(QWidget& content) const {
+    if (auto* panel = content.findChild<LevelsPanel*>(); panel && levels) panel->setChannel(*levels);
+    if (auto* panel = content.findChild<CurvesPanel*>(); panel && curves) panel->setChannel(*curves);
+    if (auto* panel = content.findChild<HslPanel*>(); panel && hsl) panel->setMode(*hsl);
+    if (auto* panel = content.findChild<GradingPanel*>(); panel && grading) panel->setRange(*grading);
 }
 
 QWidget* InspectorView::buildContent() {
@@ -276,10 +312,13 @@ QWidget* InspectorView::buildContent() {
             tab = new HistoryPanel(store_, frame);
             tab->setObjectName(u"historyTab"_s);
             break;
-        default:
-            tab = new InfoPanel(store_, frame);
+        default: {
+            auto* info = new InfoPanel(store_, frame);
+            connect(info, &InfoPanel::rollDetailsRequested, this, &InspectorView::rollDetailsRequested);
+            tab = info;
             tab->setObjectName(u"infoTab"_s);
             break;
+        }
     }
     return tab;
 }
@@ -316,8 +355,7 @@ QWidget* InspectorView::buildAdjust(const std::shared_ptr<Frame>& frame) {
         } else if (key == u"looks") {
             section = new LooksSection(store_, frame, open, adjust);
         } else {
-            QWidget* accessory = Inspector::sectionReset(key) ? resetButton(key) : nullptr;
-            section = Inspector::placeholderSection(sectionTitle(key, mono), open, accessory, adjust);
+            continue;
         }
         section->setObjectName(key);
         if (const std::optional<TrainingTarget> target = lessonTarget(key))

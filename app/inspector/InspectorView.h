@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 
+#include "app/panels/Channel.h"
+
 class Frame;
 class HistogramView;
 class LayoutStore;
@@ -29,6 +31,7 @@ class PanelSection;
 class QHBoxLayout;
 class QScrollArea;
 class QSettings;
+class Roll;
 class RollStore;
 class Segmented;
 
@@ -79,6 +82,10 @@ class InspectorView : public QWidget {
     // The sections of the Adjust tab as shown, top to bottom.
     QList<PanelSection*> sections() const;
 
+  signals:
+    // "Roll Details…" of the Info tab.
+    void rollDetailsRequested(std::shared_ptr<Roll> roll);
+
   protected:
     void showEvent(QShowEvent* event) override;
 
@@ -86,7 +93,9 @@ class InspectorView : public QWidget {
     void followRoll();
     void followFrame();
     void refresh();
-    void rebuild();
+    // New content for what is shown; `keepPlace` keeps the scroll position
+    // and the panels' own choices of the content it replaces.
+    void rebuild(bool keepPlace);
     void buildTabBar();
     void syncTabBar();
     void syncSections();
@@ -107,6 +116,16 @@ class InspectorView : public QWidget {
     PaneButton* paneButton_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QList<QPointer<PanelSection>> sections_;
+
+    // The choices the adjustment panels keep as their own view state.
+    struct PanelChoices {
+        std::optional<Channel> levels;
+        std::optional<Channel> curves;
+        std::optional<int> hsl;
+        std::optional<int> grading;
+        static PanelChoices of(const QWidget& content);
+        void applyTo(QWidget& content) const;
+    };
 
     // What the shown content was built for.
     struct Shown {

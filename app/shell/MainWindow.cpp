@@ -176,9 +176,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                    .onOpen = [&rolls] { RollPicker::open(rolls, rolls.services().dialogs); },
                                    .onTag =
                                        [this, &rolls](const QString& tag) {
-                                           rolls.setSearchScope(SearchScope::library);
-                                           rolls.setTagFilter(tag);
-                                           rolls.setSearch(tag);
+                                           rolls.chooseTag(tag);
                                            setMode(AppMode::Library);
                                        },
                                    .onBrowse =
@@ -375,6 +373,8 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         auto* side = static_cast<SidebarView*>(sidebar_);
         connect(static_cast<InfoPane*>(infoPanel_)->panel(), &InfoPanel::rollDetailsRequested, side,
                 &SidebarView::setRenaming);
+        if (auto* inspector = qobject_cast<InspectorView*>(inspector_))
+            connect(inspector, &InspectorView::rollDetailsRequested, side, &SidebarView::setRenaming);
         if (auto* header = libraryGrid_->findChild<GridHeader*>())
             header->onRollDetails = [side](const std::shared_ptr<Roll>& roll) { side->setRenaming(roll); };
         // The Smart Folders section's New and Edit… open the editor sheet.

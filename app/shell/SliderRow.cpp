@@ -1,5 +1,7 @@
 #include "app/shell/SliderRow.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -7,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QWheelEvent>
 
 #include "app/shell/DoubleSlider.h"
 #include "app/shell/Theme.h"
@@ -125,6 +128,11 @@ SliderRow::SliderRow(Spec spec, QWidget* parent)
     valueText_->setToolTip(u"Double-click to reset"_s);
     row->addWidget(valueText_);
 
+    // A wheel passing over the row scrolls the panel: only a slider the user
+    // has given keyboard focus takes it.
+    slider_->setFocusPolicy(Qt::StrongFocus);
+    slider_->installEventFilter(this);
+
     connect(slider_, &DoubleSlider::valueEdited, this, [this](double v) {
         value_ = float(v);
         showValue();
@@ -164,6 +172,25 @@ void SliderRow::resetToDefault() {
     setValue(spec_.defaultValue);
     emit valueChanged(value_);
     emit committed();
+}
+
+bool SliderRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == slider_ && event->type() == QEvent::Wheel && !slider_->hasFocus()) {
+        // The wheel goes to the scrolling panel around the row.
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+            auto* area = qobject_cast<QAbstractScrollArea*>(up);
+            if (area == nullptr)
+                continue;
+            QWheelEvent passed(area->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                               wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(),
+                               wheel->phase(), wheel->inverted(), wheel->source());
+            QCoreApplication::sendEvent(area->viewport(), &passed);
+            break;
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SliderRow::changeEvent(QEvent* event) {

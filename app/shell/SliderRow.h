@@ -5,7 +5,8 @@
 // The row shows the value its owner gives it (`setValue`, reports nothing).
 // While the user drags, `valueChanged` carries every change; `committed`
 // follows once when the drag ends, and once after a double click on the
-// value text has put the default value back.
+// value text has put the default value back. The mouse wheel moves the
+// slider only while it has keyboard focus; otherwise it scrolls the panel.
 #pragma once
 
 #include <optional>
@@ -71,6 +72,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showValue();

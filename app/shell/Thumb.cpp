@@ -1,9 +1,14 @@
 #include "app/shell/Thumb.h"
 
+#include <algorithm>
+
+#include <QCache>
+#include <QColorSpace>
 #include <QModelIndex>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/document/DisplayImage.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/FormatBadge.h"
 #include "app/shell/Theme.h"
@@ -75,6 +80,23 @@ QString labelAccessibleName(ColorLabel label) {
     return name + u" label"_s;
 }
 
+QImage forScreen(const QImage& thumbnail) {
+    if (thumbnail.isNull())
+        return thumbnail;
+    // By the image's key, which changes with its pixels; about 150
+    // thumbnails of the largest size.
+    static QCache<qint64, QImage> converted(48 * 1024);
+    const qint64 key = thumbnail.cacheKey();
+    if (const QImage* done = converted.object(key))
+        return *done;
+    QImage source = thumbnail;
+    if (!source.colorSpace().isValid())
+        source.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    const QImage shown = DisplayImage::forView(source);
+    converted.insert(key, new QImage(shown), std::max<qsizetype>(1, shown.sizeInBytes() / 1024));
+    return shown;
+}
+
 void paint(QPainter& painter, const QRect& cell, const Cell& values) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -91,7 +113,7 @@ void paint(QPainter& painter, const QRect& cell, const Cell& values) {
     plate.addRoundedRect(QRectF(box), 3, 3);
     painter.fillPath(plate, Qt::black);
     if (!values.thumbnail.isNull()) {
-        painter.drawImage(fittedPicture(box, values.thumbnail.size()), values.thumbnail);
+        painter.drawImage(fittedPicture(box, values.thumbnail.size()), forScreen(values.thumbnail));
     } else {
         // The filmstrip never calls a frame offline.
         ThumbPlaceholder::paint(painter, box, ThumbPlaceholder::lookFor(values.unreadable, false));

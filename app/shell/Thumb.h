@@ -44,6 +44,11 @@ QRectF fittedPicture(const QRect& box, const QSize& imageSize);
 
 void paint(QPainter& painter, const QRect& cell, const Cell& values);
 
+// A thumbnail as the screen shows it: converted from its colour space
+// (Display P3 when it carries none, as every thumbnail is rendered) to sRGB.
+// Each image is converted once and kept while it is in use.
+QImage forScreen(const QImage& thumbnail);
+
 // The cell's tooltip: the file name, a line break and the selection hint.
 QString toolTip(const QString& fileName);
 // "Red label", "Green label" …

@@ -4,6 +4,8 @@
 // since the catalogue opens once per process).
 #include <QAction>
 #include <QApplication>
+#include <QColorSpace>
+#include <QPainter>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -75,6 +77,27 @@ class GridCellTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The grid shows Display P3 thumbnails in the screen's sRGB: the P3
+    // value of sRGB's pure red paints as that red.
+    void aDisplayP3ThumbnailIsShownInSrgb() {
+        GridRow row;
+        row.number = 1;
+        row.fileName = u"f1.tif"_s;
+        row.thumbnail = QImage(160, 120, QImage::Format_RGB32);
+        row.thumbnail.fill(QColor(234, 51, 35));
+        row.thumbnail.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        const QSize size = GridCell::cellSize(GridCell::minimumWidth);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            GridCellDelegate::paintCell(painter, image.rect(), row);
+        }
+        const QColor shown = image.pixelColor(GridCell::pictureRect(GridCell::cellRect(image.rect())).center());
+        QVERIFY2(shown.red() >= 250 && shown.green() <= 12 && shown.blue() <= 12,
+                 qPrintable(u"%1 %2 %3"_s.arg(shown.red()).arg(shown.green()).arg(shown.blue())));
+    }
+
     void theFrameNumberHasTwoDigitsAtLeast_data() {
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("text");

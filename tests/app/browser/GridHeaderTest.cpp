@@ -195,6 +195,31 @@ class GridHeaderTest : public QObject {
         QVERIFY(!header.filter()->isHidden());
     }
 
+    // The header names the roll's film as the roll list does, and follows
+    // the frames' film types as they change.
+    void theFilmFollowsTheFrames() {
+        GridSetup setup;
+        GridHeader header(setup.store);
+        auto roll = gridRoll(u"/scans/Trip"_s, {0, 0, 0});
+        setup.store.show(roll, 0);
+        QVERIFY(header.title().line2->startsWith(u"Color negative \u00B7 "_s));
+        for (const std::shared_ptr<Frame>& frame : roll->frames()) {
+            CorvelCore::ConversionSettings settings = frame->settings();
+            settings.filmType = CorvelCore::FilmType::positive;
+            frame->setSettings(settings);
+        }
+        QVERIFY2(header.title().line2->startsWith(u"Positive \u00B7 "_s), qPrintable(*header.title().line2));
+        QCOMPARE(roll->filmText(), std::optional(u"Positive"_s));
+        QVERIFY(roll->subtitle().startsWith(*roll->filmText()));
+
+        roll->setFrames(gridRoll(u"/scans/Trip"_s, {0})->frames());
+        QVERIFY(header.title().line2->startsWith(u"Color negative \u00B7 "_s));
+        CorvelCore::ConversionSettings slide = roll->frames().front()->settings();
+        slide.filmType = CorvelCore::FilmType::slide;
+        roll->frames().front()->setSettings(slide);
+        QVERIFY(header.title().line2->startsWith(u"Slide \u00B7 "_s));
+    }
+
     void buttonsWriteTheirFlagsAndTooltipsNameTheKeys() {
         GridSetup setup;
         GridHeader header(setup.store);

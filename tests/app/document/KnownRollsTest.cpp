@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QLocale>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/document/RollsModel.h"
@@ -230,6 +231,48 @@ class KnownRollsTest : public QObject {
         store.setRolls({});
         QCOMPARE(model.rowCount(), 0);
         store.setRollSort(RollSort::recent);
+    }
+
+    // A loaded roll's film type comes from its frames: a frame's change of
+    // film type reaches the subtitle and the film-type filter at once, and
+    // other edits leave the rows alone.
+    void theModelFollowsFramesFilmTypes() {
+        RollStore& store = freshStore();
+        RollsModel model(store);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        auto roll = std::make_shared<Roll>(u"/rolls/loaded"_s);
+        FrameList frames;
+        for (int number = 1; number <= 3; ++number)
+            frames.push_back(std::make_shared<Frame>(u"/rolls/loaded/%1.tif"_s.arg(number), number,
+                                                     Frame::defaultSettings(), true));
+        roll->setFrames(frames);
+        store.setRolls({roll});
+        store.setRollFilter(RollFilter{{}, CorvelCore::FilmType::colorNegative, {}, {}, {}});
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.data(model.index(0), RollsModel::subtitleRole).toString(), u"Color negative"_s);
+
+        const auto retype = [&](std::size_t at, CorvelCore::FilmType type) {
+            CorvelCore::ConversionSettings settings = frames[at]->settings();
+            settings.filmType = type;
+            frames[at]->setSettings(settings);
+        };
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        CorvelCore::ConversionSettings brighter = frames[0]->settings();
+        brighter.exposure += 0.5;
+        frames[0]->setSettings(brighter);
+        QCOMPARE(resets.size(), 0);
+
+        retype(0, CorvelCore::FilmType::positive);
+        QCOMPARE(model.rowCount(), 1);
+        retype(1, CorvelCore::FilmType::positive);
+        QCOMPARE(model.rowCount(), 0);
+        store.setRollFilter({});
+        QCOMPARE(model.data(model.index(0), RollsModel::subtitleRole).toString(), u"Positive"_s);
+        retype(2, CorvelCore::FilmType::slide);
+        QCOMPARE(model.data(model.index(0), RollsModel::subtitleRole).toString(), u"Positive"_s);
+        retype(1, CorvelCore::FilmType::slide);
+        QCOMPARE(model.data(model.index(0), RollsModel::subtitleRole).toString(), u"Slide"_s);
+        store.setRolls({});
     }
 };
 

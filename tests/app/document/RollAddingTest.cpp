@@ -9,8 +9,10 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
+#include "client/Engine.h"
 #include "support/StoreFixture.h"
 #include "support/CatalogSql.h"
 
@@ -189,6 +191,43 @@ class RollAddingTest : public QObject {
         QVERIFY(failures_.isEmpty());
     }
 
+    // Removing the open roll when the first of the others is offline shows
+    // the first that is not; with every other roll offline the viewer is
+    // cleared. The missing-roll advice goes with its roll.
+    void removingPastOfflineRolls() {
+        const QString gone = fixture_.makeRoll(u"past/Gone"_s, {u"a.tif"_s});
+        const QString there = fixture_.makeRoll(u"past/There"_s, {u"a.tif"_s});
+        const QString open = fixture_.makeRoll(u"past/Open"_s, {u"a.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(there);
+        store.openFolder(gone);
+        store.openFolder(open);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"Open"_s, u"Gone"_s, u"There"_s}));
+        const std::shared_ptr<Roll> offline = store.rolls()[1];
+        QVERIFY(QDir(gone).removeRecursively());
+        offline->setOffline(true);
+        store.setMissingLastRoll(offline);
+
+        store.removeRoll(store.roll());
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"Gone"_s, u"There"_s}));
+        QCOMPARE(store.roll(), store.rolls()[1]);
+        QCOMPARE(store.missingLastRoll(), offline);
+
+        store.removeRoll(store.roll());
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), QStringList{u"Gone"_s});
+        QCOMPARE(store.roll(), nullptr);
+        QCOMPARE(store.frame(), nullptr);
+        QVERIFY(store.after().isNull());
+
+        store.removeRoll(offline);
+        QVERIFY(store.rolls().empty());
+        QCOMPARE(store.missingLastRoll(), nullptr);
+        QVERIFY(failures_.isEmpty());
+    }
+
     // A removal the catalogue refuses keeps the roll, in the list and on
     // screen.
     void aFailedRemoval() {
@@ -224,6 +263,37 @@ class RollAddingTest : public QObject {
         QCOMPARE(roll->customTitle(), std::nullopt);
         QCOMPARE(roll->name(), u"Folder"_s);
         QCOMPARE(recordedTitle(*roll), std::nullopt);
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // A new film stock reaches the catalogue in every edited frame it
+    // changes, so showing the roll again keeps it.
+    void aNewStockIsSaved() {
+        const QString folder = fixture_.makeRoll(u"stock/Roll"_s, {u"a.tif"_s, u"b.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(folder);
+        fixture_.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Frame> edited = roll->frames().front();
+        QVERIFY(edited->settings().processVersion >= 2);
+        edited->setSettingsConfirmed(true);
+        Library::save(*edited, false);
+
+        store.renameRoll(roll, {}, u"Portra 400"_s);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(edited->settings().filmStock, std::optional<std::string>("Portra 400"));
+        std::optional<std::string> stored;
+        for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(roll->catalogID()->toStdString()))
+            if (QString::fromStdString(image.id) == edited->catalogID())
+                stored = image.settingsJson;
+        QVERIFY(stored.has_value());
+        const std::optional<CorvelCore::ConversionSettings> read = CorvelCore::settingsFromJson(*stored);
+        QVERIFY(read.has_value());
+        QCOMPARE(read->filmStock, std::optional<std::string>("Portra 400"));
+
+        store.show(roll, 1);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(edited->settings().filmStock, std::optional<std::string>("Portra 400"));
         QVERIFY(failures_.isEmpty());
     }
 

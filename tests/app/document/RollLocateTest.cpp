@@ -98,9 +98,13 @@ class RollLocateTest : public QObject {
         const std::unique_ptr<RollStore> store = opened(folder);
         const std::shared_ptr<Roll> roll = store->rolls().front();
         const QString moved = fixture_.makeRoll(u"some/Moved"_s, {u"a.tif"_s, u"b.tif"_s});
+        // The roll was open last and missing at launch: once located, its
+        // advice goes.
+        store->setMissingLastRoll(roll);
         fixture_.dialogs.then(ScriptedDialogs::Answer::path(moved));
         store->locate(roll);
         fixture_.jobs.waitForIdle();
+        QCOMPARE(store->missingLastRoll(), nullptr);
 
         QCOMPARE(fixture_.dialogs.askedOf<FolderPanel>().size(), 1u);
         const FolderPanel panel = fixture_.dialogs.askedOf<FolderPanel>().front();

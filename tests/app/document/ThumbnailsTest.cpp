@@ -5,6 +5,7 @@
 // frame's thumbnail following its renders.
 #include <cstdio>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -16,7 +17,9 @@
 #include <QTest>
 
 #include "StoreTestAccess.h"
+#include "app/services/Library.h"
 #include "app/services/ThumbnailCache.h"
+#include "client/Catalog.h"
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
 
@@ -114,6 +117,21 @@ QString stderrOf(Body body) {
     if (!read.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(read.readAll());
+}
+
+// The film type the catalogue holds as guessed for an image.
+std::optional<std::string> guessedFilmType(const std::string& imageID) {
+    std::optional<std::string> type;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT guessed_film_type FROM images WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(query, 1, imageID.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL)
+        type = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return type;
 }
 
 }  // namespace
@@ -334,6 +352,38 @@ class ThumbnailsTest : public QObject {
         QVERIFY(touch(broken));
         setup.showAndWait(again);
         QCOMPARE(setup.opens(broken), 2);
+    }
+
+    // At the end of a run the film types of the frames whose settings are
+    // not confirmed reach the catalogue; confirmed and unreadable frames
+    // and frames outside the catalogue record nothing.
+    void theRunRecordsGuessedFilmTypes() {
+        ThumbnailSetup setup;
+        const std::shared_ptr<Roll> roll = setup.roll(u"recorded"_s, 5);
+        const CorvelCore::Catalog& catalog = *Library::catalog();
+        const CorvelCore::RollRecord record = catalog.openRoll(roll->folder().toStdString(), std::nullopt);
+        std::vector<std::string> files;
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            files.push_back(frame->fileName().toStdString());
+        const std::vector<CorvelCore::ImageRecord> images = catalog.syncImages(record.id, files, {});
+        QCOMPARE(images.size(), files.size());
+        for (std::size_t i = 0; i + 1 < images.size(); ++i)
+            roll->frames()[i]->setCatalogID(QString::fromStdString(images[i].id));
+        const std::shared_ptr<Frame> confirmed = ThumbnailSetup::at(roll, 3);
+        CorvelCore::ConversionSettings slide = confirmed->settings();
+        slide.filmType = FilmType::slide;
+        confirmed->setSettings(slide);
+        confirmed->setSettingsConfirmed(true);
+        setup.fixture.engine.failOpen(ThumbnailSetup::at(roll, 4)->file(), u"the file is damaged"_s);
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            setup.fixture.engine.setGuess(frame->file(), CorvelCore::FilmGuess{FilmType::blackAndWhite, true});
+        setup.fixture.engine.setGuess(ThumbnailSetup::at(roll, 2)->file(), CorvelCore::FilmGuess{FilmType::positive, true});
+
+        setup.showAndWait(roll);
+        const std::vector<std::optional<std::string>> expected{"black_and_white", "positive", std::nullopt, std::nullopt,
+                                                               std::nullopt};
+        for (std::size_t i = 0; i < images.size(); ++i)
+            QCOMPARE(guessedFilmType(images[i].id), expected[i]);
     }
 
     void theCurrentFramesThumbnailFollowsItsRenders() {

@@ -335,6 +335,31 @@ class DustMarksTest : public QObject {
         QCOMPARE(setup.store.spotThumbs().size(), 3);
     }
 
+    // A search that ends before the first render after the roll opens
+    // marks its specks once the picture is there.
+    void aSearchBeforeTheFirstRender() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString folder = fixture.makeRoll(u"first"_s, {u"f1.tif"_s});
+        Latch& renders = fixture.engine.renderLatch();
+        renders.hold();
+        store.openFolder(folder);
+        store.setInspectorTab(3);
+        QTRY_VERIFY(store.scan() != nullptr);
+        QVERIFY(store.after().isNull());
+        fixture.engine.setDust(store.frame()->file(), specks(5));
+        store.findDust();
+        QTRY_COMPARE(fixture.engine.calls().findDust, 1);
+        QTRY_COMPARE(fixture.jobs.pending(), renders.waiting());
+        renders.release();
+        fixture.jobs.waitForIdle();
+        QVERIFY(!store.after().isNull());
+        QVERIFY(!store.findingDust());
+        QVERIFY(store.dustSearched());
+        QCOMPARE(store.dustCandidates().size(), 5u);
+        QCOMPARE(store.dustFound(), 5);
+    }
+
     // A search whose frame is left stores nothing but ends `findingDust`.
     void leavingTheFrameDuringASearch() {
         DustSetup setup(specks(5));

@@ -4,10 +4,16 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "InspectorSetup.h"
 #include "app/inspector/HistogramView.h"
+#include "app/panels/CurvesPanel.h"
+#include "app/panels/GradingPanel.h"
+#include "app/panels/HslPanel.h"
+#include "app/panels/LevelsPanel.h"
+#include "app/viewer/LivePreference.h"
 #include "app/shell/PaneButton.h"
 #include "app/shell/PanelSection.h"
 #include "app/shell/Segmented.h"
@@ -66,6 +72,66 @@ class InspectorShellTest : public QObject {
         InspectorView again(setup.store, setup.layout, setup.defaults);
         QVERIFY(again.showHistory());
         QCOMPARE(again.tabBar()->options().size(), 5);
+    }
+
+    // The History switch of the Settings window reaches an inspector that
+    // is already open.
+    void theSettingsSwitchReachesAnOpenInspector() {
+        InspectorSetup setup;
+        QCOMPARE(setup.view->tabBar()->options().size(), 4);
+        setup.defaults.setValue(u"showHistory"_s, true);
+        emit LivePreference::shared().changed(u"showHistory"_s);
+        QVERIFY(setup.view->showHistory());
+        QCOMPARE(setup.view->tabBar()->options().size(), 5);
+        setup.defaults.setValue(u"showHistory"_s, false);
+        emit LivePreference::shared().changed(u"showHistory"_s);
+        QCOMPARE(setup.view->tabBar()->options().size(), 4);
+    }
+
+    // Another frame keeps the place in the tab and the panels' own choices;
+    // leaving the tab starts them afresh.
+    void anotherFrameKeepsThePlaceAndTheChoices() {
+        InspectorSetup setup;
+        setup.openAll();
+        setup.view->resize(320, 700);
+        QScrollBar* bar = setup.view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 300);
+        bar->setValue(300);
+        const auto panel = [&]<class Panel>(Panel*) {
+            return setup.view->scrollArea()->widget()->findChild<Panel*>();
+        };
+        panel(static_cast<LevelsPanel*>(nullptr))->setChannel(Channel::red);
+        panel(static_cast<CurvesPanel*>(nullptr))->setChannel(Channel::blue);
+        panel(static_cast<HslPanel*>(nullptr))->setMode(HslPanel::hue);
+        panel(static_cast<GradingPanel*>(nullptr))->setRange(GradingPanel::highlights);
+
+        setup.editing.select(1);
+        QCOMPARE(setup.store.selected(), 1);
+        QCOMPARE(bar->value(), 300);
+        QCOMPARE(panel(static_cast<LevelsPanel*>(nullptr))->channel(), Channel::red);
+        QCOMPARE(panel(static_cast<LevelsPanel*>(nullptr))->channelChoice()->selection().toInt(), 1);
+        QCOMPARE(panel(static_cast<CurvesPanel*>(nullptr))->channel(), Channel::blue);
+        QCOMPARE(panel(static_cast<HslPanel*>(nullptr))->mode(), int(HslPanel::hue));
+        QCOMPARE(panel(static_cast<GradingPanel*>(nullptr))->range(), int(GradingPanel::highlights));
+
+        setup.store.setInspectorTab(1);
+        setup.store.setInspectorTab(0);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(panel(static_cast<LevelsPanel*>(nullptr))->channel(), Channel::rgb);
+        QCOMPARE(panel(static_cast<HslPanel*>(nullptr))->mode(), int(HslPanel::saturation));
+    }
+
+    // "Roll Details…" of the Info tab asks for the open roll's sheet.
+    void infoAsksForTheRollDetails() {
+        InspectorSetup setup;
+        setup.store.setInspectorTab(1);
+        auto* details = setup.view->scrollArea()->widget()->findChild<QAbstractButton*>(u"rollDetails"_s);
+        QVERIFY(details != nullptr);
+        std::shared_ptr<Roll> asked;
+        QObject::connect(setup.view.get(), &InspectorView::rollDetailsRequested,
+                         [&](const std::shared_ptr<Roll>& roll) { asked = roll; });
+        details->click();
+        QCOMPARE(asked, setup.store.roll());
     }
 
     void choosingInfoStoresOne() {

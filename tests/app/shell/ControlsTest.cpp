@@ -3,7 +3,12 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -107,6 +112,46 @@ private slots:
         QCOMPARE(commits.count(), 1);
         QVERIFY(row.value() > 0.0F);
         QCOMPARE(changes.last().first().toFloat(), row.value());
+    }
+
+    // The wheel over a slider scrolls the panel around it; only a slider
+    // with keyboard focus takes the wheel as an edit.
+    void theWheelScrollsThePanelUnlessTheSliderHasFocus() {
+        QScrollArea area;
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        auto* elsewhere = new QLineEdit;
+        column->addWidget(elsewhere);
+        auto* row = new SliderRow(exposure());
+        column->addWidget(row);
+        column->addSpacing(2000);
+        area.setWidget(content);
+        area.setWidgetResizable(true);
+        area.resize(300, 200);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        elsewhere->setFocus(Qt::OtherFocusReason);
+        QSignalSpy changes(row, &SliderRow::valueChanged);
+        const auto wheel = [&] {
+            QWidget* slider = row->slider();
+            const QPointF at = QPointF(slider->rect().center());
+            QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &event);
+        };
+
+        wheel();
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(row->value(), 0.0F);
+        QVERIFY(area.verticalScrollBar()->value() > 0);
+
+        area.verticalScrollBar()->setValue(0);
+        row->slider()->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(row->slider()->hasFocus());
+        wheel();
+        QVERIFY(changes.size() > 0);
+        QVERIFY(row->value() != 0.0F);
+        QCOMPARE(area.verticalScrollBar()->value(), 0);
     }
 
     void settingTheValueFromTheOwnerReportsNothing() {

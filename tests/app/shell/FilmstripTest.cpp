@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QColorSpace>
 #include <QTest>
 #include <QToolButton>
 
@@ -92,6 +93,24 @@ private slots:
         QCOMPARE(red.top(), box.top() + 4);
         // The black plate shows at the sides.
         QCOMPARE(image.pixelColor(box.left() + 10, box.center().y()), QColor(Qt::black));
+    }
+
+    // Thumbnails are rendered in Display P3; the cell shows them in the
+    // screen's sRGB: the P3 value of sRGB's pure red paints as that red.
+    void aDisplayP3ThumbnailIsShownInSrgb() {
+        Thumb::Cell cell;
+        cell.number = 1;
+        QImage p3 = solid({160, 120}, QColor(234, 51, 35));
+        p3.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        for (const bool tagged : {true, false}) {
+            cell.thumbnail = p3;
+            if (!tagged)
+                cell.thumbnail.setColorSpace(QColorSpace());
+            const QImage image = painted(cell);
+            const QColor shown = image.pixelColor(Thumb::pictureBox(image.rect()).center());
+            QVERIFY2(shown.red() >= 250 && shown.green() <= 12 && shown.blue() <= 12,
+                     qPrintable(u"%1 %2 %3"_s.arg(shown.red()).arg(shown.green()).arg(shown.blue())));
+        }
     }
 
     void theCurrentFrameHasA2PixelAccentBorder() {

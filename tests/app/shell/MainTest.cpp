@@ -16,6 +16,7 @@
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
+#include "app/sidebar/TagsSection.h"
 #include "app/shell/StartingMode.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/shell/Thumb.h"
@@ -91,6 +92,28 @@ class MainTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A tag in the sidebar searches the library for it, also when the
+    // search text is that tag already.
+    void aSidebarTagSearchesAgain() {
+        StoreFixture fixture;
+        MainTestWindow w(fixture, AppMode::Edit);
+        RollStore& store = fixture.store();
+        store.setTagCounts({{"rome", 2}});
+        store.setSearch(u"rome"_s);
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+        QVERIFY(!store.searching());
+        auto* tags = w.window->findChild<TagsSection*>();
+        QVERIFY(tags != nullptr);
+        QVERIFY(tags->chip(u"rome"_s) != nullptr);
+        tags->chip(u"rome"_s)->click();
+        QVERIFY(store.searching());
+        QCOMPARE(store.tagFilter(), std::optional(u"rome"_s));
+        QCOMPARE(w.window->mode(), AppMode::Library);
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+    }
+
     void theWindowOpensAtItsSizeNoSmallerThanItsMinimum() {
         StoreFixture fixture;
         MainTestWindow w(fixture, AppMode::Edit);
