@@ -383,12 +383,10 @@ class ContactSheetWriterTest : public QObject {
         QVERIFY(entries(dir.path()).isEmpty());
     }
 
-    // A page that can't be written ends the save before anything is put in
-    // place: no page of it is left, and the file it would have replaced is
-    // as it was.
+    // A page that can't be put in place ends the save: the pages already
+    // put there are taken back, so nothing of it is left.
     void failedPageLeavesNothing() {
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath(u"Roll-1.jpg"_s), "earlier"));
         QVERIFY(QDir(dir.path()).mkdir(u"Roll-2.jpg"_s));
         FakeImageEngine engine;
         Jobs jobs;
@@ -399,8 +397,52 @@ class ContactSheetWriterTest : public QObject {
         make(writer, jobs, run, itemsOf(dir.path(), 100), options, dir.filePath(u"Roll.jpg"_s));
         QVERIFY(run.result && !run.result->has_value());
         QVERIFY2(run.result->error().contains(u"\u201cRoll-2.jpg\u201d"_s), qPrintable(run.result->error()));
-        QCOMPARE(entries(dir.path()), (QStringList{u"Roll-1.jpg"_s, u"Roll-2.jpg"_s}));
-        QCOMPARE(contents(dir.filePath(u"Roll-1.jpg"_s)), QByteArray("earlier"));
+        QCOMPARE(entries(dir.path()), QStringList{u"Roll-2.jpg"_s});
+    }
+
+    // Only the file named in the save panel, which asked before it was
+    // chosen, may be replaced; a name the writer makes (an ending added, a
+    // page number) never replaces a file.
+    void replacesOnlyTheNamedFile_data() {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("PDF named") << Format::pdf << 5 << u"Roll.pdf"_s << u"Roll.pdf"_s << true;
+        QTest::newRow("PDF, ending added") << Format::pdf << 5 << u"Roll"_s << u"Roll.pdf"_s << false;
+        QTest::newRow("PDF, ending added to another") << Format::pdf << 5 << u"Roll.txt"_s << u"Roll.txt.pdf"_s << false;
+        QTest::newRow("JPEG named") << Format::jpeg << 5 << u"Roll.JPG"_s << u"Roll.JPG"_s << true;
+        QTest::newRow("JPEG, ending added") << Format::jpeg << 5 << u"Roll"_s << u"Roll.jpg"_s << false;
+        QTest::newRow("JPEG pages") << Format::jpeg << 100 << u"Roll.jpg"_s << u"Roll-1.jpg"_s << false;
+    }
+    void replacesOnlyTheNamedFile() {
+        QFETCH(Format, format);
+        QFETCH(int, frames);
+        QFETCH(QString, to);
+        QFETCH(QString, earlier);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(earlier), "earlier"));
+        FakeImageEngine engine;
+        Jobs jobs;
+        ContactSheetWriter writer(engine, jobs);
+        Run run;
+        Options options;
+        options.format = format;
+        make(writer, jobs, run, itemsOf(dir.path(), frames), options, dir.filePath(to));
+        QVERIFY(run.result);
+        if (replaced) {
+            QCOMPARE(run.result->value_or(QStringList()), QStringList{dir.filePath(earlier)});
+            QVERIFY(contents(dir.filePath(earlier)) != QByteArray("earlier"));
+        } else {
+            QVERIFY(!run.result->has_value());
+            QCOMPARE(run.result->error(), u"\u201c"_s + earlier + u"\u201d couldn't be saved in \u201c"_s +
+                                              QDir(dir.path()).dirName() +
+                                              u"\u201d. A file of that name is already there."_s);
+            QCOMPARE(contents(dir.filePath(earlier)), QByteArray("earlier"));
+        }
+        QCOMPARE(entries(dir.path()), QStringList{earlier});
     }
 
     // Writing into a folder the user may not write: nothing is made and the
