@@ -1,5 +1,7 @@
 #include "app/export/ContactSheetWriter.h"
 
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -181,8 +183,13 @@ QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint
     }
     if (!scan)
         return {};
+    // The engine shrinks a preview in whole steps, so asked for the edge
+    // itself it may give little more than two thirds of it. Asked for twice
+    // the edge, any step it takes leaves at least the edge (or the whole
+    // scan, when that is smaller), which is then scaled down to it.
+    const std::uint32_t asked = maxEdge > UINT32_MAX / 2 ? maxEdge : maxEdge * 2;
     const CorvelCore::PreviewImage preview =
-        scan->renderPreview(item.settings, item.analysis, maxEdge, CorvelCore::OutputSpace::srgb);
+        scan->renderPreview(item.settings, item.analysis, asked, CorvelCore::OutputSpace::srgb);
     const auto width = static_cast<int>(preview.width);
     const auto height = static_cast<int>(preview.height);
     const std::optional<std::span<const std::uint8_t>> pixels = preview.pixels();
@@ -200,6 +207,10 @@ QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint
             to[4 * x + 2] = from[4 * x + 2];
             to[4 * x + 3] = 0xff;  // the fourth byte carries nothing
         }
+    }
+    if (maxEdge > 0 && std::uint32_t(std::max(width, height)) > maxEdge) {
+        const int edge = int(std::min<std::uint32_t>(maxEdge, INT_MAX));
+        picture = picture.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     picture.setColorSpace(QColorSpace::SRgb);
     return picture;

@@ -233,7 +233,8 @@ class ContactSheetWriterTest : public QObject {
     }
 
     // 100 frames on the default layout: one PDF of 3 pages with Orvane as
-    // its creator; every picture rendered at half size, 333 pixels long.
+    // its creator; every picture rendered at half size, asked for at twice
+    // the 333 pixels it is drawn with.
     void pdfOfThreePages() {
         QTemporaryDir dir;
         FakeImageEngine engine;
@@ -250,8 +251,32 @@ class ContactSheetWriterTest : public QObject {
         QCOMPARE(entries(dir.path()), QStringList{u"Roll.pdf"_s});
         QCOMPARE(engine.calls().open, 100);
         for (const FakeImageEngine::Render& render : engine.renders())
-            QCOMPARE(render.maxEdge, 333u);
+            QCOMPARE(render.maxEdge, 666u);
         QCOMPARE(run.progress.back(), (std::pair(100, 100)));
+    }
+
+    // A picture has the cell's width at 300 dpi on its long edge (333 pixels
+    // on the default layout) whatever step the engine shrinks the scan by,
+    // but never more pixels than the scan has.
+    void picturesAtThreeHundredDpi_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("768 wide") << 768 << 512 << QSize(333, 222);
+        QTest::newRow("600 wide") << 600 << 400 << QSize(333, 222);
+        QTest::newRow("1000 high") << 800 << 1000 << QSize(266, 333);
+        QTest::newRow("4000 wide") << 4000 << 2000 << QSize(333, 166);
+        QTest::newRow("smaller than the cell") << 300 << 200 << QSize(300, 200);
+    }
+    void picturesAtThreeHundredDpi() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QSize, picture);
+        FakeImageEngine engine;
+        engine.setDefaultScan({.width = std::uint32_t(width), .height = std::uint32_t(height)});
+        const std::vector<ContactSheetItem> items = itemsOf(u"/scans"_s, 1);
+        const QImage rendered = render(engine, items[0], pictureEdge(Layout(Options{})));
+        QCOMPARE(rendered.size(), picture);
     }
 
     void landscapePdfPage() {
@@ -363,7 +388,7 @@ class ContactSheetWriterTest : public QObject {
         QCOMPARE(reports.load(), 9);
         QCOMPARE(int(pictures.size()), 9);
         for (const QImage& picture : pictures)
-            QCOMPARE(picture.size(), QSize(300, 200));
+            QCOMPARE(picture.size(), QSize(333, 222));
     }
 
     // Nothing to put on a sheet is refused, and no file is made.
