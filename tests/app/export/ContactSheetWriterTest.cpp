@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
@@ -178,6 +179,60 @@ class ContactSheetWriterTest : public QObject {
         options.showRatings = ratings;
         options.showFileNames = names;
         QCOMPARE(caption(item, options), text);
+    }
+
+    // With file names on, a caption stays inside its own cell, so that no
+    // two captions print over each other: a long name is shortened in its
+    // middle, a short one is kept whole, and the label mark keeps its place.
+    void captionsStayInTheirCell_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        const QString longName = u"Portra400_Roll12_frame_036_final.tif"_s;
+        for (int columns : {2, 6, 8})
+            QTest::addRow("%d columns, long name", columns) << columns << longName << (columns == 2);
+        QTest::newRow("6 columns, short name") << 6 << u"f7.tif"_s << true;
+    }
+    void captionsStayInTheirCell() {
+        QFETCH(int, columns);
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        Options options;
+        options.columns = columns;
+        options.showFileNames = true;
+        const Layout layout(options);
+        const QFontMetricsF metrics(pageFont(8));
+        std::vector<ContactSheetItem> items;
+        for (int i = 1; i <= columns; ++i)
+            items.push_back({u"/x/"_s + name, 36, name, 2, i % 2 == 0 ? std::optional(u"purple"_s) : std::nullopt,
+                             {}, std::nullopt});
+        for (const ContactSheetItem& item : items) {
+            const double room = captionRoom(item, options, layout);
+            QCOMPARE(room, item.label ? layout.cellWidth - 8 : layout.cellWidth);
+            const QString shown = fittedCaption(item, options, room, metrics);
+            QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+            QVERIFY(shown.startsWith(u"36  \u2605\u2605"_s));
+            QCOMPARE(shown == caption(item, options), whole);
+        }
+        // On the drawn page the gutters beside the caption band stay blank.
+        QImage page(layout.pixelWidth(300), layout.pixelHeight(300), QImage::Format_RGB32);
+        {
+            QPainter painter(&page);
+            painter.scale(300.0 / 72, 300.0 / 72);
+            std::vector<Cell> cells;
+            for (const ContactSheetItem& item : items)
+                cells.push_back({&item, QImage()});
+            draw(painter, cells, layout, options, u"T"_s, u"S"_s);
+        }
+        const double dots = 300.0 / 72;
+        const QRectF first = layout.pictureArea(0);
+        for (int column = 0; column + 1 < columns; ++column) {
+            const double gutterLeft = first.left() + (column + 1) * layout.cellWidth + column * layout.gutter;
+            for (int y = int((first.bottom() + 1) * dots); y < int((first.bottom() + layout.captionHeight) * dots); ++y)
+                for (int x = int((gutterLeft + 1) * dots); x < int((gutterLeft + layout.gutter - 1) * dots); ++x)
+                    QVERIFY2(page.pixel(x, y) == qRgb(255, 255, 255),
+                             qPrintable(u"ink in the gutter after column %1"_s.arg(column + 1)));
+        }
     }
 
     // The label mark at the right end of the caption line, drawn whatever
