@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/browser/GridTexts.h"
-#include "app/shell/PillButton.h"
+#include "app/shell/AccentButtonStyle.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 
@@ -43,7 +43,7 @@ BrowseBar::BrowseBar(QWidget* parent) : QWidget(parent) {
     addInside_->setToolTip(u"Every folder inside this one that holds scans becomes a roll"_s);
     addInside_->hide();
     row->addWidget(addInside_);
-    add_ = new PillButton(u"Add as Roll"_s, std::nullopt, true, this);
+    add_ = new AccentButtonStyle(u"Add as Roll"_s, this);
     add_->setObjectName(u"addAsRoll"_s);
     add_->setToolTip(
         u"Adds this folder to your library as a roll, so Library search and the sidebar's views "

@@ -7,7 +7,7 @@
 #include <optional>
 
 class QPushButton;
-class PillButton;
+class AccentButtonStyle;
 
 class BrowseBar final : public QWidget {
     Q_OBJECT
@@ -19,7 +19,7 @@ class BrowseBar final : public QWidget {
     void setInside(std::optional<int> count);
 
     QPushButton* addInsideButton() const { return addInside_; }
-    PillButton* addButton() const { return add_; }
+    AccentButtonStyle* addButton() const { return add_; }
 
   signals:
     void addAsRoll();
@@ -30,5 +30,5 @@ class BrowseBar final : public QWidget {
 
   private:
     QPushButton* addInside_ = nullptr;
-    PillButton* add_ = nullptr;
+    AccentButtonStyle* add_ = nullptr;
 };

@@ -7,7 +7,7 @@
 
 #include "app/browser/GridTexts.h"
 #include "app/shell/Labels.h"
-#include "app/shell/PillButton.h"
+#include "app/shell/AccentButtonStyle.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/shell/ThumbPlaceholder.h"
@@ -30,15 +30,19 @@ QAbstractButton* makeButton(EmptyAction action, int inside, QWidget* parent) {
             button->setToolTip(
                 u"Choose the roll's folder where it is now. Its edits, ratings and tags come with it."_s);
             break;
-        case EmptyAction::openFolder:
-            button = new PillButton(u"Open Folder of Scans\u2026"_s, u"folder"_s, true, parent);
+        case EmptyAction::openFolder: {
+            auto* open = new AccentButtonStyle(u"Open Folder of Scans\u2026"_s, parent);
+            open->setLeadingSymbol(u"folder"_s);
+            button = open;
             break;
+        }
         case EmptyAction::addRollsInside:
-            button = new PillButton(GridTexts::addInside(inside), std::nullopt, true, parent);
+            button = new AccentButtonStyle(GridTexts::addInside(inside), parent);
             button->setToolTip(u"Every folder inside this one that holds scans becomes a roll"_s);
             break;
     }
-    if (auto* push = qobject_cast<QPushButton*>(button)) {
+    // The prominent actions keep their own font and size.
+    if (auto* push = qobject_cast<QPushButton*>(button); push && !qobject_cast<AccentButtonStyle*>(button)) {
         // The large control size.
         push->setFont(Theme::font(13));
         push->setMinimumHeight(30);

@@ -9,6 +9,7 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/document/SearchHit.h"
+#include "app/shell/RatingBar.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +25,11 @@ bool operator==(const GridRow& a, const GridRow& b) {
 QString GridRow::help() const {
     if (isHit) return GridTexts::hitCellHelp(offline, problem, inLibrary, fileName, folderPath);
     return GridTexts::rollCellHelp(fileName, from);
+}
+
+QString GridRow::accessibleMarks() const {
+    return u"Rating: "_s + RatingBar::ratingText(rating) + u", "_s +
+           GridTexts::labelAccessibleName(label ? std::optional(colorLabelName(*label)) : std::nullopt);
 }
 
 LibraryGridModel::LibraryGridModel(RollStore& store, QObject* parent) : QAbstractListModel(parent), store_(store) {
@@ -54,6 +60,10 @@ QVariant LibraryGridModel::data(const QModelIndex& index, int role) const {
             return shown.fileName;
         case Qt::ToolTipRole:
             return shown.help();
+        case Qt::AccessibleTextRole:
+            return shown.fileName;
+        case Qt::AccessibleDescriptionRole:
+            return shown.accessibleMarks();
         case RowRole:
             return QVariant::fromValue(shown);
         default:

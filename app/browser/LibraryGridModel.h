@@ -56,6 +56,9 @@ struct GridRow {
 
     // The cell's help text.
     QString help() const;
+    // What assistive technology reads for the cell's stars and label dot,
+    // which are drawn, not widgets: "Rating: 3 stars, Red label".
+    QString accessibleMarks() const;
 
     friend bool operator==(const GridRow& a, const GridRow& b);
 };

@@ -27,6 +27,9 @@ constexpr Clock::Duration jpegHold = std::chrono::seconds(2);
 // the camera worker.
 constexpr Clock::Duration cardPollInterval = std::chrono::milliseconds(250);
 constexpr int cardEventWait = 200;  // milliseconds
+// While live view streams, a look only takes the events already there, so
+// that the next live frame is not held up.
+constexpr int liveCardEventWait = 10;  // milliseconds
 
 bool isJpegName(const QString& name) {
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -58,15 +61,19 @@ void CaptureManager::scheduleCardPoll() {
 void CaptureManager::pollCardEvents() {
     if (!camera_ || !worker_ || state_.kind != CameraState::Kind::connected)
         return;  // a new session starts polling again when it is ready
-    // The camera's events are left to the link while it captures or streams.
-    if (cardPollPending_ || readingCard_ || directCapture_ || liveViewOn_) {
+    // The camera's events are left to the link while it captures to the
+    // computer. Live view takes no events, so new shots on the card are
+    // still looked for between its frames (each look and each frame is a
+    // job of its own on the worker).
+    if (cardPollPending_ || readingCard_ || directCapture_) {
         scheduleCardPoll();
         return;
     }
     cardPollPending_ = true;
     const std::uint64_t session = session_;
-    worker_->post([side = side_, session] {
-        auto added = side->backend->addedFiles(cardEventWait);
+    const int wait = liveViewOn_ ? liveCardEventWait : cardEventWait;
+    worker_->post([side = side_, session, wait] {
+        auto added = side->backend->addedFiles(wait);
         side->deliver([session, added = std::move(added)](CaptureManager& manager) {
             manager.cardPollPending_ = false;
             if (session != manager.session_)

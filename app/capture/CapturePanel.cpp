@@ -384,9 +384,13 @@ CapturePanel::CapturePanel(RollStore& store, LayoutStore& layout, CaptureManager
         auto* lines = new QVBoxLayout(body);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(8);
-        lines->addWidget(text(u"For any camera or tethering app (e.g. Nikon NX Tether): new RAW files saved there are "
-                              u"copied into the roll and converted. With RAW+JPEG, the RAW is the frame."_s,
-                              11, Theme::secondary(), body, true));
+        auto* watchHelp =
+            text(u"For any camera or tethering app (e.g. Entangle, or gphoto2 --capture-tethered in a terminal): new "
+                 u"RAW files saved there are copied into the roll and converted. With RAW+JPEG, the RAW is the "
+                 u"frame."_s,
+                 11, Theme::secondary(), body, true);
+        watchHelp->setObjectName(u"watchHelp"_s);
+        lines->addWidget(watchHelp);
         auto* folderRow = new QWidget(body);
         QHBoxLayout* folder = row(folderRow);
         auto* name = new ElidedLabel(QString(), Qt::ElideRight, folderRow);

@@ -18,11 +18,27 @@ PtpTransferError failure(const char* text) {
     return {PtpTransferError::Kind::failed, QString::fromLatin1(text)};
 }
 
+PtpTransferError failure(QString text) {
+    return {PtpTransferError::Kind::failed, std::move(text)};
+}
+
+// The most transactions remembered as waiting for a late answer.
+constexpr std::size_t unansweredKept = 8;
+
+QString hex32(std::uint32_t value) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(8, u'0');
+}
+
 qsizetype roundUp(qsizetype bytes, qsizetype packet) {
     return (bytes + packet - 1) / packet * packet;
 }
 
 }  // namespace
+
+QString foreignAnswer(std::uint32_t got, std::uint32_t waiting) {
+    return QStringLiteral("the camera's answer belongs to another command (transaction ") + hex32(got) +
+           QStringLiteral(", not ") + hex32(waiting) + QStringLiteral(")");
+}
 
 PtpBulkTransport::PtpBulkTransport(BulkPipe& pipe) : pipe_(pipe) {}
 
@@ -67,26 +83,40 @@ std::expected<QByteArray, PtpTransferError> PtpBulkTransport::readContainer() {
 }
 
 std::expected<QByteArray, PtpTransferError> PtpBulkTransport::readContainerOf(std::uint32_t transaction) {
-    // A few late answers at most can be waiting: one per timed-out command.
-    constexpr int staleLimit = 8;
-    for (int stale = 0;; ++stale) {
+    // A late answer is a data container and a response at most.
+    for (std::size_t skipped = 0;; ++skipped) {
         auto container = readContainer();
-        if (!container || le32(*container, 8) == transaction || stale == staleLimit)
+        if (!container)
             return container;
+        const std::uint32_t belongs = le32(*container, 8);
+        if (belongs == transaction)
+            return container;
+        const auto late = std::ranges::find(unanswered_, belongs);
+        if (late == unanswered_.end() || skipped == 2 * unansweredKept)
+            return std::unexpected(failure(foreignAnswer(belongs, transaction)));
+        // A late answer: its response is the last of it.
+        if (le16(*container, 4) == responseType)
+            unanswered_.erase(late);
     }
 }
 
 std::expected<PtpExchange, PtpTransferError> PtpBulkTransport::transact(QByteArrayView command,
                                                                        const std::optional<QByteArray>& dataOut) {
-    // After a failure nothing read so far can be trusted.
-    const auto fail = [this](PtpTransferError error) -> std::expected<PtpExchange, PtpTransferError> {
-        pending_.clear();
-        return std::unexpected(std::move(error));
-    };
     if (command.size() < headerSize)
         return std::unexpected(failure("a PTP command block is at least 12 bytes"));
+    const std::uint32_t transaction = le32(command, 8);
+    // After a failure nothing read so far can be trusted, and the camera may
+    // still answer this transaction later.
+    const auto fail = [this, transaction](PtpTransferError error) -> std::expected<PtpExchange, PtpTransferError> {
+        pending_.clear();
+        if (std::ranges::find(unanswered_, transaction) == unanswered_.end())
+            unanswered_.push_back(transaction);
+        while (unanswered_.size() > unansweredKept)
+            unanswered_.pop_front();
+        return std::unexpected(std::move(error));
+    };
     if (auto written = pipe_.write(command); !written)
-        return std::unexpected(written.error());
+        return fail(written.error());
 
     if (dataOut) {
         QByteArray container;
@@ -96,15 +126,14 @@ std::expected<PtpExchange, PtpTransferError> PtpBulkTransport::transact(QByteArr
         container.append(command.sliced(6, 6));  // the command's code and transaction id
         container.append(*dataOut);
         if (auto written = pipe_.write(container); !written)
-            return std::unexpected(written.error());
+            return fail(written.error());
         const qsizetype packet = std::max(1, pipe_.packetSize());
         if (container.size() % packet == 0) {
             if (auto written = pipe_.write({}); !written)
-                return std::unexpected(written.error());
+                return fail(written.error());
         }
     }
 
-    const std::uint32_t transaction = le32(command, 8);
     PtpExchange exchange;
     auto container = readContainerOf(transaction);
     if (!container)

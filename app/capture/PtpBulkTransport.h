@@ -6,12 +6,18 @@
 // followed by a zero-length packet when its length is a whole number of
 // packets; incoming data is read to its container's length; then the
 // response container, returned unchanged. Bytes read past a container's end
-// (a device that leaves out the zero-length packet) start the next one, and
-// containers of an earlier transaction (a late answer to a command that timed
-// out) are skipped. Every transfer has its own time
+// (a device that leaves out the zero-length packet) start the next one.
+// A container is only ever taken as the answer of its own transaction:
+// containers of an earlier transaction of this transport that ended without
+// its answer (a late answer to a command that timed out) are skipped, and
+// any other transaction's container ends the transaction with an error of
+// its own. Every transfer has its own time
 // limit (the pipe's), so a camera that never answers ends the transaction
 // with `timedOut` instead of holding the worker for good.
 #pragma once
+
+#include <cstdint>
+#include <deque>
 
 #include "app/capture/PtpTransport.h"
 
@@ -48,4 +54,11 @@ class PtpBulkTransport final : public PtpTransport {
 
     BulkPipe& pipe_;
     QByteArray pending_;  // bytes read beyond the last container
+    // Transactions that ended without their response, newest last: their
+    // late containers may still come and are passed over.
+    std::deque<std::uint32_t> unanswered_;
 };
+
+// The sentence for a container of transaction `got` that came while
+// transaction `waiting` waited for its answer.
+QString foreignAnswer(std::uint32_t got, std::uint32_t waiting);

@@ -217,8 +217,8 @@ std::optional<QString> RollStore::readOnlyFolder(const QString& folder, const Vo
         return std::nullopt;
     if (!volumes.writable(folder))
         return u"This roll's folder is read-only (locked, or you don't have permission to change it), so its files "
-               u"can't be renamed. Unlock it in your file manager (Properties \u203A Permissions), or copy the roll "
-               u"to a folder you can change."_s;
+               u"can't be renamed. Change its permissions in your file manager (Properties \u203A Permissions), or copy "
+               u"the roll to a folder you can change."_s;
     return std::nullopt;
 }
 

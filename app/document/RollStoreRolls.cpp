@@ -224,7 +224,7 @@ void RollStore::newRollsInside(const QString& folder, std::function<void(int cou
 
 void RollStore::addRollsInside(const QString& folder, std::function<void()> done) {
     const QString noted = FolderPaths::cleaned(folder);
-    addRolls(noted, [this, noted, done = std::move(done)](int added) {
+    const auto shown = [this, noted, done = std::move(done)](int added) {
         if (added > 0 && roll_ && roll_->frames().empty() && FolderPaths::sameFolder(roll_->folder(), noted)) {
             const QString inside = noted.endsWith(u'/') ? noted : noted + u'/';
             for (const std::shared_ptr<Roll>& roll : rolls_)
@@ -235,7 +235,20 @@ void RollStore::addRollsInside(const QString& folder, std::function<void()> done
         }
         if (done)
             done();
-    });
+    };
+    if (Library::catalog() == nullptr) {
+        shown(0);
+        return;
+    }
+    // Only the folders inside become rolls, as many as `newRollsInside`
+    // counted: the browsed folder itself stays out even when it holds scans.
+    services_.jobs.run(
+        Lane::viewer, this, [noted] { return FolderBrowser::findRolls(noted, addDepth); },
+        [this, noted, shown = std::move(shown)](std::expected<FolderBrowser::Rolls, QString> found) mutable {
+            FolderBrowser::Rolls rolls = found ? *found : FolderBrowser::Rolls{};
+            rolls.folders.removeIf([&noted](const QString& one) { return FolderPaths::cleaned(one) == noted; });
+            registerFolders(noted, rolls.folders, rolls.deeper, std::move(shown));
+        });
 }
 
 // ---- Creating, removing and renaming ---------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/export/ContactSheetPage.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
 
@@ -35,6 +36,28 @@ QString caption(const ContactSheetItem& item, const Options& options) {
     if (options.showFileNames)
         text += u"   "_s + item.name;
     return text;
+}
+
+QString fittedCaption(const ContactSheetItem& item, const Options& options, double room,
+                      const QFontMetricsF& metrics) {
+    const QString whole = caption(item, options);
+    if (!options.showFileNames || metrics.horizontalAdvance(whole) <= room)
+        return whole;
+    Options withoutName = options;
+    withoutName.showFileNames = false;
+    const QString start = caption(item, withoutName);
+    const QString gap = u"   "_s;
+    const double left = room - metrics.horizontalAdvance(start + gap);
+    const QString name = metrics.elidedText(item.name, Qt::ElideMiddle, left);
+    if (name.isEmpty() || name == u"\u2026"_s)
+        return start;
+    return start + gap + name;
+}
+
+double captionRoom(const ContactSheetItem& item, const Options& options, const Layout& layout) {
+    const bool marked = options.showRatings && item.label && labelColor(*item.label);
+    // The mark starts 7 points before the cell's right edge; a point clear of it.
+    return marked ? layout.cellWidth - 8 : layout.cellWidth;
 }
 
 std::optional<QColor> labelColor(QStringView name) {
@@ -106,6 +129,7 @@ void draw(QPainter& painter, std::span<const Cell> cells, const Layout& layout, 
     }
 
     const QFont captionFont = pageFont(8);
+    const QFontMetricsF captionMetrics(captionFont);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell& cell = cells[i];
         if (cell.item == nullptr)
@@ -115,7 +139,9 @@ void draw(QPainter& painter, std::span<const Cell> cells, const Layout& layout, 
             painter.drawImage(fitted(area, cell.picture.size()), cell.picture);
         painter.setFont(captionFont);
         painter.setPen(textGrey);
-        painter.drawText(captionOrigin(layout, area), caption(*cell.item, options));
+        // A caption never runs into the next cell's: a long file name is shortened.
+        painter.drawText(captionOrigin(layout, area),
+                         fittedCaption(*cell.item, options, captionRoom(*cell.item, options, layout), captionMetrics));
         if (options.showRatings && cell.item->label) {
             if (const std::optional<QColor> colour = labelColor(*cell.item->label)) {
                 painter.setPen(Qt::NoPen);

@@ -18,6 +18,7 @@
 #include "app/export/ContactSheetLayout.h"
 #include "app/export/ContactSheetOptions.h"
 
+class QFontMetricsF;
 class QPainter;
 
 namespace ContactSheet {
@@ -33,6 +34,16 @@ struct Cell {
 // two spaces and the stars, then with file names on three spaces and the
 // name.
 QString caption(const ContactSheetItem& item, const Options& options);
+
+// The caption as drawn in a cell: when it is wider than `room` (page
+// points, as `metrics` measure), the file name gives way, shortened in its
+// middle, or left out when not even its ellipsis fits; the number and the
+// stars always stay.
+QString fittedCaption(const ContactSheetItem& item, const Options& options, double room,
+                      const QFontMetricsF& metrics);
+// The room a cell's caption has: the cell's width, less the label mark's
+// place when the cell shows a mark.
+double captionRoom(const ContactSheetItem& item, const Options& options, const Layout& layout);
 
 // The mark colour of a label name ("red", "yellow", "green", "blue",
 // "purple"); none for any other name.

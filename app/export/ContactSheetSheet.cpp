@@ -422,6 +422,7 @@ void ContactSheetSheet::save() {
             .proposedName = name,
             .nameFilters = {jpeg ? u"JPEG (*.jpg *.jpeg)"_s : u"PDF (*.pdf)"_s},
             .button = {},
+            .suffix = jpeg ? u"jpg"_s : u"pdf"_s,
         });
         if (!file || file->isEmpty())
             return;

@@ -1,11 +1,14 @@
 #include "app/export/ContactSheetWriter.h"
 
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
+#include "app/capture/FileCopy.h"
 #include "app/export/ContactSheetLayout.h"
 #include "app/export/ContactSheetPage.h"
 #include "app/services/ImageEngine.h"
@@ -62,17 +66,24 @@ std::vector<Cell> cellsOf(const std::vector<ContactSheetItem>& items, const std:
     return cells;
 }
 
-std::expected<QStringList, QString> writePdf(const std::vector<ContactSheetItem>& items,
-                                             const std::vector<QImage>& pictures, const QString& title,
-                                             const QString& subtitle, const Options& options, const QString& to) {
+// One finished file of the sheet, held in memory until every file of the
+// save is ready.
+struct PageFile {
+    QString path;
+    QByteArray bytes;
+};
+
+std::expected<PageFile, QString> writePdf(const std::vector<ContactSheetItem>& items,
+                                          const std::vector<QImage>& pictures, const QString& title,
+                                          const QString& subtitle, const Options& options, const QString& to) {
     const Layout layout(options);
     const auto cut = pages(items.size(), layout.framesPerPage());
     const QString path = pdfPath(to);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::unexpected(couldNotSave(path, file.errorString()));
+    PageFile file{path, {}};
+    QBuffer buffer(&file.bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(72);
         pdf.setCreator(u"Orvane"_s);
         pdf.setTitle(title);
@@ -83,7 +94,7 @@ std::expected<QStringList, QString> writePdf(const std::vector<ContactSheetItem>
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;
         if (!painter.begin(&pdf))
-            return std::unexpected(couldNotSave(path, file.errorString()));
+            return std::unexpected(couldNotSave(path, buffer.errorString()));
         for (std::size_t page = 0; page < cut.size(); ++page) {
             if (page > 0)
                 pdf.newPage();
@@ -92,18 +103,16 @@ std::expected<QStringList, QString> writePdf(const std::vector<ContactSheetItem>
         }
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError || !file.commit())
-        return std::unexpected(couldNotSave(path, file.errorString()));
-    return QStringList{path};
+    return file;
 }
 
-std::expected<QStringList, QString> writeJpegs(const std::vector<ContactSheetItem>& items,
-                                               const std::vector<QImage>& pictures, const QString& title,
-                                               const QString& subtitle, const Options& options, const QString& to) {
+std::expected<std::vector<PageFile>, QString> writeJpegs(const std::vector<ContactSheetItem>& items,
+                                                         const std::vector<QImage>& pictures, const QString& title,
+                                                         const QString& subtitle, const Options& options,
+                                                         const QString& to) {
     const Layout layout(options);
     const auto cut = pages(items.size(), layout.framesPerPage());
-    // Every page waits, written but uncommitted, until the last is done.
-    std::vector<std::unique_ptr<QSaveFile>> files;
+    std::vector<PageFile> files;
     for (std::size_t page = 0; page < cut.size(); ++page) {
         QImage image(layout.pixelWidth(jpegDotsPerInch), layout.pixelHeight(jpegDotsPerInch), QImage::Format_RGB32);
         if (image.isNull())
@@ -117,27 +126,48 @@ std::expected<QStringList, QString> writeJpegs(const std::vector<ContactSheetIte
             const std::vector<Cell> cells = cellsOf(items, pictures, cut[page]);
             draw(painter, cells, layout, options, title, pageSubtitle(subtitle, page + 1, cut.size()));
         }
-        const QString path = jpegPath(to, page + 1, cut.size());
-        auto file = std::make_unique<QSaveFile>(path);
-        if (!file->open(QIODevice::WriteOnly))
-            return std::unexpected(couldNotSave(path, file->errorString()));
-        QImageWriter writer(file.get(), "jpeg");
+        PageFile file{jpegPath(to, page + 1, cut.size()), {}};
+        QBuffer buffer(&file.bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(jpegQuality);
         if (!writer.write(image))
-            return std::unexpected(
-                couldNotSave(path, file->error() != QFileDevice::NoError ? file->errorString() : writer.errorString()));
+            return std::unexpected(couldNotSave(file.path, writer.errorString()));
         files.push_back(std::move(file));
     }
+    return files;
+}
+
+// Puts one finished file in place. Only the file the user named in the save
+// panel, whose replacing the panel asked about, may replace another; every
+// other name (an ending added, a page number) is taken only while it is
+// free.
+std::expected<void, QString> putInPlace(const PageFile& file, const QString& to) {
+    if (QFileInfo(file.path).absoluteFilePath() == QFileInfo(to).absoluteFilePath()) {
+        QSaveFile saving(file.path);
+        if (!saving.open(QIODevice::WriteOnly) || saving.write(file.bytes) != file.bytes.size() || !saving.commit())
+            return std::unexpected(couldNotSave(file.path, saving.errorString()));
+        return {};
+    }
+    const std::expected<void, FileCopy::Failure> written = FileCopy::writeNew(file.bytes, file.path);
+    if (written)
+        return {};
+    if (written.error().taken)
+        return std::unexpected(couldNotSave(file.path, u"A file of that name is already there."_s));
+    return std::unexpected(couldNotSave(file.path, written.error().description));
+}
+
+// Puts every file of the save in place, or none: a failure takes back the
+// files this save has already put there.
+std::expected<QStringList, QString> putAllInPlace(const std::vector<PageFile>& files, const QString& to) {
     QStringList written;
-    for (const std::unique_ptr<QSaveFile>& file : files) {
-        const QString path = file->fileName();
-        if (!file->commit()) {
-            // Take back what this save has already put in place.
+    for (const PageFile& file : files) {
+        if (const auto put = putInPlace(file, to); !put) {
             for (const QString& done : std::as_const(written))
                 QFile::remove(done);
-            return std::unexpected(couldNotSave(path, file->errorString()));
+            return std::unexpected(put.error());
         }
-        written << path;
+        written << file.path;
     }
     return written;
 }
@@ -153,8 +183,13 @@ QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint
     }
     if (!scan)
         return {};
+    // The engine shrinks a preview in whole steps, so asked for the edge
+    // itself it may give little more than two thirds of it. Asked for twice
+    // the edge, any step it takes leaves at least the edge (or the whole
+    // scan, when that is smaller), which is then scaled down to it.
+    const std::uint32_t asked = maxEdge > UINT32_MAX / 2 ? maxEdge : maxEdge * 2;
     const CorvelCore::PreviewImage preview =
-        scan->renderPreview(item.settings, item.analysis, maxEdge, CorvelCore::OutputSpace::srgb);
+        scan->renderPreview(item.settings, item.analysis, asked, CorvelCore::OutputSpace::srgb);
     const auto width = static_cast<int>(preview.width);
     const auto height = static_cast<int>(preview.height);
     const std::optional<std::span<const std::uint8_t>> pixels = preview.pixels();
@@ -172,6 +207,10 @@ QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint
             to[4 * x + 2] = from[4 * x + 2];
             to[4 * x + 3] = 0xff;  // the fourth byte carries nothing
         }
+    }
+    if (maxEdge > 0 && std::uint32_t(std::max(width, height)) > maxEdge) {
+        const int edge = int(std::min<std::uint32_t>(maxEdge, INT_MAX));
+        picture = picture.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     picture.setColorSpace(QColorSpace::SRgb);
     return picture;
@@ -206,8 +245,16 @@ std::expected<QStringList, QString> writePages(const std::vector<ContactSheetIte
                                                const QString& subtitle, const Options& options, const QString& to) {
     if (items.empty())
         return std::unexpected(u"There are no frames to put on the sheet."_s);
-    return options.format == Format::pdf ? writePdf(items, pictures, title, subtitle, options, to)
-                                         : writeJpegs(items, pictures, title, subtitle, options, to);
+    if (options.format == Format::pdf) {
+        auto pdf = writePdf(items, pictures, title, subtitle, options, to);
+        if (!pdf)
+            return std::unexpected(pdf.error());
+        return putAllInPlace({std::move(*pdf)}, to);
+    }
+    const auto jpegs = writeJpegs(items, pictures, title, subtitle, options, to);
+    if (!jpegs)
+        return std::unexpected(jpegs.error());
+    return putAllInPlace(*jpegs, to);
 }
 
 QString pdfPath(const QString& to) {

@@ -3,10 +3,12 @@
 // three at a time, each at the cell's width at 300 dpi), then draws the
 // pages and writes one PDF or one JPEG per page at 300 dpi.
 //
-// Every file goes through a `QSaveFile` and is committed only after every
-// page of this save has been written, so a failed save leaves nothing of
-// itself behind and never harms a file it would have replaced. An empty
-// list of frames is refused.
+// Every file is made in memory and put in place only after every page of
+// this save has been made; a failure takes back what this save already put
+// in place. Only the file the user named, whose replacing the save panel
+// asked about, may replace another file; every name the writer makes
+// itself (an ending added, a page number) is taken only while it is free.
+// An empty list of frames is refused.
 #pragma once
 
 #include <cstdint>

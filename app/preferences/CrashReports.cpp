@@ -1,8 +1,12 @@
 #include "app/preferences/CrashReports.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include <execinfo.h>
 #include <fcntl.h>
@@ -38,9 +42,15 @@ void onCrash(int signal) {
             ::close(file);
         }
     }
-    std::signal(signal, SIG_DFL);
+    // The handler was reset to the default on entry: raised again, the
+    // signal ends the process as it would have.
     std::raise(signal);
 }
+
+// The handler's own stack: a crash from a worn-out stack has no room left
+// on the crashing one. A stack is per thread; this one serves the main
+// thread, where runaway recursion (a deep folder walk, a layout loop) runs.
+constexpr std::size_t handlerStackSize = 256 * 1024;
 
 }  // namespace
 
@@ -68,7 +78,18 @@ void install() {
     // The first backtrace loads the unwinder; do it now, not in the handler.
     std::array<void*, 4> warmUp{};
     ::backtrace(warmUp.data(), static_cast<int>(warmUp.size()));
-    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, onCrash);
+    static std::unique_ptr<char[]> handlerStack;
+    handlerStack = std::make_unique<char[]>(std::max<std::size_t>(handlerStackSize, SIGSTKSZ));
+    stack_t own{};
+    own.ss_sp = handlerStack.get();
+    own.ss_size = std::max<std::size_t>(handlerStackSize, SIGSTKSZ);
+    const bool ownStack = ::sigaltstack(&own, nullptr) == 0;
+    struct sigaction action{};
+    action.sa_handler = onCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | (ownStack ? SA_ONSTACK : 0);
+    for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+        ::sigaction(signal, &action, nullptr);
 }
 
 }  // namespace CrashReports

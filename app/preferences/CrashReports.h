@@ -3,7 +3,8 @@
 // abort, bus or floating-point error) the handler writes the signal and a
 // backtrace to "Orvane-<launch time>.crash" in the crash folder, using only
 // calls that are safe inside a signal handler, and lets the signal end the
-// process as it would have.
+// process as it would have. The handler runs on a stack of its own, so a
+// main thread whose stack ran out is reported too.
 #pragma once
 
 #include <QString>

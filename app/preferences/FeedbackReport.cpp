@@ -86,9 +86,19 @@ const QStringList& areas() {
     return names;
 }
 
+QString systemName(const QString& product, const QString& kernel) {
+    if (product.isEmpty())
+        return u"Linux "_s + kernel;
+    // "Debian GNU/Linux 12 (bookworm)" says Linux itself; "Ubuntu 24.04 LTS" doesn't.
+    if (product.contains(u"Linux"_s, Qt::CaseInsensitive))
+        return product;
+    return u"Linux "_s + product;
+}
+
 QString versionsLine(const QVariantMap& info) {
     return u"Orvane "_s + AppConfig::string(u"CFBundleShortVersionString", info) + u" ("_s +
-           AppConfig::string(u"CFBundleVersion", info) + u") · Linux "_s + QSysInfo::prettyProductName();
+           AppConfig::string(u"CFBundleVersion", info) + u") · "_s +
+           systemName(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
 }
 
 QString computerDetails() {

@@ -43,6 +43,10 @@ struct Form {
 // "Orvane 1.2 (345) · Linux Debian GNU/Linux 12 (bookworm)": the system is
 // always named as Linux, then by its own product name.
 QString versionsLine(const QVariantMap& info);
+// The system as the versions line names it: the distribution's own name
+// (`product`), with "Linux " before it when it doesn't say Linux itself, or
+// "Linux " and the kernel's version when there is no name.
+QString systemName(const QString& product, const QString& kernel);
 // The computer's model, processor maker and graphics: "Vendor Product
 // (GenuineIntel) · <graphics>".
 QString computerDetails();

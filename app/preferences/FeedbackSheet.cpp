@@ -433,12 +433,9 @@ void FeedbackSheet::send() {
             handedOff_ = HandOff::clipboardOnly;
         } else {
             const QUrl link = mailLink(address, form_, diagnosticsText(), frameText());
-            if (link.isValid()) {
-                store_.services().opener.open(link);
-                handedOff_ = HandOff::mailApp;
-            } else {
-                handedOff_ = HandOff::noMailApp;
-            }
+            // No email app took the link: the note says so.
+            const bool taken = link.isValid() && store_.services().opener.open(link);
+            handedOff_ = taken ? HandOff::mailApp : HandOff::noMailApp;
         }
         sync();
         return;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/preferences/Training.h"
 #include "app/shell/WindowKeys.h"
@@ -59,7 +60,12 @@ bool TrainingKeys::wants(const QKeyEvent& event, const QObject* receiver) const 
     if (!training_.active() || training_.context().sheet || !training_.drawn())
         return false;
     if (const RollStore* store = store_.data(); store && store->dustMode()) {
-        if (store->selectedSpot() || store->cloneSource() || store->cloneOffset())
+        // A selected spot counts only while the frame still has it.
+        const std::optional<int> spot = store->selectedSpot();
+        const std::shared_ptr<Frame> frame = store->frame();
+        const bool selected = spot && frame && *spot >= 0 &&
+                              static_cast<std::size_t>(*spot) < frame->settings().spots.size();
+        if (selected || store->cloneSource() || store->cloneOffset())
             return false;
     }
     return true;

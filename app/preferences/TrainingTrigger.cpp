@@ -1,5 +1,9 @@
 #include "app/preferences/TrainingTrigger.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -26,8 +30,31 @@ TrainingTrigger::TrainingTrigger(RollStore& store, LayoutStore& layout, Training
           &RollStore::confirmCropRollChanged, &RollStore::mixedBasesChanged, &RollStore::groupsSheetChanged})
         connect(&store_, changed, this, &TrainingTrigger::report);
     connect(&layout_, &LayoutStore::currentChanged, this, &TrainingTrigger::report);
+    if (auto* widget = qobject_cast<QWidget*>(parent)) {
+        window_ = widget->window();
+        qApp->installEventFilter(this);
+    }
     followRoll();
     report();
+}
+
+bool TrainingTrigger::eventFilter(QObject* watched, QEvent* event) {
+    const bool shown = event->type() == QEvent::Show;
+    if (!shown && event->type() != QEvent::Hide)
+        return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (dialog == nullptr || window_ == nullptr || dialog == window_ || dialog->parentWidget() == nullptr ||
+        dialog->parentWidget()->window() != window_)
+        return false;
+    bool up = shown;
+    for (const QDialog* other : window_->findChildren<QDialog*>())
+        if (other != dialog && other->isVisible())
+            up = true;
+    if (up != dialogUp_) {
+        dialogUp_ = up;
+        report();
+    }
+    return false;
 }
 
 void TrainingTrigger::setMode(AppMode mode) {
@@ -63,7 +90,8 @@ void TrainingTrigger::report() {
     const std::shared_ptr<Frame> frame = store_.frame();
     if (frame.get() != last_.frame)
         followFrame();
-    const Training::Context now = context(store_, layout_, mode_);
+    Training::Context now = context(store_, layout_, mode_);
+    now.sheet = now.sheet || dialogUp_;
     if (reported_ && now == last_)
         return;
     reported_ = true;

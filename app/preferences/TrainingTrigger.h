@@ -2,8 +2,10 @@
 // inspector's tab, the current frame (readable, measured, negative or
 // positive), the open roll's size, whether the right-hand panel is shown and
 // whether a sheet or question is up. Every change of any of them that
-// changes that state is handed to `Training::evaluate` at once; no widget is
-// asked.
+// changes that state is handed to `Training::evaluate` at once. Sheets the
+// store has a flag for are known from it; the sheets shown without one (the
+// roll details, the smart-folder editor) are seen as dialogs of the window
+// the trigger belongs to appearing and going.
 #pragma once
 
 #include <QList>
@@ -13,6 +15,8 @@
 #include "app/preferences/Training.h"
 
 class LayoutStore;
+class QEvent;
+class QWidget;
 class RollStore;
 
 class TrainingTrigger : public QObject {
@@ -32,6 +36,9 @@ public:
     // Works the state out again and reports it when it changed.
     void report();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void followRoll();
     void followFrame();
@@ -44,4 +51,6 @@ private:
     Training::Context last_;
     QList<QMetaObject::Connection> rollLinks_;
     QList<QMetaObject::Connection> frameLinks_;
+    QWidget* window_ = nullptr;  // the window whose dialogs count as sheets
+    bool dialogUp_ = false;      // one of its dialogs is shown
 };

@@ -1,7 +1,9 @@
 #include "app/rename/RenameSheet.h"
 
 #include <QAction>
-#include <QButtonGroup>
+#include <algorithm>
+
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -23,6 +25,7 @@
 #include "app/services/Jobs.h"
 #include "app/shell/Labels.h"
 #include "app/shell/KeyTable.h"
+#include "app/shell/Segmented.h"
 #include "app/shell/SheetFlag.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
@@ -131,26 +134,15 @@ void RenameSheet::build() {
     QLabel* digitsLabel = textLabel(u"Digits"_s, 12, Theme::secondary(), this);
     digitsLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     numbers->addWidget(digitsLabel);
-    auto* segments = new QWidget(this);
-    segments->setFixedWidth(150);
-    segments->setToolTip(u"How many digits each number has, with leading zeros, so the files sort in order."_s);
-    auto* segmentRow = new QHBoxLayout(segments);
-    segmentRow->setContentsMargins(0, 0, 0, 0);
-    segmentRow->setSpacing(0);
-    digitsGroup_ = new QButtonGroup(this);
-    digitsGroup_->setExclusive(true);
-    for (const auto& [digits, text] : {std::pair{2, u"01"_s}, std::pair{3, u"001"_s}, std::pair{4, u"0001"_s}}) {
-        auto* segment = new QToolButton(segments);
-        segment->setObjectName(u"digits%1"_s.arg(digits));
-        segment->setText(text);
-        segment->setFont(Theme::font(12));
-        segment->setCheckable(true);
-        segment->setChecked(digits == digits_);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        digitsGroup_->addButton(segment, digits);
-        segmentRow->addWidget(segment);
-    }
-    numbers->addWidget(segments);
+    digits_ = std::clamp(digits_, 2, 4);
+    digitsControl_ = new Segmented({{2, u"01"_s}, {3, u"001"_s}, {4, u"0001"_s}}, digits_, this);
+    digitsControl_->setObjectName(u"digits"_s);
+    digitsControl_->setFixedWidth(150);
+    digitsControl_->setToolTip(u"How many digits each number has, with leading zeros, so the files sort in order."_s);
+    for (qsizetype i = 0; i < digitsControl_->segments().size(); ++i)
+        digitsControl_->segments()[i]->setObjectName(
+            u"digits%1"_s.arg(digitsControl_->options()[i].value.toInt()));
+    numbers->addWidget(digitsControl_);
     numbers->addStretch(1);
     grid->addLayout(numbers, 1, 1);
     grid->setColumnStretch(1, 1);
@@ -218,7 +210,7 @@ void RenameSheet::build() {
         failure_.reset();
         refresh();
     });
-    connect(digitsGroup_, &QButtonGroup::idClicked, this, &RenameSheet::setDigits);
+    connect(digitsControl_, &Segmented::chosen, this, [this](const QVariant& value) { setDigits(value.toInt()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(renameButton_, &QPushButton::clicked, this, &RenameSheet::renameClicked);
 }
@@ -280,6 +272,7 @@ void RenameSheet::fillPreview() {
 
 void RenameSheet::setDigits(int digits) {
     digits_ = digits;
+    digitsControl_->setSelection(digits);
     defaults_.setValue(digitsKey, digits);
     refresh();
 }

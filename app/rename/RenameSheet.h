@@ -17,7 +17,7 @@
 #include "app/rename/RenameChecks.h"
 
 class QAction;
-class QButtonGroup;
+class Segmented;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -78,7 +78,7 @@ class RenameSheet : public QDialog {
     QLabel* subtitle_ = nullptr;
     QLineEdit* nameField_ = nullptr;
     QSpinBox* startField_ = nullptr;
-    QButtonGroup* digitsGroup_ = nullptr;
+    Segmented* digitsControl_ = nullptr;
     QGridLayout* previewRows_ = nullptr;
     QWidget* problemRow_ = nullptr;
     QLabel* problemText_ = nullptr;

@@ -135,6 +135,7 @@ std::unique_ptr<QFileDialog> QtDialogs::saveDialog(const SavePanel& panel, QWidg
         dialog->setNameFilters(panel.nameFilters);
     if (!panel.button.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, panel.button);
+    dialog->setDefaultSuffix(panel.suffix);
     dialog->selectFile(panel.proposedName);
     makeModal(*dialog, parent);
     return dialog;

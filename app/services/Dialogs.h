@@ -53,6 +53,9 @@ struct SavePanel {
     QString proposedName;  // the name filled in
     QStringList nameFilters;
     QString button;  // empty: the dialog's own word
+    // The file type's ending without its dot ("pdf"), added to a name typed
+    // without one before the panel asks about replacing a file; empty: none.
+    QString suffix;
 };
 
 // A question with its own buttons, in the order they are shown.

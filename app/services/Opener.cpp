@@ -7,6 +7,7 @@
 #include <QDBusReply>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 
@@ -28,7 +29,31 @@ void openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLoc
 
 }  // namespace
 
-void DesktopOpener::open(const QUrl& url) { QDesktopServices::openUrl(url); }
+std::optional<bool> mailAppSetUp() {
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"),
+                {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForStarted(2000))
+        return std::nullopt;
+    if (!query.waitForFinished(2000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (query.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+DesktopOpener::DesktopOpener(std::function<std::optional<bool>()> mailApp) : mailApp_(std::move(mailApp)) {}
+
+bool DesktopOpener::open(const QUrl& url) {
+    // The launcher starts whether or not an email app is there to take the
+    // address, so ask the desktop first.
+    if (url.scheme() == QStringLiteral("mailto") && mailApp_ && mailApp_() == false)
+        return false;
+    return QDesktopServices::openUrl(url);
+}
 
 void DesktopOpener::reveal(const QStringList& paths) {
     if (paths.isEmpty())

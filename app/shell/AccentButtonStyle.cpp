@@ -18,9 +18,17 @@ void AccentButtonStyle::setTrailingSymbol(const std::optional<QString>& symbol) 
     update();
 }
 
+void AccentButtonStyle::setLeadingSymbol(const std::optional<QString>& symbol) {
+    leadingSymbol_ = symbol;
+    updateGeometry();
+    update();
+}
+
 QSize AccentButtonStyle::sizeHint() const {
     const QFontMetrics metrics(font());
     int content = metrics.horizontalAdvance(text());
+    if (leadingSymbol_)
+        content += fontSize + iconGap;
     if (trailingSymbol_)
         content += iconGap + fontSize;
     return {horizontalPadding + content + horizontalPadding, verticalPadding + metrics.height() + verticalPadding};
@@ -40,8 +48,14 @@ void AccentButtonStyle::paintEvent(QPaintEvent*) {
     const QColor ink = Theme::accentText();
     const QFontMetrics metrics(font());
     const int titleWidth = metrics.horizontalAdvance(text());
-    const int content = titleWidth + (trailingSymbol_ ? iconGap + fontSize : 0);
-    const int x = (width() - content) / 2;
+    const int leading = leadingSymbol_ ? fontSize + iconGap : 0;
+    const int content = leading + titleWidth + (trailingSymbol_ ? iconGap + fontSize : 0);
+    int x = (width() - content) / 2;
+    if (leadingSymbol_) {
+        const QRect square(x, (height() - fontSize) / 2, fontSize, fontSize);
+        painter.drawPixmap(square, Symbols::pixmap(*leadingSymbol_, fontSize, ink, devicePixelRatioF()));
+        x += leading;
+    }
     painter.setPen(ink);
     painter.setFont(font());
     painter.drawText(QRect(x, 0, titleWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());

@@ -6,7 +6,8 @@
 // so that a button that takes no clicks does not look as if it did.
 //
 // It is a push button, so a dialog can make it its default button (Return
-// presses it). An optional symbol follows the title, 6 px after it.
+// presses it). An optional symbol goes before the title and another after
+// it, each 6 px from it.
 #pragma once
 
 #include <optional>
@@ -29,6 +30,9 @@ public:
     // A symbol drawn after the title (e.g. "arrow.right"); none by default.
     void setTrailingSymbol(const std::optional<QString>& symbol);
     const std::optional<QString>& trailingSymbol() const { return trailingSymbol_; }
+    // A symbol drawn before the title (e.g. "folder"); none by default.
+    void setLeadingSymbol(const std::optional<QString>& symbol);
+    const std::optional<QString>& leadingSymbol() const { return leadingSymbol_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -37,5 +41,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::optional<QString> leadingSymbol_;
     std::optional<QString> trailingSymbol_;
 };

@@ -277,7 +277,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
 
     ExportSheet::follow(store, parts_.defaults, this);
     addAction(ExportSheet::makeAction(store, this));
-    ContactSheetSheet::follow(store, parts_.defaults, this);
+    ContactSheetSheet::follow(store, parts_.defaults, this, &store.services().dialogs);
     addAction(ContactSheetSheet::makeAction(store, this));
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));

@@ -7,7 +7,7 @@
 
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/PillButton.h"
+#include "app/shell/AccentButtonStyle.h"
 #include "app/shell/Theme.h"
 #include "app/viewer/MessageParts.h"
 #include "app/viewer/ViewerText.h"
@@ -32,7 +32,7 @@ EmptyRollMessage::EmptyRollMessage(RollStore& store, QWidget* parent) : QWidget(
                                12, false, Theme::secondary(), this, 380);
     hint_->setObjectName(u"emptyRollHint"_s);
     stack->addWidget(hint_, 0, Qt::AlignHCenter);
-    add_ = new PillButton(u"Add Rolls Inside"_s, std::nullopt, true, this);
+    add_ = new AccentButtonStyle(u"Add Rolls Inside"_s, this);
     add_->setObjectName(u"addRollsInside"_s);
     add_->setToolTip(u"Every folder inside this one that holds scans becomes a roll"_s);
     connect(add_, &QAbstractButton::clicked, this, [this] {

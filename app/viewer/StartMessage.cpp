@@ -8,7 +8,7 @@
 #include "app/document/RollStore.h"
 #include "app/services/FolderAccess.h"
 #include "app/shell/KeyTable.h"
-#include "app/shell/PillButton.h"
+#include "app/shell/AccentButtonStyle.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/viewer/MessageParts.h"
@@ -56,9 +56,10 @@ StartMessage::StartMessage(RollStore& store, QWidget* parent) : QWidget(parent),
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 4, 0, 0);
-    auto* open = new PillButton(u"Open Folder of Scans…"_s, u"folder"_s, true, this);
+    auto* open = new AccentButtonStyle(u"Open Folder of Scans…"_s, this);
+    open->setLeadingSymbol(u"folder"_s);
     open->setObjectName(u"startOpenFolder"_s);
-    connect(open, &PillButton::clicked, this, [this] { RollPicker::open(store_, store_.services().dialogs); });
+    connect(open, &QAbstractButton::clicked, this, [this] { RollPicker::open(store_, store_.services().dialogs); });
     buttons->addWidget(open);
     auto* newRoll = new QPushButton(Symbols::icon(u"plus", Theme::text()), u"New Roll…"_s, this);
     newRoll->setObjectName(u"startNewRoll"_s);

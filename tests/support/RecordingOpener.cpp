@@ -1,5 +1,8 @@
 #include "support/RecordingOpener.h"
 
-void RecordingOpener::open(const QUrl& url) { opened << url; }
+bool RecordingOpener::open(const QUrl& url) {
+    opened << url;
+    return opens;
+}
 
 void RecordingOpener::reveal(const QStringList& paths) { revealed.push_back(paths); }

@@ -11,9 +11,10 @@
 
 class RecordingOpener final : public Opener {
   public:
-    void open(const QUrl& url) override;
+    bool open(const QUrl& url) override;
     void reveal(const QStringList& paths) override;
 
     QList<QUrl> opened;
+    bool opens = true;  // what `open` answers: false as if nothing took the address
     std::vector<QStringList> revealed;
 };

@@ -13,7 +13,7 @@
 #include "app/browser/EmptyGrid.h"
 #include "app/browser/LibraryGridView.h"
 #include "app/document/RollStore.h"
-#include "app/shell/PillButton.h"
+#include "app/shell/AccentButtonStyle.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +75,7 @@ class FolderBrowsingTest : public QObject {
             QVERIFY(add);
             QCOMPARE(add->text(), button);
             QCOMPARE(add->toolTip(), insideHelp);
+            QVERIFY(qobject_cast<AccentButtonStyle*>(add) != nullptr);
         }
     }
 
@@ -89,6 +90,11 @@ class FolderBrowsingTest : public QObject {
         QVERIFY(!inside->isHidden());
         QCOMPARE(inside->text(), u"Add 2 Rolls Inside"_s);
         QCOMPARE(inside->toolTip(), insideHelp);
+        // The bar's own "Add n Rolls Inside" keeps the default style; its
+        // "Add as Roll" is the prominent action.
+        QVERIFY(qobject_cast<AccentButtonStyle*>(inside) == nullptr);
+        QVERIFY(qobject_cast<AccentButtonStyle*>(
+                    browsing.grid.browseBar()->findChild<QAbstractButton*>(u"addAsRoll"_s)) != nullptr);
         QCOMPARE(browsing.grid.browseBar()->findChild<QLabel*>(u"browseTitle"_s)->text(), u"Not in your library yet"_s);
         QCOMPARE(browsing.grid.browseBar()->findChild<QLabel*>(u"browseNote"_s)->text(),
                  u"Looking changes nothing. Rating, tagging or editing a frame adds the folder as a roll."_s);
@@ -103,6 +109,18 @@ class FolderBrowsingTest : public QObject {
             QVERIFY(browsing.grid.countsStarted() >= 2);
             QCOMPARE(browsing.grid.nestedRolls()->second, 0);
         }
+    }
+
+    // With no roll open, "Open Folder of Scans…" is the prominent action,
+    // with the folder symbol before its title.
+    void openFolderIsProminent() {
+        Browsing browsing;
+        QAbstractButton* open = browsing.grid.emptyGrid()->button(EmptyAction::openFolder);
+        QVERIFY(open != nullptr);
+        auto* accent = qobject_cast<AccentButtonStyle*>(open);
+        QVERIFY(accent != nullptr);
+        QCOMPARE(accent->text(), u"Open Folder of Scans\u2026"_s);
+        QCOMPARE(accent->leadingSymbol(), std::optional(u"folder"_s));
     }
 
     void aCountOfAFolderNoLongerShownIsDropped() {
@@ -130,7 +148,7 @@ class FolderBrowsingTest : public QObject {
         browsing.store.browse(browsing.fixture.makeRoll(u"Loose"_s, {u"f1.tif"_s, u"f2.tif"_s}));
         browsing.idle();
         QVERIFY(!browsing.grid.browseBar()->isHidden());
-        PillButton* add = browsing.grid.browseBar()->addButton();
+        AccentButtonStyle* add = browsing.grid.browseBar()->addButton();
         QCOMPARE(add->text(), u"Add as Roll"_s);
         QCOMPARE(add->toolTip(),
                  u"Adds this folder to your library as a roll, so Library search and the sidebar's "

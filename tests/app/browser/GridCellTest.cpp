@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QAccessible>
 #include <QTest>
 #include <cstdio>
 
@@ -232,6 +233,28 @@ class GridCellTest : public QObject {
         QCOMPARE(titles, (QStringList{u"Red"_s, u"Yellow"_s, u"Green"_s, u"Blue"_s, u"Purple"_s, u"-"_s, u"None"_s}));
         QCOMPARE(GridTexts::labelAccessibleName(std::nullopt), u"Color label: none"_s);
         QCOMPARE(GridTexts::labelAccessibleName(u"purple"_s), u"Purple label"_s);
+    }
+
+    // The stars and the label dot are drawn, so the cell itself tells
+    // assistive technology its rating and label.
+    void aCellReadsItsRatingAndLabel() {
+        ShownGrid shown({3, 0, 1});
+        QVERIFY(shown.chooseLabel(0, u"Red"_s));
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(shown.grid.list());
+        QVERIFY(list != nullptr);
+        QStringList read;
+        for (int row = 0; row < 3; ++row) {
+            const QModelIndex index = shown.grid.model()->index(row);
+            QCOMPARE(index.data(Qt::AccessibleTextRole).toString(), shown.grid.model()->row(row).fileName);
+            read << index.data(Qt::AccessibleDescriptionRole).toString();
+        }
+        QCOMPARE(read, (QStringList{u"Rating: 3 stars, Red label"_s, u"Rating: No stars, Color label: none"_s,
+                                    u"Rating: 1 star, Color label: none"_s}));
+        QAccessibleTableInterface* table = list->tableInterface();
+        QVERIFY(table != nullptr);
+        QAccessibleInterface* first = table->cellAt(0, 0);
+        QVERIFY(first != nullptr);
+        QCOMPARE(first->text(QAccessible::Description), u"Rating: 3 stars, Red label"_s);
     }
 
     void withoutACatalogueALabelChangesNothingAndIsReportedOnce() {

@@ -286,6 +286,11 @@ class CapturePanelTest : public QObject {
         QVERIFY(!box->isEnabled());
         QCOMPARE(scene.text(u"watchFolderName"_s), u"No folder"_s);
         QVERIFY(scene.part(u"arrivedBox"_s)->isHidden());
+        // The help names tethering programs that run on Linux.
+        QCOMPARE(scene.text(u"watchHelp"_s),
+                 u"For any camera or tethering app (e.g. Entangle, or gphoto2 --capture-tethered in a terminal): new "
+                 u"RAW files saved there are copied into the roll and converted. With RAW+JPEG, the RAW is the "
+                 u"frame."_s);
 
         // Cancelling changes nothing.
         scene.fixture.dialogs.then(ScriptedDialogs::Answer::cancel());

@@ -73,8 +73,9 @@ class FakeCameraBackend final : public CameraBackend {
         return {};
     }
 
-    CameraResult<std::vector<CardFile>> addedFiles(int) override {
+    CameraResult<std::vector<CardFile>> addedFiles(int milliseconds) override {
         std::lock_guard lock(mutex);
+        eventWaits.push_back(milliseconds);
         std::vector<CardFile> out;
         out.swap(added);
         return out;
@@ -94,6 +95,7 @@ class FakeCameraBackend final : public CameraBackend {
     }
 
     std::mutex mutex;
+    std::vector<int> eventWaits;  // how long each look for card events waited, in milliseconds
     std::vector<CameraDevice> attached;
     std::map<QString, CameraFailure> openFailures;
     std::map<QString, SessionAbilities> abilities;  // by port; default: can trigger, no PTP

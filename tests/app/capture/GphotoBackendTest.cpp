@@ -3,7 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gphoto2/gphoto2-camera.h>
 #include <gphoto2/gphoto2-port-result.h>
+#include <gphoto2/gphoto2-port.h>
+
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +15,8 @@
 #include <QTest>
 
 #include "app/capture/GphotoBackend.h"
+#include "app/capture/GphotoPtpTransport.h"
+#include "app/capture/PtpLink.h"
 #include "app/capture/PtpTransport.h"
 #include "support/TestFiles.h"
 
@@ -86,6 +92,30 @@ class GphotoBackendTest : public QObject {
 
         backend.close();
         QCOMPARE(backend.listCard().error().kind, CameraFailure::Kind::gone);
+    }
+
+    // The USB transport on a session's port: a port that carries nothing
+    // fails the transaction with the port's own words, a cancelled worker
+    // sends nothing, and the driver's time limit is put back either way.
+    void usbTransportOnAPortThatCarriesNothing() {
+        Camera* raw = nullptr;
+        QCOMPARE(gp_camera_new(&raw), GP_OK);
+        const std::unique_ptr<Camera, decltype(&gp_camera_unref)> camera(raw, &gp_camera_unref);
+        QCOMPARE(gp_port_set_timeout(camera->port, 1234), GP_OK);
+        const QByteArray command = PTPLink::commandBlock(0x1001, 0x4001, {});
+        bool cancel = false;
+        GphotoPtpTransport transport(camera.get(), [&cancel] { return cancel; });
+        const auto failed = transport.transact(command, std::nullopt);
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().kind, PtpTransferError::Kind::failed);
+        QVERIFY(!failed.error().message.isEmpty());
+        int timeout = 0;
+        QCOMPARE(gp_port_get_timeout(camera->port, &timeout), GP_OK);
+        QCOMPARE(timeout, 1234);
+        cancel = true;
+        const auto cancelled = transport.transact(command, std::nullopt);
+        QVERIFY(!cancelled);
+        QCOMPARE(cancelled.error().kind, PtpTransferError::Kind::cancelled);
     }
 
     void browsingKeepsUsbOnly() {

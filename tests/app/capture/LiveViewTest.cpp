@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QBuffer>
 #include <QSettings>
 #include <QTest>
@@ -193,6 +195,39 @@ class LiveViewTest : public QObject {
         r.manager->setWantsLiveView(false);
         r.pass(100);
         QVERIFY(r.nikon.received.empty());
+    }
+
+    // A Z 9 streams live view in Capture mode; a shot to its card still
+    // comes in through the card's events, live view goes on, and the
+    // watchdog has nothing to say. Each look for events while live view
+    // streams is short, so that the frames keep coming.
+    void cardShotArrivesWhileLiveViewStreams() {
+        LiveRig r;
+        r.manager->setWantsLiveView(true);
+        settle();
+        r.pass(100);
+        QVERIFY(r.manager->liveViewOn());
+        r.manager->setSaveTo(CaptureManager::SaveTo::card);
+        r.manager->capture();
+        QCOMPARE(r.sent(0x9207), 1);
+        r.pass(1000);
+        {
+            std::lock_guard lock(r.backend->mutex);
+            r.backend->added = {{u"/store_00010001/DCIM/100NZ9"_s, u"DSC_0001.NEF"_s, std::nullopt}};
+            r.backend->eventWaits.clear();
+        }
+        const int framesBefore = r.sent(0x9203);
+        r.pass(500);
+        QCOMPARE(r.added, QStringList{u"Roll_001.NEF"_s});
+        r.pass(10000);
+        QVERIFY(!r.statuses.contains(u"The camera didn't send a picture. Check that it can take one (focus, a card "
+                                     u"with space, or shooting without a card allowed) and press Capture Frame "
+                                     u"again."_s));
+        QVERIFY(r.manager->liveViewOn());
+        QVERIFY(r.sent(0x9203) > framesBefore);
+        std::lock_guard lock(r.backend->mutex);
+        QVERIFY(!r.backend->eventWaits.empty());
+        QVERIFY(std::ranges::all_of(r.backend->eventWaits, [](int wait) { return wait <= 10; }));
     }
 
     void onlyAZ9() {

@@ -146,6 +146,54 @@ class PtpBulkTransportTest : public QObject {
         QVERIFY(exchange->dataIn.isEmpty());
     }
 
+    // An answer is only ever taken for its own transaction: a container of
+    // any transaction that isn't waiting for a late answer (another
+    // program's, the driver's) ends the transaction with its own sentence,
+    // however few or many of them come.
+    void anotherTransactionsAnswerIsAnError_data() {
+        QTest::addColumn<int>("strays");
+        QTest::newRow("one") << 1;
+        QTest::newRow("nine") << 9;
+    }
+    void anotherTransactionsAnswerIsAnError() {
+        QFETCH(int, strays);
+        FakeBulkPipe pipe;
+        for (int i = 0; i < strays; ++i)
+            pipe.incoming.push_back(fake::responseBlock(0x2001, 0x0105 + std::uint32_t(i)));
+        pipe.incoming.push_back(fake::responseBlock(0x2001, 0x4009));
+        PtpBulkTransport transport(pipe);
+        const auto exchange = transport.transact(command(0x90C8, 0x4009), std::nullopt);
+        QVERIFY(!exchange);
+        QCOMPARE(exchange.error().kind, PtpTransferError::Kind::failed);
+        QCOMPARE(exchange.error().message,
+                 u"the camera's answer belongs to another command (transaction 0x00000105, not 0x00004009)"_s);
+
+        // Through the link, the sentence is the command's error.
+        FakeClock clock;
+        FakeBulkPipe stray;
+        stray.incoming = {fake::responseBlock(0x2001, 0x0042)};
+        PtpBulkTransport other(stray);
+        PTPLink link(other, clock);
+        const auto response = link.send(0x90C8);
+        QVERIFY(!response);
+        QCOMPARE(response.error().description(),
+                 u"the camera's answer belongs to another command (transaction 0x00000042, not 0x00004001)"_s);
+    }
+
+    // A late answer is passed over once: a second response of the same
+    // earlier transaction is another transaction's answer.
+    void aLateAnswerIsPassedOverOnce() {
+        FakeBulkPipe pipe;
+        PtpBulkTransport transport(pipe);
+        QVERIFY(!transport.transact(command(0x90C8, 0x4008), std::nullopt));
+        pipe.incoming = {fake::responseBlock(0x2001, 0x4008), fake::responseBlock(0x2001, 0x4009)};
+        QVERIFY(transport.transact(command(0x90C8, 0x4009), std::nullopt).has_value());
+        pipe.incoming = {fake::responseBlock(0x2001, 0x4008), fake::responseBlock(0x2001, 0x400A)};
+        const auto exchange = transport.transact(command(0x90C8, 0x400A), std::nullopt);
+        QVERIFY(!exchange);
+        QVERIFY(exchange.error().message.contains(u"0x00004008"_s));
+    }
+
     void silentTransferTimesOut() {
         FakeBulkPipe pipe;
         PtpBulkTransport transport(pipe);

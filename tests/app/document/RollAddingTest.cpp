@@ -148,6 +148,27 @@ class RollAddingTest : public QObject {
         QCOMPARE(count, 0);
     }
 
+    // A browsed folder that holds scans of its own: "Add n Rolls Inside"
+    // adds the n folders inside it that it counted, never the browsed
+    // folder itself.
+    void addingInsideLeavesTheBrowsedFolderOut() {
+        fixture_.makeRoll(u"holding"_s, {u"own.tif"_s});
+        fixture_.makeRoll(u"holding/A"_s, {u"a.tif"_s});
+        fixture_.makeRoll(u"holding/B"_s, {u"a.tif"_s});
+        RollStore store(fixture_.services());
+        store.browse(fixture_.path(u"holding"_s));
+        int count = -1;
+        store.newRollsInside(fixture_.path(u"holding"_s), [&](int found) { count = found; });
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(count, 2);
+
+        store.addRollsInside(fixture_.path(u"holding"_s));
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(addedFolders(store.rolls()), (QStringList{u"A"_s, u"B"_s}));
+        QCOMPARE(store.notice(), std::optional(u"Added 2 rolls"_s));
+        QVERIFY(!catalogueKnows(fixture_.path(u"holding"_s)));
+    }
+
     // A new roll is created, opened and becomes the capture target.
     void aNewRoll() {
         RollStore store(fixture_.services());

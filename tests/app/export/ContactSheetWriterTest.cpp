@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
@@ -180,6 +181,60 @@ class ContactSheetWriterTest : public QObject {
         QCOMPARE(caption(item, options), text);
     }
 
+    // With file names on, a caption stays inside its own cell, so that no
+    // two captions print over each other: a long name is shortened in its
+    // middle, a short one is kept whole, and the label mark keeps its place.
+    void captionsStayInTheirCell_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        const QString longName = u"Portra400_Roll12_frame_036_final.tif"_s;
+        for (int columns : {2, 6, 8})
+            QTest::addRow("%d columns, long name", columns) << columns << longName << (columns == 2);
+        QTest::newRow("6 columns, short name") << 6 << u"f7.tif"_s << true;
+    }
+    void captionsStayInTheirCell() {
+        QFETCH(int, columns);
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        Options options;
+        options.columns = columns;
+        options.showFileNames = true;
+        const Layout layout(options);
+        const QFontMetricsF metrics(pageFont(8));
+        std::vector<ContactSheetItem> items;
+        for (int i = 1; i <= columns; ++i)
+            items.push_back({u"/x/"_s + name, 36, name, 2, i % 2 == 0 ? std::optional(u"purple"_s) : std::nullopt,
+                             {}, std::nullopt});
+        for (const ContactSheetItem& item : items) {
+            const double room = captionRoom(item, options, layout);
+            QCOMPARE(room, item.label ? layout.cellWidth - 8 : layout.cellWidth);
+            const QString shown = fittedCaption(item, options, room, metrics);
+            QVERIFY2(metrics.horizontalAdvance(shown) <= room, qPrintable(shown));
+            QVERIFY(shown.startsWith(u"36  \u2605\u2605"_s));
+            QCOMPARE(shown == caption(item, options), whole);
+        }
+        // On the drawn page the gutters beside the caption band stay blank.
+        QImage page(layout.pixelWidth(300), layout.pixelHeight(300), QImage::Format_RGB32);
+        {
+            QPainter painter(&page);
+            painter.scale(300.0 / 72, 300.0 / 72);
+            std::vector<Cell> cells;
+            for (const ContactSheetItem& item : items)
+                cells.push_back({&item, QImage()});
+            draw(painter, cells, layout, options, u"T"_s, u"S"_s);
+        }
+        const double dots = 300.0 / 72;
+        const QRectF first = layout.pictureArea(0);
+        for (int column = 0; column + 1 < columns; ++column) {
+            const double gutterLeft = first.left() + (column + 1) * layout.cellWidth + column * layout.gutter;
+            for (int y = int((first.bottom() + 1) * dots); y < int((first.bottom() + layout.captionHeight) * dots); ++y)
+                for (int x = int((gutterLeft + 1) * dots); x < int((gutterLeft + layout.gutter - 1) * dots); ++x)
+                    QVERIFY2(page.pixel(x, y) == qRgb(255, 255, 255),
+                             qPrintable(u"ink in the gutter after column %1"_s.arg(column + 1)));
+        }
+    }
+
     // The label mark at the right end of the caption line, drawn whatever
     // the rating while ratings are on; none for names without a colour.
     void labelMarks_data() {
@@ -233,7 +288,8 @@ class ContactSheetWriterTest : public QObject {
     }
 
     // 100 frames on the default layout: one PDF of 3 pages with Orvane as
-    // its creator; every picture rendered at half size, 333 pixels long.
+    // its creator; every picture rendered at half size, asked for at twice
+    // the 333 pixels it is drawn with.
     void pdfOfThreePages() {
         QTemporaryDir dir;
         FakeImageEngine engine;
@@ -250,8 +306,32 @@ class ContactSheetWriterTest : public QObject {
         QCOMPARE(entries(dir.path()), QStringList{u"Roll.pdf"_s});
         QCOMPARE(engine.calls().open, 100);
         for (const FakeImageEngine::Render& render : engine.renders())
-            QCOMPARE(render.maxEdge, 333u);
+            QCOMPARE(render.maxEdge, 666u);
         QCOMPARE(run.progress.back(), (std::pair(100, 100)));
+    }
+
+    // A picture has the cell's width at 300 dpi on its long edge (333 pixels
+    // on the default layout) whatever step the engine shrinks the scan by,
+    // but never more pixels than the scan has.
+    void picturesAtThreeHundredDpi_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("768 wide") << 768 << 512 << QSize(333, 222);
+        QTest::newRow("600 wide") << 600 << 400 << QSize(333, 222);
+        QTest::newRow("1000 high") << 800 << 1000 << QSize(266, 333);
+        QTest::newRow("4000 wide") << 4000 << 2000 << QSize(333, 166);
+        QTest::newRow("smaller than the cell") << 300 << 200 << QSize(300, 200);
+    }
+    void picturesAtThreeHundredDpi() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QSize, picture);
+        FakeImageEngine engine;
+        engine.setDefaultScan({.width = std::uint32_t(width), .height = std::uint32_t(height)});
+        const std::vector<ContactSheetItem> items = itemsOf(u"/scans"_s, 1);
+        const QImage rendered = render(engine, items[0], pictureEdge(Layout(Options{})));
+        QCOMPARE(rendered.size(), picture);
     }
 
     void landscapePdfPage() {
@@ -363,7 +443,7 @@ class ContactSheetWriterTest : public QObject {
         QCOMPARE(reports.load(), 9);
         QCOMPARE(int(pictures.size()), 9);
         for (const QImage& picture : pictures)
-            QCOMPARE(picture.size(), QSize(300, 200));
+            QCOMPARE(picture.size(), QSize(333, 222));
     }
 
     // Nothing to put on a sheet is refused, and no file is made.
@@ -383,12 +463,10 @@ class ContactSheetWriterTest : public QObject {
         QVERIFY(entries(dir.path()).isEmpty());
     }
 
-    // A page that can't be written ends the save before anything is put in
-    // place: no page of it is left, and the file it would have replaced is
-    // as it was.
+    // A page that can't be put in place ends the save: the pages already
+    // put there are taken back, so nothing of it is left.
     void failedPageLeavesNothing() {
         QTemporaryDir dir;
-        QVERIFY(writeText(dir.filePath(u"Roll-1.jpg"_s), "earlier"));
         QVERIFY(QDir(dir.path()).mkdir(u"Roll-2.jpg"_s));
         FakeImageEngine engine;
         Jobs jobs;
@@ -399,8 +477,52 @@ class ContactSheetWriterTest : public QObject {
         make(writer, jobs, run, itemsOf(dir.path(), 100), options, dir.filePath(u"Roll.jpg"_s));
         QVERIFY(run.result && !run.result->has_value());
         QVERIFY2(run.result->error().contains(u"\u201cRoll-2.jpg\u201d"_s), qPrintable(run.result->error()));
-        QCOMPARE(entries(dir.path()), (QStringList{u"Roll-1.jpg"_s, u"Roll-2.jpg"_s}));
-        QCOMPARE(contents(dir.filePath(u"Roll-1.jpg"_s)), QByteArray("earlier"));
+        QCOMPARE(entries(dir.path()), QStringList{u"Roll-2.jpg"_s});
+    }
+
+    // Only the file named in the save panel, which asked before it was
+    // chosen, may be replaced; a name the writer makes (an ending added, a
+    // page number) never replaces a file.
+    void replacesOnlyTheNamedFile_data() {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("PDF named") << Format::pdf << 5 << u"Roll.pdf"_s << u"Roll.pdf"_s << true;
+        QTest::newRow("PDF, ending added") << Format::pdf << 5 << u"Roll"_s << u"Roll.pdf"_s << false;
+        QTest::newRow("PDF, ending added to another") << Format::pdf << 5 << u"Roll.txt"_s << u"Roll.txt.pdf"_s << false;
+        QTest::newRow("JPEG named") << Format::jpeg << 5 << u"Roll.JPG"_s << u"Roll.JPG"_s << true;
+        QTest::newRow("JPEG, ending added") << Format::jpeg << 5 << u"Roll"_s << u"Roll.jpg"_s << false;
+        QTest::newRow("JPEG pages") << Format::jpeg << 100 << u"Roll.jpg"_s << u"Roll-1.jpg"_s << false;
+    }
+    void replacesOnlyTheNamedFile() {
+        QFETCH(Format, format);
+        QFETCH(int, frames);
+        QFETCH(QString, to);
+        QFETCH(QString, earlier);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        QVERIFY(writeText(dir.filePath(earlier), "earlier"));
+        FakeImageEngine engine;
+        Jobs jobs;
+        ContactSheetWriter writer(engine, jobs);
+        Run run;
+        Options options;
+        options.format = format;
+        make(writer, jobs, run, itemsOf(dir.path(), frames), options, dir.filePath(to));
+        QVERIFY(run.result);
+        if (replaced) {
+            QCOMPARE(run.result->value_or(QStringList()), QStringList{dir.filePath(earlier)});
+            QVERIFY(contents(dir.filePath(earlier)) != QByteArray("earlier"));
+        } else {
+            QVERIFY(!run.result->has_value());
+            QCOMPARE(run.result->error(), u"\u201c"_s + earlier + u"\u201d couldn't be saved in \u201c"_s +
+                                              QDir(dir.path()).dirName() +
+                                              u"\u201d. A file of that name is already there."_s);
+            QCOMPARE(contents(dir.filePath(earlier)), QByteArray("earlier"));
+        }
+        QCOMPARE(entries(dir.path()), QStringList{earlier});
     }
 
     // Writing into a folder the user may not write: nothing is made and the

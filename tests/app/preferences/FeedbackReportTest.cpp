@@ -30,9 +30,27 @@ class FeedbackReportTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The versions line names Linux once, whatever the distribution calls
+    // itself.
+    void systemNames_data() {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("Debian") << u"Debian GNU/Linux 12 (bookworm)"_s << u"Debian GNU/Linux 12 (bookworm)"_s;
+        QTest::newRow("Fedora") << u"Fedora Linux 40 (Workstation Edition)"_s
+                                << u"Fedora Linux 40 (Workstation Edition)"_s;
+        QTest::newRow("Ubuntu") << u"Ubuntu 24.04 LTS"_s << u"Linux Ubuntu 24.04 LTS"_s;
+        QTest::newRow("no name") << QString() << u"Linux 6.1.0-13-amd64"_s;
+    }
+    void systemNames() {
+        QFETCH(QString, product);
+        QFETCH(QString, named);
+        QCOMPARE(Feedback::systemName(product, u"6.1.0-13-amd64"_s), named);
+        QCOMPARE(Feedback::versionsLine(bundleInfo).count(u"Linux"_s, Qt::CaseInsensitive), 1);
+    }
+
     void aNewReport() {
         const QString versions = Feedback::versionsLine(bundleInfo);
-        QVERIFY(versions.startsWith(u"Orvane 1.2 (345) · Linux "_s));
+        QVERIFY(versions.startsWith(u"Orvane 1.2 (345) · "_s));
         const Form form;
         QCOMPARE(Feedback::reportText(form, Feedback::diagnosticsLine(bundleInfo, std::nullopt), std::nullopt),
                  u"[Bug · General]\n\n\n\n"_s + versions);

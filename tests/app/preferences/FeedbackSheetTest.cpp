@@ -254,6 +254,23 @@ class FeedbackSheetTest : public QObject {
         QCOMPARE(setup.store.feedbackDraft()->message, u"It broke"_s);
     }
 
+    // Nothing on the desktop takes the mail link: the note says that no
+    // email app is set up, and the report is on the clipboard.
+    void noMailApp() {
+        SheetSetup setup;
+        setup.editing.fixture.opener.opens = false;
+        const QString address = u"help@example.org"_s;
+        auto sheet = setup.open({{u"QVSupportEmail"_s, address}});
+        SheetSetup::type(*sheet, u"It broke"_s);
+        sheet->send();
+        QCOMPARE(setup.editing.fixture.opener.opened.size(), 1);
+        QCOMPARE(sheet->handedOff(), std::optional<HandOff>(HandOff::noMailApp));
+        QCOMPARE(QApplication::clipboard()->text(), sheet->report());
+        QCOMPARE(sheet->findChild<QLabel*>(u"handOffText"_s)->text(),
+                 FeedbackSheet::handOffText(HandOff::noMailApp, address));
+        QVERIFY(sheet->findChild<QLabel*>(u"handOffText"_s)->text().startsWith(u"No email app is set up"_s));
+    }
+
     void toTheClipboardOnly() {
         SheetSetup setup;
         auto sheet = setup.open({});

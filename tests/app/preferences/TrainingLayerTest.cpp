@@ -367,6 +367,7 @@ private slots:
         QTest::newRow("modal dialog up") << u"dialog"_s << false;
         QTest::newRow("clone source set") << u"clone"_s << false;
         QTest::newRow("spot selected") << u"spot"_s << false;
+        QTest::newRow("selected spot gone") << u"goneSpot"_s << true;
         QTest::newRow("heal tab, nothing set") << u"heal"_s << true;
         QTest::newRow("callout not drawn") << u"undrawn"_s << false;
         QTest::newRow("other key") << u"other"_s << false;
@@ -387,12 +388,21 @@ private slots:
             QVERIFY(!scene.training.drawn());
         }
         QVERIFY(scene.training.active());
-        if (situation == u"clone" || situation == u"spot" || situation == u"heal")
+        if (situation == u"clone" || situation == u"spot" || situation == u"goneSpot" || situation == u"heal")
             store.setInspectorTab(3);
         if (situation == u"clone")
             store.setCloneSource(CorvelCore::Point{0.5f, 0.5f});
-        if (situation == u"spot")
-            store.setSelectedSpot(0);
+        if (situation == u"spot" || situation == u"goneSpot") {
+            // One spot on the frame; a selection beyond it selects nothing.
+            store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s}));
+            fixture.jobs.waitForIdle();
+            QVERIFY(store.frame() != nullptr);
+            CorvelCore::ConversionSettings settings = store.frame()->settings();
+            settings.spots.push_back(CorvelCore::Spot{});
+            store.frame()->setSettings(settings);
+            store.setInspectorTab(3);
+            store.setSelectedSpot(situation == u"spot" ? 0 : 1);
+        }
         QWidget* focus = situation == u"field" ? static_cast<QWidget*>(scene.field) : scene.viewer;
         focus->setFocus();
         QCOMPARE(QApplication::focusWidget(), focus);

@@ -2,6 +2,7 @@
 // lessons, stepping, skipping, switching off and replaying, the developer
 // launch rule, the spoken text and the manual links; and the window state
 // the trigger works out of a store.
+#include <QDialog>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -407,6 +408,43 @@ private slots:
         store.roll()->setIsResults(true);
         QCOMPARE(TrainingTrigger::context(store, layout, AppMode::Edit).rollFrames, 0);
         store.roll()->setIsResults(false);
+    }
+
+    // A sheet shown without a store flag (the roll details, the smart-folder
+    // editor) counts as a sheet of the window: no lesson starts behind it.
+    void noLessonBehindTheWindowsOtherSheets() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s}));
+        fixture.jobs.waitForIdle();
+        QTemporaryDir dir;
+        QSettings defaults(dir.filePath(u"d.conf"_s), QSettings::IniFormat);
+        LayoutStore layout(defaults, {}, fixture.dialogs);
+        PanelLayout shown = layout.current();
+        shown.showInspector = true;
+        layout.setCurrent(shown);
+        Lessons lessons;
+        for (const std::shared_ptr<Frame>& frame : store.roll()->frames()) {
+            CorvelCore::ConversionSettings settings = frame->settings();
+            settings.filmType = FilmType::colorNegative;
+            frame->setSettings(settings);
+            frame->setAnalysis(std::nullopt);
+        }
+        QWidget window;
+        window.show();
+        auto* trigger = new TrainingTrigger(store, layout, *lessons.training, AppMode::Edit, &window);
+        QVERIFY(trigger != nullptr);
+        auto* details = new QDialog(&window);
+        details->setObjectName(u"rollDetailsSheet"_s);
+        details->setWindowModality(Qt::WindowModal);
+        details->open();
+        QVERIFY(lessons->context().sheet);
+        // The measurement arrives behind the sheet: nothing starts.
+        store.frame()->setAnalysis(CorvelCore::Analysis{});
+        QVERIFY(!lessons->active());
+        details->reject();
+        QVERIFY(!lessons->context().sheet);
+        QCOMPARE(lessons->active(), TrainingFlow::conversion);
     }
 
     // The trigger reports each change, and only changes.

@@ -310,8 +310,8 @@ class RenameMoveTest : public QObject {
         QVERIFY(QFile::setPermissions(open, QFileDevice::Permissions(0x7777)));
         const QString sentence =
             u"This roll's folder is read-only (locked, or you don't have permission to change it), so its files "
-            u"can't be renamed. Unlock it in your file manager (Properties \u203A Permissions), or copy the roll "
-            u"to a folder you can change."_s;
+            u"can't be renamed. Change its permissions in your file manager (Properties \u203A Permissions), or copy "
+            u"the roll to a folder you can change."_s;
         const test_support::ChildResult child = test_support::as_unprivileged([&] {
             CHILD_CHECK(RollStore::readOnlyFolder(locked) == std::optional(sentence));
             CHILD_CHECK(!RollStore::readOnlyFolder(open));

@@ -2,6 +2,7 @@
 // is possible, the title and subtitle, the preview rows, the digits kept
 // from one sheet to the next, the failure line, and the sheet presented
 // while the store asks for it.
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #include "RenameStore.h"
 #include "app/rename/RenameSheet.h"
+#include "app/shell/Segmented.h"
 #include "app/services/Library.h"
 
 using namespace Qt::StringLiterals;
@@ -153,15 +155,19 @@ class RenameSheetTest : public QObject {
         const QString folder = openRoll(u"remember"_s, 2);
         {
             const std::unique_ptr<RenameSheet> sheet = readSheet();
-            QVERIFY(part<QToolButton>(*sheet, u"digits3"_s)->isChecked());
-            QTest::mouseClick(part<QToolButton>(*sheet, u"digits4"_s), Qt::LeftButton);
+            // The shared segmented control, its choice shown by the control.
+            QCOMPARE(part<Segmented>(*sheet, u"digits"_s)->selection(), QVariant(3));
+            QVERIFY(part<QAbstractButton>(*sheet, u"digits3"_s)->isChecked());
+            QTest::mouseClick(part<QAbstractButton>(*sheet, u"digits4"_s), Qt::LeftButton);
             part<QLineEdit>(*sheet, u"name"_s)->setText(u"other"_s);
             part<QSpinBox>(*sheet, u"start"_s)->setValue(7);
             QCOMPARE(sheet->plan().front().name, u"other_0007.tif"_s);
         }
         QCOMPARE(defaults_->value(u"renameDigits"_s).toInt(), 4);
         const std::unique_ptr<RenameSheet> sheet = readSheet();
-        QVERIFY(part<QToolButton>(*sheet, u"digits4"_s)->isChecked());
+        QVERIFY(part<QAbstractButton>(*sheet, u"digits4"_s)->isChecked());
+        QVERIFY(!part<QAbstractButton>(*sheet, u"digits3"_s)->isChecked());
+        QCOMPARE(part<Segmented>(*sheet, u"digits"_s)->selection(), QVariant(4));
         QCOMPARE(part<QLineEdit>(*sheet, u"name"_s)->text(), u"remember"_s);
         QCOMPARE(part<QSpinBox>(*sheet, u"start"_s)->value(), 1);
         QCOMPARE(sheet->plan().front().name, u"remember_0001.tif"_s);
@@ -181,7 +187,7 @@ class RenameSheetTest : public QObject {
         QVERIFY(sheet->isVisible());
         QVERIFY(part<QPushButton>(*sheet, u"rename"_s)->isEnabled());
 
-        QTest::mouseClick(part<QToolButton>(*sheet, u"digits2"_s), Qt::LeftButton);
+        QTest::mouseClick(part<QAbstractButton>(*sheet, u"digits2"_s), Qt::LeftButton);
         QCOMPARE(problemShown(*sheet), failure);
         QTest::keyClick(part<QLineEdit>(*sheet, u"name"_s), Qt::Key_X);
         QCOMPARE(problemShown(*sheet), QString());

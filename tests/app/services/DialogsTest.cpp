@@ -2,11 +2,13 @@
 // question's order, closing a question presses its cancel button) and the
 // scripted dialogs the tests answer with.
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -110,6 +112,38 @@ class DialogsTest : public QObject {
         QVERIFY(!saving->testOption(QFileDialog::DontConfirmOverwrite));
         QCOMPARE(saving->windowModality(), Qt::WindowModal);
         QVERIFY(saving->selectedFiles().value(0).endsWith(u"/report.csv"_s));
+    }
+
+    // A name typed without the type's ending gets it before the panel looks
+    // for a file to replace, so its question names the file really written.
+    void saveAsksAboutTheNameWithItsEnding() {
+        QTemporaryDir folder;
+        QFile earlier(folder.filePath(u"Sheet.pdf"_s));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        QtDialogs dialogs(&window_);
+        QString asked;
+        whenShown([&asked](QWidget* panel) {
+            whenShown([&asked](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box != nullptr);
+                asked = box->text();
+                box->button(QMessageBox::Yes)->click();
+            });
+            auto* dialog = qobject_cast<QFileDialog*>(panel);
+            QVERIFY(dialog != nullptr);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        const std::optional<QString> chosen = dialogs.chooseSaveFile(SavePanel{
+            .title = u"Export Contact Sheet"_s,
+            .directory = folder.path(),
+            .proposedName = u"Sheet"_s,
+            .nameFilters = {u"PDF (*.pdf)"_s},
+            .button = {},
+            .suffix = u"pdf"_s,
+        });
+        QVERIFY(asked.contains(u"Sheet.pdf"_s));
+        QCOMPARE(chosen, std::optional<QString>(folder.filePath(u"Sheet.pdf"_s)));
     }
 
     void textPrompt() {

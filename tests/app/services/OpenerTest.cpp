@@ -1,6 +1,8 @@
 // Handing addresses and files to the desktop. Without a file manager on the
 // session bus, revealing files opens the folder of the first one.
 #include <QDesktopServices>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QTest>
 #include <QUrl>
@@ -32,11 +34,50 @@ class OpenerTest : public QObject {
     void init() { handed_.clear(); }
 
     void opensAddresses() {
-        DesktopOpener opener;
+        DesktopOpener opener([] { return std::optional(true); });
         opener.open(QUrl(u"https://example.org/help"_s));
         opener.open(QUrl(u"mailto:someone@example.org?subject=Orvane"_s));
         QCOMPARE(handed_, (QList<QUrl>{QUrl(u"https://example.org/help"_s),
                                        QUrl(u"mailto:someone@example.org?subject=Orvane"_s)}));
+    }
+
+    // Where the desktop names no email app, a mail address is not handed
+    // on and opening it says so; other addresses still open.
+    void noMailAppTakesNoMail() {
+        DesktopOpener opener([] { return std::optional(false); });
+        QVERIFY(!opener.open(QUrl(u"mailto:someone@example.org"_s)));
+        QVERIFY(opener.open(QUrl(u"https://example.org/help"_s)));
+        QCOMPARE(handed_, QList<QUrl>{QUrl(u"https://example.org/help"_s)});
+        // Where the question can't be asked, opening is tried.
+        DesktopOpener unsure([] { return std::optional<bool>(); });
+        QVERIFY(unsure.open(QUrl(u"mailto:someone@example.org"_s)));
+        QCOMPARE(handed_.size(), 2);
+    }
+
+    // The desktop's answer, from an xdg-mime put first on the PATH.
+    void mailAppFromXdgMime_data() {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<std::optional<bool>>("setUp");
+        QTest::newRow("none") << QByteArray("#!/bin/sh\nexit 0\n") << std::optional(false);
+        QTest::newRow("Thunderbird") << QByteArray("#!/bin/sh\necho thunderbird.desktop\n") << std::optional(true);
+        QTest::newRow("no xdg-mime") << QByteArray() << std::optional<bool>();
+    }
+    void mailAppFromXdgMime() {
+        QFETCH(QByteArray, script);
+        QFETCH(std::optional<bool>, setUp);
+        QTemporaryDir bin;
+        if (!script.isEmpty()) {
+            QFile tool(bin.filePath(u"xdg-mime"_s));
+            QVERIFY(tool.open(QIODevice::WriteOnly));
+            tool.write(script);
+            tool.close();
+            QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        const std::optional<bool> answer = mailAppSetUp();
+        qputenv("PATH", path);
+        QCOMPARE(answer, setUp);
     }
 
     void revealWithoutFileManagerOpensTheFolder() {

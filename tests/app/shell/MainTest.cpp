@@ -20,6 +20,7 @@
 #include "app/shell/StartingMode.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/shell/Thumb.h"
+#include "support/RecordingContactSheetMaker.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -360,6 +361,33 @@ private slots:
         QVERIFY(contact->isVisible());
         store.setShowContactSheet(false);
         QVERIFY(!contact->isVisible());
+    }
+
+    // The contact sheet asks through the window's dialogs: its save panel
+    // names the file type, and the sheet is written where the panel said.
+    void theContactSheetSavesThroughTheWindowsDialogs() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        RecordingContactSheetMaker maker;
+        store.setContactSheetMaker(&maker);
+        MainTestWindow w(fixture, AppMode::Edit);
+        openMainRoll(store, 3);
+        const QString target = fixture.path(u"Sheet.pdf"_s);
+        fixture.dialogs.then(ScriptedDialogs::Answer::path(target));
+        store.setShowContactSheet(true);
+        auto* contact = w.window->findChild<QDialog*>(u"sheet:Contact Sheet"_s);
+        QVERIFY(contact && contact->isVisible());
+        auto* save = contact->findChild<QPushButton*>(u"save"_s);
+        QVERIFY(save && save->isEnabled());
+        save->click();
+        const std::vector<SavePanel> panels = fixture.dialogs.askedOf<SavePanel>();
+        QCOMPARE(panels.size(), std::size_t(1));
+        QCOMPARE(panels[0].suffix, u"pdf"_s);
+        QCOMPARE(panels[0].proposedName, u"r1 contact sheet"_s);
+        QCOMPARE(maker.requests.size(), std::size_t(1));
+        QCOMPARE(maker.requests[0].to, target);
+        maker.finish({target});
+        QTRY_VERIFY(!contact->isVisible());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/document/RollStore.h"
+#include "app/shell/AccentButtonStyle.h"
 #include "app/viewer/EmptyRollMessage.h"
 #include "app/viewer/UnreadableMessage.h"
 #include "app/viewer/ViewerHeader.h"
@@ -193,6 +194,10 @@ class FittedTextTest : public QObject {
         QVERIFY(child<QWidget>(viewer, u"previousFrame"_s)->isHidden());
         QVERIFY(!child<QWidget>(viewer, u"startOpenFolder"_s)->isHidden());
         QVERIFY(!child<QWidget>(viewer, u"startNewRoll"_s)->isHidden());
+        // "Open Folder of Scans…" is the prominent action.
+        auto* open = qobject_cast<AccentButtonStyle*>(child<QWidget>(viewer, u"startOpenFolder"_s));
+        QVERIFY(open != nullptr);
+        QCOMPARE(open->leadingSymbol(), std::optional(u"folder"_s));
     }
 
     void aMissingLastRollIsNamedWhileOffline() {
@@ -236,6 +241,7 @@ class FittedTextTest : public QObject {
         QCOMPARE(child<QLabel>(viewer, u"emptyRollHeading"_s)->text(), u"No scans in “Top” itself"_s);
         auto* add = child<QAbstractButton>(viewer, u"addRollsInside"_s);
         QCOMPARE(add->text(), u"Add 3 Rolls Inside"_s);
+        QVERIFY(qobject_cast<AccentButtonStyle*>(add) != nullptr);
         QCOMPARE(child<QLabel>(viewer, u"frameDetails"_s)->text(), u"3 rolls inside"_s);
 
         // The add runs once: the button is off until it ends.
