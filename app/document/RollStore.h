@@ -1267,12 +1267,22 @@ class RollStore : public QObject, public RollOpener {
     static std::optional<double> aspectRatio(CropAspect aspect, bool portrait, double imageAspect);
     // "(Ctrl+Z undoes)" with the keys of the window's Undo action.
     QString undoesHint() const;
+    // A crop (fractions of the straightened scan before orientation) as a
+    // box over the picture crop mode shows, `shown` being the part of the
+    // straightened scan that picture covers; corners put back in order.
+    static CorvelCore::CropRect displayedBox(const CorvelCore::CropRect& crop,
+                                             const CorvelCore::Orientation& orientation,
+                                             const CorvelCore::CropRect& shown);
+    // The other way: a box over the picture crop mode shows as a crop of
+    // the straightened scan.
+    static CorvelCore::CropRect cropOfBox(const CorvelCore::CropRect& box, const CorvelCore::Orientation& orientation,
+                                          const CorvelCore::CropRect& shown);
 
   private:
-    // The stored crop of the current frame as a box in displayed
-    // coordinates, corners put back in order.
-    static CorvelCore::CropRect displayedBox(const CorvelCore::CropRect& crop,
-                                             const CorvelCore::Orientation& orientation);
+    // The part of the straightened scan that crop mode shows for the
+    // current frame: the whole scan, or, once it is turned or
+    // lens-corrected, the part of it that the engine keeps without a crop.
+    CorvelCore::CropRect croppingArea(const Frame& frame) const;
     // Applies `change` to each colour negative among `frames`; those it
     // changed are confirmed, saved and given undo steps grouped under
     // `name`. Then the current frame renders and the roll's thumbnails are

@@ -34,9 +34,33 @@ CropRect ordered(const CorvelCore::Point& a, const CorvelCore::Point& b) {
 
 }  // namespace
 
-CropRect RollStore::displayedBox(const CropRect& crop, const CorvelCore::Orientation& orientation) {
-    return ordered(CorvelCore::orientPoint(orientation, crop.x0, crop.y0, false),
-                   CorvelCore::orientPoint(orientation, crop.x1, crop.y1, false));
+CropRect RollStore::displayedBox(const CropRect& crop, const CorvelCore::Orientation& orientation,
+                                 const CropRect& shown) {
+    const float w = shown.x1 - shown.x0;
+    const float h = shown.y1 - shown.y0;
+    if (!(w > 0) || !(h > 0))
+        return CropRect{0, 0, 1, 1};
+    const auto inShown = [&](float x, float y) {
+        return CorvelCore::orientPoint(orientation, (x - shown.x0) / w, (y - shown.y0) / h, false);
+    };
+    return ordered(inShown(crop.x0, crop.y0), inShown(crop.x1, crop.y1));
+}
+
+CropRect RollStore::cropOfBox(const CropRect& box, const CorvelCore::Orientation& orientation, const CropRect& shown) {
+    const auto onScan = [&](float x, float y) {
+        const CorvelCore::Point p = CorvelCore::orientPoint(orientation, x, y, true);
+        return CorvelCore::Point{shown.x0 + p.x * (shown.x1 - shown.x0), shown.y0 + p.y * (shown.y1 - shown.y0)};
+    };
+    return ordered(onScan(box.x0, box.y0), onScan(box.x1, box.y1));
+}
+
+CropRect RollStore::croppingArea(const Frame& frame) const {
+    // What the render in crop mode shows: the frame without its crop, which
+    // the engine still trims to the turned scan.
+    ConversionSettings whole = frame.settings();
+    whole.autoCrop = false;
+    whole.crop = std::nullopt;
+    return scan_->effectiveCrop(whole, *frame.analysis()).value_or(CropRect{0, 0, 1, 1});
 }
 
 void RollStore::loadCropBox() {
@@ -45,22 +69,20 @@ void RollStore::loadCropBox() {
         return;
     const CropRect crop =
         scan_->effectiveCrop(current->settings(), *current->analysis()).value_or(CropRect{0, 0, 1, 1});
-    setCropBox(displayedBox(crop, current->settings().orientation));
+    setCropBox(displayedBox(crop, current->settings().orientation, croppingArea(*current)));
 }
 
 void RollStore::commitCropBox(const CropRect& box) {
     const std::shared_ptr<Frame> current = frame();
     if (!current || !scan_ || !current->analysis())
         return;
-    const CorvelCore::Orientation& orientation = current->settings().orientation;
-    const CropRect proposed = ordered(CorvelCore::orientPoint(orientation, box.x0, box.y0, true),
-                                      CorvelCore::orientPoint(orientation, box.x1, box.y1, true));
+    const CropRect proposed = cropOfBox(box, current->settings().orientation, croppingArea(*current));
     ConversionSettings trial = current->settings();
     trial.crop = proposed;
     // The engine keeps the crop inside the straightened scan.
     const CropRect stored = scan_->effectiveCrop(trial, *current->analysis()).value_or(proposed);
     update([&stored](ConversionSettings& settings) { settings.crop = stored; });
-    setCropBox(displayedBox(stored, current->settings().orientation));
+    setCropBox(displayedBox(stored, current->settings().orientation, croppingArea(*current)));
 }
 
 void RollStore::straighten(QPointF from, QPointF to) {

@@ -175,7 +175,6 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const auto l = static_cast<float>(along);
     const std::uint32_t depth_limit = std::max(4u, cells_of(0.08f, across));
     const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
-    const std::uint32_t rise_window = std::max(3u, cells_of(0.05f, across));
     const std::uint32_t first_line = cells_of(0.02f, along);
     const std::uint32_t end_line = cells_of(0.98f, along);
 
@@ -205,10 +204,11 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         excesses.push_back(g(t, 0) - level);
 
         // The rise: the first place from which eight cells in a row are as
-        // dense as the picture's thinnest part, reached by a real step.
+        // dense as the picture's thinnest part, reached by a real step. It
+        // is looked for up to 8 % of the side in, wherever the rebate starts:
+        // scans that show more film around the frame have wide rebates.
         const float threshold = num::fmax(level + above_rebate, floor);
-        const std::uint32_t search_end = std::min(depth_limit, rise_window + k0);
-        for (std::uint32_t x = k0 + 1; x < search_end; ++x) {
+        for (std::uint32_t x = k0 + 1; x < depth_limit; ++x) {
             bool dense = true;
             for (std::uint32_t i = 0; i < rise_run && dense; ++i) dense = g(t, x + i) >= threshold;
             if (!dense) continue;

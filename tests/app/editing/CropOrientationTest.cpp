@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "EditingSetup.h"
+#include "app/services/ImageEngine.h"
 #include "app/services/ThumbnailCache.h"
 #include "client/Engine.h"
 
@@ -173,6 +174,53 @@ class CropOrientationTest : public QObject {
         QVERIFY(shown.x0 <= shown.x1 && shown.y0 <= shown.y1);
         QVERIFY2(near(shown, box), qPrintable(text(shown)));
         QCOMPARE(setup.undo.undoActionName(), u"Adjustment"_s);
+    }
+
+    // The box crop mode shows over a straightened, turned frame covers
+    // exactly what the finished picture keeps: its corners and the finished
+    // picture's corners come from the same points of the scan.
+    void theBoxShowsWhatAStraightenedFrameKeeps_data() {
+        QTest::addColumn<float>("angle");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<CropRect>("box");
+        QTest::newRow("level, upright") << 0.0f << 0 << CropRect{0.1f, 0.2f, 0.7f, 0.6f};
+        QTest::newRow("straightened") << 5.0f << 0 << CropRect{0.1f, 0.2f, 0.7f, 0.6f};
+        QTest::newRow("straightened, turned right") << 5.0f << 1 << CropRect{0.2f, 0.1f, 0.8f, 0.9f};
+        QTest::newRow("straightened back, turned left") << -8.0f << 3 << CropRect{0.0f, 0.0f, 1.0f, 0.6f};
+    }
+    void theBoxShowsWhatAStraightenedFrameKeeps() {
+        QFETCH(float, angle);
+        QFETCH(int, turns);
+        QFETCH(CropRect, box);
+        const auto scan = ClientImageEngine().open(QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif"), false);
+        QVERIFY(scan);
+        ConversionSettings cropping = CorvelCore::defaultSettings();
+        cropping.autoCrop = false;
+        cropping.straighten = angle;
+        cropping.orientation = CorvelCore::Orientation{static_cast<std::uint8_t>(turns), false, false};
+        const CorvelCore::Analysis analysis = scan->analyze(cropping);
+        const CropRect shown = scan->effectiveCrop(cropping, analysis).value_or(CropRect{0, 0, 1, 1});
+
+        ConversionSettings finished = cropping;
+        finished.crop = RollStore::cropOfBox(box, cropping.orientation, shown);
+        // Inside the turned scan, the engine keeps the crop as it is.
+        QVERIFY(near(*scan->effectiveCrop(finished, analysis), *finished.crop));
+        QVERIFY2(near(RollStore::displayedBox(*finished.crop, cropping.orientation, shown), box),
+                 qPrintable(text(RollStore::displayedBox(*finished.crop, cropping.orientation, shown))));
+        for (const float u : {0.0f, 1.0f}) {
+            for (const float v : {0.0f, 1.0f}) {
+                const CorvelCore::Point underBox = scan->displayToScan(
+                    cropping, analysis, box.x0 + u * (box.x1 - box.x0), box.y0 + v * (box.y1 - box.y0));
+                const CorvelCore::Point kept = scan->displayToScan(finished, analysis, u, v);
+                QVERIFY2(std::abs(underBox.x - kept.x) < 1e-4f && std::abs(underBox.y - kept.y) < 1e-4f,
+                         qPrintable(u"corner (%1, %2): box over (%3, %4), picture from (%5, %6)"_s.arg(u)
+                                        .arg(v)
+                                        .arg(underBox.x)
+                                        .arg(underBox.y)
+                                        .arg(kept.x)
+                                        .arg(kept.y)));
+            }
+        }
     }
 
     // Crop mode loads the box; without an effective crop it is the whole

@@ -123,6 +123,11 @@ INSTANTIATE_TEST_SUITE_P(
                  // From the corner point (63, 45) the diagonal reaches
                  // picture two steps in: 2 + 1 cells more on the left and top.
                  CropRect{66, 48, 537, 355}},
+        // 24 of the 340 rows (7 %) are rebate at the top and at the bottom:
+        // deeper than the twentieth of the side searched past the rebate's
+        // start, within the 8 % the search reaches.
+        ScanCase{"a rebate of 7 % at top and bottom", film, film, picture_in({60, 54, 540, 346}),
+                 CropRect{63, 57, 537, 343}},
         ScanCase{"picture reaching the frame everywhere", film, film,
                  [](std::uint32_t, std::uint32_t) { return 0.6f; }, std::nullopt},
         ScanCase{"a frame that fills the scan", {0, 0, width, height}, {0, 0, width, height},
@@ -187,6 +192,42 @@ TEST(DetectPicture, ATiltedPictureIsCroppedInsideItsEdges) {
     EXPECT_LT(sides[3].slope, 0.0f);
     for (const pic::EdgeSearch& e : sides) EXPECT_LE(std::fabs(e.slope), 0.019f);
 }
+
+// Scenes that fill the frame (no rebate anywhere) with a strong horizontal
+// edge 20 to 27 rows (6 % to 8 % of the side) below the frame's top.
+struct SceneEdgeCase {
+    const char* name;
+    Density density;
+};
+
+void PrintTo(const SceneEdgeCase& c, std::ostream* os) { *os << c.name; }
+
+class SceneEdges : public testing::TestWithParam<SceneEdgeCase> {};
+
+TEST_P(SceneEdges, AreNotTakenForThePicturesEdge) {
+    const std::optional<CropRect> found = pic::detect_picture(negative(GetParam().density), film, base);
+    if (!found) return;
+    // Whatever else is found, the top is not cut at the scene's edge.
+    EXPECT_LT(in_pixels(*found).y0, 30.0f + 8.0f) << show(in_pixels(*found));
+}
+
+// A small pseudo-random depth per column, 8 .. 26 rows.
+std::uint32_t ragged(std::uint32_t x) { return 8u + (x * 2654435761u >> 16) % 19u; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, SceneEdges,
+    testing::Values(
+        // A bright sky (dense on the negative) over darker land.
+        SceneEdgeCase{"a horizon 6 % down",
+                      [](std::uint32_t x, std::uint32_t y) { return y < 30 + 20 ? 1.2f : texture(x, y); }},
+        SceneEdgeCase{"a horizon 8 % down",
+                      [](std::uint32_t x, std::uint32_t y) { return y < 30 + 27 ? 1.2f : texture(x, y); }},
+        // Dark trees (thin on the negative) over a bright field, their
+        // lower edge ragged.
+        SceneEdgeCase{"a tree line",
+                      [](std::uint32_t x, std::uint32_t y) {
+                          return y < 30 + ragged(x) ? 0.05f : texture(x, y) + 0.3f;
+                      }}));
 
 TEST(DetectPicture, ScatteredNanPixelsLeaveThePictureWhereItIs) {
     img::Image im = negative(picture_in({60, 42, 540, 358}));
@@ -369,20 +410,27 @@ INSTANTIATE_TEST_SUITE_P(
                     TrustCase{"on the image edge, no rise behind a weak border", true, 0.1f, 0.4f, false, std::nullopt,
                               false}));
 
-TEST(SearchSide, TheRiseIsLookedForNearWhereTheRebateStarts) {
-    // 200 across: the rise must come within 10 cells of the rebate's start
-    // (and within 16 of the frame's edge). A picture from cell 12 is too
-    // far in behind a rebate starting at the edge, not behind one that
-    // starts 3 cells in, after a dark holder strip.
-    const auto line = [](std::uint32_t holder) {
-        return [holder](std::uint32_t, std::uint32_t d) { return d < holder ? 2.0f : (d < 12 ? 0.0f : 0.5f); };
+TEST(SearchSide, TheRiseIsLookedForUpTo8PercentIn) {
+    // 200 across: the rise must start within 16 cells of the frame's edge,
+    // however far in the rebate starts. A picture from cell 12 or 15 is
+    // found behind a rebate starting at the edge or after a dark holder
+    // strip; one from cell 16 is not.
+    const auto line = [](std::uint32_t holder, std::uint32_t picture) {
+        return [holder, picture](std::uint32_t, std::uint32_t d) {
+            return d < holder ? 2.0f : (d < picture ? 0.0f : 0.5f);
+        };
     };
-    EXPECT_EQ(pic::search_side(left_side(200, 60, line(0)), Side::Left, false, nan).rise_points, 0u);
-    const pic::EdgeSearch behind = pic::search_side(left_side(200, 60, line(3)), Side::Left, false, nan);
-    EXPECT_EQ(behind.rise_points, 57u);
-    EXPECT_EQ(behind.outer_excess, 2.0f);
-    ASSERT_TRUE(behind.inset);
-    EXPECT_FLOAT_EQ(*behind.inset, (12.0f + 3.0f) / 200.0f);
+    for (const std::uint32_t holder : {0u, 3u}) {
+        SCOPED_TRACE(holder);
+        for (const std::uint32_t picture : {12u, 15u}) {
+            const pic::EdgeSearch s = pic::search_side(left_side(200, 60, line(holder, picture)), Side::Left, false, nan);
+            EXPECT_EQ(s.rise_points, 57u);
+            ASSERT_TRUE(s.inset);
+            EXPECT_FLOAT_EQ(*s.inset, (static_cast<float>(picture) + 3.0f) / 200.0f);
+        }
+        EXPECT_EQ(pic::search_side(left_side(200, 60, line(holder, 16)), Side::Left, false, nan).rise_points, 0u);
+    }
+    EXPECT_EQ(pic::search_side(left_side(200, 60, line(3, 12)), Side::Left, false, nan).outer_excess, 2.0f);
 }
 
 TEST(CentreFloor, IsTheOnePercentDensityOfEverySecondMiddleCell) {

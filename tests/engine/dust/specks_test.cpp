@@ -132,6 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeckCase{"one_channel_brighter", tinted({0.5f, 0.5f, 1.1f}), Reason::ChannelFlat},
                       SpeckCase{"tinted_colour", tinted({0.5f, 0.5f, 0.75f}), Reason::Coloured},
                       SpeckCase{"tinted_monochrome", tinted({0.5f, 0.5f, 0.75f}), Reason::Kept, DustLooks::Dark, false},
+                      // Opaque dust on a dense colour negative (about 0.3, 0.1, 0.03): it
+                      // falls to the same near-black in every channel, so its drops follow
+                      // the surround's colour and the colour test drops it; dust that dims
+                      // every channel alike is kept.
+                      SpeckCase{"near_black_on_dense_colour_negative",
+                                [](Image& im) {
+                                    dust_frames::box(im, 0, 0, frame_w, frame_h, {0.75f, 0.25f, 0.075f});
+                                    dust_frames::disc(im, 400, 300, 2.5f, {0.004f / 0.3f, 0.004f / 0.1f, 0.004f / 0.03f});
+                                },
+                                Reason::Coloured},
+                      SpeckCase{"dimming_on_dense_colour_negative",
+                                [](Image& im) {
+                                    dust_frames::box(im, 0, 0, frame_w, frame_h, {0.75f, 0.25f, 0.075f});
+                                    dust_frames::disc(im, 400, 300, 2.5f, {0.05f, 0.05f, 0.05f});
+                                },
+                                Reason::Kept},
                       SpeckCase{"in_texture",
                                 [](Image& im) {
                                     dust_frames::stripes(im, 340, 240, 460, 360, 8.0f, 0.08f);
