@@ -18,6 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The counts follow a roll added or removed as they follow the launch.
+constexpr auto rollCountsWait = std::chrono::milliseconds(300);
+
 // A list read from the catalogue at start; empty without a catalogue or when
 // it can't be read. Nothing is reported: the banner shows the catalogue's
 // own problem.
@@ -70,6 +73,8 @@ RollStore::RollStore(StoreServices services, QObject* parent) : QObject(parent),
     // A different map setting or sensitivity wants a new dust map.
     connect(this, &RollStore::dustVisualizeChanged, this, &RollStore::refreshDustView);
     connect(this, &RollStore::dustSensitivityChanged, this, &RollStore::refreshDustView);
+    // A roll added or removed changes what the library views count.
+    connect(this, &RollStore::rollsChanged, this, [this] { refreshCounts(rollCountsWait); });
 }
 
 // Pending waits hold the store: they are called off with it.
