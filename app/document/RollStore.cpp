@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include <QPointer>
 #include <QSettings>
 
 #include "app/capture/CaptureManager.h"
@@ -11,6 +12,7 @@
 #include "app/services/Delay.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Library.h"
+#include "app/services/Opener.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
 
@@ -75,6 +77,11 @@ RollStore::RollStore(StoreServices services, QObject* parent) : QObject(parent),
     connect(this, &RollStore::dustSensitivityChanged, this, &RollStore::refreshDustView);
     // A roll added or removed changes what the library views count.
     connect(this, &RollStore::rollsChanged, this, [this] { refreshCounts(rollCountsWait); });
+    // What the desktop didn't open is said, with its path.
+    services_.opener.whenFailed([store = QPointer<RollStore>(this)](const QString& sentence) {
+        if (store)
+            store->announce(sentence);
+    });
 }
 
 // Pending waits hold the store: they are called off with it.

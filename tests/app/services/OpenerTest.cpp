@@ -47,6 +47,43 @@ class OpenerTest : public QObject {
         QCOMPARE(handed_.size(), 1);
     }
 
+    void whatNothingAnswersIsSaidWithItsPath() {
+        struct Case {
+            const char* name;
+            bool answers;
+            bool reveal;
+            QString path;
+            QString sentence;  // empty: nothing said
+        };
+        const QList<Case> cases{
+            {"an opened folder", true, false, u"/exports/Roll 1"_s, {}},
+            {"a folder nothing opens", false, false, u"/exports/Roll 1"_s,
+             u"Couldn't open \u201C/exports/Roll 1\u201D: no program on this computer answered."_s},
+            {"a contact sheet nothing opens", false, false, u"/exports/Roll 1 contact sheet.pdf"_s,
+             u"Couldn't open \u201C/exports/Roll 1 contact sheet.pdf\u201D: no program on this computer answered."_s},
+            {"a shown file", true, true, u"/films/Roll 1/f 1.tif"_s, {}},
+            {"a file nothing shows", false, true, u"/films/Roll 1/f 1.tif"_s,
+             u"Couldn't show \u201C/films/Roll 1/f 1.tif\u201D: no file manager answered."_s},
+        };
+        for (const Case& c : cases) {
+            QList<QUrl> asked;
+            DesktopOpener opener(
+                [&asked, answers = c.answers](const QUrl& url) {
+                    asked << url;
+                    return answers;
+                },
+                false);
+            QStringList said;
+            opener.whenFailed([&said](const QString& sentence) { said << sentence; });
+            if (c.reveal)
+                opener.reveal({c.path});
+            else
+                opener.open(QUrl::fromLocalFile(c.path));
+            QVERIFY2(asked.size() == 1, c.name);
+            QCOMPARE(said, c.sentence.isEmpty() ? QStringList() : QStringList{c.sentence});
+        }
+    }
+
     void recordingOpenerRecords() {
         RecordingOpener opener;
         opener.open(QUrl(u"https://example.org"_s));
