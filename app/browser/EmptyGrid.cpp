@@ -11,6 +11,7 @@
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
 #include "app/shell/ThumbPlaceholder.h"
+#include "app/shell/WrappedLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,16 +83,13 @@ EmptyGrid::EmptyGrid(QWidget* parent) : QWidget(parent) {
     spinner_ = new ThumbPlaceholder(std::nullopt, false, this);
     spinner_->setObjectName(u"emptySpinner"_s);
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
-    title_ = new QLabel(this);
+    title_ = new WrappedLabel(QString(), 0, this);
     title_->setObjectName(u"emptyTitle"_s);
     title_->setAlignment(Qt::AlignCenter);
-    title_->setWordWrap(true);
     column->addWidget(title_, 0, Qt::AlignHCenter);
-    message_ = new QLabel(this);
+    message_ = new WrappedLabel(QString(), 380, this);
     message_->setObjectName(u"emptyMessage"_s);
     message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    message_->setMaximumWidth(380);
     message_->setFont(Theme::font(12));
     setTextColour(message_, Theme::secondary());
     column->addWidget(message_, 0, Qt::AlignHCenter);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include <QPointer>
 #include <QSettings>
 
 #include "app/capture/CaptureManager.h"
@@ -11,12 +12,16 @@
 #include "app/services/Delay.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Library.h"
+#include "app/services/Opener.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The counts follow a roll added or removed as they follow the launch.
+constexpr auto rollCountsWait = std::chrono::milliseconds(300);
 
 // A list read from the catalogue at start; empty without a catalogue or when
 // it can't be read. Nothing is reported: the banner shows the catalogue's
@@ -70,6 +75,13 @@ RollStore::RollStore(StoreServices services, QObject* parent) : QObject(parent),
     // A different map setting or sensitivity wants a new dust map.
     connect(this, &RollStore::dustVisualizeChanged, this, &RollStore::refreshDustView);
     connect(this, &RollStore::dustSensitivityChanged, this, &RollStore::refreshDustView);
+    // A roll added or removed changes what the library views count.
+    connect(this, &RollStore::rollsChanged, this, [this] { refreshCounts(rollCountsWait); });
+    // What the desktop didn't open is said, with its path.
+    services_.opener.whenFailed([store = QPointer<RollStore>(this)](const QString& sentence) {
+        if (store)
+            store->announce(sentence);
+    });
 }
 
 // Pending waits hold the store: they are called off with it.

@@ -17,6 +17,7 @@
 #include "app/services/AppDefaults.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/Labels.h"
+#include "app/shell/SmallButton.h"
 #include "app/shell/Theme.h"
 #include "client/Engine.h"
 
@@ -73,19 +74,22 @@ SettingsGroupsSheet::SettingsGroupsSheet(RollStore& store, GroupsAction action, 
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    all_ = new QPushButton(u"All"_s, this);
+    // Small controls, as wide as their texts, so the row fits the sheet.
+    all_ = new SmallButton(u"All"_s, this);
     all_->setObjectName(u"all"_s);
     all_->setAutoDefault(false);
     all_->setToolTip(u"Tick every part: the same as "_s + commandWithKeys(action) + u"."_s);
-    none_ = new QPushButton(u"None"_s, this);
+    none_ = new SmallButton(u"None"_s, this);
     none_->setObjectName(u"none"_s);
     none_->setAutoDefault(false);
     none_->setToolTip(u"Untick every part, to tick only the few you want."_s);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    QPushButton* cancel = new SmallButton(u"Cancel"_s, this);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
     cancel->setObjectName(u"cancel"_s);
     cancel->setAutoDefault(false);
-    primary_ = buttons->addButton(u"Paste"_s, QDialogButtonBox::AcceptRole);
+    primary_ = new SmallButton(u"Paste"_s, this);
+    buttons->addButton(primary_, QDialogButtonBox::AcceptRole);
     primary_->setObjectName(u"primary"_s);
     primary_->setDefault(true);
     for (QPushButton* small : {all_, none_, cancel, primary_})

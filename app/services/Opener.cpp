@@ -6,8 +6,11 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -25,7 +28,9 @@ bool fileManagerOn(const QDBusConnection& bus) {
     return startable.isValid() && startable.value().contains(fileManager);
 }
 
-void openFolder(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+QString shownPath(const QUrl& url) {
+    return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toDisplayString();
+}
 
 }  // namespace
 
@@ -45,23 +50,44 @@ std::optional<bool> mailAppSetUp() {
     return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
-DesktopOpener::DesktopOpener(std::function<std::optional<bool>()> mailApp) : mailApp_(std::move(mailApp)) {}
+QString Opener::openFailure(const QUrl& url) {
+    return u"Couldn't open \u201C"_s + shownPath(url) +
+           u"\u201D: no program on this computer answered."_s;
+}
+
+QString Opener::revealFailure(const QString& path) {
+    return u"Couldn't show \u201C"_s + QDir::toNativeSeparators(path) + u"\u201D: no file manager answered."_s;
+}
+
+DesktopOpener::DesktopOpener(Launch launch, bool askFileManager, MailApp mailApp)
+    : launch_(launch ? std::move(launch) : Launch([](const QUrl& url) { return QDesktopServices::openUrl(url); })),
+      askFileManager_(askFileManager),
+      mailApp_(std::move(mailApp)) {}
 
 bool DesktopOpener::open(const QUrl& url) {
     // The launcher starts whether or not an email app is there to take the
-    // address, so ask the desktop first.
+    // address, so ask the desktop first; the caller words that case itself.
     if (url.scheme() == QStringLiteral("mailto") && mailApp_ && mailApp_() == false)
         return false;
-    return QDesktopServices::openUrl(url);
+    if (launch_(url))
+        return true;
+    failed(openFailure(url));
+    return false;
 }
 
 void DesktopOpener::reveal(const QStringList& paths) {
     if (paths.isEmpty())
         return;
+    const QString first = QFileInfo(paths.first()).absoluteFilePath();
     const QString folder = QFileInfo(paths.first()).absolutePath();
+    // The folder, when the file manager can't be asked or refuses.
+    const auto openFolder = [launch = launch_, first, folder, self = this] {
+        if (!launch(QUrl::fromLocalFile(folder)))
+            self->failed(revealFailure(first));
+    };
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !fileManagerOn(bus)) {
-        openFolder(folder);
+    if (!askFileManager_ || !bus.isConnected() || !fileManagerOn(bus)) {
+        openFolder();
         return;
     }
     QStringList uris;
@@ -73,9 +99,10 @@ void DesktopOpener::reveal(const QStringList& paths) {
     // The answer comes later; a file manager that refuses gets the folder
     // opened instead.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [folder](QDBusPendingCallWatcher* done) {
-        if (done->isError())
-            openFolder(folder);
-        done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [openFolder](QDBusPendingCallWatcher* done) {
+                         if (done->isError())
+                             openFolder();
+                         done->deleteLater();
+                     });
 }

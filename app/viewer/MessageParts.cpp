@@ -5,6 +5,7 @@
 
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/shell/WrappedLabel.h"
 
 namespace MessageParts {
 
@@ -24,17 +25,15 @@ QLabel* symbol(const QString& name, int pixelSize, const QColor& colour, QWidget
 
 QLabel* text(const QString& content, int pixelSize, bool semibold, const QColor& colour, QWidget* parent,
              int width) {
-    auto* label = new QLabel(content, parent);
+    // A wrapped line asks for the height of all its lines at the width it
+    // gets.
+    QLabel* label = width > 0 ? new WrappedLabel(content, width, parent) : new QLabel(content, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(Theme::font(pixelSize, semibold ? QFont::DemiBold : QFont::Normal));
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
     label->setAlignment(Qt::AlignCenter);
-    if (width > 0) {
-        label->setWordWrap(true);
-        label->setMaximumWidth(width);
-    }
     return label;
 }
 

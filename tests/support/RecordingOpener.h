@@ -13,6 +13,8 @@ class RecordingOpener final : public Opener {
   public:
     bool open(const QUrl& url) override;
     void reveal(const QStringList& paths) override;
+    // As the desktop opener does when nothing answered.
+    void fail(const QString& sentence) const { failed(sentence); }
 
     QList<QUrl> opened;
     bool opens = true;  // what `open` answers: false as if nothing took the address

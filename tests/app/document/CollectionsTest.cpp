@@ -197,6 +197,30 @@ class CollectionsTest : public QObject {
         QVERIFY(setup.failures.isEmpty());
     }
 
+    void addingOrRemovingARollRecountsTheViews() {
+        CollectionsSetup setup;
+        setup.open(setup.makeRoll(u"counted"_s, 3));
+        setup.advance(5000);
+        setup.idle();
+        const QString all = u"library.all"_s;
+        QVERIFY(setup.store.collectionCounts().contains(all));
+        const std::uint32_t first = setup.store.collectionCounts().value(all);
+        QVERIFY(first >= 3);
+
+        // Another roll of two: counted without an edit.
+        const std::shared_ptr<Roll> second = setup.open(setup.makeRoll(u"countedToo"_s, 2));
+        setup.advance(5000);
+        setup.idle();
+        QCOMPARE(setup.store.collectionCounts().value(all), first + 2);
+
+        // Removing it takes its two away again.
+        setup.store.removeRoll(second);
+        setup.advance(5000);
+        setup.idle();
+        QCOMPARE(setup.store.collectionCounts().value(all), first);
+        QVERIFY(setup.failures.isEmpty());
+    }
+
     void aBurstOfSavesIsCountedOnceAfterTheLast() {
         CollectionsSetup setup;
         const std::shared_ptr<Roll> roll = setup.open(setup.makeRoll(u"burst"_s, 1));

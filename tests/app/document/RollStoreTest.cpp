@@ -173,6 +173,18 @@ class RollStoreTest : public QObject {
         QCOMPARE(services_.clock.pending(), 0u);
     }
 
+    // What the desktop didn't open is said as a notice; a dropped store
+    // hears nothing.
+    void whatTheDesktopDidNotOpenIsANotice() {
+        const QString sentence = Opener::openFailure(QUrl::fromLocalFile(u"/exports/Roll 1"_s));
+        {
+            RollStore store(services_.services());
+            services_.opener.fail(sentence);
+            QCOMPARE(store.notice(), sentence);
+        }
+        services_.opener.fail(sentence);
+    }
+
     void theFirstFailureShowsUntilDismissed() {
         RollStore store(services_.services());
         store.reportCatalogFailures();

@@ -34,7 +34,7 @@ class OpenerTest : public QObject {
     void init() { handed_.clear(); }
 
     void opensAddresses() {
-        DesktopOpener opener([] { return std::optional(true); });
+        DesktopOpener opener({}, true, [] { return std::optional(true); });
         opener.open(QUrl(u"https://example.org/help"_s));
         opener.open(QUrl(u"mailto:someone@example.org?subject=Orvane"_s));
         QCOMPARE(handed_, (QList<QUrl>{QUrl(u"https://example.org/help"_s),
@@ -44,12 +44,12 @@ class OpenerTest : public QObject {
     // Where the desktop names no email app, a mail address is not handed
     // on and opening it says so; other addresses still open.
     void noMailAppTakesNoMail() {
-        DesktopOpener opener([] { return std::optional(false); });
+        DesktopOpener opener({}, true, [] { return std::optional(false); });
         QVERIFY(!opener.open(QUrl(u"mailto:someone@example.org"_s)));
         QVERIFY(opener.open(QUrl(u"https://example.org/help"_s)));
         QCOMPARE(handed_, QList<QUrl>{QUrl(u"https://example.org/help"_s)});
         // Where the question can't be asked, opening is tried.
-        DesktopOpener unsure([] { return std::optional<bool>(); });
+        DesktopOpener unsure({}, true, [] { return std::optional<bool>(); });
         QVERIFY(unsure.open(QUrl(u"mailto:someone@example.org"_s)));
         QCOMPARE(handed_.size(), 2);
     }
@@ -86,6 +86,43 @@ class OpenerTest : public QObject {
         QCOMPARE(handed_, (QList<QUrl>{QUrl::fromLocalFile(u"/films/Roll 1"_s)}));
         opener.reveal({});
         QCOMPARE(handed_.size(), 1);
+    }
+
+    void whatNothingAnswersIsSaidWithItsPath() {
+        struct Case {
+            const char* name;
+            bool answers;
+            bool reveal;
+            QString path;
+            QString sentence;  // empty: nothing said
+        };
+        const QList<Case> cases{
+            {"an opened folder", true, false, u"/exports/Roll 1"_s, {}},
+            {"a folder nothing opens", false, false, u"/exports/Roll 1"_s,
+             u"Couldn't open \u201C/exports/Roll 1\u201D: no program on this computer answered."_s},
+            {"a contact sheet nothing opens", false, false, u"/exports/Roll 1 contact sheet.pdf"_s,
+             u"Couldn't open \u201C/exports/Roll 1 contact sheet.pdf\u201D: no program on this computer answered."_s},
+            {"a shown file", true, true, u"/films/Roll 1/f 1.tif"_s, {}},
+            {"a file nothing shows", false, true, u"/films/Roll 1/f 1.tif"_s,
+             u"Couldn't show \u201C/films/Roll 1/f 1.tif\u201D: no file manager answered."_s},
+        };
+        for (const Case& c : cases) {
+            QList<QUrl> asked;
+            DesktopOpener opener(
+                [&asked, answers = c.answers](const QUrl& url) {
+                    asked << url;
+                    return answers;
+                },
+                false);
+            QStringList said;
+            opener.whenFailed([&said](const QString& sentence) { said << sentence; });
+            if (c.reveal)
+                opener.reveal({c.path});
+            else
+                opener.open(QUrl::fromLocalFile(c.path));
+            QVERIFY2(asked.size() == 1, c.name);
+            QCOMPARE(said, c.sentence.isEmpty() ? QStringList() : QStringList{c.sentence});
+        }
     }
 
     void recordingOpenerRecords() {
