@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -685,7 +686,7 @@ class RollStore : public QObject, public RollOpener {
     // the current frame.
     struct RenderInputs;
     struct RenderResults;
-    void renderEnded(const RenderInputs& inputs, std::optional<RenderResults> results);
+    void renderEnded(const RenderInputs& inputs, std::expected<RenderResults, QString> results);
     // Arms the 0.3 s wait after which the zoomed view's whole picture is due.
     void scheduleBackdrop();
 

@@ -236,13 +236,19 @@ void RollStore::render() {
             }
             return out;
         },
-        [this, shared](std::expected<RenderResults, QString> results) {
-            renderEnded(*shared, results ? std::optional(std::move(*results)) : std::nullopt);
-        });
+        [this, shared](std::expected<RenderResults, QString> results) { renderEnded(*shared, std::move(results)); });
 }
 
-void RollStore::renderEnded(const RenderInputs& in, std::optional<RenderResults> results) {
+void RollStore::renderEnded(const RenderInputs& in, std::expected<RenderResults, QString> results) {
+    if (!results && frame() == in.frame) {
+        // The engine gave up on this picture: the viewer stops waiting and
+        // says why instead.
+        setError(results.error());
+        setLoading(false);
+    }
     if (results && frame() == in.frame) {
+        if (error_)
+            setError(std::nullopt);
         Frame& current = *in.frame;
         current.setAnalysis(results->analysis);
         current.setAnalysisFor(in.analysisKey);

@@ -285,6 +285,117 @@ std::expected<Image, ConvertError> run_chain(const Image& input, const settings:
     return work;
 }
 
+// The part of the chain's picture, converted alone (see convert_part_at).
+std::expected<Image, ConvertError> run_part(const PartReader& read, std::uint32_t width, std::uint32_t height,
+                                            const settings::ConversionSettings& s,
+                                            const analysis::Analysis& analysis, float scale, const PixelBox& part) {
+    if (width == 0 || height == 0 || part.width() == 0 || part.height() == 0) return Image{};
+
+    // 1. The lens step for the whole image's size.
+    const lens::LensOp lens = lens::LensOp::make(s.lens, width, height);
+    const bool warping = s.straighten != 0.0f || lens.has_geometry();
+    const bool vignetting = lens.stops != 0.0f;
+
+    // The crop box on the canvas (the warp keeps the image's size).
+    const PixelBox whole{0, 0, width, height};
+    const auto rect = geometry::effective_crop(s, analysis, width, height);
+    const PixelBox box = rect ? image::crop_box(width, height, *rect) : whole;
+
+    // The part before the orientation, in the crop box's own pixels.
+    const settings::Orientation& o = s.orientation;
+    PixelBox unturned{box.width(), box.height(), 0, 0};
+    for (const std::uint32_t x : {part.x0, part.x1 - 1}) {
+        for (const std::uint32_t y : {part.y0, part.y1 - 1}) {
+            const auto [sx, sy] = source_pixel(o, box.width(), box.height(), x, y);
+            unturned.x0 = std::min(unturned.x0, static_cast<std::uint32_t>(sx));
+            unturned.y0 = std::min(unturned.y0, static_cast<std::uint32_t>(sy));
+            unturned.x1 = std::max(unturned.x1, static_cast<std::uint32_t>(sx) + 1);
+            unturned.y1 = std::max(unturned.y1, static_cast<std::uint32_t>(sy) + 1);
+        }
+    }
+
+    // Sharpening reads its kernel's half width around a pixel, plus one
+    // pixel for the edge mask's gradient: converted around the part, cut to
+    // the crop (where the whole picture's edges hold the pixels too).
+    const std::optional<sharpen::SharpenOp> sharpening = sharpen::SharpenOp::make(s.sharpening, scale);
+    const std::uint32_t margin = sharpening ? static_cast<std::uint32_t>(sharpening->half_width()) + 1 : 0;
+    const PixelBox padded{unturned.x0 > margin ? unturned.x0 - margin : 0,
+                          unturned.y0 > margin ? unturned.y0 - margin : 0,
+                          std::min(unturned.x1 + margin, box.width()), std::min(unturned.y1 + margin, box.height())};
+    const PixelBox canvas{box.x0 + padded.x0, box.y0 + padded.y0, box.x0 + padded.x1, box.y0 + padded.y1};
+
+    // 2. The image's pixels the canvas box needs: all of them for healing
+    // (a spot may take its texture from anywhere), the warp's source area,
+    // or the box itself.
+    PixelBox source = canvas;
+    if (!s.spots.empty())
+        source = whole;
+    else if (warping)
+        source = geometry::source_box(width, height, lens, s.straighten, canvas);
+    Image work = read(source);
+    if (!s.spots.empty()) dust::heal(work, s.spots);
+    if (vignetting) {
+        // At each pixel's place in the whole image, as the chain's own
+        // vignetting and its folded form.
+        float* const pixels = work.data.data();
+        const std::size_t w = work.width;
+        parallel::for_rows(work.height, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t y = begin; y < end; ++y) {
+                float* row = pixels + y * w * 3;
+                const float py = static_cast<float>(y + source.y0) + 0.5f;
+                for (std::size_t x = 0; x < w; ++x) {
+                    const float g = lens.gain(static_cast<float>(x + source.x0) + 0.5f, py);
+                    row[3 * x] *= g;
+                    row[3 * x + 1] *= g;
+                    row[3 * x + 2] *= g;
+                }
+            }
+        });
+    }
+
+    // 3. Warp the canvas box, or cut it out of what was read.
+    if (warping) {
+        work = geometry::warp_part(work, source, width, height, lens, s.straighten, canvas);
+    } else if (source != canvas) {
+        keep_box(work, PixelBox{canvas.x0 - source.x0, canvas.y0 - source.y0, canvas.x1 - source.x0,
+                                canvas.y1 - source.y0});
+    }
+
+    // 4. The per-pixel pass in place.
+    const PixelOp pixel = PixelOp::make(s, analysis);
+    std::optional<looks::LookOp> look;
+    if (s.look) look = looks::LookOp::make(*s.look, s.look_amount / 100.0f);
+    const std::optional<adjust::AdjustOp> adjust = adjust::AdjustOp::make(s.adjustments);
+    const PixelSteps steps{pixel, look ? &*look : nullptr, adjust ? &*adjust : nullptr, nullptr};
+    pixel_pass(work, PixelBox{0, 0, work.width, work.height}, settings::Orientation{}, steps, whole_of(work));
+
+    // 5. Sharpening, then the part alone.
+    if (sharpening) {
+        if (auto done = sharpen::sharpen(work, *sharpening); !done) {
+            return std::unexpected(ConvertError{std::move(done.error().message)});
+        }
+    }
+    const PixelBox kept{unturned.x0 - padded.x0, unturned.y0 - padded.y0, unturned.x1 - padded.x0,
+                        unturned.y1 - padded.y0};
+    if (kept != PixelBox{0, 0, work.width, work.height}) keep_box(work, kept);
+
+    // 6. Orientation.
+    if (!is_identity(o)) {
+        if (o.quarter_turns % 2 == 0) {
+            orient_in_place(work, o);
+        } else {
+            work = oriented(work, o);
+        }
+    }
+
+    // 7. Vignette and grain at the part's place in the whole picture.
+    if (const auto effects = effects::EffectsOp::make(s.vignette, s.grain)) {
+        const auto [picture_w, picture_h] = oriented_size(o, box.width(), box.height());
+        effects::apply(work, *effects, scale, effects::Placement{part.x0, part.y0, picture_w, picture_h});
+    }
+    return work;
+}
+
 // Runs `make`, turning a failed allocation into the error value.
 template <class F>
 std::expected<Image, ConvertError> guarded(F&& make) {
@@ -322,6 +433,13 @@ Image prepare(Image image, const settings::ConversionSettings& settings) {
 std::expected<Image, ConvertError> convert_at(const Image& image, const settings::ConversionSettings& settings,
                                               const analysis::Analysis& analysis, float scale) {
     return guarded([&] { return run_chain(image, settings, analysis, scale); });
+}
+
+std::expected<Image, ConvertError> convert_part_at(const PartReader& read, std::uint32_t width, std::uint32_t height,
+                                                   const settings::ConversionSettings& settings,
+                                                   const analysis::Analysis& analysis, float scale,
+                                                   const PixelBox& part) {
+    return guarded([&] { return run_part(read, width, height, settings, analysis, scale, part); });
 }
 
 std::pair<std::uint32_t, std::uint32_t> output_size(std::uint32_t width, std::uint32_t height,

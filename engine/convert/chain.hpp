@@ -36,6 +36,7 @@
 #pragma once
 
 #include <expected>
+#include <functional>
 #include <string>
 
 #include "engine/analysis/analysis.hpp"
@@ -66,6 +67,24 @@ image::Image prepare(image::Image image, const settings::ConversionSettings& set
 std::expected<image::Image, ConvertError> convert_at(const image::Image& image,
                                                      const settings::ConversionSettings& settings,
                                                      const analysis::Analysis& analysis, float scale);
+
+// Reads the pixels of a box of the image being converted, `prepare`d for
+// the settings: an image of the box's size carrying the image's matrix,
+// flat field and flag.
+using PartReader = std::function<image::Image(const image::PixelBox& box)>;
+
+// The pixels `part` of convert_at's picture of a prepared width x height
+// image (`part` lies inside output_size(width, height)), converted alone:
+// only the pixels the part depends on are read and converted, with the
+// margins the spatial steps need (the warp's source area, sharpening's
+// kernel); vignetting, grain and the finishing vignette are placed in the
+// whole picture. The values are those of the same pixels of convert_at's
+// picture. Spots are healed on the whole image, which is then read whole.
+std::expected<image::Image, ConvertError> convert_part_at(const PartReader& read, std::uint32_t width,
+                                                          std::uint32_t height,
+                                                          const settings::ConversionSettings& settings,
+                                                          const analysis::Analysis& analysis, float scale,
+                                                          const image::PixelBox& part);
 
 // The size convert_at gives a prepared image of width x height: its
 // effective crop, turned by the orientation. Nothing is rendered.

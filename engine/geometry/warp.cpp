@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
@@ -124,6 +125,119 @@ image::Image warp(const image::Image& image, const std::optional<lens::LensOp>& 
         }
     });
     return out;
+}
+
+namespace {
+
+// `taps_at` for a scan of width x height of which only `part` (holding the
+// pixels of `box`) is at hand: the same taps and weights, the offsets taken
+// into the part. A tap outside the part is held at its edge (`source_box`
+// keeps that from happening).
+Taps part_taps_at(const image::Image& part, const image::PixelBox& box, std::uint32_t width, std::uint32_t height,
+                  Point p) {
+    Taps t;
+    if (width == 0 || height == 0 || part.width == 0 || part.height == 0) return t;
+    const float a = p.x - 0.5f;
+    const float b = p.y - 0.5f;
+    const float last_a = static_cast<float>(width - 1);
+    const float last_b = static_cast<float>(height - 1);
+    if (!(a >= 0.0f && b >= 0.0f && a <= last_a && b <= last_b)) return t;
+    const float fa0 = std::floor(a);
+    const float fb0 = std::floor(b);
+    const std::size_t a0 = num::saturate_cast<std::uint32_t>(fa0);
+    const std::size_t b0 = num::saturate_cast<std::uint32_t>(fb0);
+    const std::size_t a1 = std::min<std::size_t>(a0 + 1, width - 1);
+    const std::size_t b1 = std::min<std::size_t>(b0 + 1, height - 1);
+    const auto local = [](std::size_t i, std::uint32_t first, std::uint32_t count) {
+        const std::size_t j = i < first ? 0 : i - first;
+        return std::min<std::size_t>(j, count - 1);
+    };
+    const std::size_t row = part.width;
+    const std::size_t la0 = local(a0, box.x0, part.width), la1 = local(a1, box.x0, part.width);
+    const std::size_t lb0 = local(b0, box.y0, part.height), lb1 = local(b1, box.y0, part.height);
+    t.inside = true;
+    t.i00 = (lb0 * row + la0) * 3;
+    t.i01 = (lb0 * row + la1) * 3;
+    t.i10 = (lb1 * row + la0) * 3;
+    t.i11 = (lb1 * row + la1) * 3;
+    t.fa = a - fa0;
+    t.fb = b - fb0;
+    return t;
+}
+
+}  // namespace
+
+image::Image warp_part(const image::Image& part, const image::PixelBox& part_box, std::uint32_t width,
+                       std::uint32_t height, const std::optional<lens::LensOp>& lens, float angle_degrees,
+                       const image::PixelBox& canvas) {
+    const SourceMap map(width, height, angle_degrees, lens);
+    image::Image out = part.derived_for_overwrite(canvas.width(), canvas.height());
+    const std::size_t out_width = canvas.width();
+    const float* const src = part.data.data();
+    float* const dst = out.data.data();
+    parallel::for_rows(canvas.height(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            float* row = dst + j * out_width * 3;
+            const float py = static_cast<float>(j + canvas.y0) + 0.5f;
+            for (std::size_t i = 0; i < out_width; ++i) {
+                const Point p{static_cast<float>(i + canvas.x0) + 0.5f, py};
+                float* px = row + 3 * i;
+                if (map.has_lens()) {
+                    const auto points = map.channels(p);
+                    for (int c = 0; c < 3; ++c)
+                        px[c] = read(src, part_taps_at(part, part_box, width, height,
+                                                       points[static_cast<std::size_t>(c)]),
+                                     c);
+                } else {
+                    const Taps t = part_taps_at(part, part_box, width, height, map.straightened(p));
+                    for (int c = 0; c < 3; ++c) px[c] = read(src, t, c);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+image::PixelBox source_box(std::uint32_t width, std::uint32_t height, const std::optional<lens::LensOp>& lens,
+                           float angle_degrees, const image::PixelBox& canvas) {
+    if (width == 0 || height == 0 || canvas.width() == 0 || canvas.height() == 0) return {};
+    const SourceMap map(width, height, angle_degrees, lens);
+    float min_x = std::numeric_limits<float>::infinity(), min_y = min_x;
+    float max_x = -min_x, max_y = -min_x;
+    const auto take = [&](std::uint32_t x, std::uint32_t y) {
+        const Point p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+        for (const Point q : map.channels(p)) {
+            // A NaN point reads nothing.
+            if (!(q.x == q.x) || !(q.y == q.y)) continue;
+            min_x = std::min(min_x, q.x);
+            max_x = std::max(max_x, q.x);
+            min_y = std::min(min_y, q.y);
+            max_y = std::max(max_y, q.y);
+        }
+    };
+    for (std::uint32_t x = canvas.x0; x < canvas.x1; ++x) {
+        take(x, canvas.y0);
+        take(x, canvas.y1 - 1);
+    }
+    for (std::uint32_t y = canvas.y0; y < canvas.y1; ++y) {
+        take(canvas.x0, y);
+        take(canvas.x1 - 1, y);
+    }
+    if (!(min_x <= max_x) || !(min_y <= max_y)) return {};
+    // Taps: floor(p - 0.5) and the pixel after it; four more pixels of slack.
+    constexpr float slack = 4.0f;
+    const auto low = [](float v, std::uint32_t side) {
+        const float f = std::floor(v - 0.5f - slack);
+        return f <= 0.0f ? 0u : std::min(num::saturate_cast<std::uint32_t>(f), side);
+    };
+    const auto high = [](float v, std::uint32_t side) {
+        const float f = std::floor(v - 0.5f + slack) + 2.0f;
+        return f <= 0.0f ? 0u : std::min(num::saturate_cast<std::uint32_t>(f), side);
+    };
+    image::PixelBox box{low(min_x, width), low(min_y, height), high(max_x, width), high(max_y, height)};
+    if (box.x1 < box.x0) box.x1 = box.x0;
+    if (box.y1 < box.y0) box.y1 = box.y0;
+    return box;
 }
 
 image::Image straighten(const image::Image& image, float angle_degrees) {

@@ -21,6 +21,7 @@
 
 namespace corvel_engine::image {
 struct Image;
+struct PixelBox;
 }
 
 namespace corvel_engine::geometry {
@@ -67,6 +68,24 @@ float sample_bilinear(const image::Image& image, int channel, Point p);
 // angle of exactly 0 it is a plain copy. No vignetting and no colour matrix
 // are applied here.
 image::Image warp(const image::Image& image, const std::optional<lens::LensOp>& lens, float angle_degrees);
+
+// The pixels of `canvas` (a box of the canvas of a width x height scan) of
+// `warp`'s result, made alone with the same arithmetic. `part` holds the
+// scan's pixels of `part_box`, which must cover every pixel the box's
+// samples read (`source_box` gives such a box); samples off the whole scan
+// are black as in `warp`. The result carries `part`'s matrix, flat field and
+// flag.
+image::Image warp_part(const image::Image& part, const image::PixelBox& part_box, std::uint32_t width,
+                       std::uint32_t height, const std::optional<lens::LensOp>& lens, float angle_degrees,
+                       const image::PixelBox& canvas);
+
+// A box of the width x height scan holding every pixel that `warp` reads
+// for the canvas pixels of `canvas`: the mapped outline of the box (the
+// mapping turns and bends the canvas without folding it), widened by a
+// few pixels for the bilinear taps and the bends between outline pixels,
+// and cut to the scan. It may be empty.
+image::PixelBox source_box(std::uint32_t width, std::uint32_t height, const std::optional<lens::LensOp>& lens,
+                           float angle_degrees, const image::PixelBox& canvas);
 
 // warp without a lens.
 image::Image straighten(const image::Image& image, float angle_degrees);

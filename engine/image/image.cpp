@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -134,6 +135,51 @@ Image Image::downscale_to(std::uint32_t edge) const {
     const std::uint32_t f = downscale_factor(width, height, edge);
     if (f == 1) return *this;
     return box_downscale(f);
+}
+
+Image Image::downscaled_part(std::uint32_t edge, const PixelBox& box) const {
+    const std::uint32_t f = downscale_factor(width, height, edge);
+    Image out = derived_for_overwrite(box.width(), box.height());
+    if (box.width() == 0 || box.height() == 0) return out;
+    const std::size_t stride = std::size_t{width} * 3;
+    if (f == 1) {
+        const std::size_t row_samples = std::size_t{box.width()} * 3;
+        parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
+            for (std::size_t y = y0; y < y1; ++y)
+                std::memcpy(out.data.data() + y * row_samples,
+                            data.data() + (y + box.y0) * stride + std::size_t{box.x0} * 3, row_samples * sizeof(float));
+        });
+        return out;
+    }
+    // As `box_downscale`: each output pixel its own block's mean, summed in
+    // the same order.
+    const std::uint32_t bw = std::min(width, f);
+    const std::uint32_t bh = std::min(height, f);
+    const float count = static_cast<float>(std::uint64_t{bw} * bh);
+    const std::uint32_t out_w = box.width();
+    parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t j = y0; j < y1; ++j) {
+            const std::size_t y = j + box.y0;
+            for (std::uint32_t i = 0; i < out_w; ++i) {
+                const std::size_t x = std::size_t{i} + box.x0;
+                float sum[3] = {0.0f, 0.0f, 0.0f};
+                const std::size_t first = y * f * stride + x * f * 3;
+                for (std::uint32_t by = 0; by < bh; ++by) {
+                    const float* p = data.data() + first + by * stride;
+                    for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
+                        sum[0] += p[0];
+                        sum[1] += p[1];
+                        sum[2] += p[2];
+                    }
+                }
+                float* o = out.data.data() + (j * out_w + i) * 3;
+                o[0] = sum[0] / count;
+                o[1] = sum[1] / count;
+                o[2] = sum[2] / count;
+            }
+        }
+    });
+    return out;
 }
 
 Image Image::box_downscale(std::uint32_t factor) const {

@@ -105,6 +105,11 @@ struct Image {
     // smallest integer factor that gets there, or a plain copy.
     Image downscale_to(std::uint32_t edge) const;
 
+    // The pixels of `box` of `downscale_to(edge)`'s result, made alone with
+    // the same arithmetic (so the same values); `box` lies inside that
+    // result. Carries the matrix, flat field and flag.
+    Image downscaled_part(std::uint32_t edge, const PixelBox& box) const;
+
     // Reduction by an integer factor (at least 1) with a box filter: each
     // output pixel is the mean of a factor x factor block (cut to the image);
     // the remainder columns and rows beyond the last whole block are dropped.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include "engine/convert/chain.hpp"
@@ -51,6 +52,52 @@ image::Image converted_preview(Scan& scan, const settings::ConversionSettings& s
     const image::Image prepared = corvel_engine::convert::prepare(std::move(reduced), settings);
     const analysis::Analysis analysis = analysis_for(scan, settings, given);
     return converted_or_throw(corvel_engine::convert::convert_at(prepared, settings, analysis, scale));
+}
+
+float unit(float v) {
+    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
+std::uint32_t saturating(double v) {
+    if (!(v > 0.0)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+        return std::numeric_limits<std::uint32_t>::max();
+    }
+    return static_cast<std::uint32_t>(v);
+}
+
+// The pixels of a width x height picture that `region` asks for: columns
+// floor(x0 W) to ceil(x1 W) and rows likewise, at least one each way.
+struct PixelArea {
+    std::uint32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+PixelArea region_area(std::uint32_t w, std::uint32_t h, const settings::CropRect& region) {
+    PixelArea a;
+    a.x0 = std::min(saturating(std::floor(double{unit(region.x0)} * w)), w - 1);
+    a.y0 = std::min(saturating(std::floor(double{unit(region.y0)} * h)), h - 1);
+    a.x1 = std::min(saturating(std::ceil(double{unit(region.x1)} * w)), w);
+    a.y1 = std::min(saturating(std::ceil(double{unit(region.y1)} * h)), h);
+    if (a.x1 <= a.x0) a.x1 = a.x0 + 1;
+    if (a.y1 <= a.y0) a.y1 = a.y0 + 1;
+    return a;
+}
+
+// The pixels `region` asks for out of a stored render that holds the part
+// of a w x h picture from column x and row y on, with their histogram; a
+// copy of the stored render when the picture is empty.
+PreviewImage crop_stored(const PreviewImage& stored, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                         std::uint32_t h, const settings::CropRect& region) {
+    if (w == 0 || h == 0 || stored.width == 0 || stored.height == 0) return stored;
+    const PixelArea a = region_area(w, h, region);
+    const std::size_t row_bytes = std::size_t{a.x1 - a.x0} * 4;
+    std::vector<std::uint8_t> rgba(row_bytes * (a.y1 - a.y0));
+    for (std::uint32_t row = a.y0; row < a.y1; ++row) {
+        std::memcpy(rgba.data() + (row - a.y0) * row_bytes,
+                    stored.rgba.data() + (std::size_t{row - y} * stored.width + (a.x0 - x)) * 4, row_bytes);
+    }
+    std::vector<std::uint32_t> counts = histogram(rgba);
+    return PreviewImage{a.x1 - a.x0, a.y1 - a.y0, w, h, std::move(rgba), std::move(counts)};
 }
 
 PreviewImage whole_picture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba,
@@ -171,33 +218,87 @@ std::optional<PreviewImage> gpu_view(Scan& scan, const gpu::Gpu& device, const s
     return from_gpu(std::move(*view));
 }
 
+// The image a view at `max_edge` starts from, and the sizes of its reduced
+// copy and of the converted picture.
+struct ViewStart {
+    SharedImage start;
+    std::uint32_t reduced_width = 0, reduced_height = 0;
+    std::uint32_t width = 0, height = 0;  // the whole converted picture
+    float scale = 1.0f;
+};
+
+ViewStart view_start(Scan& scan, const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                     std::uint32_t max_edge) {
+    ViewStart view;
+    {
+        HeldCorrected held = value_or_throw(corrected_for(scan, settings));
+        view.start = max_edge <= proxy_edge ? proxy_of(*held) : lease_image(*held);
+    }
+    std::tie(view.reduced_width, view.reduced_height) =
+        image::downscaled_size(view.start->width, view.start->height, max_edge);
+    std::tie(view.width, view.height) =
+        corvel_engine::convert::output_size(view.reduced_width, view.reduced_height, settings, analysis);
+    view.scale = scale_of(view.reduced_width, scan.info.width);
+    return view;
+}
+
+// The pixels `area` of the whole picture, converted alone: the same bytes
+// as those pixels of `render_preview` (see convert_part_at).
+PreviewImage render_part(const ViewStart& view, const settings::ConversionSettings& settings,
+                         const analysis::Analysis& analysis, std::uint32_t max_edge, const PixelArea& area,
+                         settings::OutputSpace space) {
+    const image::Image& start = *view.start;
+    const corvel_engine::convert::PartReader read = [&](const image::PixelBox& box) {
+        return corvel_engine::convert::prepare(start.downscaled_part(max_edge, box), settings);
+    };
+    const image::Image converted = converted_or_throw(corvel_engine::convert::convert_part_at(
+        read, view.reduced_width, view.reduced_height, settings, analysis, view.scale,
+        image::PixelBox{area.x0, area.y0, area.x1, area.y1}));
+    std::vector<std::uint8_t> rgba = encode_rgba(converted, space, settings);
+    std::vector<std::uint32_t> counts = histogram(rgba);
+    return PreviewImage{converted.width, converted.height, view.width, view.height, std::move(rgba),
+                        std::move(counts)};
+}
+
+// Whole pictures up to this size are rendered whole for a region and kept,
+// so that pans within them only crop; larger ones render the region alone.
+constexpr std::uint64_t whole_for_regions = std::uint64_t{proxy_edge} * proxy_edge;
+
 PreviewImage cpu_region(Scan& scan, const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
                         std::uint32_t max_edge, const settings::CropRect& region, settings::OutputSpace space) {
     const std::string key = region_key(settings, analysis, max_edge, space);
     const std::lock_guard guard(scan.region_lock);
-    if (!scan.region_cache || scan.region_cache->key != key) {
-        scan.region_cache.reset();
-        scan.region_renders.fetch_add(1);
-        auto whole = std::make_shared<const PreviewImage>(render_preview(scan, settings, analysis, max_edge, space));
-        scan.region_cache = RegionCache{key, std::move(whole)};
+    const auto cropped = [&](const RegionCache& cached) {
+        const PreviewImage& stored = *cached.render;
+        return crop_stored(stored, cached.x, cached.y, stored.full_width, stored.full_height, region);
+    };
+    if (scan.region_cache && scan.region_cache->key == key) {
+        const RegionCache& cached = *scan.region_cache;
+        const PreviewImage& stored = *cached.render;
+        if (stored.full_width == 0 || stored.full_height == 0) return cropped(cached);
+        const PixelArea wanted = region_area(stored.full_width, stored.full_height, region);
+        if (wanted.x0 >= cached.x && wanted.y0 >= cached.y && wanted.x1 <= cached.x + stored.width &&
+            wanted.y1 <= cached.y + stored.height)
+            return cropped(cached);
     }
-    return crop_region(*scan.region_cache->render, region);
+    scan.region_cache.reset();
+    scan.region_renders.fetch_add(1);
+    max_edge = std::max(max_edge, 1u);
+    ViewStart view = view_start(scan, settings, analysis, max_edge);
+    if (std::uint64_t{view.width} * view.height <= whole_for_regions) {
+        view.start.reset();
+        auto whole = std::make_shared<const PreviewImage>(render_preview(scan, settings, analysis, max_edge, space));
+        scan.region_cache = RegionCache{key, std::move(whole), 0, 0};
+    } else {
+        const PixelArea wanted = region_area(view.width, view.height, region);
+        auto part = std::make_shared<const PreviewImage>(render_part(view, settings, analysis, max_edge, wanted, space));
+        scan.region_cache = RegionCache{key, std::move(part), wanted.x0, wanted.y0};
+    }
+    return cropped(*scan.region_cache);
 }
 
 void append_bytes(std::string& key, std::span<const std::uint8_t> bytes) {
     key.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-float unit(float v) {
-    return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-}
-
-std::uint32_t saturating(double v) {
-    if (!(v > 0.0)) return 0;
-    if (v >= static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
-        return std::numeric_limits<std::uint32_t>::max();
-    }
-    return static_cast<std::uint32_t>(v);
 }
 
 }  // namespace
@@ -298,22 +399,17 @@ std::string region_key(const settings::ConversionSettings& settings, const analy
 }
 
 PreviewImage crop_region(const PreviewImage& whole, const settings::CropRect& region) {
-    const std::uint32_t w = whole.width;
-    const std::uint32_t h = whole.height;
-    if (w == 0 || h == 0) return whole;
-    const std::uint32_t x0 = std::min(saturating(std::floor(double{unit(region.x0)} * w)), w - 1);
-    const std::uint32_t y0 = std::min(saturating(std::floor(double{unit(region.y0)} * h)), h - 1);
-    std::uint32_t x1 = std::min(saturating(std::ceil(double{unit(region.x1)} * w)), w);
-    std::uint32_t y1 = std::min(saturating(std::ceil(double{unit(region.y1)} * h)), h);
-    if (x1 <= x0) x1 = x0 + 1;
-    if (y1 <= y0) y1 = y0 + 1;
-    const std::size_t row_bytes = std::size_t{x1 - x0} * 4;
-    std::vector<std::uint8_t> rgba(row_bytes * (y1 - y0));
-    for (std::uint32_t y = y0; y < y1; ++y) {
-        std::memcpy(rgba.data() + (y - y0) * row_bytes, whole.rgba.data() + (std::size_t{y} * w + x0) * 4, row_bytes);
-    }
-    std::vector<std::uint32_t> counts = histogram(rgba);
-    return PreviewImage{x1 - x0, y1 - y0, w, h, std::move(rgba), std::move(counts)};
+    return crop_stored(whole, 0, 0, whole.width, whole.height, region);
+}
+
+PreviewImage render_region(Scan& scan, const settings::ConversionSettings& settings,
+                           const std::optional<analysis::Analysis>& given, std::uint32_t max_edge,
+                           const settings::CropRect& region, settings::OutputSpace space) {
+    max_edge = std::max(max_edge, 1u);
+    const analysis::Analysis analysis = analysis_for(scan, settings, given);
+    const ViewStart view = view_start(scan, settings, analysis, max_edge);
+    if (view.width == 0 || view.height == 0) return render_preview(scan, settings, analysis, max_edge, space);
+    return render_part(view, settings, analysis, max_edge, region_area(view.width, view.height, region), space);
 }
 
 }  // namespace corvel_engine::ffi

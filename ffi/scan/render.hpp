@@ -64,6 +64,14 @@ std::string region_key(const settings::ConversionSettings& settings, const analy
 // at least one pixel each way, with the histogram of that part.
 PreviewImage crop_region(const PreviewImage& whole, const settings::CropRect& region);
 
+// The part `region` of `render_preview`'s picture (as `crop_region` cuts
+// it) converted alone, on the CPU: the same bytes and histogram as the crop
+// of the whole render, at a fraction of its cost. `full_width` and
+// `full_height` are the whole picture's.
+PreviewImage render_region(Scan& scan, const settings::ConversionSettings& settings,
+                           const std::optional<analysis::Analysis>& analysis, std::uint32_t max_edge,
+                           const settings::CropRect& region, settings::OutputSpace space);
+
 // The converted picture as RGBA bytes in `space`, alpha 255.
 std::vector<std::uint8_t> encode_rgba(const image::Image& converted, settings::OutputSpace space,
                                       const settings::ConversionSettings& settings);

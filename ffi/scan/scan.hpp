@@ -56,10 +56,14 @@ struct Corrected {
 
 struct GpuScan;  // render.hpp
 
-// The last whole-view CPU render, kept for region requests.
+// The last CPU render made for region requests, kept so that requests
+// inside it only crop: the whole picture, or the part of it from column `x`
+// and row `y` on (`render`'s full size is the whole picture's).
 struct RegionCache {
     std::string key;
     std::shared_ptr<const PreviewImage> render;
+    std::uint32_t x = 0;
+    std::uint32_t y = 0;
 };
 
 struct Scan {
@@ -88,7 +92,7 @@ struct Scan {
 
     std::atomic<bool> gpu_failed{false};
 
-    // Whole-image renders made for region requests; read by diagnostics.
+    // Renders made for region requests (whole or part); read by diagnostics.
     std::atomic<std::uint32_t> region_renders{0};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include <QFile>
@@ -81,6 +82,7 @@ struct FakeImageEngine::State {
     std::map<QString, std::vector<DustCandidate>> dust;
     std::map<QString, std::function<float(const ConversionSettings&)>> whiteShares;
     std::map<QString, QString> exportFailures;
+    std::map<QString, QString> renderFailures;
 
     Calls calls;
     QStringList opened;
@@ -413,6 +415,9 @@ class FakeScan final : public OpenedScan {
                         const std::optional<CropRect>& region) const {
         state_->record({path_, kind, maxEdge, region, settings.exposure, given.has_value(), settings.lookAmount});
         state_->rendering.pass();
+        const QString failure = state_->scripted(state_->renderFailures, path_, QString());
+        if (!failure.isNull())
+            throw std::runtime_error(failure.toStdString());
         const Analysis analysis = given ? *given : measured();
         const Size whole =
             FakeImageEngine::renderSize(spec_.width, spec_.height, settings, cropOf(settings, analysis), maxEdge);
@@ -514,6 +519,14 @@ void FakeImageEngine::setWhiteShare(const QString& path, std::function<float(con
 void FakeImageEngine::failExport(const QString& target, const QString& message) {
     const std::lock_guard lock(state_->mutex);
     state_->exportFailures[target] = message;
+}
+
+void FakeImageEngine::failRender(const QString& path, const QString& message) {
+    const std::lock_guard lock(state_->mutex);
+    if (message.isNull())
+        state_->renderFailures.erase(path);
+    else
+        state_->renderFailures[path] = message;
 }
 
 Latch& FakeImageEngine::openLatch() const { return state_->opens; }

@@ -129,6 +129,9 @@ class FakeImageEngine final : public ImageEngine {
     void setWhiteShare(const QString& path, std::function<float(const CorvelCore::ConversionSettings&)> share);
     // An export to `target` throws `CorvelError` kind Export.
     void failExport(const QString& target, const QString& message);
+    // Renders of a scan of `path` (previews, views, the before) throw
+    // a runtime error with `message`; a null message ends the script.
+    void failRender(const QString& path, const QString& message);
 
     // Opens stop at one latch, renders (and close-ups) at the other.
     Latch& openLatch() const;

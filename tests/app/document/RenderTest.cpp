@@ -118,6 +118,28 @@ class RenderTest : public QObject {
         QCOMPARE(qRed(shown.store.after().pixel(0, 0)), int{FakeImageEngine::fillFor(2.0f)});
     }
 
+    // A render the engine fails ends the loading state and shows why; the
+    // next render that succeeds takes the sentence away.
+    void aFailedRenderEndsLoadingWithItsError() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const std::shared_ptr<Roll> roll = rollOf(fixture.path(u"roll"_s), 1);
+        fixture.engine.failRender(roll->frames()[0]->file(), u"the engine stopped: out of memory"_s);
+        store.setRoll(roll);
+        store.select(0);
+        fixture.jobs.waitForIdle();
+        QVERIFY(store.scan());
+        QCOMPARE(store.loading(), false);
+        QCOMPARE(store.error(), std::optional(u"the engine stopped: out of memory"_s));
+        QCOMPARE(store.renderTask(), nullptr);
+
+        fixture.engine.failRender(roll->frames()[0]->file(), QString());
+        store.settingsChanged(false);
+        fixture.jobs.waitForIdle();
+        QCOMPARE(store.error(), std::nullopt);
+        QVERIFY(!store.after().isNull());
+    }
+
     void theStoredAnalysisIsReusedUnderTheSameKey() {
         RenderShown shown;
         shown.setExposure(1.0f);

@@ -11,6 +11,7 @@
 #include "catalog/calibrations.hpp"
 #include "engine/convert/chain.hpp"
 #include "engine/flat_field/flat_field.hpp"
+#include "engine/looks/builtin.hpp"
 #include "engine/settings/settings.hpp"
 #include "ffi/scan/clip_probe.hpp"
 #include "ffi/scan/closeup.hpp"
@@ -249,6 +250,90 @@ TEST(ScanRegion, RegionsOfOneRenderAreCutFromIt) {
     EXPECT_EQ(left.full_width, whole.width);
     EXPECT_EQ(left.width + right.width, whole.width);
     EXPECT_EQ(left, ffi::crop_region(whole, {0, 0, 0.5f, 1}));
+}
+
+// A region converted alone gives the bytes and histogram of the same part
+// of the whole render, for an edited frame: crop, straighten and lens
+// warps, lens vignetting, a Look, sharpening, the finishing vignette and
+// grain, turns and mirrors, healed spots; at full size and reduced; at
+// regions inside, along the edges and in the corners.
+TEST(ScanRegion, ARegionAloneIsThatPartOfTheWholeRender) {
+    auto scan = scan_of(scan_test::negative(480, 360));
+    st::ConversionSettings edited;
+    edited.crop = st::CropRect{0.05f, 0.08f, 0.93f, 0.9f};
+    edited.straighten = 1.7f;
+    edited.look = corvel_engine::looks::builtin_looks().front();
+    edited.look_amount = 80.0f;
+    edited.sharpening = {90.0f, 1.5f, 20.0f};
+    edited.vignette.amount = -40.0f;
+    edited.grain = {40.0f, 30.0f, 60.0f};
+    edited.lens.vignetting = 30.0f;
+    edited.orientation = {1, true, false};
+    st::ConversionSettings bent = edited;
+    bent.straighten = 0.0f;
+    bent.lens.distortion = 60.0f;
+    bent.lens.red_cyan = 40.0f;
+    bent.lens.blue_yellow = -30.0f;
+    bent.orientation = {2, false, true};
+    st::ConversionSettings healed;
+    healed.spots.push_back(corvel_engine::dust::Spot{0.3f, 0.4f, 0.02f});
+    healed.lens.vignetting = -20.0f;
+    healed.sharpening = {60.0f, 2.5f, 0.0f};
+    healed.orientation = {3, false, false};
+    const st::ConversionSettings plain;
+    const std::pair<const char*, st::ConversionSettings> frames[] = {
+        {"edited", edited}, {"bent", bent}, {"healed", healed}, {"plain", plain}};
+    const st::CropRect regions[] = {{0, 0, 0.3f, 0.3f},       {0.7f, 0.65f, 1, 1},  {0.4f, 0.1f, 0.55f, 0.95f},
+                                    {0, 0.45f, 1, 0.5f},       {0.97f, 0, 1, 1},     {0, 0, 1, 1},
+                                    {0.25f, 0.25f, 0.75f, 0.75f}};
+    for (const auto& [name, s] : frames) {
+        const auto analysis = ffi::analyze(*scan, s);
+        for (const std::uint32_t edge : {4294967295u, 300u}) {
+            const ffi::PreviewImage whole = ffi::render_preview(*scan, s, analysis, edge, st::OutputSpace::DisplayP3);
+            for (const st::CropRect& region : regions) {
+                SCOPED_TRACE(testing::Message() << name << " at " << edge << ": " << region.x0 << "," << region.y0
+                                                << "," << region.x1 << "," << region.y1);
+                const ffi::PreviewImage expected = ffi::crop_region(whole, region);
+                const ffi::PreviewImage part =
+                    ffi::render_region(*scan, s, analysis, edge, region, st::OutputSpace::DisplayP3);
+                ASSERT_EQ(part.width, expected.width);
+                ASSERT_EQ(part.height, expected.height);
+                EXPECT_EQ(part.full_width, whole.width);
+                EXPECT_EQ(part.full_height, whole.height);
+                ASSERT_EQ(part.rgba.size(), expected.rgba.size());
+                // The same arithmetic on the same pixels: not one level apart.
+                int most = 0;
+                for (std::size_t i = 0; i < part.rgba.size(); ++i)
+                    most = std::max(most, std::abs(int{part.rgba[i]} - int{expected.rgba[i]}));
+                EXPECT_EQ(most, 0);
+                EXPECT_EQ(part.histogram, expected.histogram);
+            }
+        }
+    }
+}
+
+// Above the proxy's size a region renders alone and is kept: requests
+// inside it only crop it, others render again.
+TEST(ScanRegion, LargePicturesRenderTheRegionAndKeepIt) {
+    auto scan = scan_of(scan_test::negative(2400, 1800));
+    scan->gpu_failed = true;  // the CPU path
+    const st::ConversionSettings s;
+    const auto analysis = ffi::analyze(*scan, s);
+    const auto view = [&](st::CropRect region) {
+        return ffi::render_view_as(*scan, s, analysis, 4294967295u, region, st::OutputSpace::Srgb, true);
+    };
+    const ffi::PreviewImage first = view({0.2f, 0.2f, 0.5f, 0.5f});
+    EXPECT_EQ(scan->region_renders.load(), 1u);
+    ASSERT_TRUE(scan->region_cache);
+    EXPECT_LT(std::size_t{scan->region_cache->render->width} * scan->region_cache->render->height,
+              std::size_t{first.full_width} * first.full_height / 4);
+    EXPECT_EQ(view({0.2f, 0.2f, 0.5f, 0.5f}), first);
+    const ffi::PreviewImage inside = view({0.25f, 0.3f, 0.45f, 0.4f});
+    EXPECT_EQ(scan->region_renders.load(), 1u);
+    EXPECT_EQ(inside, ffi::render_region(*scan, s, analysis, 4294967295u, {0.25f, 0.3f, 0.45f, 0.4f},
+                                         st::OutputSpace::Srgb));
+    view({0.6f, 0.2f, 0.9f, 0.5f});
+    EXPECT_EQ(scan->region_renders.load(), 2u);
 }
 
 // ---- Previews ----------------------------------------------------------------
