@@ -60,6 +60,26 @@ class BeforeViewTest : public QObject {
         fixture.jobs.waitForIdle();
     }
 
+    // The before image is the scan under the frame's own crop, straighten
+    // and turn: it has the after image's shape, so the split lines up.
+    void theBeforeImageHasTheAfterImagesShape() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.setViewMode(ViewMode::split);
+        store.setRoll(rollOf(fixture.path(u"roll"_s), 1));
+        store.select(0);
+        fixture.jobs.waitForIdle();
+        CorvelCore::ConversionSettings settings = store.frame()->settings();
+        settings.crop = CorvelCore::CropRect{0.1f, 0.2f, 0.5f, 0.9f};
+        settings.straighten = 3.0f;
+        settings.orientation.quarterTurns = 1;
+        store.frame()->setSettings(settings);
+        fixture.jobs.waitForIdle();
+        QVERIFY(!store.before().isNull());
+        QVERIFY(!store.after().isNull());
+        QCOMPARE(store.before().size(), store.after().size());
+    }
+
     void noFrameOrNoImageIsNeverCurrent() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
