@@ -48,6 +48,9 @@ QFont monospaced(int pixels) {
     QFont font(u"DejaVu Sans Mono"_s);
     font.setStyleHint(QFont::Monospace);
     font.setPixelSize(pixels);
+    // Outlines on whole pixels: at this size an underscore drawn between two
+    // pixel rows fades to nothing beside the letters.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

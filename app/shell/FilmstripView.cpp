@@ -1,6 +1,10 @@
 #include "app/shell/FilmstripView.h"
 
+#include <algorithm>
+
 #include <QAbstractItemModel>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +31,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int cellGap = 10;
+// The tools bar's gaps between its items, as wide as the bar allows.
+constexpr int widestGap = 28;
+constexpr int narrowestGap = 8;
 constexpr int sidePadding = 14;
 
 const QString zoomedNote = u" Zoomed in, it goes back to Fit to show it."_s;
@@ -194,6 +201,7 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     row->addWidget(exportBar_);
     row->addWidget(exportText_);
     column->addWidget(tools_);
+    tools_->installEventFilter(this);
 
     auto shown = [this] { return actions_.shownMode ? actions_.shownMode() : ViewMode::after; };
     auto choose = [this](ViewMode mode) {
@@ -297,6 +305,30 @@ void FilmstripView::refreshExport() {
     exportBar_->setRange(0, std::max(progress->total, 1));
     exportBar_->setValue(std::clamp(progress->done, 0, std::max(progress->total, 1)));
     exportText_->setText(u"Exporting %1/%2"_s.arg(progress->done).arg(progress->total));
+    fitToolsSpacing();
+}
+
+bool FilmstripView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tools_ && event->type() == QEvent::Resize)
+        fitToolsSpacing();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilmstripView::fitToolsSpacing() {
+    auto* row = static_cast<QBoxLayout*>(tools_->layout());
+    int items = 0;
+    int needed = row->contentsMargins().left() + row->contentsMargins().right();
+    for (int i = 0; i < row->count(); ++i) {
+        QLayoutItem* item = row->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++items;
+        needed += item->minimumSize().width();
+    }
+    const int gaps = std::max(items - 1, 1);
+    const int spacing = std::clamp((tools_->width() - needed) / gaps, narrowestGap, widestGap);
+    if (row->spacing() != spacing)
+        row->setSpacing(spacing);
 }
 
 QListView* FilmstripView::strip() const {

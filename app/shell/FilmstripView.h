@@ -96,9 +96,16 @@ public:
     QProgressBar* exportBar() const { return exportBar_; }
     QLabel* exportText() const { return exportText_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Strip;
     void currentMayHaveMoved();
+    // The tools bar keeps 28 between its items while they fit, and closes
+    // the gaps (to no less than 8) on a narrow bar, so the export's progress
+    // stays in view.
+    void fitToolsSpacing();
     void scrollToCurrent();
 
     QAbstractItemModel* model_;

@@ -4,6 +4,7 @@
 // Only labels made to shorten themselves (file names, titles) may show less.
 // The program runs this twice: at scale 1 and with QT_SCALE_FACTOR=2.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -18,12 +19,14 @@
 #include <QToolButton>
 
 #include "app/document/Frame.h"
+#include "app/document/FramesModel.h"
 #include "app/document/Roll.h"
 #include "app/shell/AppMode.h"
 #include "app/shell/ElidedLabel.h"
 #include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/SliderRow.h"
+#include "app/shell/StoreFilmstrip.h"
 #include "app/shell/Theme.h"
 #include "support/StoreFixture.h"
 
@@ -96,6 +99,25 @@ std::optional<QString> labelCut(const QLabel& label) {
     return std::nullopt;
 }
 
+// The part of `widget` its parents cut off, up to `top` or the content of a
+// scrolled area (which shows the rest when scrolled).
+std::optional<QString> parentCut(const QWidget& widget, const QWidget& top) {
+    QRect shown = widget.rect();
+    const QWidget* at = &widget;
+    while (at != &top && at->parentWidget() != nullptr) {
+        const QWidget* parent = at->parentWidget();
+        if (qobject_cast<const QAbstractScrollArea*>(parent) != nullptr ||
+            (parent->parentWidget() != nullptr && qobject_cast<const QAbstractScrollArea*>(parent->parentWidget())))
+            return std::nullopt;
+        shown.translate(at->pos());
+        const QRect kept = shown.intersected(parent->rect());
+        if (kept != shown)
+            return u"cut by %1 to %2 of %3 px"_s.arg(placeOf(parent)).arg(kept.width()).arg(shown.width());
+        at = parent;
+    }
+    return std::nullopt;
+}
+
 // Every label and button on screen in `top` that shows less than its text.
 QStringList cutTexts(QWidget& top) {
     QStringList cuts;
@@ -125,6 +147,8 @@ QStringList cutTexts(QWidget& top) {
                 cut = u"needs width %1, has %2"_s.arg(box->sizeHint().width()).arg(box->width());
             text = box->text();
         }
+        if (!cut && !text.isEmpty())
+            cut = parentCut(*widget, top);
         if (cut)
             cuts << placeOf(widget) + u" \u201C"_s + text.left(60) + u"\u201D: "_s + *cut;
     }
@@ -137,6 +161,7 @@ struct SmallWindow {
     QTemporaryDir dir;
     QSettings defaults{dir.filePath(u"defaults.conf"_s), QSettings::IniFormat};
     LayoutStore layout{defaults, {}, fixture.dialogs};
+    FramesModel frames{fixture.store()};
     std::unique_ptr<MainWindow> window;
 
     SmallWindow(StoreFixture& f, AppMode mode) : fixture(f) {
@@ -148,8 +173,8 @@ struct SmallWindow {
                 .clock = fixture.clock,
                 .catalogOpen = [] { return true; },
                 .catalogFolder = [] { return u"/catalogue/folder"_s; },
-                .frames = nullptr,
-                .filmstrip = {},
+                .frames = &frames,
+                .filmstrip = storeFilmstripActions(fixture.store()),
             },
             mode, false);
         window->show();
@@ -242,6 +267,16 @@ class FitTest : public QObject {
         fixture.store().setRoll(rollOf(u"/scans/Roll 1"_s, numbered(u"filmE"_s, 12)));
         selectAll(fixture.store());
         SmallWindow w(fixture, AppMode::Edit);
+        const QStringList cuts = w.cuts();
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
+    }
+
+    void aRunningExportFits() {
+        StoreFixture fixture;
+        fixture.store().setRoll(rollOf(u"/scans/Roll 1"_s, numbered(u"filmE"_s, 13)));
+        fixture.store().setSelected(0);
+        SmallWindow w(fixture, AppMode::Edit);
+        fixture.store().setExporting(Progress{12, 13});
         const QStringList cuts = w.cuts();
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(u'\n')));
     }
