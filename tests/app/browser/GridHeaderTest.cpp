@@ -308,10 +308,14 @@ class GridHeaderTest : public QObject {
         QVERIFY(field.clearButton()->isHidden());
     }
 
+    // 650 is the grid's width in the smallest window (1200) beside the
+    // sidebar (230) and the Info panel (320); a roll with a long name is
+    // open, so the title wants more room than there is.
     void searchTextStaysBetweenItsWidths() {
-        for (const int width : {1100, 2000}) {
+        for (const int width : {650, 1100, 2000}) {
             for (const QString& text : {QString(), u"rome"_s, QString(300, u'x')}) {
                 GridSetup setup;
+                setup.store.show(gridRoll(u"/scans/Portra 400 at the coast in late summer, second roll"_s, {0, 0}), 0);
                 QWidget window;
                 auto* header = new GridHeader(setup.store, &window);
                 window.resize(width, GridHeader::rowHeight);

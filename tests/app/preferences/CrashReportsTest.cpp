@@ -80,5 +80,5 @@ class CrashReportsTest : public QObject {
 };
 
 #include "support/TestMain.h"
-TEST_MAIN(CrashReportsTest)
+TEST_GUILESS_MAIN(CrashReportsTest)
 #include "CrashReportsTest.moc"
