@@ -201,7 +201,6 @@ std::uint16_t GphotoBackend::sysfsVendorId(UsbAddress address, const QString& us
 }
 
 CameraResult<std::vector<CameraDevice>> GphotoBackend::devices() {
-    std::vector<CameraDevice> devices;
     Library& lib = library();
     PortInfoPtr ports = loadPorts();
     ListPtr detected = newList();
@@ -211,25 +210,35 @@ CameraResult<std::vector<CameraDevice>> GphotoBackend::devices() {
             gp_abilities_list_detect(lib.abilities.get(), ports.get(), detected.get(), lib.context.get());
         result < GP_OK)
         return std::unexpected(failure(result));
+    std::vector<Detected> found;
     for (const auto& [model, path] : entries(detected.get())) {
         const QByteArray pathBytes = path.toUtf8();
         const int portIndex = gp_port_info_list_lookup_path(ports.get(), pathBytes.constData());
         GPPortInfo info;
         GPPortType type = GP_PORT_NONE;
-        if (portIndex < GP_OK || gp_port_info_list_get_info(ports.get(), portIndex, &info) < GP_OK ||
-            gp_port_info_get_type(info, &type) < GP_OK || type != GP_PORT_USB)
-            continue;
-        const auto address = usbAddress(path);
-        if (!address)
-            continue;
-        CameraDevice device{path, model, 0};
+        Detected one{model, path, false, 0};
+        one.usbPort = portIndex >= GP_OK && gp_port_info_list_get_info(ports.get(), portIndex, &info) >= GP_OK &&
+                      gp_port_info_get_type(info, &type) >= GP_OK && type == GP_PORT_USB;
         const int modelIndex = gp_abilities_list_lookup_model(lib.abilities.get(), model.toUtf8().constData());
         CameraAbilities abilities;
-        if (modelIndex >= GP_OK && gp_abilities_list_get_abilities(lib.abilities.get(), modelIndex, &abilities) >= GP_OK)
-            device.vendorId = static_cast<std::uint16_t>(abilities.usb_vendor);
-        if (device.vendorId == 0)
-            device.vendorId = sysfsVendorId(*address, usbDevices_);
-        devices.push_back(device);
+        if (one.usbPort && modelIndex >= GP_OK &&
+            gp_abilities_list_get_abilities(lib.abilities.get(), modelIndex, &abilities) >= GP_OK)
+            one.vendorId = static_cast<std::uint16_t>(abilities.usb_vendor);
+        found.push_back(one);
+    }
+    return browsed(found, usbDevices_);
+}
+
+std::vector<CameraDevice> GphotoBackend::browsed(const std::vector<Detected>& detected, const QString& usbDevices) {
+    std::vector<CameraDevice> devices;
+    for (const Detected& one : detected) {
+        if (!one.usbPort)
+            continue;
+        const auto address = usbAddress(one.port);
+        if (!address)
+            continue;
+        devices.push_back(
+            CameraDevice{one.port, one.model, one.vendorId != 0 ? one.vendorId : sysfsVendorId(*address, usbDevices)});
     }
     return devices;
 }

@@ -48,6 +48,18 @@ class GphotoBackend final : public CameraBackend {
     // The vendor id of the USB device at that address, read from sysfs; 0
     // when no device there says.
     static std::uint16_t sysfsVendorId(UsbAddress address, const QString& usbDevices);
+    // A camera libgphoto2 detected: its model, its port path, whether that
+    // port is a USB port, and the vendor id its abilities give (0 for none).
+    struct Detected {
+        QString model;
+        QString port;
+        bool usbPort = false;
+        std::uint16_t vendorId = 0;
+    };
+    // The cameras browsing offers of those detected: USB ports with a bus
+    // and device address only, the vendor id read from sysfs under
+    // `usbDevices` where the abilities give none.
+    static std::vector<CameraDevice> browsed(const std::vector<Detected>& detected, const QString& usbDevices);
     // A libgphoto2 result as a failure.
     static CameraFailure failure(int result);
 

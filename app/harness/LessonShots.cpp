@@ -10,6 +10,7 @@
 #include "app/document/RollStore.h"
 #include "app/harness/Screenshot.h"
 #include "app/harness/TrainingProgress.h"
+#include "app/preferences/TrainingScroll.h"
 #include "app/scripted/ReportLines.h"
 #include "app/services/AppDefaults.h"
 
@@ -36,7 +37,12 @@ class KeptLessonProgress {
 namespace {
 
 constexpr auto lessonSettle = 800ms;
-constexpr auto stepSettle = 1200ms;
+// A step's picture is taken once its callout stands still: not before the
+// inspector's scroll to the step's section can have ended, then drawn at one
+// place on three looks in a row (at most three seconds of looks).
+constexpr auto stepLeast = std::chrono::milliseconds(TrainingScroll::waitMs + TrainingScroll::durationMs + 100);
+constexpr auto stepLook = 100ms;
+constexpr int stepLooks = 30;
 constexpr int healTab = 3;
 constexpr int adjustTab = 0;
 
@@ -46,6 +52,18 @@ QString shortNumber(double value) { return QString::number(value, 'g', 12); }
 void switchLessonMode(Training& training, AppMode mode) {
     if (training.switchMode)
         training.switchMode(mode);
+}
+
+RunTask<> calloutSettled(RunContext& run, const Training& training) {
+    co_await run.sleep(stepLeast);
+    std::optional<Training::Drawn> last = training.drawn();
+    int same = 0;
+    for (int look = 0; look < stepLooks && same < 2; ++look) {
+        co_await run.sleep(stepLook);
+        const std::optional<Training::Drawn> now = training.drawn();
+        same = now && now == last ? same + 1 : 0;
+        last = now;
+    }
 }
 
 }  // namespace
@@ -84,7 +102,7 @@ RunTask<> run(RunContext& run, RollStore& store, QString folder) {
         const int steps = TrainingLessons::stepCount(flow);
         for (int step = 0; step < steps; ++step) {
             training.show(flow, step);
-            co_await run.sleep(stepSettle);
+            co_await calloutSettled(run, training);
             if (!window)
                 co_return;
             const QString path = target.filePath(fileName(flow, step));

@@ -118,7 +118,29 @@ class GphotoBackendTest : public QObject {
         QCOMPARE(cancelled.error().kind, PtpTransferError::Kind::cancelled);
     }
 
+    // Of what libgphoto2 detects, browsing keeps USB devices with a bus and
+    // device address only: a mounted card on the disk port, a network port,
+    // the generic "usb:" entry and a path on another kind of port are no
+    // cameras. The vendor id comes from the abilities, or else from sysfs.
     void browsingKeepsUsbOnly() {
+        QTemporaryDir sysfs;
+        QVERIFY(writeFile(sysfs.filePath(u"1-3/busnum"_s), "1\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-3/devnum"_s), "7\n"));
+        QVERIFY(writeFile(sysfs.filePath(u"1-3/idVendor"_s), "04a9\n"));
+        const std::vector<GphotoBackend::Detected> detected{
+            {u"Nikon DSC Z 9"_s, u"usb:001,005"_s, true, 0x04B0},
+            {u"Mass Storage Camera"_s, u"disk:/media/card"_s, false, 0},
+            {u"USB PTP Class Camera"_s, u"usb:"_s, true, 0},
+            {u"PTP/IP Camera"_s, u"ptpip:192.168.1.20"_s, false, 0},
+            {u"Serial Camera"_s, u"usb:002,003"_s, false, 0},
+            {u"Canon EOS R5"_s, u"usb:001,007"_s, true, 0},
+        };
+        const std::vector<CameraDevice> kept = GphotoBackend::browsed(detected, sysfs.path());
+        QCOMPARE(kept, (std::vector<CameraDevice>{{u"usb:001,005"_s, u"Nikon DSC Z 9"_s, 0x04B0},
+                                                  {u"usb:001,007"_s, u"Canon EOS R5"_s, 0x04A9}}));
+
+        // The machine's own detection gives USB devices only too (none on a
+        // machine without cameras).
         GphotoBackend backend;
         const auto devices = backend.devices();
         QVERIFY(devices.has_value());

@@ -5,9 +5,6 @@
 // as before it.
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QSettings>
 #include <QTest>
@@ -46,28 +43,6 @@ QMap<QString, QString> lessonValues(const QString& file) {
     return values;
 }
 
-// Gives each frame of the made roll its true film type, as edits kept
-// beside its scan from before the catalogue ("<scan>.corvel.json"), which
-// the catalogue takes over when the roll is first opened: the lessons start
-// on the film types the frames have, whatever the program would guess from
-// the made scans.
-void knownFilmTypes(const QString& roll) {
-    QFile truth(roll + u"/truth.json"_s);
-    QVERIFY(truth.open(QIODevice::ReadOnly));
-    const QJsonArray frames = QJsonDocument::fromJson(truth.readAll()).object()[u"frames"_s].toArray();
-    QVERIFY(!frames.isEmpty());
-    const QMap<QString, QString> stored{{u"colorNegative"_s, u"color_negative"_s},
-                                        {u"blackAndWhite"_s, u"black_and_white"_s},
-                                        {u"slide"_s, u"slide"_s}};
-    for (const QJsonValue& frame : frames) {
-        const QString film = stored.value(frame[u"film"_s].toString());
-        QVERIFY(!film.isEmpty());
-        QFile sidecar(roll + u'/' + frame[u"file"_s].toString() + u".corvel.json"_s);
-        QVERIFY(sidecar.open(QIODevice::WriteOnly));
-        sidecar.write(QJsonDocument(QJsonObject{{u"film_type"_s, film}}).toJson());
-    }
-}
-
 RunResult lessonRun(ScriptedRun& run, const QString& roll) {
     // No device is looked for: the capture lesson needs no camera.
     run.setVariable(u"CORVEL_FAKE_CAMERA"_s, u"searching"_s);
@@ -84,10 +59,8 @@ class TrainingTestTest : public QObject {
         ScriptedRun run;
         const QString withSlide = run.path(u"Roll 1"_s);
         REQUIRE_TEST_ROLL(u"c,c,b,s"_s, withSlide);
-        knownFilmTypes(withSlide);
         const QString withoutSlide = run.path(u"Roll 2"_s);
         REQUIRE_TEST_ROLL(u"c,c,b"_s, withoutSlide);
-        knownFilmTypes(withoutSlide);
 
         // A first launch: no progress stored before, none after.
         const RunResult first = lessonRun(run, withSlide);
@@ -128,7 +101,6 @@ class TrainingTestTest : public QObject {
         ScriptedRun run;
         const QString roll = run.path(u"Roll"_s);
         REQUIRE_TEST_ROLL(u"c,c"_s, roll);
-        knownFilmTypes(roll);
         const RunResult result = lessonRun(run, roll);
         Expectations expect;
         expect.lineCount = 1;
