@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <QSysInfo>
 #include <QVariantMap>
 
 #include "app/document/RollStore.h"
@@ -42,7 +43,9 @@ bool diagnosticsAskFirst() {
     const QString plain = Feedback::diagnosticsLine(info, std::nullopt);
     const QString versions = u"Orvane "_s + AppConfig::string(u"CFBundleShortVersionString", info) + u" ("_s +
                              AppConfig::string(u"CFBundleVersion", info) + u")"_s;
-    if (!plain.contains(versions) || !plain.contains(u" · Linux "_s))
+    // The system named once, as Linux or by a name that says Linux itself.
+    const QString system = Feedback::systemName(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
+    if (!plain.contains(versions + u" · "_s + system) || !system.contains(u"Linux"_s))
         return false;
     const QString details = u"Board 1.0 (x86_64)"_s;
     return Feedback::diagnosticsLine(info, details) == plain + u" · "_s + details;
