@@ -77,12 +77,16 @@ Jobs::Jobs(QObject* parent) : QObject(parent) {
     }
 }
 
-Jobs::~Jobs() {
+Jobs::~Jobs() { shutdown(); }
+
+void Jobs::shutdown() {
+    shutDown_ = true;
     for (auto& pool : pools_)
         pool->clear();
     for (auto& pool : pools_)
         pool->waitForDone();
     QCoreApplication::removePostedEvents(this, deliveryType());
+    pending_.store(0);
 }
 
 int Jobs::renderWorkers(int cores) { return cores < 8 ? 3 : std::min(cores / 2, 6); }
@@ -110,6 +114,8 @@ void Jobs::reserve(Lane lane, int workers) {
 
 void Jobs::start(Lane lane, std::move_only_function<void()> work) {
     Q_ASSERT(QThread::currentThread() == thread());
+    if (shutDown_)
+        return;
     pending_.fetch_add(1);
     pools_[index(lane)]->start(new LaneWork(std::move(work)));
 }
