@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
     AppDelegate delegate;
     delegate.open(folders);
 
-    // The services and the three stores, in this order.
+    // The services and the three stores, in this order. The engine is made
+    // before the background lanes so that it outlives the work they run.
     SystemClock clock;
-    Jobs jobs;
     ClientImageEngine engine;
+    Jobs jobs;
     QtDialogs dialogs;
     DesktopOpener opener;
     // Contact sheets are written by the real maker; it outlives the store.
@@ -158,6 +159,11 @@ int main(int argc, char** argv) {
     // Edits and notes still waiting to be saved are written before the end.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, [&store] { store.flushEdits(); });
     const int status = QApplication::exec();
+    // Quitting: a running index refresh stops, work not yet started on the
+    // lanes is dropped and running work is waited for, before the store and
+    // the engine go.
+    store.stopForQuit();
+    jobs.shutdown();
     // A scripted run that could not deliver what it was asked for ends the
     // process with its own status.
     return status != 0 ? status : runHost.status();

@@ -7,10 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include "app/document/RollStore.h"
 #include "app/harness/Bench.h"
@@ -61,6 +63,38 @@ void BM_SliderChangeAtFit(benchmark::State& state) {
     state.counters["height"] = s.store->after().height();
 }
 BENCHMARK(BM_SliderChangeAtFit)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// Slider changes at fit while the thumbnail lane turns other 24-megapixel
+// scans into thumbnails, as many at once as a new roll's run does: each
+// change timed until its after image is shown (the thumbnails go on).
+void BM_SliderChangeAtFitDuringThumbnails(benchmark::State& state) {
+    Slider& s = *shared;
+    s.zoomTo(std::nullopt);
+    const QString file = s.dir.filePath(QStringLiteral("roll/negative.tif"));
+    const CorvelCore::ConversionSettings settings = s.store->frame()->settings();
+    bool stop = false;
+    std::function<void()> feed = [&] {
+        s.jobs.run(
+            Lane::thumbnails, &*s.store,
+            [&engine = s.engine, file, settings] { return RollStore::thumbnail(engine, file, settings, false); },
+            [&](const auto&) {
+                if (!stop)
+                    feed();
+            });
+    };
+    for (int i = 0; i < Jobs::renderWorkers(QThread::idealThreadCount()); ++i)
+        feed();
+    for (auto _ : state) {
+        const float exposure = Bench::exposureOf(s.change++);
+        s.store->update([exposure](CorvelCore::ConversionSettings& changed) { changed.exposure = exposure; });
+        while (s.store->renderTask() || s.store->renderAgain())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(s.store->after().constBits());
+    }
+    stop = true;
+    s.jobs.waitForIdle();
+}
+BENCHMARK(BM_SliderChangeAtFitDuringThumbnails)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 void BM_SliderChangeAt100Percent(benchmark::State& state) {
     Slider& s = *shared;

@@ -1428,6 +1428,9 @@ class RollStore : public QObject, public RollOpener {
     // Refreshes the folder index for each existing root in turn, 20 s from
     // now, never alongside another refresh.
     void indexInBackground(const QStringList& roots);
+    // Quitting: a running index refresh stops now (the index keeps what it
+    // read), so waiting for the background lanes is short.
+    void stopForQuit();
     // The index the folder search and background refresh use; null: none.
     // Until set, the process's own index.
     void setFolderIndex(FolderIndexAccess* index);

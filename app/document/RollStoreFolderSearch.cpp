@@ -224,8 +224,10 @@ std::shared_ptr<RollStore::IndexRun> RollStore::refreshIndex(const QString& root
     run->root = root;
     run->id = indexRefreshCount_;
     run->forSearch = forSearch;
+    // A search's refresh is the user's own wait: it runs beside the viewer's
+    // work, not queued behind fingerprinting on the background lane.
     services_.jobs.run(
-        Lane::background, this,
+        forSearch ? Lane::viewer : Lane::background, this,
         [index, root]() -> std::optional<CorvelCore::IndexRefresh> {
             if (index == nullptr)
                 return std::nullopt;
@@ -245,6 +247,13 @@ std::shared_ptr<RollStore::IndexRun> RollStore::refreshIndex(const QString& root
     indexRun_ = run;
     setIndexRefresh(IndexRefreshRun{root, run->id, forSearch, run->task});
     return run;
+}
+
+void RollStore::stopForQuit() {
+    if (!indexRun_)
+        return;
+    if (FolderIndexAccess* index = folderIndex())
+        index->cancel();
 }
 
 void RollStore::indexInBackground(const QStringList& roots) {

@@ -20,7 +20,9 @@ void RollStore::zoomViewChanged(const QRectF& visible, double magnification) {
     setZoomMagnification(magnification);
     if (!zoom_)
         return;
-    if (zoomTile_ && zoomTile_->rect.adjusted(-0.001, -0.001, 0.001, 0.001).contains(visible) &&
+    // A render under way brings a tile of the area it started with, which
+    // replaces the one shown; the view it ends with is checked again then.
+    if (!renderTask_ && zoomTile_ && zoomTile_->rect.adjusted(-0.001, -0.001, 0.001, 0.001).contains(visible) &&
         zoomTile_->maxEdge == tileEdge())
         return;
     render();

@@ -1,6 +1,13 @@
 #include "app/services/Jobs.h"
 
 #include <algorithm>
+#include <optional>
+
+// oneTBB names a function `emit`, which Qt defines away.
+#pragma push_macro("emit")
+#undef emit
+#include <oneapi/tbb/task_arena.h>
+#pragma pop_macro("emit")
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,16 +29,40 @@ class Delivery final : public QEvent {
     std::move_only_function<void()> body;
 };
 
+constexpr std::size_t index(Lane lane) { return static_cast<std::size_t>(lane); }
+
+// The engine splits its pixel loops over one process-wide pool. Each lane's
+// threads run their work in an arena of the lane's standing, so that the
+// pool's workers serve the viewer's loops before those of thumbnails, Look
+// tiles and background work; a lane's thread never serves another lane.
+tbb::task_arena::priority arenaPriority(Lane lane) {
+    switch (lane) {
+    case Lane::viewer:
+        return tbb::task_arena::priority::high;
+    case Lane::thumbnails:
+    case Lane::utility:
+    case Lane::background:
+        return tbb::task_arena::priority::low;
+    }
+    return tbb::task_arena::priority::normal;
+}
+
 class LaneWork final : public QRunnable {
   public:
-    explicit LaneWork(std::move_only_function<void()> body) : body_(std::move(body)) { setAutoDelete(true); }
-    void run() override { body_(); }
+    LaneWork(Lane lane, std::move_only_function<void()> body) : lane_(lane), body_(std::move(body)) {
+        setAutoDelete(true);
+    }
+    void run() override {
+        thread_local std::optional<tbb::task_arena> arena;
+        if (!arena)
+            arena.emplace(tbb::task_arena::automatic, 1, arenaPriority(lane_));
+        arena->execute([this] { body_(); });
+    }
 
   private:
+    Lane lane_;
     std::move_only_function<void()> body_;
 };
-
-constexpr std::size_t index(Lane lane) { return static_cast<std::size_t>(lane); }
 
 // The viewer's work runs ahead of everything else; fingerprints and indexing
 // only when nothing else wants the processor. (Linux applies the lowest
@@ -77,12 +108,16 @@ Jobs::Jobs(QObject* parent) : QObject(parent) {
     }
 }
 
-Jobs::~Jobs() {
+Jobs::~Jobs() { shutdown(); }
+
+void Jobs::shutdown() {
+    shutDown_ = true;
     for (auto& pool : pools_)
         pool->clear();
     for (auto& pool : pools_)
         pool->waitForDone();
     QCoreApplication::removePostedEvents(this, deliveryType());
+    pending_.store(0);
 }
 
 int Jobs::renderWorkers(int cores) { return cores < 8 ? 3 : std::min(cores / 2, 6); }
@@ -110,8 +145,10 @@ void Jobs::reserve(Lane lane, int workers) {
 
 void Jobs::start(Lane lane, std::move_only_function<void()> work) {
     Q_ASSERT(QThread::currentThread() == thread());
+    if (shutDown_)
+        return;
     pending_.fetch_add(1);
-    pools_[index(lane)]->start(new LaneWork(std::move(work)));
+    pools_[index(lane)]->start(new LaneWork(lane, std::move(work)));
 }
 
 void Jobs::deliver(std::move_only_function<void()> delivery) {

@@ -51,6 +51,13 @@ class Jobs : public QObject {
     // delivered (results may start further work; that is waited for too).
     void waitForIdle();
 
+    // Quitting: work not yet started on any lane is dropped, running work is
+    // waited for and its results are dropped undelivered; `run` starts
+    // nothing afterwards. What the work uses (the engine, the store's
+    // services) may go once this returns.
+    void shutdown();
+    bool shutDown() const { return shutDown_; }
+
     // The render workers: 3 below 8 cores, else half the cores, at most 6.
     static int renderWorkers(int cores);
     // How many pieces of work a lane runs at once on a machine of `cores`.
@@ -73,6 +80,7 @@ class Jobs : public QObject {
 
     std::array<std::unique_ptr<QThreadPool>, 4> pools_;
     std::atomic<int> pending_{0};
+    bool shutDown_ = false;
 };
 
 template <class Work, class Done>

@@ -1,6 +1,13 @@
 #include "app/shell/ThumbPlaceholder.h"
 
+#include <utility>
+#include <vector>
+
+#include <QBasicTimer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QPointer>
 #include <QTimerEvent>
 
 #include "app/shell/Symbols.h"
@@ -12,8 +19,68 @@ namespace {
 
 constexpr int spinnerSize = 16;
 constexpr int phases = 12;
+constexpr int stepMs = 80;
+
+// The spinners' shared clock: the areas to repaint at the next step. A
+// spinner drawn again re-enters its area, so the clock runs only while
+// spinners are drawn.
+class SpinnerClock : public QObject {
+  public:
+    static SpinnerClock& shared() {
+        static auto* clock = new SpinnerClock(QCoreApplication::instance());
+        return *clock;
+    }
+    static double phase() {
+        static QElapsedTimer started = [] {
+            QElapsedTimer timer;
+            timer.start();
+            return timer;
+        }();
+        return double((started.elapsed() / stepMs) % phases) / phases;
+    }
+    void add(QWidget* widget, const QRect& area) {
+        due_.push_back({QPointer<QWidget>(widget), area});
+        if (!timer_.isActive())
+            timer_.start(stepMs, this);
+    }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override {
+        if (event->timerId() != timer_.timerId())
+            return QObject::timerEvent(event);
+        timer_.stop();
+        const auto due = std::move(due_);
+        due_.clear();
+        for (const auto& [widget, area] : due)
+            if (widget)
+                widget->update(area);
+    }
+
+  private:
+    using QObject::QObject;
+    std::vector<std::pair<QPointer<QWidget>, QRect>> due_;
+    QBasicTimer timer_;
+};
 
 }  // namespace
+
+double ThumbPlaceholder::spinnerPhase() {
+    return SpinnerClock::phase();
+}
+
+void ThumbPlaceholder::turnLater(QWidget* widget, const QRect& area) {
+    if (widget != nullptr && QCoreApplication::instance() != nullptr)
+        SpinnerClock::shared().add(widget, area);
+}
+
+void ThumbPlaceholder::paint(QPainter& painter, const QRectF& area, Look look) {
+    paint(painter, area, look, spinnerPhase());
+    if (look != Look::Spinner)
+        return;
+    // A list's or grid's cells paint on its viewport.
+    if (auto* widget = dynamic_cast<QWidget*>(painter.device()))
+        turnLater(widget, painter.deviceTransform().mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
 
 ThumbPlaceholder::ThumbPlaceholder(std::optional<QString> problem, bool offline, QWidget* parent)
     : QWidget(parent) {
@@ -89,7 +156,7 @@ QSize ThumbPlaceholder::sizeHint() const {
 
 void ThumbPlaceholder::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, rect(), look(), double(phase_) / phases);
+    paint(p, rect(), look(), spinnerPhase());
 }
 
 void ThumbPlaceholder::showEvent(QShowEvent* event) {
@@ -105,14 +172,13 @@ void ThumbPlaceholder::hideEvent(QHideEvent* event) {
 void ThumbPlaceholder::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_)
         return QWidget::timerEvent(event);
-    phase_ = (phase_ + 1) % phases;
     update();
 }
 
 void ThumbPlaceholder::updateTimer() {
     const bool spinning = isVisible() && look() == Look::Spinner;
     if (spinning && timer_ == 0)
-        timer_ = startTimer(80);
+        timer_ = startTimer(stepMs);
     else if (!spinning && timer_ != 0) {
         killTimer(timer_);
         timer_ = 0;

@@ -30,7 +30,17 @@ public:
 
     // Draws the placeholder centred in `area`; the spinner's arc starts at
     // `spinnerPhase` (0 to 1 of a turn).
-    static void paint(QPainter& painter, const QRectF& area, Look look, double spinnerPhase = 0.0);
+    static void paint(QPainter& painter, const QRectF& area, Look look, double spinnerPhase);
+    // The same with the spinner at the shared clock's phase. Painted on a
+    // widget (a list's or grid's viewport), the spinner's area of that
+    // widget is repainted one step later, so it turns for as long as it is
+    // drawn.
+    static void paint(QPainter& painter, const QRectF& area, Look look);
+
+    // The phase every spinner shows now: one of 12 steps, a turn a second.
+    static double spinnerPhase();
+    // Repaints `area` of `widget` at the spinners' next step.
+    static void turnLater(QWidget* widget, const QRect& area);
 
     QSize sizeHint() const override;
 
@@ -46,5 +56,4 @@ private:
     std::optional<QString> problem_;
     bool offline_ = false;
     int timer_ = 0;
-    int phase_ = 0;
 };

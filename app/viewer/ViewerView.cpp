@@ -13,6 +13,7 @@
 #include "app/document/RollStore.h"
 #include "app/shell/Symbols.h"
 #include "app/shell/Theme.h"
+#include "app/shell/ThumbPlaceholder.h"
 #include "app/viewer/DustOverlay.h"
 #include "app/viewer/EmptyRollMessage.h"
 #include "app/viewer/LivePreference.h"
@@ -51,7 +52,10 @@ class LoadingBadge : public QWidget {
         painter.drawRoundedRect(rect(), 8, 8);
         painter.setPen(QPen(Theme::accent(), 2.5, Qt::SolidLine, Qt::RoundCap));
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(QRectF(rect()).adjusted(11, 11, -11, -11), 90 * 16, -270 * 16);
+        // The arc turns with every other spinner while the badge shows.
+        const double phase = ThumbPlaceholder::spinnerPhase();
+        painter.drawArc(QRectF(rect()).adjusted(11, 11, -11, -11), int(90 * 16 - phase * 360 * 16), -270 * 16);
+        ThumbPlaceholder::turnLater(this, rect());
     }
 };
 

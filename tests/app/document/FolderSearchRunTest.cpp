@@ -3,6 +3,9 @@
 // partial hits, covered folders, joining and cancelling the refresh, the
 // background refresh giving way to a search, stale results, kept hits and
 // the progress watcher of a replaced search.
+#include <condition_variable>
+#include <mutex>
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -103,6 +106,51 @@ class FolderSearchRunTest : public QObject {
         QVERIFY(!s.store.indexRefresh());
         s.setup.advance(2000);
         QCOMPARE(s.store.indexing(), std::nullopt);
+    }
+
+    // Fingerprinting on the background lane does not hold up the refresh a
+    // search waits for.
+    void aSearchsRefreshDoesNotWaitBehindBackgroundWork() {
+        FolderSetup s;
+        const QString root = s.tree(u"busy"_s);
+        s.index.hold();
+        s.search(root, u"x"_s);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool busy = true;
+        s.setup.fixture.jobs.run(
+            Lane::background, &s.store,
+            [&] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !busy; });
+            },
+            [](const std::expected<void, QString>&) {});
+        s.setup.advance(200);
+        QVERIFY(settle([&] { return s.index.waiting() == 1; }));
+        QCOMPARE(s.index.asked(), QStringList{root});
+        {
+            const std::lock_guard lock(mutex);
+            busy = false;
+        }
+        changed.notify_all();
+        s.index.open();
+        QVERIFY(settle([&] { return !s.store.searching(); }));
+    }
+
+    // Quitting while a refresh runs cancels it, so the program ends at once.
+    void quittingCancelsARunningRefresh() {
+        FolderSetup s;
+        const QString root = s.tree(u"quit"_s);
+        s.index.hold();
+        s.search(root, u"x"_s);
+        s.setup.advance(200);
+        QVERIFY(s.settleHeld());
+        const int cancels = s.index.cancels();
+        s.store.stopForQuit();
+        QCOMPARE(s.index.cancels(), cancels + 1);
+        s.setup.fixture.jobs.shutdown();
+        QCOMPARE(s.index.waiting(), 0);
+        QCOMPARE(s.setup.fixture.jobs.pending(), 0);
     }
 
     void aCoveredFolderShowsHitsAfterTheDebounce() {

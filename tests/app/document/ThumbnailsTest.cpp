@@ -203,6 +203,28 @@ class ThumbnailsTest : public QObject {
         QCOMPARE(setup.fixture.engine.calls().renderPreview, 14);
     }
 
+    // Quitting while thumbnails render: what runs finishes, nothing further
+    // starts and no result reaches a frame, so the store and the engine can
+    // go right after.
+    void quittingDuringARunEndsCleanly() {
+        ThumbnailSetup setup;
+        setup.store.setProcessorCount(8);
+        const std::shared_ptr<Roll> roll = setup.roll(u"quit"_s, 14);
+        Latch& renders = setup.fixture.engine.renderLatch();
+        renders.hold();
+        setup.show(roll);
+        QTRY_COMPARE(renders.waiting(), 4);
+        renders.release();
+        setup.store.stopForQuit();
+        setup.fixture.jobs.shutdown();
+        QCOMPARE(setup.fixture.jobs.pending(), 0);
+        QCOMPARE(setup.fixture.engine.calls().renderPreview, 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(setup.fixture.engine.calls().renderPreview, 4);
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            QVERIFY(frame->thumbnail().isNull());
+    }
+
     void aRollShownAgainComesFromTheCache() {
         ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"again"_s, 36);

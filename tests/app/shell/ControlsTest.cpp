@@ -5,8 +5,10 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QSignalSpy>
@@ -271,6 +273,33 @@ private slots:
         QCOMPARE(ThumbPlaceholder::caption(placeholder.look()), caption);
         QCOMPARE(ThumbPlaceholder::symbol(placeholder.look()), symbol);
         QCOMPARE(placeholder.toolTip(), hasProblem ? why : QString());
+    }
+
+    // A spinner drawn in a list's or grid's cell turns: its area is painted
+    // again, at later phases, for as long as it is drawn.
+    void aDrawnSpinnerTurns() {
+        struct Cells : QWidget {
+            ThumbPlaceholder::Look look = ThumbPlaceholder::Look::Spinner;
+            QSet<int> phases;
+            int paints = 0;
+            void paintEvent(QPaintEvent*) override {
+                QPainter painter(this);
+                ++paints;
+                phases.insert(qRound(ThumbPlaceholder::spinnerPhase() * 12));
+                ThumbPlaceholder::paint(painter, QRectF(10, 10, 80, 60), look);
+            }
+        } cells;
+        cells.resize(100, 80);
+        cells.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cells));
+        QTRY_VERIFY(cells.phases.size() >= 3);
+        // A placeholder that says why there is no picture stands still.
+        cells.look = ThumbPlaceholder::Look::CantOpen;
+        cells.repaint();
+        const int paints = cells.paints;
+        QTest::qWait(300);
+        // At most the one step already asked for.
+        QVERIFY(cells.paints <= paints + 1);
     }
 
     void symbolsComeFromTheIconThemeInTheirColour() {

@@ -363,6 +363,55 @@ class ZoomTest : public QObject {
         QVERIFY(QColor(picture.grab().toImage().pixel(50, 200)) != QColor(Qt::red));
     }
 
+    // The zoom presets from the fitted picture (top bar, menu and keys all
+    // set the zoom): the viewer ends up showing the full-resolution tile of
+    // the visible area, not the fitted preview enlarged.
+    void aPresetFromFitShowsTheSharpTile_data() {
+        QTest::addColumn<double>("factor");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("200 %") << 2.0;
+    }
+    void aPresetFromFitShowsTheSharpTile() {
+        QFETCH(double, factor);
+        StoreFixture fixture;
+        FakeImageEngine::ScanSpec spec;
+        spec.width = 3000;
+        spec.height = 2000;
+        fixture.engine.setDefaultScan(spec);
+        RollStore& store = fixture.store();
+        ViewerView viewer(store);
+        viewer.resize(1036, 50 + 636);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        auto settle = [&] {
+            for (int round = 0; round < 10; ++round) {
+                fixture.jobs.waitForIdle();
+                QCoreApplication::processEvents();
+            }
+        };
+        auto roll = std::make_shared<Roll>(fixture.path(u"roll"_s));
+        roll->setFrames(FrameList{std::make_shared<Frame>(fixture.path(u"roll/f1.tif"_s), 1,
+                                                          CorvelCore::defaultSettings(), true)});
+        store.setRoll(roll);
+        store.select(0);
+        settle();
+        QCOMPARE(viewer.content(), ViewerView::Content::picture);
+
+        store.setZoom(factor);
+        settle();
+        QCOMPARE(viewer.content(), ViewerView::Content::zoomed);
+        QCOMPARE(store.zoomMagnification(), factor);
+        const QRectF visible = store.zoomVisible();
+        QVERIFY(visible.width() < 0.9);
+        const std::optional<ZoomTile> tile = store.zoomTile();
+        QVERIFY(tile);
+        QCOMPARE(tile->maxEdge, 4294967295u);
+        QVERIFY(tile->rect.adjusted(-0.001, -0.001, 0.001, 0.001).contains(visible));
+        // Full resolution: one tile pixel a scan pixel.
+        QCOMPARE(tile->image.width(), qRound(tile->rect.width() * 3000));
+        QCOMPARE(store.renderTask(), nullptr);
+    }
+
     void theViewerShowsTheZoomedViewWithItsNavigator() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
