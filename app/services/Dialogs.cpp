@@ -40,6 +40,10 @@ QMessageBox::Icon iconOf(Question::Style style) {
 
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
 
+void QtDialogs::setWindow(QWidget* window) {
+    parent_ = window;
+}
+
 std::unique_ptr<QFileDialog> QtDialogs::folderDialog(const FolderPanel& panel, QWidget* parent) {
     auto dialog = std::make_unique<QFileDialog>(parent, panel.message, panel.directory);
     // Qt's own dialog, so that it looks the same on every desktop.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -100,6 +101,9 @@ public:
 class QtDialogs final : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr);
+    // The window the dialogs belong to: they block it (and its own windows)
+    // only. Without one they block every window.
+    void setWindow(QWidget* window);
 
     std::optional<QString> chooseFolder(const FolderPanel& panel) override;
     std::optional<QString> chooseNewFolder(const NewFolderPanel& panel) override;
@@ -122,5 +126,6 @@ public:
     static std::optional<int> answerOf(const QMessageBox& box, const Question& question);
 
 private:
-    QWidget* parent_;
+    // Gone with its window: the dialogs then block every window.
+    QPointer<QWidget> parent_;
 };

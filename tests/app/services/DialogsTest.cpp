@@ -84,6 +84,23 @@ class DialogsTest : public QObject {
         QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(1));
     }
 
+    // Made before the window, the dialogs are given it later: their
+    // questions then block that window only, not every window.
+    void questionsBlockTheWindowTheyAreGiven() {
+        QtDialogs dialogs;
+        dialogs.setWindow(&window_);
+        Qt::WindowModality modality = Qt::ApplicationModal;
+        QWidget* parent = nullptr;
+        whenShown([&](QWidget* modal) {
+            modality = modal->windowModality();
+            parent = modal->parentWidget();
+            modal->close();
+        });
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(0));
+        QCOMPARE(modality, Qt::WindowModal);
+        QCOMPARE(parent, &window_);
+    }
+
     void closingAQuestionCancels() {
         QtDialogs dialogs(&window_);
         whenShown([](QWidget* modal) { modal->close(); });
