@@ -65,6 +65,7 @@ struct Question {
     int defaultButton = 0;             // the button Return presses
     std::optional<int> cancelButton;   // the button Escape and closing the alert press
     Style style = Style::warning;
+    std::optional<int> destructiveButton;  // the button that deletes: drawn in red
 };
 
 // One line of text asked for.

@@ -74,6 +74,18 @@ class DialogsTest : public QObject {
         QCOMPARE(QtDialogs::answerOf(*QtDialogs::questionBox(noCancel, nullptr), noCancel), std::optional<int>());
     }
 
+    // The button that deletes is drawn in red; the others keep their colour.
+    void theDestructiveButtonIsRed() {
+        Question question = locateQuestion();
+        question.destructiveButton = 1;
+        const auto box = QtDialogs::questionBox(question, &window_);
+        const QList<QAbstractButton*> buttons = box->buttons();
+        QCOMPARE(buttons.at(1)->property("destructive").toBool(), true);
+        QCOMPARE(buttons.at(1)->palette().color(QPalette::ButtonText), QColor(255, 69, 58));
+        QCOMPARE(buttons.at(0)->property("destructive").toBool(), false);
+        QVERIFY(buttons.at(0)->palette().color(QPalette::ButtonText) != QColor(255, 69, 58));
+    }
+
     void askGivesThePressedButton() {
         QtDialogs dialogs(&window_);
         whenShown([](QWidget* modal) {
