@@ -11,6 +11,7 @@
 #include "app/document/Roll.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/FilmstripView.h"
+#include "app/shell/IconButton.h"
 #include "app/shell/LabelButton.h"
 #include "app/shell/RatingBar.h"
 #include "app/shell/StoreFilmstrip.h"
@@ -216,6 +217,11 @@ private slots:
         QCOMPARE(view.turnRightButton()->toolTip(),
                  u"Turns this frame a quarter turn right. Ctrl+] turns every selected frame."_s);
         QVERIFY(view.mirrorButton()->toolTip().startsWith(u"Mirrors this frame left to right: "_s));
+        // The shared symbol buttons, named by the symbol table.
+        QCOMPARE(view.turnLeftButton()->accessibleName(), u"Rotate left"_s);
+        QCOMPARE(view.turnRightButton()->accessibleName(), u"Rotate right"_s);
+        QCOMPARE(view.mirrorButton()->accessibleName(), u"Flip horizontal"_s);
+        QVERIFY(qobject_cast<IconButton*>(view.mirrorButton()) != nullptr);
         // The order along the bar: comparison, orientation, stars, labels.
         auto x = [&](QWidget* w) { return w->mapTo(view.toolsBar(), QPoint()).x(); };
         QVERIFY(x(view.beforeButton()) < x(view.turnLeftButton()));
