@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -152,6 +153,30 @@ private slots:
         QVERIFY(changes.size() > 0);
         QVERIFY(row->value() != 0.0F);
         QCOMPARE(area.verticalScrollBar()->value(), 0);
+    }
+
+    // A label too long for its 100 px shrinks as far as 80 % to show whole;
+    // only a longer one is cut short.
+    void aLongLabelShrinksBeforeItIsCutShort() {
+        const QFont font = Theme::font(12);
+        const QFontMetricsF metrics(font);
+        const QString magentaGreen = u"Magenta \u2013 Green"_s;
+        const double natural = metrics.horizontalAdvance(magentaGreen);
+        QVERIFY(natural > 100 && natural * 0.8 <= 100);
+        const SliderRow::LabelFit shrunk = SliderRow::fitLabel(magentaGreen, font, 100);
+        QCOMPARE(shrunk.text, magentaGreen);
+        QVERIFY(shrunk.scale < 1.0 && shrunk.scale >= 0.8);
+        QVERIFY(natural * shrunk.scale <= 100.001);
+
+        QCOMPARE(SliderRow::fitLabel(u"Exposure"_s, font, 100).scale, 1.0);
+        const QString longer = u"Highlight recovery strength"_s;
+        const SliderRow::LabelFit cut = SliderRow::fitLabel(longer, font, 100);
+        QCOMPARE(cut.scale, 0.8);
+        QVERIFY(cut.text.endsWith(u"\u2026"_s));
+        QVERIFY(metrics.horizontalAdvance(cut.text) * 0.8 <= 100.001);
+
+        SliderRow row({magentaGreen, -100.0F, 100.0F, 1.0F, u"%+.0f"_s, std::nullopt, 0.0F});
+        QCOMPARE(row.labelPart()->text(), magentaGreen);
     }
 
     void settingTheValueFromTheOwnerReportsNothing() {
