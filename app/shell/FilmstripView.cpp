@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/preferences/TrainingTargets.h"
+#include "app/shell/EdgeLine.h"
 #include "app/shell/FilmstripDelegate.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/IconButton.h"
@@ -196,6 +197,7 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     exportText_->setPalette(textPalette);
     row->addWidget(exportBar_);
     row->addWidget(exportText_);
+    new EdgeLine(EdgeLine::Edge::top, tools_);
     column->addWidget(tools_);
 
     auto shown = [this] { return actions_.shownMode ? actions_.shownMode() : ViewMode::after; };

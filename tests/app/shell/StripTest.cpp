@@ -9,12 +9,14 @@
 
 #include "app/document/FramesModel.h"
 #include "app/document/Roll.h"
+#include "app/shell/EdgeLine.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/FilmstripView.h"
 #include "app/shell/IconButton.h"
 #include "app/shell/LabelButton.h"
 #include "app/shell/RatingBar.h"
 #include "app/shell/StoreFilmstrip.h"
+#include "app/shell/Theme.h"
 #include "app/shell/Thumb.h"
 #include "app/document/Frame.h"
 #include "support/StoreFixture.h"
@@ -197,6 +199,20 @@ private slots:
         view.refreshExport();
         QVERIFY(!view.exportText()->isVisible());
     }
+    // A hairline lies over the tools bar's top edge, taking no room.
+    void aDividerTopsTheToolsBar() {
+        auto model = frames(3, 0);
+        FilmstripView view(model.get(), {});
+        view.resize(900, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* line = view.toolsBar()->findChild<EdgeLine*>();
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->geometry(), QRect(0, 0, view.toolsBar()->width(), 1));
+        QCOMPARE(line->palette().color(QPalette::Window), Theme::stroke());
+        QCOMPARE(view.toolsBar()->height(), 38);
+    }
+
     void theOrientationButtonsTurnAndMirror() {
         auto model = frames(3, 0);
         QList<int> turns;
