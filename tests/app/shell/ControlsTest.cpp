@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStyle>
@@ -254,6 +255,46 @@ private slots:
         QVERIFY(!content->isVisibleTo(&section));  // the owner decides
         section.setExpanded(true);
         QVERIFY(content->isVisibleTo(&section));
+    }
+
+    // A fold the owner grants in answer to the click turns the chevron and
+    // opens the content together, eased out over 0.15 s; a change made
+    // elsewhere takes effect at once.
+    void aClickedFoldAnimates() {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* body = new QWidget;
+        body->setFixedHeight(100);
+        column->addWidget(body);
+        PanelSection section(u"Tone"_s, false, nullptr, content);
+        QObject::connect(&section, &PanelSection::expandRequested, &section, &PanelSection::setExpanded);
+        section.show();
+        QVariantAnimation* fold = section.foldAnimation();
+        QCOMPARE(fold->duration(), 150);
+        QCOMPARE(fold->easingCurve().type(), QEasingCurve::OutCubic);
+
+        QTest::mouseClick(section.foldButton(), Qt::LeftButton);
+        QVERIFY(section.expanded());
+        QCOMPARE(fold->state(), QAbstractAnimation::Running);
+        QVERIFY(content->isVisibleTo(&section));
+        fold->setCurrentTime(40);
+        QVERIFY(content->maximumHeight() > 0 && content->maximumHeight() < 100);
+        fold->setCurrentTime(150);
+        QCOMPARE(fold->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(content->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(content->isVisibleTo(&section));
+
+        QTest::mouseClick(section.foldButton(), Qt::LeftButton);
+        QCOMPARE(fold->state(), QAbstractAnimation::Running);
+        QVERIFY(content->isVisibleTo(&section));
+        fold->setCurrentTime(150);
+        QVERIFY(!content->isVisibleTo(&section));
+
+        section.setExpanded(true);
+        QCOMPARE(fold->state(), QAbstractAnimation::Stopped);
+        QVERIFY(content->isVisibleTo(&section));
+        QCOMPARE(content->maximumHeight(), QWIDGETSIZE_MAX);
     }
 
     void theBadgeShowsTheExtensionInCapitals_data() {
