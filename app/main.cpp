@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
             .selectAll = [&delegate] { delegate.selectAll(); },
         },
         start.mode, start.captureOnCamera);
+    // Questions block the main window, not the Settings window beside it.
+    dialogs.setWindow(&window);
     QObject::connect(&instance, &SingleInstance::foldersArrived, &window, [&](const QStringList& handed) {
         delegate.open(handed);
         window.showNormal();

@@ -1367,9 +1367,6 @@ class RollStore : public QObject, public RollOpener {
     // is only stored and announced). `done` gets nothing on success, else the
     // sentence to show.
     void addFlatField(const QString& path, std::function<void(std::optional<QString>)> done = {});
-    // Asks for a blank shot with the files panel and adds it; a refusal is
-    // shown in an alert.
-    void chooseFlatField();
     // Gives every frame of the open roll this calibration (none: no flat
     // field), as one undo step "Flat Field"; a roll whose base Analyze Roll
     // locked is analysed again, any other re-rendered.

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 
 #include "app/document/RollStore.h"
-#include "app/services/Dialogs.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
 
@@ -82,18 +81,6 @@ void RollStore::addFlatField(const QString& path, std::function<void(std::option
                     QString::fromStdString(made->name)));
             reply(std::nullopt);
         });
-}
-
-void RollStore::chooseFlatField() {
-    const QStringList chosen = services_.dialogs.chooseFiles(
-        FilesPanel{u"Choose a blank shot: the bare light source, no film in front of it"_s, {}, {}, false,
-                   u"Make Flat Field"_s});
-    if (chosen.isEmpty())
-        return;
-    addFlatField(chosen.first(), [guard = QPointer<RollStore>(this)](std::optional<QString> problem) {
-        if (RollStore* store = guard.data(); store && problem)
-            store->services_.dialogs.alert(AlertText{u"The flat field couldn't be made"_s, *problem});
-    });
 }
 
 void RollStore::setFlatField(const std::optional<QString>& id) {

@@ -118,7 +118,6 @@ RollAnalysisSection::RollAnalysisSection(RollStore& store, bool expanded, QWidge
                                Inspector::undoesIt(),
                            contrastLock_, body);
     contrastRow_->setObjectName(u"contrastLockRow"_s);
-    trainingTarget(contrastRow_, TrainingTarget::rollLock);
     contrastLock_->setObjectName(u"contrastLock"_s);
     connect(contrastLock_, &QAbstractButton::clicked, this, [this](bool on) {
         store_.setRollContrastLock(on);

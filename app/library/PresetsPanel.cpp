@@ -244,7 +244,12 @@ void PresetsPanel::closeSaveForm() {
 void PresetsPanel::importPresets() {
     FilesPanel panel;
     panel.message = u"Choose .orvpreset files"_s;
-    panel.nameFilters = QStringList{u"Presets (*.orvpreset *.corvelpreset *.json)"_s};
+    // The preset files the store takes, then JSON.
+    QStringList patterns;
+    for (const QString& extension : RollStore::presetExtensions())
+        patterns << u"*."_s + extension;
+    patterns << u"*.json"_s;
+    panel.nameFilters = QStringList{u"Presets ("_s + patterns.join(u' ') + u")"_s};
     panel.several = true;
     const QStringList files = store_.services().dialogs.chooseFiles(panel);
     if (files.isEmpty())

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "app/shell/IconButton.h"
 #include "app/shell/PillButton.h"
 #include "app/shell/Symbols.h"
+#include "app/shell/KeyTable.h"
 #include "app/shell/Theme.h"
 #include "client/Engine.h"
 
@@ -277,6 +279,20 @@ QMenu* HistoryPanel::menuFor(const Revision& revision, bool current, QWidget* pa
     return menu;
 }
 
+namespace {
+
+// The locale's long date with the month's abbreviated name and without the
+// weekday: "Mar 1, 2026", "1 Mar 2026".
+QString abbreviatedDate(const QLocale& locale, const QDate& date) {
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(u"d{4}[,.]?\\s*"_s);
+    format.remove(weekday);
+    format.replace(u"MMMM"_s, u"MMM"_s);
+    return locale.toString(date, format.trimmed());
+}
+
+}  // namespace
+
 QString HistoryPanel::timeText(const QDateTime& at, const QDateTime& now) {
     const QLocale locale;
     const QDateTime local = at.toLocalTime();
@@ -286,7 +302,7 @@ QString HistoryPanel::timeText(const QDateTime& at, const QDateTime& now) {
         return time;
     if (local.date() == today.addDays(-1))
         return u"Yesterday "_s + time;
-    return locale.toString(local.date(), QLocale::ShortFormat) + u" "_s + time;
+    return abbreviatedDate(locale, local.date()) + u" "_s + time;
 }
 
 HistoryPanel::Lines HistoryPanel::lines(const QStringList& all, bool expanded) {
@@ -504,9 +520,8 @@ QWidget* HistoryPanel::previewBox(const QString& id) {
 QWidget* HistoryPanel::restoreButton(const std::optional<std::string>& json) {
     auto* button = new PillButton(u"Restore This Version"_s, u"clock.arrow.circlepath"_s, true);
     button->setObjectName(u"restore"_s);
-    button->setToolTip(
-        u"Makes this version current again. Nothing is lost: the current one stays in the history, and Ctrl+Z "
-        "undoes it."_s);
+    button->setToolTip(u"Makes this version current again. Nothing is lost: the current one stays in the history, and "_s +
+                       KeyTable::text(u"undo") + u" undoes it."_s);
     button->setEnabled(canRestore());
     connect(button, &QAbstractButton::clicked, this, [this, json] { restore(json, true); });
     return button;

@@ -3,7 +3,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QColor>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPushButton>
 
 namespace {
@@ -23,6 +25,9 @@ void makeModal(QDialog& dialog, QWidget* parent) {
 
 // Which of the question's buttons a button of the box is.
 constexpr char answerIndex[] = "answerIndex";
+// The button that deletes, and its colour.
+constexpr char destructiveMark[] = "destructive";
+const QColor destructiveRed(255, 69, 58);
 
 QMessageBox::Icon iconOf(Question::Style style) {
     switch (style) {
@@ -39,6 +44,10 @@ QMessageBox::Icon iconOf(Question::Style style) {
 }  // namespace
 
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
+
+void QtDialogs::setWindow(QWidget* window) {
+    parent_ = window;
+}
 
 std::unique_ptr<QFileDialog> QtDialogs::folderDialog(const FolderPanel& panel, QWidget* parent) {
     auto dialog = std::make_unique<QFileDialog>(parent, panel.message, panel.directory);
@@ -97,6 +106,12 @@ std::unique_ptr<QMessageBox> QtDialogs::questionBox(const Question& question, QW
             box->setDefaultButton(button);
         if (question.cancelButton && i == *question.cancelButton)
             box->setEscapeButton(button);
+        if (question.destructiveButton && i == *question.destructiveButton) {
+            button->setProperty(destructiveMark, true);
+            QPalette red = button->palette();
+            red.setColor(QPalette::ButtonText, destructiveRed);
+            button->setPalette(red);
+        }
     }
     makeModal(*box, parent);
     return box;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -67,6 +68,7 @@ struct Question {
     int defaultButton = 0;             // the button Return presses
     std::optional<int> cancelButton;   // the button Escape and closing the alert press
     Style style = Style::warning;
+    std::optional<int> destructiveButton;  // the button that deletes: drawn in red
 };
 
 // One line of text asked for.
@@ -103,6 +105,9 @@ public:
 class QtDialogs final : public Dialogs {
 public:
     explicit QtDialogs(QWidget* parent = nullptr);
+    // The window the dialogs belong to: they block it (and its own windows)
+    // only. Without one they block every window.
+    void setWindow(QWidget* window);
 
     std::optional<QString> chooseFolder(const FolderPanel& panel) override;
     std::optional<QString> chooseNewFolder(const NewFolderPanel& panel) override;
@@ -125,5 +130,6 @@ public:
     static std::optional<int> answerOf(const QMessageBox& box, const Question& question);
 
 private:
-    QWidget* parent_;
+    // Gone with its window: the dialogs then block every window.
+    QPointer<QWidget> parent_;
 };

@@ -17,8 +17,10 @@
 #include <QVBoxLayout>
 
 #include "app/preferences/TrainingTargets.h"
+#include "app/shell/EdgeLine.h"
 #include "app/shell/FilmstripDelegate.h"
 #include "app/shell/FilmstripRoles.h"
+#include "app/shell/IconButton.h"
 #include "app/shell/KeyTable.h"
 #include "app/shell/LabelButton.h"
 #include "app/shell/RatingBar.h"
@@ -130,30 +132,32 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     // Quarter turns and mirroring of the current frame.
     auto* orientation = new QHBoxLayout;
     orientation->setSpacing(4);
-    turnLeft_ = iconButton(u"rotate.left"_s, QString(), tools_);
-    turnRight_ = iconButton(u"rotate.right"_s, QString(), tools_);
-    mirror_ = iconButton(u"arrow.left.and.right.righttriangle.left.righttriangle.right"_s, QString(), tools_);
-    turnLeft_->setToolTip(u"Turns this frame a quarter turn left. %1 turns every selected frame."_s.arg(
-        KeyTable::text(u"rotateLeft")));
-    turnRight_->setToolTip(u"Turns this frame a quarter turn right. %1 turns every selected frame."_s.arg(
-        KeyTable::text(u"rotateRight")));
-    mirror_->setToolTip(u"Mirrors this frame left to right: for film scanned emulsion side toward the camera, "
-                        u"where the border's lettering reads backwards."_s);
-    for (QToolButton* button : {turnLeft_, turnRight_, mirror_})
+    // The shared symbol buttons: the symbol table names them, disabled they
+    // dim.
+    turnLeft_ = new IconButton(
+        u"rotate.left"_s,
+        u"Turns this frame a quarter turn left. %1 turns every selected frame."_s.arg(KeyTable::text(u"rotateLeft")),
+        false, std::nullopt, tools_);
+    turnRight_ = new IconButton(
+        u"rotate.right"_s,
+        u"Turns this frame a quarter turn right. %1 turns every selected frame."_s.arg(KeyTable::text(u"rotateRight")),
+        false, std::nullopt, tools_);
+    mirror_ = new IconButton(u"arrow.left.and.right.righttriangle.left.righttriangle.right"_s,
+                             u"Mirrors this frame left to right: for film scanned emulsion side toward the camera, "
+                             u"where the border's lettering reads backwards."_s,
+                             false, std::nullopt, tools_);
+    for (IconButton* button : {turnLeft_, turnRight_, mirror_})
         orientation->addWidget(button);
-    turnLeft_->setAccessibleName(u"Turn left"_s);
-    turnRight_->setAccessibleName(u"Turn right"_s);
-    mirror_->setAccessibleName(u"Mirror"_s);
     row->addLayout(orientation);
-    connect(turnLeft_, &QToolButton::clicked, this, [this] {
+    connect(turnLeft_, &QAbstractButton::clicked, this, [this] {
         if (actions_.rotate)
             actions_.rotate(-1);
     });
-    connect(turnRight_, &QToolButton::clicked, this, [this] {
+    connect(turnRight_, &QAbstractButton::clicked, this, [this] {
         if (actions_.rotate)
             actions_.rotate(+1);
     });
-    connect(mirror_, &QToolButton::clicked, this, [this] {
+    connect(mirror_, &QAbstractButton::clicked, this, [this] {
         if (actions_.flipHorizontal)
             actions_.flipHorizontal();
     });
@@ -200,6 +204,7 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     exportText_->setPalette(textPalette);
     row->addWidget(exportBar_);
     row->addWidget(exportText_);
+    new EdgeLine(EdgeLine::Edge::top, tools_);
     column->addWidget(tools_);
     tools_->installEventFilter(this);
 

@@ -29,6 +29,7 @@ class QLabel;
 class QProgressBar;
 class QToolButton;
 class FilmstripDelegate;
+class IconButton;
 class LabelButton;
 class RatingBar;
 
@@ -86,9 +87,9 @@ public:
     QToolButton* afterButton() const { return after_; }
     QToolButton* beforeButton() const { return before_; }
     // The orientation buttons: turn left, turn right, mirror.
-    QToolButton* turnLeftButton() const { return turnLeft_; }
-    QToolButton* turnRightButton() const { return turnRight_; }
-    QToolButton* mirrorButton() const { return mirror_; }
+    IconButton* turnLeftButton() const { return turnLeft_; }
+    IconButton* turnRightButton() const { return turnRight_; }
+    IconButton* mirrorButton() const { return mirror_; }
     RatingBar* ratingBar() const { return rating_; }
     // The label buttons, red, yellow, green, blue, purple.
     LabelButton* labelButton(ColorLabel label) const { return labels_.at(static_cast<qsizetype>(label)); }
@@ -116,9 +117,9 @@ private:
     QToolButton* split_ = nullptr;
     QToolButton* after_ = nullptr;
     QToolButton* before_ = nullptr;
-    QToolButton* turnLeft_ = nullptr;
-    QToolButton* turnRight_ = nullptr;
-    QToolButton* mirror_ = nullptr;
+    IconButton* turnLeft_ = nullptr;
+    IconButton* turnRight_ = nullptr;
+    IconButton* mirror_ = nullptr;
     RatingBar* rating_ = nullptr;
     QList<LabelButton*> labels_;
     QProgressBar* exportBar_ = nullptr;

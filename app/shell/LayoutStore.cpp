@@ -137,6 +137,7 @@ void LayoutStore::promptToSave() {
         .message = u"Saves which panels are shown, their widths and the open inspector sections."_s,
         .text = {},
         .button = u"Save"_s,
+        .placeholder = u"Name, e.g. Color work"_s,
     });
     if (!answer)
         return;
@@ -164,6 +165,7 @@ void LayoutStore::promptToRemove(const Workspace& workspace) {
         .defaultButton = 0,
         .cancelButton = 1,
         .style = Question::Style::critical,
+        .destructiveButton = 0,
     });
     if (answer == 0)
         removeWorkspace(workspace);

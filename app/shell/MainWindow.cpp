@@ -27,6 +27,7 @@
 #include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
 #include "app/rename/RenameSheet.h"
+#include "app/shell/EdgeLine.h"
 #include "app/shell/LayoutStore.h"
 #include "app/shell/MixedBasesQuestion.h"
 #include "app/shell/PaneButton.h"
@@ -164,6 +165,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         });
         connect(bannerHide_, &QToolButton::clicked, this, [this] { parts_.store.setCatalogProblem(std::nullopt); });
     }
+    new EdgeLine(EdgeLine::Edge::bottom, banner_);
     stack->addWidget(banner_);
 
     // The work row.

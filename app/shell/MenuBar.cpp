@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +98,7 @@ MenuBar::MenuBar(Parts parts, QWidget* parent) : QMenuBar(parent), parts_(std::m
     buildPhoto();
     buildHelp();
     rebuildWorkspaces();
+    qApp->installEventFilter(this);
 
     // Conditions and titles follow what they read.
     RollStore& store = parts_.store;
@@ -138,6 +141,22 @@ QAction* MenuBar::adopt(QMenu* menu, const QString& objectName, const std::funct
     menu->addAction(action);
     items_.insert(objectName, action);
     return action;
+}
+
+bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier && qobject_cast<QComboBox*>(QApplication::focusWidget()) != nullptr) {
+            const QKeySequence typed(key->key());
+            for (const QString& id : {u"viewSplit"_s, u"viewBefore"_s})
+                if (const QAction* item = items_.value(id); item != nullptr && item->shortcut() == typed) {
+                    // Taken by the drop-down: the shortcut does not fire.
+                    event->accept();
+                    return true;
+                }
+        }
+    }
+    return QMenuBar::eventFilter(watched, event);
 }
 
 bool MenuBar::toFocus(const char* name) {

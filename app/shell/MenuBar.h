@@ -101,6 +101,10 @@ public:
     // Re-evaluates every title, check mark and disabled state.
     void refresh();
 
+protected:
+    // The plain-key view modes leave a focused drop-down its typed letters.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildFile();
     void buildEdit();

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "app/shell/Symbols.h"
@@ -21,8 +22,10 @@ public:
         setAccessibleName(title);
     }
 
-    void setOpen(bool open) {
-        open_ = open;
+    // How far the chevron has turned from pointing right (0) to pointing
+    // down (1).
+    void setTurn(double turn) {
+        turn_ = turn;
         update();
     }
 
@@ -36,8 +39,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF mark(0, (height() - chevron) / 2.0, chevron, chevron);
-        p.drawPixmap(mark.toRect(), Symbols::pixmap(open_ ? u"chevron.down" : u"chevron.right", chevron,
-                                                    Theme::text(), devicePixelRatioF()));
+        p.save();
+        p.translate(mark.center());
+        p.rotate(90.0 * turn_);
+        p.translate(-mark.center());
+        p.drawPixmap(mark.toRect(), Symbols::pixmap(u"chevron.right", chevron, Theme::text(), devicePixelRatioF()));
+        p.restore();
         p.setPen(Theme::text());
         p.setFont(font());
         p.drawText(QRect(chevron + 6, 0, width() - chevron - 6, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -45,7 +52,7 @@ protected:
 
 private:
     static constexpr int chevron = 11;
-    bool open_ = false;
+    double turn_ = 0.0;
 };
 
 }  // namespace
@@ -69,15 +76,54 @@ PanelSection::PanelSection(const QString& title, bool expanded, QWidget* accesso
     if (content_)
         column->addWidget(content_);
 
-    connect(fold_, &QAbstractButton::clicked, this, [this] { emit expandRequested(!expanded_); });
+    // A fold the user asked for turns the chevron and opens or closes the
+    // content together, eased out over 0.15 s.
+    foldAnimation_ = new QVariantAnimation(this);
+    foldAnimation_->setDuration(foldMilliseconds);
+    foldAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    foldAnimation_->setStartValue(0.0);
+    foldAnimation_->setEndValue(1.0);
+    connect(foldAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        showFold(expanded_ ? value.toDouble() : 1.0 - value.toDouble(), false);
+    });
+    connect(foldAnimation_, &QVariantAnimation::finished, this, [this] { showFold(expanded_ ? 1.0 : 0.0, true); });
+
+    connect(fold_, &QAbstractButton::clicked, this, [this] {
+        clicked_ = true;
+        emit expandRequested(!expanded_);
+        clicked_ = false;
+    });
     setExpanded(expanded);
 }
 
 void PanelSection::setExpanded(bool expanded) {
+    const bool animate = clicked_ && expanded != expanded_;
     expanded_ = expanded;
-    static_cast<FoldButton*>(fold_)->setOpen(expanded);
-    if (content_)
-        content_->setVisible(expanded);
+    foldAnimation_->stop();
+    if (!animate) {
+        showFold(expanded ? 1.0 : 0.0, true);
+        return;
+    }
+    // The content's height at full size, from where the fold starts.
+    if (content_) {
+        content_->setMaximumHeight(QWIDGETSIZE_MAX);
+        openHeight_ = content_->sizeHint().height();
+    }
+    showFold(expanded ? 0.0 : 1.0, false);
+    foldAnimation_->start();
+}
+
+void PanelSection::showFold(double open, bool settled) {
+    static_cast<FoldButton*>(fold_)->setTurn(open);
+    if (!content_)
+        return;
+    if (settled) {
+        content_->setMaximumHeight(QWIDGETSIZE_MAX);
+        content_->setVisible(open >= 1.0);
+        return;
+    }
+    content_->setMaximumHeight(static_cast<int>(openHeight_ * open));
+    content_->setVisible(true);
 }
 
 void PanelSection::paintEvent(QPaintEvent*) {

@@ -4,11 +4,15 @@
 //
 // The owner keeps the open state: a click on the fold button asks for the
 // other state through `expandRequested`; the section shows whatever
-// `setExpanded` last gave it.
+// `setExpanded` last gave it. A change given in answer to the click
+// animates (the chevron's turn and the content opening or closing, eased out
+// over 0.15 s); any other change takes effect at once.
 #pragma once
 
 #include <QAbstractButton>
 #include <QWidget>
+
+class QVariantAnimation;
 
 class PanelSection : public QWidget {
     Q_OBJECT
@@ -24,6 +28,9 @@ public:
 
     QAbstractButton* foldButton() const { return fold_; }
     QWidget* content() const { return content_; }
+    // The fold's animation, running while a clicked fold is under way.
+    QVariantAnimation* foldAnimation() const { return foldAnimation_; }
+    static constexpr int foldMilliseconds = 150;
 
 signals:
     void expandRequested(bool expanded);
@@ -32,7 +39,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Shows the fold `open` of the way from folded (0) to open (1); not
+    // `settled` while the fold is under way.
+    void showFold(double open, bool settled);
+
     bool expanded_;
     QAbstractButton* fold_;
     QWidget* content_;
+    QVariantAnimation* foldAnimation_ = nullptr;
+    bool clicked_ = false;
+    int openHeight_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -66,6 +67,26 @@ private:
     std::function<void()> reset_;
 };
 
+// The row's label, shrunk to fit before it is cut short.
+class FittedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QRect area = contentsRect();
+        const SliderRow::LabelFit fit = SliderRow::fitLabel(text(), font(), area.width());
+        painter.translate(area.left(), area.center().y() + 0.5);
+        painter.scale(fit.scale, fit.scale);
+        const QRectF scaled(0, -area.height() / (2 * fit.scale), area.width() / fit.scale, area.height() / fit.scale);
+        painter.drawText(scaled, Qt::AlignLeading | Qt::AlignVCenter, fit.text);
+    }
+};
+
 // Exactly one floating-point conversion and otherwise only "%%".
 bool oneFloatConversion(const QString& format) {
     static const QRegularExpression conversion(u"%(%|[-+ #0]*[0-9]*(\\.[0-9]*)?([a-zA-Z]))"_s);
@@ -93,7 +114,7 @@ SliderRow::SliderRow(Spec spec, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
-    label_ = new QLabel(spec_.label, this);
+    label_ = new FittedLabel(spec_.label, this);
     label_->setFont(Theme::font(12));
     label_->setFixedWidth(100);
     label_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
@@ -152,6 +173,17 @@ void SliderRow::setValue(float value) {
 }
 
 bool SliderRow::hasCentreMark() const { return track_->centreMark(); }
+
+SliderRow::LabelFit SliderRow::fitLabel(const QString& text, const QFont& font, int width) {
+    constexpr double smallest = 0.8;
+    const QFontMetricsF metrics(font);
+    const double natural = metrics.horizontalAdvance(text);
+    if (natural <= width || natural <= 0)
+        return {1.0, text};
+    if (natural * smallest <= width)
+        return {width / natural, text};
+    return {smallest, metrics.elidedText(text, Qt::ElideRight, width / smallest)};
+}
 
 QString SliderRow::formatValue(const QString& format, float value) {
     const double shown = value == 0.0F ? 0.0 : double(value);

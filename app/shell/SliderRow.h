@@ -59,6 +59,14 @@ public:
     // conversion prints the value with "%g".
     static QString formatValue(const QString& format, float value);
 
+    // How a label shows in `width` pixels: shrunk as far as 80 % of its
+    // size to fit whole, and only then cut short with "…".
+    struct LabelFit {
+        double scale = 1.0;
+        QString text;
+    };
+    static LabelFit fitLabel(const QString& text, const QFont& font, int width);
+
     // The three parts, for their owners' tests.
     QLabel* labelPart() const { return label_; }
     DoubleSlider* slider() const { return slider_; }

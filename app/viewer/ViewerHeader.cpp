@@ -1,7 +1,6 @@
 #include "app/viewer/ViewerHeader.h"
 
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -26,12 +25,13 @@ QLabel* textLabel(int pixelSize, QFont::Weight weight, const QColor& colour, QWi
     return label;
 }
 
-QToolButton* stepButton(const QString& symbol, const QString& name, Qt::Key key, QWidget* parent) {
+// `arrow` is the arrow key's own sign.
+QToolButton* stepButton(const QString& symbol, const QString& name, QChar arrow, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setIcon(Symbols::icon(symbol, Theme::secondary()));
     button->setAccessibleName(name);
-    button->setToolTip(name + u" ("_s + QKeySequence(key).toString(QKeySequence::NativeText) + u")"_s);
+    button->setToolTip(name + u" ("_s + arrow + u")"_s);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -45,7 +45,7 @@ ViewerHeader::ViewerHeader(RollStore& store, QWidget* parent) : QWidget(parent),
     row->setContentsMargins(16, 0, 16, 1);
     row->setSpacing(12);
 
-    previous_ = stepButton(u"chevron.left"_s, u"Previous frame"_s, Qt::Key_Left, this);
+    previous_ = stepButton(u"chevron.left"_s, u"Previous frame"_s, QChar(0x2190), this);
     previous_->setObjectName(u"previousFrame"_s);
     connect(previous_, &QToolButton::clicked, this, [this] { store_.step(-1); });
     row->addWidget(previous_);
@@ -64,7 +64,7 @@ ViewerHeader::ViewerHeader(RollStore& store, QWidget* parent) : QWidget(parent),
     block->addStretch(1);
     row->addWidget(titleBlock_);
 
-    next_ = stepButton(u"chevron.right"_s, u"Next frame"_s, Qt::Key_Right, this);
+    next_ = stepButton(u"chevron.right"_s, u"Next frame"_s, QChar(0x2192), this);
     next_->setObjectName(u"nextFrame"_s);
     connect(next_, &QToolButton::clicked, this, [this] { store_.step(1); });
     row->addWidget(next_);

@@ -104,28 +104,6 @@ class FlatFieldsTest : public QObject {
         QVERIFY(!setup.undo.canUndo());
     }
 
-    // The files panel picks the shot; a refused one is shown in an alert.
-    void theFilesPanelPicksTheShot() {
-        EditingSetup setup(2);
-        const QString shot = writeBlankShot(setup, u"panel.png"_s);
-        setup.fixture.dialogs.then(ScriptedDialogs::Answer::cancel());
-        setup.store.chooseFlatField();
-        setup.fixture.dialogs.then(ScriptedDialogs::Answer::files({shot}));
-        setup.store.chooseFlatField();
-        setup.fixture.jobs.waitForIdle();
-        QCOMPARE(setup.fixture.dialogs.askedOf<FilesPanel>().size(), 2u);
-        QCOMPARE(setup.store.flatFields().back().name, std::string("panel"));
-        QCOMPARE(flatFieldOf(setup, 1), std::optional(setup.store.flatFields().back().id));
-        QVERIFY(setup.fixture.dialogs.askedOf<AlertText>().empty());
-
-        setup.fixture.dialogs.then(ScriptedDialogs::Answer::files({setup.frame(0)->file()}));
-        setup.store.chooseFlatField();
-        setup.fixture.jobs.waitForIdle();
-        const std::vector<AlertText> alerts = setup.fixture.dialogs.askedOf<AlertText>();
-        QCOMPARE(alerts.size(), 1u);
-        QVERIFY(!alerts[0].informative.isEmpty());
-    }
-
     void aProjectOrResultsRollOnlyGetsTheList_data() {
         QTest::addColumn<bool>("project");
         QTest::newRow("project") << true;

@@ -13,6 +13,7 @@
 #include "app/inspector/RollAnalysisSection.h"
 #include "app/inspector/RollExposureStrip.h"
 #include "app/inspector/RollReportView.h"
+#include "app/preferences/TrainingTargets.h"
 #include "app/shell/PillButton.h"
 #include "app/shell/Theme.h"
 
@@ -93,6 +94,25 @@ class InspectorRollAnalysisTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The lessons point at Analyze Roll and the colour lock; the contrast
+    // lock is not a lesson's target.
+    void theLessonTargets() {
+        InspectorSetup setup;
+        setup.openAll();
+        RollAnalysisSection* section = rollSection(setup);
+        QWidget* analyze = TrainingTargets::find(section, TrainingTarget::analyzeRoll);
+        QVERIFY(analyze != nullptr);
+        QWidget* lock = section->findChild<QWidget*>(u"rollLock"_s);
+        QVERIFY(lock != nullptr);
+        QCOMPARE(TrainingTargets::targetOf(lock), std::optional(TrainingTarget::rollLock));
+        QVERIFY(lock->findChild<QAbstractButton*>(u"colorLock"_s) != nullptr);
+        QWidget* contrast = section->findChild<QWidget*>(u"contrastLockRow"_s);
+        QVERIFY(contrast != nullptr);
+        QCOMPARE(TrainingTargets::targetOf(contrast), std::nullopt);
+        for (QWidget* inside : contrast->findChildren<QWidget*>())
+            QCOMPARE(TrainingTargets::targetOf(inside), std::nullopt);
+    }
+
     void initTestCase() { QVERIFY(Library::catalog() != nullptr); }
 
     // ---- The section's states --------------------------------------------------------

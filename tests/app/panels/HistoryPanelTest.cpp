@@ -174,8 +174,16 @@ class HistoryPanelTest : public QObject {
         const QString time = QLocale().toString(QTime(9, 30), QLocale::ShortFormat);
         QCOMPARE(HistoryPanel::timeText(QDateTime(QDate(2026, 3, 10), QTime(9, 30)), now), time);
         QCOMPARE(HistoryPanel::timeText(QDateTime(QDate(2026, 3, 9), QTime(9, 30)), now), u"Yesterday "_s + time);
+        // Older ones: the date with the month's abbreviated name.
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QLocale::setDefault(english);
+        const QString englishTime = english.toString(QTime(9, 30), QLocale::ShortFormat);
         QCOMPARE(HistoryPanel::timeText(QDateTime(QDate(2026, 3, 1), QTime(9, 30)), now),
-                 QLocale().toString(QDate(2026, 3, 1), QLocale::ShortFormat) + u" "_s + time);
+                 u"Mar 1, 2026 "_s + englishTime);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        QCOMPARE(HistoryPanel::timeText(QDateTime(QDate(2025, 12, 24), QTime(9, 30)), now).left(12),
+                 u"24 Dec 2025 "_s);
+        QLocale::setDefault(QLocale::system());
     }
 
     // Selecting a row renders its preview; a click on it again closes it.

@@ -76,6 +76,18 @@ class DialogsTest : public QObject {
         QCOMPARE(QtDialogs::answerOf(*QtDialogs::questionBox(noCancel, nullptr), noCancel), std::optional<int>());
     }
 
+    // The button that deletes is drawn in red; the others keep their colour.
+    void theDestructiveButtonIsRed() {
+        Question question = locateQuestion();
+        question.destructiveButton = 1;
+        const auto box = QtDialogs::questionBox(question, &window_);
+        const QList<QAbstractButton*> buttons = box->buttons();
+        QCOMPARE(buttons.at(1)->property("destructive").toBool(), true);
+        QCOMPARE(buttons.at(1)->palette().color(QPalette::ButtonText), QColor(255, 69, 58));
+        QCOMPARE(buttons.at(0)->property("destructive").toBool(), false);
+        QVERIFY(buttons.at(0)->palette().color(QPalette::ButtonText) != QColor(255, 69, 58));
+    }
+
     void askGivesThePressedButton() {
         QtDialogs dialogs(&window_);
         whenShown([](QWidget* modal) {
@@ -84,6 +96,23 @@ class DialogsTest : public QObject {
             box->buttons().at(1)->click();
         });
         QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(1));
+    }
+
+    // Made before the window, the dialogs are given it later: their
+    // questions then block that window only, not every window.
+    void questionsBlockTheWindowTheyAreGiven() {
+        QtDialogs dialogs;
+        dialogs.setWindow(&window_);
+        Qt::WindowModality modality = Qt::ApplicationModal;
+        QWidget* parent = nullptr;
+        whenShown([&](QWidget* modal) {
+            modality = modal->windowModality();
+            parent = modal->parentWidget();
+            modal->close();
+        });
+        QCOMPARE(dialogs.ask(locateQuestion()), std::optional<int>(0));
+        QCOMPARE(modality, Qt::WindowModal);
+        QCOMPARE(parent, &window_);
     }
 
     void closingAQuestionCancels() {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStyle>
@@ -156,6 +158,30 @@ private slots:
         QCOMPARE(area.verticalScrollBar()->value(), 0);
     }
 
+    // A label too long for its 100 px shrinks as far as 80 % to show whole;
+    // only a longer one is cut short.
+    void aLongLabelShrinksBeforeItIsCutShort() {
+        const QFont font = Theme::font(12);
+        const QFontMetricsF metrics(font);
+        const QString magentaGreen = u"Magenta \u2013 Green"_s;
+        const double natural = metrics.horizontalAdvance(magentaGreen);
+        QVERIFY(natural > 100 && natural * 0.8 <= 100);
+        const SliderRow::LabelFit shrunk = SliderRow::fitLabel(magentaGreen, font, 100);
+        QCOMPARE(shrunk.text, magentaGreen);
+        QVERIFY(shrunk.scale < 1.0 && shrunk.scale >= 0.8);
+        QVERIFY(natural * shrunk.scale <= 100.001);
+
+        QCOMPARE(SliderRow::fitLabel(u"Exposure"_s, font, 100).scale, 1.0);
+        const QString longer = u"Highlight recovery strength"_s;
+        const SliderRow::LabelFit cut = SliderRow::fitLabel(longer, font, 100);
+        QCOMPARE(cut.scale, 0.8);
+        QVERIFY(cut.text.endsWith(u"\u2026"_s));
+        QVERIFY(metrics.horizontalAdvance(cut.text) * 0.8 <= 100.001);
+
+        SliderRow row({magentaGreen, -100.0F, 100.0F, 1.0F, u"%+.0f"_s, std::nullopt, 0.0F});
+        QCOMPARE(row.labelPart()->text(), magentaGreen);
+    }
+
     void settingTheValueFromTheOwnerReportsNothing() {
         SliderRow row(exposure());
         QSignalSpy changes(&row, &SliderRow::valueChanged);
@@ -231,6 +257,46 @@ private slots:
         QVERIFY(!content->isVisibleTo(&section));  // the owner decides
         section.setExpanded(true);
         QVERIFY(content->isVisibleTo(&section));
+    }
+
+    // A fold the owner grants in answer to the click turns the chevron and
+    // opens the content together, eased out over 0.15 s; a change made
+    // elsewhere takes effect at once.
+    void aClickedFoldAnimates() {
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* body = new QWidget;
+        body->setFixedHeight(100);
+        column->addWidget(body);
+        PanelSection section(u"Tone"_s, false, nullptr, content);
+        QObject::connect(&section, &PanelSection::expandRequested, &section, &PanelSection::setExpanded);
+        section.show();
+        QVariantAnimation* fold = section.foldAnimation();
+        QCOMPARE(fold->duration(), 150);
+        QCOMPARE(fold->easingCurve().type(), QEasingCurve::OutCubic);
+
+        QTest::mouseClick(section.foldButton(), Qt::LeftButton);
+        QVERIFY(section.expanded());
+        QCOMPARE(fold->state(), QAbstractAnimation::Running);
+        QVERIFY(content->isVisibleTo(&section));
+        fold->setCurrentTime(40);
+        QVERIFY(content->maximumHeight() > 0 && content->maximumHeight() < 100);
+        fold->setCurrentTime(150);
+        QCOMPARE(fold->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(content->maximumHeight(), QWIDGETSIZE_MAX);
+        QVERIFY(content->isVisibleTo(&section));
+
+        QTest::mouseClick(section.foldButton(), Qt::LeftButton);
+        QCOMPARE(fold->state(), QAbstractAnimation::Running);
+        QVERIFY(content->isVisibleTo(&section));
+        fold->setCurrentTime(150);
+        QVERIFY(!content->isVisibleTo(&section));
+
+        section.setExpanded(true);
+        QCOMPARE(fold->state(), QAbstractAnimation::Stopped);
+        QVERIFY(content->isVisibleTo(&section));
+        QCOMPARE(content->maximumHeight(), QWIDGETSIZE_MAX);
     }
 
     void theBadgeShowsTheExtensionInCapitals_data() {

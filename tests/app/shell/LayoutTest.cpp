@@ -233,6 +233,7 @@ private slots:
         QCOMPARE(prompts.back().title, u"Save Workspace"_s);
         QCOMPARE(prompts.back().text, QString());
         QCOMPARE(prompts.back().button, u"Save"_s);
+        QCOMPARE(prompts.back().placeholder, u"Name, e.g. Color work"_s);
         const auto asked = questions.askedOf<Question>();
         QCOMPARE(asked.back().message, u"Replace the workspace “Color work”?"_s);
         QCOMPARE(asked.back().informative, u"It will open the panels as they are now."_s);
@@ -276,6 +277,7 @@ private slots:
         QCOMPARE(asked.informative, u"Only the saved layout goes. The panels on screen stay as they are."_s);
         QCOMPARE(asked.buttons, QStringList({u"Delete"_s, u"Cancel"_s}));
         QCOMPARE(asked.cancelButton, std::optional(1));
+        QCOMPARE(asked.destructiveButton, std::optional(0));
         QCOMPARE(store.workspaces().size(), 2);
 
         questions.then(ScriptedDialogs::Answer::button(u"Delete"_s));

@@ -15,6 +15,7 @@
 #include "app/document/Roll.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/LayoutStore.h"
+#include "app/shell/EdgeLine.h"
 #include "app/shell/MainWindow.h"
 #include "app/sidebar/TagsSection.h"
 #include "app/shell/StartingMode.h"
@@ -313,6 +314,11 @@ private slots:
         QVERIFY(!banner->isVisible());
         store.setCatalogProblem(u"Again."_s);
         QVERIFY(banner->isVisible());
+        // A hairline lies over its bottom edge.
+        QCoreApplication::processEvents();
+        auto* line = banner->findChild<EdgeLine*>();
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->geometry(), QRect(0, banner->height() - 1, banner->width(), 1));
     }
 
     void aSecondNoticeReplacesTheFirstAndStaysItsFullTime() {

@@ -5,6 +5,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QComboBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "app/document/RecordingStore.h"
@@ -552,6 +555,36 @@ class MenusTest : public QObject {
             QVERIFY2(!m.enabled(id), qPrintable(id));
         QCOMPARE(m.action(u"viewSplit"_s)->shortcut(), QKeySequence(Qt::Key_Y));
         QCOMPARE(m.action(u"viewBefore"_s)->shortcut(), QKeySequence(Qt::Key_Backslash));
+    }
+
+    // y and the backslash go to a drop-down that has the focus (it picks
+    // by the typed letter); elsewhere they switch the view mode.
+    void viewKeysLeaveADropDownAlone() {
+        Menus m;
+        m.show(2);
+        auto* central = new QWidget(&m.window);
+        auto* column = new QVBoxLayout(central);
+        auto* field = new QPushButton(u"Elsewhere"_s);
+        auto* choice = new QComboBox;
+        choice->addItems({u"Auto"_s, u"Yellow"_s});
+        column->addWidget(field);
+        column->addWidget(choice);
+        m.window.setCentralWidget(central);
+        m.showWindow();
+        choice->setFocus();
+        QTRY_VERIFY(choice->hasFocus());
+        m.press(Qt::Key_Y, Qt::NoModifier);
+        QCOMPARE(m.store.viewMode(), ViewMode::after);
+        QCOMPARE(choice->currentIndex(), 1);
+        m.press(Qt::Key_Backslash, Qt::NoModifier);
+        QCOMPARE(m.store.viewMode(), ViewMode::after);
+
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        m.press(Qt::Key_Y, Qt::NoModifier);
+        QCOMPARE(m.store.viewMode(), ViewMode::split);
+        m.press(Qt::Key_Backslash, Qt::NoModifier);
+        QCOMPARE(m.store.viewMode(), ViewMode::before);
     }
 
     void navigatorSwitch() {

@@ -9,11 +9,14 @@
 
 #include "app/document/FramesModel.h"
 #include "app/document/Roll.h"
+#include "app/shell/EdgeLine.h"
 #include "app/shell/FilmstripRoles.h"
 #include "app/shell/FilmstripView.h"
+#include "app/shell/IconButton.h"
 #include "app/shell/LabelButton.h"
 #include "app/shell/RatingBar.h"
 #include "app/shell/StoreFilmstrip.h"
+#include "app/shell/Theme.h"
 #include "app/shell/Thumb.h"
 #include "app/document/Frame.h"
 #include "support/StoreFixture.h"
@@ -196,6 +199,20 @@ private slots:
         view.refreshExport();
         QVERIFY(!view.exportText()->isVisible());
     }
+    // A hairline lies over the tools bar's top edge, taking no room.
+    void aDividerTopsTheToolsBar() {
+        auto model = frames(3, 0);
+        FilmstripView view(model.get(), {});
+        view.resize(900, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* line = view.toolsBar()->findChild<EdgeLine*>();
+        QVERIFY(line != nullptr);
+        QCOMPARE(line->geometry(), QRect(0, 0, view.toolsBar()->width(), 1));
+        QCOMPARE(line->palette().color(QPalette::Window), Theme::stroke());
+        QCOMPARE(view.toolsBar()->height(), 38);
+    }
+
     void theOrientationButtonsTurnAndMirror() {
         auto model = frames(3, 0);
         QList<int> turns;
@@ -216,6 +233,11 @@ private slots:
         QCOMPARE(view.turnRightButton()->toolTip(),
                  u"Turns this frame a quarter turn right. Ctrl+] turns every selected frame."_s);
         QVERIFY(view.mirrorButton()->toolTip().startsWith(u"Mirrors this frame left to right: "_s));
+        // The shared symbol buttons, named by the symbol table.
+        QCOMPARE(view.turnLeftButton()->accessibleName(), u"Rotate left"_s);
+        QCOMPARE(view.turnRightButton()->accessibleName(), u"Rotate right"_s);
+        QCOMPARE(view.mirrorButton()->accessibleName(), u"Flip horizontal"_s);
+        QVERIFY(qobject_cast<IconButton*>(view.mirrorButton()) != nullptr);
         // The order along the bar: comparison, orientation, stars, labels.
         auto x = [&](QWidget* w) { return w->mapTo(view.toolsBar(), QPoint()).x(); };
         QVERIFY(x(view.beforeButton()) < x(view.turnLeftButton()));

@@ -184,6 +184,15 @@ class FittedTextTest : public QObject {
         QCOMPARE(viewer.warningsText(), QString());
     }
 
+    // The frame steps name their arrow keys by the arrows themselves.
+    void theFrameStepsNameTheirArrows() {
+        StoreFixture fixture;
+        ViewerHeader header(fixture.store());
+        QCOMPARE(child<QWidget>(header, u"previousFrame"_s)->toolTip(), u"Previous frame (\u2190)"_s);
+        QCOMPARE(child<QWidget>(header, u"nextFrame"_s)->toolTip(), u"Next frame (\u2192)"_s);
+        QCOMPARE(child<QWidget>(header, u"nextFrame"_s)->accessibleName(), u"Next frame"_s);
+    }
+
     void withoutARollTheViewerInvitesToStart() {
         StoreFixture fixture;
         ViewerView viewer(fixture.store());
