@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <exception>
 #include <expected>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 
@@ -241,8 +245,16 @@ void RollStore::addRollsInside(const QString& folder, std::function<void()> done
 // ---- Creating, removing and renaming ---------------------------------------------
 
 void RollStore::newRoll(const QString& folder) {
-    // A folder that can't be made (it exists, say) is opened all the same.
-    QDir().mkpath(folder);
+    // A folder that exists already is opened all the same; when there is no
+    // folder afterwards, nothing is listed and the notice says why.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (!QFileInfo(folder).isDir()) {
+        const QString why = error ? QString::fromLocal8Bit(error.message()) : u"it isn't a folder"_s;
+        announce(u"Couldn't create the roll folder \u201C"_s + QDir::toNativeSeparators(folder) + u"\u201D: "_s + why +
+                 u"."_s);
+        return;
+    }
     openAsRoll(folder);
     if (roll_ && FolderPaths::sameFolder(roll_->folder(), folder))
         setCaptureRoll(roll_);
