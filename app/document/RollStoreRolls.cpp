@@ -51,7 +51,7 @@ std::optional<QString> typed(const QString& text) {
 
 // A folder's scan names in the order a file browser shows them.
 QStringList scanNames(const QString& folder) {
-    QStringList names = FolderPaths::entryNames(FolderPaths::resolved(folder));
+    QStringList names = FolderPaths::fileNames(FolderPaths::resolved(folder));
     names.removeIf([](const QString& name) { return !RollStore::isScanName(name); });
     QCollator order{QLocale()};
     order.setCaseSensitivity(Qt::CaseInsensitive);
