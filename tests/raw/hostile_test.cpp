@@ -154,7 +154,38 @@ TEST(CutPng, IsRefusedBeforeItsRowsAreMade) {
     }
 }
 
-
+// A large striped TIFF opened at half size is halved strip by strip: its
+// peak stays well below the full-size floats, and the result is the
+// halving of the full-size image.
+TEST(HalfSizeTiff, IsHalvedStripByStrip) {
+    raw_fixtures::TiffSpec spec;
+    spec.width = 7200;
+    spec.height = 6000;  // 43.2 Mpx: above the size that half size halves
+    spec.samples = 1;
+    spec.bits = 8;
+    spec.rows_per_strip = 16;
+    const fs::path path = raw_fixtures::scratch_dir() / "large.tif";
+    {
+        std::vector<std::uint16_t> samples(std::size_t{spec.width} * spec.height);
+        // Each 2 x 2 block holds one value, so halving before the colour
+        // conversion and after it agree to the bit.
+        for (std::uint32_t y = 0; y < spec.height; ++y)
+            for (std::uint32_t x = 0; x < spec.width; ++x)
+                samples[std::size_t{y} * spec.width + x] = static_cast<std::uint16_t>((x / 2 * 3 + y / 2 * 5) % 256);
+        raw_fixtures::write_tiff(path, spec, samples);
+    }
+    const std::uint64_t full_floats = std::uint64_t{spec.width} * spec.height * 3 * sizeof(float);
+    const std::uint64_t before = peak_rss();
+    const auto half = raster::decode(path.string(), true);
+    const std::uint64_t grew = peak_rss() - before;
+    ASSERT_TRUE(half) << half.error().text();
+    EXPECT_LT(grew, full_floats * 6 / 10) << "peak grew by " << grew << " bytes";
+    EXPECT_EQ(half->image.width, spec.width / 2);
+    EXPECT_EQ(half->image.height, spec.height / 2);
+    const auto full = raster::decode(path.string(), false);
+    ASSERT_TRUE(full) << full.error().text();
+    EXPECT_TRUE(half->image.data == raster::halve(full->image.data, spec.width, spec.height, 3));
+}
 
 struct HugeCase {
     const char* name;
