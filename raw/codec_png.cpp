@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "raw/codec.hpp"
+#include "raw/decode_budget.hpp"
 
 namespace corvel_engine::codec {
 
@@ -29,6 +30,8 @@ struct PngIo {
 };
 
 void read_bytes(png_structp png, png_bytep out, std::size_t n) {
+    // A decode no longer wanted ends at its next read.
+    if (raw::decode_stopped()) png_error(png, "stopped");
     auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
     if (io->file != nullptr) {
         if (std::fread(out, 1, n, io->file) != n) png_error(png, "unexpected end of file");

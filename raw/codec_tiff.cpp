@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "raw/codec.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/tiff_file.hpp"
 
 namespace corvel_engine::codec {
@@ -96,6 +97,7 @@ class TiffDecoder final : public Decoder {
         std::uint64_t next = 0;
         auto done = tiff_file::for_each_chunk(
             file_, *layout, h.width, h.height, 1, d.samples * sb, [&](const tiff_file::Chunk& c) {
+                if (raw::decode_stopped()) return false;
                 const auto part = tiff_file::clip(c, h.width, h.height);
                 if (!part) return true;
                 // Strips come in the order of their rows; one out of place
@@ -139,6 +141,7 @@ class TiffDecoder final : public Decoder {
         core::Samples row;
         auto done = tiff_file::for_each_chunk(
             file_, *layout, h.width, h.height, planes, chunk_samples * sb, [&](const tiff_file::Chunk& c) {
+                if (raw::decode_stopped()) return false;
                 const auto part = tiff_file::clip(c, h.width, h.height);
                 if (!part) return true;
                 const auto cols = static_cast<std::size_t>(part->columns);
