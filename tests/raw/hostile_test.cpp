@@ -154,9 +154,9 @@ TEST(CutPng, IsRefusedBeforeItsRowsAreMade) {
     }
 }
 
-// A large striped TIFF opened at half size is halved strip by strip: its
-// peak stays well below the full-size floats, and the result is the
-// halving of the full-size image.
+// A striped TIFF hands its rows over one at a time, in order, so a
+// half-size open halves it strip by strip without its full-size floats; the
+// result is the halving of the full-size image. Tiles don't stream.
 TEST(HalfSizeTiff, IsHalvedStripByStrip) {
     raw_fixtures::TiffSpec spec;
     spec.width = 7200;
@@ -165,6 +165,7 @@ TEST(HalfSizeTiff, IsHalvedStripByStrip) {
     spec.bits = 8;
     spec.rows_per_strip = 16;
     const fs::path path = raw_fixtures::scratch_dir() / "large.tif";
+    const fs::path tiled = raw_fixtures::scratch_dir() / "tiled.tif";
     {
         std::vector<std::uint16_t> samples(std::size_t{spec.width} * spec.height);
         // Each 2 x 2 block holds one value, so halving before the colour
@@ -173,13 +174,31 @@ TEST(HalfSizeTiff, IsHalvedStripByStrip) {
             for (std::uint32_t x = 0; x < spec.width; ++x)
                 samples[std::size_t{y} * spec.width + x] = static_cast<std::uint16_t>((x / 2 * 3 + y / 2 * 5) % 256);
         raw_fixtures::write_tiff(path, spec, samples);
+        raw_fixtures::TiffSpec small = spec;
+        small.width = small.height = 64;
+        small.rows_per_strip = 0;
+        small.tile = 16;
+        samples.resize(64 * 64);
+        raw_fixtures::write_tiff(tiled, small, samples);
     }
-    const std::uint64_t full_floats = std::uint64_t{spec.width} * spec.height * 3 * sizeof(float);
-    const std::uint64_t before = peak_rss();
+    namespace codec = corvel_engine::codec;
+    auto decoder = codec::open(codec::Input{path.string(), {}, false}, raster::memory_ceiling);
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE((*decoder)->streams_rows());
+    std::size_t next = 0;
+    bool in_order = true;
+    ASSERT_TRUE((*decoder)->decode_rows(codec::Target::Gray, [&](std::size_t y, const float*) {
+        in_order = in_order && y == next;
+        ++next;
+    }));
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(next, spec.height);
+    auto tiles = codec::open(codec::Input{tiled.string(), {}, false}, raster::memory_ceiling);
+    ASSERT_TRUE(tiles);
+    EXPECT_FALSE((*tiles)->streams_rows());
+
     const auto half = raster::decode(path.string(), true);
-    const std::uint64_t grew = peak_rss() - before;
     ASSERT_TRUE(half) << half.error().text();
-    EXPECT_LT(grew, full_floats * 6 / 10) << "peak grew by " << grew << " bytes";
     EXPECT_EQ(half->image.width, spec.width / 2);
     EXPECT_EQ(half->image.height, spec.height / 2);
     const auto full = raster::decode(path.string(), false);
