@@ -94,6 +94,13 @@ class PngDecoder final : public Decoder {
                             : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                             : type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                                                                 : 3;
+        // The rows as stored, before any expansion: what the compressed data
+        // must unpack to, one filter byte per row on top. Deflate expands
+        // data at most about 1032:1, so a file too short for its declared
+        // size is refused here, before anyone makes anything image-sized.
+        const std::uint64_t stored = std::uint64_t{h.height} * (std::uint64_t{png_get_rowbytes(png, info)} + 1);
+        if (stored / max_inflation > input_bytes())
+            return std::unexpected(Error::read(ReadKind::Decoding, "the file is too short for its picture size"));
         png_charp name = nullptr;
         int compression = 0;
         png_bytep profile = nullptr;
@@ -122,14 +129,6 @@ class PngDecoder final : public Decoder {
         png_infop info = info_;
         const int type = png_get_color_type(png, info);
         const int depth = png_get_bit_depth(png, info);
-        // The rows as stored, before any expansion: what the compressed data
-        // must unpack to, one filter byte per row on top.
-        const std::uint64_t stored_row = png_get_rowbytes(png, info);
-        const std::uint64_t stored = std::uint64_t{h.height} * (stored_row + 1);
-        // Deflate expands data at most about 1032:1, so a file too short for
-        // its declared size is refused before anything image-sized is made.
-        if (stored / max_inflation > input_bytes())
-            return std::unexpected(Error::read(ReadKind::Decoding, "the file is too short for its picture size"));
         int passes = 1;
         const bool ok = guarded(png, [&] {
             if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
