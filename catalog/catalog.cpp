@@ -66,29 +66,57 @@ bool is_damage(const Error& e) {
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-Error damaged(std::string_view cause) {
-    return Error::message(fmt::format(
-        "the catalog is damaged ({}); its backups are in the \"{}\" folder beside it", cause,
-        backups_folder));
+std::filesystem::path backups_beside(const std::filesystem::path& catalogue) {
+    const auto parent = catalogue.parent_path();
+    return (parent.empty() ? std::filesystem::path(".") : parent) / backups_folder;
 }
 
-Error cant_write(std::string_view cause) {
-    return Error::message(
-        fmt::format("the catalog can't be written to ({}); check its folder's permissions and free space", cause));
+// The sentence names the folder that holds the backups; what SQLite found
+// follows on a line of its own, which is for the log only.
+Error damaged(std::string_view cause, const std::filesystem::path& catalogue) {
+    return Error::message(fmt::format(
+        "the catalog is damaged; its backups are in the \"{}\" folder beside it ({})\nWhat was found: {}",
+        backups_folder, backups_beside(catalogue).string(), cause));
+}
+
+Error cant_write(std::string_view cause, const std::filesystem::path& catalogue) {
+    const auto parent = catalogue.parent_path();
+    return Error::message(fmt::format(
+        "the catalog can't be written to ({}); check the permissions and free space of its folder ({})", cause,
+        (parent.empty() ? std::filesystem::path(".") : parent).string()));
+}
+
+// Why the catalogue's folder couldn't be made: the nearest folder that
+// exists above it refuses new folders, or something else is in the way.
+Error folder_not_made(const Error& e, const std::filesystem::path& folder) {
+    std::filesystem::path existing = folder;
+    std::error_code ec;
+    while (existing.has_parent_path() && existing != existing.parent_path() &&
+           !std::filesystem::exists(existing, ec)) {
+        existing = existing.parent_path();
+    }
+    if (std::filesystem::exists(existing, ec) && !std::filesystem::is_directory(existing, ec)) {
+        return Error::message(fmt::format(
+            "the catalog's folder ({}) couldn't be made: \"{}\" is a file, not a folder ({})", folder.string(),
+            existing.string(), e.cause()));
+    }
+    return Error::message(fmt::format(
+        "the catalog's folder ({}) couldn't be made in \"{}\" ({}); check that folder's permissions",
+        folder.string(), existing.string(), e.cause()));
 }
 
 // A failure while the catalogue is being opened, worded for what caused it:
 // damage as damage, a file or folder that refuses writing as such; anything
 // else keeps SQLite's own text.
-Error opening_failure(Error e) {
-    if (is_damage(e)) return damaged(e.cause());
+Error opening_failure(Error e, const std::filesystem::path& catalogue) {
+    if (is_damage(e)) return damaged(e.cause(), catalogue);
     switch (primary_code(e)) {
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
         case SQLITE_PERM:
         case SQLITE_FULL:
         case SQLITE_IOERR:
-            return cant_write(e.cause());
+            return cant_write(e.cause(), catalogue);
         default:
             return e;
     }
@@ -101,10 +129,20 @@ enum class Found : std::uint8_t {
     Unopened,  // not readable here: the opening proper reports why
 };
 
+// Whether `folder` holds a backup or a pre-upgrade copy of the catalogue.
+bool has_copies(const std::filesystem::path& folder) {
+    const auto names = list_names(folder);
+    if (!names) return false;
+    for (const auto& name : *names) {
+        if (backup_time(name) || before_update_time(name)) return true;
+    }
+    return false;
+}
+
 // A failed look: damage refuses the file, anything else leaves the opening
 // proper to report it.
-std::expected<Found, Error> unread(const Error& e) {
-    if (is_damage(e)) return std::unexpected(damaged(e.cause()));
+std::expected<Found, Error> unread(const Error& e, const std::filesystem::path& catalogue) {
+    if (is_damage(e)) return std::unexpected(damaged(e.cause(), catalogue));
     return Found::Unopened;
 }
 
@@ -115,16 +153,28 @@ std::expected<Found, Error> unread(const Error& e) {
 // byte, and its log too.
 std::expected<Found, Error> inspect(const std::filesystem::path& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size == 0)) return Found::New;
+    if (::stat(path.c_str(), &st) != 0) return Found::New;
+    if (S_ISDIR(st.st_mode)) {
+        return std::unexpected(Error::message(fmt::format(
+            "there is a folder where the catalog file should be ({}); it was left unchanged: move or rename it",
+            path.string())));
+    }
+    // An empty file is a new catalogue on a first run; once backups exist it
+    // is a catalogue that was lost, and opening it as new would show an
+    // empty library and in time prune the last good backup.
+    if (S_ISREG(st.st_mode) && st.st_size == 0) {
+        if (has_copies(backups_beside(path))) return std::unexpected(damaged("the file is empty", path));
+        return Found::New;
+    }
     if (!S_ISREG(st.st_mode)) return Found::Unopened;
     auto db = Database::open(path, OpenMode::Inspect);
-    if (!db) return unread(db.error());
+    if (!db) return unread(db.error(), path);
 
     auto tables = db->prepare(
         "SELECT count(*), coalesce(sum(type = 'table' AND name = 'meta'), 0) FROM sqlite_master");
-    if (!tables) return unread(tables.error());
+    if (!tables) return unread(tables.error(), path);
     auto row = tables->step();
-    if (!row) return unread(row.error());
+    if (!row) return unread(row.error(), path);
     if (!*row || tables->column_int64(0) == 0) return Found::New;
     if (tables->column_int64(1) == 0) {
         return std::unexpected(Error::message(
@@ -138,10 +188,10 @@ std::expected<Found, Error> inspect(const std::filesystem::path& path) {
 
     // Every page is read once; a catalogue that fails is never written to.
     auto check = db->prepare("PRAGMA quick_check(1)");
-    if (!check) return unread(check.error());
+    if (!check) return unread(check.error(), path);
     auto verdict = check->step();
-    if (!verdict) return unread(verdict.error());
-    if (*verdict && check->column_text(0) != "ok") return std::unexpected(damaged(check->column_text(0)));
+    if (!verdict) return unread(verdict.error(), path);
+    if (*verdict && check->column_text(0) != "ok") return std::unexpected(damaged(check->column_text(0), path));
     return Found::Ours;
 }
 
@@ -163,7 +213,7 @@ std::expected<void, Error> copy_if_upgrading(Database& db, const std::filesystem
     return {};
 }
 
-std::expected<void, Error> write_opened_at(Database& db) {
+std::expected<void, Error> write_opened_at(Database& db, const std::filesystem::path& catalogue) {
     auto stmt = db.prepare("INSERT OR REPLACE INTO meta (key, value) VALUES ('opened_at', ?1)");
     std::expected<void, Error> ok;
     if (!stmt) {
@@ -171,7 +221,8 @@ std::expected<void, Error> write_opened_at(Database& db) {
     } else if (ok = stmt->bind(1, std::string_view(std::to_string(now()))); ok) {
         ok = stmt->run();
     }
-    if (!ok) return std::unexpected(is_damage(ok.error()) ? damaged(ok.error().cause()) : cant_write(ok.error().cause()));
+    if (!ok) return std::unexpected(is_damage(ok.error()) ? damaged(ok.error().cause(), catalogue)
+                                                 : cant_write(ok.error().cause(), catalogue));
     return {};
 }
 
@@ -248,7 +299,7 @@ std::optional<std::int64_t> Catalog::newer_schema(const std::filesystem::path& p
 std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device) {
     const auto parent = path.parent_path();
     if (!parent.empty()) {
-        if (auto ok = create_folders(parent); !ok) return std::unexpected(std::move(ok.error()));
+        if (auto ok = create_folders(parent); !ok) return std::unexpected(folder_not_made(ok.error(), parent));
     }
 
     // Refusals come before the file is opened for writing, so a refused file
@@ -259,8 +310,8 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
     const bool existing = *found != Found::New && is_nonempty_file(path);
 
     auto db = Database::open(path, OpenMode::CreateReadWrite);
-    if (!db) return std::unexpected(opening_failure(std::move(db.error())));
-    if (auto ok = db->exec("PRAGMA foreign_keys = ON"); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
+    if (!db) return std::unexpected(opening_failure(std::move(db.error()), path));
+    if (auto ok = db->exec("PRAGMA foreign_keys = ON"); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
 
     // The upgrade check and the copy come before the first write, and the
     // schema is in place, in one transaction, before the switch to the
@@ -268,14 +319,14 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
     // mode): a file refused for want of a copy keeps every byte, and the copy
     // is the file exactly as it was.
     if (existing) {
-        const auto folder = (parent.empty() ? std::filesystem::path(".") : parent) / backups_folder;
-        if (auto ok = copy_if_upgrading(*db, folder); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
+        const auto folder = backups_beside(path);
+        if (auto ok = copy_if_upgrading(*db, folder); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
     }
-    if (auto ok = make_schema(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
+    if (auto ok = make_schema(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = db->exec("PRAGMA journal_mode = WAL"); !ok)
-        return std::unexpected(opening_failure(std::move(ok.error())));
-    if (auto ok = write_opened_at(*db); !ok) return std::unexpected(std::move(ok.error()));
-    if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error())));
+        return std::unexpected(opening_failure(std::move(ok.error()), path));
+    if (auto ok = write_opened_at(*db, path); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
 
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));
 }

@@ -16,6 +16,12 @@ constexpr std::size_t operation(std::string_view name) { return iface::method(if
 #define SCAN_CALL(Result, name, ...) \
     callMethod<operation(#name), Result>(*this, &corvel_ffi_fn_method_scan_##name __VA_OPT__(, ) __VA_ARGS__)
 
+DecodeWatch::DecodeWatch(bool foreground, const std::int32_t* stop) {
+    corvel_ffi_watch_decodes(foreground ? 1 : 0, stop);
+}
+
+DecodeWatch::~DecodeWatch() { corvel_ffi_watch_decodes(0, nullptr); }
+
 Scan Scan::open(std::string_view path, bool halfSize) {
     return call<iface::constructor(iface::Object::Scan), Scan>(&corvel_ffi_fn_constructor_scan_open, path, halfSize);
 }

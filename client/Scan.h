@@ -33,6 +33,19 @@
 
 namespace CorvelCore {
 
+// While it lives, the scans this thread opens are those of the frame on
+// screen (`foreground`, which go first when decodes wait for memory) or
+// background work, and stop between their strips or rows once `*stop` is
+// set, atomically, to non-zero (`open` then throws kind `Decode`). `stop`,
+// which may be null, must outlive it.
+class DecodeWatch {
+  public:
+    DecodeWatch(bool foreground, const std::int32_t* stop);
+    ~DecodeWatch();
+    DecodeWatch(const DecodeWatch&) = delete;
+    DecodeWatch& operator=(const DecodeWatch&) = delete;
+};
+
 class Scan : public EngineObject<ObjectKind::Scan> {
   public:
     using EngineObject::EngineObject;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "raw/codec.hpp"
+#include "raw/decode_budget.hpp"
 
 namespace corvel_engine::codec {
 
@@ -147,6 +148,7 @@ class JpegDecoder final : public Decoder {
         // Adobe's CMYK JPEGs store their inks inverted.
         const bool inverted = cinfo->saw_Adobe_marker != 0;
         for (std::size_t y = 0; y < h.height; ++y) {
+            if (raw::decode_stopped()) return std::unexpected(raw::stopped_error());
             JSAMPROW rows[1] = {row.data()};
             if (!guarded(state_->errors, [&] { jpeg_read_scanlines(cinfo, rows, 1); }))
                 return std::unexpected(failure(ReadKind::Decoding));

@@ -3,13 +3,16 @@
 // `guarded`, whose frame holds nothing that needs destroying, so the jump
 // only ever crosses libpng's own frames.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "raw/codec.hpp"
+#include "raw/decode_budget.hpp"
 
 namespace corvel_engine::codec {
 
@@ -27,6 +30,8 @@ struct PngIo {
 };
 
 void read_bytes(png_structp png, png_bytep out, std::size_t n) {
+    // A decode no longer wanted ends at its next read.
+    if (raw::decode_stopped()) png_error(png, "stopped");
     auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
     if (io->file != nullptr) {
         if (std::fread(out, 1, n, io->file) != n) png_error(png, "unexpected end of file");
@@ -89,6 +94,13 @@ class PngDecoder final : public Decoder {
                             : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                             : type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                                                                 : 3;
+        // The rows as stored, before any expansion: what the compressed data
+        // must unpack to, one filter byte per row on top. Deflate expands
+        // data at most about 1032:1, so a file too short for its declared
+        // size is refused here, before anyone makes anything image-sized.
+        const std::uint64_t stored = std::uint64_t{h.height} * (std::uint64_t{png_get_rowbytes(png, info)} + 1);
+        if (stored / max_inflation > input_bytes())
+            return std::unexpected(Error::read(ReadKind::Decoding, "the file is too short for its picture size"));
         png_charp name = nullptr;
         int compression = 0;
         png_bytep profile = nullptr;
@@ -140,7 +152,8 @@ class PngDecoder final : public Decoder {
         const std::size_t tch = target == Target::Rgb ? 3 : 1;
         core::Samples floats(width * channels);
         core::Samples converted(width * tch);
-        std::vector<std::uint8_t> buffer(row_bytes * rows_held);
+        // libpng writes every byte of it, so it is not cleared first.
+        const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(row_bytes * rows_held);
         const SampleType sample = depth == 16 ? SampleType::U16 : SampleType::U8;
         const auto convert_row = [&](const std::uint8_t* row, std::size_t y) {
             samples_to_floats(row, floats.size(), sample, false, floats.data());
@@ -149,12 +162,12 @@ class PngDecoder final : public Decoder {
         };
         if (interlaced) {
             std::vector<png_bytep> rows(h.height);
-            for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = buffer.data() + y * row_bytes;
+            for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = buffer.get() + y * row_bytes;
             png_bytepp row_list = rows.data();
             if (!guarded(png, [&] { png_read_image(png, row_list); })) return std::unexpected(failure());
             for (std::size_t y = 0; y < rows.size(); ++y) convert_row(rows[y], y);
         } else {
-            png_bytep row = buffer.data();
+            png_bytep row = buffer.get();
             for (std::size_t y = 0; y < h.height; ++y) {
                 if (!guarded(png, [&] { png_read_row(png, row, nullptr); })) return std::unexpected(failure());
                 convert_row(row, y);
@@ -164,6 +177,16 @@ class PngDecoder final : public Decoder {
     }
 
   private:
+    static constexpr std::uint64_t max_inflation = 1032;
+
+    // The bytes of the whole input: the file's size, or the bytes in memory.
+    std::uint64_t input_bytes() const {
+        if (io_->file == nullptr) return io_->memory.size();
+        struct stat st {};
+        if (::fstat(::fileno(io_->file), &st) != 0 || !S_ISREG(st.st_mode)) return UINT64_MAX;
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+
     Error failure() const {
         return Error::read(ReadKind::Decoding, io_->message[0] != '\0' ? io_->message : "PNG error");
     }

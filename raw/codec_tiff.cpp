@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "raw/codec.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/tiff_file.hpp"
 
 namespace corvel_engine::codec {
@@ -74,6 +75,47 @@ class TiffDecoder final : public Decoder {
         return direct_ ? decode_direct(target) : decode_rgba(target);
     }
 
+    // Interleaved strips give whole rows in order, so they stream: a halved
+    // decode then never holds the full-size floats.
+    bool streams_rows() const override {
+        return direct_ && !direct_->separate && TIFFIsTiled(file_.get()) == 0;
+    }
+
+    std::expected<void, Error> decode_rows(Target target, const RowSink& sink) override {
+        if (!streams_rows()) return Decoder::decode_rows(target, sink);
+        const Header& h = header_;
+        const Direct d = *direct_;
+        const auto layout = tiff_file::chunk_layout(file_, h.width);
+        if (!layout) return std::unexpected(failure("the image has no strips or tiles"));
+        const std::size_t tch = target == Target::Rgb ? 3 : 1;
+        const std::uint64_t row_floats = std::uint64_t{h.width} * (d.samples + tch);
+        if (layout->chunk_bytes + row_floats * sizeof(float) > memory_limit_) return std::unexpected(over_limit());
+
+        const std::size_t sb = sample_bytes(d.type);
+        core::Samples row(std::size_t{h.width} * d.samples);
+        core::Samples converted(std::size_t{h.width} * tch);
+        std::uint64_t next = 0;
+        auto done = tiff_file::for_each_chunk(
+            file_, *layout, h.width, h.height, 1, d.samples * sb, [&](const tiff_file::Chunk& c) {
+                if (raw::decode_stopped()) return false;
+                const auto part = tiff_file::clip(c, h.width, h.height);
+                if (!part) return true;
+                // Strips come in the order of their rows; one out of place
+                // (a crafted strip table) stops the decode.
+                if (c.y != next || c.x != 0 || part->columns != h.width) return false;
+                for (std::uint64_t r = 0; r < part->rows; ++r) {
+                    const std::uint8_t* src = c.bytes.data() + r * c.width * d.samples * sb;
+                    samples_to_floats(src, row.size(), d.type, d.min_is_white, row.data());
+                    convert_pixels(row.data(), h.width, d.samples, d.gray, target, converted.data());
+                    sink(static_cast<std::size_t>(next++), converted.data());
+                }
+                return true;
+            });
+        if (!done) return std::unexpected(failure(done.error().empty() ? "the strips are out of order" : done.error()));
+        if (next != h.height) return std::unexpected(failure("the strips don't cover the image"));
+        return {};
+    }
+
   private:
     Error failure(std::string_view what) const {
         std::string e = file_.last_error();
@@ -99,6 +141,7 @@ class TiffDecoder final : public Decoder {
         core::Samples row;
         auto done = tiff_file::for_each_chunk(
             file_, *layout, h.width, h.height, planes, chunk_samples * sb, [&](const tiff_file::Chunk& c) {
+                if (raw::decode_stopped()) return false;
                 const auto part = tiff_file::clip(c, h.width, h.height);
                 if (!part) return true;
                 const auto cols = static_cast<std::size_t>(part->columns);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "raw/decode_budget.hpp"
 #include "raw/libraw.hpp"
 #include "raw/raster.hpp"
 #include "raw/user_file.hpp"
@@ -50,6 +51,9 @@ std::expected<Decoded, Error> decode(std::string_view path, bool half_size) {
     try {
         if (raster_file) {
             auto r = raster::decode(path, half_size);
+            // A decode stopped between its rows says so, whatever the
+            // reader made of the interruption.
+            if (!r && decode_stopped()) return std::unexpected(stopped_error());
             if (!r) return std::unexpected(std::move(r.error()));
             return Decoded{std::move(r->image), {},   {},
                            std::move(r->note),  true, orientation_from_exif(r->orientation)};

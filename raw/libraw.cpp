@@ -14,6 +14,7 @@
 #include "engine/color/color.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/pixels.hpp"
 #include "raw/text.hpp"
 #include "raw/user_file.hpp"
@@ -184,6 +185,14 @@ std::expected<Developed, Error> decode(std::string_view path, bool half_size) {
     }
     if (too_small_for_raw_data(file_size(path), s.raw_width, s.raw_height))
         return std::unexpected(Error::libraw(std::string(no_image_text)));
+
+    // A share of the process's decode memory for the unpacked mosaic, the
+    // developed image and its floats, held until the decode ends.
+    raw::DecodeBudget& budget = raw::DecodeBudget::process();
+    const std::uint64_t developed = std::uint64_t{s.width} * s.height * (8 + 12) / (half_size ? 4 : 1);
+    const auto share = budget.take(std::min(budget.total(), std::uint64_t{s.raw_width} * s.raw_height * 2 + developed),
+                                   raw::current_decode_priority());
+    if (!share) return std::unexpected(Error::libraw("Unsufficient memory"));
 
     set_output_parameters(d.params, half_size);
     // The multipliers as the header gave them, before processing touches them.

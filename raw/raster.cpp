@@ -18,6 +18,7 @@
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
 #include "raw/codec.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/pixels.hpp"
 #include "raw/profiles.hpp"
 #include "raw/tiff_file.hpp"
@@ -284,6 +285,7 @@ std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_
     core::Samples out(pixels * 3);
     const auto done =
         tiff_file::for_each_chunk(*file, *layout, width, height, 1, 3 * sample_bytes, [&](const tiff_file::Chunk& c) {
+            if (raw::decode_stopped()) return false;
             const auto part = tiff_file::clip(c, width, height);
             if (!part) return true;
             for (std::uint64_t r = 0; r < part->rows; ++r) {
@@ -366,6 +368,20 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     // 5. The embedded profile.
     const FileProfile profile = file_profile(hd.icc);
     const bool halve_it = half_size && hd.pixels() > half_size_above;
+
+    // 5a. A share of the process's decode memory, held until the decode
+    //     ends: the float result (a quarter of it when halved row by row)
+    //     and, for a decoder that doesn't stream rows, the file's samples.
+    const bool streams = (*decoder)->streams_rows();
+    const std::uint64_t floats = codec::output_bytes(hd, codec::Target::Rgb);
+    raw::DecodeBudget& budget = raw::DecodeBudget::process();
+    const std::uint64_t need = std::min(
+        budget.total(), (halve_it && streams ? floats / 4 : floats) + (streams ? 0 : hd.decoded_bytes()));
+    const auto share = budget.take(need, raw::current_decode_priority());
+    if (!share) {
+        if (raw::decode_stopped()) return std::unexpected(raw::stopped_error());
+        return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
+    }
 
     // 6. The direct TIFF path.
     std::optional<core::Samples> rgb;

@@ -93,11 +93,48 @@ std::optional<QDateTime> made(Camera* camera, const QString& folder, const QStri
 
 }  // namespace
 
-// The library's context and its list of camera drivers, loaded once.
+struct PortFree {
+    void operator()(GPPort* port) const { gp_port_free(port); }
+};
+using PortPtr = std::unique_ptr<GPPort, PortFree>;
+
+// The library's context and its list of camera drivers, loaded once; the
+// port list, read again only when the USB devices change; and one USB port
+// that keeps its driver loaded between polls (loading it afresh at every
+// poll costs memory that the driver never gives back).
 struct GphotoBackend::Library {
     ContextPtr context;
     AbilitiesPtr abilities;
+    PortInfoPtr ports;
+    QStringList usbSeen;
+    PortPtr keptDriver;
 };
+
+namespace {
+
+// The USB devices as the system lists them: a port list read when they were
+// the same still holds.
+QStringList usbDeviceNames(const QString& usbDevices) {
+    return QDir(usbDevices).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A port on the generic USB entry of the list, which loads the USB driver
+// without opening any device.
+PortPtr usbDriverHolder(GPPortInfoList* ports) {
+    const int index = gp_port_info_list_lookup_path(ports, "usb:");
+    GPPortInfo info;
+    if (index < GP_OK || gp_port_info_list_get_info(ports, index, &info) < GP_OK)
+        return {};
+    GPPort* port = nullptr;
+    if (gp_port_new(&port) < GP_OK)
+        return {};
+    PortPtr owned(port);
+    if (gp_port_set_info(port, info) < GP_OK)
+        return {};
+    return owned;
+}
+
+}  // namespace
 
 // The open session.
 struct GphotoBackend::Session {
@@ -201,23 +238,35 @@ std::uint16_t GphotoBackend::sysfsVendorId(UsbAddress address, const QString& us
 }
 
 CameraResult<std::vector<CameraDevice>> GphotoBackend::devices() {
+    const QStringList usbSeen = usbDeviceNames(usbDevices_);
+    // Without any USB device there is no camera to find. libgphoto2's USB
+    // driver, asked anyway, lists the (absent) devices once for every camera
+    // model it knows and loses each list: some 160 kB at every poll.
+    if (usbSeen.isEmpty())
+        return std::vector<CameraDevice>{};
     Library& lib = library();
-    PortInfoPtr ports = loadPorts();
+    if (!lib.ports || usbSeen != lib.usbSeen) {
+        lib.ports = loadPorts();
+        lib.usbSeen = usbSeen;
+        if (lib.ports && !lib.keptDriver)
+            lib.keptDriver = usbDriverHolder(lib.ports.get());
+    }
+    GPPortInfoList* const ports = lib.ports.get();
     ListPtr detected = newList();
     if (!lib.abilities || !ports || !detected)
         return std::unexpected(CameraFailure{CameraFailure::Kind::other, QStringLiteral("no camera drivers or ports")});
     if (const int result =
-            gp_abilities_list_detect(lib.abilities.get(), ports.get(), detected.get(), lib.context.get());
+            gp_abilities_list_detect(lib.abilities.get(), ports, detected.get(), lib.context.get());
         result < GP_OK)
         return std::unexpected(failure(result));
     std::vector<Detected> found;
     for (const auto& [model, path] : entries(detected.get())) {
         const QByteArray pathBytes = path.toUtf8();
-        const int portIndex = gp_port_info_list_lookup_path(ports.get(), pathBytes.constData());
+        const int portIndex = gp_port_info_list_lookup_path(ports, pathBytes.constData());
         GPPortInfo info;
         GPPortType type = GP_PORT_NONE;
         Detected one{model, path, false, 0};
-        one.usbPort = portIndex >= GP_OK && gp_port_info_list_get_info(ports.get(), portIndex, &info) >= GP_OK &&
+        one.usbPort = portIndex >= GP_OK && gp_port_info_list_get_info(ports, portIndex, &info) >= GP_OK &&
                       gp_port_info_get_type(info, &type) >= GP_OK && type == GP_PORT_USB;
         const int modelIndex = gp_abilities_list_lookup_model(lib.abilities.get(), model.toUtf8().constData());
         CameraAbilities abilities;

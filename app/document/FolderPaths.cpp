@@ -36,6 +36,13 @@ QStringList entryNames(const QString& folder) {
                                   QDir::Unsorted);
 }
 
+QStringList fileNames(const QString& folder) {
+    if (folder.isEmpty())
+        return {};
+    // Without QDir::System, which would add pipes, sockets and devices.
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+}
+
 QString join(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }

@@ -33,6 +33,9 @@ QString lastComponent(const QString& path);
 // The names of a folder's entries, one level, hidden ones included, in the
 // file system's order; empty when the folder can't be listed.
 QStringList entryNames(const QString& folder);
+// The names of the folder's files and of the links to files, hidden ones
+// too, unsorted: no folders, pipes, sockets, devices or broken links.
+QStringList fileNames(const QString& folder);
 
 // `folder` + "/" + `name`, without doubling a trailing slash.
 QString join(const QString& folder, const QString& name);

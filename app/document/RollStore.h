@@ -219,6 +219,7 @@ struct IndexRefreshRun {
     PLAIN(bool, fingerprintAgain, setFingerprintAgain, false)                          \
     PLAIN(std::shared_ptr<Frame>, decoding, setDecoding, nullptr)                      \
     PLAIN(std::shared_ptr<Frame>, wantedDecode, setWantedDecode, nullptr)              \
+    PLAIN(std::shared_ptr<std::int32_t>, decodeStop, setDecodeStop, nullptr)          \
     FIELD(std::optional<GroupsAction>, groupsSheet, setGroupsSheet, std::nullopt)      \
     FIELD(bool, autoToning, setAutoToning, false)                                      \
     FIELD(std::vector<CorvelCore::Preset>, presets, setPresets, {})                    \
@@ -634,8 +635,12 @@ class RollStore : public QObject, public RollOpener {
     // Hits around the selected frame of the results roll get their
     // thumbnails: 12 before and 12 after.
     void preloadHitThumbnails(int index);
-    // Opens the frame's scan on the viewer lane, one decode at a time.
+    // Opens the frame's scan on the viewer lane, one decode at a time, ahead
+    // of background decodes when they wait for memory.
     void startDecode(const std::shared_ptr<Frame>& frame);
+    // Asks the running decode to stop between its strips or rows: another
+    // frame is wanted now.
+    void stopUnwantedDecode();
     // A decode of `frame` came back: the wanted frame's decode starts, and
     // true when the result is to be applied (the frame is still current).
     bool decodeEnded(const std::shared_ptr<Frame>& frame);

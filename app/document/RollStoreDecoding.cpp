@@ -1,9 +1,12 @@
 // Opening the current frame's scan: one decode at a time on the viewer lane,
 // the latest selection decoded next, a result applied only while its frame
-// is still the current one.
+// is still the current one. A decode whose frame was left is asked to stop
+// between its strips or rows, so the next one need not wait for it.
 #include <QFileInfo>
 #include <QPointer>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <utility>
 
 #include "app/document/RollStore.h"
@@ -12,6 +15,7 @@
 #include "app/services/Jobs.h"
 #include "app/services/ThumbnailCache.h"
 #include "app/services/Timing.h"
+#include "client/Scan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,15 +37,35 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
     setWantedDecode(nullptr);
     const QString file = frame->file();
     const ImageEngine& engine = services_.engine;
+    const auto stop = std::make_shared<std::int32_t>(0);
+    setDecodeStop(stop);
     services_.jobs.run(
-        Lane::viewer, this, [&engine, file] { return engine.open(file, false); },
-        [this, frame](std::expected<std::shared_ptr<const OpenedScan>, QString> result) {
+        Lane::viewer, this,
+        [&engine, file, stop] {
+            const CorvelCore::DecodeWatch watch(true, stop.get());
+            return engine.open(file, false);
+        },
+        [this, frame, stop](std::expected<std::shared_ptr<const OpenedScan>, QString> result) {
+            if (decodeStop_ == stop) setDecodeStop(nullptr);
+            if (!result && std::atomic_ref<std::int32_t>(*stop).load() != 0) {
+                // Stopped for another frame: no failure of this one. The
+                // wanted frame is decoded next, this one again when the
+                // selection came back to it.
+                setDecoding(nullptr);
+                if (const std::shared_ptr<Frame> wanted = wantedDecode_) startDecode(wanted);
+                return;
+            }
             if (!decodeEnded(frame)) return;  // an opened scan is released here
             if (result)
                 decodeSucceeded(*frame, std::move(*result));
             else
                 decodeFailed(*frame, result.error());
         });
+}
+
+void RollStore::stopUnwantedDecode() {
+    if (decodeStop_ && decoding_ && decoding_ != wantedDecode_)
+        std::atomic_ref<std::int32_t>(*decodeStop_).store(1);
 }
 
 bool RollStore::decodeEnded(const std::shared_ptr<Frame>& frame) {

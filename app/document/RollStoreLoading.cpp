@@ -189,7 +189,7 @@ FrameList RollStore::loadFrames(const QString& folder, const std::optional<QStri
     const QString resolved = FolderPaths::resolved(folder);
     recoverRenames(resolved);
 
-    QStringList names = FolderPaths::entryNames(resolved);
+    QStringList names = FolderPaths::fileNames(resolved);
     names.removeIf([](const QString& name) { return !isScanName(name); });
     const QCollator order = fileNameOrder();
     std::stable_sort(names.begin(), names.end(),

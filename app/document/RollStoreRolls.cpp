@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <exception>
 #include <expected>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <QCollator>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
 
@@ -47,7 +51,7 @@ std::optional<QString> typed(const QString& text) {
 
 // A folder's scan names in the order a file browser shows them.
 QStringList scanNames(const QString& folder) {
-    QStringList names = FolderPaths::entryNames(FolderPaths::resolved(folder));
+    QStringList names = FolderPaths::fileNames(FolderPaths::resolved(folder));
     names.removeIf([](const QString& name) { return !RollStore::isScanName(name); });
     QCollator order{QLocale()};
     order.setCaseSensitivity(Qt::CaseInsensitive);
@@ -254,8 +258,16 @@ void RollStore::addRollsInside(const QString& folder, std::function<void()> done
 // ---- Creating, removing and renaming ---------------------------------------------
 
 void RollStore::newRoll(const QString& folder) {
-    // A folder that can't be made (it exists, say) is opened all the same.
-    QDir().mkpath(folder);
+    // A folder that exists already is opened all the same; when there is no
+    // folder afterwards, nothing is listed and the notice says why.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (!QFileInfo(folder).isDir()) {
+        const QString why = error ? QString::fromLocal8Bit(error.message()) : u"it isn't a folder"_s;
+        announce(u"Couldn't create the roll folder \u201C"_s + QDir::toNativeSeparators(folder) + u"\u201D: "_s + why +
+                 u"."_s);
+        return;
+    }
     openAsRoll(folder);
     if (roll_ && FolderPaths::sameFolder(roll_->folder(), folder))
         setCaptureRoll(roll_);

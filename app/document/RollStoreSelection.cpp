@@ -89,6 +89,7 @@ void RollStore::select(int index) {
     // The latest selection wins: a running decode hands over to it.
     setWantedDecode(frame);
     if (!decoding_) startDecode(frame);
+    else stopUnwantedDecode();
 }
 
 void RollStore::preloadHitThumbnails(int index) {

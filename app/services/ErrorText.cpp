@@ -5,7 +5,8 @@
 namespace ErrorText {
 
 QString plain(QStringView engineMessage) {
-    QString text = engineMessage.toString();
+    // A line after the sentence is a detail for the log only.
+    QString text = engineMessage.left(engineMessage.indexOf(u'\n')).toString();
     text.remove(QStringLiteral("catalog: "));
     if (!text.isEmpty()) {
         // The whole first character, also outside the basic plane.

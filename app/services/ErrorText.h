@@ -8,7 +8,8 @@
 
 namespace ErrorText {
 
-// An engine error's message as a sentence: every "catalog: " removed, the
+// An engine error's message as a sentence: its first line only (a further
+// line is a detail for the log), every "catalog: " removed, the
 // first character upper-cased and "." added unless the text already ends in
 // ".", "!" or "?". Any other error is shown by its own description.
 QString plain(QStringView engineMessage);

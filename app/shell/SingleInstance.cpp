@@ -1,8 +1,12 @@
 #include "app/shell/SingleInstance.h"
 
+#include <unistd.h>
+
 #include <memory>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
@@ -11,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "app/services/AppDefaults.h"
+#include "app/services/AppFolders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +25,15 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir(runtime).filePath(AppDefaults::suiteName(QProcessEnvironment::systemEnvironment()) + u".instance"_s);
+    // One instance per user and per data folder: a launch with another home
+    // or data folder has a catalogue of its own, so it runs on its own. The
+    // two are hashed to keep the socket's path short.
+    const QString data = AppFolders::developerFolder().value_or(AppFolders::userDataFolder());
+    const QByteArray key = QByteArray::number(::getuid()) + '\0' + QFile::encodeName(data);
+    const QString tag =
+        QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
+    return QDir(runtime).filePath(AppDefaults::suiteName(QProcessEnvironment::systemEnvironment()) + u'-' + tag +
+                                  u".instance"_s);
 }
 
 bool SingleInstance::listening() const {

@@ -4,8 +4,9 @@
 //
 // The message is the folder list as a JSON array of strings in UTF-8, sent
 // as the whole of one connection. The socket lives in the user's runtime
-// folder (private to the user) and is named after the defaults suite, so a
-// developer run with a catalogue of its own is an instance of its own.
+// folder (private to the user) and is named after the defaults suite, the
+// user and the data folder, so a developer run with a catalogue of its own,
+// or a launch with another home or data folder, is an instance of its own.
 #pragma once
 
 #include <QObject>
@@ -20,8 +21,8 @@ public:
     explicit SingleInstance(QString name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The socket of this user's application: the runtime folder and the
-    // defaults suite.
+    // The socket of this user's application: the runtime folder, the
+    // defaults suite, and the user and data folder hashed.
     static QString defaultName();
 
     // Becomes the running instance. False when another instance answers on

@@ -79,6 +79,16 @@ CORVEL_FFI_API void ffi_corvel_ffi_buffer_free(BridgeBuffer buffer, BridgeCallSt
 CORVEL_FFI_API BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, uint64_t additional,
                                                           BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 
+/* ---- Decodes of the calling thread ------------------------------------ */
+
+/* The priority (1: the frame on screen, 0: background work) and the stop flag
+ * of the scans the calling thread opens from now on; a null flag for none.
+ * The caller owns the flag, keeps it alive while the thread decodes, and sets
+ * it (atomically) to non-zero when the image is no longer wanted: the decode
+ * then ends between its strips or rows with a Decode error. Outside the
+ * interface description: it passes no values, only this thread's state. */
+CORVEL_FFI_API void corvel_ffi_watch_decodes(uint8_t foreground, const int32_t* stop) CORVEL_FFI_NOEXCEPT;
+
 /* ---- Build consistency ------------------------------------------------ */
 
 /* The version of this call convention. */

@@ -11,6 +11,7 @@
 #include "engine/analysis/key.hpp"
 #include "ffi/convert/settings.hpp"
 #include "ffi/frame.hpp"
+#include "raw/decode_budget.hpp"
 #include "ffi/functions/changes.hpp"
 #include "ffi/functions/gpu.hpp"
 #include "ffi/functions/looks.hpp"
@@ -29,6 +30,7 @@ namespace fn = corvel_engine::ffi::functions;
 namespace iface = corvel_engine::ffi::interface;
 namespace frame = corvel_engine::ffi::frame;
 namespace convert = corvel_engine::ffi::convert;
+namespace raw = corvel_engine::raw;
 
 // ---- Settings, Looks and presets ---------------------------------------------
 
@@ -163,4 +165,10 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_settings_changes(BridgeBuffer before_
             return fn::settings_changes(before, after);
         },
         before_json, after_json);
+}
+
+// ---- Decodes of the calling thread -----------------------------------------------
+
+extern "C" void corvel_ffi_watch_decodes(std::uint8_t foreground, const std::int32_t* stop) noexcept {
+    raw::watch_decodes(foreground != 0 ? raw::DecodePriority::Foreground : raw::DecodePriority::Background, stop);
 }

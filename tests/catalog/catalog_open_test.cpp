@@ -107,6 +107,65 @@ TEST(CatalogOpen, EmptyFileIsTreatedAsNew) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
 }
 
+// Once backups exist, an empty file is a lost catalogue, not a new one: it
+// is refused and left as it is, whichever kind of copy is there.
+TEST(CatalogOpen, EmptyFileBesideBackupsIsRefusedAsDamaged) {
+    for (const char* copy : {"catalog-1700000000000.sqlite", "catalog-before-update-1700000000000.sqlite"}) {
+        ScratchFolder dir;
+        catalog_test::write_file(dir / "c.sqlite", "");
+        std::filesystem::create_directory(dir / "Backups");
+        catalog_test::write_file(dir / "Backups" / copy, "a copy");
+        auto opened = cat::Catalog::open(dir / "c.sqlite", "d");
+        ASSERT_FALSE(opened) << copy;
+        EXPECT_EQ(opened.error().text(), "catalog: the catalog is damaged; its backups are in the \"Backups\" folder "
+                                         "beside it (" + (dir / "Backups").string() +
+                                             ")\nWhat was found: the file is empty");
+        EXPECT_EQ(std::filesystem::file_size(dir / "c.sqlite"), 0u);
+        EXPECT_FALSE(std::filesystem::exists(dir / "c.sqlite-wal"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Backups"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST(CatalogOpen, AFolderWhereTheFileShouldBeIsToldSo) {
+    ScratchFolder dir;
+    std::filesystem::create_directory(dir / "c.sqlite");
+    auto opened = cat::Catalog::open(dir / "c.sqlite", "d");
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error().text(), "catalog: there is a folder where the catalog file should be (" +
+                                         (dir / "c.sqlite").string() +
+                                         "); it was left unchanged: move or rename it");
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "c.sqlite"));
+}
+
+// A data folder that refuses new folders is named, with the folder the
+// catalogue needed.
+TEST(CatalogOpen, AnUnwritableDataFolderIsNamed) {
+    namespace fs = std::filesystem;
+    char templ[] = "/tmp/orvane-unwritable-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const fs::path top(templ);
+    fs::permissions(top, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    const fs::path data = top / "data";
+    fs::create_directory(data);
+    fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path folder = data / "Corvel Pro" / "Catalog";
+    const auto result = test_support::as_unprivileged([&] {
+        auto opened = cat::Catalog::open(folder / "c.sqlite", "d");
+        CHILD_CHECK(!opened);
+        CHILD_CHECK(opened.error().text() == "catalog: the catalog's folder (" + folder.string() +
+                                                 ") couldn't be made in \"" + data.string() +
+                                                 "\" (Permission denied); check that folder's permissions");
+        return 0;
+    });
+    fs::permissions(data, fs::perms::owner_all);
+    fs::remove_all(top);
+    ASSERT_TRUE(result.ran) << result.why;
+    EXPECT_EQ(result.code, 0) << "failed check (line mod 200 + 1): " << result.code;
+}
+
 TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
     ScratchFolder dir;
     const auto path = dir / "c.sqlite";
@@ -225,13 +284,15 @@ TEST(CatalogNewerSchema, GivesANumberOnlyForNewerCatalogues) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.sqlite"));
 }
 
-TEST(CatalogOpen, AFolderThatCantBeMadeIsAFileError) {
+// A file standing where a folder above the catalogue should be is named.
+TEST(CatalogOpen, AFolderThatCantBeMadeNamesTheFileInTheWay) {
     ScratchFolder dir;
     catalog_test::write_file(dir / "plain", "a file, not a folder");
     auto opened = cat::Catalog::open(dir / "plain/sub/c.sqlite", "d");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().kind, cat::Error::Kind::File);
-    EXPECT_TRUE(opened.error().text().starts_with("catalog: ")) << opened.error().text();
+    EXPECT_EQ(opened.error().text(), "catalog: the catalog's folder (" + (dir / "plain/sub").string() +
+                                         ") couldn't be made: \"" + (dir / "plain").string() +
+                                         "\" is a file, not a folder (Not a directory)");
 }
 
 // A catalogue this user may not write, or one in a folder this user may
@@ -269,7 +330,7 @@ TEST_P(ReadOnlyCatalogue, SaysItCantBeWrittenTo) {
         CHILD_CHECK(!opened);
         const std::string text = opened.error().text();
         CHILD_CHECK(text.starts_with("catalog: the catalog can't be written to ("));
-        CHILD_CHECK(text.ends_with("); check its folder's permissions and free space"));
+        CHILD_CHECK(text.ends_with("); check the permissions and free space of its folder (" + dir.string() + ")"));
         return 0;
     });
     fs::permissions(dir, fs::perms::owner_all);
@@ -295,9 +356,8 @@ TEST(CatalogOpen, AFileThatIsNotACatalogueIsRefusedUnchanged) {
     auto opened = cat::Catalog::open(text, "d");
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().kind, cat::Error::Kind::Message);
-    EXPECT_EQ(opened.error().text(),
-              "catalog: the catalog is damaged (file is not a database); its backups are in the \"Backups\" folder "
-              "beside it");
+    EXPECT_EQ(opened.error().text(), "catalog: the catalog is damaged; its backups are in the \"Backups\" folder beside "
+                                     "it (" + (dir / "Backups").string() + ")\nWhat was found: file is not a database");
     EXPECT_EQ(catalog_test::sha256_of(text), text_digest);
 }
 
@@ -317,9 +377,9 @@ TEST(CatalogOpen, ATruncatedCatalogueIsRefusedUnchanged) {
     auto opened = cat::Catalog::open(path, "d");
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error().kind, cat::Error::Kind::Message);
-    EXPECT_EQ(opened.error().text(),
-              "catalog: the catalog is damaged (database disk image is malformed); its backups are in the "
-              "\"Backups\" folder beside it");
+    EXPECT_EQ(opened.error().text(), "catalog: the catalog is damaged; its backups are in the \"Backups\" folder beside "
+                                     "it (" + (dir / "Backups").string() +
+                                         ")\nWhat was found: database disk image is malformed");
     EXPECT_EQ(catalog_test::sha256_of(path), digest);
     EXPECT_FALSE(std::filesystem::exists(dir / "Backups"));
 }

@@ -19,9 +19,9 @@ using catalog_test::ScratchFolder;
 
 namespace {
 
-std::string damaged_text(std::string_view cause) {
-    return "catalog: the catalog is damaged (" + std::string(cause) +
-           "); its backups are in the \"Backups\" folder beside it";
+std::string damaged_text(const fs::path& dir, std::string_view cause) {
+    return "catalog: the catalog is damaged; its backups are in the \"Backups\" folder beside it (" +
+           (dir / "Backups").string() + ")\nWhat was found: " + std::string(cause);
 }
 
 // A catalogue with enough rolls that its "rolls" table spans several pages,
@@ -71,9 +71,7 @@ TEST(CatalogRefusal, ADamagedCatalogueIsRefusedAndKeepsItsFileAndLog) {
         auto opened = cat::Catalog::open(path, "d");
         ASSERT_FALSE(opened) << "with log " << with_log;
         EXPECT_EQ(opened.error().kind, cat::Error::Kind::Message);
-        EXPECT_TRUE(opened.error().text().starts_with("catalog: the catalog is damaged (")) << opened.error().text();
-        EXPECT_TRUE(opened.error().text().ends_with("); its backups are in the \"Backups\" folder beside it"))
-            << opened.error().text();
+        EXPECT_TRUE(opened.error().text().starts_with(damaged_text(dir.path(), ""))) << opened.error().text();
         EXPECT_EQ(catalog_test::sha256_of(path), digest);
         EXPECT_EQ(catalog_test::sha256_of(dir / "c.sqlite-wal"), log_digest);
         EXPECT_EQ(fs::exists(dir / "c.sqlite-wal"), with_log);
@@ -81,13 +79,14 @@ TEST(CatalogRefusal, ADamagedCatalogueIsRefusedAndKeepsItsFileAndLog) {
     }
 }
 
-TEST(CatalogRefusal, TheDamagedSentenceNamesSqlitesCause) {
+// What SQLite found follows the sentence on a line of its own, for the log.
+TEST(CatalogRefusal, TheDamagedSentenceNamesTheBackupsFolderAndLogsSqlitesCause) {
     ScratchFolder dir;
     const auto path = dir / "c.sqlite";
     catalog_test::write_file(path, std::string(8192, 'x'));
     auto opened = cat::Catalog::open(path, "d");
     ASSERT_FALSE(opened);
-    EXPECT_EQ(opened.error().text(), damaged_text("file is not a database"));
+    EXPECT_EQ(opened.error().text(), damaged_text(dir.path(), "file is not a database"));
 }
 
 TEST(CatalogRefusal, AnotherProgramsDatabaseIsRefusedUnchanged) {

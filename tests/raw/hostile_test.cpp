@@ -97,6 +97,115 @@ std::vector<std::uint8_t> header_only_tiff(std::uint32_t side, std::uint32_t til
     return b;
 }
 
+std::uint32_t crc32_of(const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0xFFFFFFFFu) {
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+// An 8-bit RGB PNG of `side` x `side` pixels whose image data is a zlib
+// stream cut short after a few hundred bytes.
+std::vector<std::uint8_t> cut_png(std::uint32_t side, bool interlaced) {
+    std::vector<std::uint8_t> b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto put32 = [](std::vector<std::uint8_t>& to, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) to.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+        put32(b, static_cast<std::uint32_t>(data.size()));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        b.insert(b.end(), body.begin(), body.end());
+        put32(b, crc32_of(body.data(), body.size()) ^ 0xFFFFFFFFu);
+    };
+    std::vector<std::uint8_t> ihdr;
+    put32(ihdr, side);
+    put32(ihdr, side);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+    chunk("IHDR", ihdr);
+    // A stored deflate block that promises 60000 bytes and holds 300.
+    std::vector<std::uint8_t> idat{0x78, 0x01, 0x00, 0x60, 0xEA, 0x9F, 0x15};
+    idat.resize(idat.size() + 300, 0);
+    chunk("IDAT", idat);
+    chunk("IEND", {});
+    return b;
+}
+
+// A PNG far too short for the size it declares is refused before its rows
+// are made, at full and at half size, interlaced or not.
+TEST(CutPng, IsRefusedBeforeItsRowsAreMade) {
+    for (const bool interlaced : {true, false}) {
+        const fs::path path =
+            raw_fixtures::scratch_dir() / (std::string(interlaced ? "adam7" : "plain") + "-cut.png");
+        raw_fixtures::write_file(path, cut_png(16000, interlaced));
+        const std::uint64_t before = peak_rss();
+        for (const bool half : {false, true}) {
+            const auto decoded = raw::decode(path.string(), half);
+            ASSERT_FALSE(decoded);
+            EXPECT_EQ(decoded.error().kind, raw::Error::Kind::Read);
+            EXPECT_EQ(decoded.error().read_kind, raw::ReadKind::Decoding) << decoded.error().text();
+            EXPECT_NE(decoded.error().text().find("too short for its picture size"), std::string::npos)
+                << decoded.error().text();
+            EXPECT_EQ(decoded.error().plain(path.string()), damaged);
+        }
+        EXPECT_LT(peak_rss() - before, std::uint64_t{8} << 20)
+            << "interlaced " << interlaced << ": peak grew by " << (peak_rss() - before) << " bytes";
+    }
+}
+
+// A striped TIFF hands its rows over one at a time, in order, so a
+// half-size open halves it strip by strip without its full-size floats; the
+// result is the halving of the full-size image. Tiles don't stream.
+TEST(HalfSizeTiff, IsHalvedStripByStrip) {
+    raw_fixtures::TiffSpec spec;
+    spec.width = 7200;
+    spec.height = 6000;  // 43.2 Mpx: above the size that half size halves
+    spec.samples = 1;
+    spec.bits = 8;
+    spec.rows_per_strip = 16;
+    const fs::path path = raw_fixtures::scratch_dir() / "large.tif";
+    const fs::path tiled = raw_fixtures::scratch_dir() / "tiled.tif";
+    {
+        std::vector<std::uint16_t> samples(std::size_t{spec.width} * spec.height);
+        // Each 2 x 2 block holds one value, so halving before the colour
+        // conversion and after it agree to the bit.
+        for (std::uint32_t y = 0; y < spec.height; ++y)
+            for (std::uint32_t x = 0; x < spec.width; ++x)
+                samples[std::size_t{y} * spec.width + x] = static_cast<std::uint16_t>((x / 2 * 3 + y / 2 * 5) % 256);
+        raw_fixtures::write_tiff(path, spec, samples);
+        raw_fixtures::TiffSpec small = spec;
+        small.width = small.height = 64;
+        small.rows_per_strip = 0;
+        small.tile = 16;
+        samples.resize(64 * 64);
+        raw_fixtures::write_tiff(tiled, small, samples);
+    }
+    namespace codec = corvel_engine::codec;
+    auto decoder = codec::open(codec::Input{path.string(), {}, false}, raster::memory_ceiling);
+    ASSERT_TRUE(decoder);
+    ASSERT_TRUE((*decoder)->streams_rows());
+    std::size_t next = 0;
+    bool in_order = true;
+    ASSERT_TRUE((*decoder)->decode_rows(codec::Target::Gray, [&](std::size_t y, const float*) {
+        in_order = in_order && y == next;
+        ++next;
+    }));
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(next, spec.height);
+    auto tiles = codec::open(codec::Input{tiled.string(), {}, false}, raster::memory_ceiling);
+    ASSERT_TRUE(tiles);
+    EXPECT_FALSE((*tiles)->streams_rows());
+
+    const auto half = raster::decode(path.string(), true);
+    ASSERT_TRUE(half) << half.error().text();
+    EXPECT_EQ(half->image.width, spec.width / 2);
+    EXPECT_EQ(half->image.height, spec.height / 2);
+    const auto full = raster::decode(path.string(), false);
+    ASSERT_TRUE(full) << full.error().text();
+    EXPECT_TRUE(half->image.data == raster::halve(full->image.data, spec.width, spec.height, 3));
+}
+
 struct HugeCase {
     const char* name;
     std::uint32_t side;

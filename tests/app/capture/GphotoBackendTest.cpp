@@ -1,4 +1,5 @@
 #include <grp.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -146,6 +148,26 @@ class GphotoBackendTest : public QObject {
         QVERIFY(devices.has_value());
         for (const CameraDevice& device : *devices)
             QVERIFY2(device.port.startsWith(u"usb:"), qPrintable(device.port));
+    }
+
+    // Looking for cameras again and again, as the capture manager does
+    // every few seconds, keeps no memory: the port drivers stay loaded and
+    // the port list is read again only when the USB devices change.
+    void pollingKeepsNoMemory() {
+        GphotoBackend backend;
+        QVERIFY(backend.devices().has_value());
+        const std::size_t before = ::mallinfo2().uordblks;
+        constexpr int polls = 100;
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < polls; ++i)
+            QVERIFY(backend.devices().has_value());
+        const qint64 ms = took.elapsed();
+        const std::size_t after = ::mallinfo2().uordblks;
+        const qint64 grown = qint64(after) - qint64(before);
+        // For the record only: what a poll costs.
+        qInfo("heap grew by %lld bytes over %d polls, %lld ms", grown, polls, ms);
+        QVERIFY2(grown < 256, qPrintable(u"grew by %1 bytes"_s.arg(grown)));
     }
 
     void usbPaths_data() {

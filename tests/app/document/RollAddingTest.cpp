@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/document/FolderPaths.h"
@@ -15,6 +16,7 @@
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
 #include "support/CatalogSql.h"
+#include "support/as_user.hpp"
 
 using namespace Qt::StringLiterals;
 using test_support::runCatalogSql;
@@ -179,6 +181,41 @@ class RollAddingTest : public QObject {
         QCOMPARE(store.roll()->folder(), FolderPaths::cleaned(folder));
         QCOMPARE(store.captureRoll(), store.roll());
         QVERIFY(catalogueKnows(folder));
+    }
+
+    // A roll folder that can't be made is not listed, and the notice says
+    // why; as root nothing refuses, so the locked case runs as "nobody".
+    void aNewRollThatCantBeMade() {
+        const QString file = fixture_.path(u"a-file"_s);
+        QFile made(file);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        RollStore under(fixture_.services());
+        under.newRoll(file + u"/Roll"_s);
+        QVERIFY(under.rolls().empty());
+        QCOMPARE(under.roll(), nullptr);
+        QCOMPARE(under.notice().value_or(QString()),
+                 u"Couldn't create the roll folder \u201C"_s + file + u"/Roll\u201D: Not a directory."_s);
+
+        QTemporaryDir top(QDir::tempPath() + u"/orvane-newroll-XXXXXX"_s);
+        QVERIFY(QFile::setPermissions(top.path(), QFileDevice::Permissions(0x7755)));
+        const QString locked = top.filePath(u"locked"_s);
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions(0x5555)));
+        RollStore store(fixture_.services());
+        const test_support::ChildResult child = test_support::as_unprivileged([&] {
+            store.newRoll(locked + u"/Roll"_s);
+            CHILD_CHECK(!QFileInfo::exists(locked + u"/Roll"_s));
+            CHILD_CHECK(store.rolls().empty());
+            CHILD_CHECK(store.roll() == nullptr);
+            CHILD_CHECK(store.notice() ==
+                        std::optional(u"Couldn't create the roll folder \u201C"_s + locked +
+                                      u"/Roll\u201D: Permission denied."_s));
+            return 0;
+        });
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions(0x7777)));
+        QVERIFY2(child.ran, child.why.c_str());
+        QCOMPARE(child.code, 0);
     }
 
     // Removing the open roll shows the first of the others; removing the

@@ -3,6 +3,7 @@
 // a catalogue that fails the reconciliation, roll shells, and refreshing a
 // loaded roll from the catalogue.
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +93,17 @@ class RollLoadingTest : public QObject {
             QVERIFY(FolderPaths::holdsFile(link, frames[i]->file()));
         }
         QVERIFY(!FolderPaths::holdsFile(fixture_.path(u"other"_s), frames[0]->file()));
+    }
+
+    // A folder or a pipe with a scan's name is no frame; a link to a scan
+    // is one, a link to nothing is not.
+    void onlyFilesAreFrames() {
+        const QString folder = fixture_.makeRoll(u"kinds"_s, {u"a.tif"_s});
+        QVERIFY(QDir().mkpath(folder + u"/b.tif"_s));
+        QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/c.tif"_s).constData(), 0600), 0);
+        QVERIFY(QFile::link(folder + u"/a.tif"_s, folder + u"/d.tif"_s));
+        QVERIFY(QFile::link(folder + u"/missing.tif"_s, folder + u"/e.tif"_s));
+        QCOMPARE(names(RollStore::loadFrames(folder, std::nullopt)), (QStringList{u"a.tif"_s, u"d.tif"_s}));
     }
 
     void interruptedRenamesArePutBack_data() {

@@ -4,6 +4,7 @@
 // Usage (developer mode and the catalogue folder come from the environment
 // unless a command sets them):
 //   library_probe launch          open, back up when due, then back up now
+//   library_probe problem         open only: the banner's sentence
 //   library_probe newer           the catalogue cannot open: writes, saves, backups
 //   library_probe blocked         the launch backup fails; the catalogue still works
 //   library_probe save-full <dir> a frame save on a disk that fills up, catalogue in <dir>
@@ -76,6 +77,13 @@ int launch() {
     const QString made = Library::backUpNow();
     print("now", made);
     print("afterNow", QString::number(backupCount()));
+    return 0;
+}
+
+// Only opens: what the banner would say.
+int problem() {
+    print("open", Library::catalog() != nullptr ? u"1"_s : u"0"_s);
+    print("problem", shown(Library::openProblem()));
     return 0;
 }
 
@@ -227,6 +235,8 @@ int main(int argc, char** argv) {
     const QString command = args.value(0);
     if (command == u"launch")
         return launch();
+    if (command == u"problem")
+        return problem();
     if (command == u"newer")
         return newer();
     if (command == u"blocked")
@@ -237,6 +247,6 @@ int main(int argc, char** argv) {
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|newer|blocked|save-full|copy-full|adopt ...\n");
+    std::fprintf(stderr, "usage: library_probe launch|problem|newer|blocked|save-full|copy-full|adopt ...\n");
     return 2;
 }

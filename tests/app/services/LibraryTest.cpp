@@ -129,6 +129,35 @@ class LibraryTest : public QObject {
         QVERIFY(run.errors.contains(u"Couldn't remove the flat field"_s));
     }
 
+    // A damaged catalogue, also an empty one once backups exist, is kept as
+    // it is; the banner names the folder of the backups and leaves what
+    // SQLite found to the log.
+    void aDamagedCatalogueIsKeptAndNamesItsBackups_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("empty beside a backup") << QByteArray() << u"the file is empty"_s;
+        QTest::newRow("not a database") << QByteArray(8192, 'x') << u"file is not a database"_s;
+    }
+    void aDamagedCatalogueIsKeptAndNamesItsBackups() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, found);
+        const QString folder = dir_.path() + u"/damaged-"_s + QString::fromLatin1(QTest::currentDataTag());
+        putLibraryFile(folder + u"/Corvel Pro.catalog"_s, contents);
+        putLibraryFile(folder + u"/Backups/catalog-1700000000000.sqlite"_s, "a backup");
+        const QMap<QString, QByteArray> before = libraryTree(folder);
+
+        const ProbeRun run = runLibraryProbe({u"problem"_s}, developerRun(folder));
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        QCOMPARE(run.values.value(u"open"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"problem"_s),
+                 u"The catalog couldn't open, so edits can't be kept: The catalog is damaged; its backups are in the "
+                 u"\"Backups\" folder beside it ("_s +
+                     folder + u"/Backups). Quit and reopen Orvane; if it still won't open, use Help \u203A Send "
+                              u"Feedback and say what this message says."_s);
+        QVERIFY2(run.errors.contains(u"What was found: "_s + found), qPrintable(run.errors));
+        QCOMPARE(libraryTree(folder), before);
+    }
+
     void aFileWhereTheBackupsGoIsOneSentence() {
         const QString folder = dir_.path() + u"/blocked"_s;
         putLibraryFile(folder + u"/Backups"_s, "not a folder");

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -188,6 +189,32 @@ private slots:
         const QString name = SingleInstance::defaultName();
         QVERIFY(QDir::isAbsolutePath(name));
         QVERIFY(name.endsWith(u".instance"_s));
+    }
+
+    // A launch with another home, or another data folder, is not handed to
+    // the running instance: its catalogue is another one.
+    void eachDataFolderHasItsOwnSocket() {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir one, two;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(one.path()));
+        const QString first = SingleInstance::defaultName();
+        QCOMPARE(SingleInstance::defaultName(), first);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(two.path()));
+        const QString second = SingleInstance::defaultName();
+        qunsetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(one.path()));
+        const QString third = SingleInstance::defaultName();
+        qputenv("HOME", QFile::encodeName(two.path()));
+        const QString fourth = SingleInstance::defaultName();
+        qputenv("HOME", home);
+        if (data.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", data);
+        QVERIFY(first != second);
+        QVERIFY(third != fourth);
+        QCOMPARE(QFileInfo(first).path(), QFileInfo(second).path());
     }
 
     void laterSubsystemsStartAtTheirDefaults() {

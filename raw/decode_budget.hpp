@@ -1,0 +1,98 @@
+// One budget for the memory of every decode running in the process.
+//
+// Each decode has its own limit, but decodes run side by side (the viewer's
+// and the thumbnail workers'): a decode takes a share of this budget before
+// it allocates anything image-sized and gives it back when it ends. A share
+// that doesn't fit beside the others waits until they are given back; a
+// share larger than the whole budget could never fit and is refused at once.
+// Waiting decodes of the frame on screen go before background ones.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "raw/error.hpp"
+
+namespace corvel_engine::raw {
+
+enum class DecodePriority : std::uint8_t {
+    Background,  // thumbnails and other work the user isn't looking at
+    Foreground,  // the frame on screen
+};
+
+class DecodeBudget {
+  public:
+    explicit DecodeBudget(std::uint64_t total);
+    DecodeBudget(const DecodeBudget&) = delete;
+    DecodeBudget& operator=(const DecodeBudget&) = delete;
+
+    // A share of the budget, given back when it is destroyed.
+    class Share {
+      public:
+        Share(Share&& other) noexcept;
+        Share& operator=(Share&&) = delete;
+        Share(const Share&) = delete;
+        ~Share();
+        std::uint64_t bytes() const { return bytes_; }
+
+      private:
+        friend class DecodeBudget;
+        Share(DecodeBudget* budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
+        DecodeBudget* budget_;
+        std::uint64_t bytes_;
+    };
+
+    // Waits until `bytes` fit beside the shares held; nothing, at once, when
+    // they are more than the whole budget, and nothing when the thread's
+    // decode is asked to stop while it waits.
+    std::optional<Share> take(std::uint64_t bytes, DecodePriority priority);
+
+    std::uint64_t total() const { return total_; }
+    std::uint64_t held() const;
+    // Decodes waiting for their share now.
+    int waiting() const;
+
+    // The process's budget: as much as one decode may take on this machine.
+    static DecodeBudget& process();
+
+  private:
+    void give_back(std::uint64_t bytes);
+
+    const std::uint64_t total_;
+    mutable std::mutex mutex_;
+    std::condition_variable freed_;
+    std::uint64_t held_ = 0;
+    int waiting_ = 0;
+    int waiting_foreground_ = 0;
+};
+
+// The priority of the decodes this thread starts (Background unless set).
+DecodePriority current_decode_priority();
+
+// What this thread's decodes watch: their priority, and a flag that its
+// owner sets (to anything but 0) when the image is no longer wanted. The
+// decoders look at the flag between strips or rows, and a decode waiting for
+// its share looks at it while it waits; a stopped decode ends with
+// `stopped_error()`. The flag must outlive the decodes.
+void watch_decodes(DecodePriority priority, const std::int32_t* stop);
+// Whether this thread's current decode was asked to stop.
+bool decode_stopped();
+// What a stopped decode ends with.
+Error stopped_error();
+
+// Sets this thread's decode priority and stop flag for as long as it lives.
+class DecodePriorityScope {
+  public:
+    explicit DecodePriorityScope(DecodePriority priority, const std::int32_t* stop = nullptr);
+    ~DecodePriorityScope();
+    DecodePriorityScope(const DecodePriorityScope&) = delete;
+    DecodePriorityScope& operator=(const DecodePriorityScope&) = delete;
+
+  private:
+    DecodePriority before_;
+    const std::int32_t* stop_before_;
+};
+
+}  // namespace corvel_engine::raw
