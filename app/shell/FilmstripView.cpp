@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -249,6 +250,12 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     strip_->setPalette(stripPalette);
     strip_->viewport()->setAutoFillBackground(true);
     column->addWidget(strip_);
+    // Moving to another frame scrolls eased out over 0.2 s.
+    scrollAnimation_ = new QVariantAnimation(this);
+    scrollAnimation_->setDuration(scrollMilliseconds);
+    scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { strip_->horizontalScrollBar()->setValue(value.toInt()); });
     if (model_) {
         strip_->setModel(model_);
         // The margins put the first cell 14 from the left edge and centre the
@@ -258,8 +265,12 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
                            stripHeight - Thumb::size().height() - vertical);
         connect(model_, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-                    if (roles.isEmpty() || roles.contains(FilmstripRoles::Current))
+                    if (roles.isEmpty() || roles.contains(FilmstripRoles::Current)) {
+                        // Another frame of the same roll: the strip glides there.
+                        glide_ = true;
                         currentMayHaveMoved();
+                        glide_ = false;
+                    }
                     if (roles.isEmpty() || roles.contains(FilmstripRoles::Current) ||
                         roles.contains(FilmstripRoles::Rating) || roles.contains(FilmstripRoles::Label))
                         refreshMarks();
@@ -373,8 +384,18 @@ void FilmstripView::scrollToCurrent() {
         by = cell.left() - port.left();
     else if (cell.right() > port.right())
         by = std::min(cell.right() - port.right(), cell.left() - port.left());
-    if (by != 0)
-        strip_->horizontalScrollBar()->setValue(strip_->horizontalScrollBar()->value() + by);
+    QScrollBar* bar = strip_->horizontalScrollBar();
+    const int from = bar->value();
+    scrollAnimation_->stop();
+    if (by == 0)
+        return;
+    if (!glide_ || !isVisible()) {
+        bar->setValue(from + by);
+        return;
+    }
+    scrollAnimation_->setStartValue(from);
+    scrollAnimation_->setEndValue(std::clamp(from + by, bar->minimum(), bar->maximum()));
+    scrollAnimation_->start();
 }
 
 void FilmstripView::refreshTools() {

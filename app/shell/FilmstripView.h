@@ -28,6 +28,7 @@ class QAbstractItemModel;
 class QLabel;
 class QProgressBar;
 class QToolButton;
+class QVariantAnimation;
 class FilmstripDelegate;
 class IconButton;
 class LabelButton;
@@ -67,6 +68,10 @@ public:
 
     QListView* strip() const;
     QWidget* toolsBar() const { return tools_; }
+    // The strip's glide to a newly current frame of the same roll; other
+    // scrolls (another roll) are immediate.
+    QVariantAnimation* scrollAnimation() const { return scrollAnimation_; }
+    static constexpr int scrollMilliseconds = 200;
     FilmstripDelegate* delegate() const { return delegate_; }
 
     // The row whose `Current` role is true; -1 when none is.
@@ -125,4 +130,7 @@ private:
     QProgressBar* exportBar_ = nullptr;
     QLabel* exportText_ = nullptr;
     int shownCurrent_ = -1;
+    // The scroll to another frame of the roll; none without a model.
+    QVariantAnimation* scrollAnimation_ = nullptr;
+    bool glide_ = false;
 };

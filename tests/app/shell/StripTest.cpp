@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QToolButton>
 
 #include "app/document/FramesModel.h"
@@ -110,11 +111,28 @@ private slots:
         QVERIFY(!visible.contains(strip->visualRect(model->index(199, 0))));
         makeCurrent(*model, 199);
         QCOMPARE(view.currentRow(), 199);
+        // The strip glides there, eased out over 0.2 s.
+        QVariantAnimation* glide = view.scrollAnimation();
+        QCOMPARE(glide->state(), QAbstractAnimation::Running);
+        QCOMPARE(glide->duration(), 200);
+        QCOMPARE(glide->easingCurve().type(), QEasingCurve::OutCubic);
+        QVERIFY(!visible.contains(strip->visualRect(model->index(199, 0))));
+        glide->setCurrentTime(200);
+        QCOMPARE(glide->state(), QAbstractAnimation::Stopped);
         QVERIFY(visible.contains(strip->visualRect(model->index(199, 0))));
         // The smallest movement: the cell ends at the viewport's right edge.
         QCOMPARE(strip->visualRect(model->index(199, 0)).right(), visible.right());
         makeCurrent(*model, 3);
+        view.scrollAnimation()->setCurrentTime(200);
         QVERIFY(visible.contains(strip->visualRect(model->index(3, 0))));
+        // New rows (another roll) scroll at once.
+        model->clear();
+        auto next = frames(200, 190);
+        while (next->rowCount() > 0)
+            model->appendRow(next->takeRow(0));
+        QCOMPARE(view.currentRow(), 190);
+        QCOMPARE(glide->state(), QAbstractAnimation::Stopped);
+        QVERIFY(visible.contains(strip->visualRect(model->index(190, 0))));
     }
 
     void theToolsBarNeedsACurrentFrame() {
