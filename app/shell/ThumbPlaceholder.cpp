@@ -79,7 +79,7 @@ void ThumbPlaceholder::paint(QPainter& painter, const QRectF& area, Look look) {
         return;
     // A list's or grid's cells paint on its viewport.
     if (auto* widget = dynamic_cast<QWidget*>(painter.device()))
-        turnLater(widget, painter.deviceTransform().mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+        turnLater(widget, painter.combinedTransform().mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 ThumbPlaceholder::ThumbPlaceholder(std::optional<QString> problem, bool offline, QWidget* parent)

@@ -354,10 +354,15 @@ private slots:
                 phases.insert(qRound(ThumbPlaceholder::spinnerPhase() * 12));
                 ThumbPlaceholder::paint(painter, QRectF(10, 10, 80, 60), look);
             }
-        } cells;
-        cells.resize(100, 80);
-        cells.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cells));
+        };
+        // A list's viewport lies inside its window, as the filmstrip's does.
+        QWidget window;
+        window.resize(300, 200);
+        auto& cells = *new Cells;
+        cells.setParent(&window);
+        cells.setGeometry(120, 90, 100, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(cells.phases.size() >= 3);
         // A placeholder that says why there is no picture stands still.
         cells.look = ThumbPlaceholder::Look::CantOpen;
