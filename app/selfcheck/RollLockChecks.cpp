@@ -160,6 +160,11 @@ RunTask<> rollLockChecks(SelfCheckRun& run) {
     const std::shared_ptr<Roll> roll = run.roll;
     const SelfCheckReporter& check = run.check;
     QSettings& defaults = AppDefaults::store();
+    // The thumbnails still guessing the roll's film types would change
+    // frames' settings under the analysis: the group waits for them, as a
+    // user sees the frames' types before analysing the roll.
+    co_await run.poll([&store, &roll] { return store.guessingRoll() == roll; }, RollLockChecks::guessPause,
+                      RollLockChecks::guessPauses);
     const FrameList frames = roll->frames();
 
     // What the group takes back at its end, whatever its checks found.

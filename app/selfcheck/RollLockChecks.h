@@ -25,6 +25,9 @@ namespace RollLockChecks {
 // this many pauses.
 inline constexpr std::chrono::milliseconds analysisPause{250};
 inline constexpr int analysisPauses = 480;
+// The wait for the roll's film-type guesses: at most 20 s.
+inline constexpr std::chrono::milliseconds guessPause{100};
+inline constexpr int guessPauses = 200;
 // The shared range the opt-out checks give the roll and its contrast frames.
 inline constexpr float sharedRange = 0.9f;
 

@@ -212,6 +212,10 @@ RunTask<> steppingChecks(SelfCheckRun& run) {
     const std::shared_ptr<Frame> edited = roll->frames()[0];
     roll->setFrames(RollStore::loadFrames(roll->folder(), roll->catalogID()));
     RollStore::syncFilmStock(*roll);
+    // As after a rename, the new frames get their thumbnails and film-type
+    // guesses again: a frame never saved would otherwise stay on the default
+    // film type for the checks that follow.
+    store.remakeThumbnails(roll);
     store.select(0);
     KeptEdits::undoOnce(store);
     const std::shared_ptr<Frame> rebuilt = roll->frames()[0];

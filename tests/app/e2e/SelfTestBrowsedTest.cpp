@@ -20,16 +20,6 @@ const QStringList browsedEditedNames{
     u"and undoing it makes the frame unedited again"_s,
 };
 
-// Two Analyze Roll checks fail on a roll whose film types are the program's
-// own guesses (no film type kept beside the scans, as on a user's first
-// roll), while they pass when the types are written beside the scans: a
-// fault of the program's roll analysis, not of the browsing.
-Allowance guessedFilmsAnalysed(const QString& name) {
-    return {QRegularExpression(QRegularExpression::escape(u"SELFTEST FAIL "_s + name)),
-            u"Analyze Roll over guessed film types: the black-and-white negative is not among the films it "
-            u"measured, and undoing it leaves a frame changed (known fault, to be mended in the roll analysis)"_s};
-}
-
 }  // namespace
 
 class SelfTestBrowsedTest : public QObject {
@@ -47,8 +37,7 @@ class SelfTestBrowsedTest : public QObject {
         // on standard error beyond what they allow.
         Expectations expect;
         expect.firstLine = QRegularExpression(u"SELFTEST PASS camera allowlist refuses card changes"_s);
-        expect.fails = {selfTestTimingAllowance(), guessedFilmsAnalysed(u"and one undo step puts every frame back"_s),
-                        guessedFilmsAnalysed(u"Analyze Roll counts the film types it measured (1 of 2) (F-17)"_s)};
+        expect.fails = {selfTestTimingAllowance()};
         expect.err = selfTestAllowedErrors();
         ReportParser::verifyPasses(result, expect);
 

@@ -128,11 +128,9 @@ class SelfTestTest : public QObject {
     void everyCheckPasses() {
         ScriptedRun run;
         const QString roll = run.path(u"Roll 1"_s);
+        // No film types beside the scans: the program guesses them, as on a
+        // user's first roll.
         REQUIRE_TEST_ROLL(u"c+holder,c,c,b,s"_s, roll);
-        // The frames carry their true film types: a slide scanned to TIFF
-        // reads as a positive, and the film-type counts of Analyze Roll are
-        // judged on a roll of three films.
-        QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
 
         // A run without the self check makes the roll a catalogue roll and
         // leaves it as the self check will find it.

@@ -379,6 +379,41 @@ class SelfTestMenusTest : public QObject {
         defaults.remove(u"rollLock.contrast.own.elsewhere"_s);
         defaults.remove(ownKey);
     }
+
+    // While the thumbnails still guess the roll's film types the group
+    // starts no analysis: a guess landing mid-run would change a frame
+    // under it. Once the guessing ends it runs to its end.
+    void theRollLockGroupWaitsForTheFilmTypeGuesses() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        UndoManager undo;
+        store.setUndoManager(&undo);
+        store.openFolder(fixture.makeRoll(u"guessing"_s, {u"g1.tif"_s, u"g2.tif"_s, u"g3.tif"_s, u"g4.tif"_s}));
+        fixture.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        QVERIFY(roll && roll->frames().size() == 4);
+        store.setGuessingRoll(roll);
+
+        RunContext context(fixture.clock);
+        SelfCheckRun run(context, store, roll, [](const QString&, bool) {});
+        RunTask<> task = rollLockChecks(run);
+        bool ended = false;
+        task.start([&ended] { ended = true; });
+        for (int step = 0; step < 40 && !ended; ++step) {
+            fixture.jobs.waitForIdle();
+            fixture.clock.advance(50);
+        }
+        QVERIFY(!ended);
+        QVERIFY(!roll->analyzing() && !roll->report());
+
+        store.setGuessingRoll(nullptr);
+        for (int step = 0; step < 6000 && !ended; ++step) {
+            fixture.jobs.waitForIdle();
+            fixture.clock.advance(50);
+        }
+        QVERIFY(ended);
+        QVERIFY(roll->report());
+    }
 };
 
 #include "support/TestMain.h"

@@ -119,11 +119,16 @@ struct SteppingSetup {
     std::unique_ptr<RollStore> owned;
     UndoManager undo;
 
-    explicit SteppingSetup(const QString& name) {
+    // `blackAndWhite` names a scan the engine surely takes for a
+    // black-and-white negative.
+    explicit SteppingSetup(const QString& name, const QString& blackAndWhite = {}) {
         owned = std::make_unique<RollStore>(fixture.services());
         store().setUndoManager(&undo);
         store().reportCatalogFailures();
         const QString folder = fixture.makeRoll(name, {u"s1.tif"_s, u"s2.tif"_s, u"s3.tif"_s, u"s4.tif"_s});
+        if (!blackAndWhite.isEmpty())
+            fixture.engine.setGuess(folder + u'/' + blackAndWhite,
+                                    CorvelCore::FilmGuess{CorvelCore::FilmType::blackAndWhite, true});
         store().openFolder(folder);
         settle();
         // Frame 0's settings in the catalogue, as after a save of settings
@@ -339,6 +344,29 @@ class SteppingChecksTest : public QObject {
         QVERIFY(!setup.undo.canRedo());
         storeChoice(syncKey, std::nullopt);
         storeChoice(pasteKey, std::nullopt);
+    }
+
+    // The group rebuilds the roll's frames as a batch rename does, and like
+    // the rename it has them guessed again: a frame never saved is left on
+    // the film type the engine takes it for, not on the default one, so the
+    // groups after it (Analyze Roll among them) see the roll as a user does.
+    void rebuiltFramesKeepTheirGuessedFilmType() {
+        SteppingSetup setup(u"guessed roll"_s, u"s3.tif"_s);
+        const std::shared_ptr<Roll> roll = setup.store().roll();
+        QCOMPARE(roll->frames()[2]->settings().filmType, CorvelCore::FilmType::blackAndWhite);
+        WindowModeSwitch modes(setup.store());
+        RunContext context(setup.fixture.clock);
+        SelfCheckRun run(context, setup.store(), roll, [](const QString&, bool) {});
+        run.catalog = Library::catalog();
+        {
+            ReportLines::Capture printed;
+            QVERIFY(setup.runGroup(run, steppingChecks));
+        }
+        setup.settle();
+        const std::shared_ptr<Frame> rebuilt = roll->frames()[2];
+        QVERIFY(!rebuilt->settingsConfirmed());
+        QVERIFY(rebuilt->guess());
+        QCOMPARE(rebuilt->settings().filmType, CorvelCore::FilmType::blackAndWhite);
     }
 
     // The edited-state group leaves out a folder that was browsed when the
