@@ -1,7 +1,9 @@
 // Prints, one a line, every symbol the bridge's shared library must export,
 // as the interface description gives them: each operation's entry point and
 // its checksum, clone and free for each object, the buffer entry points and
-// the contract version. check_exports.cmake compares the library with it.
+// the contract version, and the library's own entry points beside the
+// description (the decode watch). check_exports.cmake compares the library
+// with it.
 #include <cstdio>
 #include <string>
 
@@ -22,5 +24,7 @@ int main() {
     for (const char* entry : {"alloc", "free", "from_bytes", "reserve"})
         std::puts((std::string("ffi_corvel_ffi_buffer_") + entry).c_str());
     std::puts("ffi_corvel_ffi_contract_version");
+    // Lets the application stop a decode whose frame is no longer wanted.
+    std::puts("corvel_ffi_watch_decodes");
     return 0;
 }

@@ -378,7 +378,8 @@ class CapturePanelTest : public QObject {
         QTest::mouseClick(scene.panel()->section(u"settings"_s)->foldButton(), Qt::LeftButton);
         QVERIFY(!scene.panel()->isOpen(u"settings"_s));
         QVERIFY(!scene.panel()->section(u"settings"_s)->expanded());
-        QVERIFY(!scene.part(u"intoName"_s)->isVisible());
+        // The fold is animated; its content goes once the fold has ended.
+        QTRY_VERIFY(!scene.part(u"intoName"_s)->isVisible());
         scene.capture.setStatus(u"Ready"_s);
         scene.store.setShowNewest(false);
         QVERIFY(!scene.panel()->section(u"settings"_s)->expanded());
