@@ -46,7 +46,10 @@ QSet<QString> mixedRolls(const CorvelCore::Catalog& catalog) {
 
 // ---- Locating --------------------------------------------------------------------
 
-void RollStore::locate(const std::shared_ptr<Roll>& roll) {
+void RollStore::locate(const std::shared_ptr<Roll>& wanted) {
+    // A copy: the caller's pointer may be an element of the list this
+    // replaces below.
+    const std::shared_ptr<Roll> roll = wanted;
     // "Choose Another…" starts over.
     for (;;) {
         const CorvelCore::Catalog* catalog = Library::catalog();
