@@ -122,6 +122,25 @@ std::uint32_t downscale_factor(std::uint32_t width, std::uint32_t height, std::u
     return long_side / e + (long_side % e != 0 ? 1u : 0u);
 }
 
+// The mean of the bw × bh block of RGB samples whose first sample is
+// `first` (rows `stride` samples apart), summed row by row, left to right,
+// into `o`.
+void block_mean(const float* first, std::size_t stride, std::uint32_t bw, std::uint32_t bh, float count,
+                float* o) {
+    float sum[3] = {0.0f, 0.0f, 0.0f};
+    for (std::uint32_t by = 0; by < bh; ++by) {
+        const float* p = first + by * stride;
+        for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+        }
+    }
+    o[0] = sum[0] / count;
+    o[1] = sum[1] / count;
+    o[2] = sum[2] / count;
+}
+
 }  // namespace
 
 std::pair<std::uint32_t, std::uint32_t> downscaled_size(std::uint32_t width, std::uint32_t height,
@@ -162,20 +181,8 @@ Image Image::downscaled_part(std::uint32_t edge, const PixelBox& box) const {
             const std::size_t y = j + box.y0;
             for (std::uint32_t i = 0; i < out_w; ++i) {
                 const std::size_t x = std::size_t{i} + box.x0;
-                float sum[3] = {0.0f, 0.0f, 0.0f};
-                const std::size_t first = y * f * stride + x * f * 3;
-                for (std::uint32_t by = 0; by < bh; ++by) {
-                    const float* p = data.data() + first + by * stride;
-                    for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
-                        sum[0] += p[0];
-                        sum[1] += p[1];
-                        sum[2] += p[2];
-                    }
-                }
-                float* o = out.data.data() + (j * out_w + i) * 3;
-                o[0] = sum[0] / count;
-                o[1] = sum[1] / count;
-                o[2] = sum[2] / count;
+                block_mean(data.data() + y * f * stride + x * f * 3, stride, bw, bh, count,
+                           out.data.data() + (j * out_w + i) * 3);
             }
         }
     });
@@ -199,20 +206,8 @@ Image Image::box_downscale(std::uint32_t factor) const {
     parallel::for_rows(out_h, [&](std::size_t y0, std::size_t y1) {
         for (std::size_t y = y0; y < y1; ++y) {
             for (std::uint32_t x = 0; x < out_w; ++x) {
-                float sum[3] = {0.0f, 0.0f, 0.0f};
-                const std::size_t first = y * f * stride + std::size_t{x} * f * 3;
-                for (std::uint32_t by = 0; by < bh; ++by) {
-                    const float* p = data.data() + first + by * stride;
-                    for (std::uint32_t bx = 0; bx < bw; ++bx, p += 3) {
-                        sum[0] += p[0];
-                        sum[1] += p[1];
-                        sum[2] += p[2];
-                    }
-                }
-                float* o = out.data.data() + (y * out_w + x) * 3;
-                o[0] = sum[0] / count;
-                o[1] = sum[1] / count;
-                o[2] = sum[2] / count;
+                block_mean(data.data() + y * f * stride + std::size_t{x} * f * 3, stride, bw, bh, count,
+                           out.data.data() + (y * out_w + x) * 3);
             }
         }
     });
