@@ -61,6 +61,31 @@ Context heal(bool readable) {
     return {.mode = AppMode::Edit, .tab = 3, .readable = readable, .panel = true};
 }
 
+// A roll of three colour negatives not measured yet, open with the inspector
+// shown, and lessons over defaults of their own.
+struct UnmeasuredRollScene {
+    StoreFixture fixture;
+    RollStore& store = fixture.store();
+    QTemporaryDir dir;
+    QSettings defaults{dir.filePath(u"d.conf"_s), QSettings::IniFormat};
+    LayoutStore layout{defaults, {}, fixture.dialogs};
+    Lessons lessons;
+
+    UnmeasuredRollScene() {
+        store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s}));
+        fixture.jobs.waitForIdle();
+        PanelLayout shown = layout.current();
+        shown.showInspector = true;
+        layout.setCurrent(shown);
+        for (const std::shared_ptr<Frame>& frame : store.roll()->frames()) {
+            CorvelCore::ConversionSettings settings = frame->settings();
+            settings.filmType = FilmType::colorNegative;
+            frame->setSettings(settings);
+            frame->setAnalysis(std::nullopt);
+        }
+    }
+};
+
 }  // namespace
 
 class TrainingTest : public QObject {
@@ -413,23 +438,10 @@ private slots:
     // A sheet shown without a store flag (the roll details, the smart-folder
     // editor) counts as a sheet of the window: no lesson starts behind it.
     void noLessonBehindTheWindowsOtherSheets() {
-        StoreFixture fixture;
-        RollStore& store = fixture.store();
-        store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s}));
-        fixture.jobs.waitForIdle();
-        QTemporaryDir dir;
-        QSettings defaults(dir.filePath(u"d.conf"_s), QSettings::IniFormat);
-        LayoutStore layout(defaults, {}, fixture.dialogs);
-        PanelLayout shown = layout.current();
-        shown.showInspector = true;
-        layout.setCurrent(shown);
-        Lessons lessons;
-        for (const std::shared_ptr<Frame>& frame : store.roll()->frames()) {
-            CorvelCore::ConversionSettings settings = frame->settings();
-            settings.filmType = FilmType::colorNegative;
-            frame->setSettings(settings);
-            frame->setAnalysis(std::nullopt);
-        }
+        UnmeasuredRollScene scene;
+        RollStore& store = scene.store;
+        LayoutStore& layout = scene.layout;
+        Lessons& lessons = scene.lessons;
         QWidget window;
         window.show();
         auto* trigger = new TrainingTrigger(store, layout, *lessons.training, AppMode::Edit, &window);
@@ -449,23 +461,10 @@ private slots:
 
     // The trigger reports each change, and only changes.
     void triggerReportsChanges() {
-        StoreFixture fixture;
-        RollStore& store = fixture.store();
-        store.openFolder(fixture.makeRoll(u"roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s}));
-        fixture.jobs.waitForIdle();
-        QTemporaryDir dir;
-        QSettings defaults(dir.filePath(u"d.conf"_s), QSettings::IniFormat);
-        LayoutStore layout(defaults, {}, fixture.dialogs);
-        PanelLayout shown = layout.current();
-        shown.showInspector = true;
-        layout.setCurrent(shown);
-        Lessons lessons;
-        for (const std::shared_ptr<Frame>& frame : store.roll()->frames()) {
-            CorvelCore::ConversionSettings settings = frame->settings();
-            settings.filmType = FilmType::colorNegative;
-            frame->setSettings(settings);
-            frame->setAnalysis(std::nullopt);
-        }
+        UnmeasuredRollScene scene;
+        RollStore& store = scene.store;
+        LayoutStore& layout = scene.layout;
+        Lessons& lessons = scene.lessons;
         QSignalSpy contexts(lessons.training.get(), &Training::contextChanged);
         TrainingTrigger trigger(store, layout, *lessons.training, AppMode::Edit);
         QVERIFY(!lessons->active());
