@@ -162,7 +162,7 @@ bool matrix_shaper(const cms::Profile& profile) {
     return true;
 }
 
-std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profile& destination) {
+std::optional<color::Mat3> shaper_matrix(const cms::Profile& source, const cms::Profile& destination) {
     // Each matrix profile's colorants are the columns of its RGB -> XYZ (D50)
     // matrix; the way from one linear RGB to the other goes through XYZ.
     const auto columns = [](const cms::Profile& p) -> std::optional<color::Mat3> {
@@ -183,14 +183,66 @@ std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profi
     const auto d = columns(destination);
     if (!s || !d) return std::nullopt;
     const color::Mat3 m = color::mul(color::inverse(*d), *s);
+    for (const auto& row : m)
+        for (const double v : row)
+            if (!std::isfinite(v)) return std::nullopt;
+    return m;
+}
+
+std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profile& destination) {
+    const auto m = shaper_matrix(source, destination);
+    if (!m) return std::nullopt;
     Mat3f out{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        for (std::size_t j = 0; j < 3; ++j) {
-            if (!std::isfinite(m[i][j])) return std::nullopt;
-            out[i][j] = static_cast<float>(m[i][j]);
-        }
-    }
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) out[i][j] = static_cast<float>((*m)[i][j]);
     return out;
+}
+
+std::expected<core::Samples, Error> linearise(core::Samples samples, const cms::Profile& source,
+                                              const std::optional<color::Mat3>& matrix, std::uint32_t levels) {
+    cmsHPROFILE h = handle_of(source);
+    std::array<const cmsToneCurve*, 3> curves{};
+    const std::array<cmsTagSignature, 3> sigs{cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    for (std::size_t c = 0; c < 3; ++c) {
+        curves[c] = h == nullptr ? nullptr : static_cast<const cmsToneCurve*>(cmsReadTag(h, sigs[c]));
+        if (curves[c] == nullptr) return std::unexpected(Error::color_management("the profile has no tone curves"));
+    }
+    // Each level's sample as the decoders make it (v / levels) and the
+    // curves' values there.
+    std::vector<float> level_values(levels == 0 ? 0 : std::size_t{levels} + 1);
+    std::array<std::vector<float>, 3> tables;
+    for (auto& t : tables) t.resize(level_values.size());
+    for (std::size_t k = 0; k < level_values.size(); ++k) {
+        const float v = static_cast<float>(k) / static_cast<float>(levels);
+        level_values[k] = v;
+        for (std::size_t c = 0; c < 3; ++c) tables[c][k] = static_cast<float>(cmsEvalToneCurveFloat(curves[c], v));
+    }
+    const float top = static_cast<float>(levels);
+    const auto curve = [&](std::size_t c, float v) -> float {
+        const float scaled = v * top;
+        if (levels != 0 && scaled >= 0.0f && scaled <= top) {
+            const auto k = static_cast<std::size_t>(std::lrint(scaled));
+            if (level_values[k] == v) return tables[c][k];
+        }
+        return static_cast<float>(cmsEvalToneCurveFloat(curves[c], v));
+    };
+    auto out = pixels::transform_blocks(
+        std::move(samples), 3, [&](std::span<const float> in, std::span<float> to) -> std::expected<void, cms::Error> {
+            for (std::size_t i = 0; i + 2 < in.size(); i += 3) {
+                const double y[3] = {curve(0, in[i]), curve(1, in[i + 1]), curve(2, in[i + 2])};
+                for (std::size_t r = 0; r < 3; ++r) {
+                    if (!matrix) {
+                        to[i + r] = static_cast<float>(y[r]);
+                        continue;
+                    }
+                    const auto& m = (*matrix)[r];
+                    to[i + r] = static_cast<float>(m[0] * y[0] + m[1] * y[1] + m[2] * y[2]);
+                }
+            }
+            return {};
+        });
+    if (!out) return std::unexpected(Error::color_management(out.error().message));
+    return std::move(*out);
 }
 
 bool already_working(const cms::Profile& profile) {
@@ -436,15 +488,26 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
 
     // 8. The colour decision.
     const cms::Profile working = linear_working_profile();
+    // Whole 8-bit or 16-bit levels take the tone curves' values from tables.
+    const std::uint32_t levels = halve_it || hd.layout.is_float ? 0
+                                 : hd.layout.bits == 8         ? 255
+                                 : hd.layout.bits == 16        ? 65535
+                                                               : 0;
+    const auto from_srgb = [&](core::Samples samples) {
+        const cms::Profile srgb = cms::Profile::srgb();
+        const auto m = shaper_matrix(srgb, working);
+        if (!m) return transform(std::move(samples), srgb, working);
+        return linearise(std::move(samples), srgb, m, levels);
+    };
     if (!profile.present) {
         if (is16 && looks_like_color_negative(*rgb))
             return finish(w, h, std::move(*rgb), std::string(note_linear_raw), orientation);
-        auto out = transform(std::move(*rgb), cms::Profile::srgb(), working);
+        auto out = from_srgb(std::move(*rgb));
         if (!out) return std::unexpected(out.error());
         return finish(w, h, std::move(*out), std::nullopt, orientation);
     }
     if (!profile.parsed) {
-        auto out = transform(std::move(*rgb), cms::Profile::srgb(), working);
+        auto out = from_srgb(std::move(*rgb));
         if (!out) return std::unexpected(out.error());
         return finish(w, h, std::move(*out), std::string(note_unreadable_profile), orientation);
     }
@@ -454,17 +517,15 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     if (matrix_shaper(file) && already_working(file) && linear_curves(file))
         return finish(w, h, std::move(*rgb), std::nullopt, orientation);
     if (matrix_shaper(file) && !already_working(file)) {
-        auto linear_copy = file.copy();
-        if (!linear_copy) return std::unexpected(Error::color_management(linear_copy.error().message));
-        linear(*linear_copy);
         const auto m = profile_matrix(file, working);
         if (!m) return std::unexpected(Error::color_management("the profile's matrix cannot be inverted"));
-        auto out = transform(std::move(*rgb), file, *linear_copy);
+        // The float transform to the profile's linear copy is its tone curves.
+        auto out = linearise(std::move(*rgb), file, std::nullopt, levels);
         if (!out) return std::unexpected(out.error());
         return finish(w, h, std::move(*out), std::nullopt, orientation, m);
     }
     if (cmsGetColorSpace(handle_of(file)) != cmsSigRgbData) {
-        auto out = transform(std::move(*rgb), cms::Profile::srgb(), working);
+        auto out = from_srgb(std::move(*rgb));
         if (!out) return std::unexpected(out.error());
         return finish(w, h, std::move(*out), std::string(note_not_rgb_profile), orientation);
     }

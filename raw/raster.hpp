@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/color/color.hpp"
 #include "engine/core/types.hpp"
 #include "engine/image/image.hpp"
 #include "raw/cms.hpp"
@@ -89,6 +90,21 @@ core::Samples halve(std::span<const float> samples, std::uint32_t w, std::uint32
 // place, in parallel chunks; `layout` is RGB or gray on both sides.
 std::expected<core::Samples, raw::Error> transform_layout(core::Samples samples, const cms::Profile& source,
                                                                const cms::Profile& destination, cms::Layout layout);
+
+// Linearises RGB samples by `source`'s red, green and blue tone curves (a
+// matrix/tone-curve profile), then applies `matrix` (linear source RGB ->
+// linear destination RGB) when given: what a float transform to a matrix
+// profile with identity curves computes. Samples that are whole levels of
+// `levels` steps (255 for 8-bit files, 65535 for 16-bit ones, 0 for none)
+// take their curve values from a table made once per level, each exactly
+// the curve's value there; other samples evaluate the curve themselves.
+std::expected<core::Samples, raw::Error> linearise(core::Samples samples, const cms::Profile& source,
+                                                   const std::optional<color::Mat3>& matrix, std::uint32_t levels);
+
+// The matrix from `source`'s linear RGB to `destination`'s (both RGB
+// profiles with colorants), in double precision; none when either lacks
+// colorants or the result is not finite.
+std::optional<color::Mat3> shaper_matrix(const cms::Profile& source, const cms::Profile& destination);
 
 // The working space as a profile: BT.2020 primaries, identity curves.
 cms::Profile linear_working_profile();

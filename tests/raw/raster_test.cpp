@@ -8,6 +8,8 @@
 #include <ostream>
 
 #include "fixtures.hpp"
+#include <lcms2.h>
+
 #include "raw/profiles.hpp"
 #include "raw/tiff_file.hpp"
 #include "support/testdata.hpp"
@@ -17,6 +19,7 @@ namespace profiles = corvel_engine::profiles;
 namespace cms = corvel_engine::cms;
 namespace tf = corvel_engine::tiff_file;
 namespace fs = std::filesystem;
+namespace core = corvel_engine::core;
 using raw_fixtures::TiffSpec;
 
 namespace {
@@ -464,3 +467,105 @@ TEST(RealFiles, DamagedTiffsAndExifNeverCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+// A matrix/tone-curve profile with the given primaries (D65 white) and one
+// tone curve for all three channels, as a file would embed it.
+cms::Profile shaper_profile(cmsCIExyYTRIPLE primaries, cmsToneCurve* curve) {
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE h = cmsCreateRGBProfile(&d65, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(h, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    cmsSaveProfileToMem(h, bytes.data(), &size);
+    cmsCloseProfile(h);
+    auto p = cms::Profile::from_icc(bytes);
+    EXPECT_TRUE(p.has_value());
+    return std::move(*p);
+}
+
+struct ShaperCase {
+    const char* name;
+    cms::Profile (*make)();
+    bool embedded;  // read from a file's bytes, as the linearised profiles are
+};
+
+const cmsCIExyYTRIPLE srgb_primaries{{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+
+const ShaperCase shaper_cases[] = {
+    {"sRGB, parametric curves", [] { return cms::Profile::srgb(); }, false},
+    {"sRGB primaries, parametric curve from a file",
+     [] {
+         const double p[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+         return shaper_profile(srgb_primaries, cmsBuildParametricToneCurve(nullptr, 4, p));
+     },
+     true},
+    {"Adobe RGB, gamma curve",
+     [] { return shaper_profile({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, cmsBuildGamma(nullptr, 2.19921875)); },
+     true},
+    {"ProPhoto-like, gamma 1.8",
+     [] { return shaper_profile({{0.7347, 0.2653, 1}, {0.1596, 0.8404, 1}, {0.0366, 0.0001, 1}}, cmsBuildGamma(nullptr, 1.8)); },
+     true},
+    {"table curve",
+     [] {
+         std::vector<cmsUInt16Number> table(1024);
+         for (std::size_t i = 0; i < table.size(); ++i)
+             table[i] = static_cast<cmsUInt16Number>(std::lround(65535.0 * std::pow(i / 1023.0, 2.2)));
+         return shaper_profile(srgb_primaries, cmsBuildTabulatedToneCurve16(nullptr, 1024, table.data()));
+     },
+     true},
+};
+
+// Every level of each channel (with the other channels at other levels),
+// then a few samples that are no level (halved pixels, out of range).
+core::Samples level_samples(std::uint32_t levels) {
+    core::Samples s;
+    for (std::uint32_t k = 0; k <= levels; ++k) {
+        for (const std::uint32_t other : {k, (k * 7919u + 13u) % (levels + 1), (k * 104729u + 7u) % (levels + 1)})
+            s.push_back(static_cast<float>(other) / static_cast<float>(levels));
+    }
+    for (const float v : {0.5f / 255.0f, 127.5f / 255.0f, 0.3333f, 1e-7f, 0.99999f, 1.0f})
+        s.insert(s.end(), {v, 1.0f - v, v * 0.5f});
+    return s;
+}
+
+}  // namespace
+
+// Linearising by the tone curves gives exactly the float transform's values
+// to the linear copy of a profile read from a file, for 8-bit and 16-bit levels and any other
+// sample; with the matrix to the working space it stays within 2e-7 of
+// the transform (a few float roundings of values up to 1).
+TEST(Linearise, MatchesTheFloatTransform) {
+    const cms::Profile working = raster::linear_working_profile();
+    for (const ShaperCase& c : shaper_cases) {
+        const cms::Profile source = c.make();
+        ASSERT_TRUE(raster::matrix_shaper(source)) << c.name;
+        auto linear_copy = source.copy();
+        ASSERT_TRUE(linear_copy.has_value());
+        raster::linear(*linear_copy);
+        for (const std::uint32_t levels : {255u, 65535u}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << levels << " levels");
+            const core::Samples in = level_samples(levels);
+
+            const auto own = raster::transform_layout(in, source, *linear_copy, cms::Layout::Rgb);
+            const auto fast_own = raster::linearise(in, source, std::nullopt, levels);
+            ASSERT_TRUE(own.has_value() && fast_own.has_value());
+            ASSERT_EQ(own->size(), fast_own->size());
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < own->size(); ++i) differ += (*own)[i] != (*fast_own)[i];
+            if (c.embedded) EXPECT_EQ(differ, 0u);
+
+            const auto to_working = raster::transform_layout(in, source, working, cms::Layout::Rgb);
+            const auto fast_working =
+                raster::linearise(in, source, raster::shaper_matrix(source, working), levels);
+            ASSERT_TRUE(to_working.has_value() && fast_working.has_value());
+            double worst = 0;
+            for (std::size_t i = 0; i < to_working->size(); ++i)
+                worst = std::max(worst, std::fabs(double{(*to_working)[i]} - double{(*fast_working)[i]}));
+            EXPECT_LE(worst, 2e-7);
+        }
+    }
+}
