@@ -85,10 +85,6 @@ class FadingShadow final : public QGraphicsDropShadowEffect {
     qreal opacity_ = 1;
 };
 
-}  // namespace
-
-namespace {
-
 void paintGround(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
     QPalette palette = widget->palette();
