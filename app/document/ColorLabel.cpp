@@ -26,6 +26,13 @@ std::optional<ColorLabel> colorLabelNamed(QStringView name) {
     return std::nullopt;
 }
 
+QString colorLabelSpokenName(ColorLabel label) {
+    QString name = colorLabelName(label);
+    name[0] = name[0].toUpper();
+    name += QStringView(u" label");
+    return name;
+}
+
 QColor colorLabelColor(ColorLabel label) {
     const Rgb& rgb = labelColors.at(static_cast<std::size_t>(label));
     return QColor::fromRgbF(rgb.red, rgb.green, rgb.blue, 1.0F);

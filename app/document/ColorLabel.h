@@ -14,6 +14,8 @@ enum class ColorLabel { red, yellow, green, blue, purple };
 // "blue", "purple".
 QString colorLabelName(ColorLabel label);
 std::optional<ColorLabel> colorLabelNamed(QStringView name);
+// The label's spoken name: "Red label", "Green label" …
+QString colorLabelSpokenName(ColorLabel label);
 
 // The label's display colour, opaque sRGB: red .93/.33/.33, yellow
 // .95/.80/.30, green .36/.78/.47, blue .35/.58/.95, purple .70/.48/.93.

@@ -76,6 +76,14 @@ QVariant FramesModel::data(const QModelIndex& index, int role) const {
             return row.offline;
         case Roles::FilePath:
             return row.filePath;
+        // The cell's element: the file, and its label dot's name (the dot is
+        // drawn, not a widget of its own).
+        case Qt::AccessibleTextRole:
+            return row.name;
+        case Qt::AccessibleDescriptionRole: {
+            const std::optional<ColorLabel> label = colorLabelNamed(row.label);
+            return label ? colorLabelSpokenName(*label) : QString();
+        }
         default:
             return {};
     }

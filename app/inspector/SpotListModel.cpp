@@ -6,6 +6,7 @@
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
+#include "app/inspector/SpotDelegate.h"
 #include "app/shell/Theme.h"
 
 using namespace Qt::StringLiterals;
@@ -57,6 +58,12 @@ QVariant SpotListModel::data(const QModelIndex& index, int role) const {
                 return store_.spotThumbs().value(RollStore::thumbKey(markSpot(candidate)));
             case Qt::ToolTipRole:
                 return u"A speck Find Likely Dust marked, not healed yet. Click to go to it when zoomed."_s;
+            case Qt::AccessibleTextRole:
+                return data(index, TitleRole);
+            case Qt::AccessibleDescriptionRole:
+                // The row's buttons are drawn, not widgets: the row tells their names.
+                return SpotDelegate::partName(SpotDelegate::Part::heal, false, {}) + u", "_s +
+                       SpotDelegate::partName(SpotDelegate::Part::unmark, false, {});
             case HiddenRole:
             case FillRole:
             case SelectedRole:
@@ -91,6 +98,11 @@ QVariant SpotListModel::data(const QModelIndex& index, int role) const {
                    "to it when zoomed)."_s;
         case Qt::AccessibleTextRole:
             return u"Spot "_s + QString::number(at + 1);
+        case Qt::AccessibleDescriptionRole: {
+            const QString title = u"Spot "_s + QString::number(at + 1);
+            return SpotDelegate::partName(SpotDelegate::Part::eye, spot.hidden, title) + u", "_s +
+                   SpotDelegate::partName(SpotDelegate::Part::menu, spot.hidden, title);
+        }
         default:
             return {};
     }

@@ -6,9 +6,11 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "app/capture/CaptureManager.h"
@@ -59,6 +61,29 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The notice's shadow, drawn together with the notice at the opacity of its
+// fade (a widget takes one graphics effect).
+class FadingShadow final : public QGraphicsDropShadowEffect {
+  public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+    void setOpacity(qreal opacity) {
+        opacity_ = opacity;
+        update();
+    }
+
+  protected:
+    void draw(QPainter* painter) override {
+        painter->save();
+        painter->setOpacity(painter->opacity() * opacity_);
+        QGraphicsDropShadowEffect::draw(painter);
+        painter->restore();
+    }
+
+  private:
+    qreal opacity_ = 1;
+};
 
 void paintGround(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
@@ -257,12 +282,27 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         noticeText_->setPalette(palette);
         line->addWidget(noticeText_);
     }
-    auto* shadow = new QGraphicsDropShadowEffect(notice_);
+    auto* shadow = new FadingShadow(notice_);
     shadow->setColor(QColor(0, 0, 0, int(0.35 * 255)));
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 2);
+    shadow->setOpacity(0);
     notice_->setGraphicsEffect(shadow);
     notice_->hide();
+    // It fades in and out ease-out over 0.2 s, from wherever it is; hidden
+    // once faded out.
+    noticeFade_ = new QVariantAnimation(this);
+    noticeFade_->setObjectName(u"noticeFade"_s);
+    noticeFade_->setDuration(200);
+    noticeFade_->setEasingCurve(QEasingCurve::OutCubic);
+    noticeFade_->setStartValue(0.0);
+    noticeFade_->setEndValue(0.0);
+    connect(noticeFade_, &QVariantAnimation::valueChanged, shadow,
+            [shadow](const QVariant& value) { shadow->setOpacity(value.toReal()); });
+    connect(noticeFade_, &QVariantAnimation::finished, this, [this] {
+        if (noticeFade_->endValue().toReal() == 0)
+            notice_->hide();
+    });
 
     RollStore& store = parts_.store;
     connect(&parts_.layout, &LayoutStore::currentChanged, this, &MainWindow::relayout);
@@ -443,13 +483,21 @@ void MainWindow::updateBanner() {
 
 void MainWindow::updateNotice() {
     const std::optional<QString>& notice = parts_.store.notice();
-    notice_->setVisible(notice.has_value());
-    if (!notice)
+    const qreal target = notice ? 1 : 0;
+    if (notice) {
+        noticeText_->setText(*notice);
+        notice_->adjustSize();
+        placeNotice();
+        notice_->raise();
+        notice_->show();
+    }
+    if (noticeFade_->endValue().toReal() == target)
         return;
-    noticeText_->setText(*notice);
-    notice_->adjustSize();
-    placeNotice();
-    notice_->raise();
+    const QVariant from = noticeFade_->currentValue();
+    noticeFade_->stop();
+    noticeFade_->setStartValue(from.isValid() ? from : QVariant(0.0));
+    noticeFade_->setEndValue(target);
+    noticeFade_->start();
 }
 
 void MainWindow::placeNotice() {

@@ -29,6 +29,7 @@ class QLabel;
 class QPushButton;
 class QSettings;
 class QToolButton;
+class QVariantAnimation;
 class ResizeHandle;
 class RollStore;
 class UndoManager;
@@ -74,9 +75,10 @@ public:
 
     // The window's parts, found by object name in tests: "topBar", "banner",
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
-    // "inspector", "infoPanel", "notice" (its text "noticeText"), the resize
-    // handles "sidebarHandle" and "inspectorHandle", the pane buttons
-    // "sidebarPane", "inspectorPane" (in the inspector) and "infoPane".
+    // "inspector", "infoPanel", "notice" (its text "noticeText", its fade
+    // the animation "noticeFade"), the resize handles "sidebarHandle" and
+    // "inspectorHandle", the pane buttons "sidebarPane", "inspectorPane" (in
+    // the inspector) and "infoPane".
     FilmstripView* filmstrip() const { return filmstrip_; }
     // The window's undo manager, handed to the store; its Undo and Redo
     // actions are the window's.
@@ -125,6 +127,7 @@ private:
     QWidget* infoPanel_ = nullptr;
     QWidget* notice_ = nullptr;
     QLabel* noticeText_ = nullptr;
+    QVariantAnimation* noticeFade_ = nullptr;  // "noticeFade"
     QPointer<QWidget> settings_;
     UndoManager* undo_ = nullptr;
     MenuBar* menus_ = nullptr;

@@ -74,10 +74,7 @@ QString toolTip(const QString& fileName) {
 }
 
 QString labelAccessibleName(ColorLabel label) {
-    QString name = colorLabelName(label);
-    if (!name.isEmpty())
-        name[0] = name[0].toUpper();
-    return name + u" label"_s;
+    return colorLabelSpokenName(label);
 }
 
 QImage forScreen(const QImage& thumbnail) {

@@ -2,6 +2,7 @@
 // with their size and status, at most 200 mark rows and the note counting
 // the rest, clicks that select, show or hide, heal and unmark, the options
 // menu, and the selection that follows a removed spot.
+#include <QAccessible>
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
@@ -32,6 +33,19 @@ void clickRow(SpotList* list, int row, Part part) {
     QPoint point = SpotDelegate::partRect(rect, part).center();
     if (part == Part::row) point = QPoint(rect.left() + 60, rect.top() + 10);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+}
+
+// Each row's accessible element of the real list view, as "name: description".
+QStringList rowElements(SpotList* list) {
+    QCoreApplication::processEvents();
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(list->view());
+    if (!view || !view->tableInterface()) return {u"(no table element)"_s};
+    QStringList rows;
+    for (int row = 0; row < view->tableInterface()->rowCount(); ++row) {
+        QAccessibleInterface* cell = view->tableInterface()->cellAt(row, 0);
+        rows << (cell ? cell->text(QAccessible::Name) + u": "_s + cell->text(QAccessible::Description) : u"(none)"_s);
+    }
+    return rows;
 }
 
 }  // namespace
@@ -118,6 +132,21 @@ class InspectorHealSpotsTest : public QObject {
         setup.change([](CorvelCore::ConversionSettings& s) { s.crop = CorvelCore::CropRect{0.5F, 0, 1, 1}; });
         setup.settle(0);
         QCOMPARE(role(list, 0, SpotListModel::StatusRole), u"Outside the crop"_s);
+    }
+
+    // Each row's accessible element is named by its title and described by
+    // the names of its two buttons.
+    void theRowsNameTheirButtons() {
+        HealSetup setup;
+        Spot hidden = heal(0.6F, 0.6F, 0.004F);
+        hidden.hidden = true;
+        setup.spots({heal(0.2F, 0.2F, 0.004F), hidden});
+        QCOMPARE(rowElements(setup.list()),
+                 (QStringList{u"Spot 1: Hide this heal, Spot 1 options"_s, u"Spot 2: Show this heal, Spot 2 options"_s}));
+        HealSetup marked(specks(2));
+        marked.find();
+        QCOMPARE(rowElements(marked.list()), (QStringList{u"Speck 1: Heal this speck, Unmark this speck"_s,
+                                                          u"Speck 2: Heal this speck, Unmark this speck"_s}));
     }
 
     // While the scan is being read its size is unknown: 0 px, and no spot

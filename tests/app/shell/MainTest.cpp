@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "app/capture/CaptureManager.h"
 #include "app/document/Frame.h"
@@ -31,6 +32,20 @@ namespace {
 
 const QStringList parts{u"sidebar"_s, u"libraryGrid"_s, u"captureView"_s, u"viewer"_s,
                         u"filmstrip"_s, u"inspector"_s, u"infoPanel"_s};
+
+// The summed difference of two images of one size, channel by channel.
+qint64 imageDifference(const QImage& a, const QImage& b) {
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    for (int y = 0; y < std::min(left.height(), right.height()); ++y)
+        for (int x = 0; x < std::min(left.width(), right.width()); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum;
+}
 
 // A window over the fixture's store, with a layout and defaults of its own.
 struct MainTestWindow {
@@ -76,6 +91,12 @@ struct MainTestWindow {
         layout.setCurrent(changed);
     }
 };
+
+// Ends the notice's fade at once (its time is driven by hand, never waited for).
+void finishFade(const MainTestWindow& w) {
+    if (auto* fade = w.window->findChild<QVariantAnimation*>(u"noticeFade"_s))
+        fade->setCurrentTime(fade->duration());
+}
 
 // An open roll of `count` frames with the first current.
 void openMainRoll(RollStore& store, int count) {
@@ -338,12 +359,64 @@ private slots:
         QVERIFY(notice->isVisible());
         QCOMPARE(text->text(), u"Pasted settings"_s);
         fixture.clock.advance(1);
+        finishFade(w);
         QVERIFY(!notice->isVisible());
         // Floats 28 above the bottom edge, centred.
         store.announce(u"Third"_s);
         const QWidget* content = w.window->centralWidget();
         QCOMPARE(notice->geometry().bottom() + 1, content->height() - 28);
         QVERIFY(qAbs(notice->geometry().center().x() - content->width() / 2) <= 1);
+    }
+
+    void theNoticeFadesInAndOut() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        MainTestWindow w(fixture, AppMode::Edit);
+        auto* notice = w.part(u"notice"_s);
+        auto* fade = w.window->findChild<QVariantAnimation*>(u"noticeFade"_s);
+        QVERIFY(fade != nullptr);
+        QCOMPARE(fade->duration(), 200);
+        QCOMPARE(fade->easingCurve().type(), QEasingCurve::OutCubic);
+        store.announce(u"Copied settings"_s);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        // The fade's time is driven by hand: what the content shows where the
+        // notice floats moves from the bare content to the whole notice.
+        fade->pause();
+        const QRect area = notice->geometry();
+        const auto shown = [&](int ms) {
+            fade->setCurrentTime(ms);
+            return w.window->centralWidget()->grab(area).toImage();
+        };
+        const QImage bare = shown(0);
+        const QImage half = shown(60);
+        const QImage whole = shown(200);
+        QVERIFY(imageDifference(bare, half) > 0);
+        QVERIFY(imageDifference(bare, whole) > imageDifference(bare, half));
+        QCOMPARE(fade->state(), QAbstractAnimation::Stopped);
+        QVERIFY(notice->isVisible());
+        // Cleared, it fades out from where it is and is hidden at the end.
+        fixture.clock.advance(3500);
+        QCOMPARE(store.notice(), std::nullopt);
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        QVERIFY(notice->isVisible());
+        fade->pause();
+        const QImage fading = shown(60);
+        QVERIFY(imageDifference(bare, fading) > 0);
+        QVERIFY(imageDifference(bare, fading) < imageDifference(bare, whole));
+        fade->setCurrentTime(200);
+        QVERIFY(!notice->isVisible());
+        // A notice that comes back during its fade-out fades in again.
+        store.announce(u"First"_s);
+        fade->pause();
+        fixture.clock.advance(3500);
+        fade->pause();
+        fade->setCurrentTime(100);
+        store.announce(u"Second"_s);
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        fade->setCurrentTime(200);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(w.window->findChild<QLabel*>(u"noticeText"_s)->text(), u"Second"_s);
     }
 
     void aSheetPlaceholderWritesItsFlagBackOnClose() {

@@ -1,4 +1,5 @@
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -384,6 +385,29 @@ private slots:
         QVERIFY(!view.labelButton(ColorLabel::red)->carried());
         store.frame()->setRating(2);
         QCOMPARE(view.ratingBar()->rating(), 2);
+    }
+
+    // A cell's accessible element is named by the file and tells its label
+    // dot's name; a cell without a label tells nothing more.
+    void theCellsTellTheirLabels() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.openFolder(fixture.makeRoll(u"dots"_s, {u"a.tif"_s, u"b.tif"_s}));
+        QVERIFY(QTest::qWaitFor([&] { return store.roll() && store.roll()->frames().size() == 2; }, 5000));
+        store.roll()->frames()[1]->setLabel(ColorLabel::green);
+        FramesModel model(store);
+        FilmstripView view(&model, storeFilmstripActions(store));
+        QAccessibleInterface* strip = QAccessible::queryAccessibleInterface(view.strip());
+        QVERIFY(strip && strip->tableInterface());
+        const auto cell = [&](int row) {
+            QAccessibleInterface* element = strip->tableInterface()->cellAt(row, 0);
+            return element ? element->text(QAccessible::Name) + u" / "_s + element->text(QAccessible::Description)
+                           : u"(none)"_s;
+        };
+        QCOMPARE(cell(0), u"a.tif / "_s);
+        QCOMPARE(cell(1), u"b.tif / Green label"_s);
+        store.roll()->frames()[0]->setLabel(ColorLabel::purple);
+        QCOMPARE(cell(0), u"a.tif / Purple label"_s);
     }
 
     // The tools bar's stars and label dots rate and label the current frame
