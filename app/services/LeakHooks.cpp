@@ -4,7 +4,7 @@
 #include <cstddef>
 
 // LeakSanitizer asks for this at start-up: third-party libraries' own
-// allocations that live as long as the process (app/lsan.supp, gpu/lsan.supp).
+// allocations that live as long as the process (app/services/lsan.supp, gpu/lsan.supp).
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
     return
 #include "lsan_suppressions.inc"
