@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "app/capture/LivePositive.h"
+#include "app/camera/LivePositive.h"
 
 namespace {
 

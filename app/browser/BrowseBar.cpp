@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/browser/GridTexts.h"
-#include "app/shell/AccentButtonStyle.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/AccentButtonStyle.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

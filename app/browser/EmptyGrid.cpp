@@ -6,12 +6,12 @@
 #include <QVBoxLayout>
 
 #include "app/browser/GridTexts.h"
-#include "app/shell/Labels.h"
-#include "app/shell/AccentButtonStyle.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ThumbPlaceholder.h"
-#include "app/shell/WrappedLabel.h"
+#include "app/widgets/AccentButtonStyle.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ThumbPlaceholder.h"
+#include "app/widgets/WrappedLabel.h"
 
 using namespace Qt::StringLiterals;
 

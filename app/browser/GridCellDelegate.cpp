@@ -11,11 +11,11 @@
 
 #include "app/browser/GridTexts.h"
 #include "app/browser/LibraryGridModel.h"
-#include "app/shell/FormatBadge.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/Thumb.h"
-#include "app/shell/ThumbPlaceholder.h"
+#include "app/widgets/FormatBadge.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/Thumb.h"
+#include "app/widgets/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 

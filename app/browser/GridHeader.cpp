@@ -13,12 +13,12 @@
 #include "app/browser/SearchField.h"
 #include "app/browser/TagPopover.h"
 #include "app/document/RollStore.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ThumbPlaceholder.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "app/document/RollStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,7 +9,7 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/document/SearchHit.h"
-#include "app/shell/RatingBar.h"
+#include "app/widgets/RatingBar.h"
 
 using namespace Qt::StringLiterals;
 

@@ -17,8 +17,8 @@
 #include "app/browser/LibraryGridModel.h"
 #include "app/document/RollStore.h"
 #include "app/services/FolderAccess.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ThumbPlaceholder.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 

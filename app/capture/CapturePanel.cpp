@@ -11,8 +11,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "app/capture/CaptureSignals.h"
 #include "app/capture/ShutterButton.h"
+#include "app/document/CaptureSignals.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -20,13 +20,13 @@
 #include "app/services/Dialogs.h"
 #include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/FadesWhenDisabled.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/PaneButton.h"
-#include "app/shell/PanelSection.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/FadesWhenDisabled.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/PaneButton.h"
+#include "app/widgets/PanelSection.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using Kind = CaptureManager::CameraState::Kind;

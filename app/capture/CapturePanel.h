@@ -24,7 +24,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 
 class LayoutStore;
 class PanelSection;

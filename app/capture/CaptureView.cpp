@@ -10,17 +10,17 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/capture/CapturePanel.h"
-#include "app/capture/CaptureSignals.h"
 #include "app/capture/LiveViewPane.h"
 #include "app/capture/ShutterButton.h"
+#include "app/document/CaptureSignals.h"
 #include "app/document/RollStore.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/ViewerGestures.h"
 #include "app/viewer/ViewerView.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-#include "app/shell/FilmstripView.h"
+#include "app/widgets/FilmstripView.h"
 
 class CaptureManager;
 class CapturePanel;

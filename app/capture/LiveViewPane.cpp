@@ -14,15 +14,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/capture/CaptureManager.h"
-#include "app/capture/CaptureSignals.h"
+#include "app/camera/CaptureManager.h"
+#include "app/document/CaptureSignals.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +33,7 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-void ink(QWidget* widget, const QColor& colour) {
+void inkPane(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
@@ -46,7 +46,7 @@ class Capsule final : public QLabel {
             QMargins padding, QWidget* parent)
         : QLabel(text, parent), fill_(std::move(fill)), outline_(std::move(outline)) {
         setFont(font);
-        ink(this, textColour);
+        inkPane(this, textColour);
         setContentsMargins(padding);
         setAlignment(Qt::AlignCenter);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -231,7 +231,7 @@ LiveViewPane::LiveViewPane(RollStore& store, CaptureManager& capture, QWidget* p
     hint_ = new ElidedLabel(QString(), Qt::ElideRight, bar);
     hint_->setObjectName(u"liveHint"_s);
     hint_->setFont(Theme::font(11));
-    ink(hint_, Theme::secondary());
+    inkPane(hint_, Theme::secondary());
     hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(hint_, 1);
     playPause_ = new QToolButton(bar);
@@ -265,7 +265,7 @@ LiveViewPane::LiveViewPane(RollStore& store, CaptureManager& capture, QWidget* p
     waitingText_ = new QLabel(waiting_);
     waitingText_->setObjectName(u"liveWaitingText"_s);
     waitingText_->setFont(Theme::font(12));
-    ink(waitingText_, Theme::secondary());
+    inkPane(waitingText_, Theme::secondary());
     waitingText_->setAlignment(Qt::AlignCenter);
     stack->addWidget(waitingText_, 0, Qt::AlignHCenter);
     start_ = new QPushButton(u"Start Live View"_s, waiting_);
@@ -285,7 +285,7 @@ LiveViewPane::LiveViewPane(RollStore& store, CaptureManager& capture, QWidget* p
     cardName_ = new QLabel(card_);
     cardName_->setObjectName(u"lastFrameName"_s);
     cardName_->setFont(Theme::font(10));
-    ink(cardName_, Theme::secondary());
+    inkPane(cardName_, Theme::secondary());
     cardColumn->addWidget(cardName_);
 
     area->resized = [this] { placeLayers(); };

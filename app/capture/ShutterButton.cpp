@@ -3,11 +3,11 @@
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
-#include "app/capture/CaptureManager.h"
-#include "app/capture/CaptureSignals.h"
+#include "app/camera/CaptureManager.h"
+#include "app/document/CaptureSignals.h"
 #include "app/document/RollStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

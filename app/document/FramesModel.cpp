@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "app/document/ColorLabel.h"
+#include "app/document/FilmstripRoles.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/document/SearchHit.h"
-#include "app/shell/FilmstripRoles.h"
 
 using namespace Qt::StringLiterals;
 namespace Roles = FilmstripRoles;

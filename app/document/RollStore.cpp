@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QSettings>
 
-#include "app/capture/CaptureManager.h"
-#include "app/library/LookLibrary.h"
+#include "app/camera/CaptureManager.h"
+#include "app/document/LookLibrary.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Delay.h"
 #include "app/services/ImageEngine.h"

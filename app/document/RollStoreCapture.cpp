@@ -12,8 +12,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include "app/capture/CaptureManager.h"
-#include "app/capture/FileCopy.h"
+#include "app/camera/CaptureManager.h"
+#include "app/camera/FileCopy.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"

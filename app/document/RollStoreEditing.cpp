@@ -6,10 +6,10 @@
 
 #include <QPointer>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/services/Clock.h"
-#include "app/services/FrameSaver.h"
 
 using namespace Qt::StringLiterals;
 

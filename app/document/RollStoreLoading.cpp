@@ -17,10 +17,10 @@
 #include <QHash>
 
 #include "app/document/FolderPaths.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
-#include "app/rename/FileMover.h"
+#include "app/document/rename/FileMover.h"
 #include "app/services/ErrorText.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"

@@ -7,9 +7,9 @@
 
 #include <QPointer>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Clock.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 

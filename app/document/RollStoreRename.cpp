@@ -9,10 +9,10 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/document/rename/FileMover.h"
+#include "app/document/rename/RenameFolder.h"
+#include "app/document/rename/RenameMove.h"
 #include "app/editing/UndoManager.h"
-#include "app/rename/FileMover.h"
-#include "app/rename/RenameFolder.h"
-#include "app/rename/RenameMove.h"
 #include "app/services/ErrorText.h"
 #include "app/services/Library.h"
 

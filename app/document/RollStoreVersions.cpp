@@ -5,9 +5,9 @@
 
 #include "app/document/DisplayImage.h"
 #include "app/document/FolderPaths.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"

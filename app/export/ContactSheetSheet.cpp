@@ -28,12 +28,12 @@
 #include "app/export/ContactSheetPage.h"
 #include "app/export/ContactSheetWriter.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/Labels.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/SheetFlag.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/SheetFlag.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using namespace ContactSheet;

@@ -21,7 +21,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 
-#include "app/capture/FileCopy.h"
+#include "app/camera/FileCopy.h"
 #include "app/export/ContactSheetLayout.h"
 #include "app/export/ContactSheetPage.h"
 #include "app/services/ImageEngine.h"

@@ -22,11 +22,11 @@
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/Labels.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/SheetFlag.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/SheetFlag.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,11 +14,11 @@
 #include <QPointer>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/scripted/ReportLines.h"
-#include "app/services/FrameSaver.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

@@ -28,8 +28,8 @@
 #include <QRectF>
 #include <QString>
 
-#include "app/preferences/Training.h"
 #include "app/scripted/RunTask.h"
+#include "app/widgets/Training.h"
 
 class RollStore;
 

@@ -18,9 +18,9 @@
 #include "app/preferences/TrainingLayer.h"
 #include "app/scripted/ReportLines.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/PanelLayout.h"
 #include "app/shell/WindowKeys.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PanelLayout.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

@@ -37,8 +37,8 @@
 #include <QUrl>
 
 #include "app/harness/TrainingProgress.h"
-#include "app/preferences/Training.h"
 #include "app/scripted/RunTask.h"
+#include "app/widgets/Training.h"
 
 class LayoutStore;
 class QWidget;

@@ -11,8 +11,8 @@
 
 #include "app/harness/Screenshot.h"
 #include "app/scripted/ReportLines.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/PanelLayout.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PanelLayout.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

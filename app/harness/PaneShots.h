@@ -16,7 +16,7 @@
 #include <QString>
 
 #include "app/scripted/RunTask.h"
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
 
 class LayoutStore;
 

@@ -18,10 +18,10 @@
 
 #include "app/harness/Screenshot.h"
 #include "app/scripted/ReportLines.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/PaneButton.h"
-#include "app/shell/PanelLayout.h"
 #include "app/shell/WindowKeys.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PaneButton.h"
+#include "app/widgets/PanelLayout.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

@@ -20,7 +20,7 @@
 #include <QList>
 
 #include "app/scripted/RunTask.h"
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
 
 class LayoutStore;
 class QWidget;

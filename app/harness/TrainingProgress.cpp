@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "app/preferences/Training.h"
+#include "app/widgets/Training.h"
 
 TrainingProgress::TrainingProgress(QSettings& defaults) : defaults_(defaults) {
     QStringList names{QString::fromLatin1(Training::enabledKey)};

@@ -12,12 +12,12 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/InspectorRow.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/Labels.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::BalanceMode;

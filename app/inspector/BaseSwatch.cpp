@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/document/RollStore.h"
-#include "app/inspector/NoteText.h"
-#include "app/shell/SliderRow.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/SliderRow.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,10 +10,10 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/Labels.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/SystemColors.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/SystemColors.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::BalanceMode;

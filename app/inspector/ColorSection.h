@@ -10,7 +10,7 @@
 #include <array>
 #include <memory>
 
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 #include "client/records/Settings.h"
 
 class Frame;

@@ -6,18 +6,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/AdvancedConversion.h"
 #include "app/inspector/FilmBaseRow.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/InspectorRow.h"
-#include "app/inspector/NoteText.h"
-#include "app/shell/Labels.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/TrainingTargets.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

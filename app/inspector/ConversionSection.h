@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 #include "client/records/Settings.h"
 
 class AdvancedConversion;

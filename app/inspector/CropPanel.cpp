@@ -14,13 +14,13 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/Labels.h"
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/LivePreference.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "app/document/StoreTypes.h"
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 
 class Frame;
 class PillButton;

@@ -6,8 +6,8 @@
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/SettingRow.h"
+#include "app/widgets/NoteText.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

@@ -7,7 +7,7 @@
 #include <array>
 #include <memory>
 
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 
 class Frame;
 class RollStore;

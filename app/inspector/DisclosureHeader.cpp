@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

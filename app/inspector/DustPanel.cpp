@@ -4,17 +4,17 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/BrushSettings.h"
 #include "app/inspector/LikelyDust.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/SpotEditor.h"
 #include "app/inspector/SpotList.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/SliderRow.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/SliderRow.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 

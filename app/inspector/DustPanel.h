@@ -12,7 +12,7 @@
 #include <QCheckBox>
 #include <memory>
 
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 
 class BrushSettings;
 class Frame;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <numeric>
 
-#include "app/shell/SystemColors.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/SystemColors.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

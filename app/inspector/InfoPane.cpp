@@ -5,7 +5,7 @@
 
 #include "app/document/RollStore.h"
 #include "app/inspector/InfoPanel.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

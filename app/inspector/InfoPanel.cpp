@@ -18,14 +18,14 @@
 #include "app/inspector/DisclosureHeader.h"
 #include "app/inspector/InfoRows.h"
 #include "app/inspector/InfoText.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/NotesEditor.h"
 #include "app/inspector/TagsEditor.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Jobs.h"
 #include "app/services/Opener.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

@@ -4,9 +4,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
-#include "app/shell/KeyTable.h"
+#include "app/widgets/KeyTable.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::BalanceMode;

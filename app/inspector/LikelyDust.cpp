@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
 #include "app/inspector/InspectorHelpers.h"
-#include "app/inspector/NoteText.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/Labels.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 

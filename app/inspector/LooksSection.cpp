@@ -8,17 +8,17 @@
 
 #include "app/document/DisplayImage.h"
 #include "app/document/Frame.h"
+#include "app/document/LookLibrary.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/LookTile.h"
 #include "app/inspector/LookTileGrid.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/SettingRow.h"
-#include "app/library/LookLibrary.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/HeaderButton.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/HeaderButton.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 #include "client/records/Looks.h"
 
 class Frame;

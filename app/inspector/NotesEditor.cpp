@@ -7,7 +7,7 @@
 
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

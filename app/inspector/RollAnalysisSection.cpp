@@ -8,16 +8,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/RollReportView.h"
-#include "app/shell/Labels.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;

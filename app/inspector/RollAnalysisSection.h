@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/document/RollAnalysis.h"
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 
 class PillButton;
 class QAbstractButton;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

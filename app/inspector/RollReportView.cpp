@@ -9,10 +9,10 @@
 
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/RollExposureStrip.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

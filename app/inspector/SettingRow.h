@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/inspector/InspectorHelpers.h"
-#include "app/shell/SliderRow.h"
+#include "app/widgets/SliderRow.h"
 
 class SettingRow : public SliderRow {
     Q_OBJECT

@@ -8,8 +8,8 @@
 #include <QToolTip>
 
 #include "app/inspector/SpotListModel.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,10 +9,10 @@
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
-#include "app/inspector/NoteText.h"
-#include "app/shell/Labels.h"
-#include "app/shell/SliderRow.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/SliderRow.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Spot;

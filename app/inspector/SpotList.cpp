@@ -12,10 +12,10 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
 #include "app/inspector/InspectorHelpers.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/SpotListModel.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

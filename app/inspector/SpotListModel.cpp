@@ -7,7 +7,7 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/HealText.h"
 #include "app/inspector/SpotDelegate.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Spot;

@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "app/shell/Labels.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

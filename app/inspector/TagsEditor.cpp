@@ -10,9 +10,9 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InfoText.h"
 #include "app/inspector/TagChip.h"
-#include "app/shell/FlowLayout.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/FlowLayout.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/PillButton.h"
+#include "app/widgets/PillButton.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

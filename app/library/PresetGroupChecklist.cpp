@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 
 #include "app/library/PresetGroupText.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using CorvelCore::PresetGroup;

@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "app/document/RollStore.h"
-#include "app/inspector/NoteText.h"
 #include "app/library/PresetGroupText.h"
 #include "app/library/SavePresetForm.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/HeaderButton.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/HeaderButton.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Preset;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/shell/PanelSection.h"
+#include "app/widgets/PanelSection.h"
 #include "client/records/Looks.h"
 
 class QLabel;

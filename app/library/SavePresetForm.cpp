@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/inspector/NoteText.h"
+#include "app/document/PresetNames.h"
 #include "app/library/PresetGroupChecklist.h"
-#include "app/library/PresetNames.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

@@ -11,14 +11,14 @@
 #include <QVBoxLayout>
 
 #include "app/document/RollStore.h"
-#include "app/inspector/NoteText.h"
 #include "app/library/PresetGroupChecklist.h"
 #include "app/library/PresetGroupText.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/Labels.h"
-#include "app/shell/SmallButton.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/SmallButton.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

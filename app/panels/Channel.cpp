@@ -1,6 +1,6 @@
 #include "app/panels/Channel.h"
 
-#include "app/shell/Segmented.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using CorvelCore::Point;

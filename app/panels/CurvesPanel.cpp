@@ -9,8 +9,8 @@
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/panels/CurveEditor.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Adjustments;

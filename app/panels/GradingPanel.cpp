@@ -7,8 +7,8 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/SettingRow.h"
 #include "app/panels/ColorWheel.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Adjustments;

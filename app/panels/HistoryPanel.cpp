@@ -15,14 +15,14 @@
 
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
-#include "app/inspector/NoteText.h"
 #include "app/services/Delay.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

@@ -6,7 +6,7 @@
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/Segmented.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Adjustments;

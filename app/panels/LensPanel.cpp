@@ -9,12 +9,12 @@
 
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
-#include "app/inspector/NoteText.h"
 #include "app/inspector/SettingRow.h"
 #include "app/panels/SettingBinding.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/NoteText.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Calibration;

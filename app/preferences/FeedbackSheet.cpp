@@ -34,12 +34,12 @@
 #include "app/services/Dialogs.h"
 #include "app/services/Opener.h"
 #include "app/services/UserHome.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/SheetFlag.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/SheetFlag.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

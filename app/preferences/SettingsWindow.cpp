@@ -23,13 +23,13 @@
 #include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
 #include "app/services/Preferences.h"
-#include "app/shell/AppLogo.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/FadesWhenDisabled.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/LivePreference.h"
+#include "app/widgets/AppLogo.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/FadesWhenDisabled.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

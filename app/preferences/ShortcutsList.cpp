@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

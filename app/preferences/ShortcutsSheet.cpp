@@ -10,9 +10,9 @@
 #include "app/preferences/ShortcutsList.h"
 #include "app/services/AppConfig.h"
 #include "app/services/Opener.h"
-#include "app/shell/Labels.h"
-#include "app/shell/SheetFlag.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/SheetFlag.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

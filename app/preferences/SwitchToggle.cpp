@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 SwitchToggle::SwitchToggle(const QString& label, const QColor& tint, int labelPixels, QWidget* parent)
     : QAbstractButton(parent), tint_(tint) {

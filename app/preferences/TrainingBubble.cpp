@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/shell/PillButton.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

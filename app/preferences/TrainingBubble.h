@@ -14,7 +14,7 @@
 #include <QLineF>
 #include <QUrl>
 
-#include "app/preferences/Training.h"
+#include "app/widgets/Training.h"
 
 class QLabel;
 class QPushButton;

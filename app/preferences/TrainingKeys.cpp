@@ -11,8 +11,8 @@
 
 #include "app/document/Frame.h"
 #include "app/document/RollStore.h"
-#include "app/preferences/Training.h"
-#include "app/shell/WindowKeys.h"
+#include "app/widgets/Training.h"
+#include "app/widgets/WindowFocus.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool editingText(const QWidget& window) {
     if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
         qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
         return true;
-    return WindowKeys::textHasFocus(window);
+    return WindowFocus::textHasFocus(window);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ bool TrainingKeys::wants(const QKeyEvent& event, const QObject* receiver) const 
     }
     if (event.modifiers() & held)
         return false;
-    if (QApplication::activeModalWidget() != nullptr || WindowKeys::sheetAttached(*window))
+    if (QApplication::activeModalWidget() != nullptr || WindowFocus::sheetAttached(*window))
         return false;
     if (editingText(*window))
         return false;

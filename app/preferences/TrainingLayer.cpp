@@ -8,8 +8,8 @@
 #include <QPainter>
 
 #include "app/preferences/TrainingBubble.h"
-#include "app/preferences/TrainingTargets.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 

@@ -18,7 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/preferences/Training.h"
+#include "app/widgets/Training.h"
 
 class TrainingBubble;
 

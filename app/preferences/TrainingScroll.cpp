@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/services/Clock.h"
+#include "app/widgets/TrainingTargets.h"
 
 TrainingScroll::TrainingScroll(QScrollArea& area, Training& training, Clock& clock, QObject* parent)
     : QObject(parent), area_(&area), training_(training), clock_(clock) {

@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 
-#include "app/preferences/Training.h"
+#include "app/widgets/Training.h"
 
 class Clock;
 class QScrollArea;

@@ -7,7 +7,7 @@
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 
 using CorvelCore::FilmType;
 

@@ -12,7 +12,7 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include "app/preferences/Training.h"
+#include "app/widgets/Training.h"
 
 class LayoutStore;
 class QEvent;

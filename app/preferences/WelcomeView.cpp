@@ -12,7 +12,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/export/ExportPresets.h"
 #include "app/preferences/SetupKeys.h"
@@ -20,13 +20,13 @@
 #include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
 #include "app/services/Preferences.h"
-#include "app/shell/AccentButtonStyle.h"
-#include "app/shell/AppLogo.h"
-#include "app/shell/FadesWhenDisabled.h"
-#include "app/shell/Labels.h"
-#include "app/shell/SheetFlag.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/AccentButtonStyle.h"
+#include "app/widgets/AppLogo.h"
+#include "app/widgets/FadesWhenDisabled.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/SheetFlag.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -21,14 +21,14 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
-#include "app/rename/RenameFolder.h"
+#include "app/document/rename/RenameFolder.h"
 #include "app/services/Jobs.h"
-#include "app/shell/Labels.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/SheetFlag.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/SheetFlag.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/rename/RenameChecks.h"
+#include "app/document/rename/RenameChecks.h"
 
 class QAction;
 class Segmented;

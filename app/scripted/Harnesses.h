@@ -14,7 +14,7 @@
 #include <QString>
 
 #include "app/scripted/RunTask.h"
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
 #include "client/records/Basics.h"
 
 class LayoutStore;

@@ -22,11 +22,11 @@
 #include <QStringList>
 
 #include "app/document/StoreTypes.h"
-#include "app/preferences/Training.h"
 #include "app/scripted/Harnesses.h"
 #include "app/scripted/LaunchValues.h"
 #include "app/scripted/RunTask.h"
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
+#include "app/widgets/Training.h"
 #include "client/records/Basics.h"
 
 class FolderBrowser;

@@ -13,8 +13,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/preferences/Training.h"
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
+#include "app/widgets/Training.h"
 #include "client/records/Basics.h"
 
 class QProcessEnvironment;

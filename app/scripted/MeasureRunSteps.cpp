@@ -6,9 +6,9 @@
 #include <utility>
 
 
-#include "app/capture/CaptureManager.h"
-#include "app/document/Roll.h"
+#include "app/camera/CaptureManager.h"
 #include "app/document/FolderPaths.h"
+#include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/scripted/Harnesses.h"
 #include "app/scripted/ReportLines.h"

@@ -13,8 +13,8 @@
 #include "app/scripted/RunValues.h"
 #include "app/scripted/ViewerRunSteps.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
+#include "app/widgets/LayoutStore.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

@@ -2,9 +2,9 @@
 // presents itself, and the onboarding lesson it opens.
 #include <QApplication>
 
-#include "app/preferences/Training.h"
 #include "app/scripted/WidgetRunHost.h"
 #include "app/sidebar/RollDetailsSheet.h"
+#include "app/widgets/Training.h"
 
 namespace {
 

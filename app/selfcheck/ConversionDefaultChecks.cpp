@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -20,7 +21,6 @@
 #include "app/library/SettingsGroupsSheet.h"
 #include "app/selfcheck/KeptEdits.h"
 #include "app/services/AppDefaults.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
 #include "client/Engine.h"

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/SelfCheckRun.h"
-#include "app/services/FrameSaver.h"
 #include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;

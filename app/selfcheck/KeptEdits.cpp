@@ -5,11 +5,11 @@
 #include <QSettings>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/services/AppDefaults.h"
-#include "app/services/FrameSaver.h"
 
 namespace KeptEdits {
 

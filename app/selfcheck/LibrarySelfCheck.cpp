@@ -14,11 +14,11 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "app/document/LookLibrary.h"
 #include "app/document/Roll.h"
 #include "app/document/RollDate.h"
 #include "app/document/RollDetails.h"
 #include "app/document/RollStore.h"
-#include "app/library/LookLibrary.h"
 #include "app/scripted/ReportLines.h"
 #include "app/services/Dev.h"
 #include "app/services/FolderBrowser.h"

@@ -19,9 +19,9 @@
 #include "app/preferences/FeedbackReport.h"
 #include "app/services/AppConfig.h"
 #include "app/services/AppDefaults.h"
+#include "app/services/AppMode.h"
 #include "app/services/Preferences.h"
 #include "app/services/UserHome.h"
-#include "app/shell/AppMode.h"
 #include "app/shell/MenuBar.h"
 
 using namespace Qt::StringLiterals;

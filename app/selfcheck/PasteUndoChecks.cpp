@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -14,7 +15,6 @@
 #include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/LibrarySelfCheck.h"
 #include "app/selfcheck/SelfCheckRun.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "client/Engine.h"
 

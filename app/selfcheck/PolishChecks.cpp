@@ -19,10 +19,10 @@
 #include "app/document/RollStore.h"
 #include "app/inspector/InfoText.h"
 #include "app/inspector/RollReportView.h"
-#include "app/preferences/Training.h"
 #include "app/selfcheck/PolishLooksChecks.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Library.h"
+#include "app/widgets/Training.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;

@@ -14,8 +14,8 @@
 #include <QStringList>
 #include <QUuid>
 
+#include "app/document/LookLibrary.h"
 #include "app/document/RollStore.h"
-#include "app/library/LookLibrary.h"
 #include "app/services/Dev.h"
 #include "client/Engine.h"
 

@@ -15,6 +15,7 @@
 
 #include "app/document/ExportReport.h"
 #include "app/document/FolderPaths.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -24,10 +25,9 @@
 #include "app/services/AppConfig.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/FolderAccess.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "app/services/Preferences.h"
-#include "app/shell/IconButton.h"
+#include "app/widgets/IconButton.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
 

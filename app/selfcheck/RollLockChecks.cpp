@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollAnalysis.h"
@@ -18,7 +19,6 @@
 #include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/SelfCheckRun.h"
 #include "app/services/AppDefaults.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/ImageEngine.h"
 #include "app/sidebar/SidebarHelpers.h"
 #include "client/Engine.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/capture/PtpLink.h"
+#include "app/camera/PtpLink.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
@@ -21,8 +21,8 @@
 #include "app/selfcheck/PolishChecks.h"
 #include "app/selfcheck/PressureChecks.h"
 #include "app/selfcheck/RollLockChecks.h"
-#include "app/selfcheck/SteppingChecks.h"
 #include "app/selfcheck/SelfCheckRun.h"
+#include "app/selfcheck/SteppingChecks.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

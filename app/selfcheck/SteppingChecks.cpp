@@ -13,17 +13,17 @@
 #include <QSizeF>
 
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/FrameSnapshot.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/preferences/Training.h"
 #include "app/selfcheck/ConversionDefaultChecks.h"
 #include "app/selfcheck/KeptEdits.h"
 #include "app/selfcheck/SelfCheckRun.h"
-#include "app/services/FrameSaver.h"
+#include "app/services/AppMode.h"
 #include "app/services/Library.h"
-#include "app/shell/AppMode.h"
 #include "app/viewer/ViewerFit.h"
+#include "app/widgets/Training.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
 
 class QSettings;
 

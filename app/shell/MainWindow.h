@@ -18,8 +18,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "app/shell/AppMode.h"
-#include "app/shell/FilmstripView.h"
+#include "app/services/AppMode.h"
+#include "app/widgets/FilmstripView.h"
 
 class Clock;
 class LayoutStore;

@@ -16,7 +16,6 @@
 #include "app/editing/UndoManager.h"
 #include "app/export/ContactSheetSheet.h"
 #include "app/export/ExportSheet.h"
-#include "app/preferences/Training.h"
 #include "app/rename/RenameSheet.h"
 #include "app/services/AppConfig.h"
 #include "app/services/Backups.h"
@@ -25,10 +24,11 @@
 #include "app/services/FolderAccess.h"
 #include "app/services/Library.h"
 #include "app/services/Opener.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MenuCommands.h"
 #include "app/viewer/LivePreference.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/Training.h"
 
 using namespace Qt::StringLiterals;
 

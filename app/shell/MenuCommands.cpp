@@ -2,7 +2,7 @@
 
 #include "app/document/RollStore.h"
 #include "app/services/AppConfig.h"
-#include "app/shell/KeyTable.h"
+#include "app/widgets/KeyTable.h"
 
 using namespace Qt::StringLiterals;
 

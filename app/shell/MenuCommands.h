@@ -13,7 +13,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "app/shell/PanelLayout.h"
+#include "app/widgets/PanelLayout.h"
 
 class RollStore;
 

@@ -5,7 +5,7 @@
 
 #include "app/document/RollStore.h"
 #include "app/inspector/InspectorHelpers.h"
-#include "app/shell/KeyTable.h"
+#include "app/widgets/KeyTable.h"
 
 using namespace Qt::StringLiterals;
 

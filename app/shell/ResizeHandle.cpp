@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

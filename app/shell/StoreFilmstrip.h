@@ -4,7 +4,7 @@
 // stars and labels show the current frame's marks.
 #pragma once
 
-#include "app/shell/FilmstripView.h"
+#include "app/widgets/FilmstripView.h"
 
 class RollStore;
 

@@ -5,17 +5,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/preferences/TrainingTargets.h"
 #include "app/document/RollStore.h"
-#include "app/shell/CenteredBarLayout.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/PaneButton.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ToolButton.h"
-#include "app/shell/ToolbarLogo.h"
 #include "app/shell/ZoomControl.h"
+#include "app/widgets/CenteredBarLayout.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PaneButton.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ToolButton.h"
+#include "app/widgets/ToolbarLogo.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 

@@ -18,7 +18,7 @@
 #include <QMetaObject>
 #include <QWidget>
 
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
 
 class LayoutStore;
 class PaneButton;

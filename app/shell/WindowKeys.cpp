@@ -7,11 +7,12 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/WindowFocus.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,20 +105,11 @@ bool WindowKeys::tabMovesFocus(const QWidget& window) {
 }
 
 bool WindowKeys::sheetAttached(const QWidget& window) {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == &window || !top->isVisible())
-            continue;
-        if (top->windowModality() == Qt::ApplicationModal)
-            return true;
-        if (top->windowModality() == Qt::WindowModal && top->parentWidget() && top->parentWidget()->window() == &window)
-            return true;
-    }
-    return false;
+    return WindowFocus::sheetAttached(window);
 }
 
 bool WindowKeys::textHasFocus(const QWidget& window) {
-    const QWidget* focus = window.focusWidget();
-    return focus != nullptr && focus->isVisible() && focus->inputMethodQuery(Qt::ImEnabled).toBool();
+    return WindowFocus::textHasFocus(window);
 }
 
 bool WindowKeys::handle(const QKeyEvent& event) {

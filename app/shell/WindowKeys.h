@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/shell/AppMode.h"
+#include "app/services/AppMode.h"
 
 class LayoutStore;
 class QKeyEvent;
@@ -73,9 +73,10 @@ class WindowKeys : public QObject {
     // shown).
     bool installed() const;
 
-    // A window-modal (or application-modal) dialog is open over `window`.
+    // A window-modal (or application-modal) dialog is open over `window`
+    // (`WindowFocus::sheetAttached`).
     static bool sheetAttached(const QWidget& window);
-    // The window's focus widget takes text input.
+    // The window's focus widget takes text input (`WindowFocus::textHasFocus`).
     static bool textHasFocus(const QWidget& window);
 
   protected:

@@ -7,7 +7,7 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/services/Opener.h"
-#include "app/shell/KeyTable.h"
+#include "app/widgets/KeyTable.h"
 
 using namespace Qt::StringLiterals;
 

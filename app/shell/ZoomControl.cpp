@@ -8,7 +8,7 @@
 #include <QPainterPath>
 
 #include "app/document/RollStore.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

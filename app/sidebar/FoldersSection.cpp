@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "app/services/FolderBrowser.h"
-#include "app/shell/ThumbPlaceholder.h"
 #include "app/sidebar/FolderRow.h"
+#include "app/widgets/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 

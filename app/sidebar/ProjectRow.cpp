@@ -8,9 +8,9 @@
 
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

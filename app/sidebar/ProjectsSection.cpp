@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/document/RollStore.h"
-#include "app/inspector/NoteText.h"
 #include "app/sidebar/ProjectRow.h"
+#include "app/widgets/NoteText.h"
 
 using namespace Qt::StringLiterals;
 

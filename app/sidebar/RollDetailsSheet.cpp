@@ -16,10 +16,10 @@
 #include "app/document/FolderPaths.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
 #include "app/sidebar/SidebarView.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

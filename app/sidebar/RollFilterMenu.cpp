@@ -7,9 +7,9 @@
 #include <QMenu>
 
 #include "app/document/RollStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/sidebar/SidebarHelpers.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;

@@ -11,11 +11,11 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/document/RollsModel.h"
-#include "app/shell/FlowLayout.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/sidebar/SidebarHelpers.h"
+#include "app/widgets/FlowLayout.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,12 +10,12 @@
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
 #include "app/services/Opener.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/sidebar/Faded.h"
-#include "app/sidebar/SidebarHelpers.h"
 #include "app/sidebar/RowHighlight.h"
+#include "app/sidebar/SidebarHelpers.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 namespace RowHighlight {
 

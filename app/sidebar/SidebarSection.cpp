@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/services/AppDefaults.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

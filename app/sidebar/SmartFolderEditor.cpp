@@ -15,8 +15,8 @@
 #include "app/document/ColorLabel.h"
 #include "app/document/RollStore.h"
 #include "app/services/Delay.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;

@@ -9,9 +9,9 @@
 
 #include "app/document/RollStore.h"
 #include "app/services/Dialogs.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/Labels.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/Labels.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "app/document/RollStore.h"
-#include "app/shell/FlowLayout.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/Theme.h"
 #include "app/sidebar/SidebarSection.h"
 #include "app/sidebar/TagManager.h"
+#include "app/widgets/FlowLayout.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

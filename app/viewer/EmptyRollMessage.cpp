@@ -7,10 +7,10 @@
 
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/AccentButtonStyle.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/MessageParts.h"
 #include "app/viewer/ViewerText.h"
+#include "app/widgets/AccentButtonStyle.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,7 +7,7 @@
 #include <QPainterPath>
 
 #include "app/document/RollStore.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 LevelLine::LevelLine(RollStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(QStringLiteral("levelLine"));

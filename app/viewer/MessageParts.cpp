@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/WrappedLabel.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/WrappedLabel.h"
 
 namespace MessageParts {
 

@@ -11,12 +11,12 @@
 
 #include "app/document/DisplayImage.h"
 #include "app/document/RollStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/CropOverlay.h"
 #include "app/viewer/DustOverlay.h"
 #include "app/viewer/LivePreference.h"
 #include "app/viewer/ViewerFit.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

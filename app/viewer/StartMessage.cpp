@@ -7,11 +7,11 @@
 
 #include "app/document/RollStore.h"
 #include "app/services/FolderAccess.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/AccentButtonStyle.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/MessageParts.h"
+#include "app/widgets/AccentButtonStyle.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,9 +9,9 @@
 #include "app/document/RollStore.h"
 #include "app/services/Opener.h"
 #include "app/services/Trouble.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/MessageParts.h"
 #include "app/viewer/ViewerText.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/document/RollStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/ViewerText.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

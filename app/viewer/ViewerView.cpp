@@ -11,9 +11,6 @@
 
 #include "app/document/DisplayImage.h"
 #include "app/document/RollStore.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ThumbPlaceholder.h"
 #include "app/viewer/DustOverlay.h"
 #include "app/viewer/EmptyRollMessage.h"
 #include "app/viewer/LivePreference.h"
@@ -26,6 +23,9 @@
 #include "app/viewer/ViewerText.h"
 #include "app/viewer/ZoomNavigator.h"
 #include "app/viewer/ZoomableImageView.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 

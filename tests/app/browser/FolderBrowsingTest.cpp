@@ -13,7 +13,7 @@
 #include "app/browser/EmptyGrid.h"
 #include "app/browser/LibraryGridView.h"
 #include "app/document/RollStore.h"
-#include "app/shell/AccentButtonStyle.h"
+#include "app/widgets/AccentButtonStyle.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -18,8 +18,8 @@
 #include "app/browser/LibraryFilter.h"
 #include "app/browser/SearchField.h"
 #include "app/document/SearchHit.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,8 +10,8 @@
 #include "GridSetup.h"
 #include "app/browser/GridHeader.h"
 #include "app/browser/GridMenus.h"
-#include "app/shell/IconButton.h"
 #include "app/document/SearchHit.h"
+#include "app/widgets/IconButton.h"
 
 using namespace Qt::StringLiterals;
 

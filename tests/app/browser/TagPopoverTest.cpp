@@ -11,7 +11,7 @@
 #include "../document/OrganisingSetup.h"
 #include "app/browser/GridHeader.h"
 #include "app/browser/TagPopover.h"
-#include "app/shell/IconButton.h"
+#include "app/widgets/IconButton.h"
 
 using namespace Qt::StringLiterals;
 

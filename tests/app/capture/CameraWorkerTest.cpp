@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "app/capture/CameraWorker.h"
+#include "app/camera/CameraWorker.h"
 
 class CameraWorkerTest : public QObject {
     Q_OBJECT

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/CaptureManager.h"
-#include "app/capture/FileCopy.h"
+#include "app/camera/CaptureManager.h"
+#include "app/camera/FileCopy.h"
 #include "app/document/RollStore.h"
 #include "app/document/StoreTestAccess.h"
 #include "client/Engine.h"

@@ -11,9 +11,9 @@
 #include "app/capture/CapturePanel.h"
 #include "app/capture/CaptureScene.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/PanelSection.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/PanelSection.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using Kind = CaptureManager::CameraState::Kind;

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimeZone>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/capture/FakeCameraBackend.h"
 #include "app/capture/FakeClock.h"
 #include "app/capture/FakeNikon.h"

@@ -14,7 +14,7 @@
 #include "app/capture/CaptureView.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 struct CaptureScene {

@@ -2,12 +2,12 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/capture/CaptureManager.h"
-#include "app/capture/DeviceBrowser.h"
+#include "app/camera/CaptureManager.h"
+#include "app/camera/DeviceBrowser.h"
+#include "app/camera/PtpLink.h"
 #include "app/capture/FakeCameraBackend.h"
 #include "app/capture/FakeClock.h"
 #include "app/capture/FakeNikon.h"
-#include "app/capture/PtpLink.h"
 #include "app/services/AppDefaults.h"
 
 using namespace Qt::StringLiterals;

@@ -7,16 +7,16 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/capture/CaptureScene.h"
 #include "app/capture/CapturePanel.h"
+#include "app/capture/CaptureScene.h"
 #include "app/capture/LiveData.h"
 #include "app/capture/LiveViewPane.h"
 #include "app/capture/ShutterButton.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
 #include "app/viewer/ViewerView.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

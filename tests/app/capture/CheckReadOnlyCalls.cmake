@@ -5,7 +5,7 @@ string(REPLACE "|" ";" objects "${OBJECTS}")
 set(checked 0)
 foreach(object IN LISTS objects)
   # One object a file, or one a group of the folder's files.
-  if(NOT object MATCHES "(/capture/|unity_(app_)?capture_[0-9])")
+  if(NOT object MATCHES "(/camera/|unity_(app_)?camera_[0-9])")
     continue()
   endif()
   math(EXPR checked "${checked} + 1")

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <optional>
 
-#include "app/capture/CameraBackend.h"
-#include "app/capture/FileCopy.h"
-#include "app/capture/PtpTransport.h"
+#include "app/camera/CameraBackend.h"
+#include "app/camera/FileCopy.h"
+#include "app/camera/PtpTransport.h"
 
 class FakeCameraBackend final : public CameraBackend {
   public:

@@ -3,7 +3,7 @@
 // looks for cameras.
 #include <QTest>
 
-#include "app/capture/FakeCamera.h"
+#include "app/camera/FakeCamera.h"
 
 using namespace Qt::StringLiterals;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/capture/CaptureClock.h"
+#include "app/camera/CaptureClock.h"
 
 class FakeClock final : public CaptureClock {
   public:

@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/capture/PtpLink.h"
-#include "app/capture/PtpTransport.h"
+#include "app/camera/PtpLink.h"
+#include "app/camera/PtpTransport.h"
 
 namespace fake {
 

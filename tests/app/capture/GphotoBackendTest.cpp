@@ -16,10 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/GphotoBackend.h"
-#include "app/capture/GphotoPtpTransport.h"
-#include "app/capture/PtpLink.h"
-#include "app/capture/PtpTransport.h"
+#include "app/camera/GphotoBackend.h"
+#include "app/camera/GphotoPtpTransport.h"
+#include "app/camera/PtpLink.h"
+#include "app/camera/PtpTransport.h"
 #include "support/TestFiles.h"
 
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
+#include "app/camera/PtpBulkTransport.h"
+#include "app/camera/PtpLink.h"
 #include "app/capture/FakeClock.h"
 #include "app/capture/FakeNikon.h"
-#include "app/capture/PtpBulkTransport.h"
-#include "app/capture/PtpLink.h"
 
 using namespace Qt::StringLiterals;
 

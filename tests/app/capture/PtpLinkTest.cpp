@@ -2,9 +2,9 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/camera/PtpLink.h"
 #include "app/capture/FakeClock.h"
 #include "app/capture/FakeNikon.h"
-#include "app/capture/PtpLink.h"
 
 using namespace Qt::StringLiterals;
 

@@ -15,16 +15,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/CaptureManager.h"
-#include "app/capture/FolderWatch.h"
+#include "app/camera/CaptureManager.h"
+#include "app/camera/FolderWatch.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/FolderAccess.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
 #include "support/FakeImageEngine.h"
 #include "support/ManualClock.h"
-#include "support/TestFiles.h"
 #include "support/TestData.h"
+#include "support/TestFiles.h"
 
 using namespace Qt::StringLiterals;
 

@@ -12,14 +12,14 @@
 #include <QTest>
 
 #include "app/document/FolderPaths.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
-#include "support/StoreFixture.h"
 #include "support/CatalogSql.h"
+#include "support/StoreFixture.h"
 #include "support/TestFiles.h"
 
 using namespace Qt::StringLiterals;

@@ -9,14 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/StoreFixture.h"
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Library.h"
 #include "app/services/Probe.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
+#include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
 

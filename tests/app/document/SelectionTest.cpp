@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "RecordingStore.h"
+#include "app/document/FilmstripRoles.h"
 #include "app/document/FramesModel.h"
-#include "app/shell/FilmstripRoles.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "EditingSetup.h"
+#include "app/document/FrameSaver.h"
 #include "client/Engine.h"
-#include "app/services/FrameSaver.h"
 #include "support/CatalogSql.h"
 
 using namespace Qt::StringLiterals;

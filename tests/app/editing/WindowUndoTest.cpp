@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "EditingSetup.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
+#include "app/widgets/LayoutStore.h"
 
 using namespace Qt::StringLiterals;
 

@@ -16,7 +16,7 @@
 #include "app/export/ContactSheetLayout.h"
 #include "app/export/ContactSheetSheet.h"
 #include "app/export/ContactSheetWriter.h"
-#include "app/shell/Segmented.h"
+#include "app/widgets/Segmented.h"
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
 

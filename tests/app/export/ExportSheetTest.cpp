@@ -22,8 +22,8 @@
 #include "app/export/ExportSheet.h"
 #include "app/services/Library.h"
 #include "app/services/Preferences.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "app/harness/Screenshot.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 struct HarnessWindow {

@@ -27,10 +27,10 @@
 #include "HarnessWindow.h"
 #include "app/harness/LessonShots.h"
 #include "app/harness/PanelKeys.h"
-#include "app/preferences/Training.h"
 #include "app/scripted/ReportLines.h"
 #include "app/services/AppDefaults.h"
 #include "app/shell/WindowKeys.h"
+#include "app/widgets/Training.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;

@@ -13,7 +13,7 @@
 #include "app/inspector/SpotEditor.h"
 #include "app/inspector/SpotList.h"
 #include "app/inspector/SpotListModel.h"
-#include "app/shell/SliderRow.h"
+#include "app/widgets/SliderRow.h"
 
 // `count` specks spread over the scan, strongest first.
 inline std::vector<CorvelCore::DustCandidate> specks(int count) {

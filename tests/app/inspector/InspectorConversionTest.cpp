@@ -13,9 +13,9 @@
 #include "app/inspector/ConversionSection.h"
 #include "app/inspector/FilmBaseRow.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::AnalysisWarning;

@@ -15,8 +15,8 @@
 #include "app/inspector/CropPanel.h"
 #include "app/inspector/SettingRow.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/PillButton.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/PillButton.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

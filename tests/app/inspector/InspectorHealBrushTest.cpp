@@ -10,8 +10,8 @@
 
 #include "HealSetup.h"
 #include "app/inspector/HealText.h"
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/Segmented.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

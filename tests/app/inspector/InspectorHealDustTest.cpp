@@ -9,8 +9,8 @@
 
 #include "HealSetup.h"
 #include "app/inspector/HealText.h"
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/PillButton.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/PillButton.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/inspector/HistogramView.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using Counts = HistogramView::Counts;

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "InspectorSetup.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/editing/EditingSetup.h"
@@ -26,8 +27,7 @@
 #include "app/inspector/TagChip.h"
 #include "app/inspector/TagsEditor.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/ElidedLabel.h"
-#include "InspectorSetup.h"
+#include "app/widgets/ElidedLabel.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::AnalysisWarning;

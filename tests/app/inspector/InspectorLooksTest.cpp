@@ -11,11 +11,11 @@
 #include <QToolButton>
 
 #include "InspectorSetup.h"
+#include "app/document/LookLibrary.h"
 #include "app/inspector/LookTile.h"
 #include "app/inspector/LookTileGrid.h"
 #include "app/inspector/LooksSection.h"
 #include "app/inspector/SettingRow.h"
-#include "app/library/LookLibrary.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

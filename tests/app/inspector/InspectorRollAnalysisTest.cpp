@@ -13,9 +13,9 @@
 #include "app/inspector/RollAnalysisSection.h"
 #include "app/inspector/RollExposureStrip.h"
 #include "app/inspector/RollReportView.h"
-#include "app/preferences/TrainingTargets.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/TrainingTargets.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

@@ -10,9 +10,9 @@
 #include "app/inspector/DetailSection.h"
 #include "app/inspector/SettingRow.h"
 #include "app/inspector/ToneSection.h"
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/PillButton.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/PillButton.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::BalanceMode;

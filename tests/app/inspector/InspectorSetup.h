@@ -8,7 +8,7 @@
 
 #include "app/editing/EditingSetup.h"
 #include "app/inspector/InspectorView.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 
 Q_DECLARE_METATYPE(CorvelCore::FilmType)
 Q_DECLARE_METATYPE(CorvelCore::BalanceMode)

@@ -14,9 +14,9 @@
 #include "app/panels/HslPanel.h"
 #include "app/panels/LevelsPanel.h"
 #include "app/viewer/LivePreference.h"
-#include "app/shell/PaneButton.h"
-#include "app/shell/PanelSection.h"
-#include "app/shell/Segmented.h"
+#include "app/widgets/PaneButton.h"
+#include "app/widgets/PanelSection.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

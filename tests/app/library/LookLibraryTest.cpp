@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/document/LookLibrary.h"
 #include "app/editing/EditingSetup.h"
-#include "app/library/LookLibrary.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

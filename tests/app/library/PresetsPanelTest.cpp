@@ -20,7 +20,7 @@
 #include "app/library/PresetGroupChecklist.h"
 #include "app/library/PresetsPanel.h"
 #include "app/library/SavePresetForm.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

@@ -5,12 +5,12 @@
 
 #include "PanelsSetup.h"
 #include "app/inspector/InspectorSetup.h"
-#include "app/panels/HslPanel.h"
-#include "app/shell/PanelSection.h"
 #include "app/panels/Channel.h"
 #include "app/panels/CurvesPanel.h"
+#include "app/panels/HslPanel.h"
 #include "app/panels/LevelsPanel.h"
 #include "app/panels/SettingBinding.h"
+#include "app/widgets/PanelSection.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::Adjustments;

@@ -7,7 +7,7 @@
 #include "PanelsSetup.h"
 #include "app/panels/CurveEditor.h"
 #include "app/panels/CurvesPanel.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

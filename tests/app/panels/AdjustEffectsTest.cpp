@@ -4,10 +4,10 @@
 
 #include "PanelsSetup.h"
 #include "app/inspector/InspectorSetup.h"
+#include "app/panels/EffectsPanel.h"
 #include "app/panels/GradingPanel.h"
 #include "app/panels/LensPanel.h"
-#include "app/shell/PanelSection.h"
-#include "app/panels/EffectsPanel.h"
+#include "app/widgets/PanelSection.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;

@@ -8,7 +8,7 @@
 
 #include "PanelsSetup.h"
 #include "app/panels/LensPanel.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -8,8 +8,8 @@
 
 #include "app/editing/EditingSetup.h"
 #include "app/inspector/SettingRow.h"
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/Segmented.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/Segmented.h"
 
 struct PanelsSetup {
     EditingSetup editing;

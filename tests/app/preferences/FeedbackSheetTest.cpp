@@ -19,7 +19,7 @@
 
 #include "app/editing/EditingSetup.h"
 #include "app/preferences/FeedbackSheet.h"
-#include "app/shell/Segmented.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 using HandOff = FeedbackSheet::HandOff;

@@ -18,16 +18,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/document/Roll.h"
 #include "app/preferences/SwitchToggle.h"
 #include "app/preferences/WelcomeView.h"
 #include "app/services/Preferences.h"
-#include "app/shell/AccentButtonStyle.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/MainWindow.h"
-#include "app/shell/Theme.h"
 #include "app/services/UserHome.h"
+#include "app/shell/MainWindow.h"
+#include "app/widgets/AccentButtonStyle.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/Theme.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoreFixture.h"
 

@@ -14,14 +14,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/preferences/SettingsWindow.h"
 #include "app/preferences/ShortcutsList.h"
 #include "app/preferences/SwitchToggle.h"
 #include "app/preferences/Updates.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -18,10 +18,10 @@
 #include "app/preferences/ShortcutsList.h"
 #include "app/preferences/ShortcutsSheet.h"
 #include "app/services/AppConfig.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/MenuBar.h"
 #include "app/shell/MenuCommands.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

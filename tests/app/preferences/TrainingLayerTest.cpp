@@ -15,16 +15,16 @@
 #include <QVBoxLayout>
 
 #include "app/document/RollStore.h"
-#include "app/preferences/Training.h"
 #include "app/preferences/TrainingBubble.h"
 #include "app/preferences/TrainingKeys.h"
 #include "app/preferences/TrainingLayer.h"
 #include "app/preferences/TrainingScroll.h"
-#include "app/preferences/TrainingTargets.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/PillButton.h"
 #include "app/shell/StoreFilmstrip.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Training.h"
+#include "app/widgets/TrainingTargets.h"
 #include "support/ManualClock.h"
 #include "support/StoreFixture.h"
 

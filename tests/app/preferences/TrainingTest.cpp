@@ -12,9 +12,9 @@
 #include "app/document/Roll.h"
 #include "app/harness/LessonTest.h"
 #include "app/harness/TrainingProgress.h"
-#include "app/preferences/Training.h"
 #include "app/preferences/TrainingTrigger.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/Training.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -16,8 +16,8 @@
 
 #include "app/preferences/UpdateFeed.h"
 #include "app/preferences/Updates.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MenuBar.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,7 @@
 
 #include "RenameStore.h"
 #include "app/rename/RenameSheet.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 
 using namespace Qt::StringLiterals;
 

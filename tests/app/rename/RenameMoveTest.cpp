@@ -11,14 +11,14 @@
 #include <memory>
 
 #include "RenameStore.h"
-#include "support/as_user.hpp"
 #include "app/document/FolderPaths.h"
+#include "app/document/rename/RenameFolder.h"
+#include "app/document/rename/RenameMove.h"
 #include "app/editing/UndoManager.h"
-#include "app/rename/RenameMove.h"
-#include "app/rename/RenameFolder.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "support/TestFiles.h"
+#include "support/as_user.hpp"
 
 using namespace Qt::StringLiterals;
 using test_support::readFile;

@@ -5,8 +5,8 @@
 #include <array>
 #include <memory>
 
-#include "app/rename/RenameChecks.h"
-#include "app/rename/RenamePlan.h"
+#include "app/document/rename/RenameChecks.h"
+#include "app/document/rename/RenamePlan.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;

@@ -19,8 +19,8 @@
 
 #include "RenameStore.h"
 #include "app/rename/RenameSheet.h"
-#include "app/shell/Segmented.h"
 #include "app/services/Library.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 

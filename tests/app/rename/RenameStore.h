@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/document/RollStore.h"
-#include "app/rename/FileMover.h"
+#include "app/document/rename/FileMover.h"
 #include "client/Errors.h"
 #include "support/StoreFixture.h"
 

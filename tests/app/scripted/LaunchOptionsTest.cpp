@@ -15,17 +15,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "LaunchOptionsChange.h"
+#include "app/launch/LaunchSteps.h"
+#include "app/launch/LaunchTask.h"
 #include "app/scripted/CNumbers.h"
 #include "app/scripted/CommandPath.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/services/FolderBrowser.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/LaunchSteps.h"
-#include "app/shell/LaunchTask.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/ManualClock.h"
 #include "support/ScriptedDialogs.h"
-#include "LaunchOptionsChange.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;

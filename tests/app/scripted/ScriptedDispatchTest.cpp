@@ -22,7 +22,7 @@
 #include "app/scripted/MeasureRunSteps.h"
 #include "app/scripted/ReportLines.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/ManualClock.h"
 
 #include "ScriptedRig.h"

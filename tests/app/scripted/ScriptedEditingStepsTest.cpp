@@ -20,7 +20,7 @@
 #include "app/scripted/ReportLines.h"
 #include "app/services/FolderBrowser.h"
 #include "app/services/Library.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 #include "ScriptedRig.h"

@@ -26,9 +26,9 @@
 #include "app/scripted/WidgetRunHost.h"
 #include "app/services/Dialogs.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MixedBasesQuestion.h"
 #include "app/sidebar/RollDetailsSheet.h"
+#include "app/widgets/LayoutStore.h"
 
 #include "ScriptedRig.h"
 

@@ -17,13 +17,13 @@
 #include "app/document/RollDate.h"
 #include "app/scripted/CNumbers.h"
 #include "app/scripted/ReportLines.h"
-#include "app/scripted/RunDriver.h"
 #include "app/scripted/RollListTiming.h"
+#include "app/scripted/RunDriver.h"
 #include "app/scripted/ViewerRunSteps.h"
 #include "app/scripted/ViewerStepLines.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
 #include "app/viewer/DustKeys.h"
+#include "app/widgets/LayoutStore.h"
 
 #include "ScriptedRig.h"
 

@@ -28,7 +28,7 @@
 #include "app/scripted/WidgetRunHost.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 
 #include "ScriptedRig.h"
 

@@ -13,7 +13,7 @@
 #include "app/scripted/RunHost.h"
 #include "app/services/Dialogs.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 
 inline LaunchOptions developerOptions(const QStringList& arguments) {
     QProcessEnvironment env;

@@ -11,16 +11,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "LaunchOptionsChange.h"
 #include "app/scripted/ReportLines.h"
 #include "app/scripted/RunDriver.h"
 #include "app/scripted/RunEnd.h"
 #include "app/scripted/RunValues.h"
 #include "app/scripted/StoreRunSteps.h"
 #include "app/services/FolderBrowser.h"
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/ManualClock.h"
 #include "support/StoreFixture.h"
-#include "LaunchOptionsChange.h"
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

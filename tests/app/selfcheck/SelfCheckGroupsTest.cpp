@@ -13,9 +13,9 @@
 #include <QFile>
 #include <QTest>
 
+#include "app/document/LookLibrary.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
-#include "app/library/LookLibrary.h"
 #include "app/scripted/ReportLines.h"
 #include "app/selfcheck/LibrarySelfCheck.h"
 #include "app/selfcheck/PasteUndoChecks.h"

@@ -22,10 +22,10 @@
 
 #include "app/document/ColorLabel.h"
 #include "app/document/Frame.h"
+#include "app/document/LookLibrary.h"
 #include "app/document/Roll.h"
 #include "app/document/RollReport.h"
 #include "app/document/RollStore.h"
-#include "app/library/LookLibrary.h"
 #include "app/scripted/ReportLines.h"
 #include "app/selfcheck/LibraryBrowsingChecks.h"
 #include "app/selfcheck/OpeningChecks.h"

@@ -19,19 +19,19 @@
 #include <QStringList>
 #include <QTest>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
-#include "app/preferences/Training.h"
 #include "app/scripted/ReportLines.h"
 #include "app/selfcheck/ConversionDefaultChecks.h"
 #include "app/selfcheck/EditedStateChecks.h"
 #include "app/selfcheck/SelfCheckRun.h"
 #include "app/selfcheck/SteppingChecks.h"
 #include "app/services/AppDefaults.h"
-#include "app/services/FrameSaver.h"
+#include "app/services/AppMode.h"
 #include "app/services/Library.h"
 #include "app/services/Trouble.h"
-#include "app/shell/AppMode.h"
+#include "app/widgets/Training.h"
 #include "client/Catalog.h"
 #include "support/StoreFixture.h"
 

@@ -22,15 +22,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "MountNamespace.h"
+#include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/services/Backups.h"
 #include "app/services/EarlierCatalog.h"
 #include "app/services/ErrorText.h"
-#include "app/document/Frame.h"
-#include "app/services/FrameSaver.h"
 #include "app/services/Library.h"
 #include "app/services/UserHome.h"
 #include "client/Engine.h"
-#include "MountNamespace.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/document/Frame.h"
-#include "app/services/FrameSaver.h"
+#include "app/document/FrameSaver.h"
 #include "app/services/Library.h"
 #include "client/Engine.h"
 

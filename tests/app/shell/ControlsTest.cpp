@@ -18,14 +18,14 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
-#include "app/shell/DoubleSlider.h"
-#include "app/shell/FormatBadge.h"
-#include "app/shell/KeyTable.h"
-#include "app/shell/PanelSection.h"
-#include "app/shell/SliderRow.h"
-#include "app/shell/Symbols.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ThumbPlaceholder.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/FormatBadge.h"
+#include "app/widgets/KeyTable.h"
+#include "app/widgets/PanelSection.h"
+#include "app/widgets/SliderRow.h"
+#include "app/widgets/Symbols.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ThumbPlaceholder.h"
 
 using namespace Qt::StringLiterals;
 

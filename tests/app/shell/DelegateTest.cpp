@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/preferences/Training.h"
 #include "app/scripted/LaunchOptions.h"
+#include "app/services/AppMode.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/AppMode.h"
 #include "app/shell/SingleInstance.h"
+#include "app/widgets/Training.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/shell/FilmstripDelegate.h"
-#include "app/shell/FilmstripRoles.h"
-#include "app/shell/RatingBar.h"
-#include "app/shell/Theme.h"
-#include "app/shell/Thumb.h"
+#include "app/document/FilmstripRoles.h"
+#include "app/widgets/FilmstripDelegate.h"
+#include "app/widgets/RatingBar.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/Thumb.h"
 
 using namespace Qt::StringLiterals;
 

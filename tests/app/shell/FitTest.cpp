@@ -21,13 +21,13 @@
 #include "app/document/Frame.h"
 #include "app/document/FramesModel.h"
 #include "app/document/Roll.h"
-#include "app/shell/AppMode.h"
-#include "app/shell/ElidedLabel.h"
-#include "app/shell/LayoutStore.h"
+#include "app/services/AppMode.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/SliderRow.h"
 #include "app/shell/StoreFilmstrip.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/ElidedLabel.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/SliderRow.h"
+#include "app/widgets/Theme.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -8,13 +8,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/StoreFilmstrip.h"
 #include "app/shell/WindowKeys.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

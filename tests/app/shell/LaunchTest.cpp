@@ -1,8 +1,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/shell/LaunchSteps.h"
-#include "app/shell/LaunchTask.h"
+#include "app/launch/LaunchSteps.h"
+#include "app/launch/LaunchTask.h"
 #include "support/ManualClock.h"
 
 using namespace Qt::StringLiterals;

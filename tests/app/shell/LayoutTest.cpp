@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/shell/LayoutStore.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/ScriptedDialogs.h"
 
 using namespace Qt::StringLiterals;

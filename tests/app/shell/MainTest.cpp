@@ -11,17 +11,17 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
-#include "app/capture/CaptureManager.h"
+#include "app/camera/CaptureManager.h"
+#include "app/document/FilmstripRoles.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
-#include "app/shell/FilmstripRoles.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/EdgeLine.h"
+#include "app/launch/StartingMode.h"
+#include "app/scripted/LaunchOptions.h"
 #include "app/shell/MainWindow.h"
 #include "app/sidebar/TagsSection.h"
-#include "app/shell/StartingMode.h"
-#include "app/scripted/LaunchOptions.h"
-#include "app/shell/Thumb.h"
+#include "app/widgets/EdgeLine.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/Thumb.h"
 #include "support/RecordingContactSheetMaker.h"
 #include "support/StoreFixture.h"
 

@@ -10,8 +10,8 @@
 #include <QTest>
 
 #include "app/services/Library.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MenuBar.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -13,11 +13,11 @@
 #include "app/document/RecordingStore.h"
 #include "app/editing/UndoManager.h"
 #include "app/services/Backups.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/StoreFilmstrip.h"
 #include "app/shell/MenuBar.h"
 #include "app/shell/MenuCommands.h"
+#include "app/shell/StoreFilmstrip.h"
+#include "app/widgets/LayoutStore.h"
 
 using namespace Qt::StringLiterals;
 

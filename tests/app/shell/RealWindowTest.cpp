@@ -17,8 +17,8 @@
 #include <QTest>
 
 #include "app/services/AppDefaults.h"
-#include "app/shell/Theme.h"
-#include "app/shell/Thumb.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/Thumb.h"
 #include "support/TestData.h"
 
 using namespace Qt::StringLiterals;

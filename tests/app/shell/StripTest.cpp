@@ -9,18 +9,18 @@
 #include <QVariantAnimation>
 #include <QToolButton>
 
+#include "app/document/FilmstripRoles.h"
+#include "app/document/Frame.h"
 #include "app/document/FramesModel.h"
 #include "app/document/Roll.h"
-#include "app/shell/EdgeLine.h"
-#include "app/shell/FilmstripRoles.h"
-#include "app/shell/FilmstripView.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/LabelButton.h"
-#include "app/shell/RatingBar.h"
 #include "app/shell/StoreFilmstrip.h"
-#include "app/shell/Theme.h"
-#include "app/shell/Thumb.h"
-#include "app/document/Frame.h"
+#include "app/widgets/EdgeLine.h"
+#include "app/widgets/FilmstripView.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/LabelButton.h"
+#include "app/widgets/RatingBar.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/Thumb.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -3,14 +3,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/shell/AppLogo.h"
-#include "app/shell/FadesWhenDisabled.h"
-#include "app/shell/IconButton.h"
-#include "app/shell/PillButton.h"
-#include "app/shell/Segmented.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ToolButton.h"
-#include "app/shell/ToolbarLogo.h"
+#include "app/widgets/AppLogo.h"
+#include "app/widgets/FadesWhenDisabled.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/PillButton.h"
+#include "app/widgets/Segmented.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ToolButton.h"
+#include "app/widgets/ToolbarLogo.h"
 
 using namespace Qt::StringLiterals;
 

@@ -9,10 +9,10 @@
 
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
-#include "app/shell/LayoutStore.h"
 #include "app/shell/MainWindow.h"
-#include "app/shell/PaneButton.h"
 #include "app/shell/ResizeHandle.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PaneButton.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -1,9 +1,9 @@
 #include <QTest>
 #include <QWidget>
 
-#include "app/shell/CenteredBarLayout.h"
-#include "app/shell/FlowLayout.h"
-#include "app/shell/SegmentsLayout.h"
+#include "app/widgets/CenteredBarLayout.h"
+#include "app/widgets/FlowLayout.h"
+#include "app/widgets/SegmentsLayout.h"
 
 using namespace Qt::StringLiterals;
 

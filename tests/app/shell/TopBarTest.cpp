@@ -10,13 +10,13 @@
 
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/PaneButton.h"
-#include "app/shell/Theme.h"
-#include "app/shell/ToolButton.h"
-#include "app/shell/ToolbarLogo.h"
 #include "app/shell/TopBar.h"
 #include "app/shell/ZoomControl.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/PaneButton.h"
+#include "app/widgets/Theme.h"
+#include "app/widgets/ToolButton.h"
+#include "app/widgets/ToolbarLogo.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;

@@ -11,12 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../document/OrganisingSetup.h"
 #include "app/document/Roll.h"
-#include "app/shell/LayoutStore.h"
-#include "app/shell/Segmented.h"
 #include "app/sidebar/RollDetailsSheet.h"
 #include "app/sidebar/SidebarView.h"
-#include "../document/OrganisingSetup.h"
+#include "app/widgets/LayoutStore.h"
+#include "app/widgets/Segmented.h"
 
 using namespace Qt::StringLiterals;
 

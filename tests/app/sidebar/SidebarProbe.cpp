@@ -12,9 +12,9 @@
 #include <QStringList>
 
 #include "app/document/RollStore.h"
-#include "app/shell/LayoutStore.h"
 #include "app/sidebar/SidebarSection.h"
 #include "app/sidebar/SidebarView.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
 
 namespace {

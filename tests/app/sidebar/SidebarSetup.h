@@ -10,12 +10,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "../services/Probe.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/shell/LayoutStore.h"
 #include "app/sidebar/SidebarView.h"
+#include "app/widgets/LayoutStore.h"
 #include "support/StoreFixture.h"
-#include "../services/Probe.h"
 
 // A filter of a text and perhaps a year; details with a camera.
 inline RollFilter filterOf(const QString& text, std::optional<int> year = std::nullopt) {

@@ -8,12 +8,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/shell/PaneButton.h"
+#include "SidebarSetup.h"
 #include "app/sidebar/CollectionRow.h"
 #include "app/sidebar/RollListView.h"
 #include "app/sidebar/SidebarHelpers.h"
 #include "app/sidebar/SidebarSection.h"
-#include "SidebarSetup.h"
+#include "app/widgets/PaneButton.h"
 
 using namespace Qt::StringLiterals;
 

@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/shell/IconButton.h"
+#include "../document/OrganisingSetup.h"
 #include "app/sidebar/SidebarSection.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/sidebar/TagManager.h"
 #include "app/sidebar/TagsSection.h"
-#include "app/shell/LayoutStore.h"
-#include "../document/OrganisingSetup.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/LayoutStore.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::TagCount;

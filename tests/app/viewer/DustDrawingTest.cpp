@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "DustSetup.h"
-#include "app/shell/Theme.h"
+#include "app/widgets/Theme.h"
 #include "support/FakeImageEngine.h"
 
 using namespace Qt::StringLiterals;

@@ -7,12 +7,12 @@
 #include <QTest>
 
 #include "app/document/RollStore.h"
-#include "app/shell/AccentButtonStyle.h"
 #include "app/viewer/EmptyRollMessage.h"
 #include "app/viewer/UnreadableMessage.h"
 #include "app/viewer/ViewerHeader.h"
 #include "app/viewer/ViewerText.h"
 #include "app/viewer/ViewerView.h"
+#include "app/widgets/AccentButtonStyle.h"
 #include "client/Engine.h"
 #include "support/StoreFixture.h"
 
