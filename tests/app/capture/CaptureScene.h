@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/capture/CaptureRig.h"
+#include "app/camera/CaptureRig.h"
 #include "app/capture/CaptureView.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/camera/LiveData.h"
 #include "app/capture/CapturePanel.h"
 #include "app/capture/CaptureScene.h"
-#include "app/capture/LiveData.h"
 #include "app/capture/LiveViewPane.h"
 #include "app/capture/ShutterButton.h"
 #include "app/services/AppDefaults.h"

@@ -4,9 +4,9 @@
 #include <QSettings>
 #include <QTest>
 
+#include "app/camera/CaptureRig.h"
+#include "app/camera/LiveData.h"
 #include "app/camera/LivePositive.h"
-#include "app/capture/CaptureRig.h"
-#include "app/capture/LiveData.h"
 #include "app/services/AppDefaults.h"
 
 using namespace Qt::StringLiterals;

@@ -2,9 +2,9 @@
 #include <QImage>
 #include <QTest>
 
+#include "app/camera/FakeClock.h"
+#include "app/camera/FakeNikon.h"
 #include "app/camera/PtpLink.h"
-#include "app/capture/FakeClock.h"
-#include "app/capture/FakeNikon.h"
 
 using namespace Qt::StringLiterals;
 

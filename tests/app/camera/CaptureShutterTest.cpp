@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QTest>
 
-#include "app/capture/CaptureRig.h"
+#include "app/camera/CaptureRig.h"
 #include "app/services/AppDefaults.h"
 
 using namespace Qt::StringLiterals;

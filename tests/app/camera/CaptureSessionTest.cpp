@@ -4,10 +4,10 @@
 
 #include "app/camera/CaptureManager.h"
 #include "app/camera/DeviceBrowser.h"
+#include "app/camera/FakeCameraBackend.h"
+#include "app/camera/FakeClock.h"
+#include "app/camera/FakeNikon.h"
 #include "app/camera/PtpLink.h"
-#include "app/capture/FakeCameraBackend.h"
-#include "app/capture/FakeClock.h"
-#include "app/capture/FakeNikon.h"
 #include "app/services/AppDefaults.h"
 
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 
 #include <QTest>
 
+#include "app/camera/FakeClock.h"
+#include "app/camera/FakeNikon.h"
 #include "app/camera/PtpBulkTransport.h"
 #include "app/camera/PtpLink.h"
-#include "app/capture/FakeClock.h"
-#include "app/capture/FakeNikon.h"
 
 using namespace Qt::StringLiterals;
 

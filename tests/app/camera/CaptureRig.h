@@ -10,9 +10,9 @@
 #include <QTimeZone>
 
 #include "app/camera/CaptureManager.h"
-#include "app/capture/FakeCameraBackend.h"
-#include "app/capture/FakeClock.h"
-#include "app/capture/FakeNikon.h"
+#include "app/camera/FakeCameraBackend.h"
+#include "app/camera/FakeClock.h"
+#include "app/camera/FakeNikon.h"
 #include "support/ManualClock.h"
 
 namespace rig {
