@@ -9,7 +9,10 @@ namespace {
 bool has_avx() noexcept {
     // The processor's feature check also asks whether the system saves the
     // wide registers, so the instruction below is only run where it exists.
-    static const bool avx = __builtin_cpu_supports("avx");
+    static const bool avx = [] {
+        __builtin_cpu_init();  // also when first asked before the constructors ran
+        return __builtin_cpu_supports("avx") != 0;
+    }();
     return avx;
 }
 
