@@ -29,6 +29,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/vector_state.hpp"
 #include "ffi/buffer.hpp"
 #include "ffi/handles.hpp"
 #include "ffi/include/corvel_ffi.h"
@@ -252,6 +253,9 @@ auto run(BridgeCallStatus* status, Body& body, Receiver receiver, Wire... wire) 
     const auto zero = []() -> CResult {
         if constexpr (!std::is_void_v<CResult>) return CResult{};
     };
+    // The host's own code may have left the wide registers dirty on this
+    // thread (see vector_state.hpp).
+    core::clear_upper_vector_state();
     try {
         std::tuple<held_of<Wire>...> held{held_of<Wire>(wire)...};
         auto call = [&]() -> Result {

@@ -7,10 +7,13 @@
 // half away from zero.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <compare>
 #include <concepts>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace corvel_engine::num {
 
@@ -41,11 +44,45 @@ inline F round_half_away(F v) noexcept {
     return std::round(v);
 }
 
-// max/min in which a NaN operand is ignored (the other operand wins).
-inline float fmax(float a, float b) noexcept { return std::fmax(a, b); }
-inline float fmin(float a, float b) noexcept { return std::fmin(a, b); }
-inline double fmax(double a, double b) noexcept { return std::fmax(a, b); }
-inline double fmin(double a, double b) noexcept { return std::fmin(a, b); }
+namespace detail {
+
+// The pick of fmax and fmin when an operand is NaN: a quiet NaN gives way to
+// the other operand; a signalling one, or two NaNs, give a NaN.
+template <std::floating_point F>
+F unordered_pick(F a, F b) noexcept {
+    const auto quiet = [](F v) {
+        using Bits = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
+        constexpr Bits quiet_bit = Bits{1} << (std::numeric_limits<F>::digits - 2);
+        return std::isnan(v) && (std::bit_cast<Bits>(v) & quiet_bit) != 0;
+    };
+    if (!std::isnan(b)) return quiet(a) ? b : a + b;
+    if (!std::isnan(a)) return quiet(b) ? a : a + b;
+    return a + b;
+}
+
+template <std::floating_point F>
+F max_of(F a, F b) noexcept {
+    if (a > b) return a;
+    if (a <= b) return b;
+    return unordered_pick(a, b);
+}
+
+template <std::floating_point F>
+F min_of(F a, F b) noexcept {
+    if (a < b) return a;
+    if (a >= b) return b;
+    return unordered_pick(a, b);
+}
+
+}  // namespace detail
+
+// max/min in which a NaN operand is ignored (the other operand wins): the C
+// library's fmax and fmin, written out so that they stay inline in per-pixel
+// loops. Between equal operands (+0 and -0) the second one is the result.
+inline float fmax(float a, float b) noexcept { return detail::max_of(a, b); }
+inline float fmin(float a, float b) noexcept { return detail::min_of(a, b); }
+inline double fmax(double a, double b) noexcept { return detail::max_of(a, b); }
+inline double fmin(double a, double b) noexcept { return detail::min_of(a, b); }
 
 // Holds v within lo..hi; NaN stays NaN, as a plain comparison chain leaves it.
 template <std::floating_point F>

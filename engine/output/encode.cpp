@@ -1,5 +1,6 @@
 #include "engine/output/encode.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -63,6 +64,23 @@ Vec3f fit_gamut(const Vec3f& p, Gamut gamut) {
     return scale_into_range(q);
 }
 
+namespace {
+
+// One pixel's three 16-bit samples: matrix, gamut, transfer curve.
+void encode_pixel(const color::Mat3& m, settings::OutputSpace space, Gamut gamut, const float* in,
+                  std::uint16_t* out) {
+    const color::Vec3 w =
+        color::apply(m, {static_cast<double>(in[0]), static_cast<double>(in[1]), static_cast<double>(in[2])});
+    const Vec3f q =
+        fit_gamut({static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])}, gamut);
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float e = color::encode_trc(space, q[c]);
+        out[c] = num::saturate_cast<std::uint16_t>(e * 65535.0f + 0.5f);
+    }
+}
+
+}  // namespace
+
 core::Buffer<std::uint16_t> encode_u16_for(const image::Image& image, settings::OutputSpace space,
                                           Gamut gamut) {
     const color::Mat3 m = color::working_to_output(space);
@@ -74,21 +92,30 @@ core::Buffer<std::uint16_t> encode_u16_for(const image::Image& image, settings::
     parallel::for_rows(
         out.size() / 3,
         [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin * 3; i < end * 3; i += 3) {
-                const color::Vec3 w =
-                    color::apply(m, {static_cast<double>(in[i]), static_cast<double>(in[i + 1]),
-                                     static_cast<double>(in[i + 2])});
-                const Vec3f q = fit_gamut(
-                    {static_cast<float>(w[0]), static_cast<float>(w[1]), static_cast<float>(w[2])},
-                    gamut);
-                for (std::size_t c = 0; c < 3; ++c) {
-                    const float e = color::encode_trc(space, q[c]);
-                    dst[i + c] = num::saturate_cast<std::uint16_t>(e * 65535.0f + 0.5f);
-                }
-            }
+            for (std::size_t i = begin * 3; i < end * 3; i += 3) encode_pixel(m, space, gamut, in + i, dst + i);
         },
         pixel_grain);
     return out;
+}
+
+void encode_rgba8_into(const image::Image& image, settings::OutputSpace space, Gamut gamut,
+                       std::span<std::uint8_t> rgba) {
+    const color::Mat3 m = color::working_to_output(space);
+    const float* in = image.data.data();
+    std::uint8_t* dst = rgba.data();
+    parallel::for_rows(
+        std::min(image.data.size() / 3, rgba.size() / 4),
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) {
+                std::uint16_t samples[3];
+                encode_pixel(m, space, gamut, in + i * 3, samples);
+                dst[i * 4] = to_8bit(samples[0]);
+                dst[i * 4 + 1] = to_8bit(samples[1]);
+                dst[i * 4 + 2] = to_8bit(samples[2]);
+                dst[i * 4 + 3] = 255;
+            }
+        },
+        pixel_grain);
 }
 
 core::Buffer<std::uint16_t> encode_u16(const image::Image& image, settings::OutputSpace space) {

@@ -52,6 +52,13 @@ Gamut gamut_for(std::uint32_t process_version, settings::FilmType film_type);
 core::Buffer<std::uint16_t> encode_u16_for(const image::Image& image, settings::OutputSpace space,
                                           Gamut gamut);
 
+// The screen form of encode_u16_for: each pixel's 16-bit samples reduced with
+// to_8bit, then 255, in red, green, blue, alpha order, written to `rgba`
+// (4 bytes a pixel, as many pixels as the image). The same bytes as
+// to_8bit of encode_u16_for's samples, without their 16-bit buffer.
+void encode_rgba8_into(const image::Image& image, settings::OutputSpace space, Gamut gamut,
+                       std::span<std::uint8_t> rgba);
+
 // encode_u16_for with Gamut::Compress.
 core::Buffer<std::uint16_t> encode_u16(const image::Image& image, settings::OutputSpace space);
 

@@ -292,7 +292,9 @@ PreviewImage cpu_region(Scan& scan, const settings::ConversionSettings& settings
     } else {
         const PixelArea wanted = region_area(view.width, view.height, region);
         auto part = std::make_shared<const PreviewImage>(render_part(view, settings, analysis, max_edge, wanted, space));
-        scan.region_cache = RegionCache{key, std::move(part), wanted.x0, wanted.y0};
+        scan.region_cache = RegionCache{key, part, wanted.x0, wanted.y0};
+        // The part is the region asked for, histogram and all.
+        return *part;
     }
     return cropped(*scan.region_cache);
 }
@@ -305,21 +307,8 @@ void append_bytes(std::string& key, std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> encode_rgba(const image::Image& converted, settings::OutputSpace space,
                                       const settings::ConversionSettings& settings) {
-    const auto samples =
-        output::encode_u16_for(converted, space, output::gamut_for(settings.process_version, settings.film_type));
-    const std::size_t pixels = converted.pixel_count();
-    std::vector<std::uint8_t> rgba(pixels * 4);
-    parallel::for_rows(
-        pixels,
-        [&](std::size_t begin, std::size_t end) {
-            for (std::size_t i = begin; i < end; ++i) {
-                rgba[i * 4] = output::to_8bit(samples[i * 3]);
-                rgba[i * 4 + 1] = output::to_8bit(samples[i * 3 + 1]);
-                rgba[i * 4 + 2] = output::to_8bit(samples[i * 3 + 2]);
-                rgba[i * 4 + 3] = 255;
-            }
-        },
-        4096);
+    std::vector<std::uint8_t> rgba(converted.pixel_count() * 4);
+    output::encode_rgba8_into(converted, space, output::gamut_for(settings.process_version, settings.film_type), rgba);
     return rgba;
 }
 

@@ -8,10 +8,12 @@
 #include <expected>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "bytes.hpp"
 #include "ffi/records/error.hpp"
+#include "tests/engine/core/wide_registers.hpp"
 
 namespace ffi = corvel_engine::ffi;
 namespace iface = corvel_engine::ffi::interface;
@@ -131,4 +133,21 @@ TEST(Frame, InvalidReceiverEndsTheCallAndFreesTheArguments) {
         buffer(text("a")), buffer(text("b")));
     EXPECT_EQ(st.s.code, 2);
     EXPECT_EQ(st.message(), "invalid Catalog handle 0: no such object (never made, or already released)");
+}
+
+// The host may leave the wide vector registers dirty on its threads; the
+// engine's work starts with them clean, or its maths runs many times slower.
+TEST(Frame, TheBodyStartsWithCleanWideRegisters) {
+    if (!wide_registers::observable()) GTEST_SKIP() << "the processor does not report its register state";
+    Status st;
+    std::optional<bool> dirty;
+    wide_registers::make_dirty();
+    ASSERT_EQ(wide_registers::upper_dirty(), true);
+    EXPECT_EQ(frame::call<version>(&st.s,
+                                   [&dirty]() -> std::uint32_t {
+                                       dirty = wide_registers::upper_dirty();
+                                       return 7;
+                                   }),
+              7u);
+    EXPECT_EQ(dirty, false);
 }

@@ -186,4 +186,25 @@ TEST(EncodeU16, IsEncodeU16ForWithCompression) {
               out::encode_u16_for(im, OutputSpace::AdobeRgb, out::Gamut::Keep));
 }
 
+TEST(EncodeRgba8Into, IsTheEightBitFormOfTheSixteenBitSamples) {
+    img::Image im = varied();
+    im.data[0] = nan;
+    im.data[4] = -std::numeric_limits<float>::infinity();
+    im.data[8] = std::numeric_limits<float>::infinity();
+    const std::size_t pixels = im.data.size() / 3;
+    for (const auto space : {OutputSpace::Srgb, OutputSpace::DisplayP3, OutputSpace::AdobeRgb, OutputSpace::ProPhoto}) {
+        for (const auto gamut : {out::Gamut::Compress, out::Gamut::Keep}) {
+            const auto samples = out::encode_u16_for(im, space, gamut);
+            std::vector<std::uint8_t> rgba(pixels * 4, 7);
+            out::encode_rgba8_into(im, space, gamut, rgba);
+            for (std::size_t i = 0; i < pixels; ++i) {
+                ASSERT_EQ(rgba[i * 4], out::to_8bit(samples[i * 3])) << i;
+                ASSERT_EQ(rgba[i * 4 + 1], out::to_8bit(samples[i * 3 + 1])) << i;
+                ASSERT_EQ(rgba[i * 4 + 2], out::to_8bit(samples[i * 3 + 2])) << i;
+                ASSERT_EQ(rgba[i * 4 + 3], 255) << i;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -327,6 +327,8 @@ TEST(ScanRegion, LargePicturesRenderTheRegionAndKeepIt) {
     ASSERT_TRUE(scan->region_cache);
     EXPECT_LT(std::size_t{scan->region_cache->render->width} * scan->region_cache->render->height,
               std::size_t{first.full_width} * first.full_height / 4);
+    EXPECT_EQ(first, ffi::render_region(*scan, s, analysis, 4294967295u, {0.2f, 0.2f, 0.5f, 0.5f},
+                                        st::OutputSpace::Srgb));
     EXPECT_EQ(view({0.2f, 0.2f, 0.5f, 0.5f}), first);
     const ffi::PreviewImage inside = view({0.25f, 0.3f, 0.45f, 0.4f});
     EXPECT_EQ(scan->region_renders.load(), 1u);
