@@ -54,8 +54,11 @@ class LaneWork final : public QRunnable {
     }
     void run() override {
         thread_local std::optional<tbb::task_arena> arena;
+        // The thread count is passed as a value: the library declares the
+        // constant without defining it, so binding it to a reference (as
+        // emplace does) leaves an unoptimised build unable to link.
         if (!arena)
-            arena.emplace(tbb::task_arena::automatic, 1, arenaPriority(lane_));
+            arena.emplace(int{tbb::task_arena::automatic}, 1, arenaPriority(lane_));
         arena->execute([this] { body_(); });
     }
 
