@@ -20,7 +20,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "app/capture/GphotoBackend.h"
+#include "app/camera/GphotoBackend.h"
 
 // The sanitizer build's allocator keeps its own count; the plain build's
 // heap answers mallinfo2.
