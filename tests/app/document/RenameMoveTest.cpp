@@ -10,11 +10,11 @@
 #include <QTest>
 #include <memory>
 
-#include "RenameStore.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/rename/RenameFolder.h"
 #include "app/document/rename/RenameMove.h"
 #include "app/editing/UndoManager.h"
+#include "app/rename/RenameStore.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "support/TestFiles.h"
