@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 #include "engine/core/numeric.hpp"
 #include "engine/core/parallel.hpp"
@@ -21,31 +22,52 @@ struct Taps {
     float fa = 0.0f, fb = 0.0f;
 };
 
-Taps taps_at(const image::Image& image, Point p) {
-    Taps t;
-    if (image.width == 0 || image.height == 0) return t;
+// The whole-scan columns and rows of the four pixels around a scan point of
+// a width x height scan, and the weights between them; nothing when the point
+// is off the scan.
+struct Corners {
+    std::size_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    float fa = 0.0f, fb = 0.0f;
+};
+
+std::optional<Corners> corners_at(std::uint32_t width, std::uint32_t height, Point p) {
+    if (width == 0 || height == 0) return std::nullopt;
     // Sample-index coordinates: pixel centres on whole numbers.
     const float a = p.x - 0.5f;
     const float b = p.y - 0.5f;
-    const float last_a = static_cast<float>(image.width - 1);
-    const float last_b = static_cast<float>(image.height - 1);
+    const float last_a = static_cast<float>(width - 1);
+    const float last_b = static_cast<float>(height - 1);
     // Written so that NaN coordinates fall outside.
-    if (!(a >= 0.0f && b >= 0.0f && a <= last_a && b <= last_b)) return t;
+    if (!(a >= 0.0f && b >= 0.0f && a <= last_a && b <= last_b)) return std::nullopt;
     const float fa0 = std::floor(a);
     const float fb0 = std::floor(b);
-    const std::size_t a0 = num::saturate_cast<std::uint32_t>(fa0);
-    const std::size_t b0 = num::saturate_cast<std::uint32_t>(fb0);
-    const std::size_t a1 = std::min<std::size_t>(a0 + 1, image.width - 1);
-    const std::size_t b1 = std::min<std::size_t>(b0 + 1, image.height - 1);
-    const std::size_t row = image.width;
+    Corners c;
+    c.a0 = num::saturate_cast<std::uint32_t>(fa0);
+    c.b0 = num::saturate_cast<std::uint32_t>(fb0);
+    c.a1 = std::min<std::size_t>(c.a0 + 1, width - 1);
+    c.b1 = std::min<std::size_t>(c.b0 + 1, height - 1);
+    c.fa = a - fa0;
+    c.fb = b - fb0;
+    return c;
+}
+
+// The taps of corners at (a0, a1) x (b0, b1) of an image `row` pixels wide.
+Taps taps_of(std::size_t a0, std::size_t a1, std::size_t b0, std::size_t b1, std::size_t row, float fa, float fb) {
+    Taps t;
     t.inside = true;
     t.i00 = (b0 * row + a0) * 3;
     t.i01 = (b0 * row + a1) * 3;
     t.i10 = (b1 * row + a0) * 3;
     t.i11 = (b1 * row + a1) * 3;
-    t.fa = a - fa0;
-    t.fb = b - fb0;
+    t.fa = fa;
+    t.fb = fb;
     return t;
+}
+
+Taps taps_at(const image::Image& image, Point p) {
+    const std::optional<Corners> c = corners_at(image.width, image.height, p);
+    if (!c) return {};
+    return taps_of(c->a0, c->a1, c->b0, c->b1, image.width, c->fa, c->fb);
 }
 
 float read(const float* pixels, const Taps& t, int channel) {
@@ -135,34 +157,15 @@ namespace {
 // keeps that from happening).
 Taps part_taps_at(const image::Image& part, const image::PixelBox& box, std::uint32_t width, std::uint32_t height,
                   Point p) {
-    Taps t;
-    if (width == 0 || height == 0 || part.width == 0 || part.height == 0) return t;
-    const float a = p.x - 0.5f;
-    const float b = p.y - 0.5f;
-    const float last_a = static_cast<float>(width - 1);
-    const float last_b = static_cast<float>(height - 1);
-    if (!(a >= 0.0f && b >= 0.0f && a <= last_a && b <= last_b)) return t;
-    const float fa0 = std::floor(a);
-    const float fb0 = std::floor(b);
-    const std::size_t a0 = num::saturate_cast<std::uint32_t>(fa0);
-    const std::size_t b0 = num::saturate_cast<std::uint32_t>(fb0);
-    const std::size_t a1 = std::min<std::size_t>(a0 + 1, width - 1);
-    const std::size_t b1 = std::min<std::size_t>(b0 + 1, height - 1);
+    if (part.width == 0 || part.height == 0) return {};
+    const std::optional<Corners> c = corners_at(width, height, p);
+    if (!c) return {};
     const auto local = [](std::size_t i, std::uint32_t first, std::uint32_t count) {
         const std::size_t j = i < first ? 0 : i - first;
         return std::min<std::size_t>(j, count - 1);
     };
-    const std::size_t row = part.width;
-    const std::size_t la0 = local(a0, box.x0, part.width), la1 = local(a1, box.x0, part.width);
-    const std::size_t lb0 = local(b0, box.y0, part.height), lb1 = local(b1, box.y0, part.height);
-    t.inside = true;
-    t.i00 = (lb0 * row + la0) * 3;
-    t.i01 = (lb0 * row + la1) * 3;
-    t.i10 = (lb1 * row + la0) * 3;
-    t.i11 = (lb1 * row + la1) * 3;
-    t.fa = a - fa0;
-    t.fb = b - fb0;
-    return t;
+    return taps_of(local(c->a0, box.x0, part.width), local(c->a1, box.x0, part.width), local(c->b0, box.y0, part.height),
+                   local(c->b1, box.y0, part.height), part.width, c->fa, c->fb);
 }
 
 }  // namespace
