@@ -119,33 +119,44 @@ float sample_bilinear(const image::Image& image, int channel, Point p) {
     return read(image.data.data(), taps_at(image, p), channel);
 }
 
+namespace {
+
+// Fills `out`, the `canvas` part of the warped picture, by sampling through
+// `map`; `taps` finds the four source pixels around a scan point.
+template <class TapsAt>
+void warp_into(image::Image& out, const SourceMap& map, const float* src, const image::PixelBox& canvas,
+               const TapsAt& taps) {
+    const std::size_t out_width = canvas.width();
+    float* const dst = out.data.data();
+    parallel::for_rows(canvas.height(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t j = begin; j < end; ++j) {
+            float* row = dst + j * out_width * 3;
+            const float py = static_cast<float>(j + canvas.y0) + 0.5f;
+            for (std::size_t i = 0; i < out_width; ++i) {
+                const Point p{static_cast<float>(i + canvas.x0) + 0.5f, py};
+                float* px = row + 3 * i;
+                if (map.has_lens()) {
+                    const auto points = map.channels(p);
+                    for (int c = 0; c < 3; ++c) px[c] = read(src, taps(points[static_cast<std::size_t>(c)]), c);
+                } else {
+                    const Taps t = taps(map.straightened(p));
+                    for (int c = 0; c < 3; ++c) px[c] = read(src, t, c);
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
 image::Image warp(const image::Image& image, const std::optional<lens::LensOp>& lens, float angle_degrees) {
     const SourceMap map(image.width, image.height, angle_degrees, lens);
     if (!map.has_lens() && angle_degrees == 0.0f) return image;
     if (image.width == 0 || image.height == 0) return image;
 
     image::Image out = image.derived_for_overwrite(image.width, image.height);
-    const std::size_t width = image.width;
-    const float* const src = image.data.data();
-    float* const dst = out.data.data();
-    parallel::for_rows(image.height, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t y = begin; y < end; ++y) {
-            float* row = dst + y * width * 3;
-            const float py = static_cast<float>(y) + 0.5f;
-            for (std::size_t x = 0; x < width; ++x) {
-                const Point p{static_cast<float>(x) + 0.5f, py};
-                float* px = row + 3 * x;
-                if (map.has_lens()) {
-                    const auto points = map.channels(p);
-                    for (int c = 0; c < 3; ++c)
-                        px[c] = read(src, taps_at(image, points[static_cast<std::size_t>(c)]), c);
-                } else {
-                    const Taps t = taps_at(image, map.straightened(p));
-                    for (int c = 0; c < 3; ++c) px[c] = read(src, t, c);
-                }
-            }
-        }
-    });
+    warp_into(out, map, image.data.data(), image::PixelBox{0, 0, image.width, image.height},
+              [&](Point q) { return taps_at(image, q); });
     return out;
 }
 
@@ -175,29 +186,8 @@ image::Image warp_part(const image::Image& part, const image::PixelBox& part_box
                        const image::PixelBox& canvas) {
     const SourceMap map(width, height, angle_degrees, lens);
     image::Image out = part.derived_for_overwrite(canvas.width(), canvas.height());
-    const std::size_t out_width = canvas.width();
-    const float* const src = part.data.data();
-    float* const dst = out.data.data();
-    parallel::for_rows(canvas.height(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t j = begin; j < end; ++j) {
-            float* row = dst + j * out_width * 3;
-            const float py = static_cast<float>(j + canvas.y0) + 0.5f;
-            for (std::size_t i = 0; i < out_width; ++i) {
-                const Point p{static_cast<float>(i + canvas.x0) + 0.5f, py};
-                float* px = row + 3 * i;
-                if (map.has_lens()) {
-                    const auto points = map.channels(p);
-                    for (int c = 0; c < 3; ++c)
-                        px[c] = read(src, part_taps_at(part, part_box, width, height,
-                                                       points[static_cast<std::size_t>(c)]),
-                                     c);
-                } else {
-                    const Taps t = part_taps_at(part, part_box, width, height, map.straightened(p));
-                    for (int c = 0; c < 3; ++c) px[c] = read(src, t, c);
-                }
-            }
-        }
-    });
+    warp_into(out, map, part.data.data(), canvas,
+              [&](Point q) { return part_taps_at(part, part_box, width, height, q); });
     return out;
 }
 
