@@ -334,24 +334,9 @@ std::expected<Image, ConvertError> run_part(const PartReader& read, std::uint32_
         source = geometry::source_box(width, height, lens, s.straighten, canvas);
     Image work = read(source);
     if (!s.spots.empty()) dust::heal(work, s.spots);
-    if (vignetting) {
-        // At each pixel's place in the whole image, as the chain's own
-        // vignetting and its folded form.
-        float* const pixels = work.data.data();
-        const std::size_t w = work.width;
-        parallel::for_rows(work.height, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t y = begin; y < end; ++y) {
-                float* row = pixels + y * w * 3;
-                const float py = static_cast<float>(y + source.y0) + 0.5f;
-                for (std::size_t x = 0; x < w; ++x) {
-                    const float g = lens.gain(static_cast<float>(x + source.x0) + 0.5f, py);
-                    row[3 * x] *= g;
-                    row[3 * x + 1] *= g;
-                    row[3 * x + 2] *= g;
-                }
-            }
-        });
-    }
+    // At each pixel's place in the whole image, as the chain's own
+    // vignetting and its folded form.
+    if (vignetting) lens::apply_vignetting(work, lens, source.x0, source.y0);
 
     // 3. Warp the canvas box, or cut it out of what was read.
     if (warping) {

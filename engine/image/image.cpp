@@ -141,6 +141,27 @@ void block_mean(const float* first, std::size_t stride, std::uint32_t bw, std::u
     o[2] = sum[2] / count;
 }
 
+// The pixels of `box` of the image reduced f times, each its own f x f
+// block's mean (cut to the image), into `out`; each sums in the same order
+// whichever worker makes it.
+void block_means(const Image& in, std::uint32_t f, const PixelBox& box, Image& out) {
+    const std::uint32_t bw = std::min(in.width, f);
+    const std::uint32_t bh = std::min(in.height, f);
+    const float count = static_cast<float>(std::uint64_t{bw} * bh);
+    const std::size_t stride = std::size_t{in.width} * 3;
+    const std::uint32_t out_w = box.width();
+    parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t j = y0; j < y1; ++j) {
+            const std::size_t y = j + box.y0;
+            for (std::uint32_t i = 0; i < out_w; ++i) {
+                const std::size_t x = std::size_t{i} + box.x0;
+                block_mean(in.data.data() + y * f * stride + x * f * 3, stride, bw, bh, count,
+                           out.data.data() + (j * out_w + i) * 3);
+            }
+        }
+    });
+}
+
 }  // namespace
 
 std::pair<std::uint32_t, std::uint32_t> downscaled_size(std::uint32_t width, std::uint32_t height,
@@ -170,22 +191,8 @@ Image Image::downscaled_part(std::uint32_t edge, const PixelBox& box) const {
         });
         return out;
     }
-    // As `box_downscale`: each output pixel its own block's mean, summed in
-    // the same order.
-    const std::uint32_t bw = std::min(width, f);
-    const std::uint32_t bh = std::min(height, f);
-    const float count = static_cast<float>(std::uint64_t{bw} * bh);
-    const std::uint32_t out_w = box.width();
-    parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t j = y0; j < y1; ++j) {
-            const std::size_t y = j + box.y0;
-            for (std::uint32_t i = 0; i < out_w; ++i) {
-                const std::size_t x = std::size_t{i} + box.x0;
-                block_mean(data.data() + y * f * stride + x * f * 3, stride, bw, bh, count,
-                           out.data.data() + (j * out_w + i) * 3);
-            }
-        }
-    });
+    // As `box_downscale`, for the box alone.
+    block_means(*this, f, box, out);
     return out;
 }
 
@@ -195,22 +202,8 @@ Image Image::box_downscale(std::uint32_t factor) const {
     const std::uint32_t f = std::max(factor, 1u);
     const std::uint32_t out_w = std::max(width / f, 1u);
     const std::uint32_t out_h = std::max(height / f, 1u);
-    const std::uint32_t bw = std::min(width, f);
-    const std::uint32_t bh = std::min(height, f);
-    const float count = static_cast<float>(std::uint64_t{bw} * bh);
-
     Image out = derived_for_overwrite(out_w, out_h);
-    const std::size_t stride = std::size_t{width} * 3;
-    // Each output pixel is its own block's mean, summed in the same order
-    // whichever worker makes it.
-    parallel::for_rows(out_h, [&](std::size_t y0, std::size_t y1) {
-        for (std::size_t y = y0; y < y1; ++y) {
-            for (std::uint32_t x = 0; x < out_w; ++x) {
-                block_mean(data.data() + y * f * stride + std::size_t{x} * f * 3, stride, bw, bh, count,
-                           out.data.data() + (y * out_w + x) * 3);
-            }
-        }
-    });
+    block_means(*this, f, PixelBox{0, 0, out_w, out_h}, out);
     return out;
 }
 

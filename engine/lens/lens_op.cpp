@@ -54,16 +54,16 @@ Point LensOp::from_scan(float x, float y) const {
     return {center_x + qx * ratio, center_y + qy * ratio};
 }
 
-void apply_vignetting(image::Image& image, const LensOp& op) {
+void apply_vignetting(image::Image& image, const LensOp& op, std::uint32_t x0, std::uint32_t y0) {
     if (op.stops == 0.0f) return;
     const std::size_t width = image.width;
     float* const pixels = image.data.data();
     parallel::for_rows(image.height, [&](std::size_t begin, std::size_t end) {
         for (std::size_t y = begin; y < end; ++y) {
             float* row = pixels + y * width * 3;
-            const float py = static_cast<float>(y) + 0.5f;
+            const float py = static_cast<float>(y + y0) + 0.5f;
             for (std::size_t x = 0; x < width; ++x) {
-                const float g = op.gain(static_cast<float>(x) + 0.5f, py);
+                const float g = op.gain(static_cast<float>(x + x0) + 0.5f, py);
                 row[3 * x] *= g;
                 row[3 * x + 1] *= g;
                 row[3 * x + 2] *= g;

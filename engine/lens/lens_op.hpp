@@ -57,8 +57,9 @@ struct LensOp {
     Point from_scan(float x, float y) const;
 };
 
-// Multiplies every pixel by the vignetting gain at its centre, in place.
-// Does nothing when `stops` is 0.
-void apply_vignetting(image::Image& image, const LensOp& op);
+// Multiplies every pixel by the vignetting gain at its centre, in place; the
+// image's first pixel stands at (x0, y0) of the scan. Does nothing when
+// `stops` is 0.
+void apply_vignetting(image::Image& image, const LensOp& op, std::uint32_t x0 = 0, std::uint32_t y0 = 0);
 
 }  // namespace corvel_engine::lens

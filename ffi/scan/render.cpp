@@ -35,19 +35,17 @@ analysis::Analysis analysis_for(Scan& scan, const settings::ConversionSettings& 
     return value_or_throw(measure(scan, settings));
 }
 
-// The converted picture at `max_edge`: previews and dust views up to the
+// What a view at `max_edge` starts from: previews and dust views up to the
 // proxy's size start from the proxy, larger ones from the full image.
+SharedImage view_source(Scan& scan, const settings::ConversionSettings& settings, std::uint32_t max_edge) {
+    HeldCorrected held = value_or_throw(corrected_for(scan, settings));
+    return max_edge <= proxy_edge ? proxy_of(*held) : lease_image(*held);
+}
+
+// The converted picture at `max_edge`.
 image::Image converted_preview(Scan& scan, const settings::ConversionSettings& settings,
                                const std::optional<analysis::Analysis>& given, std::uint32_t max_edge) {
-    image::Image reduced;
-    {
-        SharedImage start;
-        {
-            HeldCorrected held = value_or_throw(corrected_for(scan, settings));
-            start = max_edge <= proxy_edge ? proxy_of(*held) : lease_image(*held);
-        }
-        reduced = start->downscale_to(max_edge);
-    }
+    image::Image reduced = view_source(scan, settings, max_edge)->downscale_to(max_edge);
     const float scale = scale_of(reduced.width, scan.info.width);
     const image::Image prepared = corvel_engine::convert::prepare(std::move(reduced), settings);
     const analysis::Analysis analysis = analysis_for(scan, settings, given);
@@ -230,10 +228,7 @@ struct ViewStart {
 ViewStart view_start(Scan& scan, const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
                      std::uint32_t max_edge) {
     ViewStart view;
-    {
-        HeldCorrected held = value_or_throw(corrected_for(scan, settings));
-        view.start = max_edge <= proxy_edge ? proxy_of(*held) : lease_image(*held);
-    }
+    view.start = view_source(scan, settings, max_edge);
     std::tie(view.reduced_width, view.reduced_height) =
         image::downscaled_size(view.start->width, view.start->height, max_edge);
     std::tie(view.width, view.height) =
@@ -283,7 +278,6 @@ PreviewImage cpu_region(Scan& scan, const settings::ConversionSettings& settings
     }
     scan.region_cache.reset();
     scan.region_renders.fetch_add(1);
-    max_edge = std::max(max_edge, 1u);
     ViewStart view = view_start(scan, settings, analysis, max_edge);
     if (std::uint64_t{view.width} * view.height <= whole_for_regions) {
         view.start.reset();
