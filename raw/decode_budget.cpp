@@ -47,14 +47,13 @@ std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, Decod
             }
         }
         --waiting_;
-        if (foreground) --waiting_foreground_;
-        if (stopped) {
-            // Background decodes may have waited behind this one.
-            if (foreground) freed_.notify_all();
-            return std::nullopt;
+        if (foreground) {
+            --waiting_foreground_;
+            // Background decodes may have waited behind this one, and may
+            // now fit where it waited.
+            freed_.notify_all();
         }
-        // A background decode may now fit where the foreground one waited.
-        if (foreground) freed_.notify_all();
+        if (stopped) return std::nullopt;
     }
     held_ += bytes;
     return Share(this, bytes);

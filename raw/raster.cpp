@@ -430,10 +430,7 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     const std::uint64_t need = std::min(
         budget.total(), (halve_it && streams ? floats / 4 : floats) + (streams ? 0 : hd.decoded_bytes()));
     const auto share = budget.take(need, raw::current_decode_priority());
-    if (!share) {
-        if (raw::decode_stopped()) return std::unexpected(raw::stopped_error());
-        return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
-    }
+    if (!share) return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
 
     // 6. The direct TIFF path.
     std::optional<core::Samples> rgb;
