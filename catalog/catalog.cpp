@@ -67,8 +67,7 @@ bool is_damage(const Error& e) {
 }
 
 std::filesystem::path backups_beside(const std::filesystem::path& catalogue) {
-    const auto parent = catalogue.parent_path();
-    return (parent.empty() ? std::filesystem::path(".") : parent) / backups_folder;
+    return folder_of(catalogue) / backups_folder;
 }
 
 // The sentence names the folder that holds the backups; what SQLite found
@@ -80,10 +79,9 @@ Error damaged(std::string_view cause, const std::filesystem::path& catalogue) {
 }
 
 Error cant_write(std::string_view cause, const std::filesystem::path& catalogue) {
-    const auto parent = catalogue.parent_path();
     return Error::message(fmt::format(
         "the catalog can't be written to ({}); check the permissions and free space of its folder ({})", cause,
-        (parent.empty() ? std::filesystem::path(".") : parent).string()));
+        folder_of(catalogue).string()));
 }
 
 // Why the catalogue's folder couldn't be made: the nearest folder that

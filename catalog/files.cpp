@@ -41,10 +41,6 @@ int rename_no_replace(const std::filesystem::path& from, const std::filesystem::
     return 0;
 }
 
-std::filesystem::path folder_of(const std::filesystem::path& path) {
-    auto parent = path.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
 
 }  // namespace
 
@@ -95,6 +91,11 @@ std::expected<void, Error> publish_file(const std::filesystem::path& temporary,
         return errno_error(code);
     }
     return sync_path(folder_of(target), true);
+}
+
+std::filesystem::path folder_of(const std::filesystem::path& path) {
+    auto parent = path.parent_path();
+    return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
 }  // namespace corvel_engine::catalog

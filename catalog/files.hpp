@@ -18,6 +18,8 @@ namespace corvel_engine::catalog {
 // Creates the folder and its missing ancestors (0777 before the process's
 // file-creation mask). An existing folder is success.
 std::expected<void, Error> create_folders(const std::filesystem::path& folder);
+// The folder that holds `path`: its parent, or "." for a bare name.
+std::filesystem::path folder_of(const std::filesystem::path& path);
 
 // The names of the entries of a folder, in no particular order. Entries that
 // can't be read while listing are left out.
