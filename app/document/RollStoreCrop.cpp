@@ -76,13 +76,15 @@ void RollStore::commitCropBox(const CropRect& box) {
     const std::shared_ptr<Frame> current = frame();
     if (!current || !scan_ || !current->analysis())
         return;
-    const CropRect proposed = cropOfBox(box, current->settings().orientation, croppingArea(*current));
+    // The crop's own value plays no part in the area.
+    const CropRect area = croppingArea(*current);
+    const CropRect proposed = cropOfBox(box, current->settings().orientation, area);
     ConversionSettings trial = current->settings();
     trial.crop = proposed;
     // The engine keeps the crop inside the straightened scan.
     const CropRect stored = scan_->effectiveCrop(trial, *current->analysis()).value_or(proposed);
     update([&stored](ConversionSettings& settings) { settings.crop = stored; });
-    setCropBox(displayedBox(stored, current->settings().orientation, croppingArea(*current)));
+    setCropBox(displayedBox(stored, current->settings().orientation, area));
 }
 
 void RollStore::straighten(QPointF from, QPointF to) {

@@ -140,7 +140,6 @@ void RollStore::finishRestore(std::vector<CorvelCore::RollRecord> records,
         const auto offline = std::ranges::count_if(rolls_, [](const std::shared_ptr<Roll>& roll) { return roll->offline(); });
         Timing::line(u"rolls listed: %1, offline: %2"_s.arg(rolls_.size()).arg(offline));
     }
-    refreshCounts(std::chrono::milliseconds(300));
 
     std::shared_ptr<Roll> missing;
     if (!roll_) {

@@ -56,7 +56,6 @@ class Jobs : public QObject {
     // nothing afterwards. What the work uses (the engine, the store's
     // services) may go once this returns.
     void shutdown();
-    bool shutDown() const { return shutDown_; }
 
     // The render workers: 3 below 8 cores, else half the cores, at most 6.
     static int renderWorkers(int cores);
