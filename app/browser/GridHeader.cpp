@@ -197,18 +197,10 @@ void GridHeader::follow() {
         followed_.reset();
         refresh();
     }));
-    // The roll's film type is its frames' majority: a frame's edit counts
-    // when it changes the roll's film text.
-    const Roll* roll = followed_.get();
-    auto film = std::make_shared<std::optional<QString>>(roll->filmText());
-    for (const std::shared_ptr<Frame>& frame : roll->frames())
-        rollConnections_.push_back(connect(frame.get(), &Frame::settingsChanged, this, [this, roll, film] {
-            std::optional<QString> now = roll->filmText();
-            if (now == *film)
-                return;
-            *film = std::move(now);
-            refresh();
-        }));
+    // The roll's film type is its frames' majority: a frame's edit may
+    // change the title.
+    for (const std::shared_ptr<Frame>& frame : followed_->frames())
+        rollConnections_.push_back(connect(frame.get(), &Frame::settingsChanged, this, &GridHeader::refresh));
 }
 
 void GridHeader::refresh() {

@@ -458,12 +458,9 @@ QAction* ContactSheetSheet::makeAction(RollStore& store, QObject* parent) {
 }
 
 void ContactSheetSheet::follow(RollStore& store, QSettings& defaults, QWidget* window, Dialogs* dialogs) {
-    std::shared_ptr<Dialogs> own;
-    if (dialogs == nullptr) {
-        own = std::make_shared<QtDialogs>(window);
-        dialogs = own.get();
-    }
-    presentWhileSet(store, window, contactSheetFlag, [&store, &defaults, window, dialogs, own] {
+    if (dialogs == nullptr)
+        dialogs = &store.services().dialogs;
+    presentWhileSet(store, window, contactSheetFlag, [&store, &defaults, window, dialogs] {
         return new ContactSheetSheet(store, defaults, *dialogs, window);
     });
 }

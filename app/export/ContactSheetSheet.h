@@ -51,7 +51,7 @@ class ContactSheetSheet : public QDialog {
     static QAction* makeAction(RollStore& store, QObject* parent);
     // Presents a sheet over `window` while the store's `showContactSheet` is
     // set and clears the flag when the sheet closes in any way. Without
-    // `dialogs` the sheet asks with Qt's own panels over `window`.
+    // `dialogs` the sheet asks through the store's.
     static void follow(RollStore& store, QSettings& defaults, QWidget* window, Dialogs* dialogs = nullptr);
 
     const ContactSheet::Options& options() const { return options_; }

@@ -18,9 +18,9 @@
 #include "app/preferences/TrainingLayer.h"
 #include "app/scripted/ReportLines.h"
 #include "app/services/AppDefaults.h"
-#include "app/shell/WindowKeys.h"
 #include "app/widgets/LayoutStore.h"
 #include "app/widgets/PanelLayout.h"
+#include "app/widgets/WindowFocus.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -255,7 +255,7 @@ RunTask<bool> Walk::lessons() {
           training_.active() == TrainingFlow::conversion && training_.step() == 0);
     check(u"its callout points at Film Type"_s, drawn(TrainingTarget::filmType));
     check(u"it isn't modal: no sheet, no modal window, the window keeps working"_s,
-          QApplication::activeModalWidget() == nullptr && window_ && !WindowKeys::sheetAttached(*window_) &&
+          QApplication::activeModalWidget() == nullptr && window_ && !WindowFocus::sheetAttached(*window_) &&
               window_->isVisible());
 
     store_.select(negatives_[1]);

@@ -22,6 +22,7 @@
 #include "app/widgets/LayoutStore.h"
 #include "app/widgets/PaneButton.h"
 #include "app/widgets/PanelLayout.h"
+#include "app/widgets/WindowFocus.h"
 
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
@@ -167,7 +168,7 @@ RunTask<> run(RunContext& run, LayoutStore& layout, AppMode mode) {
     // Typing in a field.
     const QList<QWidget*> found = fields(window);
     if (!found.isEmpty() && focusField(*window, *found.front())) {
-        const bool fieldEditor = WindowKeys::textHasFocus(*window);
+        const bool fieldEditor = WindowFocus::textHasFocus(*window);
         panelCheck(u"F while typing in a field types it"_s, !fullScreenKey(*window, Qt::NoModifier, capturing));
         panelCheck(u"and so does Space"_s, askKey(*window, *spaceKey(), capturing) != WindowKeys::Action::capture);
         deliverKey(*window, tabKey());

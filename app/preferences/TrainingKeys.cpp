@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/document/Frame.h"
 #include "app/document/RollStore.h"
+#include "app/viewer/DustKeys.h"
 #include "app/widgets/Training.h"
 #include "app/widgets/WindowFocus.h"
 
@@ -59,15 +59,9 @@ bool TrainingKeys::wants(const QKeyEvent& event, const QObject* receiver) const 
         return false;
     if (!training_.active() || training_.context().sheet || !training_.drawn())
         return false;
-    if (const RollStore* store = store_.data(); store && store->dustMode()) {
-        // A selected spot counts only while the frame still has it.
-        const std::optional<int> spot = store->selectedSpot();
-        const std::shared_ptr<Frame> frame = store->frame();
-        const bool selected = spot && frame && *spot >= 0 &&
-                              static_cast<std::size_t>(*spot) < frame->settings().spots.size();
-        if (selected || store->cloneSource() || store->cloneOffset())
-            return false;
-    }
+    // Escape backs out of the dust tools' selection first.
+    if (const RollStore* store = store_.data(); store && store->dustMode() && DustKeys::cancelPending(*store))
+        return false;
     return true;
 }
 

@@ -319,7 +319,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
 
     ExportSheet::follow(store, parts_.defaults, this);
     addAction(ExportSheet::makeAction(store, this));
-    ContactSheetSheet::follow(store, parts_.defaults, this, &store.services().dialogs);
+    ContactSheetSheet::follow(store, parts_.defaults, this);
     addAction(ContactSheetSheet::makeAction(store, this));
     RenameSheet::follow(store, parts_.defaults, this);
     addAction(RenameSheet::makeAction(store, this));

@@ -1,5 +1,7 @@
 #include "app/shell/MenuBar.h"
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,6 +37,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString navigatorKey = u"navigator"_s;
+
+// An application-wide filter of its own: the menu bar installs and removes
+// itself as one for its Alt-key navigation, which would drop ours with it.
+class EventGuard : public QObject {
+  public:
+    EventGuard(QObject* parent, std::function<bool(QEvent*)> takes) : QObject(parent), takes_(std::move(takes)) {}
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override { return takes_(event); }
+
+  private:
+    std::function<bool(QEvent*)> takes_;
+};
 
 // The wait cursor for as long as a synchronous command runs.
 class WaitCursor {
@@ -98,7 +113,7 @@ MenuBar::MenuBar(Parts parts, QWidget* parent) : QMenuBar(parent), parts_(std::m
     buildPhoto();
     buildHelp();
     rebuildWorkspaces();
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new EventGuard(this, [this](QEvent* event) { return dropDownTakes(event); }));
 
     // Conditions and titles follow what they read.
     RollStore& store = parts_.store;
@@ -143,7 +158,7 @@ QAction* MenuBar::adopt(QMenu* menu, const QString& objectName, const std::funct
     return action;
 }
 
-bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
+bool MenuBar::dropDownTakes(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() == Qt::NoModifier && qobject_cast<QComboBox*>(QApplication::focusWidget()) != nullptr) {
@@ -156,7 +171,7 @@ bool MenuBar::eventFilter(QObject* watched, QEvent* event) {
                 }
         }
     }
-    return QMenuBar::eventFilter(watched, event);
+    return false;
 }
 
 bool MenuBar::toFocus(const char* name) {

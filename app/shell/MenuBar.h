@@ -101,11 +101,10 @@ public:
     // Re-evaluates every title, check mark and disabled state.
     void refresh();
 
-protected:
-    // The plain-key view modes leave a focused drop-down its typed letters.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    // The plain-key view modes leave a focused drop-down its typed letters:
+    // whether `event` is such a key, which it then takes.
+    bool dropDownTakes(QEvent* event);
     void buildFile();
     void buildEdit();
     void buildView();

@@ -84,7 +84,7 @@ std::optional<WindowKeys::Action> WindowKeys::action(const QKeyEvent& event, con
     // modifiers): a modified Tab, which names nothing.
     if ((event.modifiers() & held) || event.key() == Qt::Key_Backtab)
         return std::nullopt;
-    if (sheetAttached(window) || textHasFocus(window))
+    if (WindowFocus::sheetAttached(window) || WindowFocus::textHasFocus(window))
         return std::nullopt;
     if (event.key() == Qt::Key_Tab)
         return tabMovesFocus ? std::nullopt : std::optional(Action::togglePanels);
@@ -102,14 +102,6 @@ std::optional<WindowKeys::Action> WindowKeys::action(const QKeyEvent& event, con
 bool WindowKeys::tabMovesFocus(const QWidget& window) {
     const QSettings& defaults = current && current->window_ == &window ? current->defaults_ : AppDefaults::store();
     return AppDefaults::boolValue(defaults, tabMovesFocusKey.toString(), false);
-}
-
-bool WindowKeys::sheetAttached(const QWidget& window) {
-    return WindowFocus::sheetAttached(window);
-}
-
-bool WindowKeys::textHasFocus(const QWidget& window) {
-    return WindowFocus::textHasFocus(window);
 }
 
 bool WindowKeys::handle(const QKeyEvent& event) {
@@ -165,7 +157,7 @@ bool FrameKeys::eventFilter(QObject* watched, QEvent* event) {
 bool FrameKeys::handle(const QKeyEvent& event) {
     if (event.type() != QEvent::KeyPress || (event.modifiers() & held & ~Qt::ShiftModifier))
         return false;
-    if (WindowKeys::sheetAttached(window_) || WindowKeys::textHasFocus(window_))
+    if (WindowFocus::sheetAttached(window_) || WindowFocus::textHasFocus(window_))
         return false;
     const AppMode mode = mode_();
     if (stepsHidden(mode, store_))

@@ -73,11 +73,6 @@ class WindowKeys : public QObject {
     // shown).
     bool installed() const;
 
-    // A window-modal (or application-modal) dialog is open over `window`
-    // (`WindowFocus::sheetAttached`).
-    static bool sheetAttached(const QWidget& window);
-    // The window's focus widget takes text input (`WindowFocus::textHasFocus`).
-    static bool textHasFocus(const QWidget& window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -66,13 +66,17 @@ DustKeys::Action DustKeys::actionFor(const QKeyEvent& event) const {
     }
 }
 
+bool DustKeys::cancelPending(const RollStore& store) {
+    return spotSelected(&store) || store.cloneSource() || store.cloneOffset();
+}
+
 bool DustKeys::wants(const QKeyEvent& event) const {
     switch (actionFor(event)) {
     case Action::none:
         return false;
     case Action::cancel: {
         const RollStore* store = store_.data();
-        return store != nullptr && (spotSelected(store) || store->cloneSource() || store->cloneOffset());
+        return store != nullptr && cancelPending(*store);
     }
     default:
         return true;

@@ -27,6 +27,9 @@ class DustKeys : public QObject {
     bool handle(const QKeyEvent& event);
     // Whether `handle` would use the key, without acting.
     bool wants(const QKeyEvent& event) const;
+    // Whether Escape has something to back out of: a selected spot the
+    // current frame still has, or a clone source.
+    static bool cancelPending(const RollStore& store);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
