@@ -79,7 +79,7 @@ QList<Frame> frames(const QString& folder) {
         const QJsonObject frame = value.toObject();
         Frame one;
         one.file = frame[u"file"_s].toString();
-        one.photo = QStringLiteral(ORVANE_TESTDATA_DIR "/photos/") + frame[u"photo"_s].toString();
+        one.photo = sharedData(u"photos/"_s + frame[u"photo"_s].toString());
         one.film = frame[u"film"_s].toString();
         const QJsonArray size = frame[u"size"_s].toArray();
         one.size = QSize(size[0].toInt(), size[1].toInt());
@@ -113,19 +113,17 @@ SpeckScore scoreMarks(const Frame& frame, const QList<QPointF>& marks) {
 }
 
 QString writeFilmTypes(const QString& folder) {
-    QFile truth(folder + QStringLiteral("/truth.json"));
-    if (!truth.open(QIODevice::ReadOnly))
+    const QList<Frame> made = frames(folder);
+    if (made.isEmpty())
         return QStringLiteral("no truth.json in ") + folder;
-    const QJsonArray frames =
-        QJsonDocument::fromJson(truth.readAll()).object()[QStringLiteral("frames")].toArray();
     const QMap<QString, QString> stored{{QStringLiteral("colorNegative"), QStringLiteral("color_negative")},
                                         {QStringLiteral("blackAndWhite"), QStringLiteral("black_and_white")},
                                         {QStringLiteral("slide"), QStringLiteral("slide")}};
-    for (const QJsonValue& frame : frames) {
-        const QString film = stored.value(frame[QStringLiteral("film")].toString());
+    for (const Frame& frame : made) {
+        const QString film = stored.value(frame.film);
         if (film.isEmpty())
             return QStringLiteral("a frame of unknown film in ") + folder;
-        QFile sidecar(folder + u'/' + frame[QStringLiteral("file")].toString() + QStringLiteral(".corvel.json"));
+        QFile sidecar(folder + u'/' + frame.file + QStringLiteral(".corvel.json"));
         if (!sidecar.open(QIODevice::WriteOnly))
             return QStringLiteral("can't write ") + sidecar.fileName();
         sidecar.write(QJsonDocument(QJsonObject{{QStringLiteral("film_type"), film},
