@@ -877,6 +877,9 @@ class RollStore : public QObject, public RollOpener {
     // The catalogue counts of library views; nothing until they come.
     virtual void refreshCounts(std::chrono::milliseconds after);
     // Registers the folders one after the other; then shells or adoptions.
+    // Finds the rolls in and under `chosen` (under it alone when
+    // `insideOnly`) on the viewer lane, then registers them.
+    void findAndRegister(const QString& chosen, bool insideOnly, std::function<void(int)> done);
     void registerFolders(const QString& chosen, QStringList folders, bool deeper, std::function<void(int)> done);
     void finishRestore(std::vector<CorvelCore::RollRecord> records,
                        std::vector<std::optional<std::pair<std::optional<QString>, bool>>> resolved);

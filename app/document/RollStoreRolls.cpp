@@ -107,16 +107,21 @@ void RollStore::setRollSort(RollSort sort) {
 // ---- Adding rolls --------------------------------------------------------------
 
 void RollStore::addRolls(const QString& folder, std::function<void(int added)> done) {
+    findAndRegister(FolderPaths::cleaned(folder), false, std::move(done));
+}
+
+void RollStore::findAndRegister(const QString& chosen, bool insideOnly, std::function<void(int)> done) {
     if (Library::catalog() == nullptr) {
         if (done)
             done(0);
         return;
     }
-    const QString chosen = FolderPaths::cleaned(folder);
     services_.jobs.run(
         Lane::viewer, this, [chosen] { return FolderBrowser::findRolls(chosen, addDepth); },
-        [this, chosen, done = std::move(done)](std::expected<FolderBrowser::Rolls, QString> found) mutable {
-            const FolderBrowser::Rolls rolls = found ? *found : FolderBrowser::Rolls{};
+        [this, chosen, insideOnly, done = std::move(done)](std::expected<FolderBrowser::Rolls, QString> found) mutable {
+            FolderBrowser::Rolls rolls = found ? *found : FolderBrowser::Rolls{};
+            if (insideOnly)
+                rolls.folders.removeIf([&chosen](const QString& one) { return FolderPaths::cleaned(one) == chosen; });
             registerFolders(chosen, rolls.folders, rolls.deeper, std::move(done));
         });
 }
@@ -240,19 +245,9 @@ void RollStore::addRollsInside(const QString& folder, std::function<void()> done
         if (done)
             done();
     };
-    if (Library::catalog() == nullptr) {
-        shown(0);
-        return;
-    }
     // Only the folders inside become rolls, as many as `newRollsInside`
     // counted: the browsed folder itself stays out even when it holds scans.
-    services_.jobs.run(
-        Lane::viewer, this, [noted] { return FolderBrowser::findRolls(noted, addDepth); },
-        [this, noted, shown = std::move(shown)](std::expected<FolderBrowser::Rolls, QString> found) mutable {
-            FolderBrowser::Rolls rolls = found ? *found : FolderBrowser::Rolls{};
-            rolls.folders.removeIf([&noted](const QString& one) { return FolderPaths::cleaned(one) == noted; });
-            registerFolders(noted, rolls.folders, rolls.deeper, std::move(shown));
-        });
+    findAndRegister(noted, true, std::move(shown));
 }
 
 // ---- Creating, removing and renaming ---------------------------------------------

@@ -175,8 +175,8 @@ Taps part_taps_at(const image::Image& part, const image::PixelBox& box, std::uin
         const std::size_t j = i < first ? 0 : i - first;
         return std::min<std::size_t>(j, count - 1);
     };
-    return taps_of(local(c->a0, box.x0, part.width), local(c->a1, box.x0, part.width), local(c->b0, box.y0, part.height),
-                   local(c->b1, box.y0, part.height), part.width, c->fa, c->fb);
+    return taps_of(local(c->a0, box.x0, part.width), local(c->a1, box.x0, part.width),
+                   local(c->b0, box.y0, part.height), local(c->b1, box.y0, part.height), part.width, c->fa, c->fb);
 }
 
 }  // namespace
