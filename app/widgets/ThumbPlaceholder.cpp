@@ -93,7 +93,6 @@ void ThumbPlaceholder::setState(std::optional<QString> problem, bool offline) {
     offline_ = offline;
     setToolTip(problem_.value_or(QString()));
     setAccessibleName(caption(look()));
-    updateTimer();
     update();
 }
 
@@ -156,31 +155,6 @@ QSize ThumbPlaceholder::sizeHint() const {
 
 void ThumbPlaceholder::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paint(p, rect(), look(), spinnerPhase());
+    paint(p, rect(), look());
 }
 
-void ThumbPlaceholder::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    updateTimer();
-}
-
-void ThumbPlaceholder::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
-    updateTimer();
-}
-
-void ThumbPlaceholder::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != timer_)
-        return QWidget::timerEvent(event);
-    update();
-}
-
-void ThumbPlaceholder::updateTimer() {
-    const bool spinning = isVisible() && look() == Look::Spinner;
-    if (spinning && timer_ == 0)
-        timer_ = startTimer(stepMs);
-    else if (!spinning && timer_ != 0) {
-        killTimer(timer_);
-        timer_ = 0;
-    }
-}

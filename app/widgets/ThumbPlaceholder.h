@@ -45,15 +45,10 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // A spinner turns with the shared clock for as long as it is painted.
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
-    void updateTimer();
-
     std::optional<QString> problem_;
     bool offline_ = false;
-    int timer_ = 0;
 };
