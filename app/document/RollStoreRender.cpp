@@ -2,6 +2,7 @@
 // sharp tile while zoomed and the before image of the split and before
 // views. One render runs at a time on the viewer lane; requests meanwhile
 // collapse into one more render, and no render is ever called off.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "app/services/Clock.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
+#include "app/services/ThumbnailCache.h"
 #include "app/services/Timing.h"
 #include "client/Engine.h"
 
@@ -23,6 +25,15 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr auto backdropWait = std::chrono::milliseconds(300);
+
+// Whether a fit render may stand for the frame's thumbnail: at least
+// thumbnail size, or the whole picture when that is smaller. A render reduced
+// below it (for a viewer too small to show more) is not.
+bool thumbnailWorthy(const QImage& image, bool whole) {
+    if (image.isNull())
+        return false;
+    return std::max(image.width(), image.height()) >= ThumbnailCache::largestSide || whole;
+}
 
 QString number(double value) {
     return QString::number(value, 'g', 9);
@@ -82,6 +93,9 @@ struct RollStore::RenderInputs {
 struct RollStore::RenderResults {
     CorvelCore::Analysis analysis;
     std::optional<CorvelCore::PreviewImage> after;
+    // The after image is the picture at its full size (asked only when it is
+    // smaller than a thumbnail).
+    bool afterWhole = false;
     std::optional<ZoomTile> tile;
     std::optional<QSize> fullSize;
     std::optional<CorvelCore::PreviewImage> before;
@@ -202,8 +216,14 @@ void RollStore::render() {
             RenderResults out;
             out.analysis = inputs.analysis ? *inputs.analysis : inputs.scan->analyze(inputs.settings);
             const auto space = CorvelCore::OutputSpace::displayP3;
-            if (inputs.wantAfter)
+            if (inputs.wantAfter) {
                 out.after = inputs.scan->renderView(inputs.settings, out.analysis, inputs.previewEdge, std::nullopt, space);
+                if (std::max(out.after->width, out.after->height) < std::uint32_t{ThumbnailCache::largestSide}) {
+                    const CorvelCore::Size full =
+                        inputs.scan->viewSize(inputs.settings, out.analysis, OpenedScan::fullResolution);
+                    out.afterWhole = full.width == out.after->width && full.height == out.after->height;
+                }
+            }
             if (inputs.wantTile) {
                 const CorvelCore::Size full = inputs.scan->viewSize(inputs.settings, out.analysis, OpenedScan::fullResolution);
                 out.fullSize = QSize(static_cast<int>(full.width), static_cast<int>(full.height));
@@ -258,7 +278,7 @@ void RollStore::renderEnded(const RenderInputs& in, std::expected<RenderResults,
             setAfter(image);
             setHistogram(results->after->histogram);
             setAfterRendered(RenderedWith{current.file(), in.settings, in.previewEdge});
-            if (!cropMode_ && current.settings() == in.settings && !image.isNull())
+            if (!cropMode_ && current.settings() == in.settings && thumbnailWorthy(image, results->afterWhole))
                 thumbnailFromRender(in.frame, image);
         }
         if (in.wantTile && zoom_) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,16 @@ class RunHost {
     // Writes a PNG of the key window (the main window with its sheet);
     // false when nothing was written.
     virtual bool saveKeyWindowPicture(const QString& path) = 0;
+
+    // What the Edit mode's viewer shows: the after image as it is drawn
+    // (sRGB, in pixels), its picture area in points and the backing scale
+    // the area is drawn at. Absent without a viewer.
+    struct ViewerLook {
+        QImage shown;
+        QSizeF area;
+        double scale = 1;
+    };
+    virtual std::optional<ViewerLook> viewerLook() { return std::nullopt; }
 
     // Closes the roll-details sheet the run presented itself, if it did.
     virtual void dismissRollDetails() = 0;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "app/document/Frame.h"
 #include "app/document/RollStore.h"
 #include "app/scripted/EditRunSteps.h"
 #include "app/scripted/ExportRunSteps.h"
@@ -11,6 +12,7 @@
 #include "app/scripted/RunDriver.h"
 #include "app/scripted/RunEnd.h"
 #include "app/scripted/RunValues.h"
+#include "app/scripted/ScreenReport.h"
 #include "app/scripted/ViewerRunSteps.h"
 #include "app/services/FolderBrowser.h"
 #include "app/shell/MainWindow.h"
@@ -171,6 +173,7 @@ RunTask<> StoreRunSteps::settle() {
 void StoreRunSteps::endOfRun() {
     if (const std::optional<QString> problem = RunValues::catalogProblemLine(parts_.store))
         ReportLines::print(*problem);
+    screenReport();
     finalPicture();
     // The roll-details sheet is in the picture; it closes after it.
     parts_.host.dismissRollDetails();
@@ -180,6 +183,24 @@ RunTask<> StoreRunSteps::noRollReport() {
     co_await parts_.run.sleep(1500ms);
     ReportLines::print(RunValues::noRollLine(parts_.store));
     finalPicture();
+}
+
+void StoreRunSteps::screenReport() {
+    const std::optional<RunHost::ViewerLook> look = parts_.host.viewerLook();
+    const std::shared_ptr<Frame> frame = parts_.store.frame();
+    ScreenReport::Screen screen;
+    if (look) {
+        screen.shown = look->shown;
+        screen.area = look->area;
+        screen.scale = look->scale;
+    }
+    if (frame) {
+        screen.frame = frame->fileName();
+        screen.thumbnail = frame->thumbnail();
+    }
+    const QString& path = *parts_.options.screenshot;
+    if (!ScreenReport::write(path, screen))
+        failed(u"What the viewer shows could not be written beside "_s + path);
 }
 
 void StoreRunSteps::finalPicture() {

@@ -60,6 +60,8 @@ class StoreRunSteps final : public RunSteps {
     void endOfRun();
     RunTask<> noRollReport();
     // Writes the final picture, or notes that it could not.
+    // Leaves what the viewer shows beside the run's picture.
+    void screenReport();
     void finalPicture();
     void failed(const QString& note);
 

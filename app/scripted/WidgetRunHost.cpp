@@ -7,6 +7,8 @@
 
 #include "app/harness/Screenshot.h"
 #include "app/scripted/RunValues.h"
+#include "app/viewer/PictureView.h"
+#include "app/viewer/ViewerView.h"
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +100,14 @@ RunHost::WindowLook WidgetRunHost::settingsLook() {
 bool WidgetRunHost::saveSettingsPicture(const QString& path) { return Screenshot::save(settings_, path); }
 
 bool WidgetRunHost::saveKeyWindowPicture(const QString& path) { return Screenshot::saveKeyWindow(path); }
+
+std::optional<RunHost::ViewerLook> WidgetRunHost::viewerLook() {
+    const ViewerView* viewer = main_ ? main_->findChild<ViewerView*>(u"viewer"_s) : nullptr;
+    if (!viewer)
+        return std::nullopt;
+    const PictureView* picture = viewer->picture();
+    return ViewerLook{picture->shownAfter(), QSizeF(picture->size()), picture->devicePixelRatioF()};
+}
 
 void WidgetRunHost::dismissRollDetails() {
     if (rollDetails_)

@@ -25,6 +25,7 @@ class WidgetRunHost final : public RunHost {
     WindowLook settingsLook() override;
     bool saveSettingsPicture(const QString& path) override;
     bool saveKeyWindowPicture(const QString& path) override;
+    std::optional<ViewerLook> viewerLook() override;
     void dismissRollDetails() override;
     void closeSheets() override;
     void closeModal() override;

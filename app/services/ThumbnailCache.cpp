@@ -238,7 +238,8 @@ QString key(const QString& file, const CorvelCore::ConversionSettings& settings,
     return key(file, CorvelCore::settingsToJson(keyed), confirmed);
 }
 
-QString description(const QString& key, FilmType film, bool sure, const std::optional<Orientation>& orientation) {
+QString description(const QString& key, FilmType film, bool sure, const std::optional<Orientation>& orientation,
+                    bool whole) {
     QString text = key + u'|' + letterOf(film);
     if (!sure)
         text += u'?';
@@ -246,8 +247,12 @@ QString description(const QString& key, FilmType film, bool sure, const std::opt
         text += u"|o"_s + QString::number(orientation->quarterTurns % 4) + (orientation->flipHorizontal ? u'1' : u'0') +
                 (orientation->flipVertical ? u'1' : u'0');
     }
+    if (whole)
+        text += u"|w"_s;
     return text;
 }
+
+bool fullSize(const QImage& image) { return std::max(image.width(), image.height()) >= largestSide; }
 
 void store(const QImage& image, FilmType film, bool sure, const std::optional<Orientation>& orientation,
            const QString& id, const QString& key) {
@@ -255,7 +260,7 @@ void store(const QImage& image, FilmType film, bool sure, const std::optional<Or
         return;
     const QImage thumbnail = scaled(image);
     makeFolder();
-    const QByteArray bytes = encode(thumbnail, description(key, film, sure, orientation));
+    const QByteArray bytes = encode(thumbnail, description(key, film, sure, orientation, !fullSize(thumbnail)));
     if (!bytes.isEmpty())
         replaceThumbnail(id, bytes);
 }
@@ -270,7 +275,10 @@ std::optional<Thumbnail> load(const QString& id, const QString& key) {
     const std::optional<QString> text = descriptionOf(bytes);
     if (!text)
         return std::nullopt;
-    const QStringList parts = text->split(u'|', Qt::SkipEmptyParts);
+    QStringList parts = text->split(u'|', Qt::SkipEmptyParts);
+    const bool whole = parts.size() > 2 && parts.back() == u"w";
+    if (whole)
+        parts.removeLast();
     if (parts.size() < 2 || parts.size() > 3 || parts[0] != key)
         return std::nullopt;
     QStringView letter = parts[1];
@@ -281,7 +289,9 @@ std::optional<Thumbnail> load(const QString& id, const QString& key) {
     if (!film)
         return std::nullopt;
     QImage image = QImage::fromData(bytes, "JPEG");
-    if (image.isNull())
+    // A small thumbnail counts only when it shows the whole picture; one
+    // cut down from a render of a collapsed viewer is made again.
+    if (image.isNull() || (!fullSize(image) && !whole))
         return std::nullopt;
     std::optional<Orientation> orientation;
     if (parts.size() == 3) {

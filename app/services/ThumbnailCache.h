@@ -5,7 +5,10 @@
 // Each scan's files are named by an id the caller chooses: its catalogue
 // image id, else `pathID` of its file. In the cache folder a scan has
 //   <id>.jpg     the thumbnail, a JPEG whose EXIF image description reads
-//                "<key>|<film letter>[?][|o<turns><flip h><flip v>]"
+//                "<key>|<film letter>[?][|o<turns><flip h><flip v>][|w]",
+//                "w" marking a thumbnail smaller than `largestSide` that
+//                shows its whole picture (any other that small reads as
+//                absent)
 //   <id>.failed  the failure marker: "<size>|<modification time>\n<message>"
 // A thumbnail is written to ".<id>.<UUID>.jpg" first and then swapped in
 // whole, so readers and concurrent writers never see half a file.
@@ -51,11 +54,13 @@ QString key(const QString& file, std::string_view settingsJson, bool confirmed);
 // into the settings does not make the thumbnail stale.
 QString key(const QString& file, const CorvelCore::ConversionSettings& settings, bool confirmed);
 
-// The description stored with a thumbnail.
+// The description stored with a thumbnail; `whole` marks one smaller than
+// `largestSide` because the picture itself is that small.
 QString description(const QString& key, CorvelCore::FilmType film, bool sure,
-                    const std::optional<CorvelCore::Orientation>& orientation);
+                    const std::optional<CorvelCore::Orientation>& orientation, bool whole = false);
 
-// Writes the thumbnail of `image` (scaled down first) under `id`. When the
+// Writes the thumbnail of `image` (scaled down first) under `id`; an image
+// smaller than `largestSide` is taken to be its whole picture. When the
 // write fails, the earlier thumbnail stays and no temporary file is left.
 void store(const QImage& image, CorvelCore::FilmType film, bool sure,
            const std::optional<CorvelCore::Orientation>& orientation, const QString& id, const QString& key);

@@ -31,6 +31,8 @@ class PictureView : public QWidget {
 
     // The fitted picture's rectangle in this widget; empty without a picture.
     QRectF fittedRect() const;
+    // The after image as it is drawn, converted for the screen.
+    const QImage& shownAfter() const { return after_; }
     // The crop overlay, while crop mode is on.
     CropOverlay* cropOverlay() const { return cropOverlay_; }
     // The dust overlay, while dust mode is on.

@@ -319,12 +319,20 @@ bool ViewerView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ViewerView::updateEdge(QSizeF area) {
+    // A viewer out of sight (the capture view's while another mode shows, or
+    // either while its page is hidden) still gets the size its collapsed
+    // layout gives it; only the viewer on screen sizes the renders.
+    if (!picture_->isVisible())
+        return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double scale = screen ? screen->devicePixelRatio() : 2.0;
     updateEdge(store_, area, scale, ViewerFit::hardwareGpu(RollStore::gpu()));
 }
 
 bool ViewerView::updateEdge(RollStore& store, QSizeF area, double scale, bool gpu) {
+    // A collapsed area has no size to render at.
+    if (!(area.width() >= 1 && area.height() >= 1))
+        return false;
     const std::uint32_t edge = ViewerFit::previewEdge(area, scale, gpu);
     if (!ViewerFit::edgeMoved(store.previewEdge(), edge))
         return false;

@@ -54,7 +54,8 @@ class ViewerView : public QWidget {
     // The warnings line's text; empty while none is shown.
     QString warningsText() const;
 
-    // Recomputes the preview edge for a picture area at the window's scale.
+    // Recomputes the preview edge for a picture area at the window's scale;
+    // nothing while the picture is out of sight.
     void updateEdge(QSizeF area);
     // The same at a given backing scale and GPU; true when it was written.
     // After a write the store renders again unless it is zoomed.

@@ -2,6 +2,7 @@
 // coalescing, frames left during a render, crop mode, zoom tiles and the
 // deferred whole picture, the before image's key, the tile edge and the
 // road from opening a folder to the first picture.
+#include <algorithm>
 #include <cstdio>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <QTest>
 
 #include "RecordingStore.h"
+#include "app/services/ThumbnailCache.h"
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +83,37 @@ class RenderTest : public QObject {
         QVERIFY(read.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(read.readAll());
         QVERIFY2(text.contains(QRegularExpression(u"\\] render fit tile  \\d+ ms\n"_s)), qPrintable(text));
+    }
+
+    // A render for a viewer too small to show it (once: the capture view's
+    // collapsed viewer) is no thumbnail; a scan smaller than the thumbnail
+    // size is its own thumbnail whole.
+    void onlyAWholeOrLargeEnoughRenderBecomesTheThumbnail_data() {
+        QTest::addColumn<std::uint32_t>("scanWidth");
+        QTest::addColumn<std::uint32_t>("edge");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a collapsed viewer's render") << 600u << 14u << false;
+        QTest::newRow("a small viewer's render") << 600u << 300u << false;
+        QTest::newRow("a large viewer's render") << 2000u << 1000u << true;
+        QTest::newRow("a small scan, whole") << 200u << 1600u << true;
+    }
+    void onlyAWholeOrLargeEnoughRenderBecomesTheThumbnail() {
+        QFETCH(std::uint32_t, scanWidth);
+        QFETCH(std::uint32_t, edge);
+        QFETCH(bool, taken);
+        RenderShown shown(1, scanWidth);
+        const std::shared_ptr<Frame> frame = shown.frame(0);
+        const QImage before = frame->thumbnail();
+        QVERIFY(!before.isNull());
+        shown.store.setPreviewEdge(edge);
+        shown.setExposure(0.5F);
+        shown.fixture.jobs.waitForIdle();
+        const QImage after = shown.store.after();
+        QVERIFY(std::uint32_t(std::max(after.width(), after.height())) <= edge);
+        if (taken)
+            QCOMPARE(frame->thumbnail(), ThumbnailCache::scaled(after));
+        else
+            QCOMPARE(frame->thumbnail(), before);
     }
 
     void openingAFolderEndsWithThePicture() {

@@ -1,5 +1,3 @@
-#include <thread>
-
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -7,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <thread>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -42,17 +41,16 @@ std::optional<std::string> exifDescription(const QString& file) {
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(file).toStdString());
     image->readMetadata();
     const auto found = image->exifData().findKey(Exiv2::ExifKey("Exif.Image.ImageDescription"));
-    if (found == image->exifData().end())
-        return std::nullopt;
+    if (found == image->exifData().end()) return std::nullopt;
     return found->toString();
 }
 
 // Writes a thumbnail file by hand, with a description of the test's choice
 // as the EXIF image description or as the IPTC caption.
-void writeThumbnail(const QString& id, const std::string& text, bool asCaption = false) {
+void writeThumbnail(const QString& id, const std::string& text, bool asCaption = false, QSize size = {360, 180}) {
     QDir().mkpath(ThumbnailCache::folder());
     const QString path = thumbnailPath(id);
-    QVERIFY(picture(16, 8).save(path, "JPEG"));
+    QVERIFY(picture(size.width(), size.height()).save(path, "JPEG"));
     auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
     if (asCaption) {
         Exiv2::IptcData iptc;
@@ -77,10 +75,8 @@ const QString someKey = u"0123456789abcdef01234567"_s;
 class ThumbnailCacheTest : public QObject {
     Q_OBJECT
 
-private slots:
-    void init() {
-        QVERIFY(QDir(ThumbnailCache::folder()).removeRecursively());
-    }
+  private slots:
+    void init() { QVERIFY(QDir(ThumbnailCache::folder()).removeRecursively()); }
 
     void theFolderIsInTheUsersDataFolder() {
         // The tests move the per-user data folder into the build tree.
@@ -195,27 +191,39 @@ private slots:
         QTest::addColumn<bool>("present");
         QTest::addColumn<FilmGuess>("guess");
         QTest::addColumn<std::optional<Orientation>>("orientation");
+        QTest::addColumn<QSize>("size");
         const FilmGuess colour{FilmType::colorNegative, true};
         const std::optional<Orientation> none;
-        QTest::newRow("plain") << u"K|c"_s << false << true << colour << none;
-        QTest::newRow("empty pieces dropped") << u"|K||c|"_s << false << true << colour << none;
-        QTest::newRow("slide, not sure") << u"K|s?"_s << false << true << FilmGuess{FilmType::slide, false} << none;
-        QTest::newRow("one quarter turn")
-            << u"K|b|o100"_s << false << true << FilmGuess{FilmType::blackAndWhite, true}
-            << std::optional(Orientation{1, false, false});
+        const QSize small(16, 8);
+        const QSize full(360, 180);
+        QTest::newRow("small, the whole picture") << u"K|c|w"_s << false << true << colour << none << small;
+        QTest::newRow("small, turned, the whole picture")
+            << u"K|b|o100|w"_s << false << true << FilmGuess{FilmType::blackAndWhite, true}
+            << std::optional(Orientation{1, false, false}) << small;
+        // What a render for a collapsed viewer once left behind.
+        QTest::newRow("small, not the whole picture") << u"K|c"_s << false << false << colour << none << small;
+        QTest::newRow("small, turned, not the whole picture")
+            << u"K|c|o100"_s << false << false << colour << none << small;
+        QTest::newRow("whole mark without a film letter") << u"K|w"_s << false << false << colour << none << small;
+        QTest::newRow("plain") << u"K|c"_s << false << true << colour << none << full;
+        QTest::newRow("empty pieces dropped") << u"|K||c|"_s << false << true << colour << none << full;
+        QTest::newRow("slide, not sure") << u"K|s?"_s << false << true << FilmGuess{FilmType::slide, false} << none
+                                         << full;
+        QTest::newRow("one quarter turn") << u"K|b|o100"_s << false << true << FilmGuess{FilmType::blackAndWhite, true}
+                                          << std::optional(Orientation{1, false, false}) << full;
         QTest::newRow("turns taken modulo 4")
-            << u"K|c|o701"_s << false << true << colour << std::optional(Orientation{3, false, true});
-        QTest::newRow("IPTC caption when no description") << u"K|p"_s << true << true
-                                                           << FilmGuess{FilmType::positive, true} << none;
-        QTest::newRow("another key") << u"L|c"_s << false << false << colour << none;
-        QTest::newRow("key alone") << u"K"_s << false << false << colour << none;
-        QTest::newRow("unknown film letter") << u"K|x"_s << false << false << colour << none;
-        QTest::newRow("two question marks") << u"K|c??"_s << false << false << colour << none;
-        QTest::newRow("capital letter") << u"K|C"_s << false << false << colour << none;
-        QTest::newRow("orientation of two characters") << u"K|c|o1"_s << false << false << colour << none;
-        QTest::newRow("orientation without o") << u"K|c|x100"_s << false << false << colour << none;
-        QTest::newRow("orientation turns not a digit") << u"K|c|ox00"_s << false << false << colour << none;
-        QTest::newRow("four pieces") << u"K|c|o100|z"_s << false << false << colour << none;
+            << u"K|c|o701"_s << false << true << colour << std::optional(Orientation{3, false, true}) << full;
+        QTest::newRow("IPTC caption when no description")
+            << u"K|p"_s << true << true << FilmGuess{FilmType::positive, true} << none << full;
+        QTest::newRow("another key") << u"L|c"_s << false << false << colour << none << full;
+        QTest::newRow("key alone") << u"K"_s << false << false << colour << none << full;
+        QTest::newRow("unknown film letter") << u"K|x"_s << false << false << colour << none << full;
+        QTest::newRow("two question marks") << u"K|c??"_s << false << false << colour << none << full;
+        QTest::newRow("capital letter") << u"K|C"_s << false << false << colour << none << full;
+        QTest::newRow("orientation of two characters") << u"K|c|o1"_s << false << false << colour << none << full;
+        QTest::newRow("orientation without o") << u"K|c|x100"_s << false << false << colour << none << full;
+        QTest::newRow("orientation turns not a digit") << u"K|c|ox00"_s << false << false << colour << none << full;
+        QTest::newRow("four pieces") << u"K|c|o100|z"_s << false << false << colour << none << full;
     }
     void descriptionsThatDoNotFitReadAsAbsent() {
         QFETCH(QString, text);
@@ -223,13 +231,14 @@ private slots:
         QFETCH(bool, present);
         QFETCH(FilmGuess, guess);
         QFETCH(std::optional<Orientation>, orientation);
-        writeThumbnail(u"hand"_s, text.toStdString(), caption);
+        QFETCH(QSize, size);
+        writeThumbnail(u"hand"_s, text.toStdString(), caption, size);
         const auto thumbnail = ThumbnailCache::load(u"hand"_s, u"K"_s);
         QCOMPARE(thumbnail.has_value(), present);
         if (present) {
             QCOMPARE(thumbnail->guess, guess);
             QCOMPARE(thumbnail->orientation, orientation);
-            QCOMPARE(thumbnail->image.size(), QSize(16, 8));
+            QCOMPARE(thumbnail->image.size(), size);
         }
     }
 
@@ -246,8 +255,8 @@ private slots:
         constexpr int rounds = 25;
         const auto writer = [](QRgb colour, const QString& key) {
             for (int i = 0; i < rounds; ++i)
-                ThumbnailCache::store(picture(900, 600, colour), FilmType::colorNegative, true, std::nullopt,
-                                      u"same"_s, key);
+                ThumbnailCache::store(picture(900, 600, colour), FilmType::colorNegative, true, std::nullopt, u"same"_s,
+                                      key);
         };
         std::thread first(writer, qRgb(255, 0, 0), u"aaaa"_s);
         std::thread second(writer, qRgb(0, 0, 255), u"bbbb"_s);

@@ -133,6 +133,27 @@ class FittedTest : public QObject {
         QCOMPARE(store.previewEdge(), 2400u);
     }
 
+    void aCollapsedOrHiddenPictureAreaLeavesTheEdgeAlone() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.setPreviewEdge(1000);
+        for (const QSizeF collapsed : {QSizeF(14, 0), QSizeF(0, 541), QSizeF(0, 0), QSizeF(-5, 300)}) {
+            QVERIFY(!ViewerView::updateEdge(store, collapsed, 1.0, false));
+            QCOMPARE(store.previewEdge(), 1000u);
+        }
+        // The capture view's viewer while another mode shows: out of sight,
+        // whatever size its page gives it.
+        QWidget page;
+        ViewerView hidden(store, &page);
+        hidden.updateEdge(QSizeF(14, 8));
+        hidden.updateEdge(QSizeF(400, 300));
+        QCOMPARE(store.previewEdge(), 1000u);
+        // A resize reaching it as it is drawn off screen changes nothing either.
+        hidden.resize(50, 0);
+        page.grab();
+        QCOMPARE(store.previewEdge(), 1000u);
+    }
+
     void theViewerShowsThePictureFittedAndReportsItsEdge() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
