@@ -84,6 +84,7 @@ void RollStore::decodeFailed(Frame& frame, const QString& sentence) {
     setLoading(false);
     if (!after_.isNull()) setAfter({});
     if (!before_.isNull()) setBefore({});
+    if (!histogram_.empty()) setHistogram({});
     frame.setUnreadable(sentence);
     services_.jobs.run(
         Lane::utility, this,

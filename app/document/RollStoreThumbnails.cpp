@@ -39,6 +39,10 @@ namespace {
 // How long the filmstrip's copy of a render waits before it is cached.
 constexpr std::chrono::milliseconds cacheWriteWait{800};
 
+// How long the collection counts wait after recorded film-type guesses, so
+// that the runs of one roll shown end in one recount.
+constexpr std::chrono::milliseconds guessCountsWait{300};
+
 // The edge of a thumbnail render.
 constexpr std::uint32_t thumbnailEdge = 360;
 
@@ -298,7 +302,12 @@ void RollStore::thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run)
     services_.jobs.run(
         Lane::utility, this,
         [catalog, ids = std::move(ids), types = std::move(types)] { catalog->setGuessedFilmTypes(ids, types); },
-        [](const std::expected<void, QString>&) {});
+        [this](const std::expected<void, QString>& recorded) {
+            // The film-type smart folders count by these guesses: a new
+            // roll's frames move out of the count they had before any guess.
+            if (recorded)
+                refreshCounts(guessCountsWait);
+        });
 }
 
 // ---- The current frame's thumbnail from its renders ----------------------------

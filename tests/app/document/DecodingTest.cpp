@@ -172,10 +172,12 @@ class DecodingTest : public QObject {
         store.setRoll(roll);
         store.setAfter(QImage(8, 8, QImage::Format_RGB32));
         store.setBefore(QImage(8, 8, QImage::Format_RGB32));
+        store.setHistogram(std::vector<std::uint32_t>(768, 1));  // the frame shown before
 
         store.select(0);
         setup.fixture.jobs.waitForIdle();
         const QString sentence = u"This file is damaged."_s;
+        QVERIFY(store.histogram().empty());
         QCOMPARE(frame->unreadable().value_or(QString()), sentence);
         QVERIFY(!store.loading());
         QVERIFY(store.after().isNull());

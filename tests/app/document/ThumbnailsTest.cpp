@@ -406,6 +406,15 @@ class ThumbnailsTest : public QObject {
                                                                std::nullopt};
         for (std::size_t i = 0; i < images.size(); ++i)
             QCOMPARE(guessedFilmType(images[i].id), expected[i]);
+
+        // The film-type smart folders count by the recorded guesses at once,
+        // not by what an unguessed scan of its kind would be.
+        setup.fixture.clock.advance(300);
+        setup.fixture.jobs.waitForIdle();
+        const CountMap counts = setup.store.collectionCounts();
+        QCOMPARE(counts.value(u"builtin.bw"_s), 1u);
+        // The guessed positive and the three frames without a recorded guess.
+        QCOMPARE(counts.value(u"builtin.slides"_s), 4u);
     }
 
     void theCurrentFramesThumbnailFollowsItsRenders() {
