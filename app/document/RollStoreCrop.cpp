@@ -64,8 +64,8 @@ CropRect RollStore::croppingArea(const Frame& frame) const {
 }
 
 std::optional<CropRect> RollStore::ratioBoxMoved(const CropRect& crop, const CropRect& before, const CropRect& after) {
-    // The aspect buttons' arithmetic, in fractions of the scan, stored in
-    // single precision.
+    // The box went through the aspect buttons' arithmetic and was stored in
+    // single precision: its fit is judged within a slack.
     constexpr double slack = 1e-4;
     const double width = static_cast<double>(crop.x1) - crop.x0;
     const double height = static_cast<double>(crop.y1) - crop.y0;
