@@ -223,8 +223,8 @@ TEST(ConstrainCropToArea, HoldsTheRectangleInsideTheTurnedArea) {
     EXPECT_GE(inside, -1e-2);
     EXPECT_LT(inside, 1.0);
     // A rectangle whose centre lies outside the area shrinks to nothing.
-    const CropRect off = geo::constrain_crop_to_area({0.0f, 0.0f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.9f, 0.9f}, none, w, h,
-                                                     3.0f);
+    const CropRect off =
+        geo::constrain_crop_to_area({0.0f, 0.0f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.9f, 0.9f}, none, w, h, 3.0f);
     EXPECT_FLOAT_EQ(off.x0, off.x1);
     EXPECT_FLOAT_EQ(off.y0, off.y1);
 }
