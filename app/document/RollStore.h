@@ -1286,12 +1286,22 @@ class RollStore : public QObject, public RollOpener {
     // the straightened scan.
     static CorvelCore::CropRect cropOfBox(const CorvelCore::CropRect& box, const CorvelCore::Orientation& orientation,
                                           const CorvelCore::CropRect& shown);
+    // A crop that is a box the aspect buttons placed in the area the frame
+    // keeps without a crop (`before`: centred in it and as large as fits),
+    // placed the same way in the area kept at another angle (`after`);
+    // nothing for any other crop, which stays as the user drew it.
+    static std::optional<CorvelCore::CropRect> ratioBoxMoved(const CorvelCore::CropRect& crop,
+                                                             const CorvelCore::CropRect& before,
+                                                             const CorvelCore::CropRect& after);
 
   private:
     // The part of the straightened scan that crop mode shows for the
     // current frame: the whole scan, or, once it is turned or
     // lens-corrected, the part of it that the engine keeps without a crop.
     CorvelCore::CropRect croppingArea(const Frame& frame) const;
+    // The current frame's crop placed anew for a straighten angle when it is
+    // a box fitted to an aspect inside the detected area (see ratioBoxMoved).
+    std::optional<CorvelCore::CropRect> ratioBoxAt(float degrees) const;
     // Applies `change` to each colour negative among `frames`; those it
     // changed are confirmed, saved and given undo steps grouped under
     // `name`. Then the current frame renders and the roll's thumbnails are

@@ -63,6 +63,58 @@ CropRect RollStore::croppingArea(const Frame& frame) const {
     return scan_->effectiveCrop(whole, *frame.analysis()).value_or(CropRect{0, 0, 1, 1});
 }
 
+std::optional<CropRect> RollStore::ratioBoxMoved(const CropRect& crop, const CropRect& before, const CropRect& after) {
+    // The box went through the aspect buttons' arithmetic and was stored in
+    // single precision: its fit is judged within a slack.
+    constexpr double slack = 1e-4;
+    const double width = static_cast<double>(crop.x1) - crop.x0;
+    const double height = static_cast<double>(crop.y1) - crop.y0;
+    const double areaWidth = static_cast<double>(before.x1) - before.x0;
+    const double areaHeight = static_cast<double>(before.y1) - before.y0;
+    if (!(width > 0) || !(height > 0) || !(areaWidth > 0) || !(areaHeight > 0))
+        return std::nullopt;
+    const double dx = (static_cast<double>(crop.x0) + crop.x1) - (static_cast<double>(before.x0) + before.x1);
+    const double dy = (static_cast<double>(crop.y0) + crop.y1) - (static_cast<double>(before.y0) + before.y1);
+    const bool centred = std::abs(dx) <= slack && std::abs(dy) <= slack;
+    const bool inside = width <= areaWidth + slack && height <= areaHeight + slack;
+    const bool touching = std::abs(width - areaWidth) <= slack || std::abs(height - areaHeight) <= slack;
+    if (!centred || !inside || !touching)
+        return std::nullopt;
+
+    const double newAreaWidth = static_cast<double>(after.x1) - after.x0;
+    const double newAreaHeight = static_cast<double>(after.y1) - after.y0;
+    if (!(newAreaWidth > 0) || !(newAreaHeight > 0))
+        return std::nullopt;
+    const double aspect = width / height;
+    double newWidth = newAreaWidth;
+    double newHeight = newAreaWidth / aspect;
+    if (newHeight > newAreaHeight) {
+        newWidth = newAreaHeight * aspect;
+        newHeight = newAreaHeight;
+    }
+    const double cx = (static_cast<double>(after.x0) + after.x1) / 2;
+    const double cy = (static_cast<double>(after.y0) + after.y1) / 2;
+    return CropRect{static_cast<float>(cx - newWidth / 2), static_cast<float>(cy - newHeight / 2),
+                    static_cast<float>(cx + newWidth / 2), static_cast<float>(cy + newHeight / 2)};
+}
+
+std::optional<CropRect> RollStore::ratioBoxAt(float degrees) const {
+    const std::shared_ptr<Frame> current = frame();
+    if (!current || !scan_ || !current->analysis())
+        return std::nullopt;
+    const ConversionSettings& settings = current->settings();
+    if (!settings.crop || !settings.autoCrop)
+        return std::nullopt;
+    ConversionSettings detected = settings;
+    detected.crop = std::nullopt;
+    const std::optional<CropRect> before = scan_->effectiveCrop(detected, *current->analysis());
+    detected.straighten = degrees;
+    const std::optional<CropRect> after = scan_->effectiveCrop(detected, *current->analysis());
+    if (!before || !after)
+        return std::nullopt;
+    return ratioBoxMoved(*settings.crop, *before, *after);
+}
+
 void RollStore::loadCropBox() {
     const std::shared_ptr<Frame> current = frame();
     if (!current || !scan_ || !current->analysis())

@@ -46,7 +46,14 @@ void RollStore::setFilmType(CorvelCore::FilmType type) {
 }
 
 void RollStore::setStraighten(float degrees) {
-    update([degrees](CorvelCore::ConversionSettings& settings) { settings.straighten = degrees; });
+    // A box fitted to an aspect inside the detected area stays fitted to it
+    // as the area turns.
+    const std::optional<CorvelCore::CropRect> ratioBox = ratioBoxAt(degrees);
+    update([degrees, &ratioBox](CorvelCore::ConversionSettings& settings) {
+        settings.straighten = degrees;
+        if (ratioBox)
+            settings.crop = ratioBox;
+    });
     loadCropBox();
 }
 

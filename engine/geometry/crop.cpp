@@ -68,23 +68,19 @@ CropRect frame_on_canvas(const CropRect& rect, const lens::LensOp& lens, std::ui
     };
 }
 
-CropRect constrain_crop(const CropRect& rect, const lens::LensOp& lens, std::uint32_t width, std::uint32_t height,
-                        float angle_degrees) {
-    if (angle_degrees == 0.0f && !lens.has_geometry()) return rect;
-    width = std::max(width, 1u);
-    height = std::max(height, 1u);
-    const auto w = static_cast<float>(width);
-    const auto h = static_cast<float>(height);
-    const SourceMap map(width, height, angle_degrees, lens);
+namespace {
+
+// `rect` shrunk about its centre to the largest scale at which `fits` holds
+// for every test point, each given in canvas pixels; the rectangle itself
+// when it fits whole, zero-sized when not even the centre does.
+template <class Fits>
+CropRect shrink_until(const CropRect& rect, float w, float h, const Fits& fits_point) {
     const Point m{(rect.x0 + rect.x1) * 0.5f, (rect.y0 + rect.y1) * 0.5f};
     const Point e{(rect.x1 - rect.x0) * 0.5f, (rect.y1 - rect.y0) * 0.5f};
 
     const auto fits = [&](float s) {
-        for (const Point t : test_points) {
-            const Point canvas{(m.x + s * e.x * t.x) * w, (m.y + s * e.y * t.y) * h};
-            for (const Point p : map.channels(canvas))
-                if (!inside_margin(p, w, h)) return false;
-        }
+        for (const Point t : test_points)
+            if (!fits_point(Point{(m.x + s * e.x * t.x) * w, (m.y + s * e.y * t.y) * h})) return false;
         return true;
     };
 
@@ -100,25 +96,78 @@ CropRect constrain_crop(const CropRect& rect, const lens::LensOp& lens, std::uin
     return {m.x - lo * e.x, m.y - lo * e.y, m.x + lo * e.x, m.y + lo * e.y};
 }
 
+// Whether every channel of a canvas point comes from at least the margin
+// inside the scan.
+bool on_scan(const SourceMap& map, Point canvas, float w, float h) {
+    for (const Point p : map.channels(canvas))
+        if (!inside_margin(p, w, h)) return false;
+    return true;
+}
+
+}  // namespace
+
+CropRect constrain_crop(const CropRect& rect, const lens::LensOp& lens, std::uint32_t width, std::uint32_t height,
+                        float angle_degrees) {
+    if (angle_degrees == 0.0f && !lens.has_geometry()) return rect;
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    const SourceMap map(width, height, angle_degrees, lens);
+    return shrink_until(rect, w, h, [&](Point canvas) { return on_scan(map, canvas, w, h); });
+}
+
+CropRect constrain_crop_to_area(const CropRect& rect, const CropRect& area, const lens::LensOp& lens,
+                                std::uint32_t width, std::uint32_t height, float angle_degrees) {
+    if (angle_degrees == 0.0f) return constrain_crop(rect, lens, width, height, angle_degrees);
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    const SourceMap map(width, height, angle_degrees, lens);
+    const float left = area.x0 * w, right = area.x1 * w;
+    const float top = area.y0 * h, bottom = area.y1 * h;
+    return shrink_until(rect, w, h, [&](Point canvas) {
+        if (!on_scan(map, canvas, w, h)) return false;
+        // Both bounds inclusive; a NaN coordinate is never inside.
+        const Point p = map.green(canvas);
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    });
+}
+
 std::optional<CropRect> effective_crop(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
                                        std::uint32_t width, std::uint32_t height) {
     const lens::LensOp lens = lens::LensOp::make(settings.lens, width, height);
 
     std::optional<CropRect> rect;
+    // The detected area the rectangle was found as, on the scan, while the
+    // rectangle is that area.
+    std::optional<CropRect> area;
     if (settings.auto_crop) {
         if (analysis.picture && settings.process_version > 2) {
             rect = frame_on_canvas(*analysis.picture, lens, width, height);
+            area = analysis.picture;
         } else if (analysis.frame) {
             // The frame's edge itself is film rebate: keep a little inside it.
             const CropRect f = frame_on_canvas(*analysis.frame, lens, width, height);
             const float dx = (f.x1 - f.x0) * 0.005f;
             const float dy = (f.y1 - f.y0) * 0.005f;
             rect = CropRect{f.x0 + dx, f.y0 + dy, f.x1 - dx, f.y1 - dy};
+            const CropRect& s = *analysis.frame;
+            const float sx = (s.x1 - s.x0) * 0.005f;
+            const float sy = (s.y1 - s.y0) * 0.005f;
+            area = CropRect{s.x0 + sx, s.y0 + sy, s.x1 - sx, s.y1 - sy};
         }
     }
-    if (settings.crop) rect = settings.crop;
+    if (settings.crop) {
+        rect = settings.crop;
+        area.reset();
+    }
 
     if (lens.k == 0.0f && settings.straighten == 0.0f && lens.scale_r == 1.0f && lens.scale_b == 1.0f) return rect;
+    // Turning the canvas brings the rebate around the detected area into its
+    // corners: keep the area's rectangle inside the turned area as well.
+    if (area) return constrain_crop_to_area(*rect, *area, lens, width, height, settings.straighten);
     return constrain_crop(rect.value_or(CropRect{0.0f, 0.0f, 1.0f, 1.0f}), lens, width, height, settings.straighten);
 }
 

@@ -6,7 +6,9 @@
 // auto crop) the picture area or film frame that the analysis found on the
 // uncorrected scan, carried onto the canvas. Whenever the canvas is turned
 // or lens-corrected, the rectangle is shrunk about its centre until all of it
-// lies on real scan pixels, so no black wedge from outside the scan shows.
+// lies on real scan pixels, so no black wedge from outside the scan shows;
+// on a turned canvas the detected area is itself held inside the turned
+// area, so no wedge of film rebate shows either.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +44,22 @@ settings::CropRect frame_on_canvas(const settings::CropRect& rect, const lens::L
 settings::CropRect constrain_crop(const settings::CropRect& rect, const lens::LensOp& lens, std::uint32_t width,
                                   std::uint32_t height, float angle_degrees);
 
+// `rect` (fractions of the canvas) shrunk about its centre, keeping its
+// aspect, until, besides fitting `constrain_crop`, its corners and edge
+// midpoints come from inside `area` (fractions of the scan) on the canvas
+// turned by `angle_degrees`. The area is judged through the lens distortion
+// without the channel scales, as `frame_on_canvas` judges it. With a zero
+// angle only `constrain_crop` applies: `frame_on_canvas` has already carried
+// the area onto the canvas.
+settings::CropRect constrain_crop_to_area(const settings::CropRect& rect, const settings::CropRect& area,
+                                          const lens::LensOp& lens, std::uint32_t width, std::uint32_t height,
+                                          float angle_degrees);
+
 // The crop a conversion of a width x height image applies, in fractions of
 // the canvas; nothing means the whole canvas. The user's crop is passed on
-// as stored (not clamped or reordered); with a turned or lens-corrected
-// canvas the result is always present.
+// as stored (not clamped or reordered) and only kept on the scan; the
+// detected area is also kept inside its own turned edges. With a turned or
+// lens-corrected canvas the result is always present.
 std::optional<settings::CropRect> effective_crop(const settings::ConversionSettings& settings,
                                                  const analysis::Analysis& analysis, std::uint32_t width,
                                                  std::uint32_t height);

@@ -152,6 +152,12 @@ std::vector<Case> cases() {
              s.process_version = 2;
              a.frame = st::CropRect{0.1f, 0.05f, 0.92f, 0.9f};
          }});
+    add({"picture_straightened", FilmType::ColorNegative, 64, 48, [](st::ConversionSettings& s, an::Analysis& a) {
+             s.auto_crop = true;
+             a.picture = st::CropRect{0.12f, 0.1f, 0.9f, 0.88f};
+             s.straighten = -8.0f;
+             s.lens.distortion = 40.0f;
+         }});
     add({"crop_straightened", FilmType::Positive, 64, 48, [](st::ConversionSettings& s, an::Analysis&) {
              s.crop = st::CropRect{0.2f, 0.1f, 0.8f, 0.85f};
              s.straighten = -3.0f;

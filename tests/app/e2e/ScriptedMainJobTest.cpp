@@ -167,6 +167,56 @@ class ScriptedMainJobTest : public QObject {
         }
     }
 
+    // A straightened frame is cut to its picture turned level: neither the
+    // film rebate round the picture nor the holder's edge shows in any of
+    // the export's corners, and the export is smaller than the picture.
+    void aStraightenedFrameKeepsItsBorderOut_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("angle");
+        QTest::newRow("colour negative 5 degrees") << u"c+holder"_s << u"5"_s;
+        QTest::newRow("colour negative -8 degrees") << u"c+holder"_s << u"-8"_s;
+        QTest::newRow("black-and-white negative -8 degrees") << u"b+holder"_s << u"-8"_s;
+    }
+    void aStraightenedFrameKeepsItsBorderOut() {
+        QFETCH(QString, kind);
+        QFETCH(QString, angle);
+        ScriptedRun run;
+        const QString roll = run.path(u"Turned"_s);
+        REQUIRE_TEST_ROLL(kind, roll);
+        const QString out = run.path(u"out"_s);
+        const RunResult result = run.run({u"--open"_s, roll, u"--straighten"_s, angle, u"--export-to"_s, out,
+                                          u"--screenshot"_s, run.path(u"s.png"_s)});
+        ReportParser::verifyPasses(result, Expectations{});
+        const QImage image(QDir(out).filePath(u"Turned_01.jpg"_s));
+        QVERIFY(!image.isNull());
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        QCOMPARE(made.size(), 1);
+        const QRect picture = made[0].picture;
+        QVERIFY2(std::max(image.width(), image.height()) < 0.95 * std::max(picture.width(), picture.height()),
+                 qPrintable(u"%1 × %2 of a %3 × %4 picture"_s.arg(image.width())
+                                .arg(image.height())
+                                .arg(picture.width())
+                                .arg(picture.height())));
+        // The photo's corners are pale concrete. Once inverted, the clear
+        // rebate is a flat black and the dark holder edge a flat white.
+        constexpr int patch = 8;
+        const QList<QPoint> corners{{0, 0},
+                                    {image.width() - patch, 0},
+                                    {0, image.height() - patch},
+                                    {image.width() - patch, image.height() - patch}};
+        for (const QPoint& corner : corners) {
+            int border = 0;
+            for (int y = 0; y < patch; ++y)
+                for (int x = 0; x < patch; ++x) {
+                    const int grey = qGray(image.pixel(corner.x() + x, corner.y() + y));
+                    border += grey <= 30 || grey >= 252 ? 1 : 0;
+                }
+            QVERIFY2(border == 0, qPrintable(u"%1 border pixels in the corner at %2, %3"_s.arg(border)
+                                                 .arg(corner.x())
+                                                 .arg(corner.y())));
+        }
+    }
+
     // A camera RAW file opened as a roll of one frame and exported: one JPEG
     // of the photo's shape within 2048 pixels, showing a picture.
     void aCameraRawRollIsExported() {

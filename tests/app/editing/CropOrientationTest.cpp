@@ -2,8 +2,10 @@
 // box to an aspect, the box's way into the settings and back on a turned
 // frame, crop mode, copying a crop to other frames, and turning or
 // mirroring the selection with its thumbnails turned rather than rendered.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include <QTest>
 
@@ -18,6 +20,7 @@ using CorvelCore::CropRect;
 
 Q_DECLARE_METATYPE(CorvelCore::CropRect)
 Q_DECLARE_METATYPE(CropAspect)
+Q_DECLARE_METATYPE(std::optional<CorvelCore::CropRect>)
 
 namespace {
 
@@ -221,6 +224,81 @@ class CropOrientationTest : public QObject {
                                         .arg(kept.y)));
             }
         }
+    }
+
+    // A box the aspect buttons placed in the detected area is placed the
+    // same way in the area kept at the new angle; any other crop is left.
+    void ratioBoxMoved_data() {
+        QTest::addColumn<CropRect>("crop");
+        QTest::addColumn<std::optional<CropRect>>("expected");
+        const CropRect before{0.1f, 0.1f, 0.9f, 0.9f};
+        QTest::newRow("the area itself") << before << std::optional(CropRect{0.2f, 0.2f, 0.8f, 0.8f});
+        QTest::newRow("as wide as the area") << CropRect{0.1f, 0.3f, 0.9f, 0.7f}
+                                             << std::optional(CropRect{0.2f, 0.35f, 0.8f, 0.65f});
+        QTest::newRow("as high as the area, upright") << CropRect{0.3f, 0.1f, 0.7f, 0.9f}
+                                                      << std::optional(CropRect{0.35f, 0.2f, 0.65f, 0.8f});
+        QTest::newRow("off centre") << CropRect{0.1f, 0.2f, 0.9f, 0.6f} << std::optional<CropRect>();
+        QTest::newRow("smaller than the area") << CropRect{0.2f, 0.3f, 0.8f, 0.7f} << std::optional<CropRect>();
+        QTest::newRow("wider than the area") << CropRect{0.0f, 0.3f, 1.0f, 0.7f} << std::optional<CropRect>();
+        QTest::newRow("empty") << CropRect{0.5f, 0.5f, 0.5f, 0.5f} << std::optional<CropRect>();
+    }
+    void ratioBoxMoved() {
+        QFETCH(CropRect, crop);
+        QFETCH(std::optional<CropRect>, expected);
+        const std::optional<CropRect> moved =
+            RollStore::ratioBoxMoved(crop, CropRect{0.1f, 0.1f, 0.9f, 0.9f}, CropRect{0.2f, 0.2f, 0.8f, 0.8f});
+        QCOMPARE(moved.has_value(), expected.has_value());
+        if (moved)
+            QVERIFY2(near(*moved, *expected), qPrintable(text(*moved)));
+    }
+
+    // A square box placed level in the detected picture and then straightened:
+    // placed anew, it keeps the rebate out of its corners, which the box as
+    // it stood would show.
+    void aRatioBoxInThePictureTurnsWithIt_data() {
+        QTest::addColumn<float>("angle");
+        QTest::newRow("5 degrees") << 5.0f;
+        QTest::newRow("-8 degrees") << -8.0f;
+    }
+    void aRatioBoxInThePictureTurnsWithIt() {
+        QFETCH(float, angle);
+        const auto scan = ClientImageEngine().open(QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif"), false);
+        QVERIFY(scan);
+        ConversionSettings settings = CorvelCore::defaultSettings();
+        CorvelCore::Analysis analysis = scan->analyze(settings);
+        const CropRect picture{0.08f, 0.1f, 0.9f, 0.92f};
+        analysis.picture = picture;
+        const CropRect level = scan->effectiveCrop(settings, analysis).value_or(CropRect{0, 0, 1, 1});
+        QVERIFY(near(level, picture));
+        // A square as high as the picture, in the middle of it.
+        const double width = (picture.y1 - picture.y0) * 512.0 / 768.0;
+        const double cx = (picture.x0 + picture.x1) / 2.0;
+        settings.crop = CropRect{static_cast<float>(cx - width / 2), picture.y0, static_cast<float>(cx + width / 2),
+                                 picture.y1};
+
+        ConversionSettings turned = settings;
+        turned.straighten = angle;
+        ConversionSettings detected = turned;
+        detected.crop = std::nullopt;
+        const std::optional<CropRect> kept = scan->effectiveCrop(detected, analysis);
+        QVERIFY(kept);
+        const std::optional<CropRect> moved = RollStore::ratioBoxMoved(*settings.crop, level, *kept);
+        QVERIFY(moved);
+        const auto worstCorner = [&](const ConversionSettings& s) {
+            double worst = 1;
+            for (const float u : {0.0f, 1.0f})
+                for (const float v : {0.0f, 1.0f}) {
+                    const CorvelCore::Point p = scan->displayToScan(s, analysis, u, v);
+                    worst = std::min({worst, double(p.x - picture.x0), double(p.y - picture.y0),
+                                      double(picture.x1 - p.x), double(picture.y1 - p.y)});
+                }
+            return worst;
+        };
+        QVERIFY2(worstCorner(turned) < -0.01, qPrintable(QString::number(worstCorner(turned))));
+        turned.crop = moved;
+        QVERIFY2(worstCorner(turned) > -1e-4, qPrintable(QString::number(worstCorner(turned))));
+        // Still square.
+        QVERIFY(std::abs(768.0 * (moved->x1 - moved->x0) / (512.0 * (moved->y1 - moved->y0)) - 1.0) < 1e-3);
     }
 
     // Crop mode loads the box; without an effective crop it is the whole

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/analysis/analysis.hpp"
 #include "engine/image/image.hpp"
@@ -112,6 +114,119 @@ TEST(EffectiveCrop, StraighteningKeepsTheCropOnScanPixels) {
     EXPECT_GE(closest, 1.5 - 1e-3);
     // And it is the largest such rectangle, to within a pixel.
     EXPECT_LT(closest, 2.5);
+}
+
+// How far, in scan pixels, the rectangle's corners and edge midpoints come
+// from inside `area` (fractions of the scan) on a canvas turned by
+// `degrees`: negative when one of them comes from outside.
+double inside_area_by(const CropRect& r, const CropRect& area, double w, double h, double degrees) {
+    double closest = 1e9;
+    for (const double u : {0.0, 0.5, 1.0})
+        for (const double v : {0.0, 0.5, 1.0}) {
+            if (u == 0.5 && v == 0.5) continue;
+            const double cx = (r.x0 + u * (r.x1 - r.x0)) * w;
+            const double cy = (r.y0 + v * (r.y1 - r.y0)) * h;
+            const auto [sx, sy] = turned_back(cx, cy, w, h, degrees);
+            closest = std::min({closest, sx - area.x0 * w, sy - area.y0 * h, area.x1 * w - sx, area.y1 * h - sy});
+        }
+    return closest;
+}
+
+struct TurnedAreaCase {
+    const char* name;
+    std::uint32_t process_version;
+    float degrees;
+};
+void PrintTo(const TurnedAreaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TurnedDetectedArea : public ::testing::TestWithParam<TurnedAreaCase> {};
+
+// A straightened frame keeps no film rebate: the detected area's rectangle
+// is the largest one of its aspect and centre inside the turned area.
+TEST_P(TurnedDetectedArea, KeepsTheRebateOutOfTheCorners) {
+    const TurnedAreaCase& c = GetParam();
+    const std::uint32_t w = 3000, h = 2000;
+    Analysis a;
+    a.frame = CropRect{0.05f, 0.06f, 0.93f, 0.95f};
+    a.picture = CropRect{0.08f, 0.1f, 0.9f, 0.92f};
+    ConversionSettings s;
+    s.process_version = c.process_version;
+    s.straighten = c.degrees;
+
+    ConversionSettings level = s;
+    level.straighten = 0.0f;
+    const auto unturned = geo::effective_crop(level, a, w, h);
+    ASSERT_TRUE(unturned);
+    const CropRect area = c.process_version > 2 ? *a.picture : *unturned;
+
+    const auto r = geo::effective_crop(s, a, w, h);
+    ASSERT_TRUE(r);
+    // The unturned rectangle's centre and aspect.
+    EXPECT_NEAR(r->x0 + r->x1, unturned->x0 + unturned->x1, 1e-5f);
+    EXPECT_NEAR(r->y0 + r->y1, unturned->y0 + unturned->y1, 1e-5f);
+    EXPECT_NEAR((r->x1 - r->x0) / (r->y1 - r->y0), (unturned->x1 - unturned->x0) / (unturned->y1 - unturned->y0),
+                1e-4f);
+    // Inside the turned area, and the largest such rectangle to within a pixel.
+    const double inside = inside_area_by(*r, area, w, h, c.degrees);
+    EXPECT_GE(inside, -1e-2);
+    EXPECT_LT(inside, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TurnedDetectedArea,
+                         ::testing::Values(TurnedAreaCase{"picture_plus_5", 3, 5.0f},
+                                           TurnedAreaCase{"picture_minus_8", 3, -8.0f},
+                                           TurnedAreaCase{"frame_plus_5", 2, 5.0f},
+                                           TurnedAreaCase{"frame_minus_8", 2, -8.0f}));
+
+TEST(EffectiveCrop, TheUsersCropIsOnlyKeptOnTheTurnedScan) {
+    const std::uint32_t w = 3000, h = 2000;
+    Analysis a;
+    a.picture = CropRect{0.08f, 0.1f, 0.9f, 0.92f};
+    ConversionSettings s;
+    s.straighten = 5.0f;
+    // A crop drawn over the picture and its rebate is kept as drawn where
+    // it lies on the scan.
+    s.crop = *a.picture;
+    const auto r = geo::effective_crop(s, a, w, h);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, geo::constrain_crop(*a.picture, lens::LensOp::make({}, w, h), w, h, 5.0f));
+    EXPECT_EQ(*r, *a.picture);
+}
+
+TEST(EffectiveCrop, ALensCorrectedLevelAreaIsOnlyCarriedOntoTheCanvas) {
+    const std::uint32_t w = 3000, h = 2000;
+    Analysis a;
+    a.picture = CropRect{0.08f, 0.1f, 0.9f, 0.92f};
+    ConversionSettings s;
+    s.lens = lens_sliders(-60.0f, 40.0f);
+    const auto op = lens::LensOp::make(s.lens, w, h);
+    const auto r = geo::effective_crop(s, a, w, h);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, geo::constrain_crop(geo::frame_on_canvas(*a.picture, op, w, h), op, w, h, 0.0f));
+}
+
+TEST(ConstrainCropToArea, HoldsTheRectangleInsideTheTurnedArea) {
+    const std::uint32_t w = 3000, h = 2000;
+    const auto none = lens::LensOp::make({}, w, h);
+    const CropRect area{0.1f, 0.1f, 0.9f, 0.9f};
+    // Level: only the scan counts.
+    EXPECT_EQ(geo::constrain_crop_to_area(area, area, none, w, h, 0.0f), area);
+    EXPECT_EQ(geo::constrain_crop_to_area(whole, area, none, w, h, 0.0f), whole);
+    // Turned: shrunk about its centre into the turned area.
+    const CropRect r = geo::constrain_crop_to_area(area, area, none, w, h, 3.0f);
+    EXPECT_NEAR(r.x0 + r.x1, 1.0f, 1e-6f);
+    EXPECT_NEAR(r.y0 + r.y1, 1.0f, 1e-6f);
+    EXPECT_GT(r.x0, area.x0);
+    const double inside = inside_area_by(r, area, w, h, 3.0);
+    EXPECT_GE(inside, -1e-2);
+    EXPECT_LT(inside, 1.0);
+    // A rectangle whose centre lies outside the area shrinks to nothing.
+    const CropRect off =
+        geo::constrain_crop_to_area({0.0f, 0.0f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.9f, 0.9f}, none, w, h, 3.0f);
+    EXPECT_FLOAT_EQ(off.x0, off.x1);
+    EXPECT_FLOAT_EQ(off.y0, off.y1);
 }
 
 TEST(ConstrainCrop, ShrinksForPincushionCorrectionOnly) {
