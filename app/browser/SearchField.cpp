@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/document/RollStore.h"
+#include "app/widgets/MenuTitle.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
 
@@ -119,7 +120,7 @@ void SearchField::refresh() {
         }
         scopeButton_->setIcon(QIcon(label));
         const QString name = folderName(store_);
-        folder_->setText(u"This Folder (\u201C"_s + name + u"\u201D)"_s);
+        folder_->setText(MenuTitle::literal(u"This Folder (\u201C"_s + name + u"\u201D)"_s));
         scopeButton_->setToolTip(u"Where to search: Library searches every roll in your library. This Folder searches "
                                  u"\u201C"_s +
                                  name +

@@ -289,6 +289,9 @@ class GridHeaderTest : public QObject {
                 field.libraryChoice()->trigger();
                 QCOMPARE(setup.store.searchScope(), SearchScope::library);
                 QCOMPARE(field.edit()->placeholderText(), u"Search Library"_s);
+                // A folder name shows as typed: "&&" is how a menu shows one "&".
+                setup.store.show(gridRoll(u"/scans/Salt & Pepper"_s, {0}), 0);
+                QCOMPARE(field.folderChoice()->text(), u"This Folder (\u201CSalt && Pepper\u201D)"_s);
             } else {
                 QVERIFY(field.toolTip().startsWith(u"Searches tags, notes"_s));
             }
