@@ -85,7 +85,8 @@ SearchField::SearchField(RollStore& store, QWidget* parent) : QWidget(parent), s
     edit_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     edit_->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { store_.setSearch(text); });
-    row->addWidget(edit_);
+    // Whatever room the box is given beyond its smallest goes to the text.
+    row->addWidget(edit_, 1);
 
     clear_ = new QToolButton(this);
     clear_->setObjectName(u"searchClear"_s);
@@ -133,6 +134,12 @@ void SearchField::refresh() {
     setToolTip(help(store_));
     if (edit_->text() != store_.search()) edit_->setText(store_.search());
     clear_->setVisible(!store_.search().isEmpty());
+    // Wider than its smallest only by what the text field may grow.
+    setMaximumWidth(minimumSizeHint().width() + maximumTextWidth - minimumTextWidth);
+}
+
+QSize SearchField::sizeHint() const {
+    return minimumSizeHint();
 }
 
 void SearchField::paintEvent(QPaintEvent*) {
