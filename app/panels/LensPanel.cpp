@@ -227,10 +227,10 @@ void LensPanel::buildMenu() {
     menu_->addSeparator();
     connect(menu_->addAction(u"New from Blank Shot\u2026"_s), &QAction::triggered, this, &LensPanel::choose);
     if (const std::optional<Calibration> used = current()) {
-        connect(menu_->addAction(MenuTitle::literal(u"Rename "_s + quoted(used->name) + u"\u2026"_s)), &QAction::triggered, this,
-                &LensPanel::rename);
-        connect(menu_->addAction(MenuTitle::literal(u"Remove "_s + quoted(used->name) + u"\u2026"_s)), &QAction::triggered, this,
-                &LensPanel::remove);
+        connect(menu_->addAction(MenuTitle::literal(u"Rename "_s + quoted(used->name) + u"\u2026"_s)),
+                &QAction::triggered, this, &LensPanel::rename);
+        connect(menu_->addAction(MenuTitle::literal(u"Remove "_s + quoted(used->name) + u"\u2026"_s)),
+                &QAction::triggered, this, &LensPanel::remove);
     }
 }
 

@@ -179,7 +179,8 @@ std::vector<ListedDevice> listed_devices() {
         std::vector<VkQueueFamilyProperties> family(families);
         vkGetPhysicalDeviceQueueFamilyProperties(handle, &families, family.data());
         bool computes = false;
-        for (const VkQueueFamilyProperties& f : family) computes = computes || (f.queueFlags & VK_QUEUE_COMPUTE_BIT) != 0;
+        for (const VkQueueFamilyProperties& f : family)
+            computes = computes || (f.queueFlags & VK_QUEUE_COMPUTE_BIT) != 0;
         devices.push_back({p.deviceName, p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU, computes});
     }
     vkDestroyInstance(instance, nullptr);
