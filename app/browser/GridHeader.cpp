@@ -24,6 +24,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Against the space's 1: the box takes nearly all the room there is to
+// share until it is at its largest.
+constexpr int searchStretch = 1000;
+
 // A one-line label that cuts its text at the tail when it gets less room
 // than the text needs; `text()` stays the whole text.
 class TailLabel final : public QLabel {
@@ -105,10 +109,13 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     connect(save_, &QPushButton::clicked, this, [this] { store_.saveSearchAsSmartFolder(store_.search()); });
     row->addWidget(save_);
 
+    // The title has the row's width first: the search box asks only for its
+    // smallest width, and the room the title leaves goes to the box, up to
+    // its largest, before the space between them.
     row->addStretch(1);
 
     search_ = new SearchField(store_, this);
-    row->addWidget(search_);
+    row->addWidget(search_, searchStretch);
 
     // The organising buttons.
     auto* buttons = new QHBoxLayout;

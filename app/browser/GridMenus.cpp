@@ -8,6 +8,7 @@
 #include "app/browser/LibraryGridView.h"
 #include "app/document/SearchHit.h"
 #include "app/services/Dialogs.h"
+#include "app/widgets/MenuTitle.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,7 +26,7 @@ void fillAddToProject(QMenu& menu, RollStore& store, const std::function<FrameLi
     menu.clear();
     RollStore* target = &store;
     for (const CorvelCore::ProjectRecord& project : store.projects()) {
-        QAction* item = menu.addAction(QString::fromStdString(project.name));
+        QAction* item = menu.addAction(MenuTitle::literal(QString::fromStdString(project.name)));
         item->setData(QString::fromStdString(project.id));
         QObject::connect(item, &QAction::triggered, &menu,
                          [target, frames, project] { target->addToProject(project, frames()); });

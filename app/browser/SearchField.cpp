@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/document/RollStore.h"
+#include "app/widgets/MenuTitle.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
 
@@ -84,7 +85,8 @@ SearchField::SearchField(RollStore& store, QWidget* parent) : QWidget(parent), s
     edit_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     edit_->setStyleSheet(u"QLineEdit { background: transparent; border: none; }"_s);
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { store_.setSearch(text); });
-    row->addWidget(edit_);
+    // Whatever room the box is given beyond its smallest goes to the text.
+    row->addWidget(edit_, 1);
 
     clear_ = new QToolButton(this);
     clear_->setObjectName(u"searchClear"_s);
@@ -119,7 +121,7 @@ void SearchField::refresh() {
         }
         scopeButton_->setIcon(QIcon(label));
         const QString name = folderName(store_);
-        folder_->setText(u"This Folder (\u201C"_s + name + u"\u201D)"_s);
+        folder_->setText(MenuTitle::literal(u"This Folder (\u201C"_s + name + u"\u201D)"_s));
         scopeButton_->setToolTip(u"Where to search: Library searches every roll in your library. This Folder searches "
                                  u"\u201C"_s +
                                  name +
@@ -132,6 +134,12 @@ void SearchField::refresh() {
     setToolTip(help(store_));
     if (edit_->text() != store_.search()) edit_->setText(store_.search());
     clear_->setVisible(!store_.search().isEmpty());
+    // Wider than its smallest only by what the text field may grow.
+    setMaximumWidth(minimumSizeHint().width() + maximumTextWidth - minimumTextWidth);
+}
+
+QSize SearchField::sizeHint() const {
+    return minimumSizeHint();
 }
 
 void SearchField::paintEvent(QPaintEvent*) {

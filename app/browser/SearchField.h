@@ -4,6 +4,10 @@
 // store's search text (every keystroke writes it; the store waits for the
 // typing to pause and runs the search), and the clear button while there is
 // text. The box keeps nothing itself.
+//
+// The box asks for its smallest width (the text field at its narrowest) and
+// can be given up to its largest (the text field at its widest): the row it
+// sits in decides how much of that it gets.
 #pragma once
 
 #include <QWidget>
@@ -32,6 +36,9 @@ class SearchField final : public QWidget {
 
     // Reads the store again.
     void refresh();
+
+    // The width it asks for is its smallest.
+    QSize sizeHint() const override;
 
     QLineEdit* edit() const { return edit_; }
     QToolButton* clearButton() const { return clear_; }

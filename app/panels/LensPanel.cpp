@@ -12,6 +12,7 @@
 #include "app/inspector/SettingRow.h"
 #include "app/panels/SettingBinding.h"
 #include "app/services/Dialogs.h"
+#include "app/widgets/MenuTitle.h"
 #include "app/widgets/NoteText.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
@@ -184,7 +185,7 @@ QString LensPanel::caption() const {
 void LensPanel::sync() {
     for (SettingRow* row : rows_)
         row->sync();
-    button_->setText(title());
+    button_->setText(MenuTitle::literal(title()));
     button_->setEnabled(!measuring_);
     const bool missing = state() == State::missing;
     warningIcon_->setVisible(missing);
@@ -213,7 +214,7 @@ void LensPanel::buildMenu() {
     if (!stored.empty())
         menu_->addSeparator();
     for (const Calibration& calibration : stored) {
-        QAction* item = menu_->addAction(QString::fromStdString(calibration.name));
+        QAction* item = menu_->addAction(MenuTitle::literal(QString::fromStdString(calibration.name)));
         item->setCheckable(true);
         item->setChecked(named == calibration.id);
         item->setData(QString::fromStdString(calibration.id));
@@ -226,10 +227,10 @@ void LensPanel::buildMenu() {
     menu_->addSeparator();
     connect(menu_->addAction(u"New from Blank Shot\u2026"_s), &QAction::triggered, this, &LensPanel::choose);
     if (const std::optional<Calibration> used = current()) {
-        connect(menu_->addAction(u"Rename "_s + quoted(used->name) + u"\u2026"_s), &QAction::triggered, this,
-                &LensPanel::rename);
-        connect(menu_->addAction(u"Remove "_s + quoted(used->name) + u"\u2026"_s), &QAction::triggered, this,
-                &LensPanel::remove);
+        connect(menu_->addAction(MenuTitle::literal(u"Rename "_s + quoted(used->name) + u"\u2026"_s)),
+                &QAction::triggered, this, &LensPanel::rename);
+        connect(menu_->addAction(MenuTitle::literal(u"Remove "_s + quoted(used->name) + u"\u2026"_s)),
+                &QAction::triggered, this, &LensPanel::remove);
     }
 }
 

@@ -14,12 +14,99 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+constexpr QStringView anyWord = u"<any word>";
+
+constexpr LaunchOptionForm optionForms[] = {
+    {u"--open", u"<folder>"},
+    {u"--select", u"<n>"},
+    {u"--mode", u"<library|edit|capture>"},
+    {u"--browse", u"<folder>"},
+    {u"--welcome", anyWord},
+    {u"--show-feedback", anyWord},
+    {u"--screenshot", u"<file>"},
+    {u"--window", u"<width>,<height>"},
+    {u"--panels", u"<sidebar width>,<inspector width>,<sidebar 0|1>,<inspector 0|1>,<filmstrip 0|1>"},
+    {u"--sections", u"<key>,<key>,\u2026"},
+    {u"--version", u"<n>"},
+    {u"--tab", u"<adjust|info|crop|heal|history>"},
+    {u"--zoom", u"<factor>"},
+    {u"--view", u"<split|after|before>"},
+    {u"--split", u"<0-1>"},
+    {u"--level", u"<x1>,<y1>,<x2>,<y2>"},
+    {u"--straighten", u"<degrees>"},
+    {u"--analyze-roll", anyWord},
+    {u"--analyze-first", u"yes"},
+    {u"--roll-color-lock", u"<on|off>"},
+    {u"--auto-tone", anyWord},
+    {u"--demo-adjust", anyWord},
+    {u"--lens", u"<vignetting>,<distortion>,<red/cyan>,<blue/yellow>"},
+    {u"--effects", u"<vignette>,<grain>"},
+    {u"--sharpen", u"<amount>"},
+    {u"--flat-field", u"<file>"},
+    {u"--save-preset", u"<name>"},
+    {u"--name-version", u"<name>"},
+    {u"--notes", u"<text>"},
+    {u"--rate", u"<n>"},
+    {u"--select-all", anyWord},
+    {u"--tags", u"<tag>,<tag>,\u2026"},
+    {u"--show-tagger", anyWord},
+    {u"--find-dust", anyWord},
+    {u"--heal-dust", anyWord},
+    {u"--dust-sensitivity", u"<0-1>"},
+    {u"--visualize-dust", anyWord},
+    {u"--dust-tool", u"<heal|clone>"},
+    {u"--clone-from", u"<x>,<y>"},
+    {u"--heal", u"<x>,<y>;<x>,<y>;\u2026"},
+    {u"--heal-stroke", u"<x>,<y>;<x>,<y>;\u2026"},
+    {u"--select-spot", u"<n>"},
+    {u"--hover", u"<x>,<y>"},
+    {u"--search", u"<text>"},
+    {u"--search-scope", u"<library|folder>"},
+    {u"--collection", u"<id>"},
+    {u"--new-project", u"<name>"},
+    {u"--open-project", u"<name>"},
+    {u"--add-location", u"<folder>"},
+    {u"--add-rolls-under", u"<folder>"},
+    {u"--roll-type", u"<color|bw|slide>"},
+    {u"--roll-sort", u"<recent|date|name|stock>"},
+    {u"--show-export", anyWord},
+    {u"--export-to", u"<folder>"},
+    {u"--contact-sheet", u"<file>"},
+    {u"--show-contact-sheet", anyWord},
+    {u"--show-rename", anyWord},
+    {u"--rename-to", u"<name>"},
+    {u"--show-groups", u"<paste|sync>"},
+    {u"--show-settings", anyWord},
+    {u"--show-roll-details", anyWord},
+    {u"--then-open", u"<folder>,<folder>,\u2026"},
+    {u"--wait-frames", u"<n>"},
+    {u"--watch", u"<folder>"},
+    {u"--wait-camera", u"<seconds>"},
+    {u"--live-zoom", u"<n>"},
+    {u"--training", u"<lesson>[,<step>]"},
+    {u"--bench", anyWord},
+    {u"--self-test", anyWord},
+    {u"--dust-self-test", anyWord},
+    {u"--panels-test", anyWord},
+    {u"--training-test", anyWord},
+    {u"--training-shots", u"<folder>"},
+    {u"--pane-shots", u"<folder>"},
+    {u"--film-type-test", u"<c|b|s|p>,<c|b|s|p>,\u2026"},
+    {u"--zoom-self-test", u"<folder>"},
+};
+
 // Reads options from one argument list; each asks for its option once.
+// Given a list of names, it writes there every name it is asked for.
 class Reader {
   public:
-    Reader(const QStringList& arguments, const QProcessEnvironment& env) : arguments_(arguments), env_(env) {}
+    Reader(const QStringList& arguments, const QProcessEnvironment& env, QStringList* asked = nullptr)
+        : arguments_(arguments), env_(env), asked_(asked) {}
 
-    std::optional<QString> text(QStringView name) const { return LaunchValues::value(arguments_, name); }
+    std::optional<QString> text(QStringView name) const {
+        if (asked_)
+            asked_->append(name.toString());
+        return LaunchValues::value(arguments_, name);
+    }
 
     bool flag(QStringView name) const { return text(name).has_value(); }
 
@@ -68,6 +155,7 @@ class Reader {
   private:
     const QStringList& arguments_;
     const QProcessEnvironment& env_;
+    QStringList* asked_;
 };
 
 QPointF pointOf(const LaunchValues::NumberPair& pair) { return {pair.first, pair.second}; }
@@ -166,6 +254,17 @@ LaunchOptions read(const Reader& r) {
 }
 
 }  // namespace
+
+std::span<const LaunchOptionForm> LaunchOptions::forms() { return optionForms; }
+
+QStringList LaunchOptions::namesRead() {
+    QStringList asked;
+    const QStringList none;
+    const QProcessEnvironment env;
+    read(Reader(none, env, &asked));
+    asked.removeDuplicates();
+    return asked;
+}
 
 LaunchOptions LaunchOptions::parse() {
     if (!Dev::enabled())

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,8 +36,23 @@ class QProcessEnvironment;
 class RollStore;
 class RunHost;
 
+// One option of the developer command line as it is written: its name and
+// the form of the one word after it ("<width>,<height>": the numbers joined
+// by commas, not two words).
+struct LaunchOptionForm {
+    QStringView name;
+    QStringView form;
+};
+
 struct LaunchOptions {
     using NumberPair = LaunchValues::NumberPair;
+
+    // Every option the command line takes, with its form, in the order the
+    // developer guide lists them; "<any word>" is the form of a flag.
+    static std::span<const LaunchOptionForm> forms();
+    // The names the options are read under, in the order they are read;
+    // "--zoom-self-test" is not among them (the viewer looks for it).
+    static QStringList namesRead();
 
     std::optional<QString> open;             // "--open": a roll folder to open
     std::optional<std::int64_t> select;      // "--select": the frame, counted from 1

@@ -1,5 +1,7 @@
 #include "app/shell/MainWindow.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
@@ -83,6 +85,49 @@ class FadingShadow final : public QGraphicsDropShadowEffect {
 
   private:
     qreal opacity_ = 1;
+};
+
+// The notice's text. While the text changes, the old text fades out as the
+// new one fades in over it; the label asks for the room of its whole text but
+// takes less, so that the notice can narrow or widen between the two.
+class NoticeText final : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+    // The text that fades out, from now on until `setProgress(1)`.
+    void crossFrom(const QString& previous) {
+        previous_ = previous;
+        setProgress(0);
+    }
+    // How far the change has gone, 0 to 1; at 1 only the text shows.
+    void setProgress(qreal progress) {
+        progress_ = progress;
+        if (progress_ >= 1)
+            previous_.clear();
+        update();
+    }
+
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (previous_.isEmpty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.setOpacity(1 - progress_);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, previous_);
+        painter.setOpacity(progress_);
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+  private:
+    QString previous_;
+    qreal progress_ = 1;
 };
 
 void paintGround(QWidget* widget, const QColor& colour) {
@@ -274,7 +319,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         auto* mark = new QLabel(notice_);
         mark->setPixmap(Symbols::pixmap(u"checkmark.circle.fill", 13, Theme::text(), devicePixelRatio()));
         line->addWidget(mark);
-        noticeText_ = new QLabel(notice_);
+        noticeText_ = new NoticeText(notice_);
         noticeText_->setObjectName(u"noticeText"_s);
         noticeText_->setFont(Theme::font(12, QFont::Medium));
         QPalette palette = noticeText_->palette();
@@ -303,6 +348,16 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         if (noticeFade_->endValue().toReal() == 0)
             notice_->hide();
     });
+    // A new text while the notice shows: the old text fades into the new
+    // one as the capsule takes its new width, ease-out over 0.2 s too.
+    noticeChange_ = new QVariantAnimation(this);
+    noticeChange_->setObjectName(u"noticeChange"_s);
+    noticeChange_->setDuration(200);
+    noticeChange_->setEasingCurve(QEasingCurve::OutCubic);
+    noticeChange_->setStartValue(0.0);
+    noticeChange_->setEndValue(1.0);
+    connect(noticeChange_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { stepNoticeChange(value.toReal()); });
 
     RollStore& store = parts_.store;
     connect(&parts_.layout, &LayoutStore::currentChanged, this, &MainWindow::relayout);
@@ -485,8 +540,20 @@ void MainWindow::updateNotice() {
     const std::optional<QString>& notice = parts_.store.notice();
     const qreal target = notice ? 1 : 0;
     if (notice) {
+        const QString previous = noticeText_->text();
+        const bool changes = notice_->isVisible() && previous != *notice;
+        const int fromWidth = notice_->width();
+        noticeChange_->stop();
         noticeText_->setText(*notice);
         notice_->adjustSize();
+        if (changes) {
+            noticeWidths_ = {fromWidth, notice_->width()};
+            static_cast<NoticeText*>(noticeText_)->crossFrom(previous);
+            stepNoticeChange(0);
+            noticeChange_->start();
+        } else {
+            static_cast<NoticeText*>(noticeText_)->setProgress(1);
+        }
         placeNotice();
         notice_->raise();
         notice_->show();
@@ -498,6 +565,13 @@ void MainWindow::updateNotice() {
     noticeFade_->setStartValue(from.isValid() ? from : QVariant(0.0));
     noticeFade_->setEndValue(target);
     noticeFade_->start();
+}
+
+void MainWindow::stepNoticeChange(qreal progress) {
+    const auto [from, to] = noticeWidths_;
+    notice_->resize(int(std::lround(from + (to - from) * progress)), notice_->height());
+    static_cast<NoticeText*>(noticeText_)->setProgress(progress);
+    placeNotice();
 }
 
 void MainWindow::placeNotice() {

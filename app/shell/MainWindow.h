@@ -76,7 +76,8 @@ public:
     // The window's parts, found by object name in tests: "topBar", "banner",
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
     // "inspector", "infoPanel", "notice" (its text "noticeText", its fade
-    // the animation "noticeFade"), the resize handles "sidebarHandle" and
+    // the animation "noticeFade", the change from one text to another while
+    // it shows "noticeChange"), the resize handles "sidebarHandle" and
     // "inspectorHandle", the pane buttons "sidebarPane", "inspectorPane" (in
     // the inspector) and "infoPane".
     FilmstripView* filmstrip() const { return filmstrip_; }
@@ -102,6 +103,7 @@ private:
     void updateBanner();
     void updateNotice();
     void placeNotice();
+    void stepNoticeChange(qreal progress);
     void checkCamera(AppMode starting, int checksDone);
 
     Parts parts_;
@@ -127,7 +129,10 @@ private:
     QWidget* infoPanel_ = nullptr;
     QWidget* notice_ = nullptr;
     QLabel* noticeText_ = nullptr;
-    QVariantAnimation* noticeFade_ = nullptr;  // "noticeFade"
+    QVariantAnimation* noticeFade_ = nullptr;    // "noticeFade"
+    QVariantAnimation* noticeChange_ = nullptr;  // "noticeChange"
+    // The notice's widths before and after the change of its text.
+    std::pair<int, int> noticeWidths_;
     QPointer<QWidget> settings_;
     UndoManager* undo_ = nullptr;
     MenuBar* menus_ = nullptr;

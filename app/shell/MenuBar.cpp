@@ -30,6 +30,7 @@
 #include "app/viewer/LivePreference.h"
 #include "app/widgets/KeyTable.h"
 #include "app/widgets/LayoutStore.h"
+#include "app/widgets/MenuTitle.h"
 #include "app/widgets/Training.h"
 
 using namespace Qt::StringLiterals;
@@ -372,7 +373,7 @@ void MenuBar::rebuildWorkspaces() {
     const QList<Workspace>& saved = layout.workspaces();
     for (int i = 0; i < saved.size(); ++i) {
         const Workspace& workspace = saved[i];
-        add(workspaces_, MenuCommands::literalTitle(workspace.name),
+        add(workspaces_, MenuTitle::literal(workspace.name),
             u"workspace:"_s + workspace.id.toString(QUuid::WithoutBraces), MenuCommands::workspaceShortcut(i + 1),
             [&layout, chosen = workspace.layout] { layout.setCurrent(chosen); });
     }
@@ -384,7 +385,7 @@ void MenuBar::rebuildWorkspaces() {
         remove->setObjectName(u"Delete Workspace"_s);
         remove->menuAction()->setObjectName(u"deleteWorkspace"_s);
         for (const Workspace& workspace : saved)
-            add(remove, MenuCommands::literalTitle(workspace.name),
+            add(remove, MenuTitle::literal(workspace.name),
                 u"deleteWorkspace:"_s + workspace.id.toString(QUuid::WithoutBraces), {},
                 [&layout, workspace] { layout.promptToRemove(workspace); });
     }

@@ -138,9 +138,4 @@ std::vector<HelpEntry> helpEntries(const QVariantMap& info) {
     return entries;
 }
 
-QString literalTitle(const QString& text) {
-    QString title = text;
-    return title.replace(u'&', u"&&"_s);
-}
-
 }  // namespace MenuCommands

@@ -79,10 +79,4 @@ struct HelpEntry {
 // links exist only when their address can be formed.
 std::vector<HelpEntry> helpEntries(const QVariantMap& info);
 
-// ---- Titles --------------------------------------------------------------
-
-// A title made of the user's own text, shown as written: "&" is not a
-// mnemonic.
-QString literalTitle(const QString& text);
-
 }  // namespace MenuCommands

@@ -8,6 +8,7 @@
 
 #include "app/document/RollStore.h"
 #include "app/sidebar/SidebarHelpers.h"
+#include "app/widgets/MenuTitle.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
 
@@ -103,11 +104,11 @@ void RollFilterMenu::rebuild() {
                });
 
     picker(store, menu_, u"Film Stock"_s, u"Any Stock"_s, SidebarHelpers::stockItems(rolls), &RollFilter::stock,
-           [](const QString& stock) { return stock; });
+           MenuTitle::literal);
     picker(store, menu_, u"Year"_s, u"Any Year"_s, SidebarHelpers::yearItems(rolls), &RollFilter::year,
            [](int year) { return QString::number(year); });
     picker(store, menu_, u"Camera"_s, u"Any Camera"_s, SidebarHelpers::cameraItems(rolls), &RollFilter::camera,
-           [](const QString& camera) { return camera; });
+           MenuTitle::literal);
 
     menu_->addSection(u"Sort By"_s);
     auto* order = new QActionGroup(menu_);

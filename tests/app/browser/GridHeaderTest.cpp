@@ -289,6 +289,9 @@ class GridHeaderTest : public QObject {
                 field.libraryChoice()->trigger();
                 QCOMPARE(setup.store.searchScope(), SearchScope::library);
                 QCOMPARE(field.edit()->placeholderText(), u"Search Library"_s);
+                // A folder name shows as typed: "&&" is how a menu shows one "&".
+                setup.store.show(gridRoll(u"/scans/Salt & Pepper"_s, {0}), 0);
+                QCOMPARE(field.folderChoice()->text(), u"This Folder (\u201CSalt && Pepper\u201D)"_s);
             } else {
                 QVERIFY(field.toolTip().startsWith(u"Searches tags, notes"_s));
             }
@@ -327,6 +330,46 @@ class GridHeaderTest : public QObject {
                 QVERIFY2(shown >= SearchField::minimumTextWidth && shown <= SearchField::maximumTextWidth,
                          qPrintable(u"%1 wide, %2 characters: %3"_s.arg(width).arg(text.size()).arg(shown)));
             }
+        }
+    }
+
+    // The title comes first: where the row is short, the search box gives up
+    // its room down to its smallest before the title is cut, and takes room
+    // up to its largest only once the title shows whole.
+    void theTitleHasTheRowBeforeTheSearch() {
+        GridSetup setup;
+        setup.store.show(gridRoll(u"/scans/holding the light on the coast in late summer, second roll"_s, {0, 0}), 0);
+        QWidget window;
+        auto* header = new GridHeader(setup.store, &window);
+        window.show();
+        QApplication::processEvents();
+        // The narrowest row in which the title shows whole: every item at its
+        // smallest but the title.
+        const QWidget* column = header->line1()->parentWidget();
+        const int whole = header->minimumSizeHint().width() - column->minimumSizeHint().width() +
+                          column->sizeHint().width();
+        struct Case {
+            int width;
+            bool titleWhole;
+            int searchText;
+        };
+        // 650 is the grid beside the sidebar and the Info panel in the
+        // smallest window: the other items leave the title only its least.
+        for (const Case& one : {Case{650, false, SearchField::minimumTextWidth},
+                                Case{whole, true, SearchField::minimumTextWidth},
+                                Case{whole + 60, true, SearchField::minimumTextWidth + 60},
+                                Case{whole + 200, true, SearchField::maximumTextWidth}}) {
+            window.resize(one.width, GridHeader::rowHeight);
+            header->resize(one.width, GridHeader::rowHeight);
+            QApplication::processEvents();
+            const int title = header->line1()->width();
+            const int text = header->searchField()->edit()->width();
+            const QString seen = u"%1 wide: title %2 of %3, search %4"_s.arg(one.width)
+                                     .arg(title)
+                                     .arg(header->line1()->sizeHint().width())
+                                     .arg(text);
+            QVERIFY2((title >= header->line1()->sizeHint().width()) == one.titleWhole, qPrintable(seen));
+            QVERIFY2(qAbs(text - one.searchText) <= 1, qPrintable(seen));
         }
     }
 

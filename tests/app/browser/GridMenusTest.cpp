@@ -180,6 +180,9 @@ class GridMenusTest : public QObject {
         setup.store.setProjects({CorvelCore::ProjectRecord{"p1", "Trip", 0, 0},
                                  CorvelCore::ProjectRecord{"p2", "Trip", 0, 0}});
         QCOMPARE(titles(*empty), (QStringList{u"Trip"_s, u"Trip"_s, u"-"_s, u"New Project from Selection\u2026"_s}));
+        // A name shows as typed: "&&" is how a menu shows one "&".
+        setup.store.setProjects({CorvelCore::ProjectRecord{"p3", "Salt & Pepper", 0, 0}});
+        QCOMPARE(titles(*empty), (QStringList{u"Salt && Pepper"_s, u"-"_s, u"New Project from Selection\u2026"_s}));
     }
 
     void theNewProjectPromptNamesAndCreates() {

@@ -290,6 +290,20 @@ class AdjustLensTest : public QObject {
         QCOMPARE(panel.flatFieldButton()->text(), u"None"_s);
         QCOMPARE(panel.captionLabel()->text(), advice);
     }
+
+    // A calibration's name shows as typed in the menu and on its button:
+    // "&&" is how Qt shows one "&" rather than a mnemonic.
+    void aNameWithAnAmpersandShowsAsTyped() {
+        PanelsSetup setup;
+        forgetCalibrations(setup);
+        LensPanel panel(setup.store, setup.frame());
+        makeThroughPanel(setup, panel, writeBlankShot(setup, u"Lamp & Lens.png"_s));
+        QCOMPARE(setup.store.flatFields().back().name, std::string("Lamp & Lens"));
+        QCOMPARE(panel.flatFieldButton()->text(), u"Lamp && Lens"_s);
+        QCOMPARE(menuText(panel),
+                 (QStringList{u"[ ] None"_s, u"-"_s, u"[x] Lamp && Lens"_s, u"-"_s, u"New from Blank Shot\u2026"_s,
+                              u"Rename \u201CLamp && Lens\u201D\u2026"_s, u"Remove \u201CLamp && Lens\u201D\u2026"_s}));
+    }
 };
 
 #include "support/TestMain.h"

@@ -1,7 +1,8 @@
 // The developer-mode command line: one table of argument lists and the
 // record each gives, run in the process's locale (the decimal-comma run sets
-// a German one), then developer mode off, the "--screenshot" word, and the
-// number readers on their own.
+// a German one), then developer mode off, the "--screenshot" word, the
+// number readers on their own, and the table of the options' forms against
+// what is read and against the developer guide.
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -521,6 +523,104 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, path);
         QCOMPARE(CommandPath::absolute(text, home, u"/work"_s), path);
+    }
+
+    // The table of forms names every option that is read, once, and no
+    // other; "--zoom-self-test" is the viewer's.
+    void theFormsNameEveryOptionRead() {
+        QStringList listed;
+        for (const LaunchOptionForm& one : LaunchOptions::forms())
+            listed << one.name.toString();
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()).size(), listed.size());
+        QStringList read = LaunchOptions::namesRead();
+        read << u"--zoom-self-test"_s;
+        read.sort();
+        listed.sort();
+        QCOMPARE(listed, read);
+    }
+
+    // Every form, written as its word, is read: a word of each form gives
+    // its option a value, each choice of a form of choices a value of its
+    // own, and a form of several parts is one word, not several.
+    void everyFormIsRead() {
+        const QHash<QString, QString> examples{
+            {u"<any word>"_s, u"1"_s},
+            {u"<folder>"_s, u"/rolls/a"_s},
+            {u"<file>"_s, u"/rolls/a.png"_s},
+            {u"<n>"_s, u"2"_s},
+            {u"<factor>"_s, u"2"_s},
+            {u"<0-1>"_s, u"0.5"_s},
+            {u"<degrees>"_s, u"5"_s},
+            {u"<amount>"_s, u"40"_s},
+            {u"<seconds>"_s, u"3"_s},
+            {u"<name>"_s, u"Trip"_s},
+            {u"<text>"_s, u"rome"_s},
+            {u"<id>"_s, u"library.all"_s},
+            {u"yes"_s, u"yes"_s},
+            {u"<width>,<height>"_s, u"1200,760"_s},
+            {u"<sidebar width>,<inspector width>,<sidebar 0|1>,<inspector 0|1>,<filmstrip 0|1>"_s,
+             u"230,320,1,1,0"_s},
+            {u"<key>,<key>,\u2026"_s, u"tone,color"_s},
+            {u"<x1>,<y1>,<x2>,<y2>"_s, u"0.1,0.2,0.8,0.3"_s},
+            {u"<vignetting>,<distortion>,<red/cyan>,<blue/yellow>"_s, u"10,20,30,40"_s},
+            {u"<vignette>,<grain>"_s, u"10,20"_s},
+            {u"<tag>,<tag>,\u2026"_s, u"sea,sand"_s},
+            {u"<x>,<y>"_s, u"0.5,0.25"_s},
+            {u"<x>,<y>;<x>,<y>;\u2026"_s, u"0.1,0.2;0.3,0.4"_s},
+            {u"<folder>,<folder>,\u2026"_s, u"/rolls/a,/rolls/b"_s},
+            {u"<lesson>[,<step>]"_s, u"heal,2"_s},
+            {u"<c|b|s|p>,<c|b|s|p>,\u2026"_s, u"c,b"_s},
+        };
+        static const QRegularExpression choices(u"^<([a-z]+(?:\\|[a-z]+)+)>$"_s);
+        const LaunchOptions none = parsed({});
+        const QStringList read = LaunchOptions::namesRead();
+        for (const LaunchOptionForm& one : LaunchOptions::forms()) {
+            const QString name = one.name.toString();
+            const QString form = one.form.toString();
+            if (!read.contains(name))
+                continue;
+            const QRegularExpressionMatch choice = choices.match(form);
+            if (choice.hasMatch()) {
+                std::vector<LaunchOptions> seen;
+                for (const QString& word : choice.captured(1).split(u'|')) {
+                    const LaunchOptions given = parsed({name, word});
+                    QVERIFY2(!(given == none), qPrintable(name + u' ' + word));
+                    for (const LaunchOptions& other : seen)
+                        QVERIFY2(!(given == other), qPrintable(name + u' ' + word + u" reads as another choice"_s));
+                    seen.push_back(given);
+                }
+                continue;
+            }
+            QVERIFY2(examples.contains(form), qPrintable(u"no example of "_s + form + u" ("_s + name + u')'));
+            const QString word = examples.value(form);
+            const LaunchOptions given = parsed({name, word});
+            QVERIFY2(!(given == none), qPrintable(name + u' ' + word));
+            if (word.contains(u',')) {
+                const QStringList apart = word.split(QRegularExpression(u"[,;]"_s));
+                QVERIFY2(!(parsed(QStringList{name} + apart) == given), qPrintable(name + u" as several words"_s));
+            }
+        }
+        // What the window size takes, and what it does not.
+        QVERIFY(parsed({u"--window"_s, u"1200,760"_s}).window == std::optional(std::vector<double>{1200, 760}));
+        QVERIFY(!parsed({u"--window"_s, u"1200"_s, u"760"_s}).window);
+    }
+
+    // The developer guide lists the options as they are read: the same
+    // names with the same forms, in the table's order.
+    void theGuideListsTheForms() {
+        QFile guide(QStringLiteral(ORVANE_DEVELOPER_GUIDE));
+        QVERIFY2(guide.open(QIODevice::ReadOnly | QIODevice::Text), ORVANE_DEVELOPER_GUIDE);
+        static const QRegularExpression item(u"^- `(--[a-z-]+)(?: ([^`]+))?`: "_s);
+        QStringList written;
+        for (const QString& line : QString::fromUtf8(guide.readAll()).split(u'\n')) {
+            const QRegularExpressionMatch match = item.match(line);
+            if (match.hasMatch())
+                written << match.captured(1) + u' ' + match.captured(2);
+        }
+        QStringList table;
+        for (const LaunchOptionForm& one : LaunchOptions::forms())
+            table << one.name.toString() + u' ' + one.form.toString();
+        QCOMPARE(written, table);
     }
 };
 

@@ -419,6 +419,59 @@ private slots:
         QCOMPARE(w.window->findChild<QLabel*>(u"noticeText"_s)->text(), u"Second"_s);
     }
 
+    // A new text while the notice shows: the capsule takes its new width and
+    // the old text gives way to the new one, ease-out over 0.2 s.
+    void aNewTextChangesTheShownNoticeGradually() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        MainTestWindow w(fixture, AppMode::Edit);
+        auto* notice = w.part(u"notice"_s);
+        auto* change = w.window->findChild<QVariantAnimation*>(u"noticeChange"_s);
+        QVERIFY(change != nullptr);
+        QCOMPARE(change->duration(), 200);
+        QCOMPARE(change->easingCurve().type(), QEasingCurve::OutCubic);
+        // Appearing is the fade's alone.
+        store.announce(u"Copied"_s);
+        QCOMPARE(change->state(), QAbstractAnimation::Stopped);
+        finishFade(w);
+        QWidget* content = w.window->centralWidget();
+        const QRect narrow = notice->geometry();
+        const QRect strip(0, narrow.top() - 4, content->width(), narrow.height() + 8);
+        const QImage before = content->grab(strip).toImage();
+
+        store.announce(u"Pasted settings to 24 frames of the roll"_s);
+        QCOMPARE(change->state(), QAbstractAnimation::Running);
+        QCOMPARE(w.window->findChild<QLabel*>(u"noticeText"_s)->text(), u"Pasted settings to 24 frames of the roll"_s);
+        change->pause();
+        const auto at = [&](int ms) {
+            change->setCurrentTime(ms);
+            return content->grab(strip).toImage();
+        };
+        const QImage start = at(0);
+        QCOMPARE(notice->geometry(), narrow);
+        const QImage half = at(100);
+        const QRect middle = notice->geometry();
+        const QImage end = at(200);
+        const QRect wide = notice->geometry();
+        QCOMPARE(change->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(wide.width(), notice->sizeHint().width());
+        QVERIFY2(narrow.width() < middle.width() && middle.width() < wide.width(),
+                 qPrintable(u"%1 %2 %3"_s.arg(narrow.width()).arg(middle.width()).arg(wide.width())));
+        for (const QRect& shown : {middle, wide}) {
+            QCOMPARE(shown.bottom() + 1, content->height() - 28);
+            QVERIFY(qAbs(shown.center().x() - content->width() / 2) <= 1);
+        }
+        // It starts as the old notice and ends as the new one, with a picture
+        // of its own between.
+        QVERIFY(imageDifference(start, before) < imageDifference(start, end));
+        QVERIFY(imageDifference(half, start) > 0);
+        QVERIFY(imageDifference(half, end) > 0);
+        // Going away is the fade's alone too.
+        fixture.clock.advance(3500);
+        QCOMPARE(store.notice(), std::nullopt);
+        QCOMPARE(change->state(), QAbstractAnimation::Stopped);
+    }
+
     void aSheetPlaceholderWritesItsFlagBackOnClose() {
         StoreFixture fixture;
         RollStore& store = fixture.store();

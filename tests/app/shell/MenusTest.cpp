@@ -524,7 +524,6 @@ class MenusTest : public QObject {
         QAction* item = m.action(u"workspace:"_s + saved.id.toString(QUuid::WithoutBraces));
         // "&&" is how a menu shows one "&" rather than a mnemonic.
         QCOMPARE(item->text(), u"A && B"_s);
-        QCOMPARE(MenuCommands::literalTitle(u"A & B"_s), u"A && B"_s);
     }
 
     void viewModes() {

@@ -236,6 +236,28 @@ class RollListTest : public QObject {
         QCOMPARE(setup.store.rollFilter(), RollFilter{});
     }
 
+    // A stock or a camera with "&" in its name shows as typed ("&&" is how
+    // a menu shows one "&") and still filters by the name itself.
+    void namesWithAnAmpersandShowAsTyped() {
+        SidebarSetup setup;
+        SidebarView& sidebar = setup.make();
+        auto roll = SidebarSetup::shell(u"/film/Coast"_s, 2024);
+        roll->setDetails(cameraDetails(u"Bell & Howell"_s));
+        roll->setCustomStock(u"Salt & Pepper 100"_s);
+        setup.store.setRolls({roll, SidebarSetup::shell(u"/film/Other"_s, 2023)});
+        SidebarSetup::settle();
+        RollFilterMenu* menu = sidebar.filterMenu();
+        menu->rebuild();
+        QMenu* cameras = submenu(menu->filterMenu(), u"Camera"_s);
+        QVERIFY(cameras);
+        QCOMPARE(texts(cameras), (QStringList{u"Any Camera"_s, u"Bell && Howell (1)"_s}));
+        QMenu* stocks = submenu(menu->filterMenu(), u"Film Stock"_s);
+        QVERIFY(stocks);
+        QVERIFY(texts(stocks).contains(u"Salt && Pepper 100 (1)"_s));
+        actionIn(stocks, u"Salt && Pepper 100 (1)"_s)->trigger();
+        QCOMPARE(setup.store.rollFilter().stock, std::optional(u"Salt & Pepper 100"_s));
+    }
+
     void theDateOrderPutsUndatedLast() {
         SidebarSetup setup;
         SidebarView& sidebar = setup.make();

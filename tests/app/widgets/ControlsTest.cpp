@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -21,6 +22,7 @@
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/FormatBadge.h"
 #include "app/widgets/KeyTable.h"
+#include "app/widgets/MenuTitle.h"
 #include "app/widgets/PanelSection.h"
 #include "app/widgets/SliderRow.h"
 #include "app/widgets/Symbols.h"
@@ -419,6 +421,25 @@ private slots:
         QCOMPARE(KeyTable::withShortcut(u"No keys"_s, u"noSuchCommand"), u"No keys"_s);
         QVERIFY(!KeyTable::fromMac(u"⌘"));
         QVERIFY(!KeyTable::fromMac(u"⌘OO"));
+    }
+
+    // A menu item titled with a user's name shows the name as typed and
+    // takes no mnemonic from it.
+    void menuTitlesShowNamesAsTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("inside") << u"Salt & Pepper"_s;
+        QTest::newRow("first") << u"&Trip"_s;
+        QTest::newRow("last") << u"Trip &"_s;
+        QTest::newRow("doubled") << u"R&&D"_s;
+        QTest::newRow("none") << u"Portra 400"_s;
+    }
+    void menuTitlesShowNamesAsTyped() {
+        QFETCH(QString, name);
+        QMenu menu;
+        QAction* item = menu.addAction(MenuTitle::literal(name));
+        // The text a menu shows, mnemonic marks taken out.
+        QCOMPARE(item->iconText(), name);
+        QCOMPARE(QKeySequence::mnemonic(item->text()), QKeySequence());
     }
 };
 

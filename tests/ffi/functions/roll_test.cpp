@@ -1,21 +1,25 @@
 // Roll statistics, film stocks, captions, curve samples, orientation,
-// metadata and the GPU's name as the bridge gives them.
+// metadata and the GPU's name as the bridge gives them, held against the
+// devices the Vulkan loader lists.
 #include "ffi/functions/roll.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ffi/functions/gpu.hpp"
+#include "gpu/device.hpp"
 #include "ffi/functions/metadata.hpp"
 #include "ffi/functions/orientation.hpp"
 #include "support/testdata.hpp"
 
 namespace ffi = corvel_engine::ffi;
 namespace fn = corvel_engine::ffi::functions;
+namespace gpu = corvel_engine::gpu;
 
 namespace {
 
@@ -141,7 +145,78 @@ TEST(Metadata, AJpegWithExif) {
     EXPECT_TRUE(found);
 }
 
-TEST(Gpu, NameIsStable) {
-    const auto first = fn::gpu_name();
-    EXPECT_EQ(fn::gpu_name(), first);
+namespace {
+
+// A device as the Vulkan loader lists it, asked here directly: its name as
+// the device reports it, whether it is a CPU device (a software one such as
+// lavapipe) and whether it has a compute queue.
+struct ListedDevice {
+    std::string name;
+    bool software = false;
+    bool computes = false;
+};
+
+// Every device the loader lists; none without a driver.
+std::vector<ListedDevice> listed_devices() {
+    VkApplicationInfo app{};
+    app.sType = VK_STRUCTURE_TYPE_APPLICATION_INFO;
+    app.apiVersion = VK_API_VERSION_1_1;
+    VkInstanceCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+    info.pApplicationInfo = &app;
+    VkInstance instance = VK_NULL_HANDLE;
+    if (vkCreateInstance(&info, nullptr, &instance) != VK_SUCCESS) return {};
+    std::uint32_t count = 0;
+    vkEnumeratePhysicalDevices(instance, &count, nullptr);
+    std::vector<VkPhysicalDevice> handles(count);
+    vkEnumeratePhysicalDevices(instance, &count, handles.data());
+    std::vector<ListedDevice> devices;
+    for (VkPhysicalDevice handle : handles) {
+        VkPhysicalDeviceProperties p{};
+        vkGetPhysicalDeviceProperties(handle, &p);
+        std::uint32_t families = 0;
+        vkGetPhysicalDeviceQueueFamilyProperties(handle, &families, nullptr);
+        std::vector<VkQueueFamilyProperties> family(families);
+        vkGetPhysicalDeviceQueueFamilyProperties(handle, &families, family.data());
+        bool computes = false;
+        for (const VkQueueFamilyProperties& f : family)
+            computes = computes || (f.queueFlags & VK_QUEUE_COMPUTE_BIT) != 0;
+        devices.push_back({p.deviceName, p.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU, computes});
+    }
+    vkDestroyInstance(instance, nullptr);
+    return devices;
+}
+
+}  // namespace
+
+// With a software device allowed, the shared context runs on any device the
+// loader lists; the name is the one its device reports, every time.
+TEST(Gpu, NameIsTheOneTheDeviceReports) {
+    const gpu::Gpu* context = gpu::Gpu::shared({.allow_cpu_device = true});
+    if (context == nullptr) GTEST_SKIP() << "no Vulkan device";
+    VkPhysicalDeviceProperties reported{};
+    vkGetPhysicalDeviceProperties(context->impl().physical, &reported);
+    const std::optional<std::string> name = fn::gpu_name();
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(*name, std::string(reported.deviceName));
+    bool listed = false;
+    for (const ListedDevice& device : listed_devices()) listed = listed || device.name == *name;
+    EXPECT_TRUE(listed) << *name;
+    EXPECT_EQ(fn::gpu_name(), name);
+}
+
+// The engine's own context declines a software device: with none but
+// software devices (lavapipe in CI) there is no name; otherwise the name is
+// that of a listed hardware device.
+TEST(Gpu, NameOfTheEnginesContextIsAHardwareDevicesOrNone) {
+    std::vector<std::string> hardware;
+    for (const ListedDevice& device : listed_devices())
+        if (!device.software && device.computes) hardware.push_back(device.name);
+    const std::optional<std::string> name = fn::gpu_name();
+    if (hardware.empty()) {
+        EXPECT_EQ(name, std::nullopt);
+        return;
+    }
+    ASSERT_TRUE(name.has_value());
+    EXPECT_NE(std::find(hardware.begin(), hardware.end(), *name), hardware.end()) << *name;
 }
