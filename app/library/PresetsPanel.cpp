@@ -1,5 +1,7 @@
 #include "app/library/PresetsPanel.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -230,9 +232,24 @@ void PresetsPanel::showSaveForm() {
     });
     connect(form, &SavePresetForm::cancelled, this, &PresetsPanel::closeSaveForm);
     form->adjustSize();
-    form->move(new_->mapToGlobal(QPoint(0, new_->height())));
+    form->move(saveFormPlace(form->size()));
     form->show();
     form->nameField()->setFocus(Qt::PopupFocusReason);
+}
+
+QPoint PresetsPanel::saveFormPlace(const QSize& size) const {
+    // Under "+" where the window has room; otherwise moved left, and above
+    // "+" when the window ends below it, so that it stays inside the window.
+    const QRect inside = window()->geometry();
+    const QPoint plusTop = new_->mapToGlobal(QPoint(0, 0));
+    QPoint at(plusTop.x(), plusTop.y() + new_->height());
+    at.setX(std::max(inside.left(), std::min(at.x(), inside.left() + inside.width() - size.width())));
+    if (at.y() + size.height() > inside.top() + inside.height()) {
+        const int above = plusTop.y() - size.height();
+        at.setY(above >= inside.top() ? above
+                                      : std::max(inside.top(), inside.top() + inside.height() - size.height()));
+    }
+    return at;
 }
 
 void PresetsPanel::closeSaveForm() {
