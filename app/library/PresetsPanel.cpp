@@ -221,7 +221,8 @@ QMenu* PresetsPanel::rowMenu(const Preset& preset, QWidget* parent) {
 void PresetsPanel::showSaveForm() {
     closeSaveForm();
     auto* form = new SavePresetForm(this);
-    form->setWindowFlags(Qt::Popup);
+    // Without a frame: it goes exactly where it is placed.
+    form->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form_ = form;
     connect(form, &SavePresetForm::saved, this, [this](const QString& name, const std::vector<CorvelCore::PresetGroup>& groups) {

@@ -105,7 +105,8 @@ int readOnly(const QString& dir) {
 int openFull(const QString& dir) {
     if (!mountSmallDisk(QFile::encodeName(dir), "1m"))
         return unavailable("a small tmpfs");
-    { const auto made = CorvelCore::Catalog::open((dir + u"/Corvel Pro.catalog"_s).toStdString(), "earlier"); }
+    // Kept open, so that its log and shared-memory files are there already.
+    const auto made = CorvelCore::Catalog::open((dir + u"/Corvel Pro.catalog"_s).toStdString(), "earlier");
     const QByteArray filler = QFile::encodeName(dir + u"/filler"_s);
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0644);
     const QByteArray small(64, 'x');
