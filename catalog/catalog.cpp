@@ -78,10 +78,14 @@ Error damaged(std::string_view cause, const std::filesystem::path& catalogue) {
         backups_folder, backups_beside(catalogue).string(), cause));
 }
 
-Error cant_write(std::string_view cause, const std::filesystem::path& catalogue) {
+// The sentence says what to check, and that the disk is full when SQLite
+// says so; SQLite's own text follows on a line of its own, for the log.
+Error cant_write(const Error& e, const std::filesystem::path& catalogue) {
     return Error::message(fmt::format(
-        "the catalog can't be written to ({}); check the permissions and free space of its folder ({})", cause,
-        folder_of(catalogue).string()));
+        "the catalog can't be written to{}; check the permissions and free space of its folder ({})\n"
+        "What was found: {}",
+        primary_code(e) == SQLITE_FULL ? " because the disk is full" : "", folder_of(catalogue).string(),
+        e.cause()));
 }
 
 // Why the catalogue's folder couldn't be made: the nearest folder that
@@ -114,7 +118,7 @@ Error opening_failure(Error e, const std::filesystem::path& catalogue) {
         case SQLITE_PERM:
         case SQLITE_FULL:
         case SQLITE_IOERR:
-            return cant_write(e.cause(), catalogue);
+            return cant_write(e, catalogue);
         default:
             return e;
     }
@@ -220,7 +224,7 @@ std::expected<void, Error> write_opened_at(Database& db, const std::filesystem::
         ok = stmt->run();
     }
     if (!ok) return std::unexpected(is_damage(ok.error()) ? damaged(ok.error().cause(), catalogue)
-                                                 : cant_write(ok.error().cause(), catalogue));
+                                                 : cant_write(ok.error(), catalogue));
     return {};
 }
 

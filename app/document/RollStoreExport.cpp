@@ -238,9 +238,15 @@ void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {
         setExportUnreadable(unreadable);
         setExportReport(exportReportText(run->failures, total, run->options.folder));
     } else {
-        if (run->options.openFolder)
-            services_.opener.open(QUrl::fromLocalFile(run->options.folder));
-        announce(exportNotice(total, run->renamed));
+        QString notice = exportNotice(total, run->renamed);
+        // The opener's own notice of a folder nothing opened would give way
+        // at once to the count: it follows the count instead.
+        if (run->options.openFolder) {
+            const QUrl folder = QUrl::fromLocalFile(run->options.folder);
+            if (!services_.opener.open(folder))
+                notice += u". "_s + Opener::openFailure(folder);
+        }
+        announce(notice);
     }
     if (!exportHold_)
         exportHold_ = std::make_shared<Delay>(services_.clock, holdAfterLastJob, [this] { setExporting(std::nullopt); });

@@ -1,5 +1,7 @@
 #include "app/library/PresetsPanel.h"
 
+#include <algorithm>
+
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -219,7 +221,8 @@ QMenu* PresetsPanel::rowMenu(const Preset& preset, QWidget* parent) {
 void PresetsPanel::showSaveForm() {
     closeSaveForm();
     auto* form = new SavePresetForm(this);
-    form->setWindowFlags(Qt::Popup);
+    // Without a frame: it goes exactly where it is placed.
+    form->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form_ = form;
     connect(form, &SavePresetForm::saved, this, [this](const QString& name, const std::vector<CorvelCore::PresetGroup>& groups) {
@@ -230,9 +233,24 @@ void PresetsPanel::showSaveForm() {
     });
     connect(form, &SavePresetForm::cancelled, this, &PresetsPanel::closeSaveForm);
     form->adjustSize();
-    form->move(new_->mapToGlobal(QPoint(0, new_->height())));
+    form->move(saveFormPlace(form->size()));
     form->show();
     form->nameField()->setFocus(Qt::PopupFocusReason);
+}
+
+QPoint PresetsPanel::saveFormPlace(const QSize& size) const {
+    // Under "+" where the window has room; otherwise moved left, and above
+    // "+" when the window ends below it, so that it stays inside the window.
+    const QRect inside = window()->geometry();
+    const QPoint plusTop = new_->mapToGlobal(QPoint(0, 0));
+    QPoint at(plusTop.x(), plusTop.y() + new_->height());
+    at.setX(std::max(inside.left(), std::min(at.x(), inside.left() + inside.width() - size.width())));
+    if (at.y() + size.height() > inside.top() + inside.height()) {
+        const int above = plusTop.y() - size.height();
+        at.setY(above >= inside.top() ? above
+                                      : std::max(inside.top(), inside.top() + inside.height() - size.height()));
+    }
+    return at;
 }
 
 void PresetsPanel::closeSaveForm() {

@@ -85,6 +85,8 @@ class PresetsPanel : public PanelSection {
     PresetsPanel(RollStore& store, bool expanded, QWidget* accessory, QWidget* body, QWidget* parent);
     void rebuild();
     void closeSaveForm();
+    // Where the save form of `size` goes, in screen coordinates.
+    QPoint saveFormPlace(const QSize& size) const;
 
     RollStore& store_;
     QToolButton* new_ = nullptr;

@@ -114,7 +114,8 @@ MenuBar::MenuBar(Parts parts, QWidget* parent) : QMenuBar(parent), parts_(std::m
     buildPhoto();
     buildHelp();
     rebuildWorkspaces();
-    qApp->installEventFilter(new EventGuard(this, [this](QEvent* event) { return dropDownTakes(event); }));
+    dropDownGuard_ = new EventGuard(this, [this](QEvent* event) { return dropDownTakes(event); });
+    qApp->installEventFilter(dropDownGuard_);
 
     // Conditions and titles follow what they read.
     RollStore& store = parts_.store;
@@ -134,6 +135,9 @@ MenuBar::MenuBar(Parts parts, QWidget* parent) : QMenuBar(parent), parts_(std::m
 }
 
 MenuBar::~MenuBar() {
+    // Events still pass the application's filters while the base classes
+    // take the menu bar apart: none may reach this one by then.
+    delete dropDownGuard_;
     for (const QMetaObject::Connection& hook : rollHooks_)
         disconnect(hook);
 }

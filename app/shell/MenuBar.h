@@ -134,6 +134,9 @@ private:
     QMenu* workspaces_ = nullptr;
     QMenu* addToProject_ = nullptr;
     QList<QMetaObject::Connection> rollHooks_;
+    // The application-wide filter that asks `dropDownTakes`; it goes first
+    // when the menu bar goes.
+    QObject* dropDownGuard_ = nullptr;
     // The table's fixed actions by object name, for the live updates.
     QHash<QString, QPointer<QAction>> items_;
 };

@@ -41,6 +41,24 @@ QLabel* header(const QString& text, QWidget* parent) {
     return textLabel(text, 11, Theme::secondary(), parent, QFont::DemiBold);
 }
 
+// The push/pull stepper. Its label says "Box speed" at 0, so the box shows
+// no number there; an emptied box means 0 again.
+class PushPullBox : public QSpinBox {
+  public:
+    using QSpinBox::QSpinBox;
+
+  protected:
+    QString textFromValue(int stops) const override {
+        return stops == 0 ? QString() : QSpinBox::textFromValue(stops);
+    }
+    int valueFromText(const QString& text) const override {
+        return text.trimmed().isEmpty() ? 0 : QSpinBox::valueFromText(text);
+    }
+    QValidator::State validate(QString& text, int& position) const override {
+        return text.trimmed().isEmpty() ? QValidator::Acceptable : QSpinBox::validate(text, position);
+    }
+};
+
 }  // namespace
 
 RollDetailsSheet::RollDetailsSheet(RollStore& store, std::shared_ptr<Roll> roll, QWidget* parent)
@@ -116,7 +134,7 @@ RollDetailsSheet::RollDetailsSheet(RollStore& store, std::shared_ptr<Roll> roll,
     });
     form->addRow(rowLabel(u"Developed by"_s, this), developed_);
 
-    pushPull_ = new QSpinBox(this);
+    pushPull_ = new PushPullBox(this);
     pushPull_->setObjectName(u"rollPushPull"_s);
     pushPull_->setFont(Theme::font(13));
     pushPull_->setRange(leastPush, mostPush);

@@ -329,8 +329,11 @@ TEST_P(ReadOnlyCatalogue, SaysItCantBeWrittenTo) {
         auto opened = cat::Catalog::open(path, "d");
         CHILD_CHECK(!opened);
         const std::string text = opened.error().text();
-        CHILD_CHECK(text.starts_with("catalog: the catalog can't be written to ("));
-        CHILD_CHECK(text.ends_with("); check the permissions and free space of its folder (" + dir.string() + ")"));
+        // The sentence, then SQLite's own text on a line of its own.
+        const std::string sentence = "catalog: the catalog can't be written to; check the permissions and free "
+                                     "space of its folder (" + dir.string() + ")\nWhat was found: ";
+        CHILD_CHECK(text.starts_with(sentence));
+        CHILD_CHECK(text.size() > sentence.size());
         return 0;
     });
     fs::permissions(dir, fs::perms::owner_all);

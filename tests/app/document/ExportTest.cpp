@@ -273,6 +273,28 @@ class ExportTest : public QObject {
         QCOMPARE(megapixels(fixture.path(u"missing.jpg"_s)), 0.0);
     }
 
+    // "Open folder when done": the folder goes to the desktop; when nothing
+    // opens it, the notice says so after the count.
+    void theFolderOpensWhenDoneOrTheNoticeSaysItDidnt_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opened") << true;
+        QTest::newRow("nothing answered") << false;
+    }
+    void theFolderOpensWhenDoneOrTheNoticeSaysItDidnt() {
+        QFETCH(bool, opens);
+        ExportSetup setup({u"a.tif"_s, u"b.tif"_s});
+        setup.fixture.opener.opens = opens;
+        ExportOptions options = setup.options();
+        options.openFolder = true;
+        setup.run(options);
+        const QUrl folder = QUrl::fromLocalFile(setup.out);
+        QCOMPARE(setup.fixture.opener.opened, QList<QUrl>{folder});
+        QCOMPARE(setup.store.notice().value_or(QString()),
+                 opens ? u"Exported 2 frames"_s
+                       : u"Exported 2 frames. Couldn't open \u201C"_s + setup.out +
+                             u"\u201D: no program on this computer answered."_s);
+    }
+
     void theRealEngineWritesATinyTiff() {
         StoreFixture fixture;
         const QString folder = fixture.makeRoll(u"real"_s, {u"tiny.tif"_s});

@@ -116,6 +116,51 @@ class PresetsPanelTest : public QObject {
         QCOMPARE(opened.front().front().toBool(), true);
     }
 
+    // The form opens under "+" where the window has room for it and stays
+    // inside the window where it hasn't: moved left at the right edge, above
+    // "+" at the bottom. The window has the main window's default size.
+    void theFormStaysInsideTheWindow_data() {
+        QTest::addColumn<Qt::Alignment>("corner");  // where the panel sits
+        QTest::newRow("top left") << Qt::Alignment(Qt::AlignTop | Qt::AlignLeft);
+        QTest::newRow("top right") << Qt::Alignment(Qt::AlignTop | Qt::AlignRight);
+        QTest::newRow("bottom left") << Qt::Alignment(Qt::AlignBottom | Qt::AlignLeft);
+        QTest::newRow("bottom right") << Qt::Alignment(Qt::AlignBottom | Qt::AlignRight);
+    }
+    void theFormStaysInsideTheWindow() {
+        QFETCH(Qt::Alignment, corner);
+        EditingSetup editing(1);
+        QWidget window;
+        window.resize(1440, 900);
+        auto* panel = new PresetsPanel(editing.store, true, &window);
+        panel->resize(260, 200);
+        panel->move(corner & Qt::AlignRight ? window.width() - panel->width() : 0,
+                    corner & Qt::AlignBottom ? window.height() - panel->height() : 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        panel->showSaveForm();
+        const SavePresetForm* form = panel->saveForm();
+        QVERIFY(form != nullptr);
+        QVERIFY(form->isVisible());
+        const QRect shown = form->frameGeometry();
+        QVERIFY2(window.geometry().contains(shown),
+                 qPrintable(u"form %1,%2 %3x%4 in window %5,%6 %7x%8"_s.arg(shown.x())
+                                .arg(shown.y())
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
+        const QToolButton* plus = panel->newButton();
+        const QPoint plusTop = plus->mapToGlobal(QPoint(0, 0));
+        if (corner & Qt::AlignBottom)
+            QCOMPARE(shown.bottom() + 1, plusTop.y());
+        else
+            QCOMPARE(shown.top(), plusTop.y() + plus->height());
+        if (corner & Qt::AlignLeft)
+            QCOMPARE(shown.left(), plusTop.x());
+    }
+
     void theFormTicksAllButConversionAndLens() {
         PanelSetup setup(1);
         setup.panel.showSaveForm();

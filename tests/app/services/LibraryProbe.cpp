@@ -5,6 +5,8 @@
 // unless a command sets them):
 //   library_probe launch          open, back up when due, then back up now
 //   library_probe problem         open only: the banner's sentence
+//   library_probe read-only <dir> the same with the catalogue folder <dir> read-only
+//   library_probe open-full <dir> the same with a catalogue in <dir> on a full disk
 //   library_probe newer           the catalogue cannot open: writes, saves, backups
 //   library_probe blocked         the launch backup fails; the catalogue still works
 //   library_probe save-full <dir> a frame save on a disk that fills up, catalogue in <dir>
@@ -85,6 +87,35 @@ int problem() {
     print("open", Library::catalog() != nullptr ? u"1"_s : u"0"_s);
     print("problem", shown(Library::openProblem()));
     return 0;
+}
+
+// The catalogue folder `dir` made read-only for this process: what the
+// banner says.
+int readOnly(const QString& dir) {
+    const QByteArray path = QFile::encodeName(dir);
+    if (!ownMountNamespace() || ::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        return unavailable("a read-only mount");
+    useCatalogDir(dir);
+    return problem();
+}
+
+// A catalogue on a small disk that is full when the catalogue opens: what the
+// banner says.
+int openFull(const QString& dir) {
+    if (!mountSmallDisk(QFile::encodeName(dir), "1m"))
+        return unavailable("a small tmpfs");
+    // Kept open, so that its log and shared-memory files are there already.
+    const auto made = CorvelCore::Catalog::open((dir + u"/Corvel Pro.catalog"_s).toStdString(), "earlier");
+    const QByteArray filler = QFile::encodeName(dir + u"/filler"_s);
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0644);
+    const QByteArray small(64, 'x');
+    while (fd >= 0 && ::write(fd, small.constData(), static_cast<std::size_t>(small.size())) > 0) {
+    }
+    if (fd >= 0)
+        ::close(fd);
+    useCatalogDir(dir);
+    return problem();
 }
 
 int newer() {
@@ -237,6 +268,10 @@ int main(int argc, char** argv) {
         return launch();
     if (command == u"problem")
         return problem();
+    if (command == u"read-only" && args.size() == 2)
+        return readOnly(args.at(1));
+    if (command == u"open-full" && args.size() == 2)
+        return openFull(args.at(1));
     if (command == u"newer")
         return newer();
     if (command == u"blocked")
@@ -247,6 +282,7 @@ int main(int argc, char** argv) {
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|problem|newer|blocked|save-full|copy-full|adopt ...\n");
+    std::fprintf(stderr, "usage: library_probe launch|problem|read-only|open-full|newer|blocked|save-full|copy-full|"
+                         "adopt ...\n");
     return 2;
 }

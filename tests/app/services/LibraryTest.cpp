@@ -158,6 +158,41 @@ class LibraryTest : public QObject {
         QCOMPARE(libraryTree(folder), before);
     }
 
+    // A catalogue that can't be written to: the banner says what to check in
+    // plain words (and that the disk is full when it is) and leaves SQLite's
+    // own text to the log.
+    void anUnwritableCatalogueSaysWhatToCheck_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("advice");
+        const QString reopen =
+            u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
+            u"message says."_s;
+        QTest::newRow("read-only folder") << u"read-only"_s << u"The catalog can't be written to"_s << reopen;
+        QTest::newRow("full disk") << u"open-full"_s << u"The catalog can't be written to because the disk is full"_s
+                                   << u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
+    }
+    void anUnwritableCatalogueSaysWhatToCheck() {
+        QFETCH(QString, command);
+        QFETCH(QString, reason);
+        QFETCH(QString, advice);
+        const QString folder = dir_.path() + u"/unwritable-"_s + command;
+        QVERIFY(QDir().mkpath(folder));
+        if (command == u"read-only"_s) {
+            const ProbeRun made = runLibraryProbe({u"problem"_s}, developerRun(folder));
+            QVERIFY2(made.ok, qPrintable(made.errors));
+            QCOMPARE(made.values.value(u"open"_s), u"1"_s);
+        }
+        const ProbeRun run = runLibraryProbe({command, folder});
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        SKIP_WHEN_UNAVAILABLE(run);
+        QCOMPARE(run.values.value(u"open"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"problem"_s), u"The catalog couldn't open, so edits can't be kept: "_s + reason +
+                                                     u"; check the permissions and free space of its folder ("_s +
+                                                     folder + u")."_s + advice);
+        QVERIFY2(run.errors.contains(u"What was found: "_s), qPrintable(run.errors));
+    }
+
     void aFileWhereTheBackupsGoIsOneSentence() {
         const QString folder = dir_.path() + u"/blocked"_s;
         putLibraryFile(folder + u"/Backups"_s, "not a folder");

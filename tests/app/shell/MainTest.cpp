@@ -16,6 +16,8 @@
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
 #include "app/launch/StartingMode.h"
+#include "app/library/PresetsPanel.h"
+#include "app/library/SavePresetForm.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/shell/MainWindow.h"
 #include "app/sidebar/TagsSection.h"
@@ -142,6 +144,30 @@ private slots:
         MainTestWindow w(fixture, AppMode::Edit);
         QCOMPARE(w.window->size(), QSize(1440, 900));
         QCOMPARE(w.window->minimumSize(), QSize(1200, 760));
+    }
+
+    // At the window's default size the New Preset form under the presets
+    // section's "+" opens inside the window.
+    void theNewPresetFormOpensInsideTheWindow() {
+        StoreFixture fixture;
+        openMainRoll(fixture.store(), 3);
+        MainTestWindow w(fixture, AppMode::Edit);
+        auto* presets = w.window->findChild<PresetsPanel*>();
+        QVERIFY(presets != nullptr);
+        presets->showSaveForm();
+        const SavePresetForm* form = presets->saveForm();
+        QVERIFY(form != nullptr);
+        QVERIFY(form->isVisible());
+        const QRect window = w.window->geometry();
+        const QRect shown = form->frameGeometry();
+        QVERIFY2(window.contains(shown), qPrintable(u"form %1,%2 to %3,%4 in window %5,%6 to %7,%8"_s.arg(shown.left())
+                                                        .arg(shown.top())
+                                                        .arg(shown.right())
+                                                        .arg(shown.bottom())
+                                                        .arg(window.left())
+                                                        .arg(window.top())
+                                                        .arg(window.right())
+                                                        .arg(window.bottom())));
     }
 
     void eachModeShowsItsOwnParts_data() {

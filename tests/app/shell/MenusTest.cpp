@@ -586,6 +586,26 @@ class MenusTest : public QObject {
         QCOMPARE(m.store.viewMode(), ViewMode::before);
     }
 
+    // The menu bar goes while its window stays on screen with a drop-down
+    // focused: the events sent while it is taken apart find no part of it
+    // listening, and the drop-down still picks by the typed letter.
+    void theMenuBarGoesWithItsDropDownGuard() {
+        Menus m;
+        m.show(2);
+        auto* choice = new QComboBox;
+        choice->addItems({u"Auto"_s, u"Yellow"_s});
+        m.window.setCentralWidget(choice);
+        m.showWindow();
+        choice->setFocus();
+        QTRY_VERIFY(choice->hasFocus());
+        QVERIFY(m.bar->isVisible());
+        delete m.bar;
+        m.bar = nullptr;
+        m.press(Qt::Key_Y, Qt::NoModifier);
+        QCOMPARE(choice->currentIndex(), 1);
+        QCOMPARE(m.store.viewMode(), ViewMode::after);
+    }
+
     void navigatorSwitch() {
         Menus m;
         QAction* navigator = m.action(u"showNavigator"_s);

@@ -138,6 +138,28 @@ class RollDetailsSheetTest : public QObject {
         QCOMPARE(sheet.pushPullLabel()->text(), u"Box speed"_s);
     }
 
+    // A roll developed at box speed shows the label and no number; other
+    // values show theirs, and a box emptied by typing is box speed again.
+    void boxSpeedShowsNoNumber() {
+        DetailsSetup setup;
+        RollDetailsSheet sheet(setup.store, shell(u"/films/a"_s));
+        QSpinBox* stepper = sheet.pushPullStepper();
+        QCOMPARE(sheet.pushPullLabel()->text(), u"Box speed"_s);
+        QCOMPARE(stepper->text(), QString());
+        stepper->stepUp();
+        QCOMPARE(stepper->text(), u"1"_s);
+        stepper->stepDown();
+        stepper->stepDown();
+        QCOMPARE(stepper->text(), u"-1"_s);
+        QCOMPARE(sheet.details().pushPull, -1);
+        QTest::keyClick(stepper, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(stepper, Qt::Key_Backspace);
+        QCOMPARE(stepper->text(), QString());
+        QCOMPARE(stepper->value(), 0);
+        QCOMPARE(sheet.details().pushPull, 0);
+        QCOMPARE(sheet.pushPullLabel()->text(), u"Box speed"_s);
+    }
+
     void homeDevelopmentRelabelsTheDeveloper() {
         DetailsSetup setup;
         RollDetailsSheet sheet(setup.store, shell(u"/films/a"_s));
