@@ -565,6 +565,8 @@ class RollStore : public QObject, public RollOpener {
     // sidecars of new files) and the frames get its settings, ratings,
     // labels, notes and tags; a failure is reported once and the frames are
     // built without it. Files left under temporary names are put back first.
+    // Scans whose names aren't UTF-8 text, which no path in text reaches,
+    // are no frames: the load reports them by name, once.
     static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
     // Moves files an interrupted batch rename left under temporary names back
     // to their names, unless that name is taken (never replacing a file) or
