@@ -94,7 +94,8 @@ struct IndexRefreshRun {
 // ---- The fields, by area, in declaration order ---------------------------
 
 // Rolls, the selection and the current frame's images. `selected` is the
-// index of the current frame in the open roll; `info` how its scan was read.
+// index of the current frame in the open roll; `info` how its scan was read;
+// `waitingForMemory` whether its decode waits for memory other decodes hold.
 #define ORVANE_STORE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
     ALWAYS(RollList, rolls, setRolls, {})                                              \
     OWN(std::shared_ptr<Roll>, roll, setRoll, nullptr)                                 \
@@ -104,6 +105,7 @@ struct IndexRefreshRun {
     FIELD(QImage, before, setBefore, {})                                               \
     FIELD(std::vector<std::uint32_t>, histogram, setHistogram, {})                     \
     FIELD(bool, loading, setLoading, false)                                            \
+    FIELD(bool, waitingForMemory, setWaitingForMemory, false)                          \
     FIELD(std::optional<QString>, error, setError, std::nullopt)
 
 // View state. `inspectorTab`: 0 Adjust, 1 Info, 2 Crop, 3 Heal; its change
@@ -371,6 +373,7 @@ class RollStore : public QObject, public RollOpener {
     void beforeChanged();
     void histogramChanged();
     void loadingChanged();
+    void waitingForMemoryChanged();
     void errorChanged();
     // View state.
     void viewModeChanged();
@@ -640,6 +643,9 @@ class RollStore : public QObject, public RollOpener {
     // Opens the frame's scan on the viewer lane, one decode at a time, ahead
     // of background decodes when they wait for memory.
     void startDecode(const std::shared_ptr<Frame>& frame);
+    // While the decode with this stop flag runs, looks every 250 ms whether
+    // it waits for memory.
+    void watchMemoryWait(const std::shared_ptr<std::int32_t>& stop);
     // Asks the running decode to stop between its strips or rows: another
     // frame is wanted now.
     void stopUnwantedDecode();
