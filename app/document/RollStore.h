@@ -222,6 +222,7 @@ struct IndexRefreshRun {
     PLAIN(std::shared_ptr<Frame>, decoding, setDecoding, nullptr)                      \
     PLAIN(std::shared_ptr<Frame>, wantedDecode, setWantedDecode, nullptr)              \
     PLAIN(std::shared_ptr<std::int32_t>, decodeStop, setDecodeStop, nullptr)          \
+    PLAIN(std::optional<std::uint64_t>, memoryLook, setMemoryLook, std::nullopt)       \
     FIELD(std::optional<GroupsAction>, groupsSheet, setGroupsSheet, std::nullopt)      \
     FIELD(bool, autoToning, setAutoToning, false)                                      \
     FIELD(std::vector<CorvelCore::Preset>, presets, setPresets, {})                    \
@@ -644,7 +645,7 @@ class RollStore : public QObject, public RollOpener {
     // of background decodes when they wait for memory.
     void startDecode(const std::shared_ptr<Frame>& frame);
     // While the decode with this stop flag runs, looks every 250 ms whether
-    // it waits for memory.
+    // it waits for memory (`memoryLook` is the wait until the next look).
     void watchMemoryWait(const std::shared_ptr<std::int32_t>& stop);
     // Asks the running decode to stop between its strips or rows: another
     // frame is wanted now.
