@@ -22,6 +22,8 @@ DecodeWatch::DecodeWatch(bool foreground, const std::int32_t* stop) {
 
 DecodeWatch::~DecodeWatch() { corvel_ffi_watch_decodes(0, nullptr); }
 
+bool DecodeWatch::foregroundWaits() { return corvel_ffi_screen_decode_waits() != 0; }
+
 Scan Scan::open(std::string_view path, bool halfSize) {
     return call<iface::constructor(iface::Object::Scan), Scan>(&corvel_ffi_fn_constructor_scan_open, path, halfSize);
 }

@@ -44,6 +44,10 @@ class DecodeWatch {
     ~DecodeWatch();
     DecodeWatch(const DecodeWatch&) = delete;
     DecodeWatch& operator=(const DecodeWatch&) = delete;
+
+    // Whether a scan of the frame on screen waits now for memory that other
+    // decodes (or the scan shown before) still hold. Any thread may ask.
+    static bool foregroundWaits();
 };
 
 class Scan : public EngineObject<ObjectKind::Scan> {

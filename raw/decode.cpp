@@ -55,12 +55,18 @@ std::expected<Decoded, Error> decode(std::string_view path, bool half_size) {
             // reader made of the interruption.
             if (!r && decode_stopped()) return std::unexpected(stopped_error());
             if (!r) return std::unexpected(std::move(r.error()));
-            return Decoded{std::move(r->image), {},   {},
-                           std::move(r->note),  true, orientation_from_exif(r->orientation)};
+            return Decoded{std::move(r->image),
+                           {},
+                           {},
+                           std::move(r->note),
+                           true,
+                           orientation_from_exif(r->orientation),
+                           std::move(r->memory)};
         }
         auto d = libraw::decode(path, half_size);
         if (!d) return std::unexpected(std::move(d.error()));
-        return Decoded{std::move(d->image), std::move(d->make), std::move(d->model), std::nullopt, false, {}};
+        return Decoded{std::move(d->image), std::move(d->make), std::move(d->model), std::nullopt, false, {},
+                       std::move(d->memory)};
     } catch (const std::bad_alloc&) {
         return std::unexpected(raster_file ? Error::read(ReadKind::Limits, "out of memory")
                                            : Error::libraw("Unsufficient memory"));

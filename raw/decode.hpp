@@ -17,6 +17,7 @@
 
 #include "engine/image/image.hpp"
 #include "engine/settings/scan.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/error.hpp"
 
 namespace corvel_engine::raw {
@@ -29,6 +30,9 @@ struct Decoded {
     std::optional<std::string> note;  // how a raster file was read, when it had to assume something
     bool from_raster = false;
     settings::Orientation orientation;  // as the file declares it; not applied to `image`
+    // The decode's share of the process's memory budget, as much as `image`
+    // takes; given back when dropped.
+    std::optional<DecodeBudget::Share> memory;
 };
 
 // Which reader a path goes to.

@@ -1,5 +1,6 @@
 #include "raw/decode_budget.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <utility>
@@ -24,6 +25,12 @@ DecodeBudget::Share::Share(Share&& other) noexcept
 
 DecodeBudget::Share::~Share() {
     if (budget_ != nullptr) budget_->give_back(bytes_);
+}
+
+void DecodeBudget::Share::keep(std::uint64_t bytes) {
+    if (budget_ == nullptr || bytes >= bytes_) return;
+    budget_->give_back(bytes_ - bytes);
+    bytes_ = bytes;
 }
 
 std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, DecodePriority priority) {
@@ -77,9 +84,19 @@ int DecodeBudget::waiting() const {
     return waiting_;
 }
 
+bool DecodeBudget::foreground_waiting() const {
+    const std::lock_guard lock(mutex_);
+    return waiting_foreground_ > 0;
+}
+
 DecodeBudget& DecodeBudget::process() {
-    static DecodeBudget budget(raster::machine_limits().memory);
+    static DecodeBudget budget(budget_for(raster::physical_memory()));
     return budget;
+}
+
+std::uint64_t budget_for(std::uint64_t physical_bytes) {
+    if (physical_bytes == 0) return raster::memory_ceiling;
+    return std::min(raster::memory_ceiling, physical_bytes / 2);
 }
 
 DecodePriority current_decode_priority() { return thread_priority; }

@@ -5,7 +5,10 @@
 // it allocates anything image-sized and gives it back when it ends. A share
 // that doesn't fit beside the others waits until they are given back; a
 // share larger than the whole budget could never fit and is refused at once.
-// Waiting decodes of the frame on screen go before background ones.
+// Waiting decodes of the frame on screen go before background ones, and the
+// frame on screen keeps the part of its share that its image takes for as
+// long as the image is held: what the viewer holds counts beside the
+// decodes.
 #pragma once
 
 #include <condition_variable>
@@ -36,6 +39,8 @@ class DecodeBudget {
         Share(const Share&) = delete;
         ~Share();
         std::uint64_t bytes() const { return bytes_; }
+        // Gives back what is above `bytes`; a share never grows.
+        void keep(std::uint64_t bytes);
 
       private:
         friend class DecodeBudget;
@@ -53,8 +58,10 @@ class DecodeBudget {
     std::uint64_t held() const;
     // Decodes waiting for their share now.
     int waiting() const;
+    // Whether a decode of the frame on screen is among them.
+    bool foreground_waiting() const;
 
-    // The process's budget: as much as one decode may take on this machine.
+    // The process's budget, from this machine's memory (`budget_for`).
     static DecodeBudget& process();
 
   private:
@@ -67,6 +74,11 @@ class DecodeBudget {
     int waiting_ = 0;
     int waiting_foreground_ = 0;
 };
+
+// The budget on a machine with `physical_bytes` of memory: half of it, and
+// never more than one decode may allocate (`raster::memory_ceiling`); that
+// ceiling when the size is unknown (0).
+std::uint64_t budget_for(std::uint64_t physical_bytes);
 
 // The priority of the decodes this thread starts (Background unless set).
 DecodePriority current_decode_priority();

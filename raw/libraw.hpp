@@ -28,6 +28,7 @@
 
 #include "engine/core/types.hpp"
 #include "engine/image/image.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/error.hpp"
 
 namespace corvel_engine::libraw {
@@ -50,6 +51,9 @@ struct Developed {
     image::Image image;
     std::string make;
     std::string model;
+    // The decode's share of the process's budget, cut down to what `image`
+    // takes; given back when dropped.
+    std::optional<raw::DecodeBudget::Share> memory;
 };
 
 std::expected<Developed, raw::Error> decode(std::string_view path, bool half_size);

@@ -85,7 +85,7 @@ std::expected<Raster, Error> finish(std::uint32_t w, std::uint32_t h, core::Samp
         image->matrix = matrix;
         image->profile_matrix = true;
     }
-    return Raster{std::move(*image), std::move(note), orientation};
+    return Raster{std::move(*image), std::move(note), orientation, std::nullopt};
 }
 
 }  // namespace
@@ -299,11 +299,17 @@ Limits limits_for(std::uint64_t physical_bytes) {
     return {memory, std::min(decoded_bytes_ceiling, memory / 2)};
 }
 
-Limits machine_limits() {
+std::uint64_t physical_memory() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long page = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || page <= 0) return {};
-    return limits_for(static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page));
+    if (pages <= 0 || page <= 0) return 0;
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page);
+}
+
+Limits machine_limits() {
+    const std::uint64_t physical = physical_memory();
+    if (physical == 0) return {};
+    return limits_for(physical);
 }
 
 std::optional<core::Samples> tiff_rgb_floats(std::string_view path, std::uint32_t width, std::uint32_t height,
@@ -391,7 +397,11 @@ std::vector<std::uint8_t> png_without_cicp(std::span<const std::uint8_t> bytes) 
     return out;
 }
 
-std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
+namespace {
+
+// `decode`, with the share it takes left in `held`.
+std::expected<Raster, Error> decode_holding(std::string_view path, bool half_size,
+                                            std::optional<raw::DecodeBudget::Share>& held) {
     // 1. A PNG with a cICP chunk the colour handling cannot trust is read
     //    from a copy without it.
     std::vector<std::uint8_t> repaired;
@@ -429,8 +439,9 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     raw::DecodeBudget& budget = raw::DecodeBudget::process();
     const std::uint64_t need = std::min(
         budget.total(), (halve_it && streams ? floats / 4 : floats) + (streams ? 0 : hd.decoded_bytes()));
-    const auto share = budget.take(need, raw::current_decode_priority());
+    auto share = budget.take(need, raw::current_decode_priority());
     if (!share) return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
+    held.emplace(std::move(*share));
 
     // 6. The direct TIFF path.
     std::optional<core::Samples> rgb;
@@ -529,6 +540,18 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     auto out = transform(std::move(*rgb), file, working);
     if (!out) return std::unexpected(out.error());
     return finish(w, h, std::move(*out), std::nullopt, orientation);
+}
+
+}  // namespace
+
+std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
+    std::optional<raw::DecodeBudget::Share> share;
+    auto decoded = decode_holding(path, half_size, share);
+    if (decoded && share) {
+        share->keep(decoded->image.data.size() * sizeof(float));
+        decoded->memory.emplace(std::move(*share));
+    }
+    return decoded;
 }
 
 }  // namespace corvel_engine::raster

@@ -37,6 +37,7 @@
 #include "engine/core/types.hpp"
 #include "engine/image/image.hpp"
 #include "raw/cms.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/error.hpp"
 
 namespace corvel_engine::raster {
@@ -60,6 +61,8 @@ struct Limits {
 Limits limits_for(std::uint64_t physical_bytes);
 // The limits on this machine.
 Limits machine_limits();
+// This machine's physical memory in bytes; 0 when it can't be read.
+std::uint64_t physical_memory();
 // Above this many pixels `half_size` halves the image.
 inline constexpr std::uint64_t half_size_above = 40'000'000;
 
@@ -74,6 +77,9 @@ struct Raster {
     image::Image image;
     std::optional<std::string> note;
     std::uint8_t orientation = 1;  // the EXIF orientation value the file declares
+    // The decode's share of the process's budget, cut down to what `image`
+    // takes; given back when dropped.
+    std::optional<raw::DecodeBudget::Share> memory;
 };
 
 std::expected<Raster, raw::Error> decode(std::string_view path, bool half_size);

@@ -1,6 +1,13 @@
 #include "app/document/FolderPaths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <memory>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace FolderPaths {
@@ -36,11 +43,45 @@ QStringList entryNames(const QString& folder) {
                                   QDir::Unsorted);
 }
 
-QStringList fileNames(const QString& folder) {
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+}  // namespace
+
+FileListing files(const QString& folder) {
+    FileListing listing;
     if (folder.isEmpty())
-        return {};
-    // Without QDir::System, which would add pipes, sockets and devices.
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+        return listing;
+    // Read as bytes: Qt's own listing drops a name that isn't UTF-8 without
+    // a word.
+    const std::unique_ptr<DIR, DirCloser> dir(::opendir(QFile::encodeName(folder).constData()));
+    if (!dir)
+        return listing;
+    const int fd = ::dirfd(dir.get());
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        // Links followed: a link to a file is one, a link to a device isn't.
+        if (entry->d_type != DT_REG) {
+            struct stat status {};
+            if (::fstatat(fd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode))
+                continue;
+        }
+        QString text = QFile::decodeName(name);
+        if (QFile::encodeName(text) == name)
+            listing.names.push_back(std::move(text));
+        else
+            listing.unspellable.push_back(std::move(text));
+    }
+    return listing;
+}
+
+QStringList fileNames(const QString& folder) {
+    return files(folder).names;
 }
 
 QString join(const QString& folder, const QString& name) {

@@ -33,8 +33,18 @@ QString lastComponent(const QString& path);
 // The names of a folder's entries, one level, hidden ones included, in the
 // file system's order; empty when the folder can't be listed.
 QStringList entryNames(const QString& folder);
-// The names of the folder's files and of the links to files, hidden ones
-// too, unsorted: no folders, pipes, sockets, devices or broken links.
+// The folder's files and the links to files, hidden ones too, unsorted: no
+// folders, pipes, sockets, devices, links to those or broken links.
+struct FileListing {
+    QStringList names;
+    // Files whose names aren't UTF-8 text: no path spelled in text leads back
+    // to them, so they are kept apart, each spelled with U+FFFD in place of
+    // the bytes that aren't text.
+    QStringList unspellable;
+};
+// Empty when the folder can't be listed.
+FileListing files(const QString& folder);
+// The names of `files`.
 QStringList fileNames(const QString& folder);
 
 // `folder` + "/" + `name`, without doubling a trailing slash.

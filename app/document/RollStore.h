@@ -94,7 +94,8 @@ struct IndexRefreshRun {
 // ---- The fields, by area, in declaration order ---------------------------
 
 // Rolls, the selection and the current frame's images. `selected` is the
-// index of the current frame in the open roll; `info` how its scan was read.
+// index of the current frame in the open roll; `info` how its scan was read;
+// `waitingForMemory` whether its decode waits for memory other decodes hold.
 #define ORVANE_STORE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                          \
     ALWAYS(RollList, rolls, setRolls, {})                                              \
     OWN(std::shared_ptr<Roll>, roll, setRoll, nullptr)                                 \
@@ -104,6 +105,7 @@ struct IndexRefreshRun {
     FIELD(QImage, before, setBefore, {})                                               \
     FIELD(std::vector<std::uint32_t>, histogram, setHistogram, {})                     \
     FIELD(bool, loading, setLoading, false)                                            \
+    FIELD(bool, waitingForMemory, setWaitingForMemory, false)                          \
     FIELD(std::optional<QString>, error, setError, std::nullopt)
 
 // View state. `inspectorTab`: 0 Adjust, 1 Info, 2 Crop, 3 Heal; its change
@@ -220,6 +222,7 @@ struct IndexRefreshRun {
     PLAIN(std::shared_ptr<Frame>, decoding, setDecoding, nullptr)                      \
     PLAIN(std::shared_ptr<Frame>, wantedDecode, setWantedDecode, nullptr)              \
     PLAIN(std::shared_ptr<std::int32_t>, decodeStop, setDecodeStop, nullptr)          \
+    PLAIN(std::optional<std::uint64_t>, memoryLook, setMemoryLook, std::nullopt)       \
     FIELD(std::optional<GroupsAction>, groupsSheet, setGroupsSheet, std::nullopt)      \
     FIELD(bool, autoToning, setAutoToning, false)                                      \
     FIELD(std::vector<CorvelCore::Preset>, presets, setPresets, {})                    \
@@ -371,6 +374,7 @@ class RollStore : public QObject, public RollOpener {
     void beforeChanged();
     void histogramChanged();
     void loadingChanged();
+    void waitingForMemoryChanged();
     void errorChanged();
     // View state.
     void viewModeChanged();
@@ -565,6 +569,8 @@ class RollStore : public QObject, public RollOpener {
     // sidecars of new files) and the frames get its settings, ratings,
     // labels, notes and tags; a failure is reported once and the frames are
     // built without it. Files left under temporary names are put back first.
+    // Scans whose names aren't UTF-8 text, which no path in text reaches,
+    // are no frames: the load reports them by name, once.
     static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
     // Moves files an interrupted batch rename left under temporary names back
     // to their names, unless that name is taken (never replacing a file) or
@@ -638,6 +644,9 @@ class RollStore : public QObject, public RollOpener {
     // Opens the frame's scan on the viewer lane, one decode at a time, ahead
     // of background decodes when they wait for memory.
     void startDecode(const std::shared_ptr<Frame>& frame);
+    // While the decode with this stop flag runs, looks every 250 ms whether
+    // it waits for memory (`memoryLook` is the wait until the next look).
+    void watchMemoryWait(const std::shared_ptr<std::int32_t>& stop);
     // Asks the running decode to stop between its strips or rows: another
     // frame is wanted now.
     void stopUnwantedDecode();

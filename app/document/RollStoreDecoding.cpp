@@ -23,6 +23,8 @@ namespace {
 
 // How often crop mode looks whether the first render has ended.
 constexpr std::chrono::milliseconds renderPoll{20};
+// How often a running decode is asked whether it waits for memory.
+constexpr std::chrono::milliseconds memoryLookEvery{250};
 
 // The name a frame's thumbnail and failure marker go by.
 QString cacheID(const Frame& frame) {
@@ -47,6 +49,8 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
         },
         [this, frame, stop](std::expected<std::shared_ptr<const OpenedScan>, QString> result) {
             if (decodeStop_ == stop) setDecodeStop(nullptr);
+            if (memoryLook_) services_.clock.cancel(*std::exchange(memoryLook_, std::nullopt));
+            setWaitingForMemory(false);
             if (!result && std::atomic_ref<std::int32_t>(*stop).load() != 0) {
                 // Stopped for another frame: no failure of this one. The
                 // wanted frame is decoded next, this one again when the
@@ -61,6 +65,17 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
             else
                 decodeFailed(*frame, result.error());
         });
+    watchMemoryWait(stop);
+}
+
+void RollStore::watchMemoryWait(const std::shared_ptr<std::int32_t>& stop) {
+    setMemoryLook(services_.clock.schedule(memoryLookEvery, [store = QPointer<RollStore>(this), stop] {
+        if (!store) return;
+        store->setMemoryLook(std::nullopt);
+        if (store->decodeStop_ != stop) return;
+        store->setWaitingForMemory(store->services_.engine.frameWaitsForMemory());
+        store->watchMemoryWait(stop);
+    }));
 }
 
 void RollStore::stopUnwantedDecode() {

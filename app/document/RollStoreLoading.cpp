@@ -104,6 +104,16 @@ std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore
     return frame;
 }
 
+// Why scans whose names aren't text are no frames of the roll in `folder`.
+QString leftOut(QStringList names, const QString& folder) {
+    names.sort();
+    const bool one = names.size() == 1;
+    return u"\u201C"_s + names.join(u"\u201D, \u201C"_s) + u"\u201D"_s + (one ? u" isn't"_s : u" aren't"_s) +
+           u" shown in \u201C"_s + folder + u"\u201D: "_s + (one ? u"its name isn't"_s : u"their names aren't"_s) +
+           u" valid UTF-8 text (\uFFFD marks where), so Orvane can't open "_s + (one ? u"it"_s : u"them"_s) +
+           u". Rename "_s + (one ? u"it"_s : u"them"_s) + u" in your file manager, then open the roll again."_s;
+}
+
 void readTiming(int frames, const QElapsedTimer& since) {
     if (Timing::on())
         Timing::line(QString::asprintf("roll read: %d frames in %.0f ms", frames,
@@ -189,8 +199,12 @@ FrameList RollStore::loadFrames(const QString& folder, const std::optional<QStri
     const QString resolved = FolderPaths::resolved(folder);
     recoverRenames(resolved);
 
-    QStringList names = FolderPaths::fileNames(resolved);
+    FolderPaths::FileListing listing = FolderPaths::files(resolved);
+    QStringList names = std::move(listing.names);
     names.removeIf([](const QString& name) { return !isScanName(name); });
+    listing.unspellable.removeIf([](const QString& name) { return !isScanName(name); });
+    if (!listing.unspellable.isEmpty())
+        Library::reportFailure(leftOut(listing.unspellable, FolderPaths::lastComponent(folder)));
     const QCollator order = fileNameOrder();
     std::stable_sort(names.begin(), names.end(),
                      [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });

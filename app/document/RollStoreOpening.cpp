@@ -59,7 +59,10 @@ bool RollStore::holdsScans(const QString& folder) {
         if (isScanName(entries.fileName()))
             return true;
     }
-    return false;
+    // Scans whose names aren't text aren't listed above; the roll opened
+    // for them says why it shows none.
+    const QStringList unspellable = FolderPaths::files(FolderPaths::resolved(folder)).unspellable;
+    return std::ranges::any_of(unspellable, [](const QString& name) { return isScanName(name); });
 }
 
 std::shared_ptr<Roll> RollStore::openRoll() const {

@@ -130,3 +130,5 @@ static_assert(OpenedScan::fullResolution == CorvelCore::Scan::fullResolution);
 std::shared_ptr<const OpenedScan> ClientImageEngine::open(const QString& path, bool halfSize) const {
     return std::make_shared<const ClientScan>(CorvelCore::Scan::open(pathText(path), halfSize));
 }
+
+bool ClientImageEngine::frameWaitsForMemory() const { return CorvelCore::DecodeWatch::foregroundWaits(); }

@@ -99,10 +99,14 @@ class ImageEngine {
     // Decodes the file; with `halfSize`, a camera RAW file at half
     // resolution. Throws `CorvelCore::CorvelError` when it can't be opened.
     virtual std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize) const = 0;
+    // Whether the frame on screen's `open` (one made under a foreground
+    // decode watch) waits now for memory that other decodes hold.
+    virtual bool frameWaitsForMemory() const = 0;
 };
 
 // The real engine, through the bridge client.
 class ClientImageEngine final : public ImageEngine {
   public:
     std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize) const override;
+    bool frameWaitsForMemory() const override;
 };

@@ -1,5 +1,7 @@
 #include "app/viewer/ViewerView.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -104,6 +106,20 @@ ViewerView::ViewerView(RollStore& store, QWidget* parent) : QWidget(parent), sto
     connect(emptyRoll_, &EmptyRollMessage::rollsInsideChanged, header_, &ViewerHeader::setRollsInside);
     unreadable_ = new UnreadableMessage(store_, area_);
     loading_ = new LoadingBadge(area_);
+    memoryWait_ = new QLabel(u"Waiting for memory while other scans are read; this one opens as soon as there "
+                             u"is room."_s,
+                             area_);
+    memoryWait_->setObjectName(u"memoryWait"_s);
+    memoryWait_->setFont(Theme::font(12));
+    memoryWait_->setWordWrap(true);
+    memoryWait_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    memoryWait_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    {
+        QPalette palette = memoryWait_->palette();
+        palette.setColor(QPalette::WindowText, Theme::secondary());
+        memoryWait_->setPalette(palette);
+    }
+    memoryWait_->hide();
     error_ = new QLabel(area_);
     error_->setObjectName(u"viewerError"_s);
     error_->setFont(Theme::font(12));
@@ -133,7 +149,8 @@ ViewerView::ViewerView(RollStore& store, QWidget* parent) : QWidget(parent), sto
         row->addWidget(warningsText_);
     }
 
-    for (auto changed : {&RollStore::afterChanged, &RollStore::loadingChanged, &RollStore::errorChanged,
+    for (auto changed : {&RollStore::afterChanged, &RollStore::loadingChanged, &RollStore::waitingForMemoryChanged,
+                         &RollStore::errorChanged,
                          &RollStore::rollChanged, &RollStore::selectedChanged, &RollStore::rollsChanged,
                          &RollStore::zoomChanged, &RollStore::cropModeChanged, &RollStore::zoomSizeChanged})
         connect(&store_, changed, this, &ViewerView::refresh);
@@ -199,6 +216,7 @@ void ViewerView::refresh() {
         header_->setRollsInside(std::nullopt);
 
     loading_->setVisible(store_.loading());
+    memoryWait_->setVisible(store_.loading() && store_.waitingForMemory());
     error_->setVisible(store_.error().has_value());
     error_->setText(store_.error().value_or(QString()));
 
@@ -284,6 +302,10 @@ QString ViewerView::warningsText() const {
     return warnings_->isHidden() ? QString() : warningsText_->text();
 }
 
+QString ViewerView::memoryWaitText() const {
+    return memoryWait_->isHidden() ? QString() : memoryWait_->text();
+}
+
 void ViewerView::placeLayers() {
     const QRect area = area_->rect();
     const int margin = static_cast<int>(ViewerFit::margin);
@@ -301,6 +323,9 @@ void ViewerView::placeLayers() {
     }
     loading_->move(area.center() - QPoint(loading_->width() / 2, loading_->height() / 2));
     loading_->raise();
+    memoryWait_->setGeometry(area.left() + 40, loading_->geometry().bottom() + 12, std::max(0, area.width() - 80),
+                             memoryWait_->heightForWidth(std::max(1, area.width() - 80)));
+    memoryWait_->raise();
     error_->setGeometry(area.adjusted(20, 0, -20, 0));
     error_->raise();
     if (!warnings_->isHidden()) {

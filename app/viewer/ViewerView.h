@@ -53,6 +53,9 @@ class ViewerView : public QWidget {
     QRectF pictureArea() const;
     // The warnings line's text; empty while none is shown.
     QString warningsText() const;
+    // The line under the loading badge while the frame's decode waits for
+    // memory; empty otherwise.
+    QString memoryWaitText() const;
 
     // Recomputes the preview edge for a picture area at the window's scale;
     // nothing while the picture is out of sight.
@@ -79,6 +82,7 @@ class ViewerView : public QWidget {
     EmptyRollMessage* emptyRoll_ = nullptr;
     UnreadableMessage* unreadable_ = nullptr;
     QWidget* loading_ = nullptr;
+    QLabel* memoryWait_ = nullptr;
     QLabel* error_ = nullptr;
     QWidget* warnings_ = nullptr;
     QLabel* warningsText_ = nullptr;

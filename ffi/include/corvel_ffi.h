@@ -89,6 +89,11 @@ CORVEL_FFI_API BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, u
  * interface description: it passes no values, only this thread's state. */
 CORVEL_FFI_API void corvel_ffi_watch_decodes(uint8_t foreground, const int32_t* stop) CORVEL_FFI_NOEXCEPT;
 
+/* 1 while a scan of the frame on screen (priority 1 above) waits for decode
+ * memory that other decodes, or the scan shown before it, still hold; 0
+ * otherwise. Any thread may ask. */
+CORVEL_FFI_API uint8_t corvel_ffi_screen_decode_waits(void) CORVEL_FFI_NOEXCEPT;
+
 /* ---- Build consistency ------------------------------------------------ */
 
 /* The version of this call convention. */

@@ -172,3 +172,7 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_settings_changes(BridgeBuffer before_
 extern "C" void corvel_ffi_watch_decodes(std::uint8_t foreground, const std::int32_t* stop) noexcept {
     raw::watch_decodes(foreground != 0 ? raw::DecodePriority::Foreground : raw::DecodePriority::Background, stop);
 }
+
+extern "C" std::uint8_t corvel_ffi_screen_decode_waits(void) noexcept {
+    return raw::DecodeBudget::process().foreground_waiting() ? 1 : 0;
+}

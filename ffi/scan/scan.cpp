@@ -83,6 +83,8 @@ std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& p
     scan->camera_matrix = decoded->image.matrix;
     scan->image_flag = decoded->image.profile_matrix;
     scan->corrected.image = std::make_shared<image::Image>(std::move(decoded->image));
+    if (decoded->memory && raw::current_decode_priority() == raw::DecodePriority::Foreground)
+        scan->memory.emplace(std::move(*decoded->memory));
     return scan;
 }
 

@@ -27,6 +27,7 @@
 #include "ffi/records/analysis.hpp"
 #include "ffi/records/error.hpp"
 #include "ffi/scan/registry.hpp"
+#include "raw/decode_budget.hpp"
 
 namespace corvel_engine::ffi {
 
@@ -80,6 +81,11 @@ struct Scan {
     bool half_size = false;
     std::optional<Mat3f> camera_matrix;
     bool image_flag = false;
+    // For the frame on screen, the part of the process's decode budget that
+    // its full image takes, held while the scan lives, so that decodes
+    // started meanwhile count it. Other scans give their share back once
+    // decoded.
+    std::optional<raw::DecodeBudget::Share> memory;
 
     std::mutex corrected_lock;
     Corrected corrected;

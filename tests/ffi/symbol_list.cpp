@@ -26,5 +26,6 @@ int main() {
     std::puts("ffi_corvel_ffi_contract_version");
     // Lets the application stop a decode whose frame is no longer wanted.
     std::puts("corvel_ffi_watch_decodes");
+    std::puts("corvel_ffi_screen_decode_waits");
     return 0;
 }

@@ -114,8 +114,50 @@ TEST(DecodeBudget, AStoppedDecodeEndsBetweenItsRows) {
     }
 }
 
-TEST(DecodeBudget, TheProcessBudgetIsWhatOneDecodeMayTake) {
-    EXPECT_EQ(raw::DecodeBudget::process().total(), corvel_engine::raster::machine_limits().memory);
+// Half of the machine's memory, never above what one decode may take.
+TEST(DecodeBudget, TheProcessBudgetIsHalfTheMachinesMemory) {
+    constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+    const std::uint64_t ceiling = corvel_engine::raster::memory_ceiling;
+    EXPECT_EQ(raw::budget_for(0), ceiling);
+    EXPECT_EQ(raw::budget_for(4 * gib), 2 * gib);
+    EXPECT_EQ(raw::budget_for(16 * gib), 8 * gib);
+    EXPECT_EQ(raw::budget_for(23 * gib), ceiling);
+    EXPECT_EQ(raw::budget_for(64 * gib), ceiling);
+    EXPECT_EQ(raw::DecodeBudget::process().total(), raw::budget_for(corvel_engine::raster::physical_memory()));
+}
+
+// A share cut down gives back what is above the kept part, never more.
+TEST(DecodeBudget, AShareKeepsOnlyWhatItIsCutDownTo) {
+    raw::DecodeBudget budget(100);
+    auto share = budget.take(80, raw::DecodePriority::Foreground);
+    ASSERT_TRUE(share);
+    share->keep(30);
+    EXPECT_EQ(share->bytes(), 30u);
+    EXPECT_EQ(budget.held(), 30u);
+    share->keep(50);
+    EXPECT_EQ(budget.held(), 30u);
+    share.reset();
+    EXPECT_EQ(budget.held(), 0u);
+}
+
+// Whether the frame on screen waits is known while it waits, and only then.
+TEST(DecodeBudget, AWaitingFrameOnScreenIsKnown) {
+    raw::DecodeBudget budget(100);
+    auto held = budget.take(100, raw::DecodePriority::Background);
+    ASSERT_TRUE(held);
+    std::thread thumbnail([&] { auto share = budget.take(10, raw::DecodePriority::Background); });
+    wait_for_waiters(budget, 1);
+    EXPECT_FALSE(budget.foreground_waiting());
+    std::thread viewer([&] { auto share = budget.take(10, raw::DecodePriority::Foreground); });
+    wait_for_waiters(budget, 2);
+    EXPECT_TRUE(budget.foreground_waiting());
+    held.reset();
+    viewer.join();
+    thumbnail.join();
+    EXPECT_FALSE(budget.foreground_waiting());
+}
+
+TEST(DecodeBudget, DecodesRunAtThePriorityTheirThreadSets) {
     EXPECT_EQ(raw::current_decode_priority(), raw::DecodePriority::Background);
     {
         const raw::DecodePriorityScope scope(raw::DecodePriority::Foreground);

@@ -1,6 +1,7 @@
 #include "support/FakeImageEngine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -92,6 +93,7 @@ struct FakeImageEngine::State {
     std::vector<std::vector<Spot>> closeupSpots;
 
     Latch opens;
+    std::atomic<bool> waitsForMemory{false};
     Latch rendering;
     int previewsNow = 0;
     int mostPreviews = 0;
@@ -530,6 +532,10 @@ void FakeImageEngine::failRender(const QString& path, const QString& message) {
 }
 
 Latch& FakeImageEngine::openLatch() const { return state_->opens; }
+
+bool FakeImageEngine::frameWaitsForMemory() const { return state_->waitsForMemory.load(); }
+
+void FakeImageEngine::setFrameWaitsForMemory(bool waits) { state_->waitsForMemory.store(waits); }
 Latch& FakeImageEngine::renderLatch() const { return state_->rendering; }
 Latch& FakeImageEngine::exportLatch() const { return state_->exporting; }
 

@@ -114,6 +114,9 @@ class FakeImageEngine final : public ImageEngine {
 
     // Throws `CorvelError` kind Decode for a path scripted to fail.
     std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize) const override;
+    // What `setFrameWaitsForMemory` last said; false at first.
+    bool frameWaitsForMemory() const override;
+    void setFrameWaitsForMemory(bool waits);
 
     // Scripts: what a path opens as and what the engine says about it. A
     // scan asks when it is used, so a change reaches scans already open.

@@ -2,8 +2,10 @@
 // interrupted rename, stored settings that can't be read, browsed folders,
 // a catalogue that fails the reconciliation, roll shells, and refreshing a
 // loaded roll from the catalogue.
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -96,14 +98,47 @@ class RollLoadingTest : public QObject {
     }
 
     // A folder or a pipe with a scan's name is no frame; a link to a scan
-    // is one, a link to nothing is not.
+    // is one, a link to nothing, to a device or to a folder is not.
     void onlyFilesAreFrames() {
         const QString folder = fixture_.makeRoll(u"kinds"_s, {u"a.tif"_s});
         QVERIFY(QDir().mkpath(folder + u"/b.tif"_s));
         QCOMPARE(::mkfifo(QFile::encodeName(folder + u"/c.tif"_s).constData(), 0600), 0);
         QVERIFY(QFile::link(folder + u"/a.tif"_s, folder + u"/d.tif"_s));
         QVERIFY(QFile::link(folder + u"/missing.tif"_s, folder + u"/e.tif"_s));
+        QVERIFY(QFile::link(u"/dev/zero"_s, folder + u"/f.tif"_s));
+        QVERIFY(QFile::link(u"/dev/urandom"_s, folder + u"/g.tif"_s));
+        QVERIFY(QFile::link(folder + u"/b.tif"_s, folder + u"/h.tif"_s));
         QCOMPARE(names(RollStore::loadFrames(folder, std::nullopt)), (QStringList{u"a.tif"_s, u"d.tif"_s}));
+        QVERIFY(failures_.isEmpty());
+    }
+
+    // A scan whose name isn't UTF-8 can't be reached through a path in text:
+    // the load names it and says why it is left out; opening a folder that
+    // holds only such a scan still opens it as a roll.
+    void scansWithNamesThatArentTextAreNamed() {
+        const QString folder = fixture_.path(u"not-text"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(writeFile(folder + u"/a.tif"_s, "a"));
+        const QByteArray bytes = QFile::encodeName(folder);
+        for (const QByteArray name : {QByteArray("/b\xff.tif"), QByteArray("/c\xfe\xff.nef"), QByteArray("/d\xff.txt")}) {
+            const int fd = ::open((bytes + name).constData(), O_CREAT | O_WRONLY, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QCOMPARE(names(RollStore::loadFrames(folder, std::nullopt)), QStringList{u"a.tif"_s});
+        QCOMPARE(failures_.size(), 1);
+        const QString sentence = failures_.front();
+        QVERIFY2(sentence.startsWith(u"\u201Cb\uFFFD.tif\u201D, \u201Cc\uFFFD\uFFFD.nef\u201D aren't shown in "
+                                     u"\u201Cnot-text\u201D"_s),
+                 qPrintable(sentence));
+        QVERIFY(!sentence.contains(u".txt"_s));
+
+        const QString alone = fixture_.path(u"not-text-alone"_s);
+        QVERIFY(QDir().mkpath(alone));
+        const int fd = ::open((QFile::encodeName(alone) + "/e\xff.tif").constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(RollStore::holdsScans(alone));
     }
 
     void interruptedRenamesArePutBack_data() {

@@ -165,6 +165,37 @@ class FittedTextTest : public QObject {
         QCOMPARE(child<QLabel>(viewer, u"frameDetails"_s)->text(), u"Frame 1 of 2 · Can't be opened"_s);
     }
 
+    // A frame whose decode waits for memory says so under the loading badge
+    // until its decode ends; a decode that doesn't wait says nothing.
+    void aFrameWaitingForMemorySaysSo() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        store.setRoll(rollOf(fixture.path(u"roll"_s), 2));
+        ViewerView viewer(store);
+        viewer.resize(800, 600);
+        viewer.show();
+
+        fixture.engine.openLatch().hold();
+        store.select(0);
+        QVERIFY(fixture.engine.openLatch().waitForWaiting(1));
+        fixture.clock.advance(1000);
+        QVERIFY(!store.waitingForMemory());
+        QCOMPARE(viewer.memoryWaitText(), QString());
+
+        fixture.engine.setFrameWaitsForMemory(true);
+        fixture.clock.advance(250);
+        QVERIFY(store.waitingForMemory());
+        QVERIFY(viewer.memoryWaitText().startsWith(u"Waiting for memory"_s));
+
+        fixture.engine.openLatch().release();
+        fixture.jobs.waitForIdle();
+        QVERIFY(!store.waitingForMemory());
+        QCOMPARE(viewer.memoryWaitText(), QString());
+        // Nothing is asked once the decode has ended.
+        fixture.clock.advance(1000);
+        QVERIFY(!store.waitingForMemory());
+    }
+
     void theWarningsLineShowsTheFramesWarnings() {
         StoreFixture fixture;
         RollStore& store = fixture.store();

@@ -21,6 +21,7 @@
 #include "ffi/scan/registry.hpp"
 #include "ffi/scan/render.hpp"
 #include "ffi/scan/scan.hpp"
+#include "raw/decode_budget.hpp"
 #include "scan_support.hpp"
 #include "support/testdata.hpp"
 
@@ -500,6 +501,35 @@ TEST(ScanClipProbe, OutlivesItsScan) {
     EXPECT_EQ(ffi::white_share(*probe, s), before);
     EXPECT_GE(before, 0.0f);
     EXPECT_LE(before, 1.0f);
+}
+
+// ---- Decode memory ---------------------------------------------------------------------
+
+// The frame on screen keeps its image's part of the decode budget for as long
+// as its scan lives, so decodes started meanwhile count it; a background
+// scan gives its share back once decoded.
+TEST(ScanMemory, TheFrameOnScreenHoldsItsImagesShareWhileItLives) {
+    scan_test::TempDir dir;
+    const std::string source = dir.file("scan.tif");
+    scan_test::write_tiff(source, scan_test::negative(120, 80));
+    corvel_engine::raw::DecodeBudget& budget = corvel_engine::raw::DecodeBudget::process();
+    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
+    const std::uint64_t before = budget.held();
+
+    auto background = ffi::value_or_throw(ffi::open_scan(source, false));
+    EXPECT_EQ(budget.held(), before);
+    EXPECT_FALSE(background->memory);
+
+    std::shared_ptr<ffi::Scan> shown;
+    {
+        const corvel_engine::raw::DecodePriorityScope watch(corvel_engine::raw::DecodePriority::Foreground);
+        shown = ffi::value_or_throw(ffi::open_scan(source, false));
+    }
+    ASSERT_TRUE(shown->memory);
+    EXPECT_EQ(shown->memory->bytes(), image_bytes);
+    EXPECT_EQ(budget.held(), before + image_bytes);
+    shown.reset();
+    EXPECT_EQ(budget.held(), before);
 }
 
 // ---- Export and decoding again ---------------------------------------------------------
