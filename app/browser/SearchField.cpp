@@ -44,6 +44,8 @@ QString SearchField::help(const RollStore& store) {
 
 SearchField::SearchField(RollStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(u"searchField"_s);
+    // As tall as its text field and insets: the header centres it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 5, 8, 5);
     row->setSpacing(6);

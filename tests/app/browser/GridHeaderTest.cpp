@@ -333,6 +333,24 @@ class GridHeaderTest : public QObject {
         }
     }
 
+    // The box is as tall as its text field and insets, centred in the row,
+    // not stretched to the row's height.
+    void theSearchBoxSitsCentredAtItsOwnHeight() {
+        GridSetup setup;
+        setup.store.show(gridRoll(u"/scans/Trip"_s, {0, 0}), 0);
+        QWidget window;
+        auto* header = new GridHeader(setup.store, &window);
+        window.resize(1000, GridHeader::rowHeight);
+        header->resize(1000, GridHeader::rowHeight);
+        window.show();
+        QApplication::processEvents();
+        const QRect box = header->searchField()->geometry();
+        const QString seen = u"box %1 high at %2 in a row of %3"_s.arg(box.height()).arg(box.top()).arg(GridHeader::rowHeight);
+        QVERIFY2(box.height() == header->searchField()->sizeHint().height(), qPrintable(seen));
+        QVERIFY2(box.height() <= 34, qPrintable(seen));
+        QVERIFY2(qAbs(box.top() - (GridHeader::rowHeight - box.top() - box.height())) <= 1, qPrintable(seen));
+    }
+
     // The title comes first: where the row is short, the search box gives up
     // its room down to its smallest before the title is cut, and takes room
     // up to its largest only once the title shows whole.
