@@ -1,13 +1,16 @@
 #include "app/widgets/Symbols.h"
 
-#include <cmath>
-#include <numbers>
+#include <algorithm>
+#include <utility>
 
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
+#include <QSet>
 #include <QStandardPaths>
+
+#include "app/widgets/SymbolDrawings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,16 +67,22 @@ const QHash<QString, QString>& table() {
         {u"eye.slash"_s, u"view-conceal-symbolic"_s},
         {u"ellipsis"_s, u"view-more-horizontal-symbolic"_s},
         {u"xmark.circle"_s, u"edit-clear-symbolic"_s},
-        {u"ruler"_s, u"tool-measure-symbolic"_s},
         {u"rectangle"_s, u"view-paged-symbolic"_s},
         {u"rectangle.portrait"_s, u"x-office-document-symbolic"_s},
         {u"sparkle.magnifyingglass"_s, u"edit-find-symbolic"_s},
+        {u"eyedropper"_s, u"color-select-symbolic"_s},
+        {u"checkmark"_s, u"object-select-symbolic"_s},
+        {u"clock"_s, u"document-open-recent-symbolic"_s},
+        {u"doc.on.clipboard"_s, u"edit-paste-symbolic"_s},
+        // The export sheet's summary and the roll rows' film types.
+        {u"doc"_s, u"text-x-generic-symbolic"_s},
+        {u"arrow.up.left.and.arrow.down.right"_s, u"view-fullscreen-symbolic"_s},
+        {u"textformat"_s, u"format-text-rich-symbolic"_s},
+        {u"square.on.square"_s, u"edit-copy-symbolic"_s},
         {u"arrow.up.and.down"_s, u"object-flip-vertical-symbolic"_s},
         // The library grid header.
-        {u"tag"_s, u"tag-symbolic"_s},
         {u"xmark.circle.fill"_s, u"edit-clear-symbolic"_s},
         {u"rectangle.grid.3x2"_s, u"view-app-grid-symbolic"_s},
-        {u"line.3.horizontal.decrease"_s, u"view-list-symbolic"_s},
         // The History tab's marks and its Restore button.
         {u"tag.fill"_s, u"user-bookmarks-symbolic"_s},
         {u"circle"_s, u"radio-symbolic"_s},
@@ -103,6 +112,17 @@ const QHash<QString, QString>& table() {
     return names;
 }
 
+// Says once per symbol, on standard error, that a view names a symbol
+// neither the theme nor the registry has a picture for: the developer sees
+// it, and the end-to-end runs fail on it.
+void warnOnce(QStringView symbol) {
+    static QSet<QString> told;  // GUI thread only, as every pixmap
+    if (told.contains(symbol.toString()))
+        return;
+    told.insert(symbol.toString());
+    qWarning("No picture for the symbol \"%s\": it shows as a framed dot.", qPrintable(symbol.toString()));
+}
+
 // The symbol as a mask: the theme's icon, else the registry's drawing.
 QPixmap mask(QStringView symbol, int pixelSize, qreal dpr) {
     if (const std::optional<QString> name = themeName(symbol); name && QIcon::hasThemeIcon(*name)) {
@@ -114,7 +134,10 @@ QPixmap mask(QStringView symbol, int pixelSize, qreal dpr) {
     drawn.setDevicePixelRatio(dpr);
     drawn.fill(Qt::transparent);
     QPainter painter(&drawn);
-    drawFallback(painter, QRectF(0, 0, pixelSize, pixelSize), symbol, Qt::black);
+    if (!SymbolDrawings::draw(painter, QRectF(0, 0, pixelSize, pixelSize), symbol)) {
+        SymbolDrawings::placeholder(painter, QRectF(0, 0, pixelSize, pixelSize));
+        warnOnce(symbol);
+    }
     return drawn;
 }
 
@@ -150,33 +173,6 @@ private:
     QColor colour_;
 };
 
-QPolygonF starPolygon(const QRectF& r) {
-    QPolygonF star;
-    const QPointF c = r.center() + QPointF(0, r.height() * 0.04);
-    const double outer = r.width() * 0.48;
-    const double inner = outer * 0.42;
-    for (int i = 0; i < 10; ++i) {
-        const double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
-        const double radius = i % 2 == 0 ? outer : inner;
-        star << c + QPointF(std::cos(angle) * radius, std::sin(angle) * radius);
-    }
-    return star;
-}
-
-void arrowArc(QPainter& p, const QRectF& r, bool left) {
-    const QRectF circle = r.adjusted(r.width() * 0.2, r.height() * 0.2, -r.width() * 0.2, -r.height() * 0.2);
-    p.drawArc(circle, left ? 90 * 16 : 0, 270 * 16);
-    const QPointF tip = left ? QPointF(circle.center().x(), circle.top()) : QPointF(circle.right(), circle.center().y());
-    const double s = r.width() * 0.14;
-    QPolygonF head;
-    if (left)
-        head << tip + QPointF(-s, 0) << tip + QPointF(s * 0.6, -s) << tip + QPointF(s * 0.6, s);
-    else
-        head << tip + QPointF(0, -s) << tip + QPointF(-s, s * 0.6) << tip + QPointF(s, s * 0.6);
-    p.setBrush(p.pen().color());
-    p.drawPolygon(head);
-}
-
 }  // namespace
 
 QString iconTheme() { return u"Adwaita"_s; }
@@ -200,6 +196,15 @@ std::optional<QString> themeName(QStringView symbol) {
     return *found;
 }
 
+bool hasPicture(QStringView symbol) {
+    if (inTheme(symbol))
+        return true;
+    QImage scratch(16, 16, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    QPainter painter(&scratch);
+    return SymbolDrawings::draw(painter, QRectF(0, 0, 16, 16), symbol);
+}
+
 bool inTheme(QStringView symbol) {
     const std::optional<QString> name = themeName(symbol);
     return name && QIcon::hasThemeIcon(*name);
@@ -218,82 +223,5 @@ QPixmap pixmap(QStringView symbol, int pixelSize, const QColor& colour, qreal de
     return result;
 }
 
-void drawFallback(QPainter& painter, const QRectF& square, QStringView symbol, const QColor& colour) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = square.adjusted(square.width() * 0.06, square.height() * 0.06, -square.width() * 0.06,
-                                     -square.height() * 0.06);
-    const double w = r.width();
-    QPen pen(colour, std::max(1.0, w * 0.09), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    if (symbol == u"star" || symbol == u"star.fill") {
-        if (symbol == u"star.fill")
-            painter.setBrush(colour);
-        painter.drawPolygon(starPolygon(r));
-    } else if (symbol == u"exclamationmark.triangle") {
-        QPolygonF triangle;
-        triangle << QPointF(r.center().x(), r.top()) << r.bottomRight() << r.bottomLeft();
-        painter.drawPolygon(triangle);
-        painter.drawLine(QPointF(r.center().x(), r.top() + w * 0.35), QPointF(r.center().x(), r.top() + w * 0.68));
-        painter.drawPoint(QPointF(r.center().x(), r.top() + w * 0.84));
-    } else if (symbol == u"externaldrive.badge.xmark") {
-        painter.drawRoundedRect(QRectF(r.left(), r.top() + w * 0.3, w * 0.8, w * 0.45), w * 0.08, w * 0.08);
-        const QPointF c(r.right() - w * 0.15, r.top() + w * 0.2);
-        const double s = w * 0.14;
-        painter.drawLine(c + QPointF(-s, -s), c + QPointF(s, s));
-        painter.drawLine(c + QPointF(-s, s), c + QPointF(s, -s));
-    } else if (symbol.startsWith(u"chevron.")) {
-        const double s = w * 0.22;
-        const QPointF c = r.center();
-        QPolygonF line;
-        if (symbol == u"chevron.down")
-            line << c + QPointF(-2 * s, -s) << c + QPointF(0, s) << c + QPointF(2 * s, -s);
-        else if (symbol == u"chevron.left")
-            line << c + QPointF(s, -2 * s) << c + QPointF(-s, 0) << c + QPointF(s, 2 * s);
-        else
-            line << c + QPointF(-s, -2 * s) << c + QPointF(s, 0) << c + QPointF(-s, 2 * s);
-        painter.drawPolyline(line);
-    } else if (symbol == u"rectangle.split.2x1") {
-        const QRectF box = r.adjusted(0, w * 0.15, 0, -w * 0.15);
-        painter.drawRoundedRect(box, w * 0.08, w * 0.08);
-        painter.drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.bottom()));
-    } else if (symbol == u"photo") {
-        const QRectF box = r.adjusted(0, w * 0.12, 0, -w * 0.12);
-        painter.drawRoundedRect(box, w * 0.08, w * 0.08);
-        QPolygonF hill;
-        hill << QPointF(box.left() + w * 0.1, box.bottom() - w * 0.1) << QPointF(box.left() + w * 0.4, box.top() + w * 0.35)
-             << QPointF(box.left() + w * 0.6, box.bottom() - w * 0.25) << QPointF(box.right() - w * 0.1, box.bottom() - w * 0.1);
-        painter.drawPolyline(hill);
-    } else if (symbol == u"film") {
-        const QRectF box = r.adjusted(w * 0.12, 0, -w * 0.12, 0);
-        painter.drawRoundedRect(box, w * 0.06, w * 0.06);
-        for (double y : {0.2, 0.5, 0.8}) {
-            painter.drawPoint(QPointF(box.left() + w * 0.12, r.top() + w * y));
-            painter.drawPoint(QPointF(box.right() - w * 0.12, r.top() + w * y));
-        }
-    } else if (symbol == u"rotate.left" || symbol == u"rotate.right") {
-        arrowArc(painter, r, symbol == u"rotate.left");
-    } else if (symbol == u"arrow.left.and.right.righttriangle.left.righttriangle.right") {
-        const double cx = r.center().x();
-        painter.drawLine(QPointF(cx, r.top()), QPointF(cx, r.bottom()));
-        QPolygonF left;
-        left << QPointF(cx - w * 0.1, r.top() + w * 0.25) << QPointF(cx - w * 0.1, r.bottom() - w * 0.1)
-             << QPointF(r.left(), r.bottom() - w * 0.1);
-        QPolygonF right;
-        right << QPointF(cx + w * 0.1, r.top() + w * 0.25) << QPointF(cx + w * 0.1, r.bottom() - w * 0.1)
-              << QPointF(r.right(), r.bottom() - w * 0.1);
-        painter.setBrush(colour);
-        painter.drawPolygon(left);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPolygon(right);
-    } else {
-        // A symbol without a drawing of its own: a framed dot, never nothing.
-        painter.drawRoundedRect(r.adjusted(w * 0.1, w * 0.1, -w * 0.1, -w * 0.1), w * 0.15, w * 0.15);
-        painter.setBrush(colour);
-        painter.drawEllipse(r.center(), w * 0.1, w * 0.1);
-    }
-    painter.restore();
-}
 
 }  // namespace Symbols

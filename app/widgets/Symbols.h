@@ -15,9 +15,6 @@
 #include <QPixmap>
 #include <QString>
 
-class QPainter;
-class QRectF;
-
 namespace Symbols {
 
 // The icon theme the application asks for first; "Adwaita".
@@ -35,7 +32,9 @@ bool inTheme(QStringView symbol);
 QIcon icon(QStringView symbol, const QColor& colour);
 // The symbol in one colour on a transparent square of `pixelSize`.
 QPixmap pixmap(QStringView symbol, int pixelSize, const QColor& colour, qreal devicePixelRatio = 1.0);
-// The registry's own drawing of a symbol into a square.
-void drawFallback(QPainter& painter, const QRectF& square, QStringView symbol, const QColor& colour);
+// Whether the symbol has a picture: the theme's icon or the registry's own
+// drawing. One without is drawn as a framed dot, and the first time it is
+// drawn a line on standard error names it.
+bool hasPicture(QStringView symbol);
 
 }  // namespace Symbols

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/widgets/DoubleSlider.h"
@@ -380,6 +381,7 @@ private slots:
         QCOMPARE(Symbols::themeName(u"star.fill"), std::optional(u"starred-symbolic"_s));
         if (!Symbols::inTheme(u"star.fill"))
             QSKIP("adwaita-icon-theme or the SVG icon engine (qt6-svg) is not installed");
+        QTest::ignoreMessage(QtWarningMsg, "No picture for the symbol \"no.such.symbol\": it shows as a framed dot.");
         for (QStringView symbol : {u"star.fill", u"no.such.symbol"}) {
             const QImage image = Symbols::pixmap(symbol, 32, Theme::accent()).toImage();
             int tinted = 0;
@@ -393,6 +395,42 @@ private slots:
                 }
             QVERIFY2(tinted > 20, qPrintable(symbol.toString()));
         }
+    }
+
+    // Every symbol the views name has a picture of its own, from the theme
+    // or drawn here; a name without one shows a framed dot and is named
+    // once on standard error.
+    void everySymbolOfTheViewsHasAPicture() {
+        if (!Symbols::inTheme(u"star.fill"))
+            QSKIP("adwaita-icon-theme or the SVG icon engine (qt6-svg) is not installed");
+        for (QStringView symbol :
+             {u"tag", u"character.cursor.ibeam", u"checkmark", u"checkmark.circle.fill", u"chevron.left.chevron.right",
+              u"exclamationmark.bubble", u"eyedropper", u"ruler", u"clock", u"doc.on.clipboard",
+              u"line.3.horizontal.decrease", u"line.3.horizontal.decrease.circle",
+              u"line.3.horizontal.decrease.circle.fill", u"wand.and.stars", u"waveform.path.ecg",
+              u"arrow.left.and.right", u"circle.lefthalf.filled", u"photo.stack", u"doc",
+              u"arrow.up.left.and.arrow.down.right", u"textformat", u"square.on.square", u"star", u"film", u"rotate.left", u"magnifyingglass"})
+            QVERIFY2(Symbols::hasPicture(symbol), qPrintable(symbol.toString()));
+        // The split handle's pair of chevrons points both ways: its picture
+        // is its own mirror image, as a single chevron's is not.
+        const QImage pair = Symbols::pixmap(u"chevron.left.chevron.right", 16, Theme::text()).toImage();
+        const QImage mirrored = pair.mirrored(true, false);
+        int unlike = 0;
+        for (int y = 0; y < pair.height(); ++y)
+            for (int x = 0; x < pair.width(); ++x)
+                unlike += qAbs(pair.pixelColor(x, y).alpha() - mirrored.pixelColor(x, y).alpha()) > 64 ? 1 : 0;
+        QVERIFY2(unlike <= 3, qPrintable(u"%1 pixels unlike their mirror image"_s.arg(unlike)));
+        QVERIFY(!Symbols::hasPicture(u"not.a.symbol"));
+        QTest::ignoreMessage(QtWarningMsg, "No picture for the symbol \"not.a.symbol\": it shows as a framed dot.");
+        const QImage first = Symbols::pixmap(u"not.a.symbol", 16, Theme::text()).toImage();
+        QTest::failOnWarning(QRegularExpression(u"No picture for the symbol"_s));
+        const QImage again = Symbols::pixmap(u"not.a.symbol", 16, Theme::text()).toImage();
+        QCOMPARE(again, first);
+        int inked = 0;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x)
+                inked += first.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+        QVERIFY(inked > 10);
     }
 
     void shortcutsPrintInTheLinuxWords_data() {
