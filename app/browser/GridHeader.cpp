@@ -17,6 +17,7 @@
 #include "app/widgets/KeyTable.h"
 #include "app/widgets/Labels.h"
 #include "app/widgets/Symbols.h"
+#include "app/widgets/TailLabel.h"
 #include "app/widgets/Theme.h"
 #include "app/widgets/ThumbPlaceholder.h"
 
@@ -27,24 +28,6 @@ namespace {
 // Against the space's 1: the box takes nearly all the room there is to
 // share until it is at its largest.
 constexpr int searchStretch = 1000;
-
-// A one-line label that cuts its text at the tail when it gets less room
-// than the text needs; `text()` stays the whole text.
-class TailLabel final : public QLabel {
-  public:
-    using QLabel::QLabel;
-
-    QSize minimumSizeHint() const override { return {std::min(QLabel::sizeHint().width(), 60), QLabel::sizeHint().height()}; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setFont(font());
-        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
-        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    }
-};
 
 }  // namespace
 
@@ -87,9 +70,13 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    line1_ = new TailLabel(column);
+    auto* title = new TailLabel(column);
+    title->setLeastWidth(60);
+    line1_ = title;
     line1_->setObjectName(u"headerTitle"_s);
-    line2_ = new TailLabel(column);
+    auto* subtitle = new TailLabel(column);
+    subtitle->setLeastWidth(60);
+    line2_ = subtitle;
     line2_->setObjectName(u"headerSubtitle"_s);
     line2_->setFont(Theme::font(11));
     setTextColour(line2_, Theme::secondary());

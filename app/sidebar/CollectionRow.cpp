@@ -8,6 +8,7 @@
 #include "app/widgets/Labels.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
+#include "app/widgets/TailLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,7 @@ CollectionRow::CollectionRow(RollStore& store, QString id, const QString& title,
     icon_->setFixedWidth(16);
     icon_->setAlignment(Qt::AlignCenter);
     row->addWidget(icon_);
-    title_ = textLabel(title, 12, Theme::text(), this, QFont::Medium);
+    title_ = tailLabel(title, 12, Theme::text(), this, QFont::Medium);
     title_->setObjectName(u"title"_s);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title_, 1);

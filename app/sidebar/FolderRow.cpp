@@ -17,6 +17,7 @@
 #include "app/widgets/Labels.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
+#include "app/widgets/TailLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +97,7 @@ FolderRow::FolderRow(RollStore& store, FolderBrowser& folders, FolderBrowser::En
     icon_->setFixedWidth(14);
     icon_->setAlignment(Qt::AlignCenter);
     label->addWidget(icon_);
-    name_ = textLabel(name.isEmpty() ? QDir::toNativeSeparators(entry_.url) : name, 12, Theme::text(), button_);
+    name_ = tailLabel(name.isEmpty() ? QDir::toNativeSeparators(entry_.url) : name, 12, Theme::text(), button_);
     name_->setObjectName(u"name"_s);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->addWidget(name_, 1);

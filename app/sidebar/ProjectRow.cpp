@@ -11,6 +11,7 @@
 #include "app/widgets/Labels.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
+#include "app/widgets/TailLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,7 @@ ProjectRow::ProjectRow(RollStore& store, CorvelCore::ProjectRecord project, cons
     icon_->setFixedWidth(16);
     icon_->setAlignment(Qt::AlignCenter);
     row->addWidget(icon_);
-    title_ = textLabel(name, 12, Theme::text(), this, QFont::Medium);
+    title_ = tailLabel(name, 12, Theme::text(), this, QFont::Medium);
     title_->setObjectName(u"title"_s);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title_, 1);

@@ -16,6 +16,7 @@
 #include "app/widgets/Labels.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
+#include "app/widgets/TailLabel.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,11 +38,11 @@ RollRow::RollRow(RollStore& store, std::shared_ptr<Roll> roll, std::optional<QSt
     auto* block = new QVBoxLayout(texts_);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(1);
-    title_ = textLabel({}, 12, Theme::text(), texts_, QFont::Medium);
+    title_ = tailLabel({}, 12, Theme::text(), texts_, QFont::Medium);
     title_->setObjectName(u"title"_s);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     block->addWidget(title_);
-    subtitle_ = textLabel({}, 10, Theme::secondary(), texts_);
+    subtitle_ = tailLabel({}, 10, Theme::secondary(), texts_);
     subtitle_->setObjectName(u"subtitle"_s);
     subtitle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     block->addWidget(subtitle_);

@@ -329,6 +329,33 @@ class RollListTest : public QObject {
         QVERIFY(setup.store.rolls().size() == 2);
     }
 
+    // A name longer than the row is cut at its end with an ellipsis, which
+    // ends inside the title's room, never cut off at the room's edge.
+    void aLongNameEndsInAnEllipsis() {
+        SidebarSetup setup;
+        SidebarView& sidebar = setup.make();
+        setup.store.setRolls({SidebarSetup::shell(u"/film/holding the light on the coast in late summer, second roll"_s)});
+        SidebarSetup::settle();
+        RollRow* row = sidebar.rollList()->rows().front();
+        const QLabel* title = row->findChild<QLabel*>(u"title"_s);
+        QVERIFY(title);
+        for (int width = 150; width <= 262; width += 7) {
+            row->resize(width, row->height());
+            QApplication::processEvents();
+            QVERIFY(title->width() < title->fontMetrics().horizontalAdvance(title->text()));
+            const QImage image = row->grab().toImage();
+            const QRect room(title->mapTo(row, QPoint()), title->size());
+            int inked = 0;
+            for (int y = room.top(); y <= room.bottom(); ++y) {
+                const QColor ground = image.pixelColor(1, y);
+                const QColor seen = image.pixelColor(room.right(), y);
+                inked += qAbs(seen.lightness() - ground.lightness()) > 40 ? 1 : 0;
+            }
+            QVERIFY2(inked == 0, qPrintable(u"%1 wide: the title is cut at its edge"_s.arg(width)));
+        }
+        QCOMPARE(row->titleText(), u"holding the light on the coast in late summer, second roll"_s);
+    }
+
     void aRollNamedWithItsCodeShowsOnlyTheStock() {
         SidebarSetup setup;
         SidebarView& sidebar = setup.make();
