@@ -32,6 +32,25 @@ CropRect ordered(const CorvelCore::Point& a, const CorvelCore::Point& b) {
     return CropRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
 
+// The largest box of `ratio` (width to height, in a picture `imageAspect`
+// times as wide as high) that fits in `area`, centred in it. Box fractions
+// are fractions of the picture's width and height.
+CropRect fittedBox(const CropRect& area, double ratio, double imageAspect) {
+    const double cx = (static_cast<double>(area.x0) + area.x1) / 2;
+    const double cy = (static_cast<double>(area.y0) + area.y1) / 2;
+    const double w = static_cast<double>(area.x1) - area.x0;
+    const double h = static_cast<double>(area.y1) - area.y0;
+    const double needed = imageAspect * w / ratio;
+    double width = w;
+    double height = needed;
+    if (h < needed) {
+        width = ratio * h / imageAspect;
+        height = h;
+    }
+    return CropRect{static_cast<float>(cx - width / 2), static_cast<float>(cy - height / 2),
+                    static_cast<float>(cx + width / 2), static_cast<float>(cy + height / 2)};
+}
+
 }  // namespace
 
 CropRect RollStore::displayedBox(const CropRect& crop, const CorvelCore::Orientation& orientation,
@@ -81,21 +100,10 @@ std::optional<CropRect> RollStore::ratioBoxMoved(const CropRect& crop, const Cro
     if (!centred || !inside || !touching)
         return std::nullopt;
 
-    const double newAreaWidth = static_cast<double>(after.x1) - after.x0;
-    const double newAreaHeight = static_cast<double>(after.y1) - after.y0;
-    if (!(newAreaWidth > 0) || !(newAreaHeight > 0))
+    if (!(static_cast<double>(after.x1) - after.x0 > 0) || !(static_cast<double>(after.y1) - after.y0 > 0))
         return std::nullopt;
-    const double aspect = width / height;
-    double newWidth = newAreaWidth;
-    double newHeight = newAreaWidth / aspect;
-    if (newHeight > newAreaHeight) {
-        newWidth = newAreaHeight * aspect;
-        newHeight = newAreaHeight;
-    }
-    const double cx = (static_cast<double>(after.x0) + after.x1) / 2;
-    const double cy = (static_cast<double>(after.y0) + after.y1) / 2;
-    return CropRect{static_cast<float>(cx - newWidth / 2), static_cast<float>(cy - newHeight / 2),
-                    static_cast<float>(cx + newWidth / 2), static_cast<float>(cy + newHeight / 2)};
+    // The box's own shape, in the same fractions as the areas.
+    return fittedBox(after, width / height, 1.0);
 }
 
 std::optional<CropRect> RollStore::ratioBoxAt(float degrees) const {
@@ -194,21 +202,7 @@ void RollStore::applyAspect(CropAspect aspect, double imageAspect) {
     const std::optional<double> ratio = aspectRatio(aspect, cropPortrait_, imageAspect);
     if (!ratio)
         return;
-    const CropRect& box = cropBox_;
-    const double cx = (static_cast<double>(box.x0) + box.x1) / 2;
-    const double cy = (static_cast<double>(box.y0) + box.y1) / 2;
-    const double w = static_cast<double>(box.x1) - box.x0;
-    const double h = static_cast<double>(box.y1) - box.y0;
-    // Box fractions are fractions of the picture's width and height.
-    const double needed = imageAspect * w / *ratio;
-    double width = w;
-    double height = needed;
-    if (h < needed) {
-        width = *ratio * h / imageAspect;
-        height = h;
-    }
-    commitCropBox(CropRect{static_cast<float>(cx - width / 2), static_cast<float>(cy - height / 2),
-                           static_cast<float>(cx + width / 2), static_cast<float>(cy + height / 2)});
+    commitCropBox(fittedBox(cropBox_, *ratio, imageAspect));
 }
 
 // Crop mode renders the whole picture under the overlay and the crop again

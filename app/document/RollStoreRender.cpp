@@ -32,7 +32,7 @@ constexpr auto backdropWait = std::chrono::milliseconds(300);
 bool thumbnailWorthy(const QImage& image, bool whole) {
     if (image.isNull())
         return false;
-    return std::max(image.width(), image.height()) >= ThumbnailCache::largestSide || whole;
+    return ThumbnailCache::fullSize(image) || whole;
 }
 
 QString number(double value) {

@@ -54,6 +54,10 @@ QString key(const QString& file, std::string_view settingsJson, bool confirmed);
 // into the settings does not make the thumbnail stale.
 QString key(const QString& file, const CorvelCore::ConversionSettings& settings, bool confirmed);
 
+// Whether an image is at least thumbnail size: `largestSide` on its longer
+// side.
+bool fullSize(const QImage& image);
+
 // The description stored with a thumbnail; `whole` marks one smaller than
 // `largestSide` because the picture itself is that small.
 QString description(const QString& key, CorvelCore::FilmType film, bool sure,

@@ -25,6 +25,7 @@
 #include "app/viewer/ViewerText.h"
 #include "app/viewer/ZoomNavigator.h"
 #include "app/viewer/ZoomableImageView.h"
+#include "app/widgets/Labels.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
 #include "app/widgets/ThumbPlaceholder.h"
@@ -106,19 +107,13 @@ ViewerView::ViewerView(RollStore& store, QWidget* parent) : QWidget(parent), sto
     connect(emptyRoll_, &EmptyRollMessage::rollsInsideChanged, header_, &ViewerHeader::setRollsInside);
     unreadable_ = new UnreadableMessage(store_, area_);
     loading_ = new LoadingBadge(area_);
-    memoryWait_ = new QLabel(u"Waiting for memory while other scans are read; this one opens as soon as there "
-                             u"is room."_s,
-                             area_);
+    memoryWait_ = textLabel(u"Waiting for memory while other scans are read; this one opens as soon as there "
+                            u"is room."_s,
+                            12, Theme::secondary(), area_);
     memoryWait_->setObjectName(u"memoryWait"_s);
-    memoryWait_->setFont(Theme::font(12));
     memoryWait_->setWordWrap(true);
     memoryWait_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     memoryWait_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    {
-        QPalette palette = memoryWait_->palette();
-        palette.setColor(QPalette::WindowText, Theme::secondary());
-        memoryWait_->setPalette(palette);
-    }
     memoryWait_->hide();
     error_ = new QLabel(area_);
     error_->setObjectName(u"viewerError"_s);

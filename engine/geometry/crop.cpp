@@ -149,14 +149,13 @@ std::optional<CropRect> effective_crop(const settings::ConversionSettings& setti
             area = analysis.picture;
         } else if (analysis.frame) {
             // The frame's edge itself is film rebate: keep a little inside it.
-            const CropRect f = frame_on_canvas(*analysis.frame, lens, width, height);
-            const float dx = (f.x1 - f.x0) * 0.005f;
-            const float dy = (f.y1 - f.y0) * 0.005f;
-            rect = CropRect{f.x0 + dx, f.y0 + dy, f.x1 - dx, f.y1 - dy};
-            const CropRect& s = *analysis.frame;
-            const float sx = (s.x1 - s.x0) * 0.005f;
-            const float sy = (s.y1 - s.y0) * 0.005f;
-            area = CropRect{s.x0 + sx, s.y0 + sy, s.x1 - sx, s.y1 - sy};
+            const auto inside_edge = [](const CropRect& f) {
+                const float dx = (f.x1 - f.x0) * 0.005f;
+                const float dy = (f.y1 - f.y0) * 0.005f;
+                return CropRect{f.x0 + dx, f.y0 + dy, f.x1 - dx, f.y1 - dy};
+            };
+            rect = inside_edge(frame_on_canvas(*analysis.frame, lens, width, height));
+            area = inside_edge(*analysis.frame);
         }
     }
     if (settings.crop) {
