@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gpu/constants.hpp"
@@ -305,11 +308,60 @@ std::unique_ptr<Gpu> Gpu::create(const Options& options) {
     return std::unique_ptr<Gpu>(new Gpu(std::move(impl)));
 }
 
+namespace {
+
+// The contexts made for `Gpu::shared`, one for each set of options asked
+// for, and the options of the engine's. The contexts are never destroyed:
+// scans keep textures on them until the process ends.
+struct SharedContexts {
+    std::mutex mutex;
+    std::vector<std::pair<Options, const Gpu*>> made;
+    Options engine;
+};
+
+SharedContexts& shared_contexts() {
+    static SharedContexts* const contexts = new SharedContexts;
+    return *contexts;
+}
+
+}  // namespace
+
 const Gpu* Gpu::shared(const Options& options) {
-    // Made once and kept for the life of the process.
-    static const Gpu* const gpu = create(options).release();
+    SharedContexts& contexts = shared_contexts();
+    const std::lock_guard lock(contexts.mutex);
+    const auto kept = std::find_if(contexts.made.begin(), contexts.made.end(),
+                                   [&options](const auto& entry) { return entry.first == options; });
+    const Gpu* gpu = kept != contexts.made.end() ? kept->second : nullptr;
+    if (kept == contexts.made.end()) {
+        // The first caller with these options sets up while the others wait.
+        gpu = create(options).release();
+        contexts.made.emplace_back(options, gpu);
+    }
     if (!gpu || gpu->lost()) return nullptr;
     return gpu;
+}
+
+const Gpu* Gpu::shared() {
+    SharedContexts& contexts = shared_contexts();
+    Options engine;
+    {
+        const std::lock_guard lock(contexts.mutex);
+        engine = contexts.engine;
+    }
+    return shared(engine);
+}
+
+EngineOptions::EngineOptions(const Options& options) {
+    SharedContexts& contexts = shared_contexts();
+    const std::lock_guard lock(contexts.mutex);
+    before_ = contexts.engine;
+    contexts.engine = options;
+}
+
+EngineOptions::~EngineOptions() {
+    SharedContexts& contexts = shared_contexts();
+    const std::lock_guard lock(contexts.mutex);
+    contexts.engine = before_;
 }
 
 const std::string& Gpu::name() const {

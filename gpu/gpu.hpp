@@ -2,9 +2,9 @@
 // passes of the render ("render", "linear", "sharpen across", "sharpen
 // down", "sharpen combine").
 //
-// The context is made once per process on first use (`Gpu::shared`) and
-// then shared read-only by every thread; renders and uploads take a lock
-// only around queue submission. Whatever goes wrong on the GPU never
+// The engine's context is made once per process on first use
+// (`Gpu::shared`) and then shared read-only by every thread; renders and
+// uploads take a lock only around queue submission. Whatever goes wrong on the GPU never
 // becomes an engine error: without a usable device, after the device was
 // lost, or when any GPU call fails, the GPU functions yield nothing and the
 // caller renders on the CPU.
@@ -37,6 +37,8 @@ struct Options {
     bool inject_no_driver = false;
     bool inject_broken_shader = false;
     std::uint32_t inject_max_texture_dimension = 0;
+
+    friend bool operator==(const Options&, const Options&) = default;
 };
 
 // Faults a test can switch on and off while a context is in use.
@@ -54,11 +56,15 @@ class Gpu {
     // build. Tests make their own; the engine uses `shared`.
     static std::unique_ptr<Gpu> create(const Options& options = {});
 
-    // The process-wide context, made on the first call with that call's
-    // options (later calls' options are not looked at); none when it could
-    // not be made or once its device was lost. Concurrent first callers wait
-    // for the one set-up.
-    static const Gpu* shared(const Options& options = {});
+    // The process's context for these options: made on the first call with
+    // options equal to these and kept for the life of the process, so each
+    // set of options has its own; none when it could not be made (a failed
+    // set-up is kept, not retried) or once its device was lost. Concurrent
+    // first callers wait for the one set-up.
+    static const Gpu* shared(const Options& options);
+    // The engine's context: `shared` with the engine's options, the default
+    // ones unless an `EngineOptions` is in force.
+    static const Gpu* shared();
 
     ~Gpu();
     Gpu(const Gpu&) = delete;
@@ -80,6 +86,21 @@ class Gpu {
   private:
     explicit Gpu(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// While it lives, the engine's context (`Gpu::shared()`) is the one made
+// with `options`; the options before it are the engine's again when it ends.
+// For tests that run the engine's renders on a software device. They nest;
+// end them in the reverse order.
+class EngineOptions {
+  public:
+    explicit EngineOptions(const Options& options);
+    ~EngineOptions();
+    EngineOptions(const EngineOptions&) = delete;
+    EngineOptions& operator=(const EngineOptions&) = delete;
+
+  private:
+    Options before_;
 };
 
 }  // namespace corvel_engine::gpu

@@ -262,7 +262,37 @@ TEST_F(GpuDevice, LostDeviceFallsBackToTheCpuForGood) {
     EXPECT_EQ(view_or_cpu(own.get(), scan, s, a, {}).rgba, cpu_view(scan, s, a, {}).rgba);
 }
 
+// Each set of options has its own shared context, made once; the engine's
+// is the one of the engine's options, whoever asked first and with what.
+TEST_F(GpuDevice, EachSetOfOptionsHasItsOwnSharedContext) {
+    const cg::Gpu* test = cg::Gpu::shared(test_options());
+    ASSERT_NE(test, nullptr);
+    EXPECT_EQ(cg::Gpu::shared(test_options()), test);
+    cg::Options quiet = test_options();
+    quiet.validation = false;
+    const cg::Gpu* other = cg::Gpu::shared(quiet);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, test);
+    EXPECT_FALSE(other->validation_enabled());
+    EXPECT_EQ(cg::Gpu::shared(quiet), other);
+
+    const cg::Gpu* engine = cg::Gpu::shared();
+    EXPECT_EQ(engine, cg::Gpu::shared(cg::Options{}));
+    EXPECT_NE(engine, test);
+    {
+        const cg::EngineOptions on_test(test_options());
+        EXPECT_EQ(cg::Gpu::shared(), test);
+        {
+            const cg::EngineOptions nested(quiet);
+            EXPECT_EQ(cg::Gpu::shared(), other);
+        }
+        EXPECT_EQ(cg::Gpu::shared(), test);
+    }
+    EXPECT_EQ(cg::Gpu::shared(), engine);
+}
+
 TEST_F(GpuDevice, SharedContextIsNoneOnceLost) {
+    const cg::EngineOptions on_test(test_options());
     const cg::Gpu* shared = cg::Gpu::shared(test_options());
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(cg::Gpu::shared(), shared);
@@ -275,6 +305,7 @@ TEST_F(GpuDevice, SharedContextIsNoneOnceLost) {
     EXPECT_FALSE(cg::try_render(*shared, *source, s, a, {}));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(cg::Gpu::shared(), nullptr);
+    EXPECT_EQ(cg::Gpu::shared(test_options()), nullptr);
 }
 
 TEST_F(GpuDevice, SmallTextureLimitRendersOnTheCpu) {

@@ -28,7 +28,7 @@ TEST(GpuFallback, NoDriverMeansNoContextSilentlyAndTheCpuView) {
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(gpu, nullptr);
     EXPECT_EQ(shared, nullptr);
-    EXPECT_EQ(cg::Gpu::shared(), nullptr);  // the failed set-up is kept, not retried
+    EXPECT_EQ(cg::Gpu::shared(options), nullptr);  // the failed set-up is kept, not retried
     EXPECT_EQ(printed.find("GPU"), std::string::npos) << printed;
 
     st::ConversionSettings s;

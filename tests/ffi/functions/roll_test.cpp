@@ -189,10 +189,11 @@ std::vector<ListedDevice> listed_devices() {
 
 }  // namespace
 
-// With a software device allowed, the shared context runs on any device the
-// loader lists; the name is the one its device reports, every time.
+// With a software device allowed, the engine's context runs on any device
+// the loader lists; the name is the one its device reports, every time.
 TEST(Gpu, NameIsTheOneTheDeviceReports) {
-    const gpu::Gpu* context = gpu::Gpu::shared({.allow_cpu_device = true});
+    const gpu::EngineOptions software({.allow_cpu_device = true});
+    const gpu::Gpu* context = gpu::Gpu::shared();
     if (context == nullptr) GTEST_SKIP() << "no Vulkan device";
     VkPhysicalDeviceProperties reported{};
     vkGetPhysicalDeviceProperties(context->impl().physical, &reported);

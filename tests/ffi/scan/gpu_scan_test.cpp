@@ -17,9 +17,11 @@ namespace cg = corvel_engine::gpu;
 
 namespace {
 
-// The process's shared context, made with software devices allowed.
+// The engine's context, here made with software devices allowed (and
+// validation on) for the whole program.
 const cg::Gpu* device() {
-    return cg::Gpu::shared(gpu_test::test_options());
+    static const cg::EngineOptions test_device(gpu_test::test_options());
+    return cg::Gpu::shared();
 }
 
 int max_level_difference(const ffi::PreviewImage& a, const ffi::PreviewImage& b) {
