@@ -7,13 +7,32 @@ namespace ReportLines {
 namespace {
 // The newest capture; none outside tests.
 Capture* capture = nullptr;
+// The lines of failed checks printed so far.
+int failures = 0;
 }  // namespace
 
 Capture::Capture() : outer_(capture) { capture = this; }
 
 Capture::~Capture() { capture = outer_; }
 
+bool failedCheck(const QString& line) {
+    const qsizetype space = line.indexOf(u' ');
+    if (space <= 0 || !QStringView(line).mid(space + 1).startsWith(u"FAIL"))
+        return false;
+    const qsizetype end = space + 5;
+    if (end < line.size() && line.at(end) != u' ')
+        return false;
+    for (const QChar c : QStringView(line).first(space))
+        if (!(c >= u'A' && c <= u'Z') && c != u'-')
+            return false;
+    return true;
+}
+
+int failedChecks() { return failures; }
+
 void print(const QString& line) {
+    if (failedCheck(line))
+        ++failures;
     if (capture) {
         capture->lines_ << line;
         return;

@@ -12,6 +12,13 @@ namespace ReportLines {
 // Writes the line and a newline, then flushes.
 void print(const QString& line);
 
+// Whether the line tells of a failed check: an upper-case tag, then "FAIL"
+// ("SELFTEST FAIL need 3 frames", "THEN-OPEN FAIL every thumbnail …").
+bool failedCheck(const QString& line);
+// How many lines of failed checks the process has printed so far (captured
+// ones too): a run that printed one ends with a status other than 0.
+int failedChecks();
+
 // A note for whoever started the run, on standard error, one line, flushed:
 // only where a run cannot deliver what it was asked for.
 void note(const QString& line);

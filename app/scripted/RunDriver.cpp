@@ -10,9 +10,9 @@ constexpr std::array openingSteps{Step::windowSize, Step::settingsCapture, Step:
                                   Step::rollType,   Step::rollSort,        Step::panels,      Step::showFeedback,
                                   Step::sections,   Step::version,         Step::open};
 
-// Every step of the screenshot run, from the settle wait to the end.
-constexpr Step firstScreenshotStep = Step::settle;
-constexpr Step lastScreenshotStep = Step::endOfRun;
+// The later steps, from the settle wait to the end.
+constexpr Step firstLaterStep = Step::settle;
+constexpr Step lastLaterStep = Step::endOfRun;
 
 Step next(Step step) { return static_cast<Step>(static_cast<int>(step) + 1); }
 
@@ -57,7 +57,7 @@ bool given(Step step, const LaunchOptions& o) {
     case Step::open: return o.open.has_value();
     case Step::select: return o.select.has_value();
     case Step::filmTypeTest: return o.filmTypeTest.has_value();
-    case Step::trainingTestAlone: return o.trainingTest && !o.screenshot;
+    case Step::trainingTestAlone: return o.trainingTest && !makesLaterSteps(o);
     case Step::settle: return true;
     case Step::thenOpen: return !o.thenOpen.isEmpty();
     case Step::watch: return o.watch.has_value();
@@ -114,10 +114,27 @@ bool given(Step step, const LaunchOptions& o) {
     case Step::training: return o.training.has_value();
     case Step::rollMeasures: return true;
     case Step::endOfRun: return true;
-    case Step::noRollReport: return o.screenshot.has_value();
+    case Step::noRollReport: return o.screenshot || asksForRollWork(o);
     }
     return false;
 }
+
+namespace {
+
+// Whether an option of a step after the settle wait is given; the late
+// lesson check counts only when `withLessonCheck`.
+bool laterStepGiven(const LaunchOptions& o, bool withLessonCheck) {
+    for (Step step = next(firstLaterStep); step != Step::rollMeasures; step = next(step))
+        if ((withLessonCheck || step != Step::trainingTest) && given(step, o))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool makesLaterSteps(const LaunchOptions& o) { return o.screenshot || laterStepGiven(o, false); }
+
+bool asksForRollWork(const LaunchOptions& o) { return o.filmTypeTest || laterStepGiven(o, true); }
 
 RunTask<> run(const LaunchOptions& options, RunSteps& steps) {
     for (const Step step : openingSteps) {
@@ -149,14 +166,15 @@ RunTask<> run(const LaunchOptions& options, RunSteps& steps) {
         co_await steps.quit();
         co_return;
     }
-    // Without a screenshot the application stays open for the user.
-    if (!options.screenshot)
+    // A run that only set the window up leaves the application open for
+    // the user.
+    if (!makesLaterSteps(options))
         co_return;
 
-    for (Step step = firstScreenshotStep;; step = next(step)) {
+    for (Step step = firstLaterStep;; step = next(step)) {
         if (given(step, options))
             co_await steps.perform(step);
-        if (step == lastScreenshotStep)
+        if (step == lastLaterStep)
             break;
     }
     co_await steps.quit();

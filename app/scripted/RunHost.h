@@ -28,7 +28,8 @@ class RunHost {
     virtual ~RunHost() = default;
 
     // Gives the main window a client area of `width` × `height` points,
-    // clamped between the window's minimum and the screen's available area,
+    // clamped between the window's minimum and the screen's available area
+    // (offscreen, whose screen is only nominal, up to 8192 × 8192 points),
     // and centres it there. False when no main window is shown.
     virtual bool resizeMainWindow(double width, double height) = 0;
 

@@ -31,8 +31,8 @@ enum class Step : std::uint8_t {
     // With a roll open.
     select,
     filmTypeTest,       // ends the run
-    trainingTestAlone,  // ends the run; only without a screenshot
-    // With a roll open and a screenshot asked for.
+    trainingTestAlone,  // ends the run; only when no later step is made
+    // With a roll open and a picture or a later step asked for.
     settle,
     thenOpen,
     watch,
@@ -88,8 +88,8 @@ enum class Step : std::uint8_t {
     analyzeRoll,
     training,
     rollMeasures,
-    endOfRun,  // the catalogue problem, the final picture; quit follows
-    // With no roll open and a screenshot asked for.
+    endOfRun,  // the catalogue problem, the final picture if asked for; quit follows
+    // With no roll open and a picture or work on a roll asked for.
     noRollReport,  // quit follows
 };
 

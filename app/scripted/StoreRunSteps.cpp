@@ -37,7 +37,7 @@ std::optional<int> asInt(std::optional<std::int64_t> value) {
 }  // namespace
 
 StoreRunSteps::StoreRunSteps(Parts parts)
-    : parts_(parts) {
+    : parts_(parts), failedBefore_(ReportLines::failedChecks()) {
     const Failure failed = [this](const QString& note) { this->failed(note); };
     measure_ = std::make_unique<MeasureRunSteps>(parts_, failed);
     edit_ = std::make_unique<EditRunSteps>(parts_, failed);
@@ -49,7 +49,13 @@ StoreRunSteps::~StoreRunSteps() = default;
 
 bool StoreRunSteps::rollOpen() { return parts_.store.roll() != nullptr; }
 
-RunTask<> StoreRunSteps::quit() { co_await RunEnd::quit(parts_.run, parts_.store, parts_.host, status_); }
+int StoreRunSteps::status() const {
+    if (status_ != 0)
+        return status_;
+    return ReportLines::failedChecks() > failedBefore_ ? 1 : 0;
+}
+
+RunTask<> StoreRunSteps::quit() { co_await RunEnd::quit(parts_.run, parts_.store, parts_.host, status()); }
 
 RunTask<> StoreRunSteps::perform(Step step) {
     const LaunchOptions& o = parts_.options;
@@ -173,8 +179,10 @@ RunTask<> StoreRunSteps::settle() {
 void StoreRunSteps::endOfRun() {
     if (const std::optional<QString> problem = RunValues::catalogProblemLine(parts_.store))
         ReportLines::print(*problem);
-    screenReport();
-    finalPicture();
+    if (parts_.options.screenshot) {
+        screenReport();
+        finalPicture();
+    }
     // The roll-details sheet is in the picture; it closes after it.
     parts_.host.dismissRollDetails();
 }
@@ -182,7 +190,10 @@ void StoreRunSteps::endOfRun() {
 RunTask<> StoreRunSteps::noRollReport() {
     co_await parts_.run.sleep(1500ms);
     ReportLines::print(RunValues::noRollLine(parts_.store));
-    finalPicture();
+    if (parts_.options.screenshot)
+        finalPicture();
+    if (RunDriver::asksForRollWork(parts_.options))
+        failed(u"No roll is open, so the steps that work on one were not made."_s);
 }
 
 void StoreRunSteps::screenReport() {

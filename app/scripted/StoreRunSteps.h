@@ -2,10 +2,11 @@
 // document store, the panel layout, the folder browser and, through the run
 // host, the windows. Steps that come with later components do nothing yet.
 //
-// A run that cannot deliver the picture it was asked for (no Settings
-// window, a picture that was not written) says so in one note on standard
-// error and makes the process end with status 1; its report lines stay as
-// they are.
+// A run that cannot deliver what it was asked for (no Settings window, a
+// picture that was not written, work on a roll with no roll open) says so
+// in one note on standard error and makes the process end with status 1;
+// its report lines stay as they are. A run that printed the line of a
+// failed check ("SELFTEST FAIL …") ends with status 1 as well.
 #pragma once
 
 #include <functional>
@@ -48,9 +49,9 @@ class StoreRunSteps final : public RunSteps {
     bool rollOpen() override;
     RunTask<> quit() override;
 
-    // The process's exit status so far: 0, or 1 once a picture was not
-    // delivered.
-    int status() const { return status_; }
+    // The process's exit status so far: 0, or 1 once something asked for
+    // was not delivered or a check failed.
+    int status() const;
 
   private:
     RunTask<> settingsCapture();
@@ -67,6 +68,8 @@ class StoreRunSteps final : public RunSteps {
 
     Parts parts_;
     int status_ = 0;
+    // The failed checks printed before the run began.
+    int failedBefore_ = 0;
     // The later steps, one group each, in run order.
     std::unique_ptr<MeasureRunSteps> measure_;
     std::unique_ptr<EditRunSteps> edit_;

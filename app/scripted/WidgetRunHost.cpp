@@ -14,6 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The largest client area a run gives the window offscreen, where the
+// screen is only nominal (800 × 600 unless configured) and a picture of the
+// window may be larger than it.
+constexpr QSize largestOffscreen{8192, 8192};
+
 bool ordinary(const QWidget* window) {
     const Qt::WindowType type = window->windowType();
     return type != Qt::Sheet && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Drawer;
@@ -47,7 +52,9 @@ bool WidgetRunHost::resizeMainWindow(double width, double height) {
         return false;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(), window->size());
-    const std::optional<QSize> size = RunValues::windowSize(width, height, window->minimumSize(), available.size());
+    const bool offscreen = QGuiApplication::platformName() == u"offscreen";
+    const QSize bound = offscreen ? largestOffscreen : available.size();
+    const std::optional<QSize> size = RunValues::windowSize(width, height, window->minimumSize(), bound);
     if (!size)
         return true;
     window->resize(*size);

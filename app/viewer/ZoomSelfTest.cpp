@@ -582,12 +582,16 @@ bool scratchCatalogue() {
 }
 
 Hooks processHooks() {
-    return Hooks{[](const QString& text) {
+    // Whether a check has failed so far: the process then ends with 1.
+    auto failed = std::make_shared<bool>(false);
+    return Hooks{[failed](const QString& text) {
+                     if (text.startsWith(u"ZOOMTEST FAIL"))
+                         *failed = true;
                      const QByteArray line = text.toUtf8() + '\n';
                      std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
                      std::fflush(stdout);
                  },
-                 [] { QCoreApplication::exit(0); }};
+                 [failed] { QCoreApplication::exit(*failed ? 1 : 0); }};
 }
 
 void start(ViewerGestures& gestures, RollStore& store, Hooks hooks) {

@@ -4,7 +4,7 @@
 // never to the window system), switches inspector tabs and zoom through the
 // store, waits for the views to follow and writes one line per check,
 // "ZOOMTEST PASS <name>" or "ZOOMTEST FAIL <name>", then quits the
-// application with exit code 0.
+// application: with exit code 1 when a check failed, else 0.
 //
 // The run needs a roll open with a readable frame shown, and runs only on a
 // scratch catalogue (`CORVEL_CATALOG_DIR`): it edits the shown frame on its
@@ -43,7 +43,8 @@ bool launchedWithOption();
 void startOnce(ViewerGestures& gestures, RollStore& store);
 // Starts a run now (and marks the process's run as started).
 void start(ViewerGestures& gestures, RollStore& store, Hooks hooks);
-// Writes to standard output and quits with exit code 0.
+// Writes to standard output and quits: with exit code 1 once a line of a
+// failed check was written, else 0.
 Hooks processHooks();
 
 }  // namespace ZoomSelfTest

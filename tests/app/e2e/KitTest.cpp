@@ -127,7 +127,12 @@ class KitTest : public QObject {
         const QStringList good{u"SELFTEST PASS one"_s, u"SELFTEST PASS two"_s};
         QTest::newRow("all pass") << printed(good) << true << 2;
         QTest::newRow("an injected FAIL") << printed(good + QStringList{u"SELFTEST FAIL three"_s}) << false << 3;
-        QTest::newRow("the allowed FAIL") << printed(good + QStringList{u"SELFTEST FAIL needs a camera"_s}) << true << 3;
+        QTest::newRow("the allowed FAIL, status 1")
+            << printed(good + QStringList{u"SELFTEST FAIL needs a camera"_s}, {}, 1) << true << 3;
+        QTest::newRow("the allowed FAIL, yet status 0")
+            << printed(good + QStringList{u"SELFTEST FAIL needs a camera"_s}) << false << 3;
+        QTest::newRow("another step's FAIL, status 0")
+            << printed(good + QStringList{u"THEN-OPEN FAIL every thumbnail"_s}) << false << 3;
         QTest::newRow("the platform's messages")
             << printed(good, {u"This plugin does not support propagateSizeHints()"_s,
                               u"This plugin does not support raise()"_s})

@@ -1,5 +1,7 @@
 #include "ReportParser.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QTest>
 
@@ -9,6 +11,10 @@ namespace {
 
 const QRegularExpression verdictLine(
     QRegularExpression::anchoredPattern(u"(SELFTEST|DUSTTEST|TRAININGTEST|PANELSTEST|FILMTYPETEST) (PASS|FAIL) (.+)"_s));
+
+// Any line of a failed check, of a harness or a step: a run that printed
+// one ends with a status other than 0.
+const QRegularExpression failedLine(u"^[A-Z][A-Z-]* FAIL( |$)"_s);
 
 const Allowance* allowing(const QList<Allowance>& allowances, const QString& line) {
     for (const Allowance& allowance : allowances)
@@ -45,10 +51,15 @@ QStringList problems(const RunResult& run, const Expectations& expect, QStringLi
         if (used)
             *used << line + u" — allowed: "_s + allowance.reason;
     };
+    // A failed check, allowed or not, makes the status 1 where 0 was
+    // expected.
+    const bool failed = std::any_of(run.out.begin(), run.out.end(),
+                                    [](const QString& line) { return failedLine.match(line).hasMatch(); });
+    const int status = failed && expect.status == 0 ? 1 : expect.status;
     if (run.timedOut)
         found << u"the run did not end in time"_s;
-    else if (run.status != expect.status)
-        found << u"the run ended with status %1, not %2"_s.arg(run.status).arg(expect.status);
+    else if (run.status != status)
+        found << u"the run ended with status %1, not %2"_s.arg(run.status).arg(status);
     if (expect.lineCount && run.out.size() != *expect.lineCount)
         found << u"%1 lines on standard output, not %2"_s.arg(run.out.size()).arg(*expect.lineCount);
     if (expect.firstLine) {

@@ -3,7 +3,8 @@
 // a run fails on a FAIL that its test did not allow (each allowance carries
 // its reason), on a first line or a line count other than the expected ones,
 // on a line on standard error that is neither allowed nor one of the
-// platform's own messages, on a status other than the expected one, and
+// platform's own messages, on a status other than the expected one (1 where
+// 0 was expected, when a line tells of a failed check, allowed or not), and
 // when it ran out of time.
 #pragma once
 
@@ -32,7 +33,7 @@ struct Allowance {
 struct Expectations {
     std::optional<QRegularExpression> firstLine;  // matched in full
     std::optional<int> lineCount;
-    int status = 0;
+    int status = 0;  // with a failed check printed, 1 in place of 0
     QList<Allowance> fails;  // checks allowed to fail, matched against "TAG FAIL name"
     QList<Allowance> err;    // lines allowed on standard error, beyond the platform's
 };

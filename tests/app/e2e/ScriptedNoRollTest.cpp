@@ -1,5 +1,6 @@
 // A screenshot run with no roll open: its one line, the window's picture and
-// the quit; a picture that cannot be written; and a catalogue that cannot be
+// the quit, the window at the size asked, also offscreen beyond the nominal
+// screen; a picture that cannot be written; and a catalogue that cannot be
 // written, reported before the picture of a run with a roll.
 #include <QFile>
 #include <QImage>
@@ -45,6 +46,20 @@ class ScriptedNoRollTest : public QObject {
         expect.firstLine = QRegularExpression(u"NO ROLL OPEN; .*"_s);
         ReportParser::verifyPasses(result, expect);
         QCOMPARE(QImage(picture).size(), QSize(1300, 800));
+    }
+
+    // Offscreen the screen is only nominal (800 × 600 unless configured):
+    // the window takes the size asked, larger than that screen.
+    void offscreenTheWindowTakesTheSizeAsked() {
+        ScriptedRun run;
+        run.setVariable(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const QString picture = run.path(u"s.png"_s);
+        const RunResult result = run.run({u"--window"_s, u"1600,1000"_s, u"--screenshot"_s, picture});
+        Expectations expect;
+        expect.lineCount = 1;
+        expect.firstLine = QRegularExpression(u"NO ROLL OPEN; .*"_s);
+        ReportParser::verifyPasses(result, expect);
+        QCOMPARE(QImage(picture).size(), QSize(1600, 1000));
     }
 
     void aPictureThatCannotBeWrittenEndsWithStatusOne() {

@@ -64,7 +64,8 @@ QProcessEnvironment ScriptedRun::environment() const {
         if (const QString value = qEnvironmentVariable(kept.toUtf8().constData()); !value.isEmpty())
             env.insert(kept, value);
     env.insert(u"CORVEL_DEV"_s, u"1"_s);
-    env.insert(u"CORVEL_CATALOG_DIR"_s, catalog_);
+    if (!catalog_.isEmpty())
+        env.insert(u"CORVEL_CATALOG_DIR"_s, catalog_);
     env.insert(u"HOME"_s, path(u"home"_s));
     env.insert(u"CORVEL_REAL_HOME"_s, path(u"home"_s));
     env.insert(u"XDG_CONFIG_HOME"_s, path(u"config"_s));

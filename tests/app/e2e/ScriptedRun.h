@@ -29,7 +29,9 @@ class ScriptedRun {
     bool ready() const { return dir_.isValid(); }
     // A path in the run's temporary folder (which the run may write).
     QString path(const QString& relative) const;
-    // The catalogue folder the program is pointed at.
+    // The catalogue folder the program is pointed at; with none (an empty
+    // text) it keeps its catalogue in the run's per-user folders, as outside
+    // developer runs.
     QString catalogFolder() const { return catalog_; }
     void setCatalogFolder(const QString& folder) { catalog_ = folder; }
     // Makes a folder in the run's temporary folder that the program may use.

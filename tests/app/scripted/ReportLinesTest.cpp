@@ -182,6 +182,31 @@ private slots:
         ReportLines::print(u"SEARCH three"_s);
         QCOMPARE(outer.lines(), QStringList({u"SEARCH one"_s, u"SEARCH three"_s}));
     }
+
+    // A failed check is an upper-case tag, then the word FAIL; each one
+    // printed is counted, captured or not.
+    void linesOfFailedChecksAreCounted_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("failed");
+        QTest::newRow("a check") << u"SELFTEST FAIL need 3 frames"_s << true;
+        QTest::newRow("a tag with a hyphen") << u"THEN-OPEN FAIL every thumbnail of x in 30.0 s"_s << true;
+        QTest::newRow("FAIL alone") << u"BENCH FAIL"_s << true;
+        QTest::newRow("a pass") << u"DUSTTEST PASS FAIL-safe"_s << false;
+        QTest::newRow("a longer word") << u"BENCH FAILED"_s << false;
+        QTest::newRow("a lower-case tag") << u"note FAIL x"_s << false;
+        QTest::newRow("FAIL later") << u"EXPORT REPORT: FAIL"_s << false;
+        QTest::newRow("FAIL first") << u"FAIL x"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void linesOfFailedChecksAreCounted() {
+        QFETCH(QString, line);
+        QFETCH(bool, failed);
+        QCOMPARE(ReportLines::failedCheck(line), failed);
+        const int before = ReportLines::failedChecks();
+        ReportLines::Capture capture;
+        ReportLines::print(line);
+        QCOMPARE(ReportLines::failedChecks(), before + (failed ? 1 : 0));
+    }
 };
 
 #include "support/TestMain.h"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include <QDir>
 #include <QProcessEnvironment>
@@ -60,14 +61,14 @@ Harnesses sayingHarnesses(std::map<QString, Clock::Duration>& times) {
 
 // Runs the whole scripted run, moving the run's clock on 0.1 s at a time
 // and letting the store's work finish in between.
-bool runToEnd(EditingSetup& setup, Stores& stores, const LaunchOptions& launch, const Harnesses& harnesses,
+bool runToEnd(StoreFixture& fixture, Stores& stores, const LaunchOptions& launch, const Harnesses& harnesses,
               NoWindows& host, ManualClock& clock) {
     RunContext run(clock);
-    RunTask<> task = launch.run(run, host, setup.store, stores.layout, stores.browser, harnesses);
+    RunTask<> task = launch.run(run, host, fixture.store(), stores.layout, stores.browser, harnesses);
     bool ended = false;
     task.start([&ended] { ended = true; });
     for (int i = 0; i < 5000 && !ended; ++i) {
-        setup.fixture.jobs.waitForIdle();
+        fixture.jobs.waitForIdle();
         clock.advance(100);
     }
     return ended;
@@ -108,7 +109,7 @@ class ScriptedDispatchTest : public QObject {
         NoWindows host;
         ManualClock clock;
         ReportLines::Capture capture;
-        QVERIFY(runToEnd(setup, stores, launch, sayingHarnesses(times), host, clock));
+        QVERIFY(runToEnd(setup.fixture, stores, launch, sayingHarnesses(times), host, clock));
         QCOMPARE(capture.lines(),
                  (QStringList{u"SELF"_s, u"DUST"_s, u"LESSON"_s, u"LESSONSHOTS "_s + shots, u"PANELS Library"_s,
                               u"PANESHOTS Library "_s + shots,
@@ -132,12 +133,15 @@ class ScriptedDispatchTest : public QObject {
         QTest::newRow("film types with a screenshot")
             << QStringList{u"--film-type-test"_s, u"x"_s, u"--screenshot"_s, u"/s.png"_s, u"--self-test"_s, u"1"_s}
             << true << QStringList{u"FILMTYPE 0"_s} << true;
-        QTest::newRow("lessons without a screenshot")
+        QTest::newRow("lessons alone without a screenshot")
+            << QStringList{u"--training-test"_s, u"1"_s, u"--select"_s, u"1"_s} << true << QStringList{u"LESSON"_s}
+            << true;
+        QTest::newRow("lessons with later harnesses and no screenshot run in their late place")
             << QStringList{u"--training-test"_s, u"1"_s, u"--self-test"_s, u"1"_s, u"--bench"_s, u"1"_s} << true
-            << QStringList{u"LESSON"_s} << true;
-        QTest::newRow("sequence without a screenshot")
+            << QStringList{u"SELF"_s, u"LESSON"_s, u"BENCH"_s} << true;
+        QTest::newRow("sequence without a screenshot runs and ends the run")
             << QStringList{u"--self-test"_s, u"1"_s, u"--bench"_s, u"1"_s, u"--panels-test"_s, u"1"_s} << true
-            << QStringList{} << false;
+            << QStringList{u"SELF"_s, u"PANELS Edit"_s, u"BENCH"_s} << true;
         QTest::newRow("empty entries") << QStringList{u"--film-type-test"_s, u"c"_s} << false << QStringList{}
                                        << true;
     }
@@ -153,10 +157,63 @@ class ScriptedDispatchTest : public QObject {
         NoWindows host;
         ManualClock clock;
         ReportLines::Capture capture;
-        QVERIFY(runToEnd(setup, stores, developerOptions(arguments),
+        QVERIFY(runToEnd(setup.fixture, stores, developerOptions(arguments),
                          entries ? sayingHarnesses(times) : Harnesses::none(), host, clock));
         QCOMPARE(capture.lines(), lines);
         QCOMPARE(host.quit, quit);
+    }
+
+    // How a run ends: the final picture only when one was asked for; status
+    // 1 after the line of a failed check; with no roll open, status 1 and a
+    // note when the run was asked for work on a roll.
+    void howARunEnds_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("roll");
+        QTest::addColumn<QString>("benchSays");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<int>("status");
+        const QStringList bench{u"--bench"_s, u"1"_s};
+        const QStringList picture{u"--screenshot"_s, u"/s.png"_s};
+        const QString failed = u"BENCH FAIL no frame"_s;
+        QTest::newRow("a check alone") << bench << true << u"BENCH fit"_s << QStringList{} << 0 << 0;
+        QTest::newRow("a failed check alone") << bench << true << failed << QStringList{} << 0 << 1;
+        QTest::newRow("a failed check and a picture")
+            << bench + picture << true << failed << QStringList{u"/s.png"_s} << 0 << 1;
+        QTest::newRow("a check and no roll") << bench << false << failed << QStringList{} << 1 << 1;
+        QTest::newRow("a picture and no roll") << picture << false << failed << QStringList{u"/s.png"_s} << 0 << 0;
+    }
+    void howARunEnds() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, roll);
+        QFETCH(QString, benchSays);
+        QFETCH(QStringList, pictures);
+        QFETCH(int, notes);
+        QFETCH(int, status);
+        std::optional<EditingSetup> setup;
+        std::optional<StoreFixture> empty;
+        if (roll) {
+            setup.emplace(1);
+            giveThumbnails(setup->store);
+        } else {
+            empty.emplace();
+        }
+        StoreFixture& fixture = roll ? setup->fixture : *empty;
+        Stores stores(fixture.dialogs);
+        Harnesses harnesses;
+        harnesses.bench = [benchSays](RunContext&, RollStore&) { return say(benchSays); };
+        NoWindows host;
+        ManualClock clock;
+        ReportLines::Capture capture;
+        QVERIFY(runToEnd(fixture, stores, developerOptions(arguments), harnesses, host, clock));
+        QVERIFY(host.quit);
+        QCOMPARE(host.status, status);
+        QCOMPARE(host.pictures, pictures);
+        QCOMPARE(capture.notes().size(), notes);
+        if (roll)
+            QCOMPARE(capture.lines(), QStringList{benchSays});
+        else
+            QVERIFY(capture.lines().value(0).startsWith(u"NO ROLL OPEN; "_s));
     }
 
     void autoToneWithoutAFrameDoesNothing() {

@@ -222,7 +222,8 @@ class ScriptedOpeningTest : public QObject {
     }
 
     // The host over widgets: the client size within the window's minimum and
-    // the screen, centred; the Settings action and window found by name.
+    // the screen (offscreen, where the screen is only nominal, 8192 points),
+    // centred; the Settings action and window found by name.
     void theWidgetHostSizesAndFindsTheWindows() {
         QMainWindow window;
         window.setMinimumSize(300, 200);
@@ -234,10 +235,15 @@ class ScriptedOpeningTest : public QObject {
         QVERIFY(host.resizeMainWindow(500, 400));
         QCOMPARE(window.size(), QSize(500, 400));
         QVERIFY((window.frameGeometry().center() - available.center()).manhattanLength() <= 2);
+        const int tallest = QGuiApplication::platformName() == u"offscreen"_s ? 8192 : available.height();
         QVERIFY(host.resizeMainWindow(10, 1e9));
-        QCOMPARE(window.size(), QSize(300, available.height()));
+        QCOMPARE(window.size(), QSize(300, tallest));
         QVERIFY(host.resizeMainWindow(std::nan(""), 400));
-        QCOMPARE(window.size(), QSize(300, available.height()));
+        QCOMPARE(window.size(), QSize(300, tallest));
+        if (tallest > available.height()) {
+            QVERIFY(host.resizeMainWindow(available.width() + 100, available.height() + 50));
+            QCOMPARE(window.size(), QSize(available.width() + 100, available.height() + 50));
+        }
 
         // No Settings action yet, then one that shows the window.
         QVERIFY(!host.openSettings());

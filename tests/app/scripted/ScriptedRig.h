@@ -22,8 +22,8 @@ inline LaunchOptions developerOptions(const QStringList& arguments) {
     return LaunchOptions::parse(QStringList{QStringLiteral("orvane")} + arguments, env);
 }
 
-// A host without windows: pictures of the key window count as written, and
-// it remembers whether the run quit.
+// A host without windows: pictures of the key window count as written (and
+// are listed), and it remembers whether the run quit and with what status.
 class NoWindows : public RunHost {
   public:
     bool resizeMainWindow(double, double) override { return false; }
@@ -32,14 +32,22 @@ class NoWindows : public RunHost {
     void raiseSettingsWindow() override {}
     WindowLook settingsLook() override { return {}; }
     bool saveSettingsPicture(const QString&) override { return false; }
-    bool saveKeyWindowPicture(const QString&) override { return true; }
+    bool saveKeyWindowPicture(const QString& path) override {
+        pictures << path;
+        return true;
+    }
     void dismissRollDetails() override {}
     void closeSheets() override {}
     void closeModal() override {}
     bool closeWindows() override { return true; }
-    void quitApplication(int) override { quit = true; }
+    void quitApplication(int status) override {
+        quit = true;
+        this->status = status;
+    }
 
     bool quit = false;
+    int status = -1;
+    QStringList pictures;
 };
 
 // The panel layout and the folder browser of a run, over settings of their

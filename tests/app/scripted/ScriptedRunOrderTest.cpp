@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "LaunchOptionsChange.h"
+#include "ScriptedRig.h"
 #include "app/scripted/ReportLines.h"
 #include "app/scripted/RunDriver.h"
 #include "app/scripted/RunEnd.h"
@@ -260,19 +261,48 @@ class ScriptedRunOrderTest : public QObject {
             << true
             << (opening + QStringList{u"settle"_s, u"self-test"_s, u"dust-self-test"_s, u"training-test"_s,
                                       u"training-shots"_s, u"roll measures"_s, u"end of run"_s, u"quit"_s});
-        QTest::newRow("without a screenshot the later steps do nothing")
+        QTest::newRow("only set-up without a screenshot: returns after the select")
+            << Options([](LaunchOptions& o) {
+                   o.window = std::vector<double>{1300, 800};
+                   o.panels = std::vector<double>{200, 300, 0, 1, 1};
+                   o.select = 1;
+                   o.showSettings = true;
+               })
+            << true
+            << QStringList{u"window"_s, u"panels"_s, u"sections"_s, u"version"_s, u"(roll looked at)"_s,
+                           u"select"_s};
+        QTest::newRow("later steps without a screenshot are made, then the run ends")
             << Options([](LaunchOptions& o) {
                    o.select = 1;
                    o.thenOpen = {u"/a"_s};
                    o.exportTo = u"/e"_s;
                    o.selectAll = true;
                })
-            << true << (opening + QStringList{u"select"_s});
-        QTest::newRow("the roll steps need a roll")
+            << true
+            << (opening + QStringList{u"select"_s, u"settle"_s, u"then-open"_s, u"select-all"_s, u"export-to"_s,
+                                      u"roll measures"_s, u"end of run"_s, u"quit"_s});
+        QTest::newRow("the training test with a later step runs late, without a screenshot")
+            << Options([](LaunchOptions& o) {
+                   o.trainingTest = true;
+                   o.bench = true;
+               })
+            << true
+            << (opening + QStringList{u"settle"_s, u"training-test"_s, u"bench"_s, u"roll measures"_s,
+                                      u"end of run"_s, u"quit"_s});
+        QTest::newRow("the roll steps need a roll: the no-roll report ends the run")
             << Options([](LaunchOptions& o) {
                    o.select = 1;
                    o.filmTypeTest = std::vector<CorvelCore::FilmType>{};
                    o.trainingTest = true;
+               })
+            << false << (opening + QStringList{u"no roll report"_s, u"quit"_s});
+        QTest::newRow("a later step with no roll: the no-roll report ends the run")
+            << Options([](LaunchOptions& o) { o.bench = true; }) << false
+            << (opening + QStringList{u"no roll report"_s, u"quit"_s});
+        QTest::newRow("only set-up and no roll: returns")
+            << Options([](LaunchOptions& o) {
+                   o.select = 1;
+                   o.showSettings = true;
                })
             << false << opening;
         QTest::newRow("the harness pairs both run")
@@ -299,6 +329,64 @@ class ScriptedRunOrderTest : public QObject {
         LaunchOptions launch;
         options(launch);
         QCOMPARE(order(launch, roll), expected);
+    }
+
+    // Every option of a later step, given alone without a screenshot, is
+    // made and the run ends by itself (the lesson check alone runs early and
+    // ends it); with no roll open the no-roll report ends it.
+    void eachLaterOptionAloneEndsTheRun_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("step");
+        const QList<std::pair<QString, QStringList>> alone{
+            {u"then-open"_s, {u"/a"_s}},        {u"watch"_s, {u"/w"_s}},
+            {u"wait-camera"_s, {u"5"_s}},       {u"self-test"_s, {u"1"_s}},
+            {u"dust-self-test"_s, {u"1"_s}},    {u"training-test"_s, {u"1"_s}},
+            {u"training-shots"_s, {u"/t"_s}},   {u"panels-test"_s, {u"1"_s}},
+            {u"pane-shots"_s, {u"/p"_s}},       {u"auto-tone"_s, {u"1"_s}},
+            {u"bench"_s, {u"1"_s}},             {u"contact-sheet"_s, {u"/c.jpg"_s}},
+            {u"wait-frames"_s, {u"3"_s}},       {u"straighten"_s, {u"1.5"_s}},
+            {u"demo-adjust"_s, {u"1"_s}},       {u"save-preset"_s, {u"P"_s}},
+            {u"flat-field"_s, {u"/f.tif"_s}},   {u"lens"_s, {u"1,2,3,4"_s}},
+            {u"search"_s, {u"x"_s}},            {u"effects"_s, {u"1,2"_s}},
+            {u"sharpen"_s, {u"0.5"_s}},         {u"name-version"_s, {u"N"_s}},
+            {u"select-all"_s, {u"1"_s}},        {u"tags"_s, {u"a,b"_s}},
+            {u"new-project"_s, {u"P"_s}},       {u"open-project"_s, {u"P"_s}},
+            {u"collection"_s, {u"library.all"_s}}, {u"show-tagger"_s, {u"1"_s}},
+            {u"rate"_s, {u"3"_s}},              {u"add-rolls-under"_s, {u"/r"_s}},
+            {u"notes"_s, {u"n"_s}},             {u"tab"_s, {u"info"_s}},
+            {u"split"_s, {u"0.3"_s}},           {u"view"_s, {u"split"_s}},
+            {u"level"_s, {u"0,0,1,1"_s}},       {u"find-dust"_s, {u"1"_s}},
+            {u"visualize-dust"_s, {u"1"_s}},    {u"dust-tool"_s, {u"clone"_s}},
+            {u"hover"_s, {u"0.5,0.5"_s}},       {u"clone-from"_s, {u"0.1,0.2"_s}},
+            {u"heal"_s, {u"0.3,0.4"_s}},        {u"select-spot"_s, {u"1"_s}},
+            {u"zoom"_s, {u"2"_s}},              {u"export-to"_s, {u"/e"_s}},
+            {u"rename-to"_s, {u"R"_s}},         {u"show-contact-sheet"_s, {u"1"_s}},
+            {u"show-rename"_s, {u"1"_s}},       {u"show-export"_s, {u"1"_s}},
+            {u"show-groups"_s, {u"paste"_s}},   {u"show-roll-details"_s, {u"1"_s}},
+            {u"roll-color-lock"_s, {u"on"_s}},  {u"analyze-roll"_s, {u"1"_s}},
+            {u"training"_s, {u"heal"_s}},
+        };
+        // The table holds every later step.
+        const qsizetype first = everyStep.indexOf(u"then-open"_s);
+        QStringList names;
+        for (const auto& [name, word] : alone)
+            names << name;
+        QCOMPARE(names, everyStep.mid(first, everyStep.indexOf(u"roll measures"_s) - first));
+        for (const auto& [name, word] : alone)
+            QTest::newRow(qPrintable(name)) << (QStringList{u"--"_s + name} + word) << name;
+        QTest::newRow("heal-stroke") << QStringList{u"--heal-stroke"_s, u"0.1,0.1;0.2,0.2"_s} << u"heal"_s;
+    }
+    void eachLaterOptionAloneEndsTheRun() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, step);
+        const LaunchOptions alone = developerOptions(arguments);
+        QStringList expected = opening;
+        if (step == u"training-test"_s)
+            expected << u"training-test alone"_s << u"quit"_s;
+        else
+            expected << u"settle"_s << step << u"roll measures"_s << u"end of run"_s << u"quit"_s;
+        QCOMPARE(order(alone, true), expected);
+        QCOMPARE(order(alone, false), opening + QStringList({u"no roll report"_s, u"quit"_s}));
     }
 
     void aCancelledRunMakesEveryRemainingStepAtOnce() {

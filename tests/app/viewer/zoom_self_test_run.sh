@@ -1,7 +1,8 @@
 #!/bin/bash
 # The zoom self test in the real program: a developer-mode launch with a
 # scratch catalogue over a roll of real photos must print its 35 ZOOMTEST
-# lines, none of them FAIL, and quit by itself.
+# lines, none of them FAIL, and quit by itself with status 0 (1 when a
+# check failed).
 # Arguments: the program, the roll folder.
 set -u
 program=$1 roll=$2
@@ -23,9 +24,15 @@ output=$(env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/da
 status=$?
 echo "$output"
 passes=$(grep -c '^ZOOMTEST PASS ' <<<"$output")
-if [ "$status" -ne 0 ]; then
+# A failed check ends the program with status 1, any other way of ending is
+# a fault of its own.
+if [ "$status" -ne 0 ] && ! { [ "$status" -eq 1 ] && grep -q '^ZOOMTEST FAIL' <<<"$output"; }; then
     echo "FAIL: the program ended with status $status"
     tail -20 "$work/stderr.txt"
+    exit 1
+fi
+if [ "$status" -eq 0 ] && grep -q '^ZOOMTEST FAIL' <<<"$output"; then
+    echo "FAIL: a check failed, yet the program ended with status 0"
     exit 1
 fi
 # The swipe's per-event hand-over time depends on the machine's load and is
