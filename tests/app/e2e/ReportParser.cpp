@@ -35,6 +35,10 @@ QList<Verdict> verdicts(const QStringList& out) {
     return found;
 }
 
+bool printedFailure(const QStringList& out) {
+    return std::any_of(out.begin(), out.end(), [](const QString& line) { return failedLine.match(line).hasMatch(); });
+}
+
 const QList<Allowance>& platformMessages() {
     static const QList<Allowance> messages{
         {QRegularExpression(QRegularExpression::escape(u"This plugin does not support propagateSizeHints()"_s)),
@@ -53,9 +57,7 @@ QStringList problems(const RunResult& run, const Expectations& expect, QStringLi
     };
     // A failed check, allowed or not, makes the status 1 where 0 was
     // expected.
-    const bool failed = std::any_of(run.out.begin(), run.out.end(),
-                                    [](const QString& line) { return failedLine.match(line).hasMatch(); });
-    const int status = failed && expect.status == 0 ? 1 : expect.status;
+    const int status = printedFailure(run.out) && expect.status == 0 ? 1 : expect.status;
     if (run.timedOut)
         found << u"the run did not end in time"_s;
     else if (run.status != status)

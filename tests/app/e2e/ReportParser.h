@@ -43,6 +43,10 @@ namespace ReportParser {
 // The verdict lines of the output, in order.
 QList<Verdict> verdicts(const QStringList& out);
 
+// Whether a line of the output tells of a failed check (a tag, then FAIL),
+// of a harness or of a step: the run then ends with status 1.
+bool printedFailure(const QStringList& out);
+
 // What the offscreen platform itself writes on standard error when a window
 // is shown; not the application's.
 const QList<Allowance>& platformMessages();
