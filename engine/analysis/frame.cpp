@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <vector>
 
@@ -42,12 +44,45 @@ struct Run {
     std::size_t length() const { return end - start; }
 };
 
+// How much brighter than the film a strip must be to be bare light shining
+// past the film rather than film base: 0.15 in log10 (about 1.41 times).
+constexpr float bare_light_ratio = 1.4125375f;
+
+// The value at `fraction` of the sample brightnesses of the lines of a run;
+// only finite samples count.
+using RunLevel = std::function<float(const Run&, float)>;
+
+// Where the frame's end moves, walking from it toward the scan's edge over
+// the lit strips past it (`outward` holds them nearest first). A dark band
+// is holder only when nothing but holder or bare light lies between it and
+// the edge: a narrow strip of film base past it (the rebate) makes the band
+// dense film, such as a bright sky on a negative, so the frame takes in the
+// band and the strip. Bare light ends the walk, keeping what was taken; a
+// wide piece of film past the strips is other film, and the frame keeps its
+// end. Specks under 1 % of the profile are read as dark.
+template <typename Strips>
+std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, const Run& frame,
+                        const RunLevel& level) {
+    std::optional<float> film;
+    std::size_t reach = end;
+    for (const Run& strip : outward) {
+        if (strip.length() * 100 < n) continue;
+        if (!film) film = level(frame, 0.99f);
+        // Film base is no brighter than the film's brightest; bare light is.
+        if (level(strip, 0.5f) > *film * bare_light_ratio) break;
+        if (strip.length() * 100 >= 15 * n) return end;
+        reach = strip.start < frame.start ? strip.start : strip.end;
+    }
+    return reach;
+}
+
 // The stretch of a brightness profile that is the lit film: the longest run
 // clearly above the dark surround, where runs that are both at least 15 % of
 // the profile are joined across the dark band between them (a dark subject
-// must not split the frame). None when that stretch is under 30 % of the
+// must not split the frame); on a negative widened past dense film at its
+// ends (see `widened_end`). None when that stretch is under 30 % of the
 // profile.
-std::optional<Run> extent(std::span<const float> profile) {
+std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const RunLevel& level) {
     const std::size_t n = profile.size();
     std::vector<float> scratch(profile.begin(), profile.end());
     // 2 % of the bright end of the profile separates lit film from holder.
@@ -85,7 +120,18 @@ std::optional<Run> extent(std::span<const float> profile) {
     for (const Run& r : joined) {
         if (!best || r.length() >= best->length()) best = r;
     }
-    if (!best || best->length() * 10 < 3 * n) return std::nullopt;
+    if (!best) return std::nullopt;
+    if (film == FrameFilm::Negative) {
+        const Run frame = *best;
+        // The runs past each end, nearest first.
+        const auto first_after =
+            std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.start >= frame.end; });
+        const auto last_before =
+            std::find_if(runs.rbegin(), runs.rend(), [&](const Run& r) { return r.end <= frame.start; });
+        best->start = widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level);
+        best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level);
+    }
+    if (best->length() * 10 < 3 * n) return std::nullopt;
     return best;
 }
 
@@ -109,7 +155,7 @@ FrameRect clamp_to_image(const FrameRect& rect, std::uint32_t width, std::uint32
     return {std::min(rect.x0, x1), std::min(rect.y0, y1), x1, y1};
 }
 
-FrameRect detect_frame(const image::Image& image) {
+FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     const std::uint32_t w = image.width;
     const std::uint32_t h = image.height;
     const FrameRect whole{0, 0, w, h};
@@ -127,6 +173,20 @@ FrameRect detect_frame(const image::Image& image) {
         }
     }
 
+    // The value at `fraction` of the finite brightnesses sampled in columns
+    // [i0, i1) and rows [j0, j1) (indices into the sampled positions).
+    std::vector<float> level_scratch;
+    const auto level_of = [&](std::size_t i0, std::size_t i1, std::size_t j0, std::size_t j1, float fraction) {
+        level_scratch.clear();
+        for (std::size_t j = j0; j < j1; ++j) {
+            for (std::size_t i = i0; i < i1; ++i) {
+                const float v = samples[j * nx + i];
+                if (std::isfinite(v)) level_scratch.push_back(v);
+            }
+        }
+        return value_at_fraction(level_scratch, fraction);
+    };
+
     // Column profile: the 80th percentile down each sampled column, so a
     // column counts as lit when most of its length is.
     std::vector<float> scratch;
@@ -136,7 +196,9 @@ FrameRect detect_frame(const image::Image& image) {
         for (std::size_t j = 0; j < ny; ++j) scratch.push_back(samples[j * nx + i]);
         columns[i] = value_at_fraction(scratch, 0.8f);
     }
-    const std::optional<Run> across = extent(columns);
+    const std::optional<Run> across = extent(columns, film, [&](const Run& r, float fraction) {
+        return level_of(r.start, r.end, 0, ny, fraction);
+    });
     if (!across) return whole;
 
     // Row profile over the film's columns only.
@@ -146,7 +208,9 @@ FrameRect detect_frame(const image::Image& image) {
         scratch.assign(row + across->start, row + across->end);
         rows[j] = value_at_fraction(scratch, 0.8f);
     }
-    const std::optional<Run> down = extent(rows);
+    const std::optional<Run> down = extent(rows, film, [&](const Run& r, float fraction) {
+        return level_of(across->start, across->end, r.start, r.end, fraction);
+    });
     if (!down) return whole;
 
     // The last sampled line stands for the step of pixels after it, cut at the image.

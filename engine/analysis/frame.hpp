@@ -25,9 +25,21 @@ struct Image;
 
 namespace corvel_engine::analysis {
 
+// What a dark band at the side of the lit film is, when a narrow lit strip
+// lies past it toward the scan's edge.
+enum class FrameFilm : std::uint8_t {
+    // Holder, whatever lies past it: the film may be a slide, whose
+    // unexposed film is dark, so a lit strip past the band is not its own.
+    Any,
+    // A negative: the strip is film base (the rebate) and the band dense
+    // film, such as a bright sky, which belongs to the frame. A band is
+    // holder only where nothing but holder or bare light lies past it.
+    Negative,
+};
+
 // The lit film in the scan, or the whole image (0, 0, W, H) when no film
 // frame stands out from a dark surround.
-FrameRect detect_frame(const image::Image& image);
+FrameRect detect_frame(const image::Image& image, FrameFilm film = FrameFilm::Any);
 
 // The frame without the dark holder lines along its sides: a line whose
 // median brightness is below 5 % of the film base's is holder, not film. No

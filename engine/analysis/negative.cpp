@@ -254,7 +254,7 @@ std::vector<std::array<float, 3>> density_samples(const image::Image& image, con
 Analysis analyze_negative(const image::Image& image, const settings::ConversionSettings& settings, bool monochrome) {
     const ClipLevel clip = clip_level(image, settings);
     const bool widen = settings.process_version >= 2;
-    FrameRect frame = detect_frame(image);
+    FrameRect frame = detect_frame(image, FrameFilm::Negative);
     std::vector<AnalysisWarning> warnings;
 
     Rgb b;
@@ -264,7 +264,7 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
         if (const auto mean = rectangle_mean(image, *rect, monochrome)) {
             b = *mean;
         } else {
-            const FrameRect fresh = detect_frame(image);
+            const FrameRect fresh = detect_frame(image, FrameFilm::Negative);
             b = detect_base_detailed(image, fresh, monochrome, ClipLevel::of_image(image), widen).base;
         }
     } else {

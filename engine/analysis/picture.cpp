@@ -174,6 +174,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const auto p = static_cast<float>(across);
     const auto l = static_cast<float>(along);
     const std::uint32_t depth_limit = std::max(4u, cells_of(0.08f, across));
+    const std::uint32_t wide_limit = std::max(depth_limit, cells_of(0.2f, across));
     const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
     const std::uint32_t first_line = cells_of(0.02f, along);
     const std::uint32_t end_line = cells_of(0.98f, along);
@@ -207,8 +208,13 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // dense as the picture's thinnest part, reached by a real step. It
         // is looked for up to 8 % of the side in, wherever the rebate starts:
         // scans that show more film around the frame have wide rebates.
+        // Past that, up to a fifth of the side, only while the line is still
+        // clear rebate: a film strip scanned to its edges shows that much.
         const float threshold = num::fmax(level + above_rebate, floor);
-        for (std::uint32_t x = k0 + 1; x < depth_limit; ++x) {
+        bool clear = true;
+        for (std::uint32_t x = k0 + 1; x < wide_limit; ++x) {
+            clear = clear && g(t, x - 1) < level + above_rebate;
+            if (x >= depth_limit && !clear) break;
             bool dense = true;
             for (std::uint32_t i = 0; i < rise_run && dense; ++i) dense = g(t, x + i) >= threshold;
             if (!dense) continue;
@@ -282,16 +288,29 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         std::max<std::uint64_t>(1, (long_edge + grid_long_edge - 1) / grid_long_edge));
     if ((frame.x1 - frame.x0) / z < min_cells || (frame.y1 - frame.y0) / z < min_cells) return std::nullopt;
 
-    // A side within m pixels of the image's edge may be no film edge at all.
+    // A side within m pixels of the image's edge may be no film edge at all,
+    // and is searched with stricter trust. A frame on all four edges (a scan
+    // cropped to the film, or to the picture) is searched the same way: its
+    // rebate is cut, and a picture that reaches the edges finds no edge.
     const std::uint64_t m = std::max<std::uint64_t>(z, long_edge / 200);
     const std::array<bool, 4> at_edge = {frame.x0 <= m, w - frame.x1 <= m, frame.y0 <= m, h - frame.y1 <= m};
-    if (std::all_of(at_edge.begin(), at_edge.end(), [](bool b) { return b; })) return std::nullopt;
+    const bool fills = std::all_of(at_edge.begin(), at_edge.end(), [](bool b) { return b; });
 
     SearchResult out;
     out.grid = density_grid(image, frame, z, base);
     out.centre_floor = centre_floor(out.grid);
     for (std::size_t i = 0; i < out.sides.size(); ++i) {
-        out.sides[i] = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor);
+        EdgeSearch& side = out.sides[i];
+        side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor);
+        // Nothing past a frame that fills the scan says it holds more than
+        // the picture: only a rebate along at least half the side is one, not
+        // a pattern of the picture's that lines up along part of it.
+        if (fills && side.inset && side.support * 2 < side.lines) {
+            side.inset.reset();
+            side.support = 0;
+            side.slope = 0.0f;
+            side.from_rebate = false;
+        }
     }
     return out;
 }

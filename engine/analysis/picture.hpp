@@ -88,8 +88,10 @@ struct EdgeLine {
 
 // The picture inside `frame` (a frame after holder trimming) of a negative
 // whose film base is `base`, in fractions of the image; none when the frame
-// is under 40 cells across or down, when it lies on all four image edges, or
-// when no side shows an edge. A side without an edge is cut by 0.5 %.
+// is under 40 cells across or down, or when no side shows an edge. Sides on
+// the image's edge are searched with stricter trust; when all four are (the
+// frame fills the scan), a side's edge also needs the support of at least
+// half its lines. A side without an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 

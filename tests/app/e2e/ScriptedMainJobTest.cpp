@@ -217,6 +217,36 @@ class ScriptedMainJobTest : public QObject {
         }
     }
 
+    // A roll without a holder, the film's rebate reaching the scans' edges
+    // (a scanner cropped to the strip), with a black-and-white landscape
+    // whose bright sky is dense on the negative: each export is its picture,
+    // sky and all, with no rebate round it.
+    void aRollWithoutAHolderIsCutToItsPictures() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Strip"_s);
+        REQUIRE_TEST_ROLL(u"c,b,b,s"_s, roll);
+        QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
+        const QString out = run.path(u"out"_s);
+        const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out,
+                                          u"--screenshot"_s, run.path(u"s.png"_s)});
+        ReportParser::verifyPasses(result, Expectations{});
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), made.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QImage image(QDir(out).filePath(written[i]));
+            QVERIFY2(!image.isNull(), qPrintable(written[i]));
+            const QRect picture = made[i].picture;
+            const bool within = image.width() <= picture.width() && image.height() <= picture.height();
+            const bool most = image.width() >= 0.97 * picture.width() && image.height() >= 0.97 * picture.height();
+            QVERIFY2(within && most, qPrintable(u"%1: %2 × %3 of a %4 × %5 picture"_s.arg(written[i])
+                                                   .arg(image.width())
+                                                   .arg(image.height())
+                                                   .arg(picture.width())
+                                                   .arg(picture.height())));
+        }
+    }
+
     // A camera RAW file opened as a roll of one frame and exported: one JPEG
     // of the photo's shape within 2048 pixels, showing a picture.
     void aCameraRawRollIsExported() {

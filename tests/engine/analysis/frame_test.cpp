@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr Rgb holder{0.002f, 0.002f, 0.002f};
 constexpr Rgb film{0.75f, 0.45f, 0.25f};
+constexpr Rgb bare_light{1.0f, 1.0f, 1.0f};  // over twice as bright as the film
 
 void paint(img::Image& im, const an::FrameRect& r, const Rgb& c) {
     for (std::uint32_t y = r.y0; y < r.y1; ++y) {
@@ -44,11 +46,16 @@ img::Image filled(std::uint32_t w, std::uint32_t h, const Rgb& c) {
 
 // Lit bands across a 100-sample profile, drawn once as columns of a 100 x 40
 // scan and once as rows of a 40 x 100 scan; `expected` is the film's extent
-// on that axis, or the whole axis when none is accepted.
+// on that axis for a negative, or the whole axis when none is accepted.
 struct BandCase {
+    using Span = std::pair<std::uint32_t, std::uint32_t>;
     const char* name;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> bands;
-    std::pair<std::uint32_t, std::uint32_t> expected;
+    std::vector<Span> bands;
+    Span expected;
+    // Bands of bare light, brighter than the film.
+    std::vector<Span> light = {};
+    // The extent for any film, where it differs from a negative's.
+    std::optional<Span> any = std::nullopt;
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
@@ -63,9 +70,16 @@ TEST_P(FrameBands, FindTheFilmAcrossColumnsAndDownRows) {
         paint(columns, {start, 0, end, 40}, film);
         paint(rows, {0, start, 40, end}, film);
     }
+    for (const auto& [start, end] : c.light) {
+        paint(columns, {start, 0, end, 40}, bare_light);
+        paint(rows, {0, start, 40, end}, bare_light);
+    }
     const auto [a, b] = c.expected;
-    EXPECT_EQ(corners(an::detect_frame(columns)), (Corners{a, 0, b, 40}));
-    EXPECT_EQ(corners(an::detect_frame(rows)), (Corners{0, a, 40, b}));
+    EXPECT_EQ(corners(an::detect_frame(columns, an::FrameFilm::Negative)), (Corners{a, 0, b, 40}));
+    EXPECT_EQ(corners(an::detect_frame(rows, an::FrameFilm::Negative)), (Corners{0, a, 40, b}));
+    const auto [p, q] = c.any.value_or(c.expected);
+    EXPECT_EQ(corners(an::detect_frame(columns)), (Corners{p, 0, q, 40}));
+    EXPECT_EQ(corners(an::detect_frame(rows, an::FrameFilm::Any)), (Corners{0, p, 40, q}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,8 +91,20 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{"a frame at the far edge", {{55, 100}}, {55, 100}},
                     BandCase{"two wide bands are joined across a dark one", {{10, 30}, {50, 70}}, {10, 70}},
                     BandCase{"three wide bands are joined", {{0, 15}, {20, 40}, {60, 80}}, {0, 80}},
-                    BandCase{"a narrow band is not joined, the long one wins", {{5, 15}, {30, 70}}, {30, 70}},
-                    BandCase{"a narrow band after the long one is not joined", {{20, 60}, {70, 84}}, {20, 60}},
+                    // On a negative, a narrow strip of film past a dark band, with
+                    // only holder beyond it, is the rebate past dense film: the
+                    // frame takes both. For any film, the narrow band is not joined
+                    // and the long one wins.
+                    BandCase{"a narrow band before the long one", {{5, 15}, {30, 70}}, {5, 70}, {}, {{30, 70}}},
+                    BandCase{"a narrow band after the long one", {{20, 60}, {70, 84}}, {20, 84}, {}, {{20, 60}}},
+                    BandCase{"a rebate reaching the edge", {{0, 6}, {30, 70}, {94, 100}}, {0, 100}, {}, {{30, 70}}},
+                    BandCase{"two dense bands and a rebate", {{0, 6}, {10, 14}, {30, 70}}, {0, 70}, {}, {{30, 70}}},
+                    // Bare light past the holder is not film: the band before it
+                    // is holder; a strip of film base before them still is rebate.
+                    BandCase{"bare light is not joined, the long one wins", {{30, 70}}, {30, 70}, {{5, 15}}},
+                    BandCase{"bare light past a rebate", {{20, 26}, {40, 80}}, {20, 80}, {{0, 10}}, {{40, 80}}},
+                    // Other film past the strip: the scan holds more than one
+                    // frame, and the frame keeps its end.
                     BandCase{"equal bands kept apart by a narrow one: the later", {{2, 32}, {40, 45}, {60, 90}},
                              {60, 90}}));
 
@@ -108,6 +134,16 @@ TEST(DetectFrame, ASurroundUnderTwoPercentOfTheFilmIsDark) {
     };
     EXPECT_EQ(corners(scan(0.0095f)), (Corners{20, 10, 80, 50}));
     EXPECT_EQ(corners(scan(0.0100f)), (Corners{0, 0, 100, 60}));
+}
+
+TEST(DetectFrame, ASpeckPastTheHolderIsNotFilm) {
+    // Under 1 % of the width: read as dark, however far it lies.
+    img::Image im = filled(400, 40, holder);
+    paint(im, {120, 0, 280, 40}, film);
+    paint(im, {360, 0, 363, 40}, film);
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 280, 40}));
+    paint(im, {363, 0, 364, 40}, film);
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 364, 40}));
 }
 
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {

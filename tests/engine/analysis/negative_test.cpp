@@ -2,17 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/analysis/frame.hpp"
+#include "engine/analysis/measure.hpp"
 #include "engine/analysis/slope_stats.hpp"
+#include "engine/geometry/crop.hpp"
 #include "engine/image/image.hpp"
 #include "engine/settings/settings.hpp"
 
 namespace an = corvel_engine::analysis;
+namespace geo = corvel_engine::geometry;
 namespace img = corvel_engine::image;
 namespace st = corvel_engine::settings;
 using corvel_engine::Mat3f;
@@ -297,5 +307,294 @@ TEST(FilmBorderProcess2, AutomaticColourIsWeakAndOptional) {
     off.auto_color = 0.0f;
     EXPECT_EQ(an::analyze_negative(im, off, false).auto_color, Rgb{});
 }
+
+// --- Whole scans: the frame found and the picture the automatic crop keeps ---
+//
+// Small synthetic scans made the way a scan of film looks: a picture, a
+// rebate of clear film round it, a dark holder round that or none, sometimes
+// bare light past the holder.
+namespace whole_scan {
+
+using st::CropRect;
+
+enum class Film : std::uint8_t { Colour, Mono, Slide };
+enum class Side : std::uint8_t { Left, Right, Top, Bottom, None };
+
+constexpr Rgb orange_base{0.85f, 0.34f, 0.15f};
+constexpr Rgb grey_base{0.6f, 0.6f, 0.6f};  // base and fog 0.22 above clear film
+constexpr Rgb holder_light{0.0005f, 0.0005f, 0.0005f};
+constexpr Rgb bare_light{0.95f, 0.95f, 0.95f};
+constexpr float slide_rebate = 0.0005f;  // unexposed slide film is black
+
+constexpr std::uint32_t picture_width = 240;
+constexpr std::uint32_t picture_height = 160;
+
+struct Scan {
+    Film film = Film::Colour;
+    float stops = 0.0f;          // exposure of the negative
+    Side sky = Side::Top;        // where a bright sky (dense on a negative) lies
+    std::uint32_t rebate = 15;   // clear film round the picture
+    std::uint32_t holder = 0;    // dark holder round the film
+    std::uint32_t light = 0;     // bare light past the holder, on the sky's side
+};
+
+// Layer widths on one side of the picture, outermost first.
+struct Margins {
+    std::uint32_t light, holder, rebate;
+    std::uint32_t total() const { return light + holder + rebate; }
+};
+
+Margins margins(const Scan& s, Side side) { return {side == s.sky ? s.light : 0, s.holder, s.rebate}; }
+
+struct Made {
+    img::Image image;
+    an::FrameRect film;     // the lit film: rebate and picture
+    an::FrameRect picture;
+};
+
+// The scene: a bright sky over 35 % of the picture on its side, the rest
+// darker land with some texture.
+Rgb scene(const Scan& s, std::uint32_t x, std::uint32_t y) {
+    const float u = (static_cast<float>(x) + 0.5f) / picture_width;
+    const float v = (static_cast<float>(y) + 0.5f) / picture_height;
+    const float along = s.sky == Side::Left ? u : s.sky == Side::Right ? 1.0f - u : s.sky == Side::Top ? v : 1.0f - v;
+    const float wave = std::sin(0.21f * static_cast<float>(x)) * std::sin(0.17f * static_cast<float>(y));
+    if (s.sky != Side::None && along < 0.35f) {
+        const float k = 0.9f + 0.1f * wave;
+        return {0.8f * k, 0.9f * k, 1.0f * k};
+    }
+    const float k = 1.0f + 0.6f * wave;
+    return {0.006f * k, 0.005f * k, 0.003f * k};
+}
+
+// A negative's density for exposure e: gamma 0.9 above a toe.
+float density(float e) { return 0.9f * std::log10(1.0f + std::max(e, 0.0f) / 0.002f); }
+
+Rgb on_film(const Scan& s, const Rgb& c) {
+    const float gain = std::exp2(s.stops);
+    switch (s.film) {
+        case Film::Colour:
+            return {orange_base.r * std::pow(10.0f, -density(gain * c.r)),
+                    orange_base.g * std::pow(10.0f, -density(gain * c.g)),
+                    orange_base.b * std::pow(10.0f, -density(gain * c.b))};
+        case Film::Mono: {
+            const float t = std::pow(10.0f, -density(gain * (0.2627f * c.r + 0.678f * c.g + 0.0593f * c.b)));
+            return {grey_base.r * t, grey_base.g * t, grey_base.b * t};
+        }
+        case Film::Slide:  // a positive, exposed brighter than the negatives' scene
+            return {std::min(1.0f, 30.0f * c.r), std::min(1.0f, 30.0f * c.g), std::min(1.0f, 30.0f * c.b)};
+    }
+    return c;
+}
+
+Made make(const Scan& s) {
+    const Margins l = margins(s, Side::Left), r = margins(s, Side::Right);
+    const Margins t = margins(s, Side::Top), b = margins(s, Side::Bottom);
+    const std::uint32_t w = picture_width + l.total() + r.total();
+    const std::uint32_t h = picture_height + t.total() + b.total();
+    Made m{img::Image(w, h), {}, {}};
+    m.picture = {l.total(), t.total(), l.total() + picture_width, t.total() + picture_height};
+    m.film = {l.light + l.holder, t.light + t.holder, w - r.light - r.holder, h - b.light - b.holder};
+    const an::FrameRect held{l.light, t.light, w - r.light, h - b.light};
+    const auto inside = [](const an::FrameRect& f, std::uint32_t x, std::uint32_t y) {
+        return x >= f.x0 && x < f.x1 && y >= f.y0 && y < f.y1;
+    };
+    const Rgb rebate = s.film == Film::Slide ? Rgb{slide_rebate, slide_rebate, slide_rebate}
+                       : s.film == Film::Mono ? grey_base
+                                              : orange_base;
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            Rgb c = bare_light;
+            if (inside(m.picture, x, y)) {
+                c = on_film(s, scene(s, x - m.picture.x0, y - m.picture.y0));
+            } else if (inside(m.film, x, y)) {
+                c = rebate;
+            } else if (inside(held, x, y)) {
+                c = holder_light;
+            }
+            float* p = m.image.data.data() + (std::size_t{y} * w + x) * 3;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    }
+    return m;
+}
+
+std::string show(const char* what, const CropRect& r) {
+    std::ostringstream os;
+    os << what << " (" << r.x0 << ", " << r.y0 << ")-(" << r.x1 << ", " << r.y1 << ")";
+    return os.str();
+}
+
+using Corners = std::array<std::uint32_t, 4>;
+Corners corners(const an::FrameRect& r) { return {r.x0, r.y0, r.x1, r.y1}; }
+
+st::ConversionSettings settings_for(Film film) {
+    st::ConversionSettings s;
+    s.film_type = film == Film::Colour ? st::FilmType::ColorNegative
+                  : film == Film::Mono ? st::FilmType::BlackAndWhite
+                                       : st::FilmType::Slide;
+    return s;
+}
+
+// The automatic crop in pixels of the scan.
+CropRect auto_crop(const Made& m, Film film) {
+    const st::ConversionSettings s = settings_for(film);
+    const an::Analysis a = an::analyze(m.image, s);
+    const std::optional<CropRect> crop = geo::effective_crop(s, a, m.image.width, m.image.height);
+    const CropRect r = crop.value_or(CropRect{0, 0, 1, 1});
+    const auto w = static_cast<float>(m.image.width);
+    const auto h = static_cast<float>(m.image.height);
+    return {r.x0 * w, r.y0 * h, r.x1 * w, r.y1 * h};
+}
+
+// The crop keeps the picture and nothing round it: each edge lies inside the
+// picture by at most `slack` pixels.
+void expect_picture(const CropRect& got, const an::FrameRect& picture, float slack) {
+    SCOPED_TRACE(show("crop", got));
+    EXPECT_GE(got.x0, static_cast<float>(picture.x0) - 0.01f);
+    EXPECT_GE(got.y0, static_cast<float>(picture.y0) - 0.01f);
+    EXPECT_LE(got.x1, static_cast<float>(picture.x1) + 0.01f);
+    EXPECT_LE(got.y1, static_cast<float>(picture.y1) + 0.01f);
+    EXPECT_LE(got.x0, static_cast<float>(picture.x0) + slack);
+    EXPECT_LE(got.y0, static_cast<float>(picture.y0) + slack);
+    EXPECT_GE(got.x1, static_cast<float>(picture.x1) - slack);
+    EXPECT_GE(got.y1, static_cast<float>(picture.y1) - slack);
+}
+
+const char* name_of(Side s) {
+    switch (s) {
+        case Side::Left: return "Left";
+        case Side::Right: return "Right";
+        case Side::Top: return "Top";
+        case Side::Bottom: return "Bottom";
+        case Side::None: return "None";
+    }
+    return "";
+}
+
+const char* name_of(Film f) { return f == Film::Colour ? "Colour" : f == Film::Mono ? "Mono" : "Slide"; }
+
+// --- A bright sky, dense on the negative, at each side ---------------------
+
+using SkyCase = std::tuple<Side, Film, float, bool>;  // sky, film, stops, in a holder
+
+std::string sky_name(const testing::TestParamInfo<SkyCase>& info) {
+    const auto [side, film, stops, held] = info.param;
+    const int tenths = static_cast<int>(std::lround(stops * 10.0f));
+    std::string stop_text = tenths < 0 ? "Under" + std::to_string(-tenths) : "Over" + std::to_string(tenths);
+    return std::string(name_of(side)) + name_of(film) + stop_text + (held ? "Held" : "Cut");
+}
+
+Scan sky_scan(const SkyCase& c) {
+    const auto [side, film, stops, held] = c;
+    Scan s;
+    s.film = film;
+    s.stops = stops;
+    s.sky = side;
+    s.rebate = held ? 6 : 15;
+    s.holder = held ? 8 : 0;
+    return s;
+}
+
+class DenseSky : public testing::TestWithParam<SkyCase> {};
+
+TEST_P(DenseSky, IsFilmNotHolder) {
+    // With a holder the frame is the lit film; without one the film fills
+    // the scan.
+    const Made m = make(sky_scan(GetParam()));
+    EXPECT_EQ(corners(an::detect_frame(m.image, an::FrameFilm::Negative)), corners(m.film));
+}
+
+TEST_P(DenseSky, KeepsTheWholePictureAndNoRebate) {
+    const auto film = std::get<1>(GetParam());
+    const Made m = make(sky_scan(GetParam()));
+    expect_picture(auto_crop(m, film), m.picture, 8.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, DenseSky,
+                         testing::Combine(testing::Values(Side::Left, Side::Right, Side::Top, Side::Bottom),
+                                          testing::Values(Film::Colour, Film::Mono),
+                                          testing::Values(-1.0f, 0.0f, 1.5f), testing::Bool()),
+                         sky_name);
+
+// --- Holders and bare light ------------------------------------------------
+
+TEST(DenseSky, BareLightPastTheHolderStaysOut) {
+    // Bare light past the holder on the sky's side: the holder between it
+    // and the rebate is cut, the sky and its rebate kept.
+    for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
+        for (const Film film : {Film::Colour, Film::Mono}) {
+            SCOPED_TRACE(std::string(name_of(side)) + name_of(film));
+            const Made m = make({film, 0.0f, side, 6, 8, 10});
+            EXPECT_EQ(corners(an::detect_frame(m.image, an::FrameFilm::Negative)), corners(m.film));
+            expect_picture(auto_crop(m, film), m.picture, 8.0f);
+        }
+    }
+}
+
+TEST(DenseSky, AHolderWithoutARebateIsStillCut) {
+    // The sky reaches the holder: nothing lit lies past the dark band, so it
+    // is holder, and the frame starts under the sky.
+    const Made m = make({Film::Colour, 1.5f, Side::Top, 0, 12, 0});
+    const an::FrameRect frame = an::detect_frame(m.image, an::FrameFilm::Negative);
+    EXPECT_EQ(frame.x0, m.film.x0);
+    EXPECT_EQ(frame.x1, m.film.x1);
+    EXPECT_EQ(frame.y1, m.film.y1);
+    EXPECT_GT(frame.y0, m.film.y0);
+}
+
+TEST(DenseSky, AMountedSlideKeepsItsFrame) {
+    // A slide in a dark mount, bare light past the mount as bright as the
+    // slide's sky: the light is no film base of a slide, and the mount
+    // stays out of the frame.
+    for (const Side side : {Side::Left, Side::Top}) {
+        SCOPED_TRACE(name_of(side));
+        const Made m = make({Film::Slide, 0.0f, side, 0, 8, 10});
+        const an::Analysis a = an::analyze(m.image, settings_for(Film::Slide));
+        ASSERT_TRUE(a.frame);
+        const auto w = static_cast<float>(m.image.width);
+        const auto h = static_cast<float>(m.image.height);
+        EXPECT_EQ(*a.frame, (CropRect{m.film.x0 / w, m.film.y0 / h, m.film.x1 / w, m.film.y1 / h}));
+    }
+}
+
+// --- Film without a holder: the rebate reaches the scan's edges --------------
+
+class FilmToTheEdges : public testing::TestWithParam<Film> {};
+
+TEST_P(FilmToTheEdges, LosesItsRebate) {
+    const Film film = GetParam();
+    for (const Side sky : {Side::None, Side::Top}) {
+        SCOPED_TRACE(name_of(sky));
+        const Made m = make({film, 0.0f, sky, 15, 0, 0});
+        expect_picture(auto_crop(m, film), m.picture, 8.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Films, FilmToTheEdges, testing::Values(Film::Colour, Film::Mono, Film::Slide),
+                         [](const testing::TestParamInfo<Film>& film) { return std::string(name_of(film.param)); });
+
+TEST(FilmToTheEdges, APictureCutToItselfStaysWhole) {
+    // No rebate at all: the picture reaches the scan's edges, and the crop
+    // keeps all of it but the half per cent a detected frame gives up.
+    for (const Film film : {Film::Colour, Film::Mono}) {
+        for (const float stops : {-1.0f, 0.0f, 1.5f}) {
+            {
+                SCOPED_TRACE(std::string(name_of(film)) + std::to_string(stops));
+                const Made m = make({film, stops, Side::None, 0, 0, 0});
+                const CropRect got = auto_crop(m, film);
+                SCOPED_TRACE(show("crop", got));
+                EXPECT_LE(got.x0, 0.005f * picture_width + 0.01f);
+                EXPECT_LE(got.y0, 0.005f * picture_height + 0.01f);
+                EXPECT_GE(got.x1, 0.995f * picture_width - 0.01f);
+                EXPECT_GE(got.y1, 0.995f * picture_height - 0.01f);
+            }
+        }
+    }
+}
+
+}  // namespace whole_scan
 
 }  // namespace

@@ -130,8 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                  CropRect{63, 57, 537, 343}},
         ScanCase{"picture reaching the frame everywhere", film, film,
                  [](std::uint32_t, std::uint32_t) { return 0.6f; }, std::nullopt},
+        // Film cut to its strip, or a tight scan: the rebate reaches the
+        // scan's edges and is cut all the same.
         ScanCase{"a frame that fills the scan", {0, 0, width, height}, {0, 0, width, height},
-                 picture_in({60, 42, 540, 358}), std::nullopt}));
+                 picture_in({60, 42, 540, 358}), CropRect{63, 45, 537, 355}},
+        ScanCase{"a picture that fills the scan", {0, 0, width, height}, {0, 0, width, height}, texture,
+                 std::nullopt}));
 
 TEST(DetectPicture, SidesReportHowTheEdgeWasFound) {
     const std::array<pic::EdgeSearch, 4> sides =
@@ -249,9 +253,41 @@ TEST(DetectPicture, FramesOnTheImageEdgeAreMarked) {
     EXPECT_TRUE(sides[1].at_image_edge);
     EXPECT_FALSE(sides[2].at_image_edge);
     EXPECT_FALSE(sides[3].at_image_edge);
-    // All four on the edge: no search at all.
-    EXPECT_FALSE(pic::searched(im, {3, 3, 597, 397}, base));
-    EXPECT_TRUE(pic::searched(im, {4, 3, 597, 397}, base));
+    // All four on the edge: each is searched as a side on the edge.
+    const std::optional<pic::SearchResult> filled = pic::searched(im, {3, 3, 597, 397}, base);
+    ASSERT_TRUE(filled);
+    for (const pic::EdgeSearch& s : filled->sides) EXPECT_TRUE(s.at_image_edge);
+    EXPECT_FALSE(pic::searched(im, {4, 3, 597, 397}, base)->side(Side::Left).at_image_edge);
+}
+
+TEST(DetectPicture, AFrameThatFillsTheScanNeedsHalfASideToAgree) {
+    // Thin film along the whole left side, the picture starting 20 cells in
+    // on a band of rows and at other depths on the rest: a rebate when the
+    // band is 60 % of the side, a pattern of the picture when it is 40 %.
+    // A frame off one of the image's edges takes either.
+    const auto scan = [](std::uint32_t rows) {
+        return negative(
+            [rows](std::uint32_t x, std::uint32_t y) {
+                constexpr std::uint32_t others[] = {6, 10, 14, 26, 30};
+                const bool band = y >= 200 - rows / 2 && y < 200 + rows / 2;
+                return x < (band ? 20u : others[y % 5]) ? 0.0f : 0.6f;
+            },
+            {0, 0, width, height});
+    };
+    const an::FrameRect whole{0, 0, width, height};
+    const auto left = [&](std::uint32_t rows, const an::FrameRect& frame) {
+        return pic::searched(scan(rows), frame, base)->side(Side::Left);
+    };
+    const pic::EdgeSearch agreed = left(240, whole);
+    ASSERT_TRUE(agreed.inset);
+    EXPECT_FLOAT_EQ(*agreed.inset * width, 23.0f);
+    const pic::EdgeSearch scattered = left(160, whole);
+    EXPECT_GE(scattered.rise_points, 350u);
+    EXPECT_FALSE(scattered.inset);
+    EXPECT_EQ(scattered.support, 0u);
+    const pic::EdgeSearch held = left(160, {0, 0, width, 380});
+    ASSERT_TRUE(held.inset);
+    EXPECT_FLOAT_EQ(*held.inset * width, 23.0f);
 }
 
 TEST(Searched, NeedsFortyCellsEachWay) {
@@ -410,27 +446,37 @@ INSTANTIATE_TEST_SUITE_P(
                     TrustCase{"on the image edge, no rise behind a weak border", true, 0.1f, 0.4f, false, std::nullopt,
                               false}));
 
-TEST(SearchSide, TheRiseIsLookedForUpTo8PercentIn) {
+TEST(SearchSide, TheRiseIsLookedForUpTo8PercentInOrAsFarAsTheRebateIsClear) {
     // 200 across: the rise must start within 16 cells of the frame's edge,
-    // however far in the rebate starts. A picture from cell 12 or 15 is
-    // found behind a rebate starting at the edge or after a dark holder
-    // strip; one from cell 16 is not.
-    const auto line = [](std::uint32_t holder, std::uint32_t picture) {
-        return [holder, picture](std::uint32_t, std::uint32_t d) {
+    // however far in the rebate starts, or, behind a rebate clear all the
+    // way, within 40 cells (a fifth of the side). A picture from cell 12 or
+    // 15 is found behind a rebate starting at the edge or after a dark holder
+    // strip, whether or not a dense cell breaks the rebate; from cell 16 to
+    // 39 only behind a clear rebate; from cell 40 never.
+    const auto line = [](std::uint32_t holder, std::uint32_t picture, bool broken) {
+        return [holder, picture, broken](std::uint32_t, std::uint32_t d) {
+            if (broken && d == 8) return 0.5f;
             return d < holder ? 2.0f : (d < picture ? 0.0f : 0.5f);
         };
     };
     for (const std::uint32_t holder : {0u, 3u}) {
-        SCOPED_TRACE(holder);
-        for (const std::uint32_t picture : {12u, 15u}) {
-            const pic::EdgeSearch s = pic::search_side(left_side(200, 60, line(holder, picture)), Side::Left, false, nan);
-            EXPECT_EQ(s.rise_points, 57u);
-            ASSERT_TRUE(s.inset);
-            EXPECT_FLOAT_EQ(*s.inset, (static_cast<float>(picture) + 3.0f) / 200.0f);
+        for (const bool broken : {false, true}) {
+            SCOPED_TRACE(testing::Message() << holder << (broken ? " broken" : " clear"));
+            for (const std::uint32_t picture : {12u, 15u, 16u, 30u, 39u, 40u}) {
+                SCOPED_TRACE(picture);
+                const pic::EdgeSearch s =
+                    pic::search_side(left_side(200, 60, line(holder, picture, broken)), Side::Left, false, nan);
+                if (picture < 16 || (!broken && picture < 40)) {
+                    EXPECT_EQ(s.rise_points, 57u);
+                    ASSERT_TRUE(s.inset);
+                    EXPECT_FLOAT_EQ(*s.inset, (static_cast<float>(picture) + 3.0f) / 200.0f);
+                } else {
+                    EXPECT_EQ(s.rise_points, 0u);
+                }
+            }
         }
-        EXPECT_EQ(pic::search_side(left_side(200, 60, line(holder, 16)), Side::Left, false, nan).rise_points, 0u);
     }
-    EXPECT_EQ(pic::search_side(left_side(200, 60, line(3, 12)), Side::Left, false, nan).outer_excess, 2.0f);
+    EXPECT_EQ(pic::search_side(left_side(200, 60, line(3, 12, false)), Side::Left, false, nan).outer_excess, 2.0f);
 }
 
 TEST(CentreFloor, IsTheOnePercentDensityOfEverySecondMiddleCell) {
