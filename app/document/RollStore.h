@@ -1252,21 +1252,26 @@ class RollStore : public QObject, public RollOpener {
     static QString frameLockKey(const Frame& frame);
 
     // The crop overlay's box, ended dragging: stored as the current frame's
-    // crop (as the engine trims it) and shown as stored. Needs a decoded
-    // scan and an analysis.
+    // crop (as the engine trims it), with the shape the chosen aspect holds
+    // as its crop ratio (none for `free`), and shown as stored. Needs a
+    // decoded scan and an analysis.
     void commitCropBox(const CorvelCore::CropRect& box);
     // Levels the picture along a line drawn on the crop overlay (points, y
     // downwards): a horizon within 45 degrees, else a vertical. Disarms the
     // level tool; a line of 8 points or less changes nothing else.
     void straighten(QPointF from, QPointF to);
-    // Fits the crop box, about its centre, to the aspect (width over height
-    // as displayed; `imageAspect` is the displayed picture's) and commits it.
-    // `free` only records the choice.
-    void applyAspect(CropAspect aspect, double imageAspect);
+    // Asks for the aspect as the current frame's crop ratio, through the
+    // settings update: the engine then crops to the largest box of that
+    // shape in the frame's own crop, or without one in what the frame keeps,
+    // at every angle, lens correction and size. The shape comes from the
+    // frame, never from the picture on screen, which may still be the last
+    // frame's. `original` without a crop asks for no shape (the frame's own);
+    // with one it needs the decoded scan. `free` only records the choice.
+    void applyAspect(CropAspect aspect);
     // With fewer than two frames selected asks the window to confirm the
     // whole roll; else applies the crop to the selection at once.
     void applyCropAsking();
-    // Copies the current frame's crop, auto crop and straighten to the other
+    // Copies the current frame's crop, crop ratio, auto crop and straighten to the other
     // selected frames, or with fewer than two selected to the whole roll, as
     // one step "Apply Crop", and tells how many frames it reached.
     void applyCrop();
@@ -1277,7 +1282,8 @@ class RollStore : public QObject, public RollOpener {
     // The current frame's mirrors, through the settings update.
     void flipHorizontal();
     void flipVertical();
-    // No manual crop and no straightening, through the settings update.
+    // No manual crop, no crop ratio and no straightening, through the
+    // settings update.
     void resetCrop();
     // The width-over-height ratio of an aspect choice: none for `free`,
     // `imageAspect` for `original` (also upright), else the fixed ratio,
@@ -1295,22 +1301,21 @@ class RollStore : public QObject, public RollOpener {
     // the straightened scan.
     static CorvelCore::CropRect cropOfBox(const CorvelCore::CropRect& box, const CorvelCore::Orientation& orientation,
                                           const CorvelCore::CropRect& shown);
-    // A crop that is a box the aspect buttons placed in the area the frame
-    // keeps without a crop (`before`: centred in it and as large as fits),
-    // placed the same way in the area kept at another angle (`after`);
-    // nothing for any other crop, which stays as the user drew it.
-    static std::optional<CorvelCore::CropRect> ratioBoxMoved(const CorvelCore::CropRect& crop,
-                                                             const CorvelCore::CropRect& before,
-                                                             const CorvelCore::CropRect& after);
+    // The crop ratio (width over height in pixels, before turning) of a
+    // shape that is `displayed` wide on a picture turned `orientation`.
+    static float ratioBeforeTurning(double displayed, const CorvelCore::Orientation& orientation);
 
   private:
     // The part of the straightened scan that crop mode shows for the
     // current frame: the whole scan, or, once it is turned or
     // lens-corrected, the part of it that the engine keeps without a crop.
     CorvelCore::CropRect croppingArea(const Frame& frame) const;
-    // The current frame's crop placed anew for a straighten angle when it is
-    // a box fitted to an aspect inside the detected area (see ratioBoxMoved).
-    std::optional<CorvelCore::CropRect> ratioBoxAt(float degrees) const;
+    // The width over height, in pixels before turning, of the picture crop
+    // mode shows for the current frame; needs its decoded scan and analysis.
+    std::optional<float> shownRatio(const Frame& frame) const;
+    // The crop ratio the chosen aspect holds on the current frame: none for
+    // `free`, the shown picture's own for `original`.
+    std::optional<float> chosenRatio(const Frame& frame) const;
     // Applies `change` to each colour negative among `frames`; those it
     // changed are confirmed, saved and given undo steps grouped under
     // `name`. Then the current frame renders and the roll's thumbnails are

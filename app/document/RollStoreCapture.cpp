@@ -355,6 +355,7 @@ std::pair<CorvelCore::ConversionSettings, std::optional<CorvelCore::FilmType>> R
         settings.spots.clear();
         settings.neutralPoint.reset();
         settings.crop.reset();
+        settings.cropRatio.reset();
         if (target.chosenFilmType())
             settings.filmType = *target.chosenFilmType();
         else

@@ -1,9 +1,12 @@
 // The crop tool: the crop box the overlay draws (in displayed coordinates:
 // straightened, turned and mirrored, uncropped) and its way into the
 // frame's settings (the unturned, straightened scan) and back, the level
-// line, fitting the box to an aspect, crop mode, and copying one frame's
-// crop to other frames. Single-frame edits go through the settings update;
-// the engine is asked once per committed box, never while a box is dragged.
+// line, the aspect asked for the crop, crop mode, and copying one frame's
+// crop to other frames. An aspect is kept in the frame's settings as its
+// crop ratio, and the engine places the box of that shape at every render,
+// so the shape holds whatever changes the frame's angle, lens correction
+// or size. Single-frame edits go through the settings update; the engine is
+// asked once per committed box, never while a box is dragged.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -30,25 +33,6 @@ constexpr float largestStraighten = 45;
 // The box of two corners, whichever way round they came.
 CropRect ordered(const CorvelCore::Point& a, const CorvelCore::Point& b) {
     return CropRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-// The largest box of `ratio` (width to height, in a picture `imageAspect`
-// times as wide as high) that fits in `area`, centred in it. Box fractions
-// are fractions of the picture's width and height.
-CropRect fittedBox(const CropRect& area, double ratio, double imageAspect) {
-    const double cx = (static_cast<double>(area.x0) + area.x1) / 2;
-    const double cy = (static_cast<double>(area.y0) + area.y1) / 2;
-    const double w = static_cast<double>(area.x1) - area.x0;
-    const double h = static_cast<double>(area.y1) - area.y0;
-    const double needed = imageAspect * w / ratio;
-    double width = w;
-    double height = needed;
-    if (h < needed) {
-        width = ratio * h / imageAspect;
-        height = h;
-    }
-    return CropRect{static_cast<float>(cx - width / 2), static_cast<float>(cy - height / 2),
-                    static_cast<float>(cx + width / 2), static_cast<float>(cy + height / 2)};
 }
 
 }  // namespace
@@ -79,48 +63,32 @@ CropRect RollStore::croppingArea(const Frame& frame) const {
     ConversionSettings whole = frame.settings();
     whole.autoCrop = false;
     whole.crop = std::nullopt;
+    whole.cropRatio = std::nullopt;
     return scan_->effectiveCrop(whole, *frame.analysis()).value_or(CropRect{0, 0, 1, 1});
 }
 
-std::optional<CropRect> RollStore::ratioBoxMoved(const CropRect& crop, const CropRect& before, const CropRect& after) {
-    // The box went through the aspect buttons' arithmetic and was stored in
-    // single precision: its fit is judged within a slack.
-    constexpr double slack = 1e-4;
-    const double width = static_cast<double>(crop.x1) - crop.x0;
-    const double height = static_cast<double>(crop.y1) - crop.y0;
-    const double areaWidth = static_cast<double>(before.x1) - before.x0;
-    const double areaHeight = static_cast<double>(before.y1) - before.y0;
-    if (!(width > 0) || !(height > 0) || !(areaWidth > 0) || !(areaHeight > 0))
+std::optional<float> RollStore::shownRatio(const Frame& frame) const {
+    if (!scan_ || !info_ || !frame.analysis())
         return std::nullopt;
-    const double dx = (static_cast<double>(crop.x0) + crop.x1) - (static_cast<double>(before.x0) + before.x1);
-    const double dy = (static_cast<double>(crop.y0) + crop.y1) - (static_cast<double>(before.y0) + before.y1);
-    const bool centred = std::abs(dx) <= slack && std::abs(dy) <= slack;
-    const bool inside = width <= areaWidth + slack && height <= areaHeight + slack;
-    const bool touching = std::abs(width - areaWidth) <= slack || std::abs(height - areaHeight) <= slack;
-    if (!centred || !inside || !touching)
+    const CropRect area = croppingArea(frame);
+    const double width = (static_cast<double>(area.x1) - area.x0) * info_->width;
+    const double height = (static_cast<double>(area.y1) - area.y0) * info_->height;
+    if (!(width > 0) || !(height > 0))
         return std::nullopt;
-
-    if (!(static_cast<double>(after.x1) - after.x0 > 0) || !(static_cast<double>(after.y1) - after.y0 > 0))
-        return std::nullopt;
-    // The box's own shape, in the same fractions as the areas.
-    return fittedBox(after, width / height, 1.0);
+    return static_cast<float>(width / height);
 }
 
-std::optional<CropRect> RollStore::ratioBoxAt(float degrees) const {
-    const std::shared_ptr<Frame> current = frame();
-    if (!current || !scan_ || !current->analysis())
+float RollStore::ratioBeforeTurning(double displayed, const CorvelCore::Orientation& orientation) {
+    return static_cast<float>(orientation.quarterTurns % 2 == 1 ? 1 / displayed : displayed);
+}
+
+std::optional<float> RollStore::chosenRatio(const Frame& frame) const {
+    if (cropAspect_ == CropAspect::original)
+        return shownRatio(frame);
+    const std::optional<double> displayed = aspectRatio(cropAspect_, cropPortrait_, 1.0);
+    if (!displayed)
         return std::nullopt;
-    const ConversionSettings& settings = current->settings();
-    if (!settings.crop || !settings.autoCrop)
-        return std::nullopt;
-    ConversionSettings detected = settings;
-    detected.crop = std::nullopt;
-    const std::optional<CropRect> before = scan_->effectiveCrop(detected, *current->analysis());
-    detected.straighten = degrees;
-    const std::optional<CropRect> after = scan_->effectiveCrop(detected, *current->analysis());
-    if (!before || !after)
-        return std::nullopt;
-    return ratioBoxMoved(*settings.crop, *before, *after);
+    return ratioBeforeTurning(*displayed, frame.settings().orientation);
 }
 
 void RollStore::loadCropBox() {
@@ -139,11 +107,17 @@ void RollStore::commitCropBox(const CropRect& box) {
     // The crop's own value plays no part in the area.
     const CropRect area = croppingArea(*current);
     const CropRect proposed = cropOfBox(box, current->settings().orientation, area);
+    // A box drawn under a chosen aspect keeps that shape wherever it goes.
+    const std::optional<float> ratio = chosenRatio(*current);
     ConversionSettings trial = current->settings();
     trial.crop = proposed;
+    trial.cropRatio = ratio;
     // The engine keeps the crop inside the straightened scan.
     const CropRect stored = scan_->effectiveCrop(trial, *current->analysis()).value_or(proposed);
-    update([&stored](ConversionSettings& settings) { settings.crop = stored; });
+    update([&stored, ratio](ConversionSettings& settings) {
+        settings.crop = stored;
+        settings.cropRatio = ratio;
+    });
     setCropBox(displayedBox(stored, current->settings().orientation, area));
 }
 
@@ -197,12 +171,20 @@ std::optional<double> RollStore::aspectRatio(CropAspect aspect, bool portrait, d
     return portrait ? 1 / ratio : ratio;
 }
 
-void RollStore::applyAspect(CropAspect aspect, double imageAspect) {
+void RollStore::applyAspect(CropAspect aspect) {
     setCropAspect(aspect);
-    const std::optional<double> ratio = aspectRatio(aspect, cropPortrait_, imageAspect);
-    if (!ratio)
+    const std::shared_ptr<Frame> current = frame();
+    if (aspect == CropAspect::free || !current)
         return;
-    commitCropBox(fittedBox(cropBox_, *ratio, imageAspect));
+    // Without a crop of its own, the frame's own shape is no shape asked.
+    std::optional<float> ratio;
+    if (aspect != CropAspect::original || current->settings().crop) {
+        ratio = chosenRatio(*current);
+        if (!ratio)
+            return;
+    }
+    update([ratio](ConversionSettings& settings) { settings.cropRatio = ratio; });
+    loadCropBox();
 }
 
 // Crop mode renders the whole picture under the overlay and the crop again
@@ -219,6 +201,7 @@ void RollStore::enterCropMode(bool on) {
 void RollStore::resetCrop() {
     update([](ConversionSettings& settings) {
         settings.crop = std::nullopt;
+        settings.cropRatio = std::nullopt;
         settings.straighten = 0;
     });
 }
@@ -239,6 +222,7 @@ void RollStore::applyCrop() {
         return;
     const bool autoCrop = current->settings().autoCrop;
     const std::optional<CropRect> crop = current->settings().crop;
+    const std::optional<float> ratio = current->settings().cropRatio;
     const float angle = current->settings().straighten;
     endUndoBurst();
 
@@ -254,6 +238,7 @@ void RollStore::applyCrop() {
             const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
             ConversionSettings settings = before.settings;
             settings.crop = crop;
+            settings.cropRatio = ratio;
             settings.autoCrop = autoCrop;
             settings.straighten = angle;
             if (settings == before.settings)

@@ -46,14 +46,8 @@ void RollStore::setFilmType(CorvelCore::FilmType type) {
 }
 
 void RollStore::setStraighten(float degrees) {
-    // A box fitted to an aspect inside the detected area stays fitted to it
-    // as the area turns.
-    const std::optional<CorvelCore::CropRect> ratioBox = ratioBoxAt(degrees);
-    update([degrees, &ratioBox](CorvelCore::ConversionSettings& settings) {
-        settings.straighten = degrees;
-        if (ratioBox)
-            settings.crop = ratioBox;
-    });
+    // A box of an asked shape is placed anew by the engine at the new angle.
+    update([degrees](CorvelCore::ConversionSettings& settings) { settings.straighten = degrees; });
     loadCropBox();
 }
 
@@ -168,10 +162,14 @@ void RollStore::restoreEdit(const std::shared_ptr<Frame>& frame, const EditState
     const auto at = std::ranges::find(frames, target);
     if (at == frames.end())
         return;
-    if (at - frames.begin() == selected_)
-        render();
-    else
+    if (at - frames.begin() != selected_) {
         makeThumbnails(roll_, FrameList{target});
+        return;
+    }
+    render();
+    // The crop box follows the restored crop and angle.
+    if (cropMode_)
+        loadCropBox();
 }
 
 void RollStore::dropUndoSteps() {

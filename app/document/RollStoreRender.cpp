@@ -106,6 +106,7 @@ CorvelCore::ConversionSettings RollStore::renderSettings(const Frame& frame) con
     if (cropMode_) {
         settings.autoCrop = false;
         settings.crop = std::nullopt;
+        settings.cropRatio = std::nullopt;
     }
     return settings;
 }
@@ -116,6 +117,7 @@ QString RollStore::beforeKeyFor(const CorvelCore::ConversionSettings& settings) 
                        QString::number(previewEdge_),
                        orientationText(settings.orientation),
                        cropText(settings.crop),
+                       settings.cropRatio ? number(*settings.cropRatio) : u"-"_s,
                        settings.autoCrop ? u"true"_s : u"false"_s,
                        number(settings.straighten),
                        lensText(settings.lens),

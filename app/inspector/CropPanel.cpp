@@ -123,11 +123,6 @@ QString CropPanel::aspectHelp(CropAspect aspect) {
     }
 }
 
-double CropPanel::imageAspect(const QImage& shown) {
-    if (shown.isNull()) return 1.5;
-    return double(shown.width()) / std::max(1.0, double(shown.height()));
-}
-
 int CropPanel::columnsFor(int width) {
     return std::max(1, (width + gap) / (minColumn + gap));
 }
@@ -153,8 +148,7 @@ CropPanel::CropPanel(RollStore& store, std::shared_ptr<Frame> frame, std::functi
     for (CropAspect aspect : aspects()) {
         auto* button = new RatioButton(aspectLabel(aspect), ratioBox_);
         button->setToolTip(aspectHelp(aspect));
-        connect(button, &QAbstractButton::clicked, this,
-                [this, aspect] { store_.applyAspect(aspect, imageAspect(store_.after())); });
+        connect(button, &QAbstractButton::clicked, this, [this, aspect] { store_.applyAspect(aspect); });
         ratioButtons_.append(button);
     }
     auto* portrait = new RatioButton(QString(), ratioBox_);
@@ -163,7 +157,7 @@ CropPanel::CropPanel(RollStore& store, std::shared_ptr<Frame> frame, std::functi
     portrait->setAccessibleName(u"Portrait"_s);
     connect(portrait, &QAbstractButton::clicked, this, [this] {
         store_.setCropPortrait(!store_.cropPortrait());
-        store_.applyAspect(store_.cropAspect(), imageAspect(store_.after()));
+        store_.applyAspect(store_.cropAspect());
     });
     ratioButtons_.append(portrait);
     ratioBox_->installEventFilter(this);

@@ -37,9 +37,6 @@ class CropPanel : public PanelSection {
     static const QList<CropAspect>& aspects();
     static QString aspectLabel(CropAspect aspect);
     static QString aspectHelp(CropAspect aspect);
-    // The picture's width over height as the viewer shows it (a height
-    // below 1 counts as 1); 1.5 without a picture.
-    static double imageAspect(const QImage& shown);
     // How many ratio columns fit a width.
     static int columnsFor(int width);
 

@@ -52,13 +52,14 @@ bool sameSharpening(const GroupSettings& a, const GroupSettings& b) {
            a.sharpening.masking == b.sharpening.masking;
 }
 
-// The current frame's crop and straighten reached the frame, and nothing
-// else of it changed.
+// The current frame's crop, its shape and straighten reached the frame, and
+// nothing else of it changed.
 bool croppedOnly(const GroupSettings& now, const GroupSettings& before, const GroupSettings& source) {
-    if (!(now.crop == source.crop) || !(now.straighten == source.straighten))
+    if (!(now.crop == source.crop) || now.cropRatio != source.cropRatio || !(now.straighten == source.straighten))
         return false;
     GroupSettings back = now;
     back.crop = before.crop;
+    back.cropRatio = before.cropRatio;
     back.straighten = before.straighten;
     return back == before;
 }

@@ -259,6 +259,11 @@ struct ConversionSettings {
     Vignette vignette;
     Grain grain;
     Orientation orientation;
+    // The shape asked for the crop: width over height in pixels, before the
+    // picture is turned. The engine crops to the largest box of that shape in
+    // `crop`, or without one in what the frame keeps uncropped, at every
+    // angle and lens correction. Absent: the crop keeps its own shape.
+    std::optional<float> cropRatio;
 
     static constexpr std::string_view wireName = "ConversionSettings";
     static constexpr auto layout() {
@@ -272,7 +277,7 @@ struct ConversionSettings {
                           &S::profile,        &S::autoCrop,     &S::crop,          &S::straighten,
                           &S::spots,          &S::look,         &S::lookAmount,    &S::adjustments,
                           &S::sharpening,     &S::lens,         &S::vignette,      &S::grain,
-                          &S::orientation};
+                          &S::orientation,    &S::cropRatio};
     }
 };
 

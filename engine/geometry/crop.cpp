@@ -135,6 +135,57 @@ CropRect constrain_crop_to_area(const CropRect& rect, const CropRect& area, cons
     });
 }
 
+namespace {
+
+// The crop shape the settings ask for, when they ask for a usable one.
+std::optional<double> asked_ratio(const settings::ConversionSettings& settings) {
+    if (!settings.crop_ratio || !std::isfinite(*settings.crop_ratio) || !(*settings.crop_ratio > 0.0f))
+        return std::nullopt;
+    return static_cast<double>(*settings.crop_ratio);
+}
+
+// The part two rectangles share; inverted when they share nothing.
+CropRect intersection(const CropRect& a, const CropRect& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// The largest rectangle centred at `centre` inside `limit` whose width is
+// `shape` times its height (both in fractions of the canvas); zero-sized
+// when the centre lies on or outside the limit's edge.
+CropRect largest_centred(const CropRect& limit, Point centre, double shape) {
+    const double cx = centre.x, cy = centre.y;
+    const double room_x = std::min(cx - limit.x0, static_cast<double>(limit.x1) - cx);
+    const double room_y = std::min(cy - limit.y0, static_cast<double>(limit.y1) - cy);
+    if (!(room_x > 0.0) || !(room_y > 0.0)) return {centre.x, centre.y, centre.x, centre.y};
+    const double half_h = std::min(room_y, room_x / shape);
+    const double half_w = half_h * shape;
+    return {static_cast<float>(cx - half_w), static_cast<float>(cy - half_h), static_cast<float>(cx + half_w),
+            static_cast<float>(cy + half_h)};
+}
+
+}  // namespace
+
+CropRect ratio_crop(const CropRect& bounds, const std::optional<CropRect>& area, double ratio, const lens::LensOp& lens,
+                    std::uint32_t width, std::uint32_t height, float angle_degrees) {
+    constexpr CropRect canvas{0.0f, 0.0f, 1.0f, 1.0f};
+    width = std::max(width, 1u);
+    height = std::max(height, 1u);
+    const CropRect held{unit(bounds.x0), unit(bounds.y0), unit(bounds.x1), unit(bounds.y1)};
+    const Point centre{(held.x0 + held.x1) * 0.5f, (held.y0 + held.y1) * 0.5f};
+    // In fractions of the canvas, a pixel ratio widens by the canvas's height over its width.
+    const double shape = ratio * static_cast<double>(height) / static_cast<double>(width);
+    // Level, the bounds are the limit; turned, the detected area is held by
+    // its own turned edges, point by point. Either way the box stays within
+    // the largest picture of the scan's own shape on the turned scan, all
+    // that a view of the uncropped frame shows.
+    const bool turned_area = area && angle_degrees != 0.0f;
+    const CropRect view = constrain_crop(canvas, lens, width, height, angle_degrees);
+    const CropRect limit = turned_area ? view : intersection(held, view);
+    const CropRect box = largest_centred(limit, centre, shape);
+    if (turned_area) return constrain_crop_to_area(box, *area, lens, width, height, angle_degrees);
+    return constrain_crop(box, lens, width, height, angle_degrees);
+}
+
 std::optional<CropRect> effective_crop(const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
                                        std::uint32_t width, std::uint32_t height) {
     const lens::LensOp lens = lens::LensOp::make(settings.lens, width, height);
@@ -161,6 +212,14 @@ std::optional<CropRect> effective_crop(const settings::ConversionSettings& setti
     if (settings.crop) {
         rect = settings.crop;
         area.reset();
+    }
+
+    // A shape asked for: the largest rectangle of it in what the frame
+    // keeps, unless that is an empty or inverted crop, which is passed on.
+    if (const std::optional<double> ratio = asked_ratio(settings)) {
+        const CropRect bounds = rect.value_or(CropRect{0.0f, 0.0f, 1.0f, 1.0f});
+        if (bounds.x1 > bounds.x0 && bounds.y1 > bounds.y0)
+            return ratio_crop(bounds, area, *ratio, lens, width, height, settings.straighten);
     }
 
     if (lens.k == 0.0f && settings.straighten == 0.0f && lens.scale_r == 1.0f && lens.scale_b == 1.0f) return rect;

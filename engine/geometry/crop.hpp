@@ -8,7 +8,9 @@
 // or lens-corrected, the rectangle is shrunk about its centre until all of it
 // lies on real scan pixels, so no black wedge from outside the scan shows;
 // on a turned canvas the detected area is itself held inside the turned
-// area, so no wedge of film rebate shows either.
+// area, so no wedge of film rebate shows either. A shape asked for the crop
+// (the settings' crop ratio) is placed anew in what the frame keeps at every
+// conversion, so it holds at any angle, lens correction and scan size.
 #pragma once
 
 #include <cstdint>
@@ -55,11 +57,26 @@ settings::CropRect constrain_crop_to_area(const settings::CropRect& rect, const 
                                           const lens::LensOp& lens, std::uint32_t width, std::uint32_t height,
                                           float angle_degrees);
 
+// The largest rectangle of `ratio` (its width over its height in pixels of a
+// width x height canvas) centred where `bounds` is centred, inside `bounds`
+// (held within the canvas) and lying on the scan turned by `angle_degrees`.
+// `area` is the detected area (fractions of the scan) when `bounds` is its
+// rectangle on the canvas: turned, the rectangle is held inside the turned
+// area itself rather than inside `bounds`, so a shape other than the
+// area's own keeps all that fits of it. It never reaches beyond the
+// canvas's own `constrain_crop`, the picture a view of the uncropped frame
+// shows, so the whole of it can be shown there.
+settings::CropRect ratio_crop(const settings::CropRect& bounds, const std::optional<settings::CropRect>& area,
+                              double ratio, const lens::LensOp& lens, std::uint32_t width, std::uint32_t height,
+                              float angle_degrees);
+
 // The crop a conversion of a width x height image applies, in fractions of
 // the canvas; nothing means the whole canvas. The user's crop is passed on
 // as stored (not clamped or reordered) and only kept on the scan; the
-// detected area is also kept inside its own turned edges. With a turned or
-// lens-corrected canvas the result is always present.
+// detected area is also kept inside its own turned edges. A crop ratio in
+// the settings makes it the `ratio_crop` of the user's crop, or of the
+// detected area or the whole canvas without one. With a turned or
+// lens-corrected canvas, or a crop ratio, the result is always present.
 std::optional<settings::CropRect> effective_crop(const settings::ConversionSettings& settings,
                                                  const analysis::Analysis& analysis, std::uint32_t width,
                                                  std::uint32_t height);

@@ -45,13 +45,41 @@ void fields(S& r, V&& visit) {
     visit("orientation", r.orientation);
 }
 
-json::Value to_json(const ConversionSettings& s) { return json::write_fields(s); }
+namespace {
+
+// The member written only when set, outside the array form.
+constexpr std::string_view crop_ratio_key = "crop_ratio";
+
+// Reads the crop ratio of an object: absent when the key is missing or null.
+json::Status read_crop_ratio(const json::Node& n, std::optional<float>& out) {
+    if (n.kind != json::Kind::Object) return {};
+    bool seen = false;
+    for (std::size_t m = 0; m < n.keys.size(); ++m) {
+        if (n.keys[m] != crop_ratio_key) continue;
+        if (seen) return json::duplicate_field(n.items[m], crop_ratio_key);
+        seen = true;
+        if (auto status = json::read_json(n.items[m], out); !status) return status;
+    }
+    return {};
+}
+
+}  // namespace
+
+json::Value to_json(const ConversionSettings& s) {
+    json::ObjectBuilder o;
+    fields(s, [&](std::string_view name, const auto& member, bool = false) {
+        o.add(name, json::to_value(member));
+        if (name == "crop" && s.crop_ratio) o.add(crop_ratio_key, json::to_value(s.crop_ratio));
+    });
+    return o.done();
+}
 
 json::Status read_json(const json::Node& n, ConversionSettings& out) {
     // Text without a process version predates the member: it is version 1.
     ConversionSettings s;
     s.process_version = legacy_process_version;
     if (auto status = json::read_fields(n, "struct ConversionSettings", s); !status) return status;
+    if (auto status = read_crop_ratio(n, s.crop_ratio); !status) return status;
     out = std::move(s);
     return {};
 }

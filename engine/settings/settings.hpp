@@ -5,7 +5,9 @@
 // copy and paste), so its written form is fixed: all 37 members in
 // declaration order, absent optional values as null. Text without a
 // `process_version` member was written before the member existed and reads
-// as version 1.
+// as version 1. One later member, `crop_ratio`, is written only when set
+// (right after `crop`) and read only from the object form, so the text of
+// every record without it stays as it always was.
 //
 // Nothing in the record checks, orders or limits a value; ranges are those of
 // the editing controls or of the operations that apply the value.
@@ -67,6 +69,13 @@ struct ConversionSettings {
     ScanProfile profile;
     bool auto_crop = true;            // crop to the detected frame when `crop` is absent
     std::optional<CropRect> crop;
+    // The shape asked for the crop: its width over its height in pixels,
+    // before the picture is turned upright. The crop a conversion applies is
+    // then the largest rectangle of that shape inside `crop`, or without one
+    // inside the area the frame keeps uncropped, all of it on the turned
+    // scan (`geometry::effective_crop`). Absent (and not finite or not
+    // above 0): the crop keeps its own shape.
+    std::optional<float> crop_ratio;
     float straighten = 0.0f;          // degrees
     std::vector<dust::Spot> spots;    // healed in this order
     std::optional<looks::Look> look;

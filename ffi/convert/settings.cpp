@@ -272,6 +272,7 @@ settings::ConversionSettings to_engine(const ConversionSettings& s) {
     out.crop = map<settings::CropRect>(s.crop, [](const CropRect& c) {
         return settings::CropRect{c.x0, c.y0, c.x1, c.y1};
     });
+    out.crop_ratio = s.crop_ratio;
     out.straighten = s.straighten;
     out.spots.reserve(s.spots.size());
     for (const Spot& spot : s.spots) out.spots.push_back(to_engine(spot));
@@ -317,6 +318,7 @@ ConversionSettings to_bridge(const settings::ConversionSettings& s) {
     out.profile = {s.profile.enabled, static_cast<ScanLight>(s.profile.light), DyeSet::GenericC41};
     out.auto_crop = s.auto_crop;
     out.crop = map<CropRect>(s.crop, [](const settings::CropRect& c) { return CropRect{c.x0, c.y0, c.x1, c.y1}; });
+    out.crop_ratio = s.crop_ratio;
     out.straighten = s.straighten;
     out.spots.reserve(s.spots.size());
     for (const dust::Spot& spot : s.spots) out.spots.push_back(to_bridge(spot));

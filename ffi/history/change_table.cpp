@@ -13,7 +13,7 @@ constexpr Show custom(std::string (*f)(const nlohmann::json&)) { return {Show::C
 constexpr Show whole = number({});
 constexpr Show whole_signed = number({.is_signed = true});
 
-constexpr std::array<ChangeRow, 53> rows{{
+constexpr std::array<ChangeRow, 54> rows{{
     {"process_version", "Conversion", "Process version", whole},
     {"film_type", "Conversion", "Film type", custom(show::film_type)},
     {"base", "Conversion", "Film base", custom(show::base)},
@@ -66,6 +66,7 @@ constexpr std::array<ChangeRow, 53> rows{{
     {"grain.roughness", "Effects", "Grain roughness", whole},
     {"auto_crop", "Crop", "Auto crop", custom(show::on_off)},
     {"crop", "Crop", "Crop", custom(show::crop)},
+    {"crop_ratio", "Crop", "Aspect ratio", custom(show::crop_ratio)},
     {"straighten", "Crop", "Straighten", number({.is_signed = true, .decimals = 1, .unit = "°"})},
     {"orientation", "Crop", "Rotate & flip", custom(show::orientation)},
     {"spots", "Dust", "Dust spots", custom(show::spots)},

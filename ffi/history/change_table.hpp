@@ -17,7 +17,7 @@ struct ChangeRow {
     Show show;
 };
 
-// The 53 rows, in the order their changes are listed.
+// The 54 rows, in the order their changes are listed.
 std::span<const ChangeRow> change_table();
 
 }  // namespace corvel_engine::ffi::history

@@ -90,6 +90,31 @@ std::string crop(const nlohmann::json& value) {
     return value.is_null() ? "None" : "Cropped";
 }
 
+std::string crop_ratio(const nlohmann::json& value) {
+    if (!value.is_number() || !(value.get<double>() > 0.0) || !std::isfinite(value.get<double>())) return "None";
+    const double ratio = value.get<double>();
+    // The Crop tab's shapes, either way up, by their names.
+    struct Named {
+        double width, height;
+    };
+    constexpr Named named[] = {{1, 1}, {3, 2}, {4, 3}, {5, 4}, {16, 9}};
+    for (const Named n : named) {
+        for (const bool upright : {false, true}) {
+            const double w = upright ? n.height : n.width;
+            const double h = upright ? n.width : n.height;
+            if (std::abs(ratio * h / w - 1.0) < 1e-5) return fmt::format("{}:{}", w, h);
+        }
+    }
+    // Others as their longer side to a shorter side of 1.
+    const auto plain = [](double v) {
+        std::string digits = fmt::format("{:.2f}", v);
+        while (digits.back() == '0') digits.pop_back();
+        if (digits.back() == '.') digits.pop_back();
+        return digits;
+    };
+    return ratio >= 1.0 ? plain(ratio) + ":1" : "1:" + plain(1.0 / ratio);
+}
+
 std::string orientation(const nlohmann::json& value) {
     std::vector<std::string> parts;
     const nlohmann::json& turns = walk(value, "quarter_turns");

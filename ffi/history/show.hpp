@@ -46,6 +46,9 @@ std::string neutral_point(const nlohmann::json& value);
 std::string look(const nlohmann::json& value);
 std::string on_off(const nlohmann::json& value);
 std::string crop(const nlohmann::json& value);
+// The shape asked for the crop: the Crop tab's name for it ("3:2", "2:3"),
+// else its sides rounded ("1.62:1"); "None" when none is asked.
+std::string crop_ratio(const nlohmann::json& value);
 std::string orientation(const nlohmann::json& value);
 std::string spots(const nlohmann::json& value);
 

@@ -388,6 +388,7 @@ void Codec<ConversionSettings>::write(Writer& w, const ConversionSettings& v) {
     put(w, v.vignette);
     put(w, v.grain);
     put(w, v.orientation);
+    put(w, v.crop_ratio);
 }
 ConversionSettings Codec<ConversionSettings>::read(Reader& r) {
     ConversionSettings v;
@@ -428,6 +429,7 @@ ConversionSettings Codec<ConversionSettings>::read(Reader& r) {
     get(r, v.vignette);
     get(r, v.grain);
     get(r, v.orientation);
+    get(r, v.crop_ratio);
     return v;
 }
 
@@ -548,6 +550,7 @@ class FiniteCheck {
             num(s.crop->x1, "crop.x1");
             num(s.crop->y1, "crop.y1");
         }
+        num(s.crop_ratio, "crop_ratio");
         num(s.straighten, "straighten");
         spots(s.spots, "spots");
         if (s.look) look(*s.look, "look.");

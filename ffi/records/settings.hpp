@@ -223,6 +223,9 @@ struct ConversionSettings {
     Vignette vignette;
     Grain grain;
     Orientation orientation;
+    // The shape asked for the crop (width over height in pixels, before
+    // orientation); last on the wire, after the record's first 37 fields.
+    std::optional<float> crop_ratio;
     friend bool operator==(const ConversionSettings&, const ConversionSettings&) = default;
 };
 

@@ -21,6 +21,7 @@ float number_or_zero(float v) {
 settings::ConversionSettings closeup_settings(settings::ConversionSettings settings) {
     settings.spots.clear();
     settings.crop.reset();
+    settings.crop_ratio.reset();
     settings.auto_crop = false;
     settings.straighten = 0.0f;
     settings.lens = lens::LensCorrection{};

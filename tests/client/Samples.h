@@ -65,7 +65,8 @@ inline ConversionSettings plainSettings() {
                      .blueYellow = 0},
             .vignette = {.amount = 0, .midpoint = 50, .roundness = 0, .feather = 50, .highlights = 0},
             .grain = {.amount = 0, .size = 25, .roughness = 50},
-            .orientation = {.quarterTurns = 0, .flipHorizontal = false, .flipVertical = false}};
+            .orientation = {.quarterTurns = 0, .flipHorizontal = false, .flipVertical = false},
+            .cropRatio = std::nullopt};
 }
 
 inline SpotMask sampleMask() {
@@ -117,6 +118,7 @@ inline ConversionSettings fullSettings() {
     s.densityMatrix = std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1};
     s.profile = {.enabled = true, .light = ScanLight::tungsten, .dyes = DyeSet::genericC41};
     s.crop = CropRect{0.1f, 0.1f, 0.9f, 0.9f};
+    s.cropRatio = 1.5f;
     s.spots = {fullSpot(), Spot{.x = 0.1f, .y = 0.1f, .radius = 0.02f, .source = std::nullopt}};
     s.look = sampleLook();
     s.adjustments.curves.rgb = {{0, 0}, {0.5f, 0.6f}, {1, 1}};

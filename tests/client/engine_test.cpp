@@ -37,11 +37,11 @@ TEST(ClientWithEngine, DefaultSettingsCrossByteForByte) {
     EXPECT_EQ(bytesOf(settings), engineBytes);
     // The defaults hold eight zero bands of each HSL shift (96 bytes);
     // without them, as without spots, curves and every optional, settings
-    // take 331 bytes on both sides.
+    // take 332 bytes on both sides.
     ASSERT_EQ(settings.adjustments.hsl.hue.size(), 8u);
     settings.adjustments.hsl = {};
-    EXPECT_EQ(bytesOf(settings).size(), 331u);
-    EXPECT_EQ(engineBytes.size(), 331u + 96u);
+    EXPECT_EQ(bytesOf(settings).size(), 332u);
+    EXPECT_EQ(engineBytes.size(), 332u + 96u);
     EXPECT_EQ(settings.filmType, FilmType::colorNegative);
     EXPECT_EQ(settings.balance, BalanceMode::filmBorder);
 }

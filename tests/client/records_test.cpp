@@ -27,7 +27,7 @@ void expectRoundTrip(const T& value) {
 }
 
 TEST(ClientRecords, SizesMatchTheEngine) {
-    EXPECT_EQ(bytesOf(plainSettings()).size(), 331u);
+    EXPECT_EQ(bytesOf(plainSettings()).size(), 332u);
     EXPECT_EQ(bytesOf(plainAdjustments()).size(), 164u);
     EXPECT_EQ(bytesOf(Spot{.x = 0.5f, .y = 0.5f, .radius = 0.01f, .source = std::nullopt}).size(), 26u);
     EXPECT_EQ(bytesOf(DustCandidate{.x = 0, .y = 0, .radius = 0, .strength = 1, .mask = std::nullopt}).size(), 17u);
@@ -145,11 +145,12 @@ TEST(ClientRecords, RoundTrips) {
 }
 
 TEST(ClientRecords, SettingsSplitIntoTheirFieldsInOrder) {
-    // 167 bytes of fields around the 164 of the adjustments.
+    // 168 bytes of fields around the 164 of the adjustments, the crop ratio's
+    // presence byte last.
     const Bytes settings = bytesOf(plainSettings());
     const Bytes adjustments = bytesOf(plainAdjustments());
     const std::size_t before = 4 + 4 + 4 + 4 + 4 * 4 + 2 + 9 * 4 + 5 + 9 + 1 + 1 + 4 + 4 + 1 + 4;
-    ASSERT_EQ(before + adjustments.size() + 12 + 21 + 20 + 12 + 3, settings.size());
+    ASSERT_EQ(before + adjustments.size() + 12 + 21 + 20 + 12 + 3 + 1, settings.size());
     EXPECT_EQ(Bytes(settings.begin() + static_cast<long>(before),
                     settings.begin() + static_cast<long>(before + adjustments.size())),
               adjustments);

@@ -136,7 +136,7 @@ TEST(Abi, SettingsFunctions) {
 
     const auto defaults = corvel_engine::settings::default_settings();
     const Bytes wire = take(corvel_ffi_fn_func_default_settings(&st));
-    EXPECT_EQ(wire.size(), 331u + 3 * 8 * 4);  // the engine's settings carry eight HSL bands
+    EXPECT_EQ(wire.size(), 332u + 3 * 8 * 4);  // the engine's settings carry eight HSL bands
     EXPECT_EQ(wire, encode(ffi::convert::to_bridge(defaults)));
 
     const Bytes json = take(corvel_ffi_fn_func_settings_to_json(arg(wire), &st));

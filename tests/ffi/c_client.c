@@ -200,8 +200,8 @@ int main(void) {
     /* The default settings, and a copy of their bytes on this side. */
     BridgeBuffer defaults = corvel_ffi_fn_func_default_settings(&st);
     check(st.code == 0, "default_settings failed");
-    /* 331 bytes with every list empty, and 3 x 8 HSL bands of 4 bytes. */
-    check(defaults.len == 331 + 96, "default settings are not 427 bytes");
+    /* 332 bytes with every list empty, and 3 x 8 HSL bands of 4 bytes. */
+    check(defaults.len == 332 + 96, "default settings are not 428 bytes");
     uint8_t* mine = malloc(defaults.len);
     memcpy(mine, defaults.data, defaults.len);
     uint64_t mine_len = defaults.len;

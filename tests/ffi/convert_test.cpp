@@ -42,6 +42,7 @@ TEST(ConvertSettings, EveryFieldSurvivesBothWays) {
     s.density_matrix = engine::Mat3f{{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}};
     s.profile = {true, engine::spectral::Light::Tungsten, engine::spectral::DyeSet::GenericC41};
     s.crop = engine::settings::CropRect{0.1f, 0.1f, 0.9f, 0.9f};
+    s.crop_ratio = 0.8f;
     s.straighten = -1.5f;
     engine::dust::Spot spot;
     spot.source = engine::Point{0.2f, 0.2f};

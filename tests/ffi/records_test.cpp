@@ -58,9 +58,9 @@ TEST(Records, EncodedSizes) {
         std::size_t expected;
     };
     const Case cases[] = {
-        {"settings", encode(ffi::ConversionSettings{}).size(), 331},
-        {"settings, base Rect", encode(rect).size(), 331 + 16},
-        {"settings, base Values", encode(values).size(), 331 + 12},
+        {"settings", encode(ffi::ConversionSettings{}).size(), 332},
+        {"settings, base Rect", encode(rect).size(), 332 + 16},
+        {"settings, base Values", encode(values).size(), 332 + 12},
         {"spot", encode(ffi::Spot{}).size(), 26},
         {"Look", encode(ffi::Look{}).size(), 42},
         {"analysis", encode(analysis_with_matrix()).size(), 123},
@@ -106,6 +106,7 @@ TEST(Records, NanPayloadsComeBackBitForBit) {
                                 signalling,
                                 false});
     s.adjustments.hsl.hue = {quiet, signalling};
+    s.crop_ratio = quiet;
     s.look =
         ffi::Look{"id", "name", "", "", 1, true, {{quiet, 0}}, {}, {}, {}, std::vector<float>(9, signalling), quiet};
 
@@ -115,6 +116,7 @@ TEST(Records, NanPayloadsComeBackBitForBit) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back.exposure), 0x7FC01234u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(*back.auto_exposure), 0xFFA00001u);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(back.spots[0].opacity), 0xFFA00001u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*back.crop_ratio), 0x7FC01234u);
 
     ffi::Analysis a = analysis_with_matrix();
     a.auto_exposure = quiet;

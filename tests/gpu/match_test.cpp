@@ -158,6 +158,12 @@ std::vector<Case> cases() {
              s.straighten = -8.0f;
              s.lens.distortion = 40.0f;
          }});
+    add({"square_in_the_straightened_picture", FilmType::ColorNegative, 64, 48,
+         [](st::ConversionSettings& s, an::Analysis& a) {
+             a.picture = st::CropRect{0.12f, 0.1f, 0.9f, 0.88f};
+             s.crop_ratio = 1.0f;
+             s.straighten = 8.0f;
+         }});
     add({"crop_straightened", FilmType::Positive, 64, 48, [](st::ConversionSettings& s, an::Analysis&) {
              s.crop = st::CropRect{0.2f, 0.1f, 0.8f, 0.85f};
              s.straighten = -3.0f;

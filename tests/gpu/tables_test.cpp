@@ -10,6 +10,7 @@
 #include "engine/adjust/adjust_op.hpp"
 #include "engine/convert/pixel_op.hpp"
 #include "engine/effects/effects_op.hpp"
+#include "engine/geometry/crop.hpp"
 #include "engine/looks/builtin.hpp"
 #include "engine/looks/look_op.hpp"
 #include "engine/sharpen/sharpen_op.hpp"
@@ -217,6 +218,27 @@ TEST(GpuGeometry, SizesCropsAndRegions) {
         EXPECT_EQ(static_cast<float>(w), g.oriented_width) << c.name;
         EXPECT_EQ(static_cast<float>(h), g.oriented_height) << c.name;
     }
+}
+
+// A shape asked for the crop is cut where the conversion's own crop puts
+// it: the largest square in the turned picture, square on the GPU too.
+TEST(GpuGeometry, AnAskedShapeIsCutWhereTheConversionCutsIt) {
+    an::Analysis a;
+    a.picture = st::CropRect{0.1f, 0.08f, 0.92f, 0.9f};
+    st::ConversionSettings s;
+    s.crop_ratio = 1.0f;
+    s.straighten = 8.0f;
+    const std::uint32_t w = 600, h = 400;
+    const auto rect = corvel_engine::geometry::effective_crop(s, a, w, h);
+    ASSERT_TRUE(rect);
+    const cg::ViewRequest whole{std::nullopt, cg::full_resolution, st::OutputSpace::Srgb};
+    const cg::Geometry g = cg::geometry(w, h, std::nullopt, s, a, whole);
+    EXPECT_EQ(g.crop_x0, std::round(rect->x0 * w));
+    EXPECT_EQ(g.crop_y0, std::round(rect->y0 * h));
+    EXPECT_EQ(g.crop_x1, std::round(rect->x1 * w));
+    EXPECT_EQ(g.crop_y1, std::round(rect->y1 * h));
+    EXPECT_NEAR(g.out_width, g.out_height, 1.0f);
+    EXPECT_LT(g.out_height, 0.82f * h);
 }
 
 TEST(GpuGeometry, PackedRecordHoldsRotationMatrixAndLens) {

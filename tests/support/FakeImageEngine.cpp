@@ -402,14 +402,30 @@ class FakeScan final : public OpenedScan {
         return state_->scripted(state_->analyses, path_, FakeImageEngine::defaultAnalysis());
     }
 
-    // The manual crop, else with auto crop the measured frame.
-    static std::optional<CropRect> cropOf(const ConversionSettings& settings, const Analysis& analysis) {
+    // The manual crop, else with auto crop the measured frame; with a crop
+    // ratio, the largest box of that shape centred in it (or in the whole
+    // scan). Nothing is straightened here.
+    std::optional<CropRect> cropOf(const ConversionSettings& settings, const Analysis& analysis) const {
+        std::optional<CropRect> crop;
         if (settings.crop)
-            return CropRect{unit(settings.crop->x0), unit(settings.crop->y0), unit(settings.crop->x1),
+            crop = CropRect{unit(settings.crop->x0), unit(settings.crop->y0), unit(settings.crop->x1),
                             unit(settings.crop->y1)};
-        if (settings.autoCrop)
-            return analysis.picture ? analysis.picture : analysis.frame;
-        return std::nullopt;
+        else if (settings.autoCrop)
+            crop = analysis.picture ? analysis.picture : analysis.frame;
+        if (!settings.cropRatio || !(*settings.cropRatio > 0) || !std::isfinite(*settings.cropRatio))
+            return crop;
+        const CropRect area = crop.value_or(CropRect{0, 0, 1, 1});
+        const double width = double{area.x1} - area.x0;
+        const double height = double{area.y1} - area.y0;
+        if (!(width > 0) || !(height > 0))
+            return crop;
+        // Fractions of the scan's width and height.
+        const double shape = *settings.cropRatio * spec_.height / spec_.width;
+        const double boxHeight = std::min(height, width / shape);
+        const double boxWidth = boxHeight * shape;
+        const double cx = (double{area.x0} + area.x1) / 2, cy = (double{area.y0} + area.y1) / 2;
+        return CropRect{static_cast<float>(cx - boxWidth / 2), static_cast<float>(cy - boxHeight / 2),
+                        static_cast<float>(cx + boxWidth / 2), static_cast<float>(cy + boxHeight / 2)};
     }
 
     PreviewImage render(FakeImageEngine::RenderKind kind, const ConversionSettings& settings,

@@ -4,6 +4,7 @@
 // mirroring the selection with its thumbnails turned rather than rendered.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -111,40 +112,56 @@ class CropOrientationTest : public QObject {
     void aspect_data() {
         QTest::addColumn<CropAspect>("aspect");
         QTest::addColumn<bool>("portrait");
-        QTest::addColumn<CropRect>("box");
+        QTest::addColumn<std::optional<CropRect>>("crop");
+        // The crop ratio asked; 0 for none.
+        QTest::addColumn<float>("ratio");
         QTest::addColumn<CropRect>("expected");
-        QTest::newRow("square on a wide picture")
-            << CropAspect::square << false << CropRect{0.2f, 0.1f, 0.8f, 0.9f} << CropRect{0.233333f, 0.1f, 0.766667f, 0.9f};
+        QTest::newRow("square in a drawn crop on a wide picture")
+            << CropAspect::square << false << std::optional(CropRect{0.2f, 0.1f, 0.8f, 0.9f}) << 1.0f
+            << CropRect{0.233333f, 0.1f, 0.766667f, 0.9f};
         QTest::newRow("original upright keeps the picture's shape")
-            << CropAspect::original << true << CropRect{0, 0, 1, 1} << CropRect{0, 0, 1, 1};
-        QTest::newRow("3:2 upright") << CropAspect::r3x2 << true << CropRect{0, 0, 1, 1}
-                                     << CropRect{0.277778f, 0, 0.722222f, 1};
-        QTest::newRow("16:9 limited by width") << CropAspect::r16x9 << false << CropRect{0, 0, 1, 1}
-                                               << CropRect{0, 0.078125f, 1, 0.921875f};
+            << CropAspect::original << true << std::optional<CropRect>() << 0.0f << CropRect{0, 0, 1, 1};
+        QTest::newRow("original in a drawn crop keeps the picture's shape")
+            << CropAspect::original << false << std::optional(CropRect{0.2f, 0.1f, 0.8f, 0.9f}) << 1.5f
+            << CropRect{0.2f, 0.2f, 0.8f, 0.8f};
+        QTest::newRow("3:2 upright") << CropAspect::r3x2 << true << std::optional<CropRect>()
+                                     << 2.0f / 3 << CropRect{0.277778f, 0, 0.722222f, 1};
+        QTest::newRow("16:9 limited by width") << CropAspect::r16x9 << false << std::optional<CropRect>()
+                                               << 16.0f / 9 << CropRect{0, 0.078125f, 1, 0.921875f};
     }
 
-    // imageAspect 1.5; the engine keeps the box as it is inside the picture.
+    // A picture of 600 x 400 pixels. The aspect is kept as the frame's crop
+    // ratio; the engine places the box, inside the frame's own crop when it
+    // has one.
     void aspect() {
         QFETCH(CropAspect, aspect);
         QFETCH(bool, portrait);
-        QFETCH(CropRect, box);
+        QFETCH(std::optional<CropRect>, crop);
+        QFETCH(float, ratio);
         QFETCH(CropRect, expected);
         EditingSetup setup(1);
-        change(setup, 0, [](ConversionSettings& settings) { settings.autoCrop = false; });
+        change(setup, 0, [&crop](ConversionSettings& settings) {
+            settings.autoCrop = false;
+            settings.crop = crop;
+        });
         setup.store.setCropPortrait(portrait);
-        setup.store.setCropBox(box);
-        setup.store.applyAspect(aspect, 1.5);
+        setup.store.setInspectorTab(2);
+        setup.fixture.jobs.waitForIdle();
+        setup.store.applyAspect(aspect);
         QCOMPARE(setup.store.cropAspect(), aspect);
         QVERIFY2(near(setup.store.cropBox(), expected), qPrintable(text(setup.store.cropBox())));
-        QVERIFY(setup.frame(0)->settings().crop);
-        QVERIFY2(near(*setup.frame(0)->settings().crop, expected), qPrintable(text(*setup.frame(0)->settings().crop)));
+        const ConversionSettings& settings = setup.frame(0)->settings();
+        QCOMPARE(settings.crop, crop);
+        QCOMPARE(settings.cropRatio.has_value(), ratio != 0);
+        if (settings.cropRatio)
+            QVERIFY2(near(*settings.cropRatio, ratio), qPrintable(QString::number(*settings.cropRatio)));
     }
 
     void freeAspectOnlyRecordsTheChoice() {
         EditingSetup setup(1);
         const CropRect box{0.2f, 0.1f, 0.8f, 0.9f};
         setup.store.setCropBox(box);
-        setup.store.applyAspect(CropAspect::free, 1.5);
+        setup.store.applyAspect(CropAspect::free);
         QCOMPARE(setup.store.cropAspect(), CropAspect::free);
         QCOMPARE(setup.store.cropBox(), box);
         QVERIFY(!setup.frame(0)->settings().crop);
@@ -226,41 +243,15 @@ class CropOrientationTest : public QObject {
         }
     }
 
-    // A box the aspect buttons placed in the detected area is placed the
-    // same way in the area kept at the new angle; any other crop is left.
-    void ratioBoxMoved_data() {
-        QTest::addColumn<CropRect>("crop");
-        QTest::addColumn<std::optional<CropRect>>("expected");
-        const CropRect before{0.1f, 0.1f, 0.9f, 0.9f};
-        QTest::newRow("the area itself") << before << std::optional(CropRect{0.2f, 0.2f, 0.8f, 0.8f});
-        QTest::newRow("as wide as the area") << CropRect{0.1f, 0.3f, 0.9f, 0.7f}
-                                             << std::optional(CropRect{0.2f, 0.35f, 0.8f, 0.65f});
-        QTest::newRow("as high as the area, upright") << CropRect{0.3f, 0.1f, 0.7f, 0.9f}
-                                                      << std::optional(CropRect{0.35f, 0.2f, 0.65f, 0.8f});
-        QTest::newRow("off centre") << CropRect{0.1f, 0.2f, 0.9f, 0.6f} << std::optional<CropRect>();
-        QTest::newRow("smaller than the area") << CropRect{0.2f, 0.3f, 0.8f, 0.7f} << std::optional<CropRect>();
-        QTest::newRow("wider than the area") << CropRect{0.0f, 0.3f, 1.0f, 0.7f} << std::optional<CropRect>();
-        QTest::newRow("empty") << CropRect{0.5f, 0.5f, 0.5f, 0.5f} << std::optional<CropRect>();
-    }
-    void ratioBoxMoved() {
-        QFETCH(CropRect, crop);
-        QFETCH(std::optional<CropRect>, expected);
-        const std::optional<CropRect> moved =
-            RollStore::ratioBoxMoved(crop, CropRect{0.1f, 0.1f, 0.9f, 0.9f}, CropRect{0.2f, 0.2f, 0.8f, 0.8f});
-        QCOMPARE(moved.has_value(), expected.has_value());
-        if (moved)
-            QVERIFY2(near(*moved, *expected), qPrintable(text(*moved)));
-    }
-
-    // A square box placed level in the detected picture and then straightened:
-    // placed anew, it keeps the rebate out of its corners, which the box as
-    // it stood would show.
-    void aRatioBoxInThePictureTurnsWithIt_data() {
+    // A square asked for in the detected picture and then straightened: the
+    // engine places it anew in the turned picture, square and without the
+    // rebate in its corners, which the level box kept as it stood shows.
+    void aSquareInThePictureTurnsWithIt_data() {
         QTest::addColumn<float>("angle");
         QTest::newRow("5 degrees") << 5.0f;
         QTest::newRow("-8 degrees") << -8.0f;
     }
-    void aRatioBoxInThePictureTurnsWithIt() {
+    void aSquareInThePictureTurnsWithIt() {
         QFETCH(float, angle);
         const auto scan = ClientImageEngine().open(QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif"), false);
         QVERIFY(scan);
@@ -268,22 +259,12 @@ class CropOrientationTest : public QObject {
         CorvelCore::Analysis analysis = scan->analyze(settings);
         const CropRect picture{0.08f, 0.1f, 0.9f, 0.92f};
         analysis.picture = picture;
-        const CropRect level = scan->effectiveCrop(settings, analysis).value_or(CropRect{0, 0, 1, 1});
-        QVERIFY(near(level, picture));
-        // A square as high as the picture, in the middle of it.
-        const double width = (picture.y1 - picture.y0) * 512.0 / 768.0;
-        const double cx = (picture.x0 + picture.x1) / 2.0;
-        settings.crop = CropRect{static_cast<float>(cx - width / 2), picture.y0, static_cast<float>(cx + width / 2),
-                                 picture.y1};
+        const CorvelCore::ScanInfo info = scan->info();
+        settings.cropRatio = 1.0f;
+        const std::optional<CropRect> level = scan->effectiveCrop(settings, analysis);
+        QVERIFY(level);
+        QVERIFY(near(level->y0, picture.y0) && near(level->y1, picture.y1));
 
-        ConversionSettings turned = settings;
-        turned.straighten = angle;
-        ConversionSettings detected = turned;
-        detected.crop = std::nullopt;
-        const std::optional<CropRect> kept = scan->effectiveCrop(detected, analysis);
-        QVERIFY(kept);
-        const std::optional<CropRect> moved = RollStore::ratioBoxMoved(*settings.crop, level, *kept);
-        QVERIFY(moved);
         const auto worstCorner = [&](const ConversionSettings& s) {
             double worst = 1;
             for (const float u : {0.0f, 1.0f})
@@ -294,11 +275,19 @@ class CropOrientationTest : public QObject {
                 }
             return worst;
         };
-        QVERIFY2(worstCorner(turned) < -0.01, qPrintable(QString::number(worstCorner(turned))));
-        turned.crop = moved;
+        ConversionSettings kept = settings;
+        kept.cropRatio = std::nullopt;
+        kept.crop = level;
+        kept.straighten = angle;
+        QVERIFY2(worstCorner(kept) < -0.01, qPrintable(QString::number(worstCorner(kept))));
+        ConversionSettings turned = settings;
+        turned.straighten = angle;
         QVERIFY2(worstCorner(turned) > -1e-4, qPrintable(QString::number(worstCorner(turned))));
-        // Still square.
-        QVERIFY(std::abs(768.0 * (moved->x1 - moved->x0) / (512.0 * (moved->y1 - moved->y0)) - 1.0) < 1e-3);
+        const std::optional<CropRect> placed = scan->effectiveCrop(turned, analysis);
+        QVERIFY(placed);
+        const double square =
+            double(info.width) * (placed->x1 - placed->x0) / (info.height * (placed->y1 - placed->y0));
+        QVERIFY2(std::abs(square - 1.0) < 1e-3, qPrintable(QString::number(square)));
     }
 
     // Crop mode loads the box; without an effective crop it is the whole
@@ -390,6 +379,166 @@ class CropOrientationTest : public QObject {
         setup.undo.undo();
         for (int at = 1; at < frames; ++at)
             QCOMPARE(setup.frame(at)->settings(), before[static_cast<std::size_t>(at)]);
+    }
+
+    // A square asked on a wide frame and copied to an upright one of
+    // another size: the copy asks for the square, and the engine places it
+    // in the upright frame's own pixels. The same for a drawn crop with a
+    // shape: the shape holds inside the copied crop.
+    void applyCropKeepsTheShapeInAFrameOfAnotherSize_data() {
+        QTest::addColumn<std::optional<CropRect>>("crop");
+        QTest::addColumn<CropAspect>("aspect");
+        QTest::addColumn<CropRect>("expected");
+        QTest::newRow("a square in the whole picture")
+            << std::optional<CropRect>() << CropAspect::square << CropRect{0, 1.0f / 6, 1, 5.0f / 6};
+        // 320 x 360 pixels of the upright frame, 3:2 inside it.
+        QTest::newRow("3:2 in a drawn crop") << std::optional(CropRect{0.1f, 0.2f, 0.9f, 0.8f}) << CropAspect::r3x2
+                                             << CropRect{0.1f, 0.5f - 320.0f / 1.5f / 600 / 2, 0.9f,
+                                                         0.5f + 320.0f / 1.5f / 600 / 2};
+    }
+    void applyCropKeepsTheShapeInAFrameOfAnotherSize() {
+        QFETCH(std::optional<CropRect>, crop);
+        QFETCH(CropAspect, aspect);
+        QFETCH(CropRect, expected);
+        EditingSetup setup(2);
+        setup.fixture.engine.setScan(setup.frame(1)->file(), FakeImageEngine::ScanSpec{.width = 400, .height = 600});
+        for (int at = 0; at < 2; ++at)
+            change(setup, at, [&crop, at](ConversionSettings& settings) {
+                settings.autoCrop = false;
+                if (at == 0)
+                    settings.crop = crop;
+            });
+        setup.store.setInspectorTab(2);
+        setup.fixture.jobs.waitForIdle();
+        setup.store.applyAspect(aspect);
+        const ConversionSettings source = setup.frame(0)->settings();
+        QVERIFY(source.cropRatio);
+
+        setup.store.selectAll();
+        setup.store.applyCrop();
+        const ConversionSettings& copied = setup.frame(1)->settings();
+        QCOMPARE(copied.crop, crop);
+        QCOMPARE(copied.cropRatio, source.cropRatio);
+
+        setup.select(1);
+        for (int i = 0; i < 5; ++i)
+            setup.advance(20);
+        QVERIFY2(near(setup.store.cropBox(), expected), qPrintable(text(setup.store.cropBox())));
+        setup.undo.undo();
+        QVERIFY(!setup.frame(1)->settings().cropRatio);
+    }
+
+    // An aspect chosen while the next frame is still on its way is asked of
+    // that frame, and the box takes that frame's own shape, whether the
+    // decode or the first render is still running: never the shape of the
+    // picture still on screen.
+    void anAspectPressedWhileTheNextFrameLoads_data() {
+        QTest::addColumn<bool>("decoded");
+        QTest::newRow("while decoding") << false;
+        QTest::newRow("while rendering") << true;
+    }
+    void anAspectPressedWhileTheNextFrameLoads() {
+        QFETCH(bool, decoded);
+        EditingSetup setup(2);
+        // The next frame is upright: 400 x 600 pixels.
+        setup.fixture.engine.setScan(setup.frame(1)->file(), FakeImageEngine::ScanSpec{.width = 400, .height = 600});
+        for (int at = 0; at < 2; ++at)
+            change(setup, at, [](ConversionSettings& settings) { settings.autoCrop = false; });
+        setup.store.setInspectorTab(2);
+        setup.fixture.jobs.waitForIdle();
+        // Seen once already, so it has its analysis.
+        setup.select(1);
+        setup.select(0);
+        QCOMPARE(setup.store.after().width() * 2, setup.store.after().height() * 3);
+
+        Latch& latch = decoded ? setup.fixture.engine.renderLatch() : setup.fixture.engine.openLatch();
+        latch.hold();
+        setup.store.select(1);
+        if (decoded)
+            QTRY_VERIFY(setup.store.scan() != nullptr && latch.waiting() > 0);
+        QVERIFY(setup.store.loading() || decoded);
+        setup.store.applyAspect(CropAspect::r3x2);
+        latch.release();
+        setup.fixture.jobs.waitForIdle();
+        for (int i = 0; i < 5; ++i)
+            setup.advance(20);
+
+        QCOMPARE(setup.frame(1)->settings().cropRatio, std::optional(1.5f));
+        QVERIFY(!setup.frame(0)->settings().cropRatio);
+        // 400 pixels wide, 266.7 high.
+        const CropRect expected{0, 0.5f - 400.0f / 1.5f / 600 / 2, 1, 0.5f + 400.0f / 1.5f / 600 / 2};
+        QVERIFY2(near(setup.store.cropBox(), expected), qPrintable(text(setup.store.cropBox())));
+    }
+
+    // A square asked and then the frame straightened by 5 degrees, with the
+    // real engine: the square is placed anew on the turned scan; one undo
+    // takes back the angle and the box with it, redo brings both again, and
+    // a lens correction keeps the square too. In crop mode the box shown
+    // follows every undo and redo, also of a box drawn by hand.
+    void aStraightenedAspectBoxUndoesInOneStep() {
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"real"_s, {});
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/wide.tif"_s, 300, 200));
+        ClientImageEngine engine;
+        RollStore store(StoreServices{engine, fixture.clock, fixture.jobs, fixture.dialogs, fixture.opener});
+        UndoManager undo;
+        store.setUndoManager(&undo);
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        store.setInspectorTab(2);
+        fixture.jobs.waitForIdle();
+        QVERIFY(store.scan());
+        const auto settings = [&store] { return store.frame()->settings(); };
+        const auto pixelRatio = [](const CropRect& r) { return 300.0 * (r.x1 - r.x0) / (200.0 * (r.y1 - r.y0)); };
+        const auto effective = [&] {
+            return store.scan()->effectiveCrop(settings(), *store.frame()->analysis()).value_or(CropRect{0, 0, 1, 1});
+        };
+        const auto step = [&](const std::function<void()>& edit) {
+            fixture.clock.advance(1000);
+            edit();
+            fixture.jobs.waitForIdle();
+        };
+
+        step([&] { store.applyAspect(CropAspect::square); });
+        const CropRect level = effective();
+        const CropRect levelBox = store.cropBox();
+        QVERIFY2(std::abs(pixelRatio(level) - 1.0) < 1e-3, qPrintable(text(level)));
+        step([&] { store.setStraighten(5.0f); });
+        const CropRect turned = effective();
+        const CropRect turnedBox = store.cropBox();
+        QCOMPARE(settings().straighten, 5.0f);
+        QCOMPARE(settings().cropRatio, std::optional(1.0f));
+        QVERIFY2(std::abs(pixelRatio(turned) - 1.0) < 1e-3, qPrintable(text(turned)));
+        QVERIFY2(turned.y1 - turned.y0 < level.y1 - level.y0 - 0.01f, qPrintable(text(turned)));
+
+        step([&] { undo.undo(); });
+        QCOMPARE(settings().straighten, 0.0f);
+        QCOMPARE(settings().cropRatio, std::optional(1.0f));
+        QVERIFY2(near(effective(), level), qPrintable(text(effective())));
+        QVERIFY2(near(store.cropBox(), levelBox), qPrintable(text(store.cropBox())));
+        step([&] { undo.redo(); });
+        QCOMPARE(settings().straighten, 5.0f);
+        QVERIFY2(near(effective(), turned), qPrintable(text(effective())));
+        QVERIFY2(near(store.cropBox(), turnedBox), qPrintable(text(store.cropBox())));
+
+        step([&] { store.update([](ConversionSettings& s) { s.lens.distortion = -60; }); });
+        QVERIFY2(std::abs(pixelRatio(effective()) - 1.0) < 1e-3, qPrintable(text(effective())));
+        QCOMPARE(undo.undoCount(), 3);
+
+        // A box drawn by hand at 5 degrees, the frame levelled, and the
+        // levelling undone: the box is shown where it was drawn again.
+        step([&] { undo.undo(); });
+        store.applyAspect(CropAspect::free);
+        const CropRect drawn{0.2f, 0.2f, 0.6f, 0.6f};
+        step([&] { store.commitCropBox(drawn); });
+        QVERIFY(!settings().cropRatio);
+        QVERIFY2(near(store.cropBox(), drawn), qPrintable(text(store.cropBox())));
+        step([&] { store.setStraighten(0.0f); });
+        QVERIFY2(!near(store.cropBox(), drawn), qPrintable(text(store.cropBox())));
+        step([&] { undo.undo(); });
+        QCOMPARE(settings().straighten, 5.0f);
+        QVERIFY2(near(store.cropBox(), drawn), qPrintable(text(store.cropBox())));
+        undo.removeAll(&store);
     }
 
     void askingFirstForTheWholeRoll() {

@@ -83,7 +83,6 @@ class InspectorCropTest : public QObject {
         QVERIFY(width > 200);
         QCOMPARE(panel->columns(), CropPanel::columnsFor(width));
         QCOMPARE(panel->ratioButtons()[7]->x(), panel->ratioButtons()[7 % panel->columns()]->x());
-        QCOMPARE(CropPanel::imageAspect(QImage()), 1.5);
     }
 
     void aspect_data() {
@@ -103,13 +102,33 @@ class InspectorCropTest : public QObject {
         QFETCH(bool, portrait);
         QFETCH(CropRect, expected);
         CropSetup setup;
-        QCOMPARE(CropPanel::imageAspect(setup.store.after()), 1.5);
+        QCOMPARE(setup.store.after().width() * 2, setup.store.after().height() * 3);
         setup.store.setCropPortrait(portrait);
         setup.store.setCropBox(CropRect{0, 0, 1, 1});
         setup.click(setup.panel()->ratioButtons()[button]);
         QCOMPARE(setup.store.cropAspect(), CropPanel::aspects()[button]);
         QVERIFY2(near(setup.store.cropBox(), expected), qPrintable(text(setup.store.cropBox())));
         for (int i = 0; i < 7; ++i) QCOMPARE(setup.panel()->ratioButtons()[i]->isChecked(), i == button);
+    }
+
+    // A ratio pressed while the next frame, an upright one, is still being
+    // decoded asks that frame for the shape: the box is 3:2 in its own
+    // pixels, not in the shape of the picture still on screen.
+    void aRatioPressedWhileTheNextFrameLoads() {
+        CropSetup setup;
+        FakeImageEngine& engine = setup.editing.fixture.engine;
+        engine.setScan(setup.editing.frame(1)->file(), FakeImageEngine::ScanSpec{.width = 400, .height = 600});
+        engine.openLatch().hold();
+        setup.store.select(1);
+        QVERIFY(!setup.store.after().isNull());
+        setup.click(setup.panel()->ratioButtons()[3]);
+        engine.openLatch().release();
+        setup.editing.fixture.jobs.waitForIdle();
+        for (int i = 0; i < 5; ++i) setup.editing.advance(20);
+        QCOMPARE(setup.settings().cropRatio, std::optional(1.5F));
+        const CropRect expected{0, 0.5F - 400.0F / 1.5F / 600 / 2, 1, 0.5F + 400.0F / 1.5F / 600 / 2};
+        QVERIFY2(near(setup.store.cropBox(), expected), qPrintable(text(setup.store.cropBox())));
+        QVERIFY(!setup.editing.frame(0)->settings().cropRatio);
     }
 
     // Free only changes which button is chosen.
@@ -179,6 +198,7 @@ class InspectorCropTest : public QObject {
         setup.change([](ConversionSettings& s) {
             s.straighten = 20;
             s.crop = CropRect{0.1F, 0.1F, 0.9F, 0.9F};
+            s.cropRatio = 1.5F;
         });
         QCOMPARE(row->slider()->lower(), -45.0);
         QCOMPARE(row->slider()->upper(), 45.0);
@@ -187,6 +207,7 @@ class InspectorCropTest : public QObject {
         setup.click(setup.panel()->resetButton());
         QCOMPARE(setup.settings().straighten, 0.0F);
         QVERIFY(!setup.settings().crop);
+        QVERIFY(!setup.settings().cropRatio);
         QVERIFY(!setup.settings().autoCrop);
         QCOMPARE(setup.undo.undoCount(), steps + 1);
         QCOMPARE(row->slider()->lower(), -15.0);

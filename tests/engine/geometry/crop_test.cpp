@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -205,6 +206,184 @@ TEST(EffectiveCrop, ALensCorrectedLevelAreaIsOnlyCarriedOntoTheCanvas) {
     const auto r = geo::effective_crop(s, a, w, h);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, geo::constrain_crop(geo::frame_on_canvas(*a.picture, op, w, h), op, w, h, 0.0f));
+}
+
+// ---- A shape asked for the crop ------------------------------------------------
+
+// Width over height of a rectangle of a w x h canvas, in pixels.
+double pixel_ratio(const CropRect& r, double w, double h) {
+    return (r.x1 - r.x0) * w / ((r.y1 - r.y0) * h);
+}
+
+double share(const CropRect& r) {
+    return static_cast<double>(r.x1 - r.x0) * static_cast<double>(r.y1 - r.y0);
+}
+
+struct LevelRatioCase {
+    const char* name;
+    bool auto_crop;
+    std::optional<CropRect> crop;
+    float ratio;
+    CropRect want;
+};
+void PrintTo(const LevelRatioCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LevelRatio : public ::testing::TestWithParam<LevelRatioCase> {};
+
+// Level, the box is the largest of its shape centred in the user's crop, in
+// the detected picture, or in the whole canvas.
+TEST_P(LevelRatio, IsTheLargestBoxOfItsShape) {
+    const LevelRatioCase& c = GetParam();
+    Analysis a;
+    a.picture = CropRect{0.08f, 0.1f, 0.9f, 0.92f};
+    ConversionSettings s;
+    s.auto_crop = c.auto_crop;
+    s.crop = c.crop;
+    s.crop_ratio = c.ratio;
+    const auto r = geo::effective_crop(s, a, 3000, 2000);
+    ASSERT_TRUE(r);
+    expect_rect_near(*r, c.want, 1e-5f);
+    EXPECT_NEAR(pixel_ratio(*r, 3000, 2000), c.ratio, 1e-4);
+    // The same at any scan size of that shape.
+    const auto half = geo::effective_crop(s, a, 1500, 1000);
+    ASSERT_TRUE(half);
+    expect_rect_near(*half, c.want, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelRatio,
+    ::testing::Values(
+        LevelRatioCase{"square_in_the_canvas", false, std::nullopt, 1.0f, {1.0f / 6, 0.0f, 5.0f / 6, 1.0f}},
+        LevelRatioCase{"wide_in_the_canvas", false, std::nullopt, 16.0f / 9, {0.0f, 0.078125f, 1.0f, 0.921875f}},
+        LevelRatioCase{"upright_in_the_canvas", false, std::nullopt, 2.0f / 3, {5.0f / 18, 0.0f, 13.0f / 18, 1.0f}},
+        LevelRatioCase{"square_in_the_picture", true, std::nullopt, 1.0f,
+                       {0.49f - 0.82f / 3, 0.1f, 0.49f + 0.82f / 3, 0.92f}},
+        LevelRatioCase{"square_in_the_users_crop", true, CropRect{0.2f, 0.1f, 0.8f, 0.9f}, 1.0f,
+                       {0.5f - 0.8f / 3, 0.1f, 0.5f + 0.8f / 3, 0.9f}},
+        LevelRatioCase{"the_crops_own_shape", false, CropRect{0.2f, 0.1f, 0.8f, 0.9f}, 9.0f / 8,
+                       {0.2f, 0.1f, 0.8f, 0.9f}}));
+
+// A ratio that is no shape is not asked for; an inverted crop is passed on.
+TEST(EffectiveCrop, AnUnusableRatioLeavesTheCropAsItWas) {
+    Analysis a;
+    a.picture = CropRect{0.08f, 0.1f, 0.9f, 0.92f};
+    for (const float straighten : {0.0f, 5.0f}) {
+        ConversionSettings s;
+        s.straighten = straighten;
+        const auto plain_crop = geo::effective_crop(s, a, 3000, 2000);
+        for (const float ratio : {0.0f, -1.5f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+            s.crop_ratio = ratio;
+            EXPECT_EQ(geo::effective_crop(s, a, 3000, 2000), plain_crop) << ratio;
+        }
+    }
+    ConversionSettings inverted;
+    inverted.crop = CropRect{0.7f, 0.2f, 0.1f, 0.9f};
+    inverted.crop_ratio = 1.5f;
+    EXPECT_EQ(geo::effective_crop(inverted, a, 3000, 2000), inverted.crop);
+}
+
+struct TurnedRatioCase {
+    const char* name;
+    float ratio;
+    float degrees;
+};
+void PrintTo(const TurnedRatioCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TurnedRatio : public ::testing::TestWithParam<TurnedRatioCase> {};
+
+// Straightened, the box is placed anew in the turned picture itself: its
+// shape, the picture's centre, no rebate in its corners, and as large as
+// that allows, so a shape other than the picture's keeps more than a box
+// fitted into the picture's own turned rectangle.
+TEST_P(TurnedRatio, FillsTheTurnedPicture) {
+    const TurnedRatioCase& c = GetParam();
+    const std::uint32_t w = 3000, h = 2000;
+    Analysis a;
+    a.picture = CropRect{0.08f, 0.1f, 0.9f, 0.92f};
+    ConversionSettings s;
+    s.straighten = c.degrees;
+    s.crop_ratio = c.ratio;
+    const auto r = geo::effective_crop(s, a, w, h);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(pixel_ratio(*r, w, h), c.ratio, 1e-3 * c.ratio);
+    EXPECT_NEAR(r->x0 + r->x1, a.picture->x0 + a.picture->x1, 1e-5f);
+    EXPECT_NEAR(r->y0 + r->y1, a.picture->y0 + a.picture->y1, 1e-5f);
+    const double inside = inside_area_by(*r, *a.picture, w, h, c.degrees);
+    EXPECT_GE(inside, -1e-2);
+    EXPECT_LT(inside, 1.0);
+    // Within what a view of the uncropped frame shows.
+    ConversionSettings uncropped = plain();
+    uncropped.straighten = c.degrees;
+    const auto view = geo::effective_crop(uncropped, a, w, h);
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(r->x0 >= view->x0 && r->y0 >= view->y0 && r->x1 <= view->x1 && r->y1 <= view->y1);
+
+    // The box of that shape fitted into what the picture alone keeps.
+    ConversionSettings alone = s;
+    alone.crop_ratio.reset();
+    const auto kept = geo::effective_crop(alone, a, w, h);
+    ASSERT_TRUE(kept);
+    const double kept_ratio = pixel_ratio(*kept, w, h);
+    const double fitted = share(*kept) * std::min(c.ratio / kept_ratio, kept_ratio / c.ratio);
+    const bool own_shape = std::abs(c.ratio / kept_ratio - 1.0) < 1e-3;
+    if (own_shape)
+        EXPECT_NEAR(share(*r), share(*kept), 1e-4);
+    else
+        EXPECT_GT(share(*r), fitted * 1.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TurnedRatio,
+                         ::testing::Values(TurnedRatioCase{"square_plus_8", 1.0f, 8.0f},
+                                           TurnedRatioCase{"square_minus_5", 1.0f, -5.0f},
+                                           TurnedRatioCase{"four_by_three_plus_8", 4.0f / 3, 8.0f},
+                                           TurnedRatioCase{"wide_minus_8", 16.0f / 9, -8.0f},
+                                           TurnedRatioCase{"upright_plus_8", 2.0f / 3, 8.0f},
+                                           TurnedRatioCase{"the_pictures_own_shape_plus_8", 1.5f, 8.0f}));
+
+// Without a picture the box is the largest of its shape in what a view of
+// the uncropped frame shows: the turned scan's largest picture of its own
+// shape. Inside a user's crop it is the crop's box of that shape, kept on
+// the turned scan; lens correction keeps the shape too.
+TEST(EffectiveCrop, AnAskedRatioHoldsOnTheTurnedOrCorrectedScan) {
+    const std::uint32_t w = 3000, h = 2000;
+    ConversionSettings s = plain();
+    s.straighten = -8.0f;
+    const auto view = geo::effective_crop(s, Analysis{}, w, h);
+    ASSERT_TRUE(view);
+    s.crop_ratio = 1.0f;
+    const auto r = geo::effective_crop(s, Analysis{}, w, h);
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(pixel_ratio(*r, w, h), 1.0, 1e-3);
+    EXPECT_NEAR(r->y0, view->y0, 1e-6f);
+    EXPECT_NEAR(r->y1, view->y1, 1e-6f);
+    EXPECT_NEAR(r->x0 + r->x1, 1.0f, 1e-6f);
+    EXPECT_GE(inside_area_by(*r, whole, w, h, -8.0), 1.5 - 1e-2);
+    // A shape wider than the view's is as wide as the view.
+    s.crop_ratio = 2.0f;
+    const auto wide = geo::effective_crop(s, Analysis{}, w, h);
+    ASSERT_TRUE(wide);
+    EXPECT_NEAR(wide->x0, view->x0, 1e-6f);
+    EXPECT_NEAR(pixel_ratio(*wide, w, h), 2.0, 1e-3);
+    s.crop_ratio = 1.0f;
+
+    // A square in a crop of 1800 x 1200 pixels, turned within the scan.
+    s.crop = CropRect{0.2f, 0.2f, 0.8f, 0.8f};
+    const auto in_crop = geo::effective_crop(s, Analysis{}, w, h);
+    ASSERT_TRUE(in_crop);
+    expect_rect_near(*in_crop, CropRect{0.3f, 0.2f, 0.7f, 0.8f}, 1e-5f);
+
+    ConversionSettings corrected = plain();
+    corrected.lens = lens_sliders(-60.0f, 40.0f);
+    corrected.crop_ratio = 1.25f;
+    const auto lensed = geo::effective_crop(corrected, Analysis{}, w, h);
+    ASSERT_TRUE(lensed);
+    EXPECT_NEAR(pixel_ratio(*lensed, w, h), 1.25, 1e-3);
+    EXPECT_NEAR(lensed->x0 + lensed->x1, 1.0f, 1e-5f);
+    EXPECT_GT(lensed->y0, 0.0f);
 }
 
 TEST(ConstrainCropToArea, HoldsTheRectangleInsideTheTurnedArea) {

@@ -158,6 +158,35 @@ struct BadCase {
 };
 void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
+// The crop's asked shape is a member of its own, written right after the crop
+// and only when set: every record without it keeps its text.
+TEST(Settings, TheCropRatioIsWrittenOnlyWhenSet) {
+    st::ConversionSettings s = st::default_settings();
+    s.crop_ratio = 1.5f;
+    const std::string compact = st::settings_to_json(s);
+    EXPECT_NE(compact.find(R"("crop":null,"crop_ratio":1.5,"straighten":0.0,)"), std::string::npos) << compact;
+    std::string without = compact;
+    without.erase(without.find(R"("crop_ratio":1.5,)"), std::string_view(R"("crop_ratio":1.5,)").size());
+    EXPECT_EQ(without, default_text);
+
+    const auto back = read_ok(compact);
+    EXPECT_EQ(back.crop_ratio, std::optional(1.5f));
+    EXPECT_EQ(st::settings_to_json(back), compact);
+    const std::string pretty = st::settings_to_pretty_json(s);
+    EXPECT_NE(pretty.find("\n  \"crop_ratio\": 1.5,\n"), std::string::npos) << pretty;
+    EXPECT_EQ(st::settings_to_json(read_ok(pretty)), compact);
+    const nlohmann::json tree = corvel_engine::json::to_tree(st::to_json(s));
+    EXPECT_EQ(tree["crop_ratio"].get<double>(), 1.5);
+
+    // Absent, null or left out: no ratio, and the text of old.
+    EXPECT_FALSE(read_ok(default_text).crop_ratio);
+    EXPECT_FALSE(read_ok(R"({"crop_ratio":null})").crop_ratio);
+    EXPECT_EQ(read_ok(R"({"crop_ratio":2})").crop_ratio, std::optional(2.0f));
+    EXPECT_EQ(st::settings_to_json(read_ok(R"({"crop_ratio":null})")).find("crop_ratio"), std::string::npos);
+    // Not a member of the array form, which still ends at 37 values.
+    EXPECT_FALSE(read_ok("[3]").crop_ratio);
+}
+
 class RefusedSettings : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(RefusedSettings, FailWholeDocument) {
@@ -188,6 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"film_type_bw", R"({"film_type":"bw"})"},
         BadCase{"balance_unknown", R"({"balance":"auto_level"})"},
         BadCase{"film_stock_number", R"({"film_stock":5})"},
+        BadCase{"crop_ratio_twice", R"({"crop_ratio":1.5,"crop_ratio":1.5})"},
+        BadCase{"crop_ratio_string", R"({"crop_ratio":"3:2"})"},
         BadCase{"array_38_elements",
                 "[3,\"slide\",{\"mode\":\"auto\"},\"film_border\",0,0,0,0,null,null,0,0,0,0,0,0,0,0,0,null,null,"
                 "null,null,null,{},true,null,0,[],null,100,{},{},{},{},{},{},1]"},

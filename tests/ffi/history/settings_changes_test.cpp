@@ -277,6 +277,8 @@ TEST(SettingsChanges, CustomRowsShowTheirOwnTexts) {
         {"a Look without a name", defaults, look("", 0.0f), {{"Vane Looks", "Look", "None", "None"}}},
         {"a different crop", text([](auto& s) { s.crop = st::CropRect{0.1f, 0.1f, 0.9f, 0.9f}; }),
          text([](auto& s) { s.crop = st::CropRect{0.2f, 0.1f, 0.9f, 0.9f}; }), {{"Crop", "Crop", "Cropped", "Cropped"}}},
+        {"a shape asked for the crop", defaults, text([](auto& s) { s.crop_ratio = 1.5f; }),
+         {{"Crop", "Aspect ratio", "None", "3:2"}}},
     });
 }
 

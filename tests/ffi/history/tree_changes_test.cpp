@@ -80,7 +80,7 @@ TEST(TreeChanges, MissingOrMisshapenValuesReadAsNull) {
     // other side is not null is listed, and number rows show zero.
     // The root itself is then a leaf under the empty path, listed as "Other".
     const Changes changes = history::changes_between(json(5), default_tree(), default_tree());
-    ASSERT_EQ(changes.size(), 44u);  // 43 rows (the ten with a null default are alike) and one "Other"
+    ASSERT_EQ(changes.size(), 44u);  // 43 rows (the eleven with a null default are alike) and one "Other"
     EXPECT_EQ(changes.front(), (SettingsChange{"Conversion", "Process version", "0", "3"}));
     EXPECT_EQ(changes[changes.size() - 2], (SettingsChange{"Dust", "Dust spots", "None", "None"}));
     EXPECT_EQ(changes.back(), (SettingsChange{"Other", "", "", ""}));
