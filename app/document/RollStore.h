@@ -569,8 +569,19 @@ class RollStore : public QObject, public RollOpener {
     // sidecars of new files) and the frames get its settings, ratings,
     // labels, notes and tags; a failure is reported once and the frames are
     // built without it. Files left under temporary names are put back first.
-    // Scans whose names aren't UTF-8 text, which no path in text reaches,
-    // are no frames: the load reports them by name, once.
+    // A frame's catalogue record is found whatever the Unicode form of its
+    // file name, and the file is reached by its name as listed. Scans whose
+    // names aren't UTF-8 text, which no path in text reaches, are no frames;
+    // nor is a second scan whose name differs from another's only in Unicode
+    // form, since the catalogue keeps one image a name (`FolderPaths::
+    // shownBefore` says which one is shown). Either kind is named in
+    // `leftOut`, with what to do.
+    struct FolderFrames {
+        FrameList frames;
+        std::optional<QString> leftOut;
+    };
+    static FolderFrames readFolder(const QString& folder, const std::optional<QString>& rollID);
+    // The frames of `readFolder`.
     static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
     // Moves files an interrupted batch rename left under temporary names back
     // to their names, unless that name is taken (never replacing a file) or

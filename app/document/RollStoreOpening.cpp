@@ -32,11 +32,13 @@ std::optional<CorvelCore::Bytes> bookmarkOf(const QString& folder) {
     return CorvelCore::Bytes(data.begin(), data.end());
 }
 
-// The index of the roll's first frame of that file name.
+// The index of the roll's first frame of that file name, in whichever
+// Unicode form either is written.
 std::optional<int> frameNamed(const Roll& roll, const QString& name) {
+    const QString wanted = FolderPaths::composed(name);
     const FrameList& frames = roll.frames();
     for (std::size_t i = 0; i < frames.size(); ++i)
-        if (frames[i]->fileName() == name)
+        if (FolderPaths::composed(frames[i]->fileName()) == wanted)
             return static_cast<int>(i);
     return std::nullopt;
 }
