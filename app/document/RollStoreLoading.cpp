@@ -121,9 +121,10 @@ QString twinsLeftOut(QStringList names, const QString& folder) {
     const bool one = names.size() == 1;
     return u"\u201C"_s + names.join(u"\u201D, \u201C"_s) + u"\u201D"_s + (one ? u" isn't"_s : u" aren't"_s) +
            u" shown in \u201C"_s + folder + u"\u201D: "_s +
-           (one ? u"another file there has the same name"_s : u"other files there have the same names"_s) +
-           u", with its accented letters written in another Unicode form, and Orvane keeps one set of edits a "
-           u"name. Rename "_s +
+           (one ? u"another file there has the same name, with its"_s
+                : u"other files there have the same names, with their"_s) +
+           u" accented letters written in another Unicode form, and Orvane keeps one set of edits for each name. "
+           u"Rename "_s +
            (one ? u"it"_s : u"them"_s) + u" in your file manager, then open the roll again."_s;
 }
 

@@ -445,7 +445,7 @@ class RollLoadingTest : public QObject {
                  std::optional(u"\u201C"_s + twin +
                                u"\u201D isn't shown in \u201CRoll\u201D: another file there has the same name, with "
                                u"its accented letters written in another Unicode form, and Orvane keeps one set of "
-                               u"edits a name. Rename it in your file manager, then open the roll again."_s));
+                               u"edits for each name. Rename it in your file manager, then open the roll again."_s));
         const std::shared_ptr<Frame> shown = roll->frames()[1];
         QVERIFY(shown->catalogID());
         store.setRating(5, *shown);
