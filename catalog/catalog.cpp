@@ -61,6 +61,27 @@ FormatProbe probe_format(const std::filesystem::path& path) {
 
 int primary_code(const Error& e) { return e.kind == Error::Kind::Database ? e.database_code & 0xFF : 0; }
 
+// Another connection holds a lock the opening needed.
+bool is_busy(const Error& e) {
+    const int code = primary_code(e);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// Says that another program keeps the catalogue to itself, naming it where
+// the system tells. Asked only once this process holds no connection to the
+// file.
+Error held_by_another(const std::filesystem::path& catalogue) {
+    const std::optional<LockHolder> holder = lock_holder(catalogue);
+    std::string who = "another program";
+    if (holder && holder->same_program)
+        who = fmt::format("another copy of this app (process {})", holder->pid);
+    else if (holder && !holder->program.empty())
+        who = fmt::format("another program (\u201C{}\u201D, process {})", holder->program, holder->pid);
+    else if (holder)
+        who = fmt::format("another program (process {})", holder->pid);
+    return Error::message(who + " is using the catalog");
+}
+
 bool is_damage(const Error& e) {
     const int code = primary_code(e);
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
@@ -145,6 +166,8 @@ bool has_copies(const std::filesystem::path& folder) {
 // proper to report it.
 std::expected<Found, Error> unread(const Error& e, const std::filesystem::path& catalogue) {
     if (is_damage(e)) return std::unexpected(damaged(e.cause(), catalogue));
+    // A file another program keeps to itself is not opened for writing either.
+    if (is_busy(e)) return std::unexpected(e);
     return Found::Unopened;
 }
 
@@ -223,6 +246,7 @@ std::expected<void, Error> write_opened_at(Database& db, const std::filesystem::
     } else if (ok = stmt->bind(1, std::string_view(std::to_string(now()))); ok) {
         ok = stmt->run();
     }
+    if (!ok && is_busy(ok.error())) return std::unexpected(std::move(ok.error()));
     if (!ok) return std::unexpected(is_damage(ok.error()) ? damaged(ok.error().cause(), catalogue)
                                                  : cant_write(ok.error(), catalogue));
     return {};
@@ -298,7 +322,10 @@ std::optional<std::int64_t> Catalog::newer_schema(const std::filesystem::path& p
     return std::nullopt;
 }
 
-std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device) {
+namespace {
+
+// The catalogue's connection, the file checked, made or brought up to date.
+std::expected<Database, Error> open_connection(const std::filesystem::path& path) {
     const auto parent = path.parent_path();
     if (!parent.empty()) {
         if (auto ok = create_folders(parent); !ok) return std::unexpected(folder_not_made(ok.error(), parent));
@@ -313,6 +340,7 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
 
     auto db = Database::open(path, OpenMode::CreateReadWrite);
     if (!db) return std::unexpected(opening_failure(std::move(db.error()), path));
+    db->wait_for_locks(opening_lock_wait);
     if (auto ok = db->exec("PRAGMA foreign_keys = ON"); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
 
     // The upgrade check and the copy come before the first write, and the
@@ -329,7 +357,17 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
         return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = write_opened_at(*db, path); !ok) return std::unexpected(std::move(ok.error()));
     if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
+    db->wait_for_locks(lock_wait);
+    return db;
+}
 
+}  // namespace
+
+std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device) {
+    auto db = open_connection(path);
+    // Every connection of the opening is closed by now.
+    if (!db && is_busy(db.error())) return std::unexpected(held_by_another(path));
+    if (!db) return std::unexpected(std::move(db.error()));
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));
 }
 

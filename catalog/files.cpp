@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <system_error>
 
@@ -96,6 +97,56 @@ std::expected<void, Error> publish_file(const std::filesystem::path& temporary,
 std::filesystem::path folder_of(const std::filesystem::path& path) {
     auto parent = path.parent_path();
     return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+namespace {
+
+// The name the system gives the program of `process` ("self" or a number);
+// empty when unknown.
+std::string program_of(const std::string& process) {
+    std::ifstream comm("/proc/" + process + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// The process that would refuse this process a lock of `type` over the whole
+// of `path`.
+std::optional<pid_t> refusing_lock(const std::filesystem::path& path, short type) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct flock asked {};
+    asked.l_type = type;
+    asked.l_whence = SEEK_SET;
+    asked.l_start = 0;
+    asked.l_len = 0;
+    const bool told = ::fcntl(fd, F_GETLK, &asked) == 0;
+    ::close(fd);
+    if (!told || asked.l_type == F_UNLCK || asked.l_pid <= 0) return std::nullopt;
+    return asked.l_pid;
+}
+
+}  // namespace
+
+std::optional<LockHolder> lock_holder(const std::filesystem::path& database) {
+    std::filesystem::path shared = database;
+    shared += "-shm";
+    std::optional<pid_t> pid;
+    // A read lock is refused only by a writer: a holder that keeps others
+    // out comes before one that only reads.
+    for (const auto& file : {database, shared}) {
+        for (const short type : {short{F_RDLCK}, short{F_WRLCK}}) {
+            pid = refusing_lock(file, type);
+            if (pid) break;
+        }
+        if (pid) break;
+    }
+    if (!pid) return std::nullopt;
+    LockHolder holder;
+    holder.pid = *pid;
+    holder.program = program_of(std::to_string(*pid));
+    holder.same_program = !holder.program.empty() && holder.program == program_of("self");
+    return holder;
 }
 
 }  // namespace corvel_engine::catalog

@@ -1,7 +1,8 @@
 // The few file-system steps the catalogue takes itself: making folders,
-// listing the names in one, removing a file, and putting a finished file in
+// listing the names in one, removing a file, putting a finished file in
 // place durably (sync its bytes, rename it without overwriting, sync the
-// folder). Paths are bytes; nothing here assumes they are UTF-8.
+// folder), and asking who holds a lock on the database. Paths are bytes;
+// nothing here assumes they are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "catalog/error.hpp"
 
@@ -41,5 +44,22 @@ std::optional<std::int64_t> modified_at_ms(const std::filesystem::path& path);
 // untouched.
 std::expected<void, Error> publish_file(const std::filesystem::path& temporary,
                                         const std::filesystem::path& target);
+
+// Who holds the database file, as the system tells. SQLite locks a
+// database with POSIX record locks on the file itself and, with a
+// write-ahead log, on its "-shm" file. Asked about a lock this process would
+// be refused, the system names one process holding a conflicting lock; its
+// program's name comes from /proc. Locks of this process are never named.
+struct LockHolder {
+    pid_t pid = 0;
+    std::string program;        // empty when the system doesn't say
+    bool same_program = false;  // another process of this program
+};
+
+// The holder of a write lock on the database file, else of any lock on it,
+// else the same for its "-shm" file; nothing when no other process holds
+// one or the files can't be read. Opening and closing the files drops any
+// lock this process holds on them: ask only while holding no connection.
+std::optional<LockHolder> lock_holder(const std::filesystem::path& database);
 
 }  // namespace corvel_engine::catalog

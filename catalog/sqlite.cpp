@@ -10,8 +10,6 @@ namespace corvel_engine::catalog {
 
 namespace {
 
-constexpr int busy_timeout_ms = 5000;
-
 // SQLite reads a name that begins "file:" as a URI (Debian builds it with
 // URI names on by default) and the name ":memory:" as no file at all. A
 // relative path gets a leading "./" so that neither can happen; an absolute
@@ -36,8 +34,9 @@ std::expected<Database, Error> Database::finish_open(sqlite3* db, int rc) {
         return std::unexpected(std::move(e));
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busy_timeout_ms);
-    return Database(db);
+    Database opened(db);
+    opened.wait_for_locks(lock_wait);
+    return opened;
 }
 
 namespace {
@@ -89,7 +88,10 @@ std::expected<Database, Error> open_inspect(const std::filesystem::path& path) {
 std::expected<Database, Error> Database::open(const std::filesystem::path& path, OpenMode mode) {
     if (mode == OpenMode::Inspect) {
         auto db = open_inspect(path);
-        if (db) (void)db->skip_checkpoint_on_close();
+        if (db) {
+            (void)db->skip_checkpoint_on_close();
+            db->wait_for_locks(opening_lock_wait);
+        }
         return db;
     }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
@@ -150,6 +152,10 @@ std::expected<void, Error> Database::skip_checkpoint_on_close() {
     const int rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc != SQLITE_OK) return std::unexpected(error_of(db_, rc));
     return {};
+}
+
+void Database::wait_for_locks(std::chrono::milliseconds wait) {
+    sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
 }
 
 bool Database::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }

@@ -10,6 +10,7 @@
 // own message and extended result code.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -25,6 +26,12 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace corvel_engine::catalog {
+
+// How long a statement waits for another connection's lock: a write of
+// another program's that ends soon is waited for. Opening the catalogue
+// waits less, so that a file another program keeps to itself is told at once.
+inline constexpr std::chrono::milliseconds lock_wait{5000};
+inline constexpr std::chrono::milliseconds opening_lock_wait{250};
 
 // How a connection opens its file.
 enum class OpenMode : std::uint8_t {
@@ -43,7 +50,8 @@ public:
     // Opens `path` as a file name: never as a URI, and a relative ":memory:"
     // is an ordinary file. The connection does no locking of its own (its
     // owner serialises its use), reports extended result codes and waits up
-    // to 5,000 ms for a lock held by another connection.
+    // to `lock_wait` for a lock held by another connection; an `Inspect`
+    // connection, which only looks, waits `opening_lock_wait`.
     static std::expected<Database, Error> open(const std::filesystem::path& path, OpenMode mode);
     // A private, empty in-memory database with the same settings.
     static std::expected<Database, Error> open_memory();
@@ -61,6 +69,10 @@ public:
     // Closing the connection will not checkpoint the write-ahead log into the
     // database file, so that a connection that only reads never writes it.
     std::expected<void, Error> skip_checkpoint_on_close();
+
+    // How long each statement waits for a lock held by another connection
+    // before it fails busy.
+    void wait_for_locks(std::chrono::milliseconds wait);
 
     // True while a transaction is open on this connection.
     bool in_transaction() const;

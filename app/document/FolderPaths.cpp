@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +88,32 @@ QStringList fileNames(const QString& folder) {
 
 QString join(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+QString composed(const QString& name) {
+    return name.normalized(QString::NormalizationForm_C);
+}
+
+bool shownBefore(const QString& a, const QString& b) {
+    const bool aComposed = composed(a) == a;
+    if (aComposed != (composed(b) == b))
+        return aComposed;
+    return a < b;
+}
+
+QString listedName(const QString& folder, const QString& name) {
+    const bool ascii = std::ranges::all_of(name, [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii || folder.isEmpty())
+        return name;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(join(folder, name)).constData(), &status) == 0)
+        return name;
+    const QString wanted = composed(name);
+    std::optional<QString> found;
+    for (const QString& entry : entryNames(folder))
+        if (composed(entry) == wanted && (!found || shownBefore(entry, *found)))
+            found = entry;
+    return found.value_or(name);
 }
 
 }  // namespace FolderPaths

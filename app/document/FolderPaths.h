@@ -50,4 +50,17 @@ QStringList fileNames(const QString& folder);
 // `folder` + "/" + `name`, without doubling a trailing slash.
 QString join(const QString& folder, const QString& name);
 
+// A file name as the catalogue keeps it: in composed Unicode form (NFC). A
+// folder may list a name in another form (decomposed, as files copied from
+// a Mac are); both forms name one catalogue image.
+QString composed(const QString& name);
+// Of two names that differ only in their Unicode form, whether a roll shows
+// `a` rather than `b`: the composed one, else the first in code order.
+bool shownBefore(const QString& a, const QString& b);
+// The name under which `folder` lists the file the catalogue calls `name`:
+// `name` when the folder holds an entry of exactly that name, else the entry
+// shown of those whose names differ from it only in Unicode form, else
+// `name`. Only a name outside ASCII looks at the disk.
+QString listedName(const QString& folder, const QString& name);
+
 }  // namespace FolderPaths

@@ -29,7 +29,9 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
 // `customTitle` and `customStock` absent mean: taken from the folder name.
 // `offline`: the folder is missing (drive not connected, or moved).
 // `catalogFilmType` and `catalogMixed` stand in for the frames while the
-// roll is not loaded.
+// roll is not loaded. `leftOut` says which scans of the folder its last
+// listing left out of the frames, and why; absent when none were, or once
+// the user has read it.
 #define ORVANE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                                   \
     ALWAYS(FrameList, frames, setFrames, {})                                              \
     FIELD(std::optional<QString>, catalogID, setCatalogID, std::nullopt)                  \
@@ -48,7 +50,8 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
     FIELD(std::optional<CorvelCore::FilmType>, chosenFilmType, setChosenFilmType, std::nullopt)  \
     FIELD(std::optional<CorvelCore::FilmType>, catalogFilmType, setCatalogFilmType, std::nullopt) \
     FIELD(bool, catalogMixed, setCatalogMixed, false)                                     \
-    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)
+    FIELD(std::optional<RollDate>, date, setDate, std::nullopt)                           \
+    FIELD(std::optional<QString>, leftOut, setLeftOut, std::nullopt)
 
 class Roll : public QObject {
     Q_OBJECT
@@ -112,6 +115,7 @@ class Roll : public QObject {
     void catalogFilmTypeChanged();
     void catalogMixedChanged();
     void dateChanged();
+    void leftOutChanged();
 
   private:
     QString folder_;

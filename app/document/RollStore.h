@@ -569,8 +569,19 @@ class RollStore : public QObject, public RollOpener {
     // sidecars of new files) and the frames get its settings, ratings,
     // labels, notes and tags; a failure is reported once and the frames are
     // built without it. Files left under temporary names are put back first.
-    // Scans whose names aren't UTF-8 text, which no path in text reaches,
-    // are no frames: the load reports them by name, once.
+    // A frame's catalogue record is found whatever the Unicode form of its
+    // file name, and the file is reached by its name as listed. Scans whose
+    // names aren't UTF-8 text, which no path in text reaches, are no frames;
+    // nor is a second scan whose name differs from another's only in Unicode
+    // form, since the catalogue keeps one image a name (`FolderPaths::
+    // shownBefore` says which one is shown). Either kind is named in
+    // `leftOut`, with what to do.
+    struct FolderFrames {
+        FrameList frames;
+        std::optional<QString> leftOut;
+    };
+    static FolderFrames readFolder(const QString& folder, const std::optional<QString>& rollID);
+    // The frames of `readFolder`.
     static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
     // Moves files an interrupted batch rename left under temporary names back
     // to their names, unless that name is taken (never replacing a file) or
@@ -600,6 +611,13 @@ class RollStore : public QObject, public RollOpener {
     // selecting a found frame, and giving a locked roll its recorded
     // measures back.
     virtual void showLoaded(std::shared_ptr<Roll> roll, int at);
+    // `show` without writing the roll as opened: for the rolls the launch
+    // shows by itself, which the user didn't choose.
+    void display(std::shared_ptr<Roll> roll, int index);
+    // Writes the open roll as the catalogue's most recently opened one, the
+    // roll the next launch opens. Nothing without a catalogue or for a roll
+    // the catalogue doesn't list; a failure only goes to the timing log.
+    void keepOpenRoll();
     virtual void selectFound(int index);
     virtual void recallRollMeasures(Roll& roll);
     // ---- End of opening folders and loading rolls --------------------------
@@ -608,7 +626,9 @@ class RollStore : public QObject, public RollOpener {
   public:
     // Makes `roll` the open roll and selects its frame at `index` (the first
     // frame when `index` lies outside). An offline roll whose folder is still
-    // missing after a recheck is only announced; nothing changes.
+    // missing after a recheck is only announced; nothing changes. A catalogue
+    // roll newly shown is written as opened now, so that the next launch,
+    // also after a crash, opens it.
     void show(std::shared_ptr<Roll> roll, int index);
     // Makes the open roll's frame at `index` the current frame and asks for
     // its scan; an index outside the frames does nothing. The selection keeps

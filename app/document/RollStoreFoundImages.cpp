@@ -5,7 +5,6 @@
 #include <future>
 #include <utility>
 
-#include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/ErrorText.h"
 #include "app/services/ImageEngine.h"
@@ -72,8 +71,7 @@ void RollStore::pumpThumbnails() {
         const std::shared_ptr<SearchHit> hit = thumbQueue_.back();
         thumbQueue_.pop_back();
         ++thumbsRunning_;
-        const QString file = FolderPaths::join(QString::fromStdString(hit->found().folderPath),
-                                               QString::fromStdString(hit->found().fileName));
+        const QString file = hit->frame()->file();
         const CorvelCore::ConversionSettings settings = hit->frame()->settings();
         const bool confirmed = hit->frame()->settingsConfirmed();
         const QString id = hit->id();

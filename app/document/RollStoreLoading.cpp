@@ -114,6 +114,47 @@ QString leftOut(QStringList names, const QString& folder) {
            u". Rename "_s + (one ? u"it"_s : u"them"_s) + u" in your file manager, then open the roll again."_s;
 }
 
+// Why scans whose names differ from others' only in Unicode form are no
+// frames of the roll in `folder`.
+QString twinsLeftOut(QStringList names, const QString& folder) {
+    names.sort();
+    const bool one = names.size() == 1;
+    return u"\u201C"_s + names.join(u"\u201D, \u201C"_s) + u"\u201D"_s + (one ? u" isn't"_s : u" aren't"_s) +
+           u" shown in \u201C"_s + folder + u"\u201D: "_s +
+           (one ? u"another file there has the same name, with its"_s
+                : u"other files there have the same names, with their"_s) +
+           u" accented letters written in another Unicode form, and Orvane keeps one set of edits for each name. "
+           u"Rename "_s +
+           (one ? u"it"_s : u"them"_s) + u" in your file manager, then open the roll again."_s;
+}
+
+// The names a roll shows: of names that differ only in Unicode form, the one
+// shown before the others (in the place of the first of them); the others
+// go to `twins`.
+QStringList withoutTwins(const QStringList& names, QStringList& twins) {
+    QStringList kept;
+    QHash<QString, qsizetype> keptAt;
+    for (const QString& name : names) {
+        const QString form = FolderPaths::composed(name);
+        const auto at = keptAt.constFind(form);
+        if (at == keptAt.cend()) {
+            keptAt.insert(form, kept.size());
+            kept << name;
+        } else if (FolderPaths::shownBefore(name, kept[*at])) {
+            twins << std::exchange(kept[*at], name);
+        } else {
+            twins << name;
+        }
+    }
+    return kept;
+}
+
+std::optional<QString> joined(const QStringList& sentences) {
+    if (sentences.isEmpty())
+        return std::nullopt;
+    return sentences.join(u' ');
+}
+
 void readTiming(int frames, const QElapsedTimer& since) {
     if (Timing::on())
         Timing::line(QString::asprintf("roll read: %d frames in %.0f ms", frames,
@@ -128,9 +169,10 @@ std::shared_ptr<Roll> RollStore::loadRoll(const QString& folder, const std::opti
     QElapsedTimer since;
     since.start();
     const QString path = FolderPaths::cleaned(folder);
-    FrameList frames = loadFrames(path, record ? std::optional(storedText(record->id)) : std::nullopt);
+    FolderFrames read = readFolder(path, record ? std::optional(storedText(record->id)) : std::nullopt);
     auto roll = std::make_shared<Roll>(path);
-    roll->setFrames(std::move(frames));
+    roll->setFrames(std::move(read.frames));
+    roll->setLeftOut(std::move(read.leftOut));
     if (record) {
         roll->setCatalogID(storedText(record->id));
         roll->setCustomTitle(storedText(record->title));
@@ -170,7 +212,9 @@ void RollStore::ensureLoaded(Roll& roll) {
         return;
     QElapsedTimer since;
     since.start();
-    roll.setFrames(loadFrames(roll.folder(), roll.catalogID()));
+    FolderFrames read = readFolder(roll.folder(), roll.catalogID());
+    roll.setFrames(std::move(read.frames));
+    roll.setLeftOut(std::move(read.leftOut));
     roll.setLoaded(true);
     recallRollMeasures(roll);
     syncFilmStock(roll);
@@ -195,20 +239,30 @@ void RollStore::syncFilmStock(Roll& roll) {
 
 // ---- Frames ----------------------------------------------------------------
 
-FrameList RollStore::loadFrames(const QString& folder, const std::optional<QString>& rollID) {
+RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::optional<QString>& rollID) {
     const QString resolved = FolderPaths::resolved(folder);
     recoverRenames(resolved);
 
     FolderPaths::FileListing listing = FolderPaths::files(resolved);
-    QStringList names = std::move(listing.names);
-    names.removeIf([](const QString& name) { return !isScanName(name); });
+    QStringList listed = std::move(listing.names);
+    listed.removeIf([](const QString& name) { return !isScanName(name); });
     listing.unspellable.removeIf([](const QString& name) { return !isScanName(name); });
-    if (!listing.unspellable.isEmpty())
-        Library::reportFailure(leftOut(listing.unspellable, FolderPaths::lastComponent(folder)));
     const QCollator order = fileNameOrder();
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+    // Names equal to the collator (one text in two Unicode forms) in one
+    // order whatever the listing's.
+    std::ranges::sort(listed, [&](const QString& a, const QString& b) {
+        const int compared = order.compare(a, b);
+        return compared != 0 ? compared < 0 : a < b;
+    });
+    QStringList twins;
+    const QStringList names = withoutTwins(listed, twins);
+    QStringList left;
+    if (!listing.unspellable.isEmpty())
+        left << leftOut(listing.unspellable, FolderPaths::lastComponent(folder));
+    if (!twins.isEmpty())
+        left << twinsLeftOut(twins, FolderPaths::lastComponent(folder));
 
+    // Records by the composed name the catalogue keeps.
     std::unordered_map<QString, CorvelCore::ImageRecord> records;
     QHash<QString, QStringList> tags;
     const CorvelCore::Catalog* catalog = Library::catalog();
@@ -216,16 +270,20 @@ FrameList RollStore::loadFrames(const QString& folder, const std::optional<QStri
         std::vector<CorvelCore::ImportedEdits> imported;
         std::vector<std::string> files;
         files.reserve(static_cast<std::size_t>(names.size()));
-        for (const QString& name : std::as_const(names)) {
+        for (const QString& name : names) {
             files.push_back(name.toStdString());
             if (std::optional<CorvelCore::ImportedEdits> edits =
-                    Library::legacySidecar(FolderPaths::join(resolved, name)))
+                    Library::legacySidecar(FolderPaths::join(resolved, name))) {
+                // The catalogue asks for a file's imported edits by its
+                // composed name.
+                edits->fileName = FolderPaths::composed(name).toStdString();
                 imported.push_back(std::move(*edits));
+            }
         }
         const std::string id = rollID->toStdString();
         try {
             for (CorvelCore::ImageRecord& record : catalog->syncImages(id, files, imported)) {
-                QString name = storedText(record.fileName);
+                QString name = FolderPaths::composed(storedText(record.fileName));
                 records.insert_or_assign(std::move(name), std::move(record));
             }
             Library::requestFingerprints();
@@ -242,12 +300,16 @@ FrameList RollStore::loadFrames(const QString& folder, const std::optional<QStri
     FrameList frames;
     frames.reserve(static_cast<std::size_t>(names.size()));
     int number = 0;
-    for (const QString& name : std::as_const(names)) {
-        const auto found = records.find(name);
+    for (const QString& name : names) {
+        const auto found = records.find(FolderPaths::composed(name));
         frames.push_back(frameOf(FolderPaths::join(resolved, name), ++number,
                                  found == records.end() ? nullptr : &found->second, tags));
     }
-    return frames;
+    return {std::move(frames), joined(left)};
+}
+
+FrameList RollStore::loadFrames(const QString& folder, const std::optional<QString>& rollID) {
+    return readFolder(folder, rollID).frames;
 }
 
 void RollStore::recoverRenames(const QString& folder) {
@@ -274,7 +336,8 @@ void RollStore::recoverRenames(const QString& folder) {
 
 std::shared_ptr<Frame> RollStore::frameFor(const CorvelCore::FoundImage& found, int number,
                                            std::optional<CorvelCore::ConversionSettings> settings) {
-    const QString file = FolderPaths::join(storedText(found.folderPath), storedText(found.fileName));
+    const QString folder = storedText(found.folderPath);
+    const QString file = FolderPaths::join(folder, FolderPaths::listedName(folder, storedText(found.fileName)));
     const bool confirmed = settings.has_value();
     auto frame = std::make_shared<Frame>(file, number, confirmed ? std::move(*settings) : Frame::defaultSettings(),
                                          confirmed);

@@ -146,9 +146,11 @@ void RollStore::finishRestore(std::vector<CorvelCore::RollRecord> records,
         if (!rolls_.empty() && rolls_.front()->offline())
             missing = rolls_.front();
         const RollList listed = rolls_;
+        // Shown, not chosen: a roll shown in place of a missing one doesn't
+        // become the one the next launch opens.
         for (const std::shared_ptr<Roll>& roll : listed)
             if (!roll->offline()) {
-                show(roll, 0);
+                display(roll, 0);
                 break;
             }
     }
@@ -184,7 +186,7 @@ void RollStore::recheckOffline() {
         const std::shared_ptr<Roll> missing = missingLastRoll_;
         setMissingLastRoll(nullptr);
         if (!roll_)
-            show(missing, 0);
+            display(missing, 0);
     }
 }
 

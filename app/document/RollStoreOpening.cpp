@@ -15,6 +15,7 @@
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
 #include "app/services/ScanExtensions.h"
+#include "app/services/Timing.h"
 #include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;
@@ -32,11 +33,13 @@ std::optional<CorvelCore::Bytes> bookmarkOf(const QString& folder) {
     return CorvelCore::Bytes(data.begin(), data.end());
 }
 
-// The index of the roll's first frame of that file name.
+// The index of the roll's first frame of that file name, in whichever
+// Unicode form either is written.
 std::optional<int> frameNamed(const Roll& roll, const QString& name) {
+    const QString wanted = FolderPaths::composed(name);
     const FrameList& frames = roll.frames();
     for (std::size_t i = 0; i < frames.size(); ++i)
-        if (frames[i]->fileName() == name)
+        if (FolderPaths::composed(frames[i]->fileName()) == wanted)
             return static_cast<int>(i);
     return std::nullopt;
 }
@@ -170,6 +173,23 @@ bool RollStore::open(const SearchHit& hit) {
 }
 
 // ---- Joins with selection and roll analysis --------------------------------
+
+void RollStore::keepOpenRoll() {
+    const std::shared_ptr<Roll> open = openRoll();
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (!open || !open->catalogID() || open->offline() || catalog == nullptr)
+        return;
+    // Registering the folder again moves its time of opening to now and
+    // changes nothing else.
+    try {
+        const CorvelCore::RollRecord record =
+            catalog->openRoll(FolderPaths::cleaned(open->folder()).toStdString(), std::nullopt);
+        if (QString::fromStdString(record.id) != *open->catalogID())
+            Timing::line(u"the open roll's folder is another roll's in the catalog: "_s + open->folder());
+    } catch (const std::exception& error) {
+        Timing::line(u"keeping the open roll failed: "_s + Library::describe(error));
+    }
+}
 
 void RollStore::showLoaded(std::shared_ptr<Roll> roll, int at) {
     show(std::move(roll), at);

@@ -121,8 +121,9 @@ void RollStore::openProject(const CorvelCore::ProjectRecord& project) {
 
     std::vector<CorvelCore::FoundImage> kept;
     for (CorvelCore::FoundImage& image : images) {
-        const QString file = FolderPaths::join(QString::fromStdString(image.folderPath),
-                                               QString::fromStdString(image.fileName));
+        const QString folder = QString::fromStdString(image.folderPath);
+        const QString file =
+            FolderPaths::join(folder, FolderPaths::listedName(folder, QString::fromStdString(image.fileName)));
         if (QFileInfo::exists(file))
             kept.push_back(std::move(image));
     }

@@ -99,7 +99,9 @@ std::optional<QString> RollStore::renameFiles(const std::shared_ptr<Roll>& roll,
         if (const std::shared_ptr<Frame> current = frame()) currentName = newName(current->fileName());
     }
 
-    roll->setFrames(loadFrames(folder, roll->catalogID()));
+    FolderFrames read = readFolder(folder, roll->catalogID());
+    roll->setFrames(std::move(read.frames));
+    roll->setLeftOut(std::move(read.leftOut));
     syncFilmStock(*roll);
 
     if (open && roll == roll_) {

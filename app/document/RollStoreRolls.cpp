@@ -203,6 +203,10 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
                 }
                 ++added;
             }
+            // The added rolls were registered as opened now; the open roll
+            // stays the one the next launch opens.
+            if (added > 0)
+                keepOpenRoll();
             if (!registered)
                 refused = total;
             if (added > 0)

@@ -24,6 +24,12 @@ int frameCount(const Roll& roll) {
 }  // namespace
 
 void RollStore::show(std::shared_ptr<Roll> roll, int index) {
+    const bool another = roll && roll != roll_;
+    display(roll, index);
+    if (another && roll_ == roll) keepOpenRoll();
+}
+
+void RollStore::display(std::shared_ptr<Roll> roll, int index) {
     if (!roll) return;
     if (roll->offline()) {
         recheckOffline();

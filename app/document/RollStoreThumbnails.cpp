@@ -20,7 +20,6 @@
 #include <QThread>
 
 #include "app/document/DisplayImage.h"
-#include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/Clock.h"
 #include "app/services/ErrorText.h"
@@ -356,7 +355,7 @@ void RollStore::loadThumbnail(const std::shared_ptr<SearchHit>& hit) {
         return;
     hit->setRequested(true);
     const QString folder = QString::fromStdString(hit->found().folderPath);
-    const QString file = FolderPaths::join(folder, QString::fromStdString(hit->found().fileName));
+    const QString file = hit->frame()->file();
     const CorvelCore::ConversionSettings settings = hit->frame()->settings();
     const bool confirmed = hit->frame()->settingsConfirmed();
     const QString id = hit->id();

@@ -18,6 +18,20 @@ QString plain(QStringView engineMessage) {
     return text;
 }
 
+QString clause(const std::exception& error) {
+    QString text;
+    if (const auto* engine = dynamic_cast<const CorvelCore::CorvelError*>(&error)) {
+        const QString message = QString::fromStdString(engine->message());
+        text = message.left(message.indexOf(u'\n'));
+        text.remove(QStringLiteral("catalog: "));
+    } else {
+        text = QString::fromLocal8Bit(error.what());
+    }
+    while (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 QString plain(const std::exception& error) {
     if (const auto* engine = dynamic_cast<const CorvelCore::CorvelError*>(&error))
         return plain(QString::fromStdString(engine->message()));

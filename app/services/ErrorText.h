@@ -16,5 +16,9 @@ QString plain(QStringView engineMessage);
 // Any error as that sentence: an engine error (`CorvelError`) by its
 // message as above, any other by its own description unchanged.
 QString plain(const std::exception& error);
+// The same as a clause, to follow a colon or stand in parentheses inside a
+// sentence of the caller's: letter case as the engine wrote it, and no full
+// stop at its end.
+QString clause(const std::exception& error);
 
 }  // namespace ErrorText

@@ -64,7 +64,7 @@ Opened openCatalog() {
             opened.newer = true;
             opened.openError = u"it was made by a newer version of Orvane; update Orvane to open it"_s;
         } else {
-            opened.openError = ErrorText::plain(error);
+            opened.openError = ErrorText::clause(error);
         }
         qCWarning(catalogLog).noquote() << "The catalog couldn't open:" << describe(error);
     }
@@ -155,6 +155,8 @@ std::optional<QString> openProblem() {
         sentence += u'.';
     if (Trouble::diskFull(why))
         sentence += u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
+    else if (Trouble::catalogInUse(why))
+        sentence += u" Quit that program, then quit and reopen Orvane."_s;
     else
         sentence += u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
                     u"message says."_s;

@@ -54,7 +54,8 @@ const CorvelCore::Catalog* catalog();
 // The same object, to be held by work off the main thread.
 std::shared_ptr<const CorvelCore::Catalog> sharedCatalog();
 
-// Why opening failed, as a sentence fragment for the user.
+// Why opening failed, as a clause for the user's sentences (after a colon
+// or in parentheses): no capital at its start, no full stop at its end.
 std::optional<QString> openError();
 // Opening failed because a newer version of Orvane made the catalogue.
 bool newerCatalog();

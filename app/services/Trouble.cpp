@@ -79,6 +79,10 @@ bool diskFull(QStringView text) {
     return diskFullLower(text.toString().toLower());
 }
 
+bool catalogInUse(QStringView text) {
+    return text.toString().toLower().contains(u"is using the catalog");
+}
+
 bool diskFull(const std::error_code& error) {
     if (error == std::errc::no_space_on_device)
         return true;

@@ -27,6 +27,9 @@ bool diskFull(const std::error_code& error);
 // or else its text, any other by its description.
 bool diskFull(const std::exception& error);
 
+// The text says another program is using the catalogue.
+bool catalogInUse(QStringView text);
+
 // The text says writing was refused or the disk is read-only.
 bool notAllowed(QStringView text);
 

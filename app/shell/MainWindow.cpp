@@ -43,6 +43,7 @@
 #include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
 #include "app/shell/MenuBar.h"
+#include "app/shell/MessageBanner.h"
 #include "app/shell/MixedBasesQuestion.h"
 #include "app/shell/ResizeHandle.h"
 #include "app/shell/TopBar.h"
@@ -53,7 +54,6 @@
 #include "app/sidebar/SmartFolderEditor.h"
 #include "app/viewer/ViewerGestures.h"
 #include "app/viewer/ViewerView.h"
-#include "app/widgets/EdgeLine.h"
 #include "app/widgets/LayoutStore.h"
 #include "app/widgets/PaneButton.h"
 #include "app/widgets/Symbols.h"
@@ -195,39 +195,12 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
     stack->addWidget(topBar_);
 
     // The catalogue-problem banner.
-    banner_ = new QFrame(content);
-    banner_->setObjectName(u"banner"_s);
     {
-        QColor tint = Theme::warn();
-        tint.setAlphaF(0.12f);
-        const QColor panel = Theme::panel();
-        const qreal a = tint.alphaF();
-        paintGround(banner_, QColor::fromRgbF(float(panel.redF() * (1 - a) + tint.redF() * a),
-                                              float(panel.greenF() * (1 - a) + tint.greenF() * a),
-                                              float(panel.blueF() * (1 - a) + tint.blueF() * a)));
-        auto* row = new QHBoxLayout(banner_);
-        row->setContentsMargins(14, 8, 14, 8);
-        row->setSpacing(10);
-        auto* mark = new QLabel(banner_);
-        mark->setPixmap(Symbols::pixmap(u"exclamationmark.triangle.fill", 14, Theme::warn(), devicePixelRatio()));
-        row->addWidget(mark);
-        bannerText_ = new QLabel(banner_);
-        bannerText_->setObjectName(u"bannerText"_s);
-        bannerText_->setWordWrap(true);
-        bannerText_->setFont(Theme::font(12));
-        row->addWidget(bannerText_, 1);
-        bannerReveal_ = new QPushButton(banner_);
-        bannerReveal_->setObjectName(u"bannerReveal"_s);
-        bannerReveal_->setFont(Theme::font(11));
-        row->addWidget(bannerReveal_);
-        row->addSpacing(10);
-        bannerHide_ = new QToolButton(banner_);
-        bannerHide_->setObjectName(u"bannerHide"_s);
-        bannerHide_->setAutoRaise(true);
-        bannerHide_->setIcon(Symbols::icon(u"xmark", Theme::secondary()));
-        bannerHide_->setToolTip(u"Hide this message"_s);
-        bannerHide_->setAccessibleName(u"Hide this message"_s);
-        row->addWidget(bannerHide_);
+        auto* banner = new MessageBanner(u"banner"_s, content);
+        banner_ = banner;
+        bannerText_ = banner->text();
+        bannerReveal_ = banner->action();
+        bannerHide_ = banner->hideButton();
         connect(bannerReveal_, &QPushButton::clicked, this, [this] {
             const std::optional<QString>& item = parts_.store.problemItem();
             parts_.store.services().opener.reveal(
@@ -235,8 +208,20 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         });
         connect(bannerHide_, &QToolButton::clicked, this, [this] { parts_.store.setCatalogProblem(std::nullopt); });
     }
-    new EdgeLine(EdgeLine::Edge::bottom, banner_);
     stack->addWidget(banner_);
+
+    // The scans the open roll's folder holds but can't show, and why.
+    leftOutBanner_ = new MessageBanner(u"leftOutBanner"_s, content);
+    leftOutBanner_->action()->setText(u"Show in File Manager"_s);
+    connect(leftOutBanner_->action(), &QPushButton::clicked, this, [this] {
+        if (const std::shared_ptr<Roll>& roll = parts_.store.roll())
+            parts_.store.services().opener.reveal({roll->folder()});
+    });
+    connect(leftOutBanner_->hideButton(), &QToolButton::clicked, this, [this] {
+        if (const std::shared_ptr<Roll>& roll = parts_.store.roll())
+            roll->setLeftOut(std::nullopt);
+    });
+    stack->addWidget(leftOutBanner_);
 
     // The work row.
     auto* work = new QWidget(content);
@@ -366,6 +351,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         connect(&store, changed, this, &MainWindow::relayout);
     connect(&store, &RollStore::catalogProblemChanged, this, &MainWindow::updateBanner);
     connect(&store, &RollStore::problemItemChanged, this, &MainWindow::updateBanner);
+    connect(&store, &RollStore::rollChanged, this, &MainWindow::followLeftOut);
     connect(&store, &RollStore::noticeChanged, this, &MainWindow::updateNotice);
     for (auto changed : {&RollStore::viewModeChanged, &RollStore::cropModeChanged, &RollStore::dustModeChanged,
                          &RollStore::zoomChanged})
@@ -482,6 +468,7 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
 
     relayout();
     updateBanner();
+    followLeftOut();
     updateNotice();
 }
 
@@ -534,6 +521,20 @@ void MainWindow::updateBanner() {
     bannerText_->setText(store.catalogProblem().value_or(QString()));
     bannerReveal_->setText(store.problemItem() ? u"Show in File Manager"_s : u"Show Catalog"_s);
     bannerHide_->setVisible(parts_.catalogOpen && parts_.catalogOpen());
+}
+
+void MainWindow::followLeftOut() {
+    disconnect(leftOutFollow_);
+    if (const std::shared_ptr<Roll>& roll = parts_.store.roll())
+        leftOutFollow_ = connect(roll.get(), &Roll::leftOutChanged, this, &MainWindow::updateLeftOut);
+    updateLeftOut();
+}
+
+void MainWindow::updateLeftOut() {
+    const std::shared_ptr<Roll>& roll = parts_.store.roll();
+    const std::optional<QString> sentence = roll ? roll->leftOut() : std::nullopt;
+    leftOutBanner_->setVisible(sentence.has_value());
+    leftOutBanner_->text()->setText(sentence.value_or(QString()));
 }
 
 void MainWindow::updateNotice() {

@@ -24,6 +24,7 @@
 class Clock;
 class LayoutStore;
 class MenuBar;
+class MessageBanner;
 class QAbstractItemModel;
 class QLabel;
 class QPushButton;
@@ -73,7 +74,9 @@ public:
     // Changes the mode; the same mode again does nothing.
     void setMode(AppMode mode);
 
-    // The window's parts, found by object name in tests: "topBar", "banner",
+    // The window's parts, found by object name in tests: "topBar", "banner"
+    // (the catalogue's problem), "leftOutBanner" (scans the open roll leaves
+    // out),
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
     // "inspector", "infoPanel", "notice" (its text "noticeText", its fade
     // the animation "noticeFade", the change from one text to another while
@@ -101,6 +104,9 @@ protected:
 private:
     void relayout();
     void updateBanner();
+    // The banner of the scans the open roll leaves out follows the open roll.
+    void followLeftOut();
+    void updateLeftOut();
     void updateNotice();
     void placeNotice();
     void stepNoticeChange(qreal progress);
@@ -117,6 +123,8 @@ private:
     QLabel* bannerText_ = nullptr;
     QPushButton* bannerReveal_ = nullptr;
     QToolButton* bannerHide_ = nullptr;
+    MessageBanner* leftOutBanner_ = nullptr;
+    QMetaObject::Connection leftOutFollow_;
     QWidget* sidebar_ = nullptr;
     ResizeHandle* sidebarHandle_ = nullptr;
     ResizeHandle* inspectorHandle_ = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -59,6 +60,48 @@ void make_with_schema(const std::filesystem::path& path, std::string_view schema
              "CREATE TABLE future_things (x);");
     exec(db, "INSERT INTO meta VALUES ('schema', " + std::string(schema_literal) + ")");
 }
+
+// A process of its own that holds the database at `path` with `statements`
+// from construction until destruction.
+class Holder {
+public:
+    Holder(const std::filesystem::path& path, std::string_view statements) {
+        int ready[2] = {-1, -1};
+        int release[2] = {-1, -1};
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            auto db = cat::Database::open(path, cat::OpenMode::ReadWrite);
+            const char held = db && db->exec(statements) ? '1' : '0';
+            (void)!::write(ready[1], &held, 1);
+            char any = 0;
+            (void)!::read(release[0], &any, 1);  // returns when the test closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char held = '0';
+        held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == '1';
+        ::close(ready[0]);
+    }
+    ~Holder() {
+        if (release_ >= 0) ::close(release_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
 
 }  // namespace
 
@@ -184,6 +227,34 @@ TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
     EXPECT_EQ(query_text(c.database(), "SELECT folder_path FROM rolls WHERE id = 'r'"), "/film/1");
     EXPECT_EQ(query_text(c.database(), "SELECT count(*) FROM meta"), "2");
 }
+
+// Another process keeps the catalogue to itself, or holds its write lock:
+// the opening says so, naming the process (here a copy of this test
+// program), without waiting the 5 s a statement waits; once it lets go, the
+// catalogue opens.
+class HeldCatalogue : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    ASSERT_TRUE(cat::Catalog::open(path, "d"));
+    {
+        const Holder holder(path, GetParam());
+        ASSERT_TRUE(holder.held());
+        auto opened = cat::Catalog::open(path, "d");
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().text(), "catalog: another copy of this app (process " + std::to_string(holder.pid()) +
+                                             ") is using the catalog");
+    }
+    auto opened = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(opened) << opened.error().text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HeldCatalogue,
+                         ::testing::Values("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", "BEGIN IMMEDIATE;"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.index == 0 ? "Exclusive" : "Writing");
+                         });
 
 struct NewerCase {
     const char* name;

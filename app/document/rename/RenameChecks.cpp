@@ -13,6 +13,12 @@ QString quoted(const QString& name) {
     return u"\u201C"_s + name + u"\u201D"_s;
 }
 
+// What names are compared by: letter case and Unicode form ignored, as a
+// volume that ignores them would.
+QString keyOf(const QString& name) {
+    return name.normalized(QString::NormalizationForm_C).toLower();
+}
+
 bool cannotBeFileName(const QString& name) {
     return name.contains(u'/') || name.contains(u':') || name.startsWith(u'.');
 }
@@ -38,7 +44,7 @@ std::optional<QString> problem(const RenamePlan& plan, bool rollOpen, const Rena
 
     QSet<QString> planned;
     for (const RenamePlanItem& item : plan) {
-        const QString key = item.name.toLower();
+        const QString key = keyOf(item.name);
         if (planned.contains(key)) return u"Two frames would both be named "_s + quoted(item.name) + u'.';
         planned.insert(key);
     }
@@ -47,13 +53,13 @@ std::optional<QString> problem(const RenamePlan& plan, bool rollOpen, const Rena
     QSet<QString> sources;
     QSet<QString> destinations;
     for (const FileMove& move : moves) {
-        const QString key = move.to.toLower();
+        const QString key = keyOf(move.to);
         if (destinations.contains(key)) return u"Two files would both be named "_s + quoted(move.to) + u'.';
         destinations.insert(key);
-        sources.insert(move.from.toLower());
+        sources.insert(keyOf(move.from));
     }
     for (const QString& entry : folder.names) {
-        const QString key = entry.toLower();
+        const QString key = keyOf(entry);
         if (destinations.contains(key) && !sources.contains(key))
             return quoted(entry) + u" is already in the folder."_s;
     }

@@ -26,8 +26,9 @@ namespace Rename {
 // is then the catalogue's sentence); no name; a name that can't be a file
 // name; nothing would change; two frames, then two files (companions
 // included) with one name; a file that stays in the folder under a new name.
-// Names are compared ignoring letter case, so the plan holds on a
-// case-insensitive volume too.
+// Names are compared ignoring letter case and Unicode form (composed or
+// decomposed accents), so the plan holds on a volume that ignores either,
+// and no rename makes two files whose names differ only in form.
 std::optional<QString> problem(const RenamePlan& plan, bool rollOpen, const RenameFolderFacts& folder,
                                const std::optional<QString>& catalogProblem);
 

@@ -147,6 +147,34 @@ class RenameMoveTest : public QObject {
         QVERIFY(failures_.isEmpty());
     }
 
+    // A file whose name is written decomposed (as files copied from a Mac
+    // are) keeps its edits through a rename, its Undo and a rename to
+    // another decomposed name, and the roll opened again finds them.
+    void decomposedNamesKeepTheirEdits() {
+        const QString naive = u"nai\u0308ve.tif"_s;
+        const QString ete = u"e\u0301te\u0301.tif"_s;
+        const QString folder = openRoll(u"forms"_s, {naive, u"b.tif"_s});
+        QCOMPARE(frameNames(*store().roll()), (QStringList{u"b.tif"_s, naive}));
+        QVERIFY(store().roll()->frames()[1]->catalogID());
+        store().setRating(4, *store().roll()->frames()[1]);
+
+        QCOMPARE(store().rename(planOf({{naive, u"x.tif"_s}})), std::nullopt);
+        QCOMPARE(frameNames(*store().roll()), (QStringList{u"b.tif"_s, u"x.tif"_s}));
+        QCOMPARE(store().roll()->frames()[1]->rating(), 4);
+        undo_->undo();
+        QCOMPARE(entries(folder), sorted({u"b.tif"_s, naive}));
+        QCOMPARE(frameNames(*store().roll()), (QStringList{u"b.tif"_s, naive}));
+        QCOMPARE(store().roll()->frames()[1]->rating(), 4);
+
+        QCOMPARE(store().rename(planOf({{naive, ete}})), std::nullopt);
+        QCOMPARE(entries(folder), sorted({u"b.tif"_s, ete}));
+        QCOMPARE(store().roll()->frames()[1]->rating(), 4);
+        store().openFolder(folder);
+        QCOMPARE(frameNames(*store().roll()), (QStringList{u"b.tif"_s, ete}));
+        QCOMPARE(store().roll()->frames()[1]->rating(), 4);
+        QVERIFY2(failures_.isEmpty(), qPrintable(failures_.join(u'\n')));
+    }
+
     void letterCaseOnly() {
         const QString folder = openRoll(u"case"_s, {u"IMG_7.CR3"_s});
         QCOMPARE(store().rename(planOf({{u"IMG_7.CR3"_s, u"img_7.CR3"_s}})), std::nullopt);

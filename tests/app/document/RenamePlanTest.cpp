@@ -170,6 +170,9 @@ class RenamePlanTest : public QObject {
         QTest::newRow("a file that stays, in another case")
             << three << u"trip"_s << QStringList{u"notes.txt"_s, u"TRIP_002.TIF"_s}
             << u"\u201CTRIP_002.TIF\u201D is already in the folder."_s;
+        QTest::newRow("a file that stays, in another Unicode form")
+            << three << u"caf\u00e9"_s << QStringList{u"cafe\u0301_002.tif"_s}
+            << u"\u201Ccafe\u0301_002.tif\u201D is already in the folder."_s;
         QTest::newRow("a companion's new name taken")
             << QStringList{u"a.tif"_s} << u"t"_s << QStringList{u"a.xmp"_s, u"t_001.xmp"_s}
             << u"\u201Ct_001.xmp\u201D is already in the folder."_s;

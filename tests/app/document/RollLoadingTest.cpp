@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QTest>
 
@@ -43,6 +44,12 @@ QStringList entries(const QString& folder) {
     list.sort();
     return list;
 }
+
+// "café.tif" with its "é" composed, and "naïve.tif" with its "ï" written
+// decomposed (i + U+0308) and composed.
+const QString composedName = u"caf\u00e9.tif"_s;
+const QString decomposedName = u"nai\u0308ve.tif"_s;
+const QString composedNaive = u"na\u00efve.tif"_s;
 
 std::optional<CorvelCore::RollRecord> recordOf(const QString& folder) {
     for (CorvelCore::RollRecord& record : Library::catalog()->rolls())
@@ -113,8 +120,9 @@ class RollLoadingTest : public QObject {
     }
 
     // A scan whose name isn't UTF-8 can't be reached through a path in text:
-    // the load names it and says why it is left out; opening a folder that
-    // holds only such a scan still opens it as a roll.
+    // the load names it and says why it is left out, as a message of the
+    // roll's own, not the catalogue's; opening a folder that holds only such
+    // a scan still opens it as a roll.
     void scansWithNamesThatArentTextAreNamed() {
         const QString folder = fixture_.path(u"not-text"_s);
         QVERIFY(QDir().mkpath(folder));
@@ -125,13 +133,19 @@ class RollLoadingTest : public QObject {
             QVERIFY(fd >= 0);
             ::close(fd);
         }
-        QCOMPARE(names(RollStore::loadFrames(folder, std::nullopt)), QStringList{u"a.tif"_s});
-        QCOMPARE(failures_.size(), 1);
-        const QString sentence = failures_.front();
+        const RollStore::FolderFrames read = RollStore::readFolder(folder, std::nullopt);
+        QCOMPARE(names(read.frames), QStringList{u"a.tif"_s});
+        QVERIFY(failures_.isEmpty());
+        QVERIFY(read.leftOut);
+        const QString sentence = *read.leftOut;
         QVERIFY2(sentence.startsWith(u"\u201Cb\uFFFD.tif\u201D, \u201Cc\uFFFD\uFFFD.nef\u201D aren't shown in "
                                      u"\u201Cnot-text\u201D"_s),
                  qPrintable(sentence));
         QVERIFY(!sentence.contains(u".txt"_s));
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        QCOMPARE(store.roll()->leftOut(), read.leftOut);
+        QCOMPARE(store.catalogProblem(), std::nullopt);
 
         const QString alone = fixture_.path(u"not-text-alone"_s);
         QVERIFY(QDir().mkpath(alone));
@@ -376,6 +390,99 @@ class RollLoadingTest : public QObject {
         QCOMPARE(frames[1]->rating(), 0);
         QVERIFY(frames[1]->tags().isEmpty());
         QVERIFY(failures_.isEmpty());
+    }
+
+    // Composed and decomposed names (the form files copied from a Mac have):
+    // each frame finds its catalogue image (a legacy sidecar's edits too),
+    // its rating is stored under the composed name, and the next launch
+    // shows it again.
+    void namesInEitherUnicodeFormKeepTheirEdits() {
+        const QString decomposedEte = u"e\u0301te\u0301.tif"_s;
+        const QStringList files{u"a.tif"_s, composedName, decomposedEte, decomposedName};
+        const QString folder = fixture_.makeRoll(u"forms"_s, files);
+        QVERIFY(writeFile(Library::legacySidecarPath(folder + u'/' + decomposedEte), R"({"rating": 1})"));
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        QCOMPARE(names(roll->frames()), files);
+        QCOMPARE(roll->frames()[2]->rating(), 1);
+        for (std::size_t i = 0; i < roll->frames().size(); ++i) {
+            QVERIFY2(roll->frames()[i]->catalogID(), qPrintable(files[static_cast<qsizetype>(i)]));
+            store.setRating(static_cast<int>(i) + 2, *roll->frames()[i]);
+        }
+        store.flushEdits();
+        QVERIFY2(failures_.isEmpty(), qPrintable(failures_.join(u'\n')));
+
+        QHash<QString, int> stored;
+        for (const CorvelCore::ImageRecord& record : Library::catalog()->rollImages(roll->catalogID()->toStdString()))
+            stored.insert(QString::fromStdString(record.fileName), record.rating);
+        QCOMPARE(stored, (QHash<QString, int>{
+                             {u"a.tif"_s, 2}, {composedName, 3}, {u"\u00e9t\u00e9.tif"_s, 4}, {composedNaive, 5}}));
+
+        RollStore again(fixture_.services());
+        again.openFolder(folder);
+        const FrameList& frames = again.rolls().front()->frames();
+        QCOMPARE(names(frames), files);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            QCOMPARE(frames[i]->rating(), static_cast<int>(i) + 2);
+        // The file is reached by its name as listed.
+        QVERIFY(QFileInfo::exists(frames[3]->file()));
+        QVERIFY(frames[3]->file().endsWith(decomposedName));
+    }
+
+    // Two files whose names differ only in their Unicode form: the catalogue
+    // keeps one image a name, so the roll shows the composed one with its own
+    // edits and names the other, in a browsed folder too. Never one image
+    // for both.
+    void twoNamesThatDifferOnlyInUnicodeForm() {
+        const QString twin = u"cafe\u0301.tif"_s;
+        const QString folder = fixture_.makeRoll(u"twins/Roll"_s, {twin, u"b.tif"_s, composedName});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.rolls().front();
+        QCOMPARE(names(roll->frames()), (QStringList{u"b.tif"_s, composedName}));
+        QCOMPARE(roll->leftOut(),
+                 std::optional(u"\u201C"_s + twin +
+                               u"\u201D isn't shown in \u201CRoll\u201D: another file there has the same name, with "
+                               u"its accented letters written in another Unicode form, and Orvane keeps one set of "
+                               u"edits for each name. Rename it in your file manager, then open the roll again."_s));
+        const std::shared_ptr<Frame> shown = roll->frames()[1];
+        QVERIFY(shown->catalogID());
+        store.setRating(5, *shown);
+        store.flushEdits();
+        QVERIFY2(failures_.isEmpty(), qPrintable(failures_.join(u'\n')));
+
+        RollStore again(fixture_.services());
+        again.openFolder(folder);
+        QCOMPARE(names(again.rolls().front()->frames()), (QStringList{u"b.tif"_s, composedName}));
+        QCOMPARE(again.rolls().front()->frames()[1]->rating(), 5);
+        QCOMPARE(again.rolls().front()->frames()[1]->catalogID(), shown->catalogID());
+        QCOMPARE(Library::catalog()->rollImages(roll->catalogID()->toStdString()).size(), 2u);
+
+        // Without a composed name, the first in code order is shown.
+        const QString other = u"twins/Other"_s;
+        // "ệ" as e with both marks, and as "ẹ" with the circumflex.
+        const QString mixedMarks = u"\u1EB9\u0302.tif"_s;
+        const QString swappedMarks = u"e\u0323\u0302.tif"_s;
+        const RollStore::FolderFrames read =
+            RollStore::readFolder(fixture_.makeRoll(other, {swappedMarks, mixedMarks}), std::nullopt);
+        QCOMPARE(names(read.frames), QStringList{std::min(mixedMarks, swappedMarks)});
+        QVERIFY(read.leftOut && read.leftOut->contains(std::max(mixedMarks, swappedMarks)));
+    }
+
+    // The catalogue finds an image under its composed name; its frame
+    // reaches the file by the name the folder lists, whatever its form.
+    void aFoundImageIsReachedByItsListedName() {
+        const QString folder = fixture_.makeRoll(u"found-forms"_s, {decomposedName, u"b.tif"_s});
+        auto found = [&](const QString& name) {
+            return CorvelCore::FoundImage{"", "", folder.toStdString(), name.toStdString(), std::nullopt, 0,
+                                          std::nullopt, std::nullopt, false};
+        };
+        QCOMPARE(RollStore::frameFor(found(composedNaive), 1, std::nullopt)->file(), folder + u'/' + decomposedName);
+        QCOMPARE(RollStore::frameFor(found(decomposedName), 1, std::nullopt)->file(), folder + u'/' + decomposedName);
+        QCOMPARE(RollStore::frameFor(found(u"b.tif"_s), 1, std::nullopt)->file(), folder + u"/b.tif"_s);
+        // A file that isn't there keeps the catalogue's name.
+        QCOMPARE(RollStore::frameFor(found(composedName), 1, std::nullopt)->file(), folder + u'/' + composedName);
     }
 
     // A found image's frame: with settings they are confirmed; without, the

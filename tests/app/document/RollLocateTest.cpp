@@ -221,16 +221,19 @@ class RollLocateTest : public QObject {
     }
 
     // Two files whose names differ only in their Unicode form are two
-    // frames: never one catalogue id for both.
+    // files, but the catalogue keeps one image a name: the browsed folder
+    // shows the composed one and names the other, and adopting it gives the
+    // one frame its own id. Never one catalogue id for both.
     void twoNamesEqualWhenComposed() {
         const QString folder = fixture_.makeRoll(u"forms/Roll"_s, {composedName, decomposedName});
         RollStore store(fixture_.services());
         store.browse(folder);
-        QCOMPARE(store.roll()->frames().size(), 2u);
+        QCOMPARE(store.roll()->frames().size(), 1u);
+        QCOMPARE(store.roll()->frames()[0]->fileName(), composedName);
+        QVERIFY(store.roll()->leftOut() && store.roll()->leftOut()->startsWith(u"\u201C"_s + decomposedName));
         QVERIFY(store.adopt(store.roll(), true));
         const FrameList& frames = store.roll()->frames();
-        QVERIFY(frames[0]->catalogID() || frames[1]->catalogID());
-        QVERIFY(frames[0]->catalogID() != frames[1]->catalogID());
+        QVERIFY(frames[0]->catalogID());
 
         // With an image of each name, each frame keeps its own.
         auto image = [](const char* id, const QString& name) {

@@ -112,6 +112,26 @@ class RollRestoreTest : public QObject {
         QVERIFY(!rolls[0]->offline());
         QCOMPARE(store->missingLastRoll(), nullptr);
         QCOMPARE(store->roll(), rolls[1]);
+
+        // The roll opened in its place wasn't chosen: the next launch opens
+        // the one that was open last.
+        QCOMPARE(restoredFolders({restored()->roll()}), QStringList{u"First"_s});
+    }
+
+    // The roll the user chooses is the one that opens next time, even when
+    // rolls were added after it and the program ends without quitting.
+    void theChosenRollOpensNextTime() {
+        const QString first = fixture_.makeRoll(u"chosen/First"_s, {u"a.tif"_s});
+        const QString added = fixture_.makeRoll(u"chosen/Added"_s, {u"a.tif"_s});
+        catalogueOf({added, first});
+        const std::unique_ptr<RollStore> store = restored();
+        QCOMPARE(restoredFolders({store->roll()}), QStringList{u"Added"_s});
+        store->show(store->rolls()[1], 0);
+        QCOMPARE(restoredFolders({store->roll()}), QStringList{u"First"_s});
+
+        QCOMPARE(restoredFolders({restored()->roll()}), QStringList{u"First"_s});
+        QCOMPARE(Library::catalog()->rolls().size(), 2u);
+        QVERIFY(failures_.isEmpty());
     }
 
     // Every roll offline: nothing opens and nothing is announced. The drive

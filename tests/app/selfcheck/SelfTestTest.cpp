@@ -354,15 +354,16 @@ class SelfTestTest : public QObject {
 
     // The browsing checks over a catalogue roll of three photos. With the
     // roll under test opened last, All Photos starts with its photos and
-    // every check passes; with another roll opened after it, the first two
-    // photos are that roll's and the saved check fails. Either way every
-    // photo ends with the rating and label it had, the roll under test is
-    // shown at frame 0 and no fixture folder stays behind.
+    // every check passes. With another roll opened after it, the checks show
+    // the roll under test, which writes it as opened last again: its photos
+    // lead All Photos and every check passes too. Either way every photo
+    // ends with the rating and label it had, the roll under test is shown at
+    // frame 0 and no fixture folder stays behind.
     void theLibraryBrowsingChecks_data() {
         QTest::addColumn<bool>("anotherRollFirst");
         QTest::addColumn<QStringList>("failing");
         QTest::newRow("photos of the roll under test first") << false << QStringList{};
-        QTest::newRow("photos of another roll first") << true << QStringList{browsingNames.last()};
+        QTest::newRow("another roll opened after it") << true << QStringList{};
     }
     void theLibraryBrowsingChecks() {
         QFETCH(bool, anotherRollFirst);

@@ -2,6 +2,7 @@
 // launch: the catalogue opens once per process.
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -150,7 +151,7 @@ class LibraryTest : public QObject {
         QVERIFY2(run.ok, qPrintable(run.errors));
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
         QCOMPARE(run.values.value(u"problem"_s),
-                 u"The catalog couldn't open, so edits can't be kept: The catalog is damaged; its backups are in the "
+                 u"The catalog couldn't open, so edits can't be kept: the catalog is damaged; its backups are in the "
                  u"\"Backups\" folder beside it ("_s +
                      folder + u"/Backups). Quit and reopen Orvane; if it still won't open, use Help \u203A Send "
                               u"Feedback and say what this message says."_s);
@@ -168,8 +169,8 @@ class LibraryTest : public QObject {
         const QString reopen =
             u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
             u"message says."_s;
-        QTest::newRow("read-only folder") << u"read-only"_s << u"The catalog can't be written to"_s << reopen;
-        QTest::newRow("full disk") << u"open-full"_s << u"The catalog can't be written to because the disk is full"_s
+        QTest::newRow("read-only folder") << u"read-only"_s << u"the catalog can't be written to"_s << reopen;
+        QTest::newRow("full disk") << u"open-full"_s << u"the catalog can't be written to because the disk is full"_s
                                    << u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
     }
     void anUnwritableCatalogueSaysWhatToCheck() {
@@ -191,6 +192,36 @@ class LibraryTest : public QObject {
                                                      u"; check the permissions and free space of its folder ("_s +
                                                      folder + u")."_s + advice);
         QVERIFY2(run.errors.contains(u"What was found: "_s), qPrintable(run.errors));
+    }
+
+    // Another program holds the catalogue: the banner says so in plain
+    // words and names the program as the system tells it.
+    void aCatalogueHeldByAnotherProgram() {
+        const QString folder = dir_.path() + u"/held"_s;
+        const ProbeRun made = runLibraryProbe({u"problem"_s}, developerRun(folder));
+        QVERIFY2(made.ok, qPrintable(made.errors));
+        QCOMPARE(made.values.value(u"open"_s), u"1"_s);
+
+        sqlite3* holder = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(folder + u"/Corvel Pro.catalog"_s).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const ProbeRun run = runLibraryProbe({u"problem"_s}, developerRun(folder));
+        sqlite3_close(holder);
+        QVERIFY2(run.ok, qPrintable(run.errors));
+
+        QFile comm(u"/proc/self/comm"_s);
+        QVERIFY(comm.open(QIODevice::ReadOnly));
+        const QString program = QString::fromUtf8(comm.readAll()).trimmed();
+        QCOMPARE(run.values.value(u"open"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"problem"_s),
+                 u"The catalog couldn't open, so edits can't be kept: another program (\u201C"_s + program +
+                     u"\u201D, process "_s + QString::number(QCoreApplication::applicationPid()) +
+                     u") is using the catalog. Quit that program, then quit and reopen Orvane."_s);
+
+        // Once it lets go, the catalogue opens.
+        const ProbeRun after = runLibraryProbe({u"problem"_s}, developerRun(folder));
+        QCOMPARE(after.values.value(u"open"_s), u"1"_s);
     }
 
     void aFileWhereTheBackupsGoIsOneSentence() {

@@ -368,6 +368,40 @@ private slots:
         QCOMPARE(line->geometry(), QRect(0, banner->height() - 1, banner->width(), 1));
     }
 
+    // Scans the open roll leaves out are named in a banner of their own,
+    // which offers the folder, hides, and goes with the roll; the
+    // catalogue's banner stays out of it.
+    void theLeftOutBannerFollowsTheOpenRoll() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString twins = fixture.makeRoll(u"banner/Twins"_s, {u"caf\u00e9.tif"_s, u"cafe\u0301.tif"_s});
+        const QString plain = fixture.makeRoll(u"banner/Plain"_s, {u"a.tif"_s});
+        MainTestWindow w(fixture, AppMode::Edit);
+        auto* banner = w.part(u"leftOutBanner"_s);
+        auto* text = w.window->findChild<QLabel*>(u"leftOutBannerText"_s);
+        auto* reveal = w.window->findChild<QPushButton*>(u"leftOutBannerReveal"_s);
+        auto* hide = w.window->findChild<QToolButton*>(u"leftOutBannerHide"_s);
+        QVERIFY(banner != nullptr && text != nullptr && reveal != nullptr && hide != nullptr);
+        QVERIFY(!banner->isVisible());
+
+        store.openFolder(twins);
+        QVERIFY(banner->isVisible());
+        QVERIFY(!w.part(u"banner"_s)->isVisible());
+        QCOMPARE(text->text(), *store.roll()->leftOut());
+        QVERIFY(text->text().startsWith(u"\u201Ccafe\u0301.tif\u201D isn't shown in \u201CTwins\u201D"_s));
+        QCOMPARE(reveal->text(), u"Show in File Manager"_s);
+        reveal->click();
+        QCOMPARE(fixture.opener.revealed.back(), QStringList{store.roll()->folder()});
+
+        store.openFolder(plain);
+        QVERIFY(!banner->isVisible());
+        store.openFolder(twins);
+        QVERIFY(banner->isVisible());
+        hide->click();
+        QVERIFY(!banner->isVisible());
+        QCOMPARE(store.roll()->leftOut(), std::nullopt);
+    }
+
     void aSecondNoticeReplacesTheFirstAndStaysItsFullTime() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
