@@ -359,6 +359,21 @@ class RollStore : public QObject, public RollOpener {
     // `announce` and `announceFailure`.
     void showNotice(const QString& text, bool failed);
 
+    // Film-type guesses for the catalogue: image ids and their types.
+    struct GuessList {
+        std::vector<std::string> ids;
+        std::vector<CorvelCore::FilmType> types;
+    };
+    // Records the film types of the frames whose settings the user hasn't
+    // confirmed (those in the catalogue and readable), then counts the
+    // collections and reads the unopened rolls' film types again.
+    void recordGuesses(const FrameList& frames);
+    void recordGuesses(GuessList guesses);
+    void refreshRollFilms();
+    // The guesses the thumbnail cache holds for a folder's images from its
+    // browsing, for those without saved settings; off the GUI thread.
+    static GuessList cachedGuesses(const QString& folder, const std::vector<CorvelCore::ImageRecord>& images);
+
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_CAPTURE_FIELDS)
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_LOOK_FIELDS)
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_SELECTION_FIELDS)
