@@ -167,6 +167,25 @@ class GridHeaderTest : public QObject {
         }
     }
 
+    // A browsed folder without scans of its own reads so, without a count of
+    // none and its folder's date; a library roll without frames keeps both.
+    void aBrowsedFolderWithoutScans() {
+        GridSetup setup;
+        GridHeader header(setup.store);
+        auto browsed = gridRoll(u"/scans/Holders"_s, {});
+        browsed->setDate(RollDate{2026, 12, false});
+        setup.store.show(browsed, 0);
+        QCOMPARE(header.title().line2, std::optional(u"No scans"_s));
+        QCOMPARE(header.line2()->text(), u"No scans"_s);
+        QCOMPARE(header.symbol()->isHidden(), false);
+
+        auto roll = gridRoll(u"/scans/Empty"_s, {});
+        roll->setCatalogID(u"r1"_s);
+        roll->setDate(RollDate{2026, 12, false});
+        setup.store.show(roll, 0);
+        QCOMPARE(header.title().line2, std::optional(u"0 frames \u00B7 "_s + RollDate{2026, 12, false}.label()));
+    }
+
     void rollIconsAndLiveUpdates() {
         GridSetup setup;
         GridHeader header(setup.store);
