@@ -77,9 +77,9 @@ public:
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
     // "inspector", "infoPanel", "notice" (its mark "noticeMark", its text
     // "noticeText", its fade the animation "noticeFade", the change from one
-    // text to another while it shows "noticeChange"), the resize handles "sidebarHandle" and
-    // "inspectorHandle", the pane buttons "sidebarPane", "inspectorPane" (in
-    // the inspector) and "infoPane".
+    // text to another while it shows "noticeChange"), the resize handles
+    // "sidebarHandle" and "inspectorHandle", the pane buttons "sidebarPane",
+    // "inspectorPane" (in the inspector) and "infoPane".
     FilmstripView* filmstrip() const { return filmstrip_; }
     // The window's undo manager, handed to the store; its Undo and Redo
     // actions are the window's.
