@@ -18,6 +18,7 @@
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
+using CorvelCore::FilmType;
 
 namespace {
 
@@ -26,12 +27,21 @@ namespace {
 constexpr std::chrono::milliseconds guessCountsWait{300};
 
 // The settings a frame of a browsed folder has before anything is known of
-// it: the defaults, with the film stock its folder's name names.
-CorvelCore::ConversionSettings browsedSettings(const QString& folder) {
+// it: the defaults, with the film stock its folder's name names; then the
+// same with each film type, as a frame's guess or its roll's vote made them
+// when its thumbnail followed a render.
+std::vector<CorvelCore::ConversionSettings> browsedSettings(const QString& folder) {
     CorvelCore::ConversionSettings settings = Frame::defaultSettings();
     if (settings.processVersion >= 2)
         settings.filmStock = CorvelCore::filmStockName(FolderPaths::lastComponent(folder).toStdString());
-    return settings;
+    std::vector<CorvelCore::ConversionSettings> all{settings};
+    for (const FilmType type : {FilmType::colorNegative, FilmType::blackAndWhite, FilmType::slide, FilmType::positive}) {
+        if (type == settings.filmType)
+            continue;
+        all.push_back(settings);
+        all.back().filmType = type;
+    }
+    return all;
 }
 
 // What the catalogue now says of a listed roll's film.
@@ -103,18 +113,21 @@ RollStore::GuessList RollStore::cachedGuesses(const QString& folder,
                                               const std::vector<CorvelCore::ImageRecord>& images) {
     GuessList guesses;
     const QString resolved = FolderPaths::resolved(folder);
-    const CorvelCore::ConversionSettings settings = browsedSettings(folder);
+    const std::vector<CorvelCore::ConversionSettings> candidates = browsedSettings(folder);
     for (const CorvelCore::ImageRecord& image : images) {
         // Saved settings carry their own film type.
         if (image.settingsJson && CorvelCore::settingsFromJson(*image.settingsJson))
             continue;
         const QString file = FolderPaths::join(resolved, QString::fromStdString(image.fileName));
-        const std::optional<ThumbnailCache::Thumbnail> cached =
-            ThumbnailCache::load(ThumbnailCache::pathID(file), ThumbnailCache::key(file, settings, false));
-        if (!cached)
-            continue;
-        guesses.ids.push_back(image.id);
-        guesses.types.push_back(cached->guess.filmType);
+        const QString id = ThumbnailCache::pathID(file);
+        for (const CorvelCore::ConversionSettings& settings : candidates) {
+            if (const std::optional<ThumbnailCache::Thumbnail> cached =
+                    ThumbnailCache::load(id, ThumbnailCache::key(file, settings, false))) {
+                guesses.ids.push_back(image.id);
+                guesses.types.push_back(cached->guess.filmType);
+                break;
+            }
+        }
     }
     return guesses;
 }

@@ -67,8 +67,9 @@ class FilmGuessesTest : public QObject {
 
     // Two browsed rolls of negatives added inside their folder: the roll
     // shown records its guesses from its thumbnail run, the other the
-    // guesses its browsing left in the thumbnail cache; the smart folders
-    // count both, and the unopened roll's film is read again.
+    // guesses its browsing left in the thumbnail cache (also that of the
+    // frame that was on screen, whose thumbnail followed its render); the
+    // smart folders count both, and the unopened roll's film is read again.
     void rollsAddedInsideABrowsedFolderAreCountedByTheirGuesses() {
         const QString one = fixture_.makeRoll(u"pair/One"_s, {u"a.tif"_s, u"b.tif"_s});
         const QString two = fixture_.makeRoll(u"pair/Two"_s, {u"c.tif"_s, u"d.tif"_s, u"e.tif"_s});
@@ -78,10 +79,14 @@ class FilmGuessesTest : public QObject {
         guess(two, u"d.tif"_s, FilmType::blackAndWhite);
         guess(two, u"e.tif"_s, FilmType::colorNegative);
         RollStore store(fixture_.services());
-        store.browse(one);
-        fixture_.jobs.waitForIdle();
-        store.browse(two);
-        fixture_.jobs.waitForIdle();
+        // The frame on screen's thumbnail follows its render, made with the
+        // film type guessed for it.
+        for (const QString& folder : {one, two}) {
+            store.browse(folder);
+            fixture_.jobs.waitForIdle();
+            fixture_.clock.advance(1000);
+            fixture_.jobs.waitForIdle();
+        }
 
         store.browse(fixture_.path(u"pair"_s));
         store.addRollsInside(fixture_.path(u"pair"_s));
