@@ -48,6 +48,7 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
+    row_ = row;
     row->setContentsMargins(18, 0, 18, 0);
     row->setSpacing(12);
 
@@ -106,6 +107,7 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
 
     // The organising buttons.
     auto* buttons = new QHBoxLayout;
+    buttons_ = buttons;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(4);
     tags_ = new IconButton(u"tag"_s, KeyTable::withShortcut(u"Tag the selected photos"_s, u"tags"), false,
@@ -118,6 +120,7 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     rotateGroup_ = new QWidget(this);
     rotateGroup_->setObjectName(u"rotateGroup"_s);
     auto* rotate = new QHBoxLayout(rotateGroup_);
+    rotate_ = rotate;
     rotate->setContentsMargins(0, 0, 0, 0);
     rotate->setSpacing(4);
     rotateLeft_ = new IconButton(u"rotate.left"_s,
@@ -250,6 +253,26 @@ void GridHeader::followTagger() {
         return;
     }
     if (popover_) popover_->hide();
+}
+
+void GridHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(width() < roomyWidth);
+}
+
+void GridHeader::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    row_->setContentsMargins(compact ? 12 : 18, 0, compact ? 12 : 18, 0);
+    row_->setSpacing(compact ? 6 : 12);
+    buttons_->setSpacing(compact ? 2 : 4);
+    rotate_->setSpacing(compact ? 2 : 4);
+    filter_->setCompact(compact);
+    // The groups take their new sizes now, not after another pass of the
+    // event loop, so that the row is laid out once.
+    rotate_->activate();
+    filter_->layout()->activate();
+    row_->invalidate();
 }
 
 void GridHeader::paintEvent(QPaintEvent*) {

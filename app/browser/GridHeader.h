@@ -20,6 +20,7 @@
 
 class IconButton;
 class LibraryFilter;
+class QHBoxLayout;
 class LibraryGridView;
 class QLabel;
 class QPushButton;
@@ -34,6 +35,12 @@ class GridHeader final : public QWidget {
 
   public:
     static constexpr int rowHeight = 56;
+    // A row narrower than this closes up, so that the title keeps at least
+    // 120 px beside the other items at their smallest (the grid beside the
+    // sidebar and the Info panel in the smallest window is 650 px): 12 px
+    // margins, 6 px between the items and 2 px between the organising
+    // buttons (18, 12 and 4 otherwise), and the filter closed up as well.
+    static constexpr int roomyWidth = 760;
 
     explicit GridHeader(RollStore& store, QWidget* parent = nullptr);
     ~GridHeader() override;
@@ -66,16 +73,23 @@ class GridHeader final : public QWidget {
     IconButton* contactSheetButton() const { return contactSheet_; }
     // The tag popover while it is open.
     TagPopover* tagPopover() const;
+    bool compact() const { return compact_; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void follow();
     void applyTitle(const HeaderTitle& title);
     void followTagger();
+    void setCompact(bool compact);
 
     RollStore& store_;
+    bool compact_ = false;
+    QHBoxLayout* row_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
+    QHBoxLayout* rotate_ = nullptr;
     HeaderTitle title_;
     bool titled_ = false;
     QLabel* symbol_ = nullptr;

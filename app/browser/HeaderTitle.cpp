@@ -30,6 +30,10 @@ QString HeaderTitle::rollTitle(const Roll& roll) {
 }
 
 QString HeaderTitle::rollSubtitle(const Roll& roll) {
+    // A browsed folder without scans is no roll: no frames to count, and its
+    // creation date dates nothing.
+    if (roll.isBrowsing() && roll.frames().empty())
+        return u"No scans"_s;
     QStringList parts;
     if (roll.projectID() || roll.isResults()) {
         parts << u"Project"_s;

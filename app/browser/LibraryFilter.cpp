@@ -4,6 +4,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 #include "app/document/RollStore.h"
@@ -65,6 +67,7 @@ QString LibraryFilter::dotHelp(ColorLabel label, bool active) {
 LibraryFilter::LibraryFilter(RollStore& store, QWidget* parent) : QWidget(parent), store_(store) {
     setObjectName(u"libraryFilter"_s);
     auto* row = new QHBoxLayout(this);
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
 
@@ -86,6 +89,7 @@ LibraryFilter::LibraryFilter(RollStore& store, QWidget* parent) : QWidget(parent
     row->addWidget(rating_);
 
     auto* dots = new QHBoxLayout;
+    dotRow_ = dots;
     dots->setContentsMargins(0, 0, 0, 0);
     dots->setSpacing(6);
     for (ColorLabel label : allLabels) {
@@ -110,9 +114,35 @@ void LibraryFilter::refresh() {
     icon_->setPixmap(Symbols::pixmap(u"line.3.horizontal.decrease", 13, iconColour_, devicePixelRatioF()));
     const int index = rating_->findData(std::clamp(store_.minRating(), 0, 5));
     if (index != rating_->currentIndex()) rating_->setCurrentIndex(index);
+    fitRating();
     for (LabelDot* dot : dots_) {
         const bool mine = chosen == dot->label();
         dot->setLook(mine, !chosen || mine ? 1.0 : 0.35);
         dot->setToolTip(dotHelp(dot->label(), mine));
     }
+}
+
+void LibraryFilter::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    row_->setSpacing(compact ? 6 : 10);
+    dotRow_->setSpacing(compact ? 4 : 6);
+    fitRating();
+}
+
+void LibraryFilter::fitRating() {
+    if (!compact_) {
+        rating_->setMinimumWidth(0);
+        rating_->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    // The width the box would have with the shown choice as its only one.
+    QStyleOptionComboBox option;
+    option.initFrom(rating_);
+    option.editable = false;
+    option.currentText = rating_->currentText();
+    const QFontMetrics metrics = rating_->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(rating_->currentText()), metrics.height());
+    const int wide = rating_->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, rating_).width();
+    rating_->setFixedWidth(std::min(wide, rating_->sizeHint().width()));
 }

@@ -14,6 +14,7 @@
 #include "app/document/ColorLabel.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class RollStore;
 
@@ -54,6 +55,12 @@ class LibraryFilter final : public QWidget {
 
     void refresh();
 
+    // Closed up, for a short header row: 6 px between the items and 4 px
+    // between the dots (10 and 6 otherwise), the rating choice as wide as
+    // the choice it shows rather than its widest.
+    void setCompact(bool compact);
+    bool compact() const { return compact_; }
+
     QLabel* icon() const { return icon_; }
     // The filter symbol's colour now.
     QColor iconColour() const { return iconColour_; }
@@ -61,7 +68,12 @@ class LibraryFilter final : public QWidget {
     LabelDot* dot(ColorLabel label) const { return dots_[static_cast<std::size_t>(label)]; }
 
   private:
+    void fitRating();
+
     RollStore& store_;
+    bool compact_ = false;
+    QHBoxLayout* row_ = nullptr;
+    QHBoxLayout* dotRow_ = nullptr;
     QLabel* icon_ = nullptr;
     QColor iconColour_;
     QComboBox* rating_ = nullptr;

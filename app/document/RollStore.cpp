@@ -80,7 +80,7 @@ RollStore::RollStore(StoreServices services, QObject* parent) : QObject(parent),
     // What the desktop didn't open is said, with its path.
     services_.opener.whenFailed([store = QPointer<RollStore>(this)](const QString& sentence) {
         if (store)
-            store->announce(sentence);
+            store->announceFailure(sentence);
     });
 }
 

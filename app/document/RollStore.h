@@ -213,9 +213,10 @@ struct IndexRefreshRun {
     FIELD(std::vector<CorvelCore::ProjectRecord>, projects, setProjects, {})
 
 // Notices and background bookkeeping. `noticeTask` is the wait that clears
-// the notice.
+// the notice; `noticeFailed`: the notice reports a failure.
 #define ORVANE_STORE_NOTICE_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                        \
     FIELD(std::optional<QString>, notice, setNotice, std::nullopt)                     \
+    PLAIN(bool, noticeFailed, setNoticeFailed, false)                                  \
     PLAIN(std::shared_ptr<Delay>, noticeTask, setNoticeTask, nullptr)                  \
     PLAIN(TaskHandle, fingerprinting, setFingerprinting, nullptr)                      \
     PLAIN(bool, fingerprintAgain, setFingerprintAgain, false)                          \
@@ -312,6 +313,8 @@ class RollStore : public QObject, public RollOpener {
 
     // Shows a transient notice; it clears 3.5 s after the last announcement.
     void announce(const QString& text);
+    // The same for a notice that reports a failure, marked as one.
+    void announceFailure(const QString& text);
 
     // Routes every catalogue failure to the catalogue-problem banner: the
     // first while none is shown, the others dropped until it is dismissed.
@@ -352,6 +355,24 @@ class RollStore : public QObject, public RollOpener {
 
   private:
     CaptureManager* capture_ = nullptr;
+
+    // `announce` and `announceFailure`.
+    void showNotice(const QString& text, bool failed);
+
+    // Film-type guesses for the catalogue: image ids and their types.
+    struct GuessList {
+        std::vector<std::string> ids;
+        std::vector<CorvelCore::FilmType> types;
+    };
+    // Records the film types of the frames whose settings the user hasn't
+    // confirmed (those in the catalogue and readable), then counts the
+    // collections and reads the unopened rolls' film types again.
+    void recordGuesses(const FrameList& frames);
+    void recordGuesses(GuessList guesses);
+    void refreshRollFilms();
+    // The guesses the thumbnail cache holds for a folder's images from its
+    // browsing, for those without saved settings; off the GUI thread.
+    static GuessList cachedGuesses(const QString& folder, const std::vector<CorvelCore::ImageRecord>& images);
 
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_CAPTURE_FIELDS)
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_LOOK_FIELDS)
@@ -1386,6 +1407,9 @@ class RollStore : public QObject, public RollOpener {
     void pumpExport(const std::shared_ptr<ExportRun>& run);
     void finishExport(const std::shared_ptr<ExportRun>& run);
     void contactSheetReport(int generation, Progress progress);
+    // "Saved the contact sheet “<name>”", or "… in <n> pages" for several
+    // files.
+    static QString contactSheetSaved(const QStringList& files);
 
     std::function<double(const QString&)> megapixelsProbe_;
     std::shared_ptr<Delay> exportHold_;

@@ -43,6 +43,12 @@ std::optional<RollStore::ContactSheetSource> RollStore::contactSheetSource() con
     return source;
 }
 
+QString RollStore::contactSheetSaved(const QStringList& files) {
+    if (files.size() == 1)
+        return u"Saved the contact sheet \u201C"_s + QFileInfo(files.first()).fileName() + u"\u201D"_s;
+    return u"Saved the contact sheet in %1 pages"_s.arg(files.size());
+}
+
 void RollStore::setContactSheetMaker(ContactSheetMaker* maker) {
     contactSheetMaker_ = maker;
 }
@@ -92,8 +98,11 @@ void RollStore::exportContactSheet(const ContactSheetOptions& options, const QSt
             if (written) {
                 files = *written;
                 self->setContactSheetProgress(std::nullopt);
-                if (open && !files.isEmpty())
-                    self->services_.opener.open(QUrl::fromLocalFile(files.first()));
+                // As after an export, a sheet nothing opened is told after
+                // what was saved.
+                const QUrl first = files.isEmpty() ? QUrl() : QUrl::fromLocalFile(files.first());
+                if (open && !files.isEmpty() && !self->services_.opener.open(first))
+                    self->announceFailure(contactSheetSaved(files) + u". "_s + Opener::openFailure(first));
             } else {
                 self->setContactSheetProblem(u"Couldn't write the contact sheet: "_s + written.error() + u" "_s +
                                              u"Choose another folder, or make sure the disk has free space, and save again."_s);

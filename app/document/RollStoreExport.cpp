@@ -243,10 +243,13 @@ void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {
         // at once to the count: it follows the count instead.
         if (run->options.openFolder) {
             const QUrl folder = QUrl::fromLocalFile(run->options.folder);
-            if (!services_.opener.open(folder))
-                notice += u". "_s + Opener::openFailure(folder);
+            if (!services_.opener.open(folder)) {
+                announceFailure(notice + u". "_s + Opener::openFailure(folder));
+                notice.clear();
+            }
         }
-        announce(notice);
+        if (!notice.isEmpty())
+            announce(notice);
     }
     if (!exportHold_)
         exportHold_ = std::make_shared<Delay>(services_.clock, holdAfterLastJob, [this] { setExporting(std::nullopt); });

@@ -78,15 +78,15 @@ void RollStore::pumpThumbnails() {
         const ImageEngine& engine = services_.engine;
         services_.jobs.run(
             Lane::utility, this,
-            [&engine, file, settings, confirmed, id]() -> std::optional<QImage> {
+            [&engine, file, settings, confirmed, id]() -> std::optional<Thumbnail> {
                 std::optional<Thumbnail> made = thumbnail(engine, file, settings, confirmed);
                 if (!made)
                     return std::nullopt;
                 ThumbnailCache::store(made->image, made->guess.filmType, made->guess.sure, made->orientation, id,
                                       ThumbnailCache::key(file, settings, confirmed));
-                return made->image;
+                return made;
             },
-            [this, hit, file, id](std::expected<std::optional<QImage>, QString> made) {
+            [this, hit, file, id, confirmed](std::expected<std::optional<Thumbnail>, QString> made) {
                 if (!made) {
                     hit->setProblem(made.error());
                     services_.jobs.run(
@@ -94,7 +94,11 @@ void RollStore::pumpThumbnails() {
                         [sentence = made.error(), id, file] { ThumbnailCache::storeFailure(sentence, id, file); },
                         [](const std::expected<void, QString>&) {});
                 } else if (*made) {
-                    hit->frame()->setThumbnail(**made);
+                    hit->frame()->setThumbnail((*made)->image);
+                    // The scan was read for it: its guess counts as a roll's
+                    // thumbnail run's does.
+                    if (!confirmed && !hit->found().imageId.empty())
+                        recordGuesses(GuessList{{hit->found().imageId}, {(*made)->guess.filmType}});
                 }
                 --thumbsRunning_;
                 pumpThumbnails();

@@ -173,6 +173,13 @@ bool RollStore::adopt(const std::shared_ptr<Roll>& roll, bool quietly) {
     const std::vector<std::optional<QString>> ids = FrameIds::match(roll->frames(), images);
     for (std::size_t i = 0; i < ids.size(); ++i)
         roll->frames()[i]->setCatalogID(ids[i]);
+    // The film types browsing guessed are the library's now; frames not
+    // guessed yet are recorded when their thumbnail run ends.
+    FrameList guessed;
+    for (const std::shared_ptr<Frame>& frame : roll->frames())
+        if (frame->guess() || frame->rollVotedType())
+            guessed.push_back(frame);
+    recordGuesses(guessed);
 
     fingerprintInBackground();
     RollList rolls{roll};

@@ -6,7 +6,21 @@
 #include "app/services/Library.h"
 
 void RollStore::announce(const QString& text) {
+    showNotice(text, false);
+}
+
+void RollStore::announceFailure(const QString& text) {
+    showNotice(text, true);
+}
+
+void RollStore::showNotice(const QString& text, bool failed) {
+    // The kind is set before the text, whose change is what is observed; the
+    // same text of the other kind is a change too.
+    const bool otherKind = noticeFailed_ != failed && notice_ == text;
+    setNoticeFailed(failed);
     setNotice(text);
+    if (otherKind)
+        emit noticeChanged();
     // Restarting drops the wait of an earlier notice: the text stays 3.5 s
     // after the last announcement, whatever it is by then.
     noticeTask_->start();

@@ -157,8 +157,9 @@ void RollStore::finishRestore(std::vector<CorvelCore::RollRecord> records,
     if (missing) {
         setMissingLastRoll(missing);
         if (roll_)
-            announce(u"\u201C"_s + missing->name() + u"\u201D, the roll you had open, isn't available, so \u201C"_s +
-                     roll_->name() + u"\u201D is open. Connect its drive, or right-click it in Film Rolls \u203A Locate\u2026"_s);
+            announceFailure(u"\u201C"_s + missing->name() + u"\u201D, the roll you had open, isn't available, so \u201C"_s +
+                            roll_->name() +
+                            u"\u201D is open. Connect its drive, or right-click it in Film Rolls \u203A Locate\u2026"_s);
     }
 
     if (!mountObserver_) {

@@ -78,9 +78,9 @@ void RollStore::openFolder(const QString& folder) {
     const QString path = FolderPaths::cleaned(folder);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isDir()) {
-        announce(u"\u201C"_s + FolderPaths::lastComponent(folder) +
-                 u"\u201D isn't there: it was moved, renamed or deleted, or its drive isn't connected. "_s +
-                 u"Choose it again where it is now."_s);
+        announceFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                        u"\u201D isn't there: it was moved, renamed or deleted, or its drive isn't connected. "_s +
+                        u"Choose it again where it is now."_s);
         return;
     }
     if (holdsScans(path)) {
@@ -140,8 +140,8 @@ bool RollStore::open(const SearchHit& hit) {
         if (known == rolls_.end() || (*known)->offline()) {
             const std::optional<QString>& title = hit.rollTitle();
             const QString name = title && !title->isEmpty() ? *title : FolderPaths::lastComponent(QString::fromStdString(found.folderPath));
-            announce(u"\u201C"_s + name +
-                     u"\u201D isn\u2019t available. Connect the drive it\u2019s on, or use Locate\u2026 on the roll in Film Rolls."_s);
+            announceFailure(u"\u201C"_s + name +
+                            u"\u201D isn\u2019t available. Connect the drive it\u2019s on, or use Locate\u2026 on the roll in Film Rolls."_s);
             return false;
         }
         const std::shared_ptr<Roll> roll = *known;

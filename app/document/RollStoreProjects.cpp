@@ -156,6 +156,6 @@ void RollStore::openProject(const CorvelCore::ProjectRecord& project) {
     show(roll, 0);
 
     if (dropped > 0)
-        announce(photos(dropped) + u" in "_s + quoted(project.name) + (dropped == 1 ? u" is"_s : u" are"_s) +
-                 u" offline or no longer in "_s + (dropped == 1 ? u"its folder"_s : u"their folders"_s));
+        announceFailure(photos(dropped) + u" in "_s + quoted(project.name) + (dropped == 1 ? u" is"_s : u" are"_s) +
+                        u" offline or no longer in "_s + (dropped == 1 ? u"its folder"_s : u"their folders"_s));
 }

@@ -26,15 +26,6 @@ namespace {
 
 constexpr auto backdropWait = std::chrono::milliseconds(300);
 
-// Whether a fit render may stand for the frame's thumbnail: at least
-// thumbnail size, or the whole picture when that is smaller. A render reduced
-// below it (for a viewer too small to show more) is not.
-bool thumbnailWorthy(const QImage& image, bool whole) {
-    if (image.isNull())
-        return false;
-    return ThumbnailCache::fullSize(image) || whole;
-}
-
 QString number(double value) {
     return QString::number(value, 'g', 9);
 }
@@ -93,9 +84,10 @@ struct RollStore::RenderInputs {
 struct RollStore::RenderResults {
     CorvelCore::Analysis analysis;
     std::optional<CorvelCore::PreviewImage> after;
-    // The after image is the picture at its full size (asked only when it is
-    // smaller than a thumbnail).
-    bool afterWhole = false;
+    // The after image may stand for the frame's thumbnail: it is at least as
+    // large as the frame's own thumbnail render. One reduced further (for a
+    // viewer too small to show more) is not.
+    bool afterThumbnail = false;
     std::optional<ZoomTile> tile;
     std::optional<QSize> fullSize;
     std::optional<CorvelCore::PreviewImage> before;
@@ -220,10 +212,13 @@ void RollStore::render() {
             const auto space = CorvelCore::OutputSpace::displayP3;
             if (inputs.wantAfter) {
                 out.after = inputs.scan->renderView(inputs.settings, out.analysis, inputs.previewEdge, std::nullopt, space);
-                if (std::max(out.after->width, out.after->height) < std::uint32_t{ThumbnailCache::largestSide}) {
-                    const CorvelCore::Size full =
-                        inputs.scan->viewSize(inputs.settings, out.analysis, OpenedScan::fullResolution);
-                    out.afterWhole = full.width == out.after->width && full.height == out.after->height;
+                const std::uint32_t longest = std::max(out.after->width, out.after->height);
+                if (longest >= std::uint32_t{ThumbnailCache::largestSide}) {
+                    out.afterThumbnail = true;
+                } else if (longest > 0) {
+                    const CorvelCore::Size own =
+                        inputs.scan->viewSize(inputs.settings, out.analysis, ThumbnailCache::largestSide);
+                    out.afterThumbnail = longest >= std::max(own.width, own.height);
                 }
             }
             if (inputs.wantTile) {
@@ -280,7 +275,7 @@ void RollStore::renderEnded(const RenderInputs& in, std::expected<RenderResults,
             setAfter(image);
             setHistogram(results->after->histogram);
             setAfterRendered(RenderedWith{current.file(), in.settings, in.previewEdge});
-            if (!cropMode_ && current.settings() == in.settings && thumbnailWorthy(image, results->afterWhole))
+            if (!cropMode_ && current.settings() == in.settings && results->afterThumbnail && !image.isNull())
                 thumbnailFromRender(in.frame, image);
         }
         if (in.wantTile && zoom_) {

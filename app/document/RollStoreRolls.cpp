@@ -67,6 +67,9 @@ struct Registration {
     std::optional<CorvelCore::Bytes> bookmark;
     std::optional<CorvelCore::RollRecord> record;
     int scans = 0;
+    // The film types browsing left in the thumbnail cache for its images.
+    std::vector<std::string> guessedIds;
+    std::vector<CorvelCore::FilmType> guessedTypes;
 };
 
 QSet<QString> knownFolders(const RollList& rolls) {
@@ -132,8 +135,11 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
         deeper ? u". Folders more than %1 levels down weren't looked in: choose Add All Rolls Inside on a folder nearer to them."_s
                      .arg(addDepth)
                : QString();
-    const auto finish = [this, depthNote, done](const QString& message, int added) {
-        announce(message + depthNote);
+    const auto finish = [this, depthNote, done](const QString& message, int added, bool failed = false) {
+        if (failed)
+            announceFailure(message + depthNote);
+        else
+            announce(message + depthNote);
         if (added > 0)
             fingerprintInBackground();
         if (done)
@@ -176,7 +182,10 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
                     files.push_back(name.toStdString());
                 registration.scans = static_cast<int>(files.size());
                 try {
-                    (void)catalog->syncImages(registration.record->id, files, {});
+                    GuessList guesses =
+                        cachedGuesses(registration.folder, catalog->syncImages(registration.record->id, files, {}));
+                    registration.guessedIds = std::move(guesses.ids);
+                    registration.guessedTypes = std::move(guesses.types);
                 } catch (const std::exception&) {
                     // Reconciled when the roll is first shown.
                 }
@@ -186,11 +195,15 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
         [this, finish, total](std::expected<std::vector<Registration>, QString> registered) {
             int added = 0;
             int refused = 0;
+            GuessList guesses;
             for (const Registration& registration : registered ? *registered : std::vector<Registration>{}) {
                 if (!registration.record) {
                     ++refused;
                     continue;
                 }
+                guesses.ids.insert(guesses.ids.end(), registration.guessedIds.begin(), registration.guessedIds.end());
+                guesses.types.insert(guesses.types.end(), registration.guessedTypes.begin(),
+                                     registration.guessedTypes.end());
                 if (roll_ && FolderPaths::sameFolder(roll_->folder(), registration.folder)) {
                     adopt(roll_, true);
                 } else {
@@ -209,12 +222,13 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
                 keepOpenRoll();
             if (!registered)
                 refused = total;
+            recordGuesses(std::move(guesses));
             if (added > 0)
                 finish(u"Added %1 %2"_s.arg(added).arg(added == 1 ? u"roll"_s : u"rolls"_s), added);
             else if (refused == 1)
-                finish(u"The catalog refused the new folder, so it wasn't added"_s, 0);
+                finish(u"The catalog refused the new folder, so it wasn't added"_s, 0, true);
             else
-                finish(u"The catalog refused all %1 new folders, so none was added"_s.arg(refused), 0);
+                finish(u"The catalog refused all %1 new folders, so none was added"_s.arg(refused), 0, true);
         });
 }
 
@@ -263,8 +277,8 @@ void RollStore::newRoll(const QString& folder) {
     std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
     if (!QFileInfo(folder).isDir()) {
         const QString why = error ? QString::fromLocal8Bit(error.message()) : u"it isn't a folder"_s;
-        announce(u"Couldn't create the roll folder \u201C"_s + QDir::toNativeSeparators(folder) + u"\u201D: "_s + why +
-                 u"."_s);
+        announceFailure(u"Couldn't create the roll folder \u201C"_s + QDir::toNativeSeparators(folder) + u"\u201D: "_s +
+                        why + u"."_s);
         return;
     }
     openAsRoll(folder);

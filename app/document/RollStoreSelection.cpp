@@ -5,6 +5,9 @@
 #include <array>
 #include <utility>
 
+#include <QSet>
+
+#include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 
 using namespace Qt::StringLiterals;
@@ -21,6 +24,20 @@ int frameCount(const Roll& roll) {
     return static_cast<int>(roll.frames().size());
 }
 
+// Whether the roll's folder holds scans that are no frames of the roll: ones
+// copied in since it was read. A project's or the results' frames come from
+// elsewhere.
+bool holdsScansNotShown(const Roll& roll) {
+    if (roll.projectID() || roll.isResults())
+        return false;
+    QSet<QString> shown;
+    for (const std::shared_ptr<Frame>& frame : roll.frames())
+        shown.insert(frame->fileName());
+    const QStringList names = FolderPaths::fileNames(FolderPaths::resolved(roll.folder()));
+    return std::ranges::any_of(
+        names, [&](const QString& name) { return RollStore::isScanName(name) && !shown.contains(name); });
+}
+
 }  // namespace
 
 void RollStore::show(std::shared_ptr<Roll> roll, int index) {
@@ -34,7 +51,7 @@ void RollStore::display(std::shared_ptr<Roll> roll, int index) {
     if (roll->offline()) {
         recheckOffline();
         if (roll->offline()) {
-            announce(
+            announceFailure(
                 u"\u201c%1\u201d isn\u2019t available. Connect the drive it\u2019s on, or choose Locate\u2026 "
                 u"from its menu."_s.arg(roll->name()));
             return;
@@ -42,10 +59,16 @@ void RollStore::display(std::shared_ptr<Roll> roll, int index) {
     }
     flushNotes();
     flushSaves();
-    if (roll->loaded())
+    if (roll->loaded()) {
+        // Scans copied into the folder meanwhile join the roll.
+        if (holdsScansNotShown(*roll)) {
+            roll->setFrames(loadFrames(roll->folder(), roll->catalogID()));
+            syncFilmStock(*roll);
+        }
         refreshFromCatalog(*roll);
-    else
+    } else {
         ensureLoaded(*roll);
+    }
     setCollection(std::nullopt);
 
     // The roll left behind keeps its thumbnails on disk only.
@@ -188,6 +211,7 @@ void RollStore::clearViewer() {
     setInfo(std::nullopt);
     setAfter({});
     setBefore({});
+    setHistogram({});
     setError(std::nullopt);
     setLoading(false);
     resetZoomTile();

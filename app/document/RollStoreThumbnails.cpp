@@ -38,10 +38,6 @@ namespace {
 // How long the filmstrip's copy of a render waits before it is cached.
 constexpr std::chrono::milliseconds cacheWriteWait{800};
 
-// How long the collection counts wait after recorded film-type guesses, so
-// that the runs of one roll shown end in one recount.
-constexpr std::chrono::milliseconds guessCountsWait{300};
-
 // The edge of a thumbnail render.
 constexpr std::uint32_t thumbnailEdge = 360;
 
@@ -286,27 +282,7 @@ void RollStore::thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run)
         setGuessingRoll(nullptr);
     if (guessingRoll_ != run->roll)
         applyRollVote(run->roll, true);
-
-    std::vector<std::string> ids;
-    std::vector<CorvelCore::FilmType> types;
-    for (const std::shared_ptr<Frame>& frame : run->frames) {
-        if (frame->settingsConfirmed() || !frame->catalogID() || frame->unreadable())
-            continue;
-        ids.push_back(frame->catalogID()->toStdString());
-        types.push_back(frame->settings().filmType);
-    }
-    std::shared_ptr<const CorvelCore::Catalog> catalog = ids.empty() ? nullptr : Library::sharedCatalog();
-    if (!catalog)
-        return;
-    services_.jobs.run(
-        Lane::utility, this,
-        [catalog, ids = std::move(ids), types = std::move(types)] { catalog->setGuessedFilmTypes(ids, types); },
-        [this](const std::expected<void, QString>& recorded) {
-            // The film-type smart folders count by these guesses: a new
-            // roll's frames move out of the count they had before any guess.
-            if (recorded)
-                refreshCounts(guessCountsWait);
-        });
+    recordGuesses(run->frames);
 }
 
 // ---- The current frame's thumbnail from its renders ----------------------------

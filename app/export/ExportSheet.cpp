@@ -365,7 +365,12 @@ QString ExportSheet::estimate(const std::optional<CorvelCore::ScanInfo>& info, s
     const double perPixel = format == ExportFormats::jpeg ? jpegBytes
                             : format == ExportFormats::tiff ? tiffBytes
                                                             : pngBytes;
-    return QString::asprintf("~%.0f MB per file", w * h * perPixel / 1'000'000.0);
+    // Whole megabytes from 10 up; below, one decimal, so that small files
+    // don't read as nothing.
+    const double megabytes = w * h * perPixel / 1'000'000.0;
+    if (megabytes < 0.05)
+        return u"<0.1 MB per file"_s;
+    return QString::asprintf(megabytes < 9.95 ? "~%.1f MB per file" : "~%.0f MB per file", megabytes);
 }
 
 std::vector<ExportFrames> ExportSheet::offered() const {

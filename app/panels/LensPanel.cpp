@@ -250,7 +250,7 @@ void LensPanel::choose() {
         if (panel) {
             panel->measured(std::move(problem));
         } else if (store && problem) {
-            store->announce(refusedTitle + u". "_s + *problem);
+            store->announceFailure(refusedTitle + u". "_s + *problem);
         }
     });
 }

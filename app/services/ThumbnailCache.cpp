@@ -36,6 +36,9 @@ using CorvelCore::FilmType;
 using CorvelCore::Orientation;
 
 constexpr int jpegQuality = 82;  // of 100
+// The first part of every key; a new one stands every thumbnail written
+// before it aside.
+constexpr std::string_view generation = "t2|";
 constexpr qsizetype keyBytes = 12;
 constexpr qsizetype pathIDBytes = 10;
 
@@ -223,7 +226,8 @@ QString pathID(const QString& file) {
 
 QString key(const QString& file, std::string_view settingsJson, bool confirmed) {
     const std::optional<FileFacts> facts = factsOf(file);
-    QByteArray text = QString::number(facts ? facts->size : 0).toUtf8();
+    QByteArray text(generation.data(), static_cast<qsizetype>(generation.size()));
+    text += QString::number(facts ? facts->size : 0).toUtf8();
     text += '|';
     text += decimal(facts ? facts->modified : 0.0).toUtf8();
     text += confirmed ? "|true|" : "|false|g3|";
@@ -238,8 +242,7 @@ QString key(const QString& file, const CorvelCore::ConversionSettings& settings,
     return key(file, CorvelCore::settingsToJson(keyed), confirmed);
 }
 
-QString description(const QString& key, FilmType film, bool sure, const std::optional<Orientation>& orientation,
-                    bool whole) {
+QString description(const QString& key, FilmType film, bool sure, const std::optional<Orientation>& orientation) {
     QString text = key + u'|' + letterOf(film);
     if (!sure)
         text += u'?';
@@ -247,12 +250,8 @@ QString description(const QString& key, FilmType film, bool sure, const std::opt
         text += u"|o"_s + QString::number(orientation->quarterTurns % 4) + (orientation->flipHorizontal ? u'1' : u'0') +
                 (orientation->flipVertical ? u'1' : u'0');
     }
-    if (whole)
-        text += u"|w"_s;
     return text;
 }
-
-bool fullSize(const QImage& image) { return std::max(image.width(), image.height()) >= largestSide; }
 
 void store(const QImage& image, FilmType film, bool sure, const std::optional<Orientation>& orientation,
            const QString& id, const QString& key) {
@@ -260,7 +259,7 @@ void store(const QImage& image, FilmType film, bool sure, const std::optional<Or
         return;
     const QImage thumbnail = scaled(image);
     makeFolder();
-    const QByteArray bytes = encode(thumbnail, description(key, film, sure, orientation, !fullSize(thumbnail)));
+    const QByteArray bytes = encode(thumbnail, description(key, film, sure, orientation));
     if (!bytes.isEmpty())
         replaceThumbnail(id, bytes);
 }
@@ -275,10 +274,7 @@ std::optional<Thumbnail> load(const QString& id, const QString& key) {
     const std::optional<QString> text = descriptionOf(bytes);
     if (!text)
         return std::nullopt;
-    QStringList parts = text->split(u'|', Qt::SkipEmptyParts);
-    const bool whole = parts.size() > 2 && parts.back() == u"w";
-    if (whole)
-        parts.removeLast();
+    const QStringList parts = text->split(u'|', Qt::SkipEmptyParts);
     if (parts.size() < 2 || parts.size() > 3 || parts[0] != key)
         return std::nullopt;
     QStringView letter = parts[1];
@@ -289,9 +285,7 @@ std::optional<Thumbnail> load(const QString& id, const QString& key) {
     if (!film)
         return std::nullopt;
     QImage image = QImage::fromData(bytes, "JPEG");
-    // A small thumbnail counts only when it shows the whole picture; one
-    // cut down from a render of a collapsed viewer is made again.
-    if (image.isNull() || (!fullSize(image) && !whole))
+    if (image.isNull())
         return std::nullopt;
     std::optional<Orientation> orientation;
     if (parts.size() == 3) {

@@ -5,10 +5,7 @@
 // Each scan's files are named by an id the caller chooses: its catalogue
 // image id, else `pathID` of its file. In the cache folder a scan has
 //   <id>.jpg     the thumbnail, a JPEG whose EXIF image description reads
-//                "<key>|<film letter>[?][|o<turns><flip h><flip v>][|w]",
-//                "w" marking a thumbnail smaller than `largestSide` that
-//                shows its whole picture (any other that small reads as
-//                absent)
+//                "<key>|<film letter>[?][|o<turns><flip h><flip v>]"
 //   <id>.failed  the failure marker: "<size>|<modification time>\n<message>"
 // A thumbnail is written to ".<id>.<UUID>.jpg" first and then swapped in
 // whole, so readers and concurrent writers never see half a file.
@@ -44,9 +41,12 @@ QString folder();
 QString pathID(const QString& file);
 
 // The key a thumbnail is made under: 24 hexadecimal digits hashed from the
-// scan file's size and modification time, whether its settings are
-// confirmed, and its settings as settings JSON. A changed file or changed
-// settings give another key; the scan itself is not read.
+// cache's generation, the scan file's size and modification time, whether
+// its settings are confirmed, and its settings as settings JSON. A changed
+// file or changed settings give another key; the scan itself is not read.
+// A new generation makes every thumbnail written before it read as absent,
+// once: those of an earlier build that no longer match what this one
+// renders for the same settings.
 QString key(const QString& file, std::string_view settingsJson, bool confirmed);
 // The key of a frame's thumbnail made with these settings. Settings the user
 // has not confirmed carry the file's own orientation tag, which is kept with
@@ -54,17 +54,11 @@ QString key(const QString& file, std::string_view settingsJson, bool confirmed);
 // into the settings does not make the thumbnail stale.
 QString key(const QString& file, const CorvelCore::ConversionSettings& settings, bool confirmed);
 
-// Whether an image is at least thumbnail size: `largestSide` on its longer
-// side.
-bool fullSize(const QImage& image);
-
-// The description stored with a thumbnail; `whole` marks one smaller than
-// `largestSide` because the picture itself is that small.
+// The description stored with a thumbnail.
 QString description(const QString& key, CorvelCore::FilmType film, bool sure,
-                    const std::optional<CorvelCore::Orientation>& orientation, bool whole = false);
+                    const std::optional<CorvelCore::Orientation>& orientation);
 
-// Writes the thumbnail of `image` (scaled down first) under `id`; an image
-// smaller than `largestSide` is taken to be its whole picture. When the
+// Writes the thumbnail of `image` (scaled down first) under `id`. When the
 // write fails, the earlier thumbnail stays and no temporary file is left.
 void store(const QImage& image, CorvelCore::FilmType film, bool sure,
            const std::optional<CorvelCore::Orientation>& orientation, const QString& id, const QString& key);

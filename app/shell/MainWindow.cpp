@@ -301,9 +301,9 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
         auto* line = new QHBoxLayout(notice_);
         line->setContentsMargins(14, 8, 14, 8);
         line->setSpacing(6);
-        auto* mark = new QLabel(notice_);
-        mark->setPixmap(Symbols::pixmap(u"checkmark.circle.fill", 13, Theme::text(), devicePixelRatio()));
-        line->addWidget(mark);
+        noticeMark_ = new QLabel(notice_);
+        noticeMark_->setObjectName(u"noticeMark"_s);
+        line->addWidget(noticeMark_);
         noticeText_ = new NoticeText(notice_);
         noticeText_->setObjectName(u"noticeText"_s);
         noticeText_->setFont(Theme::font(12, QFont::Medium));
@@ -545,6 +545,12 @@ void MainWindow::updateNotice() {
         const bool changes = notice_->isVisible() && previous != *notice;
         const int fromWidth = notice_->width();
         noticeChange_->stop();
+        // A check mark, or a warning for a notice that reports a failure.
+        const bool failed = parts_.store.noticeFailed();
+        noticeMark_->setPixmap(failed ? Symbols::pixmap(u"exclamationmark.triangle.fill", 13, Theme::warn(),
+                                                        devicePixelRatio())
+                                      : Symbols::pixmap(u"checkmark.circle.fill", 13, Theme::text(), devicePixelRatio()));
+        noticeMark_->setAccessibleName(failed ? u"Failed"_s : u"Done"_s);
         noticeText_->setText(*notice);
         notice_->adjustSize();
         if (changes) {

@@ -78,11 +78,11 @@ public:
     // (the catalogue's problem), "leftOutBanner" (scans the open roll leaves
     // out),
     // "sidebar", "libraryGrid", "captureView", "viewer", "filmstrip",
-    // "inspector", "infoPanel", "notice" (its text "noticeText", its fade
-    // the animation "noticeFade", the change from one text to another while
-    // it shows "noticeChange"), the resize handles "sidebarHandle" and
-    // "inspectorHandle", the pane buttons "sidebarPane", "inspectorPane" (in
-    // the inspector) and "infoPane".
+    // "inspector", "infoPanel", "notice" (its mark "noticeMark", its text
+    // "noticeText", its fade the animation "noticeFade", the change from one
+    // text to another while it shows "noticeChange"), the resize handles
+    // "sidebarHandle" and "inspectorHandle", the pane buttons "sidebarPane",
+    // "inspectorPane" (in the inspector) and "infoPane".
     FilmstripView* filmstrip() const { return filmstrip_; }
     // The window's undo manager, handed to the store; its Undo and Redo
     // actions are the window's.
@@ -137,6 +137,7 @@ private:
     QWidget* infoPanel_ = nullptr;
     QWidget* notice_ = nullptr;
     QLabel* noticeText_ = nullptr;
+    QLabel* noticeMark_ = nullptr;  // "noticeMark"
     QVariantAnimation* noticeFade_ = nullptr;    // "noticeFade"
     QVariantAnimation* noticeChange_ = nullptr;  // "noticeChange"
     // The notice's widths before and after the change of its text.

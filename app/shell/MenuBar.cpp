@@ -255,7 +255,7 @@ void MenuBar::showCatalog() {
     }
     parts_.store.services().opener.reveal({parts_.catalog.folder()});
     if (!complete)
-        parts_.store.announce(MenuCommands::checkpointFailedNotice());
+        parts_.store.announceFailure(MenuCommands::checkpointFailedNotice());
 }
 
 // ---- Edit ----------------------------------------------------------------

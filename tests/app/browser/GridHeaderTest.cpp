@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -165,6 +166,25 @@ class GridHeaderTest : public QObject {
             QVERIFY2(enabled(header) == one.buttons, qPrintable(QString::fromLatin1(one.name) + u": "_s +
                                                                 enabled(header)));
         }
+    }
+
+    // A browsed folder without scans of its own reads so, without a count of
+    // none and its folder's date; a library roll without frames keeps both.
+    void aBrowsedFolderWithoutScans() {
+        GridSetup setup;
+        GridHeader header(setup.store);
+        auto browsed = gridRoll(u"/scans/Holders"_s, {});
+        browsed->setDate(RollDate{2026, 12, false});
+        setup.store.show(browsed, 0);
+        QCOMPARE(header.title().line2, std::optional(u"No scans"_s));
+        QCOMPARE(header.line2()->text(), u"No scans"_s);
+        QCOMPARE(header.symbol()->isHidden(), false);
+
+        auto roll = gridRoll(u"/scans/Empty"_s, {});
+        roll->setCatalogID(u"r1"_s);
+        roll->setDate(RollDate{2026, 12, false});
+        setup.store.show(roll, 0);
+        QCOMPARE(header.title().line2, std::optional(u"0 frames \u00B7 "_s + RollDate{2026, 12, false}.label()));
     }
 
     void rollIconsAndLiveUpdates() {
@@ -389,6 +409,38 @@ class GridHeaderTest : public QObject {
             QVERIFY2((title >= header->line1()->sizeHint().width()) == one.titleWhole, qPrintable(seen));
             QVERIFY2(qAbs(text - one.searchText) <= 1, qPrintable(seen));
         }
+    }
+
+    // In the smallest window the grid beside the sidebar and the Info panel
+    // is 650 px: the row closes up so that the title keeps at least 120 px,
+    // whichever rating is chosen; a roomy row keeps the full spacing and the
+    // rating choice as wide as its widest.
+    void theTitleKeepsItsRoomInTheSmallestWindow() {
+        GridSetup setup;
+        setup.store.show(gridRoll(u"/scans/holding the light on the coast in late summer, second roll"_s, {0, 0}), 0);
+        QWidget window;
+        auto* header = new GridHeader(setup.store, &window);
+        window.show();
+        for (const int stars : {0, 5}) {
+            setup.store.setMinRating(stars);
+            window.resize(650, GridHeader::rowHeight);
+            header->resize(650, GridHeader::rowHeight);
+            QApplication::processEvents();
+            QVERIFY(header->compact());
+            const int title = header->line1()->width();
+            QVERIFY2(title >= 120, qPrintable(u"%1 stars: title %2"_s.arg(stars).arg(title)));
+            // Nothing runs past the row's end.
+            QVERIFY2(header->filter()->geometry().right() < 650,
+                     qPrintable(u"%1 stars: filter ends at %2"_s.arg(stars).arg(header->filter()->geometry().right())));
+            QCOMPARE(header->filter()->rating()->width(), header->filter()->rating()->minimumWidth());
+        }
+        setup.store.setMinRating(0);
+        window.resize(GridHeader::roomyWidth, GridHeader::rowHeight);
+        header->resize(GridHeader::roomyWidth, GridHeader::rowHeight);
+        QApplication::processEvents();
+        QVERIFY(!header->compact());
+        QCOMPARE(header->layout()->spacing(), 12);
+        QCOMPARE(header->filter()->rating()->width(), header->filter()->rating()->sizeHint().width());
     }
 
     void labelDotsFilterOneLabelAtATime() {

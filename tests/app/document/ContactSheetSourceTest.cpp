@@ -140,6 +140,41 @@ class ContactSheetSourceTest : public QObject {
         QCOMPARE(setup.maker.requests.size(), std::size_t(2));
     }
 
+    // A saved sheet goes to the desktop; when nothing opens it, the notice
+    // says what was saved and then that it couldn't be opened, as a failure.
+    void aSheetNothingOpenedIsToldAfterWhatWasSaved_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("opened") << QStringList{u"sheet.pdf"_s} << true << QString();
+        QTest::newRow("one file") << QStringList{u"sheet.pdf"_s} << false
+                                  << u"Saved the contact sheet \u201Csheet.pdf\u201D"_s;
+        QTest::newRow("pages") << QStringList{u"sheet-1.jpg"_s, u"sheet-2.jpg"_s, u"sheet-3.jpg"_s} << false
+                               << u"Saved the contact sheet in 3 pages"_s;
+    }
+    void aSheetNothingOpenedIsToldAfterWhatWasSaved() {
+        QFETCH(QStringList, files);
+        QFETCH(bool, opens);
+        QFETCH(QString, saved);
+        SheetSetup setup(sheetRollOf(u"/nowhere/roll"_s, 2));
+        setup.fixture.opener.opens = opens;
+        setup.start();
+        QStringList paths;
+        for (const QString& file : std::as_const(files))
+            paths << setup.fixture.path(file);
+        setup.maker.finish(paths);
+        const QUrl first = QUrl::fromLocalFile(paths.first());
+        QCOMPARE(setup.fixture.opener.opened, QList<QUrl>{first});
+        if (opens) {
+            QCOMPARE(setup.store.notice(), std::nullopt);
+        } else {
+            QCOMPARE(setup.store.notice().value_or(QString()),
+                     saved + u". Couldn't open \u201C"_s + paths.first() +
+                         u"\u201D: no program on this computer answered."_s);
+            QVERIFY(setup.store.noticeFailed());
+        }
+    }
+
     void aFailedSheetSaysWhy() {
         SheetSetup setup(sheetRollOf(u"/nowhere/roll"_s, 2));
         setup.start();

@@ -293,6 +293,7 @@ class ExportTest : public QObject {
                  opens ? u"Exported 2 frames"_s
                        : u"Exported 2 frames. Couldn't open \u201C"_s + setup.out +
                              u"\u201D: no program on this computer answered."_s);
+        QCOMPARE(setup.store.noticeFailed(), !opens);
     }
 
     void theRealEngineWritesATinyTiff() {

@@ -85,19 +85,24 @@ class RenderTest : public QObject {
         QVERIFY2(text.contains(QRegularExpression(u"\\] render fit tile  \\d+ ms\n"_s)), qPrintable(text));
     }
 
-    // A render for a viewer too small to show it (once: the capture view's
-    // collapsed viewer) is no thumbnail; a scan smaller than the thumbnail
-    // size is its own thumbnail whole.
-    void onlyAWholeOrLargeEnoughRenderBecomesTheThumbnail_data() {
+    // A render becomes the frame's thumbnail when it is at least the size of
+    // the frame's own thumbnail render (the engine reduces by whole factors,
+    // so that may be under the thumbnail size); one reduced further, for a
+    // viewer too small to show more (once: the capture view's collapsed
+    // viewer), is not. A scan smaller than the thumbnail size is its own
+    // thumbnail whole.
+    void aRenderAsLargeAsTheThumbnailRenderBecomesTheThumbnail_data() {
         QTest::addColumn<std::uint32_t>("scanWidth");
         QTest::addColumn<std::uint32_t>("edge");
         QTest::addColumn<bool>("taken");
         QTest::newRow("a collapsed viewer's render") << 600u << 14u << false;
-        QTest::newRow("a small viewer's render") << 600u << 300u << false;
+        QTest::newRow("a small viewer's render, as large as the thumbnail render") << 600u << 300u << true;
+        QTest::newRow("a laptop viewer's render, under thumbnail size") << 1000u << 340u << true;
+        QTest::newRow("a render smaller than the thumbnail render") << 1000u << 300u << false;
         QTest::newRow("a large viewer's render") << 2000u << 1000u << true;
         QTest::newRow("a small scan, whole") << 200u << 1600u << true;
     }
-    void onlyAWholeOrLargeEnoughRenderBecomesTheThumbnail() {
+    void aRenderAsLargeAsTheThumbnailRenderBecomesTheThumbnail() {
         QFETCH(std::uint32_t, scanWidth);
         QFETCH(std::uint32_t, edge);
         QFETCH(bool, taken);
@@ -110,10 +115,20 @@ class RenderTest : public QObject {
         shown.fixture.jobs.waitForIdle();
         const QImage after = shown.store.after();
         QVERIFY(std::uint32_t(std::max(after.width(), after.height())) <= edge);
-        if (taken)
+        if (taken) {
             QCOMPARE(frame->thumbnail(), ThumbnailCache::scaled(after));
-        else
+            // The edit's look is what the next session finds in the cache.
+            shown.fixture.clock.advance(1000);
+            shown.fixture.jobs.waitForIdle();
+            const bool confirmed = frame->settingsConfirmed() || frame->rollVotedType().has_value();
+            const auto cached =
+                ThumbnailCache::load(frame->catalogID().value_or(ThumbnailCache::pathID(frame->file())),
+                                     ThumbnailCache::key(frame->file(), frame->settings(), confirmed));
+            QVERIFY(cached);
+            QCOMPARE(cached->image.size(), ThumbnailCache::scaled(after).size());
+        } else {
             QCOMPARE(frame->thumbnail(), before);
+        }
     }
 
     void openingAFolderEndsWithThePicture() {

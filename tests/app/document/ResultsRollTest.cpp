@@ -2,6 +2,7 @@
 // an empty search, refining a search, offline hits, numbering, and the way
 // back to the home roll, also when that roll has gone offline.
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -131,6 +132,7 @@ class ResultsRollTest : public QObject {
         QCOMPARE(setup.store.homePlace().selected, 1);
         // The fourth file went away meanwhile.
         FrameList frames = home->frames();
+        QVERIFY(QFile::remove(frames.back()->file()));
         frames.pop_back();
         home->setFrames(frames);
         setup.store.endResults();

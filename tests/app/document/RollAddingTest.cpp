@@ -123,6 +123,7 @@ class RollAddingTest : public QObject {
         QVERIFY(runCatalogSql("DROP TRIGGER refuse_bulk;"));
         QCOMPARE(added, 0);
         QCOMPARE(store.notice(), std::optional(u"The catalog refused all 2 new folders, so none was added"_s));
+        QVERIFY(store.noticeFailed());
         QVERIFY(store.rolls().empty());
         QVERIFY(store.fingerprinting() == nullptr);
     }
@@ -168,6 +169,7 @@ class RollAddingTest : public QObject {
         fixture_.jobs.waitForIdle();
         QCOMPARE(addedFolders(store.rolls()), (QStringList{u"A"_s, u"B"_s}));
         QCOMPARE(store.notice(), std::optional(u"Added 2 rolls"_s));
+        QVERIFY(!store.noticeFailed());
         QVERIFY(!catalogueKnows(fixture_.path(u"holding"_s)));
     }
 
@@ -196,6 +198,7 @@ class RollAddingTest : public QObject {
         QCOMPARE(under.roll(), nullptr);
         QCOMPARE(under.notice().value_or(QString()),
                  u"Couldn't create the roll folder \u201C"_s + file + u"/Roll\u201D: Not a directory."_s);
+        QVERIFY(under.noticeFailed());
 
         QTemporaryDir top(QDir::tempPath() + u"/orvane-newroll-XXXXXX"_s);
         QVERIFY(QFile::setPermissions(top.path(), QFileDevice::Permissions(0x7755)));

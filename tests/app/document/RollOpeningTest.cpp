@@ -203,6 +203,40 @@ class RollOpeningTest : public QObject {
         QCOMPARE(store.rolls().size(), 2u);
     }
 
+    // Scans copied into a roll's folder after it was read join the roll when
+    // it is shown: an empty roll shown again, and the open roll shown anew.
+    void scansCopiedIntoTheFolderJoinTheRollWhenItIsShown() {
+        const QString empty = fixture_.makeRoll(u"copied/empty"_s, {});
+        const QString other = fixture_.makeRoll(u"copied/other"_s, {u"a.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(empty);
+        fixture_.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        QVERIFY(roll != nullptr);
+        QVERIFY(roll->frames().empty());
+        store.openFolder(other);
+        fixture_.jobs.waitForIdle();
+
+        QVERIFY(StoreFixture::writeTinyTiff(empty + u"/b.tif"_s));
+        store.show(roll, 0);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(store.roll(), roll);
+        QCOMPARE(roll->frames().size(), 1u);
+        QCOMPARE(store.frame()->fileName(), u"b.tif"_s);
+        QVERIFY(store.frame()->catalogID().has_value());
+        QVERIFY(store.scan() != nullptr);
+
+        QVERIFY(StoreFixture::writeTinyTiff(empty + u"/a.tif"_s));
+        store.show(roll, 1);
+        fixture_.jobs.waitForIdle();
+        QCOMPARE(roll->frames().size(), 2u);
+        QCOMPARE(store.frame()->fileName(), u"b.tif"_s);
+        // Nothing new: the frames stay as they are.
+        const std::shared_ptr<Frame> kept = store.frame();
+        store.show(roll, 1);
+        QCOMPARE(store.frame(), kept);
+    }
+
     // Browsing a folder that isn't a known roll loads it each time and never
     // lists or registers it.
     void browsingLeavesTheListAlone() {

@@ -181,6 +181,9 @@ class RollStoreTest : public QObject {
             RollStore store(services_.services());
             services_.opener.fail(sentence);
             QCOMPARE(store.notice(), sentence);
+            QVERIFY(store.noticeFailed());
+            store.announce(u"Copied"_s);
+            QVERIFY(!store.noticeFailed());
         }
         services_.opener.fail(sentence);
     }

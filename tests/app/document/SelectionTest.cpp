@@ -246,6 +246,7 @@ class SelectionTest : public QObject {
 
         // A roll without frames clears the viewer.
         store.setAfter(QImage(4, 4, QImage::Format_RGB32));
+        store.setHistogram(std::vector<std::uint32_t>(768, 1));
         store.setError(u"Broken."_s);
         const auto empty = rollOf(setup.fixture.path(u"empty"_s), 0);
         store.show(empty, 3);
@@ -255,6 +256,7 @@ class SelectionTest : public QObject {
         QCOMPARE(store.scan(), nullptr);
         QVERIFY(!store.info());
         QVERIFY(store.after().isNull());
+        QVERIFY(store.histogram().empty());
         QVERIFY(!store.error());
         QVERIFY(!store.loading());
         QCOMPARE(store.frame(), nullptr);

@@ -279,11 +279,16 @@ class ExportSheetTest : public QObject {
         QTest::newRow("tiff original") << 6000u << 4000u << 0LL << 0LL << u"~81 MB per file"_s;
         QTest::newRow("png original") << 6000u << 4000u << 2LL << 0LL << u"~86 MB per file"_s;
         QTest::newRow("jpeg original") << 6000u << 4000u << 1LL << 0LL << u"~11 MB per file"_s;
-        QTest::newRow("jpeg 2048") << 6000u << 4000u << 1LL << 2048LL << u"~2 MB per file"_s;
-        QTest::newRow("jpeg 1350") << 6000u << 4000u << 1LL << 1350LL << u"~1 MB per file"_s;
+        // Under 10 MB with one decimal.
+        QTest::newRow("jpeg 2048") << 6000u << 4000u << 1LL << 2048LL << u"~1.6 MB per file"_s;
+        QTest::newRow("jpeg 1350") << 6000u << 4000u << 1LL << 1350LL << u"~0.7 MB per file"_s;
         // 1320 × 850 × 4.5 bytes, not enlarged to 2048.
-        QTest::newRow("small tiff at 2048") << 1500u << 1000u << 0LL << 2048LL << u"~5 MB per file"_s;
+        QTest::newRow("small tiff at 2048") << 1500u << 1000u << 0LL << 2048LL << u"~5.0 MB per file"_s;
         QTest::newRow("portrait png at 4000") << 4000u << 6000u << 2LL << 4000LL << u"~53 MB per file"_s;
+        QTest::newRow("a 1-megapixel jpeg") << 1000u << 1000u << 1LL << 0LL << u"~0.4 MB per file"_s;
+        // 9.95 MB rounds to a whole 10.
+        QTest::newRow("just under 10 MB") << 1800u << 1643u << 0LL << 0LL << u"~10 MB per file"_s;
+        QTest::newRow("a tiny jpeg") << 200u << 100u << 1LL << 0LL << u"<0.1 MB per file"_s;
     }
     void estimates() {
         QFETCH(uint, width);

@@ -1,4 +1,6 @@
 #include <QColorSpace>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -185,6 +187,37 @@ class ThumbnailCacheTest : public QObject {
         QVERIFY(ThumbnailCache::key(scan, json.toStdString(), true) != changed);
     }
 
+    // The key text starts with the cache's generation: thumbnails written
+    // under the keys of the generation before (which held nothing before the
+    // file's size) read as absent and are made again.
+    void theKeyBelongsToTheCachesGeneration_data() {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("confirmed") << true << QByteArray("|true|{\"exposure\":0}");
+        QTest::newRow("not confirmed") << false << QByteArray("|false|g3|{\"exposure\":0}");
+    }
+    void theKeyBelongsToTheCachesGeneration() {
+        QFETCH(bool, confirmed);
+        QFETCH(QByteArray, tail);
+        QTemporaryDir dir;
+        const QString scan = dir.filePath(u"f.tif"_s);
+        QFile file(scan);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("tif");
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime));
+        file.close();
+        const auto hashed = [](const QByteArray& text) {
+            return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).left(12).toHex());
+        };
+        const QString earlier = hashed("3|1700000000.0" + tail);
+        const QString key = ThumbnailCache::key(scan, "{\"exposure\":0}", confirmed);
+        QCOMPARE(key, hashed("t2|3|1700000000.0" + tail));
+        ThumbnailCache::store(picture(800, 400), FilmType::colorNegative, true, std::nullopt, u"img-1"_s, earlier);
+        QCOMPARE(ThumbnailCache::load(u"img-1"_s, key), std::nullopt);
+    }
+
     void descriptionsThatDoNotFitReadAsAbsent_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("caption");
@@ -196,14 +229,17 @@ class ThumbnailCacheTest : public QObject {
         const std::optional<Orientation> none;
         const QSize small(16, 8);
         const QSize full(360, 180);
-        QTest::newRow("small, the whole picture") << u"K|c|w"_s << false << true << colour << none << small;
-        QTest::newRow("small, turned, the whole picture")
-            << u"K|b|o100|w"_s << false << true << FilmGuess{FilmType::blackAndWhite, true}
+        // A thumbnail smaller than thumbnail size is one all the same: the
+        // renderer stores only renders at least as large as its own.
+        QTest::newRow("small") << u"K|c"_s << false << true << colour << none << small;
+        QTest::newRow("small, turned")
+            << u"K|b|o100"_s << false << true << FilmGuess{FilmType::blackAndWhite, true}
             << std::optional(Orientation{1, false, false}) << small;
-        // What a render for a collapsed viewer once left behind.
-        QTest::newRow("small, not the whole picture") << u"K|c"_s << false << false << colour << none << small;
-        QTest::newRow("small, turned, not the whole picture")
-            << u"K|c|o100"_s << false << false << colour << none << small;
+        // The "whole picture" mark an earlier build wrote is no part of a
+        // description.
+        QTest::newRow("an earlier build's whole mark") << u"K|c|w"_s << false << false << colour << none << small;
+        QTest::newRow("an earlier build's whole mark, turned")
+            << u"K|b|o100|w"_s << false << false << colour << none << small;
         QTest::newRow("whole mark without a film letter") << u"K|w"_s << false << false << colour << none << small;
         QTest::newRow("plain") << u"K|c"_s << false << true << colour << none << full;
         QTest::newRow("empty pieces dropped") << u"|K||c|"_s << false << true << colour << none << full;

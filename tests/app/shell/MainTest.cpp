@@ -428,6 +428,27 @@ private slots:
         QVERIFY(qAbs(notice->geometry().center().x() - content->width() / 2) <= 1);
     }
 
+    // A notice that reports a failure carries a warning, not the check mark;
+    // the next plain notice has its check mark back, also for the same text.
+    void aFailureNoticeIsMarkedAsOne() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        MainTestWindow w(fixture, AppMode::Edit);
+        auto* mark = w.window->findChild<QLabel*>(u"noticeMark"_s);
+        QVERIFY(mark != nullptr);
+        store.announce(u"Exported 2 frames"_s);
+        const QImage done = mark->pixmap().toImage();
+        QCOMPARE(mark->accessibleName(), u"Done"_s);
+        store.announceFailure(u"Exported 2 frames"_s);
+        QVERIFY(store.noticeFailed());
+        QCOMPARE(mark->accessibleName(), u"Failed"_s);
+        QVERIFY(imageDifference(done, mark->pixmap().toImage()) > 0);
+        store.announce(u"Copied settings"_s);
+        QVERIFY(!store.noticeFailed());
+        QCOMPARE(mark->accessibleName(), u"Done"_s);
+        QCOMPARE(imageDifference(done, mark->pixmap().toImage()), qint64{0});
+    }
+
     void theNoticeFadesInAndOut() {
         StoreFixture fixture;
         RollStore& store = fixture.store();

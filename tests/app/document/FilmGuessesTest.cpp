@@ -1,0 +1,163 @@
+// Film-type guesses reaching the catalogue wherever a thumbnail is made from
+// a scan, and the counts and roll films that follow: rolls added inside a
+// browsed folder, a browsed folder added as a roll, search and collection
+// hits. The first test counts on a catalogue that holds only its own rolls.
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QTest>
+
+#include "StoreTestAccess.h"
+#include "app/document/FolderPaths.h"
+#include "app/services/Library.h"
+#include "app/services/ThumbnailCache.h"
+#include "client/Catalog.h"
+#include "client/Engine.h"
+#include "support/StoreFixture.h"
+
+using namespace Qt::StringLiterals;
+using CorvelCore::FilmGuess;
+using CorvelCore::FilmType;
+
+namespace {
+
+// The film type the catalogue holds as guessed for an image.
+std::optional<std::string> guessOf(const std::string& imageID) {
+    std::optional<std::string> type;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT guessed_film_type FROM images WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(query, 1, imageID.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL)
+        type = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return type;
+}
+
+// The guesses recorded for a roll's images, by file name.
+std::map<std::string, std::optional<std::string>> guessesOf(const Roll& roll) {
+    std::map<std::string, std::optional<std::string>> guesses;
+    for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(roll.catalogID()->toStdString()))
+        guesses[image.fileName] = guessOf(image.id);
+    return guesses;
+}
+
+std::shared_ptr<Roll> rollNamed(const RollStore& store, const QString& name) {
+    for (const std::shared_ptr<Roll>& roll : store.rolls())
+        if (FolderPaths::lastComponent(roll->folder()) == name)
+            return roll;
+    return nullptr;
+}
+
+}  // namespace
+
+class FilmGuessesTest : public QObject {
+    Q_OBJECT
+
+    StoreFixture fixture_;
+
+    void guess(const QString& folder, const QString& name, FilmType type) {
+        fixture_.engine.setGuess(FolderPaths::join(FolderPaths::resolved(folder), name), FilmGuess{type, true});
+    }
+
+  private slots:
+    void initTestCase() { QVERIFY(Library::catalog() != nullptr); }
+
+    // Two browsed rolls of negatives added inside their folder: the roll
+    // shown records its guesses from its thumbnail run, the other the
+    // guesses its browsing left in the thumbnail cache (also that of the
+    // frame that was on screen, whose thumbnail followed its render); the
+    // smart folders count both, and the unopened roll's film is read again.
+    void rollsAddedInsideABrowsedFolderAreCountedByTheirGuesses() {
+        const QString one = fixture_.makeRoll(u"pair/One"_s, {u"a.tif"_s, u"b.tif"_s});
+        const QString two = fixture_.makeRoll(u"pair/Two"_s, {u"c.tif"_s, u"d.tif"_s, u"e.tif"_s});
+        guess(one, u"a.tif"_s, FilmType::colorNegative);
+        guess(one, u"b.tif"_s, FilmType::blackAndWhite);
+        guess(two, u"c.tif"_s, FilmType::blackAndWhite);
+        guess(two, u"d.tif"_s, FilmType::blackAndWhite);
+        guess(two, u"e.tif"_s, FilmType::colorNegative);
+        RollStore store(fixture_.services());
+        // The frame on screen's thumbnail follows its render, made with the
+        // film type guessed for it.
+        for (const QString& folder : {one, two}) {
+            store.browse(folder);
+            fixture_.jobs.waitForIdle();
+            fixture_.clock.advance(1000);
+            fixture_.jobs.waitForIdle();
+        }
+
+        store.browse(fixture_.path(u"pair"_s));
+        store.addRollsInside(fixture_.path(u"pair"_s));
+        fixture_.jobs.waitForIdle();
+        fixture_.clock.advance(5000);
+        fixture_.jobs.waitForIdle();
+
+        const std::shared_ptr<Roll> first = rollNamed(store, u"One"_s);
+        const std::shared_ptr<Roll> second = rollNamed(store, u"Two"_s);
+        QVERIFY(first && second);
+        QCOMPARE(store.roll(), first);
+        QVERIFY(!second->loaded());
+        using Guesses = std::map<std::string, std::optional<std::string>>;
+        QCOMPARE(guessesOf(*first), (Guesses{{"a.tif", "color_negative"}, {"b.tif", "black_and_white"}}));
+        QCOMPARE(guessesOf(*second),
+                 (Guesses{{"c.tif", "black_and_white"}, {"d.tif", "black_and_white"}, {"e.tif", "color_negative"}}));
+        QCOMPARE(store.collectionCounts().value(u"builtin.color"_s), 2u);
+        QCOMPARE(store.collectionCounts().value(u"builtin.bw"_s), 3u);
+        QCOMPARE(store.collectionCounts().value(u"builtin.slides"_s), 0u);
+        QCOMPARE(second->catalogFilmType(), std::optional(FilmType::blackAndWhite));
+        QCOMPARE(second->filmText(), std::optional(u"B&W negative"_s));
+    }
+
+    // A browsed folder added as a roll records the guesses its frames have.
+    void aBrowsedFolderAddedAsARollRecordsItsGuesses() {
+        const QString folder = fixture_.makeRoll(u"adopted"_s, {u"x.tif"_s, u"y.tif"_s});
+        guess(folder, u"x.tif"_s, FilmType::blackAndWhite);
+        guess(folder, u"y.tif"_s, FilmType::slide);
+        RollStore store(fixture_.services());
+        store.browse(folder);
+        fixture_.jobs.waitForIdle();
+        QVERIFY(store.roll()->isBrowsing());
+        QVERIFY(store.adopt(store.roll(), false));
+        fixture_.jobs.waitForIdle();
+        using Guesses = std::map<std::string, std::optional<std::string>>;
+        QCOMPARE(guessesOf(*store.roll()), (Guesses{{"x.tif", "black_and_white"}, {"y.tif", "slide"}}));
+    }
+
+    // A hit's thumbnail made from its scan records its guess; a hit whose
+    // settings are confirmed or that has no image id records none.
+    void aHitsThumbnailRecordsItsGuess() {
+        const QString folder = fixture_.makeRoll(u"hits"_s, {u"h1.tif"_s, u"h2.tif"_s});
+        const CorvelCore::Catalog& catalog = *Library::catalog();
+        const CorvelCore::RollRecord record = catalog.openRoll(folder.toStdString(), std::nullopt);
+        const std::vector<CorvelCore::ImageRecord> images = catalog.syncImages(record.id, {"h1.tif", "h2.tif"}, {});
+        QCOMPARE(images.size(), 2u);
+        RollStore store(fixture_.services());
+        std::vector<std::shared_ptr<SearchHit>> hits;
+        for (const CorvelCore::ImageRecord& image : images) {
+            guess(folder, QString::fromStdString(image.fileName), FilmType::slide);
+            CorvelCore::FoundImage found{};
+            found.imageId = image.id;
+            found.rollId = record.id;
+            found.folderPath = FolderPaths::resolved(folder).toStdString();
+            found.fileName = image.fileName;
+            auto frame = std::make_shared<Frame>(FolderPaths::join(FolderPaths::resolved(folder),
+                                                                   QString::fromStdString(image.fileName)),
+                                                 1, CorvelCore::defaultSettings(), image.fileName == "h2.tif");
+            frame->setCatalogID(QString::fromStdString(image.id));
+            hits.push_back(std::make_shared<SearchHit>(found, frame, QString::fromStdString(image.id)));
+        }
+        for (const std::shared_ptr<SearchHit>& hit : hits)
+            StoreTestAccess::loadThumbnail(store, hit);
+        fixture_.jobs.waitForIdle();
+        QVERIFY(!hits[0]->frame()->thumbnail().isNull());
+        QVERIFY(!hits[1]->frame()->thumbnail().isNull());
+        QCOMPARE(guessOf(images[0].id), std::optional<std::string>("slide"));
+        QCOMPARE(guessOf(images[1].id), std::nullopt);
+    }
+};
+
+#include "support/TestMain.h"
+TEST_MAIN(FilmGuessesTest)
+#include "FilmGuessesTest.moc"
