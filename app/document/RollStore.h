@@ -1348,7 +1348,7 @@ class RollStore : public QObject, public RollOpener {
     // Stop in the export's progress: no further job starts, a job whose
     // scan is still opening (waiting for memory or decoding) ends at once,
     // one converting finishes its file; the end is a notice of the frames
-    // written.
+    // written, and the progress goes at once.
     void cancelExport();
 
     // What a contact sheet shows: the selection (two or more frames) or the

@@ -319,6 +319,12 @@ void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {
         }
         announce(notice);
     }
+    // A stopped export's progress goes at once: its notice says how far it
+    // got.
+    if (run->cancelled) {
+        setExporting(std::nullopt);
+        return;
+    }
     if (!exportHold_)
         exportHold_ = std::make_shared<Delay>(services_.clock, holdAfterLastJob, [this] { setExporting(std::nullopt); });
     exportHold_->start();

@@ -300,7 +300,8 @@ class ExportTest : public QObject {
     }
 
     // An export whose scans wait for memory says so in its progress; Stop
-    // ends the waits at once, starts nothing more and reports no failure.
+    // ends the waits at once, starts nothing more, reports no failure and
+    // takes the progress away at once.
     void stopEndsAnExportWaitingForMemory() {
         ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s});
         FakeImageEngine& engine = setup.fixture.engine;
@@ -319,8 +320,6 @@ class ExportTest : public QObject {
         QCOMPARE(engine.calls().exportFile, 0);
         QVERIFY(!setup.store.exportReport());
         QCOMPARE(setup.store.notice().value_or(QString()), u"Export cancelled: 0 of 3 frames exported"_s);
-        QCOMPARE(setup.store.exporting(), (std::optional<Progress>(Progress{2, 3})));
-        setup.fixture.clock.advance(1500);
         QVERIFY(!setup.store.exporting());
         engine.openLatch().release();
     }
