@@ -52,12 +52,14 @@ std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, Decod
     std::unique_lock lock(mutex_);
     if (bytes > total() || closed()) return std::nullopt;
     const bool foreground = priority == DecodePriority::Foreground;
-    // What the frame on screen keeps holds back only the next frame on
-    // screen: background work that only a kept image keeps out goes ahead.
+    // What the frame on screen keeps never holds background work back for
+    // good: a background decode that only kept images keep out goes ahead
+    // when no other decode runs, so one at a time.
     const auto fits = [&] {
         if (bytes > total()) return false;
-        if (foreground) return taken_ + kept_ + bytes <= total();
-        return taken_ + bytes <= total() && waiting_foreground_ == 0;
+        const bool beside_all = taken_ + kept_ + bytes <= total();
+        if (foreground) return beside_all;
+        return waiting_foreground_ == 0 && (beside_all || taken_ == 0);
     };
     if (!fits()) {
         const std::int32_t* stop = thread_stop;

@@ -8,10 +8,11 @@
 // Waiting decodes of the frame on screen go before background ones, and the
 // frame on screen keeps the part of its share that its image takes for as
 // long as the image is held. What the frame on screen keeps holds back the
-// next frame on screen's decode, never background work: a background decode
-// goes ahead when kept shares are all that stand in its way, so the budget is
-// exceeded by the kept image at most and nothing waits for an image that is
-// only given back when the frame is left.
+// next frame on screen's decode, but never background work for good: a
+// background decode that only kept shares keep out goes ahead when no other
+// decode runs, one at a time. The budget is then exceeded by the kept image
+// and that one share at most, and nothing waits for an image that is only
+// given back when its frame is left.
 //
 // Every wait can be ended: a decode watches a stop flag of its owner's, and
 // closing the budget (the process is quitting) ends every decode, waiting or
@@ -49,8 +50,8 @@ class DecodeBudget {
         ~Share();
         std::uint64_t bytes() const { return bytes_; }
         // Gives back what is above `bytes` and keeps the rest for the image
-        // the decode made: from then on the share holds back decodes of the
-        // frame on screen only. A share never grows.
+        // the decode made: from then on the share holds back a background
+        // decode only while another decode runs. A share never grows.
         void keep(std::uint64_t bytes);
 
       private:
@@ -62,9 +63,9 @@ class DecodeBudget {
     };
 
     // Waits until `bytes` fit beside the shares held (a background decode
-    // not counting the kept ones); nothing, at once, when they are more than
-    // the whole budget, and nothing when the thread's decode is asked to
-    // stop while it waits or the budget is closed.
+    // also when only kept shares are held); nothing, at once, when they are
+    // more than the whole budget, and nothing when the thread's decode is
+    // asked to stop while it waits or the budget is closed.
     std::optional<Share> take(std::uint64_t bytes, DecodePriority priority);
 
     std::uint64_t total() const { return total_.load(std::memory_order_relaxed); }

@@ -43,8 +43,8 @@ constexpr int mostNewNames = 100;
 constexpr std::chrono::milliseconds exportMemoryLook{250};
 
 // How one job went: failed, written (under a further name when a file
-// appeared at its own while it was converted), or stopped by a cancel before
-// its scan was read.
+// appeared at its own while it was converted), or stopped (Stop in the
+// export's progress) before its scan was read.
 struct ExportOutcome {
     std::optional<ExportFailure> failure;
     bool renamed = false;
@@ -104,7 +104,8 @@ struct RollStore::ExportRun {
     int written = 0;
     std::vector<ExportFailure> failures;
     QStringList retry;
-    // Raised by Cancel: the jobs' scans stop opening, and no job starts.
+    // Raised by Stop in the progress: the jobs' scans stop opening, and no
+    // job starts.
     StopFlag stop;
     bool cancelled = false;
     bool waitingForMemory = false;

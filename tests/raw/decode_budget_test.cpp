@@ -180,11 +180,13 @@ TEST(DecodeBudget, AWaitingFrameOnScreenIsKnown) {
     EXPECT_FALSE(budget.foreground_waiting());
 }
 
-// The image of the frame on screen keeps its share while it is shown: a
-// background decode (an export, a thumbnail) that only the kept share would
-// keep out goes ahead, exceeding the budget by that image at most, while the
-// next frame on screen waits for it as before.
-TEST(DecodeBudget, AKeptShareHoldsBackOnlyTheNextFrameOnScreen) {
+// The image of the frame on screen keeps its share while it is shown. A
+// background decode (an export, a thumbnail) that only kept shares keep out
+// goes ahead, one at a time: the budget is exceeded by the kept image and
+// that one share at most, and nothing waits for an image that is given back
+// only when its frame is left. The next frame on screen waits for it as
+// before.
+TEST(DecodeBudget, AKeptShareLetsOneBackgroundDecodeGoAhead) {
     raw::DecodeBudget budget(100);
     std::optional<raw::DecodeBudget::Share> shown = budget.take(70, raw::DecodePriority::Foreground);
     ASSERT_TRUE(shown);
@@ -192,15 +194,22 @@ TEST(DecodeBudget, AKeptShareHoldsBackOnlyTheNextFrameOnScreen) {
     EXPECT_EQ(budget.kept(), 60u);
     EXPECT_EQ(budget.held(), 60u);
 
-    // More than half the budget beside the kept image: given at once.
-    EXPECT_TRUE(given_at_once(budget, 70, raw::DecodePriority::Background, [&] { shown.reset(); }));
+    // Shares that fit beside the kept image are given as ever.
+    std::optional<raw::DecodeBudget::Share> small = budget.take(30, raw::DecodePriority::Background);
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(given_at_once(budget, 10, raw::DecodePriority::Background, [&] { small.reset(); }));
+    // One that doesn't waits for the running background decode, not for the
+    // kept image.
+    EXPECT_FALSE(given_at_once(budget, 70, raw::DecodePriority::Background, [&] { small.reset(); }));
     ASSERT_TRUE(shown);
+    EXPECT_FALSE(small);
 
-    // Beside another background decode's share, it waits for that one only.
-    std::optional<raw::DecodeBudget::Share> running = budget.take(40, raw::DecodePriority::Background);
-    ASSERT_TRUE(running);
-    EXPECT_TRUE(given_at_once(budget, 60, raw::DecodePriority::Background, [&] { shown.reset(); }));
-    EXPECT_FALSE(given_at_once(budget, 70, raw::DecodePriority::Background, [&] { running.reset(); }));
+    // With no other decode running, more than half the budget beside the
+    // kept image is given at once; a second one waits for the first.
+    std::optional<raw::DecodeBudget::Share> large = budget.take(70, raw::DecodePriority::Background);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(budget.held(), 130u);
+    EXPECT_FALSE(given_at_once(budget, 40, raw::DecodePriority::Background, [&] { large.reset(); }));
     ASSERT_TRUE(shown);
 
     // The next frame on screen counts the kept share.
