@@ -1,8 +1,9 @@
 // The program: one window over the document store. Folders given as
 // arguments open as rolls; a second launch hands its folders to the running
-// one and ends.
+// one and ends, or waits while one that was quit is still ending.
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "app/selfcheck/SelfTest.h"
 #include "app/services/AppDefaults.h"
 #include "app/services/Clock.h"
+#include "app/services/Dev.h"
 #include "app/services/Dialogs.h"
 #include "app/services/FolderBrowser.h"
 #include "app/services/ImageEngine.h"
@@ -38,11 +40,13 @@
 #include "app/services/Timing.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/Quitting.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreFilmstrip.h"
 #include "app/sidebar/SidebarView.h"
 #include "app/widgets/LayoutStore.h"
 #include "app/widgets/Theme.h"
+#include "client/Scan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,8 +63,23 @@ int main(int argc, char** argv) {
         AppDelegate::folderArguments(arguments.mid(1), QDir::currentPath(),
                                      [](QStringView argument) { return LaunchOptions::takesText(argument); });
     SingleInstance instance(SingleInstance::defaultName());
-    if (instance.handOverOrListen(folders))
+    switch (instance.handOverOrListen(folders)) {
+    case SingleInstance::Start::run:
+        break;
+    case SingleInstance::Start::handedOver:
         return 0;
+    case SingleInstance::Start::stillEnding: {
+        // Never gone without a word: the Orvane that was quit hasn't ended.
+        const qint64 pid = SingleInstance::lockHolder(instance.name());
+        Theme::apply(app);
+        QMessageBox::warning(
+            nullptr, u"Orvane"_s,
+            u"Orvane can\u2019t open yet: the Orvane that was quit is still ending"_s +
+                (pid > 0 ? u" (process %1)"_s.arg(pid) : QString()) +
+                u". Open Orvane again in a moment; if this keeps happening, end that process."_s);
+        return 1;
+    }
+    }
 
     // A crash leaves a report the feedback sheet can attach.
     CrashReports::install();
@@ -72,6 +91,9 @@ int main(int argc, char** argv) {
     // before the background lanes so that it outlives the work they run.
     SystemClock clock;
     ClientImageEngine engine;
+    // A developer's run may try the decode memory of a smaller machine.
+    if (const std::optional<std::uint64_t> budget = Dev::decodeBudget())
+        CorvelCore::setDecodeBudget(*budget);
     Jobs jobs;
     QtDialogs dialogs;
     DesktopOpener opener;
@@ -161,12 +183,15 @@ int main(int argc, char** argv) {
     // Edits and notes still waiting to be saved are written before the end.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, [&store] { store.flushEdits(); });
     const int status = QApplication::exec();
-    // Quitting: a running index refresh stops, work not yet started on the
-    // lanes is dropped and running work is waited for, before the store and
-    // the engine go.
-    store.stopForQuit();
-    jobs.shutdown();
     // A scripted run that could not deliver what it was asked for ends the
     // process with its own status.
-    return status != 0 ? status : runHost.status();
+    const int exitStatus = status != 0 ? status : runHost.status();
+    // Quitting: later launches wait for this process to end. Edits still
+    // waiting are saved, the engine's work is called off, and the lanes get
+    // a few seconds to finish before the store and the engine go; work that
+    // runs on past that is left to end with the process.
+    instance.stopListening();
+    if (!Quitting::finish(store, engine, jobs))
+        Quitting::leave(exitStatus);
+    return exitStatus;
 }

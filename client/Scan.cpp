@@ -24,6 +24,12 @@ DecodeWatch::~DecodeWatch() { corvel_ffi_watch_decodes(0, nullptr); }
 
 bool DecodeWatch::foregroundWaits() { return corvel_ffi_screen_decode_waits() != 0; }
 
+bool DecodeWatch::waits(const std::int32_t* stop) { return corvel_ffi_decode_waits(stop) != 0; }
+
+void setDecodeBudget(std::uint64_t bytes) { corvel_ffi_set_decode_budget(bytes); }
+
+void quitEngineWork() { corvel_ffi_quit(); }
+
 Scan Scan::open(std::string_view path, bool halfSize) {
     return call<iface::constructor(iface::Object::Scan), Scan>(&corvel_ffi_fn_constructor_scan_open, path, halfSize);
 }

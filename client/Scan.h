@@ -48,7 +48,21 @@ class DecodeWatch {
     // Whether a scan of the frame on screen waits now for memory that other
     // decodes (or the scan shown before) still hold. Any thread may ask.
     static bool foregroundWaits();
+    // Whether a scan opened under a watch of `stop` waits now for memory
+    // that other decodes hold; false for a null flag. Any thread may ask.
+    static bool waits(const std::int32_t* stop);
 };
+
+// The size in bytes of the engine's decode memory budget from now on, for a
+// developer's run that tries a machine with less memory; 0 for the size that
+// follows this machine's memory.
+void setDecodeBudget(std::uint64_t bytes);
+
+// The application quits: every scan opening, waiting for memory or decoding,
+// ends at once (`open` throws kind `Decode`), and so does every later one;
+// every export being written is abandoned, its temporary file removed and
+// its target left as it was, and every later one fails. For good.
+void quitEngineWork();
 
 class Scan : public EngineObject<ObjectKind::Scan> {
   public:

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "export/temp_file.hpp"
+
 namespace corvel_engine::export_ {
 
 std::expected<void, Error> MemorySink::write(std::span<const std::uint8_t> data) {
@@ -29,6 +31,8 @@ BufferedFile::BufferedFile(int fd) : fd_(fd) {
 }
 
 std::expected<void, Error> BufferedFile::write(std::span<const std::uint8_t> bytes) {
+    // An export abandoned at quitting writes no further.
+    if (exports_abandoned()) return std::unexpected(io_error(ECANCELED));
     if (buffer_.size() + bytes.size() > capacity) {
         if (auto r = flush(); !r) return r;
     }
@@ -38,6 +42,10 @@ std::expected<void, Error> BufferedFile::write(std::span<const std::uint8_t> byt
 }
 
 std::expected<void, Error> BufferedFile::flush() {
+    if (exports_abandoned()) {
+        buffer_.clear();
+        return std::unexpected(io_error(ECANCELED));
+    }
     auto r = write_all(fd_, buffer_);
     buffer_.clear();
     return r;

@@ -26,7 +26,8 @@ class MemorySink final : public ByteSink {
 };
 
 // Buffered writes to an open file descriptor (not owned). Interrupted
-// system writes are retried; writes as large as the buffer bypass it.
+// system writes are retried; writes as large as the buffer bypass it. Once
+// exports are abandoned (`abandon_exports`, quitting) every write fails.
 class BufferedFile final : public ByteSink {
   public:
     static constexpr std::size_t capacity = 8192;

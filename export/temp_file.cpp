@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 #include "raw/text.hpp"
 
@@ -16,6 +19,29 @@ namespace {
 
 // Every attempt to create a temporary file takes the next value.
 std::atomic<std::uint64_t> NEXT{0};
+
+// The temporary files of the process not yet published or discarded, and
+// whether quitting abandoned them. Creating, publishing, discarding and
+// abandoning take the lock, so that a file is either moved over its target
+// or removed, never both.
+struct Live {
+    std::mutex lock;
+    std::vector<std::filesystem::path> files;
+    std::atomic<bool> abandoned{false};
+};
+
+Live& live() {
+    static Live files;
+    return files;
+}
+
+// With the lock held: forgets `path`, true when it was still known.
+bool forget(Live& files, const std::filesystem::path& path) {
+    const auto found = std::find(files.files.begin(), files.files.end(), path);
+    if (found == files.files.end()) return false;
+    files.files.erase(found);
+    return true;
+}
 
 // Syncs a folder so that a rename inside it is durable. File systems that
 // cannot sync folders say so with EINVAL; that is no failure of the export.
@@ -55,13 +81,29 @@ std::filesystem::path temp_path(const std::filesystem::path& target, long pid, s
     return p;
 }
 
+void abandon_exports() {
+    Live& files = live();
+    const std::lock_guard guard(files.lock);
+    files.abandoned.store(true);
+    for (const std::filesystem::path& path : files.files) ::unlink(path.c_str());
+    files.files.clear();
+}
+
+bool exports_abandoned() { return live().abandoned.load(std::memory_order_relaxed); }
+
 std::expected<TempFile, Error> TempFile::create(const std::filesystem::path& target) {
     const long pid = static_cast<long>(::getpid());
+    Live& files = live();
+    const std::lock_guard guard(files.lock);
+    if (files.abandoned.load()) return std::unexpected(io_error(ECANCELED));
     for (int retries = 0;; ++retries) {
         const std::uint64_t n = NEXT.fetch_add(1);
         std::filesystem::path path = temp_path(target, pid, n);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return TempFile(fd, std::move(path));
+        if (fd >= 0) {
+            files.files.push_back(path);
+            return TempFile(fd, std::move(path));
+        }
         if (errno == EINTR) continue;
         if (errno != EEXIST || retries >= temp_retries) return std::unexpected(io_error(errno));
     }
@@ -79,7 +121,12 @@ TempFile::~TempFile() {
 void TempFile::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!path_.empty()) ::unlink(path_.c_str());  // a failure to delete is ignored
+    if (!path_.empty()) {
+        Live& files = live();
+        const std::lock_guard guard(files.lock);
+        // An abandoned file is gone already.
+        if (forget(files, path_)) ::unlink(path_.c_str());  // a failure to delete is ignored
+    }
     path_.clear();
 }
 
@@ -96,17 +143,29 @@ std::expected<void, Error> TempFile::publish(const std::filesystem::path& target
         discard();
         return std::unexpected(e);
     }
-    if (existing == Existing::keep) {
-        const int code = move_keeping(path_.c_str(), target.c_str());
+    {
+        Live& files = live();
+        std::unique_lock guard(files.lock);
+        if (files.abandoned.load()) {
+            guard.unlock();
+            discard();
+            return std::unexpected(io_error(ECANCELED));
+        }
+        int code = 0;
+        if (existing == Existing::keep)
+            code = move_keeping(path_.c_str(), target.c_str());
+        else if (::rename(path_.c_str(), target.c_str()) != 0)
+            code = errno;
+        guard.unlock();
         if (code != 0) {
-            const Error e = code == EEXIST ? Error{ErrorKind::Exists, raw::utf8_lossy(target.native())} : io_error(code);
+            const Error e = code == EEXIST && existing == Existing::keep
+                                ? Error{ErrorKind::Exists, raw::utf8_lossy(target.native())}
+                                : io_error(code);
             discard();
             return std::unexpected(e);
         }
-    } else if (::rename(path_.c_str(), target.c_str()) != 0) {
-        const Error e = io_error(errno);
-        discard();
-        return std::unexpected(e);
+        guard.lock();
+        forget(files, path_);
     }
     path_.clear();
     return sync_folder(target.parent_path());

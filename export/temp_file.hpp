@@ -3,7 +3,8 @@
 // ".<target name>.<process id>-<counter>.corvel-partial"; the counter is
 // process-wide, and the file is opened create-new, so two writers (threads
 // or processes) never share one. Until `publish` succeeds the object owns
-// the file and deletes it when it goes away.
+// the file and deletes it when it goes away; the process knows every such
+// file, so that quitting can take them away (`abandon_exports`).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,14 @@ class TempFile {
     int fd_ = -1;
     std::filesystem::path path_;
 };
+
+// Quitting: every temporary file being written is removed at once, and from
+// then on no export is published or started (each fails with an Io error),
+// so that an export cut short leaves neither its target changed nor a
+// temporary file behind. For good.
+void abandon_exports();
+// Whether `abandon_exports` was called: writers stop at their next write.
+bool exports_abandoned();
 
 // The temporary name for `target` with process id `pid` and counter `n`.
 std::filesystem::path temp_path(const std::filesystem::path& target, long pid, std::uint64_t n);

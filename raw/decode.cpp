@@ -64,6 +64,7 @@ std::expected<Decoded, Error> decode(std::string_view path, bool half_size) {
                            std::move(r->memory)};
         }
         auto d = libraw::decode(path, half_size);
+        if (!d && decode_stopped()) return std::unexpected(stopped_error());
         if (!d) return std::unexpected(std::move(d.error()));
         return Decoded{std::move(d->image), std::move(d->make), std::move(d->model), std::nullopt, false, {},
                        std::move(d->memory)};

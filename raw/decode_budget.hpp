@@ -7,14 +7,24 @@
 // share larger than the whole budget could never fit and is refused at once.
 // Waiting decodes of the frame on screen go before background ones, and the
 // frame on screen keeps the part of its share that its image takes for as
-// long as the image is held: what the viewer holds counts beside the
-// decodes.
+// long as the image is held. What the frame on screen keeps holds back the
+// next frame on screen's decode, but never background work for good: a
+// background decode that only kept shares keep out goes ahead when no other
+// decode runs, one at a time. The budget is then exceeded by the kept image
+// and that one share at most, and nothing waits for an image that is only
+// given back when its frame is left.
+//
+// Every wait can be ended: a decode watches a stop flag of its owner's, and
+// closing the budget (the process is quitting) ends every decode, waiting or
+// running, at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "raw/error.hpp"
 
@@ -39,7 +49,9 @@ class DecodeBudget {
         Share(const Share&) = delete;
         ~Share();
         std::uint64_t bytes() const { return bytes_; }
-        // Gives back what is above `bytes`; a share never grows.
+        // Gives back what is above `bytes` and keeps the rest for the image
+        // the decode made: from then on the share holds back a background
+        // decode only while another decode runs. A share never grows.
         void keep(std::uint64_t bytes);
 
       private:
@@ -47,32 +59,54 @@ class DecodeBudget {
         Share(DecodeBudget* budget, std::uint64_t bytes) : budget_(budget), bytes_(bytes) {}
         DecodeBudget* budget_;
         std::uint64_t bytes_;
+        bool kept_ = false;
     };
 
-    // Waits until `bytes` fit beside the shares held; nothing, at once, when
-    // they are more than the whole budget, and nothing when the thread's
-    // decode is asked to stop while it waits.
+    // Waits until `bytes` fit beside the shares held (a background decode
+    // also when only kept shares are held); nothing, at once, when they are
+    // more than the whole budget, and nothing when the thread's decode is
+    // asked to stop while it waits or the budget is closed.
     std::optional<Share> take(std::uint64_t bytes, DecodePriority priority);
 
-    std::uint64_t total() const { return total_; }
+    std::uint64_t total() const { return total_.load(std::memory_order_relaxed); }
+    // Every share held, kept ones included.
     std::uint64_t held() const;
+    // The part of `held` that decoded images keep.
+    std::uint64_t kept() const;
     // Decodes waiting for their share now.
     int waiting() const;
     // Whether a decode of the frame on screen is among them.
     bool foreground_waiting() const;
+    // Whether a decode watching `stop` is among them.
+    bool waiting_for(const std::int32_t* stop) const;
+
+    // Another size for the budget, from now on (a developer's run that tries
+    // a small machine); decodes waiting look again.
+    void set_total(std::uint64_t total);
+
+    // Ends every wait at once and refuses every later share; running decodes
+    // of the process's budget end at their next strip or row
+    // (`decode_stopped`). For good: the process is quitting.
+    void close();
+    bool closed() const { return closed_.load(std::memory_order_relaxed); }
 
     // The process's budget, from this machine's memory (`budget_for`).
     static DecodeBudget& process();
 
   private:
-    void give_back(std::uint64_t bytes);
+    void give_back(std::uint64_t bytes, bool kept);
+    void keep(std::uint64_t bytes);
 
-    const std::uint64_t total_;
+    std::atomic<std::uint64_t> total_;
+    std::atomic<bool> closed_{false};
     mutable std::mutex mutex_;
     std::condition_variable freed_;
-    std::uint64_t held_ = 0;
-    int waiting_ = 0;
+    std::uint64_t taken_ = 0;  // shares of decodes still running
+    std::uint64_t kept_ = 0;   // shares kept by decoded images
     int waiting_foreground_ = 0;
+    // The stop flags of the decodes waiting (null for one without), one
+    // entry a waiting decode.
+    std::vector<const std::int32_t*> waiters_;
 };
 
 // The budget on a machine with `physical_bytes` of memory: half of it, and
@@ -89,7 +123,8 @@ DecodePriority current_decode_priority();
 // its share looks at it while it waits; a stopped decode ends with
 // `stopped_error()`. The flag must outlive the decodes.
 void watch_decodes(DecodePriority priority, const std::int32_t* stop);
-// Whether this thread's current decode was asked to stop.
+// Whether this thread's current decode was asked to stop, or the process's
+// budget was closed.
 bool decode_stopped();
 // What a stopped decode ends with.
 Error stopped_error();

@@ -46,6 +46,12 @@ void on_memory_error(void* data, const char* /*file*/, const char* /*where*/) {
     static_cast<Reports*>(data)->memory_error.store(true);
 }
 
+// LibRaw asks between the stages of its work whether to go on: a decode no
+// longer wanted (or the process quitting) ends there.
+int on_progress(void* /*data*/, enum LibRaw_progress /*stage*/, int /*iteration*/, int /*expected*/) {
+    return raw::decode_stopped() ? 1 : 0;
+}
+
 struct HandleCloser {
     void operator()(libraw_data_t* h) const { libraw_close(h); }
 };
@@ -67,6 +73,7 @@ class Handle {
         if (!h.data_) return std::unexpected(Error::libraw("could not initialize"));
         libraw_set_dataerror_handler(h.get(), on_data_error, h.reports_.get());
         libraw_set_memerror_handler(h.get(), on_memory_error, h.reports_.get());
+        libraw_set_progress_handler(h.get(), on_progress, nullptr);
         if (auto ok = check(libraw_open_file(h.get(), zpath.c_str())); !ok) return std::unexpected(ok.error());
         return h;
     }

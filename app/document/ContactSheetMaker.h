@@ -1,8 +1,10 @@
 // What the document store hands the contact-sheet maker: one item per
-// frame, the heading, the sheet's options and where to write it. The maker
-// renders the pictures in the background, reports (done, total) from any
-// thread as items finish and, back on the GUI thread, the written files or
-// the error's description.
+// frame, the heading, the sheet's options, where to write it and the flag
+// that cancels it. The maker renders the pictures in the background, reports
+// (done, total) from any thread as items finish and, back on the GUI thread,
+// the written files or the error's description. Once `stop` is raised the
+// scans being opened end at once (waiting for memory or decoding), no
+// further one is opened and nothing is written.
 #pragma once
 
 #include <expected>
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/services/StopFlag.h"
 #include "client/records/Analysis.h"
 #include "client/records/Settings.h"
 
@@ -46,5 +49,6 @@ class ContactSheetMaker {
 
     virtual ~ContactSheetMaker() = default;
     virtual void make(std::vector<ContactSheetItem> items, const QString& title, const QString& subtitle,
-                      const ContactSheetOptions& options, const QString& to, Progress progress, Done done) = 0;
+                      const ContactSheetOptions& options, const QString& to, const StopFlag& stop,
+                      Progress progress, Done done) = 0;
 };

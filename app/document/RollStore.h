@@ -51,6 +51,7 @@
 #include "app/document/TaskHandle.h"
 #include "app/document/rename/RenameChecks.h"
 #include "app/services/FolderAccess.h"
+#include "app/services/StopFlag.h"
 #include "client/records/Analysis.h"
 #include "client/records/Catalog.h"
 #include "client/records/Looks.h"
@@ -993,9 +994,11 @@ class RollStore : public QObject, public RollOpener {
     };
     // Opens the file at half size and renders its thumbnail in Display P3;
     // nothing when the preview gives no image. Throws when the file can't be
-    // opened. Off the GUI thread.
+    // opened, or `stop` (may be null) was raised while it was. Off the GUI
+    // thread.
     static std::optional<Thumbnail> thumbnail(const ImageEngine& engine, const QString& file,
-                                              const CorvelCore::ConversionSettings& settings, bool confirmed);
+                                              const CorvelCore::ConversionSettings& settings, bool confirmed,
+                                              const std::int32_t* stop = nullptr);
 
     // The roll's film type from its frames' votes: at least 4 votes, the
     // winner with two thirds of them, and no sure vote against it.
@@ -1036,6 +1039,9 @@ class RollStore : public QObject, public RollOpener {
     virtual void pumpThumbnails();
 
     std::optional<int> processorCount_;
+    // Raised when the open roll is left: the thumbnail renders of its frames
+    // end their scans' opening at once, waiting for memory or decoding.
+    StopFlag rollStop_;
     // ---- end of thumbnails, film-type votes and the before view ---------------
 
     // ---- Organising -------------------------------------------------------------
@@ -1385,6 +1391,11 @@ class RollStore : public QObject, public RollOpener {
     std::optional<QString> defaultExportFolder() const;
     // The header probe exports use to find large sources; off the GUI thread.
     void setMegapixelsProbe(std::function<double(const QString&)> probe);
+    // Stop in the export's progress: no further job starts, a job whose
+    // scan is still opening (waiting for memory or decoding) ends at once,
+    // one converting finishes its file; the end is a notice of the frames
+    // written, and the progress goes at once.
+    void cancelExport();
 
     // What a contact sheet shows: the selection (two or more frames) or the
     // whole roll, and its heading.
@@ -1401,6 +1412,11 @@ class RollStore : public QObject, public RollOpener {
                             std::function<void(QStringList)> done = {});
     // The maker sheets are written with; it must outlive the store.
     void setContactSheetMaker(ContactSheetMaker* maker);
+    // Stop in the contact sheet's progress: the scans being opened end at
+    // once and nothing is written; the progress ends with no problem.
+    void cancelContactSheet();
+    // Whether the contact sheet being written was stopped.
+    bool contactSheetStopped() const { return contactSheetProgress() && contactSheetStop_.raised(); }
 
   private:
     struct ExportRun;
@@ -1410,9 +1426,16 @@ class RollStore : public QObject, public RollOpener {
     // "Saved the contact sheet “<name>”", or "… in <n> pages" for several
     // files.
     static QString contactSheetSaved(const QStringList& files);
+    // While `run` is the running export: whether its scans wait for memory,
+    // looked at every 250 ms, goes to `exporting`.
+    void watchExportMemory(const std::shared_ptr<ExportRun>& run);
+    void watchContactSheetMemory(int generation);
 
     std::function<double(const QString&)> megapixelsProbe_;
     std::shared_ptr<Delay> exportHold_;
+    std::shared_ptr<ExportRun> exportRun_;
+    // Raised by Stop in the contact sheet's progress.
+    StopFlag contactSheetStop_;
     ContactSheetMaker* contactSheetMaker_ = nullptr;
     int contactSheetRun_ = 0;
     // ---- end of export jobs and contact sheets ----

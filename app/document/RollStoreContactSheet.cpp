@@ -1,16 +1,26 @@
 // The contact-sheet source: which frames go on the sheet and its heading;
-// writing it through the maker with its progress and its one-sentence
-// failure.
+// writing it through the maker with its progress (saying when its scans wait
+// for memory), its cancelling and its one-sentence failure.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
 #include "app/document/RollStore.h"
+#include "app/services/Clock.h"
+#include "app/services/ImageEngine.h"
 #include "app/services/Opener.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often a contact sheet being written asks whether its scans wait for
+// memory.
+constexpr std::chrono::milliseconds contactSheetMemoryLook{250};
+
+}  // namespace
 
 std::optional<RollStore::ContactSheetSource> RollStore::contactSheetSource() const {
     const std::shared_ptr<Roll> open = roll();
@@ -58,7 +68,28 @@ void RollStore::contactSheetReport(int generation, Progress progress) {
     // like a sheet being written and refuse every later one.
     if (generation != contactSheetRun_ || !contactSheetProgress())
         return;
+    progress.waitingForMemory = contactSheetProgress()->waitingForMemory;
     setContactSheetProgress(progress);
+}
+
+void RollStore::cancelContactSheet() {
+    if (contactSheetProgress())
+        contactSheetStop_.raise();
+}
+
+void RollStore::watchContactSheetMemory(int generation) {
+    services_.clock.schedule(contactSheetMemoryLook, [store = QPointer<RollStore>(this), generation] {
+        if (!store || generation != store->contactSheetRun_ || !store->contactSheetProgress())
+            return;
+        Progress progress = *store->contactSheetProgress();
+        const bool waiting = !store->contactSheetStop_.raised() &&
+                             store->services_.engine.waitsForMemory(store->contactSheetStop_.get());
+        if (waiting != progress.waitingForMemory) {
+            progress.waitingForMemory = waiting;
+            store->setContactSheetProgress(progress);
+        }
+        store->watchContactSheetMemory(generation);
+    });
 }
 
 void RollStore::exportContactSheet(const ContactSheetOptions& options, const QString& to, bool open,
@@ -74,10 +105,12 @@ void RollStore::exportContactSheet(const ContactSheetOptions& options, const QSt
         return answer({});
     setContactSheetProblem(std::nullopt);
     const int generation = ++contactSheetRun_;
+    contactSheetStop_ = StopFlag();
     setContactSheetProgress(Progress{0, static_cast<int>(source->items.size())});
+    watchContactSheetMemory(generation);
     QPointer<RollStore> store(this);
     contactSheetMaker_->make(
-        std::move(source->items), source->title, source->subtitle, options, to,
+        std::move(source->items), source->title, source->subtitle, options, to, contactSheetStop_,
         [store, generation](int finished, int total) {
             // Called from the maker's background tasks: the store is looked
             // at only on the GUI thread.
@@ -95,7 +128,11 @@ void RollStore::exportContactSheet(const ContactSheetOptions& options, const QSt
                 return;
             ++self->contactSheetRun_;
             QStringList files;
-            if (written) {
+            if (self->contactSheetStop_.raised()) {
+                // Cancelled: whatever the maker made of it, nothing was asked
+                // for any more.
+                self->setContactSheetProgress(std::nullopt);
+            } else if (written) {
                 files = *written;
                 self->setContactSheetProgress(std::nullopt);
                 // As after an export, a sheet nothing opened is told after

@@ -15,7 +15,6 @@
 #include "app/services/Jobs.h"
 #include "app/services/ThumbnailCache.h"
 #include "app/services/Timing.h"
-#include "client/Scan.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,10 +42,7 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
     setDecodeStop(stop);
     services_.jobs.run(
         Lane::viewer, this,
-        [&engine, file, stop] {
-            const CorvelCore::DecodeWatch watch(true, stop.get());
-            return engine.open(file, false);
-        },
+        [&engine, file, stop] { return engine.open(file, false, OpenWatch{stop.get(), true}); },
         [this, frame, stop](std::expected<std::shared_ptr<const OpenedScan>, QString> result) {
             if (decodeStop_ == stop) setDecodeStop(nullptr);
             if (memoryLook_) services_.clock.cancel(*std::exchange(memoryLook_, std::nullopt));

@@ -4,15 +4,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QUrl>
 
 #include "app/document/ExportJob.h"
 #include "app/document/ExportNames.h"
 #include "app/document/ExportReport.h"
 #include "app/document/RollStore.h"
+#include "app/services/Clock.h"
 #include "app/services/Delay.h"
 #include "app/services/ErrorText.h"
 #include "app/services/ImageEngine.h"
@@ -20,6 +23,7 @@
 #include "app/services/Jobs.h"
 #include "app/services/Opener.h"
 #include "app/services/Preferences.h"
+#include "app/services/StopFlag.h"
 #include "app/services/Trouble.h"
 #include "client/Errors.h"
 #include "client/Scan.h"
@@ -35,22 +39,33 @@ constexpr std::chrono::milliseconds holdAfterLastJob{1500};
 // How many further names one job tries when files keep appearing at them.
 constexpr int mostNewNames = 100;
 
-// How one job went: failed, or written (under a further name when a file
-// appeared at its own while it was converted).
+// How often a running export asks whether its scans wait for memory.
+constexpr std::chrono::milliseconds exportMemoryLook{250};
+
+// How one job went: failed, written (under a further name when a file
+// appeared at its own while it was converted), or stopped (Stop in the
+// export's progress) before its scan was read.
 struct ExportOutcome {
     std::optional<ExportFailure> failure;
     bool renamed = false;
+    bool stopped = false;
 };
 
 // Converts and writes one job; off the GUI thread. The names were chosen so
 // that nothing is replaced, and the writer keeps any file found at the
 // target: a file that appeared there meanwhile makes the job take the next
-// free " 2", " 3" … name. The opened scan is let go when it returns.
-ExportOutcome exportOne(const ImageEngine& engine, const ExportJob& job, const ExportOptions& options) {
+// free " 2", " 3" … name. The opened scan is let go when it returns. A
+// raised `stop` ends the opening, waiting for memory or decoding, at once.
+ExportOutcome exportOne(const ImageEngine& engine, const ExportJob& job, const ExportOptions& options,
+                        const StopFlag& stop) {
     std::shared_ptr<const OpenedScan> scan;
     try {
-        scan = engine.open(job.url, false);
+        if (stop.raised())
+            return {std::nullopt, false, true};
+        scan = engine.open(job.url, false, OpenWatch{stop.get(), false});
     } catch (const std::exception& error) {
+        if (stop.raised())
+            return {std::nullopt, false, true};
         return {ExportFailure::read(job.url, ErrorText::plain(error))};
     }
     CorvelCore::ConversionSettings settings = job.settings;
@@ -85,8 +100,16 @@ struct RollStore::ExportRun {
     std::size_t next = 0;
     int running = 0;
     int finished = 0;
+    // Files written; after a cancel, fewer than the jobs finished.
+    int written = 0;
     std::vector<ExportFailure> failures;
     QStringList retry;
+    // Raised by Stop in the progress: the jobs' scans stop opening, and no
+    // job starts.
+    StopFlag stop;
+    bool cancelled = false;
+    bool waitingForMemory = false;
+    bool ended = false;
 };
 
 FrameList RollStore::exportTargets(ExportFrames frames) const {
@@ -176,7 +199,9 @@ void RollStore::exportFiles(const ExportOptions& options) {
     const int total = static_cast<int>(run->jobs.size());
     if (exportHold_)
         exportHold_->cancel();
+    exportRun_ = run;
     setExporting(Progress{0, total});
+    watchExportMemory(run);
 
     QStringList paths;
     for (const ExportJob& job : run->jobs)
@@ -204,9 +229,11 @@ void RollStore::pumpExport(const std::shared_ptr<ExportRun>& run) {
         ++run->running;
         const ImageEngine* engine = &services_.engine;
         services_.jobs.run(
-            Lane::viewer, this, [engine, job, options = run->options] { return exportOne(*engine, job, options); },
+            Lane::viewer, this,
+            [engine, job, options = run->options, stop = run->stop] { return exportOne(*engine, job, options, stop); },
             [this, run, source = job.url](std::expected<ExportOutcome, QString> result) {
                 --run->running;
+                const bool stopped = result && result->stopped;
                 std::optional<ExportFailure> failure =
                     result ? std::move(result->failure) : std::optional(ExportFailure::read(source, result.error()));
                 if (result && result->renamed)
@@ -215,9 +242,11 @@ void RollStore::pumpExport(const std::shared_ptr<ExportRun>& run) {
                     if (failure->kind == ExportFailure::Kind::write)
                         run->retry << source;
                     run->failures.push_back(std::move(*failure));
+                } else if (!stopped) {
+                    ++run->written;
                 }
                 ++run->finished;
-                setExporting(Progress{run->finished, static_cast<int>(run->jobs.size())});
+                setExporting(Progress{run->finished, static_cast<int>(run->jobs.size()), run->waitingForMemory});
                 pumpExport(run);
             });
     }
@@ -225,9 +254,52 @@ void RollStore::pumpExport(const std::shared_ptr<ExportRun>& run) {
         finishExport(run);
 }
 
+void RollStore::cancelExport() {
+    const std::shared_ptr<ExportRun> run = exportRun_;
+    if (!run || run->cancelled)
+        return;
+    run->cancelled = true;
+    run->stop.raise();
+    // What has not started never will; what runs comes back at once unless
+    // its scan is read already, when its file is finished.
+    run->next = run->jobs.size();
+    if (run->waitingForMemory) {
+        run->waitingForMemory = false;
+        if (exporting())
+            setExporting(Progress{exporting()->done, exporting()->total});
+    }
+    if (run->running == 0)
+        finishExport(run);
+}
+
+void RollStore::watchExportMemory(const std::shared_ptr<ExportRun>& run) {
+    services_.clock.schedule(exportMemoryLook, [store = QPointer<RollStore>(this), run] {
+        if (!store || store->exportRun_ != run || run->cancelled)
+            return;
+        const bool waiting = store->services_.engine.waitsForMemory(run->stop.get());
+        if (waiting != run->waitingForMemory && store->exporting()) {
+            run->waitingForMemory = waiting;
+            store->setExporting(Progress{store->exporting()->done, store->exporting()->total, waiting});
+        }
+        store->watchExportMemory(run);
+    });
+}
+
 void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {
+    // A run cancelled before its first job ends at the cancel.
+    if (std::exchange(run->ended, true))
+        return;
     const int total = static_cast<int>(run->jobs.size());
-    if (!run->failures.empty()) {
+    if (exportRun_ == run)
+        exportRun_.reset();
+    if (run->waitingForMemory) {
+        run->waitingForMemory = false;
+        setExporting(Progress{run->finished, total});
+    }
+    if (run->cancelled && run->failures.empty()) {
+        announce(u"Export cancelled: "_s + QString::number(run->written) + u" of "_s + QString::number(total) +
+                 (total == 1 ? u" frame"_s : u" frames"_s) + u" exported"_s);
+    } else if (!run->failures.empty()) {
         setExportRetry(run->retry.isEmpty() ? std::nullopt
                                             : std::optional(ExportRetry{run->options, run->retry}));
         setExportReportFolder(run->options.folder);
@@ -250,6 +322,12 @@ void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {
         }
         if (!notice.isEmpty())
             announce(notice);
+    }
+    // A stopped export's progress goes at once: its notice says how far it
+    // got.
+    if (run->cancelled) {
+        setExporting(std::nullopt);
+        return;
     }
     if (!exportHold_)
         exportHold_ = std::make_shared<Delay>(services_.clock, holdAfterLastJob, [this] { setExporting(std::nullopt); });

@@ -11,11 +11,14 @@ void RollStore::setRoll(std::shared_ptr<Roll> roll) {
         openRollChanged();
 }
 
-// Undo never reaches the frames of a roll that is no longer open.
+// Undo never reaches the frames of a roll that is no longer open, and the
+// thumbnails of the roll left stop opening their scans.
 void RollStore::openRollChanged() {
     cancelTask(undoTimer_);
     undoBurst_.clear();
     dropUndoSteps();
+    rollStop_.raise();
+    rollStop_ = StopFlag();
 }
 
 void RollStore::setInspectorTab(int tab) {

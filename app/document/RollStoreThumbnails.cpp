@@ -9,7 +9,8 @@
 // A run is scheduled from the GUI thread: it keeps at most its worker count
 // of renders on the lane and submits the next when one comes back. A
 // cancelled run submits nothing more; what is already rendering finishes and
-// writes the cache.
+// writes the cache, unless its roll was left: then its scans stop opening at
+// once, even one waiting for memory.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -91,14 +92,18 @@ struct RollStore::ThumbnailRunState {
     std::size_t next = 0;
     int running = 0;
     int workers = 3;
+    // The open roll's flag when the run is for the open roll: leaving the
+    // roll ends the renders' scan openings at once. A run replaced by
+    // another of the same roll lets its running renders finish.
+    StopFlag stop;
 };
 
 // ---- Rendering one thumbnail -------------------------------------------------
 
 std::optional<RollStore::Thumbnail> RollStore::thumbnail(const ImageEngine& engine, const QString& file,
                                                          const CorvelCore::ConversionSettings& settings,
-                                                         bool confirmed) {
-    const std::shared_ptr<const OpenedScan> scan = engine.open(file, true);
+                                                         bool confirmed, const std::int32_t* stop) {
+    const std::shared_ptr<const OpenedScan> scan = engine.open(file, true, OpenWatch{stop, false});
     CorvelCore::ConversionSettings used = settings;
     Thumbnail result;
     if (confirmed) {
@@ -133,6 +138,8 @@ void RollStore::makeThumbnails(const std::shared_ptr<Roll>& roll, const std::opt
     auto run = std::make_shared<ThumbnailRunState>();
     run->roll = roll;
     run->wholeRoll = !only;
+    if (roll == roll_)
+        run->stop = rollStop_;
     if (only) {
         run->frames = *only;
     } else {
@@ -222,11 +229,15 @@ void RollStore::pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run) 
         const ImageEngine& engine = services_.engine;
         services_.jobs.run(
             Lane::thumbnails, this,
-            [&engine, job, key] {
+            [&engine, job, key, stop = run->stop] {
                 Rendered rendered;
                 try {
-                    rendered.thumbnail = thumbnail(engine, job.file, job.settings, job.confirmed);
+                    rendered.thumbnail = thumbnail(engine, job.file, job.settings, job.confirmed, stop.get());
                 } catch (const std::exception& error) {
+                    // A render stopped because its roll was left says
+                    // nothing about the file.
+                    if (stop.raised())
+                        return rendered;
                     rendered.failure = ErrorText::plain(error);
                     ThumbnailCache::storeFailure(*rendered.failure, job.id, job.file);
                     return rendered;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include "app/widgets/Labels.h"
 #include "app/widgets/Segmented.h"
 #include "app/widgets/SheetFlag.h"
+#include "app/widgets/SmallButton.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
 
@@ -279,6 +281,17 @@ void ContactSheetSheet::build() {
     progressText_ = textLabel(QString(), 11, Theme::secondary(), this);
     progressText_->setObjectName(u"progressText"_s);
     buttons->addWidget(progressText_);
+    stop_ = new SmallButton(u"Stop"_s, this);
+    stop_->setObjectName(u"stop"_s);
+    stop_->setAutoDefault(false);
+    stop_->setToolTip(u"Stops writing the contact sheet; nothing is saved"_s);
+    stop_->hide();
+    connect(stop_, &QPushButton::clicked, this, [this] {
+        stopped_ = true;
+        store_.cancelContactSheet();
+        refresh();
+    });
+    buttons->addWidget(stop_);
     buttons->addStretch(1);
     cancel_ = new QPushButton(u"Cancel"_s, this);
     cancel_->setObjectName(u"cancel"_s);
@@ -383,8 +396,11 @@ void ContactSheetSheet::refresh() {
         progress_->setRange(0, std::max(running->total, 1));
         progress_->setValue(std::clamp(running->done, 0, std::max(running->total, 1)));
         progressText_->setText(u"Rendering "_s + QString::number(running->done) + u"/"_s +
-                               QString::number(running->total));
+                               QString::number(running->total) +
+                               (running->waitingForMemory ? u" \u2014 waiting for memory"_s : QString()));
     }
+    stop_->setVisible(running.has_value());
+    stop_->setEnabled(!store_.contactSheetStopped());
     cancel_->setEnabled(!working_);
     // Nothing to lay out is nothing to save: the writer would refuse it.
     save_->setEnabled(!working_ && store_.roll() != nullptr && !running && frames > 0);
@@ -429,6 +445,7 @@ void ContactSheetSheet::save() {
         destination = *file;
     }
     working_ = true;
+    stopped_ = false;
     refresh();
     QPointer<ContactSheetSheet> self(this);
     store_.exportContactSheet(toMaker(options_), destination, true, [self](const QStringList&) {
@@ -442,8 +459,9 @@ void ContactSheetSheet::save() {
 void ContactSheetSheet::finishSave() {
     working_ = false;
     refresh();
-    // A failed save leaves the sheet open with the store's problem line.
-    if (!store_.contactSheetProblem())
+    // A failed save leaves the sheet open with the store's problem line, a
+    // stopped one as it was before saving.
+    if (!store_.contactSheetProblem() && !std::exchange(stopped_, false))
         accept();
 }
 

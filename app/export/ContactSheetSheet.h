@@ -9,7 +9,10 @@
 // (or, for JPEG pages that need more than one page, a folder) and hands the
 // work to the store, whose maker renders and writes the files; the sheet
 // closes when that succeeded and otherwise stays open with the store's
-// problem line. While a save runs neither Cancel nor Escape closes it.
+// problem line. While a save runs neither Cancel nor Escape closes it; Stop
+// beside its progress ends it at once (its scans stop opening, even one
+// waiting for memory, and nothing is written) and leaves the sheet open. The
+// progress says when the save's scans wait for memory.
 #pragma once
 
 #include <QDialog>
@@ -83,6 +86,8 @@ class ContactSheetSheet : public QDialog {
     Dialogs& dialogs_;
     ContactSheet::Options options_;
     bool working_ = false;
+    // Stop was clicked during the save that runs.
+    bool stopped_ = false;
     int page_ = 0;
     int pages_ = 1;
     QImage preview_;
@@ -106,6 +111,7 @@ class ContactSheetSheet : public QDialog {
     QLabel* pageText_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* progressText_ = nullptr;
+    QPushButton* stop_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* save_ = nullptr;
 };

@@ -174,10 +174,12 @@ std::expected<QStringList, QString> putAllInPlace(const std::vector<PageFile>& f
 
 }  // namespace
 
-QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint32_t maxEdge) {
+QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint32_t maxEdge, const StopFlag& stop) {
     std::shared_ptr<const OpenedScan> scan;
     try {
-        scan = engine.open(item.url, true);
+        if (stop.raised())
+            return {};
+        scan = engine.open(item.url, true, OpenWatch{stop.get(), false});
     } catch (...) {
         return {};
     }
@@ -217,8 +219,8 @@ QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint
 }
 
 std::vector<QImage> renderPictures(const ImageEngine& engine, const std::vector<ContactSheetItem>& items,
-                                   std::uint32_t maxEdge, const std::function<void(int, int)>& progress,
-                                   int atOnce) {
+                                   std::uint32_t maxEdge, const std::function<void(int, int)>& progress, int atOnce,
+                                   const StopFlag& stop) {
     std::vector<QImage> pictures(items.size());
     std::mutex finishing;
     int finished = 0;
@@ -228,7 +230,7 @@ std::vector<QImage> renderPictures(const ImageEngine& engine, const std::vector<
     // The pool starts its work in the order it was given.
     for (std::size_t i = 0; i < items.size(); ++i) {
         pool.start([&, i] {
-            QImage picture = render(engine, items[i], maxEdge);
+            QImage picture = render(engine, items[i], maxEdge, stop);
             const std::lock_guard lock(finishing);
             pictures[i] = std::move(picture);
             ++finished;
@@ -290,17 +292,20 @@ ContactSheetWriter::ContactSheetWriter(const ImageEngine& engine, Jobs& jobs, QO
     : QObject(parent), engine_(engine), jobs_(jobs) {}
 
 void ContactSheetWriter::make(std::vector<ContactSheetItem> items, const QString& title, const QString& subtitle,
-                              const ContactSheetOptions& options, const QString& to, Progress progress, Done done) {
+                              const ContactSheetOptions& options, const QString& to, const StopFlag& stop,
+                              Progress progress, Done done) {
     const ImageEngine* engine = &engine_;
     jobs_.run(
         Lane::utility, this,
-        [engine, items = std::move(items), title, subtitle, options = ContactSheet::fromMaker(options), to,
+        [engine, items = std::move(items), title, subtitle, options = ContactSheet::fromMaker(options), to, stop,
          progress = std::move(progress)]() -> std::expected<QStringList, QString> {
             if (items.empty())
                 return ContactSheet::writePages(items, {}, title, subtitle, options, to);
             const ContactSheet::Layout layout(options);
-            const std::vector<QImage> pictures =
-                ContactSheet::renderPictures(*engine, items, ContactSheet::pictureEdge(layout), progress);
+            const std::vector<QImage> pictures = ContactSheet::renderPictures(
+                *engine, items, ContactSheet::pictureEdge(layout), progress, ContactSheet::rendersAtOnce, stop);
+            if (stop.raised())
+                return std::unexpected(cancelledText);
             return ContactSheet::writePages(items, pictures, title, subtitle, options, to);
         },
         [done = std::move(done)](std::expected<std::expected<QStringList, QString>, QString> result) {

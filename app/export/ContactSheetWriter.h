@@ -8,7 +8,8 @@
 // in place. Only the file the user named, whose replacing the save panel
 // asked about, may replace another file; every name the writer makes
 // itself (an ending added, a page number) is taken only while it is free.
-// An empty list of frames is refused.
+// An empty list of frames is refused. Cancelling ends the scans being opened
+// at once, opens no further one and writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -34,15 +35,17 @@ inline constexpr int rendersAtOnce = 3;
 
 // One frame's picture from its scan, opened at half size and rendered in
 // sRGB with its long edge at most `maxEdge`; null when the scan can't be
-// opened.
-QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint32_t maxEdge);
+// opened, or `stop` was raised before it was.
+QImage render(const ImageEngine& engine, const ContactSheetItem& item, std::uint32_t maxEdge,
+              const StopFlag& stop = StopFlag());
 
 // Every item's picture, in item order, rendered `atOnce` at a time.
 // `progress` gets (finished, count) once per finished render, in rising
-// order, from the rendering threads.
+// order, from the rendering threads. Once `stop` is raised the pictures
+// still to come are left null.
 std::vector<QImage> renderPictures(const ImageEngine& engine, const std::vector<ContactSheetItem>& items,
                                    std::uint32_t maxEdge, const std::function<void(int, int)>& progress,
-                                   int atOnce = rendersAtOnce);
+                                   int atOnce = rendersAtOnce, const StopFlag& stop = StopFlag());
 
 // Draws the pages of `items` with their `pictures` and writes them to `to`;
 // the files written, in page order, or the sentence why nothing was.
@@ -70,8 +73,12 @@ class ContactSheetWriter final : public QObject, public ContactSheetMaker {
   public:
     ContactSheetWriter(const ImageEngine& engine, Jobs& jobs, QObject* parent = nullptr);
 
+    // A cancelled sheet writes nothing and ends with the description
+    // `cancelledText`.
     void make(std::vector<ContactSheetItem> items, const QString& title, const QString& subtitle,
-              const ContactSheetOptions& options, const QString& to, Progress progress, Done done) override;
+              const ContactSheetOptions& options, const QString& to, const StopFlag& stop, Progress progress,
+              Done done) override;
+    static inline const QString cancelledText = QStringLiteral("The contact sheet was cancelled.");
 
   private:
     const ImageEngine& engine_;

@@ -1,5 +1,7 @@
 #include "app/services/Dev.h"
 
+#include <limits>
+
 #include <QProcessEnvironment>
 
 namespace {
@@ -16,6 +18,17 @@ std::optional<QString> realHomeWhen(bool developer, const QProcessEnvironment& e
     if (!developer || value.isEmpty())
         return std::nullopt;
     return value;
+}
+
+std::optional<std::uint64_t> decodeBudgetWhen(bool developer, const QProcessEnvironment& env) {
+    if (!developer)
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong megabytes = env.value(QStringLiteral("CORVEL_DECODE_BUDGET_MB")).toULongLong(&ok);
+    constexpr qulonglong megabyte = 1'000'000;
+    if (!ok || megabytes == 0 || megabytes > std::numeric_limits<std::uint64_t>::max() / megabyte)
+        return std::nullopt;
+    return std::uint64_t{megabytes} * megabyte;
 }
 
 }  // namespace
@@ -36,6 +49,10 @@ std::optional<QString> realHomeIn(const QProcessEnvironment& env) {
     return realHomeWhen(enabledIn(env), env);
 }
 
+std::optional<std::uint64_t> decodeBudgetIn(const QProcessEnvironment& env) {
+    return decodeBudgetWhen(enabledIn(env), env);
+}
+
 bool enabled() {
     static const bool on = enabledIn(QProcessEnvironment::systemEnvironment());
     return on;
@@ -50,3 +67,7 @@ std::optional<QString> realHome() {
 }
 
 }  // namespace Dev
+
+std::optional<std::uint64_t> Dev::decodeBudget() {
+    return decodeBudgetWhen(enabled(), QProcessEnvironment::systemEnvironment());
+}

@@ -7,9 +7,13 @@
 // thumbnails, the Looks and the defaults into a folder of the developer's
 // choice. `CORVEL_REAL_HOME` likewise stands, in developer mode only, for the
 // user's real home folder (see UserHome), so that test runs never reach the
-// account's own library. Outside developer mode both are ignored everywhere.
+// account's own library. `CORVEL_DECODE_BUDGET_MB`, in developer mode only,
+// sets the engine's decode memory budget in megabytes, so that a run tries
+// what a machine with less memory does. Outside developer mode all three are
+// ignored everywhere.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include <QString>
@@ -29,9 +33,15 @@ std::optional<QString> catalogDir();
 // mode is on; absent otherwise. Read afresh at every call.
 std::optional<QString> realHome();
 
+// The decode budget in bytes that `CORVEL_DECODE_BUDGET_MB` asks for (a
+// whole number of megabytes above 0) while developer mode is on; absent
+// otherwise.
+std::optional<std::uint64_t> decodeBudget();
+
 // The same rules over a given environment.
 bool enabledIn(const QProcessEnvironment& env);
 std::optional<QString> catalogDirIn(const QProcessEnvironment& env);
 std::optional<QString> realHomeIn(const QProcessEnvironment& env);
+std::optional<std::uint64_t> decodeBudgetIn(const QProcessEnvironment& env);
 
 }  // namespace Dev

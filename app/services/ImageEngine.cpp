@@ -127,8 +127,13 @@ static_assert(OpenedScan::fullResolution == CorvelCore::Scan::fullResolution);
 
 }  // namespace
 
-std::shared_ptr<const OpenedScan> ClientImageEngine::open(const QString& path, bool halfSize) const {
+std::shared_ptr<const OpenedScan> ClientImageEngine::open(const QString& path, bool halfSize, OpenWatch watch) const {
+    const CorvelCore::DecodeWatch watching(watch.foreground, watch.stop);
     return std::make_shared<const ClientScan>(CorvelCore::Scan::open(pathText(path), halfSize));
 }
 
 bool ClientImageEngine::frameWaitsForMemory() const { return CorvelCore::DecodeWatch::foregroundWaits(); }
+
+bool ClientImageEngine::waitsForMemory(const std::int32_t* stop) const { return CorvelCore::DecodeWatch::waits(stop); }
+
+void ClientImageEngine::quit() const { CorvelCore::quitEngineWork(); }

@@ -93,20 +93,43 @@ class OpenedScan {
                             bool replace) const = 0;
 };
 
+// What an `open` watches while it decodes.
+struct OpenWatch {
+    // A flag its owner sets (atomically, to non-zero) when the image is no
+    // longer wanted: the open then ends at once, waiting for memory or
+    // decoding, and throws kind Decode. Null for none; it must outlive the
+    // open.
+    const std::int32_t* stop = nullptr;
+    // The frame on screen's open, which goes first when decodes wait for
+    // memory and keeps its image's share of it while the scan lives.
+    bool foreground = false;
+};
+
 class ImageEngine {
   public:
     virtual ~ImageEngine() = default;
     // Decodes the file; with `halfSize`, a camera RAW file at half
-    // resolution. Throws `CorvelCore::CorvelError` when it can't be opened.
-    virtual std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize) const = 0;
+    // resolution. Throws `CorvelCore::CorvelError` when it can't be opened,
+    // or was stopped.
+    virtual std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize,
+                                                   OpenWatch watch = {}) const = 0;
     // Whether the frame on screen's `open` (one made under a foreground
-    // decode watch) waits now for memory that other decodes hold.
+    // watch) waits now for memory that other decodes hold.
     virtual bool frameWaitsForMemory() const = 0;
+    // Whether an `open` watching `stop` waits now for memory that other
+    // decodes hold; false for a null flag.
+    virtual bool waitsForMemory(const std::int32_t* stop) const = 0;
+    // The application quits: every `open`, waiting for memory or decoding,
+    // ends at once and every later one fails; every export being written
+    // is abandoned, its target left as it was. For good.
+    virtual void quit() const = 0;
 };
 
 // The real engine, through the bridge client.
 class ClientImageEngine final : public ImageEngine {
   public:
-    std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize) const override;
+    std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize, OpenWatch watch = {}) const override;
     bool frameWaitsForMemory() const override;
+    bool waitsForMemory(const std::int32_t* stop) const override;
+    void quit() const override;
 };

@@ -10,6 +10,7 @@
 #pragma pop_macro("emit")
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QRunnable>
 #include <QThread>
@@ -123,6 +124,21 @@ void Jobs::shutdown() {
     pending_.store(0);
 }
 
+bool Jobs::shutdown(std::chrono::milliseconds patience) {
+    shutDown_ = true;
+    for (auto& pool : pools_)
+        pool->clear();
+    const QDeadlineTimer deadline(patience);
+    bool done = true;
+    for (auto& pool : pools_)
+        done = pool->waitForDone(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0))) && done;
+    if (!done)
+        return false;  // what is still delivered is dropped on arrival
+    QCoreApplication::removePostedEvents(this, deliveryType());
+    pending_.store(0);
+    return true;
+}
+
 int Jobs::renderWorkers(int cores) { return cores < 8 ? 3 : std::min(cores / 2, 6); }
 
 int Jobs::workers(Lane lane, int cores) {
@@ -166,7 +182,9 @@ bool Jobs::event(QEvent* event) {
         std::atomic<int>& pending;
         ~Done() { pending.fetch_sub(1); }
     } done{pending_};
-    body();
+    // Results of work that outlived a shutdown go nowhere.
+    if (!shutDown_)
+        body();
     return true;
 }
 

@@ -1,10 +1,13 @@
 #include "app/shell/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <memory>
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +16,7 @@
 #include <QLocalSocket>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "app/services/AppDefaults.h"
 #include "app/services/AppFolders.h"
@@ -21,7 +25,50 @@ using namespace Qt::StringLiterals;
 
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    if (lockFile_ >= 0)
+        ::close(lockFile_);
+}
+
+namespace {
+
+QString lockPath(const QString& name) {
+    return name + u".lock"_s;
+}
+
+// How often a launch looks again whether an instance that quit has ended.
+constexpr std::chrono::milliseconds endingLook{100};
+
+}  // namespace
+
+bool SingleInstance::takeLock() {
+    if (lockFile_ >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(lockPath(name_));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;  // no lock can be had here: the socket alone decides
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    // The holder's process id, for a launch that has to say whom it waits
+    // for.
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0)
+        (void)!::pwrite(fd, pid.constData(), static_cast<std::size_t>(pid.size()), 0);
+    lockFile_ = fd;
+    return true;
+}
+
+qint64 SingleInstance::lockHolder(const QString& name) {
+    QFile file(lockPath(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    bool ok = false;
+    const qint64 pid = file.readLine(32).trimmed().toLongLong(&ok);
+    return ok ? pid : 0;
+}
 
 QString SingleInstance::defaultName() {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -41,33 +88,62 @@ bool SingleInstance::listening() const {
 }
 
 bool SingleInstance::listen() {
+    return tryListen() == Listen::listening;
+}
+
+SingleInstance::Listen SingleInstance::tryListen() {
     if (listening())
-        return true;
+        return Listen::listening;
     if (!server_) {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
     }
-    // Someone answering there is the running instance; a socket that no one
-    // answers on was left by one that ended and is replaced by listening.
+    // Someone answering there is the running instance; no one answering but
+    // the lock held is an instance that quit and is still ending; a socket
+    // that no one answers on and no one holds was left by one that ended and
+    // is replaced by listening.
     QLocalSocket probe;
     probe.connectToServer(name_);
     if (probe.waitForConnected(1000)) {
         probe.disconnectFromServer();
-        return false;
+        return Listen::answered;
     }
+    if (!takeLock())
+        return Listen::ending;
     if (server_->listen(name_))
-        return true;
+        return Listen::listening;
     if (server_->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
+        return Listen::failed;
     QLocalServer::removeServer(name_);
-    return server_->listen(name_);
+    return server_->listen(name_) ? Listen::listening : Listen::failed;
 }
 
-bool SingleInstance::handOverOrListen(const QStringList& folders) {
-    if (listen())
-        return false;
-    return forward(name_, folders);
+void SingleInstance::stopListening() {
+    if (server_)
+        server_->close();
+}
+
+SingleInstance::Start SingleInstance::handOverOrListen(const QStringList& folders,
+                                                       std::chrono::milliseconds patience) {
+    const QDeadlineTimer deadline(patience);
+    for (;;) {
+        switch (tryListen()) {
+        case Listen::listening:
+        case Listen::failed:
+            return Start::run;
+        case Listen::answered:
+            // One that stopped answering since is ending: wait for it.
+            if (forward(name_, folders))
+                return Start::handedOver;
+            break;
+        case Listen::ending:
+            break;
+        }
+        if (deadline.hasExpired())
+            return Start::stillEnding;
+        QThread::msleep(static_cast<unsigned long>(endingLook.count()));
+    }
 }
 
 bool SingleInstance::forward(const QString& name, const QStringList& folders, int timeoutMs) {

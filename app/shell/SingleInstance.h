@@ -7,7 +7,16 @@
 // folder (private to the user) and is named after the defaults suite, the
 // user and the data folder, so a developer run with a catalogue of its own,
 // or a launch with another home or data folder, is an instance of its own.
+//
+// The running instance also holds a lock on the file beside the socket
+// ("<socket>.lock", which carries its process id) for as long as its process
+// lives. Quitting, it stops listening at once but keeps the lock until the
+// process has ended: a launch meanwhile finds no one answering and the lock
+// held, and waits for the instance to end instead of handing its folders to
+// one that will never open them.
 #pragma once
+
+#include <chrono>
 
 #include <QObject>
 #include <QStringList>
@@ -21,22 +30,40 @@ public:
     explicit SingleInstance(QString name, QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // How a launch goes on.
+    enum class Start {
+        run,          // this process is the running instance (or runs on its own)
+        handedOver,   // the running instance took the folders: this process ends
+        stillEnding,  // an instance that quit had not ended within the patience
+    };
+    // How long a launch waits for an instance that is quitting.
+    static constexpr std::chrono::milliseconds endingPatience{10000};
+
     // The socket of this user's application: the runtime folder, the
     // defaults suite, and the user and data folder hashed.
     static QString defaultName();
 
     // Becomes the running instance. False when another instance answers on
-    // the socket (or the socket cannot be made); a socket left behind by an
-    // instance that ended is replaced.
+    // the socket, when one that is quitting still holds the lock, or when the
+    // socket cannot be made; a socket left behind by an instance that ended
+    // is replaced.
     bool listen();
     bool listening() const;
+    // Quitting: later launches find no one answering and wait for this
+    // process to end (the lock stays held until it has).
+    void stopListening();
 
-    // At launch: becomes the running instance (false), or, when another one
-    // answers, hands it `folders` and gives true: this process should end.
-    // A socket that can be neither made nor reached leaves this process
-    // running on its own (false).
-    bool handOverOrListen(const QStringList& folders);
+    // At launch: becomes the running instance (`run`), or, when another one
+    // answers, hands it `folders` (`handedOver`: this process should end).
+    // While an instance that quit is still ending, waits for it, at most
+    // `patience` (`stillEnding` when that ran out). A socket that can be
+    // neither made nor reached leaves this process running on its own
+    // (`run`).
+    Start handOverOrListen(const QStringList& folders, std::chrono::milliseconds patience = endingPatience);
     const QString& name() const { return name_; }
+    // The process id the lock file names: the instance that holds it, or
+    // held it last; 0 when none can be read.
+    static qint64 lockHolder(const QString& name);
 
     // Hands folders to the instance listening on `name`: true once the
     // message is written, false when none listens. Waits at most
@@ -52,8 +79,14 @@ signals:
     void foldersArrived(const QStringList& folders);
 
 private:
+    enum class Listen { listening, answered, ending, failed };
+    Listen tryListen();
+    // Takes the lock beside the socket, without waiting; true when this
+    // process holds it (already, or now).
+    bool takeLock();
     void accept();
 
     QString name_;
     QLocalServer* server_ = nullptr;
+    int lockFile_ = -1;
 };

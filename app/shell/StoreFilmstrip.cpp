@@ -17,6 +17,7 @@ FilmstripView::Actions storeFilmstripActions(RollStore& store) {
     actions.zoomed = [&store] { return store.zoom().has_value(); };
     actions.chooseViewMode = [&store](ViewMode mode) { store.chooseViewMode(mode); };
     actions.exporting = [&store] { return store.exporting(); };
+    actions.cancelExport = [&store] { store.cancelExport(); };
     actions.rotate = [&store](int quarterTurns) { store.rotate(quarterTurns); };
     actions.setRating = [&store](int rating) { store.setRating(rating); };
     actions.toggleLabel = [&store](ColorLabel label) { store.toggleLabel(label); };

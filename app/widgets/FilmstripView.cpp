@@ -21,6 +21,7 @@
 #include "app/widgets/EdgeLine.h"
 #include "app/widgets/FilmstripDelegate.h"
 #include "app/widgets/IconButton.h"
+#include "app/widgets/SmallButton.h"
 #include "app/widgets/KeyTable.h"
 #include "app/widgets/LabelButton.h"
 #include "app/widgets/RatingBar.h"
@@ -203,8 +204,17 @@ FilmstripView::FilmstripView(QAbstractItemModel* model, Actions actions, QWidget
     QPalette textPalette = exportText_->palette();
     textPalette.setColor(QPalette::WindowText, Theme::secondary());
     exportText_->setPalette(textPalette);
+    exportStop_ = new SmallButton(u"Stop"_s, tools_);
+    exportStop_->setObjectName(u"exportStop"_s);
+    exportStop_->setToolTip(u"Stops the export: frames not yet begun aren\u2019t exported"_s);
+    exportStop_->setFocusPolicy(Qt::NoFocus);
+    connect(exportStop_, &QPushButton::clicked, this, [this] {
+        if (actions_.cancelExport)
+            actions_.cancelExport();
+    });
     row->addWidget(exportBar_);
     row->addWidget(exportText_);
+    row->addWidget(exportStop_);
     new EdgeLine(EdgeLine::Edge::top, tools_);
     column->addWidget(tools_);
     tools_->installEventFilter(this);
@@ -314,13 +324,17 @@ void FilmstripView::refreshExport() {
     const std::optional<Progress> progress = actions_.exporting ? actions_.exporting() : std::nullopt;
     exportBar_->setVisible(progress.has_value());
     exportText_->setVisible(progress.has_value());
+    // Nothing is left to cancel once every frame is done.
+    exportStop_->setVisible(progress.has_value() && progress->done < progress->total &&
+                              static_cast<bool>(actions_.cancelExport));
     if (!progress)
         return;
     // Whole numbers of frames: the bar counts them as they are, over at
     // least one.
     exportBar_->setRange(0, std::max(progress->total, 1));
     exportBar_->setValue(std::clamp(progress->done, 0, std::max(progress->total, 1)));
-    exportText_->setText(u"Exporting %1/%2"_s.arg(progress->done).arg(progress->total));
+    exportText_->setText(u"Exporting %1/%2"_s.arg(progress->done).arg(progress->total) +
+                         (progress->waitingForMemory ? u" \u2014 waiting for memory"_s : QString()));
     fitToolsSpacing();
 }
 

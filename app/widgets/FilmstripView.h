@@ -27,6 +27,7 @@
 class QAbstractItemModel;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class QToolButton;
 class QVariantAnimation;
 class FilmstripDelegate;
@@ -59,6 +60,8 @@ public:
         std::function<std::optional<ColorLabel>()> label;
         // A running export's progress; nothing while none runs.
         std::function<std::optional<Progress>()> exporting;
+        // Stop beside the export's progress.
+        std::function<void()> cancelExport;
     };
 
     static constexpr int stripHeight = 150;
@@ -98,9 +101,11 @@ public:
     RatingBar* ratingBar() const { return rating_; }
     // The label buttons, red, yellow, green, blue, purple.
     LabelButton* labelButton(ColorLabel label) const { return labels_.at(static_cast<qsizetype>(label)); }
-    // The export's bar and its "Exporting done/total" text.
+    // The export's bar, its "Exporting done/total" text (followed by
+    // " — waiting for memory" while its scans wait) and its Stop.
     QProgressBar* exportBar() const { return exportBar_; }
     QLabel* exportText() const { return exportText_; }
+    QPushButton* exportStop() const { return exportStop_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +134,7 @@ private:
     QList<LabelButton*> labels_;
     QProgressBar* exportBar_ = nullptr;
     QLabel* exportText_ = nullptr;
+    QPushButton* exportStop_ = nullptr;
     int shownCurrent_ = -1;
     // The scroll to another frame of the roll; none without a model.
     QVariantAnimation* scrollAnimation_ = nullptr;

@@ -94,6 +94,23 @@ CORVEL_FFI_API void corvel_ffi_watch_decodes(uint8_t foreground, const int32_t* 
  * otherwise. Any thread may ask. */
 CORVEL_FFI_API uint8_t corvel_ffi_screen_decode_waits(void) CORVEL_FFI_NOEXCEPT;
 
+/* 1 while a decode watching the stop flag `stop` (set for its thread with
+ * corvel_ffi_watch_decodes) waits for decode memory that other decodes
+ * hold; 0 otherwise, and for a null flag. Any thread may ask. */
+CORVEL_FFI_API uint8_t corvel_ffi_decode_waits(const int32_t* stop) CORVEL_FFI_NOEXCEPT;
+
+/* The size in bytes of the process's decode memory budget from now on, for
+ * a developer's run that tries a machine with less memory; 0 for the size
+ * that follows this machine's memory. */
+CORVEL_FFI_API void corvel_ffi_set_decode_budget(uint64_t bytes) CORVEL_FFI_NOEXCEPT;
+
+/* The application is quitting: every decode, waiting for memory or running,
+ * ends at once (a running one at its next strip or row) with a Decode error,
+ * and later ones fail alike; every export being written is abandoned, its
+ * temporary file removed and its target left as it was, and later exports
+ * fail. For good. */
+CORVEL_FFI_API void corvel_ffi_quit(void) CORVEL_FFI_NOEXCEPT;
+
 /* ---- Build consistency ------------------------------------------------ */
 
 /* The version of this call convention. */

@@ -11,7 +11,9 @@
 #include "engine/analysis/key.hpp"
 #include "ffi/convert/settings.hpp"
 #include "ffi/frame.hpp"
+#include "export/temp_file.hpp"
 #include "raw/decode_budget.hpp"
+#include "raw/raster.hpp"
 #include "ffi/functions/changes.hpp"
 #include "ffi/functions/gpu.hpp"
 #include "ffi/functions/looks.hpp"
@@ -31,6 +33,8 @@ namespace iface = corvel_engine::ffi::interface;
 namespace frame = corvel_engine::ffi::frame;
 namespace convert = corvel_engine::ffi::convert;
 namespace raw = corvel_engine::raw;
+namespace raster = corvel_engine::raster;
+namespace export_ = corvel_engine::export_;
 
 // ---- Settings, Looks and presets ---------------------------------------------
 
@@ -175,4 +179,17 @@ extern "C" void corvel_ffi_watch_decodes(std::uint8_t foreground, const std::int
 
 extern "C" std::uint8_t corvel_ffi_screen_decode_waits(void) noexcept {
     return raw::DecodeBudget::process().foreground_waiting() ? 1 : 0;
+}
+
+extern "C" std::uint8_t corvel_ffi_decode_waits(const std::int32_t* stop) noexcept {
+    return raw::DecodeBudget::process().waiting_for(stop) ? 1 : 0;
+}
+
+extern "C" void corvel_ffi_set_decode_budget(std::uint64_t bytes) noexcept {
+    raw::DecodeBudget::process().set_total(bytes != 0 ? bytes : raw::budget_for(raster::physical_memory()));
+}
+
+extern "C" void corvel_ffi_quit(void) noexcept {
+    raw::DecodeBudget::process().close();
+    export_::abandon_exports();
 }

@@ -17,6 +17,7 @@
 #include "engine/image/image.hpp"
 #include "engine/output/encode.hpp"
 #include "export/icc.hpp"
+#include "export/sink.hpp"
 #include "export/temp_file.hpp"
 #include "helpers.hpp"
 
@@ -413,6 +414,34 @@ TEST(Export, KeepingAnExistingTargetNeverReplacesIt) {
     EXPECT_EQ(names_in(dir), (std::vector<std::string>{"later.tif", "photo.tif"}));
     EXPECT_EQ(file_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
     EXPECT_EQ(file_bytes(later).size(), 6u);
+}
+
+// Quitting abandons the exports being written: their temporary files go at
+// once, none of them replaces its target, a writer still encoding fails at
+// its next write, and no export starts afterwards. Run in a process of its
+// own, since abandoning is for good.
+TEST(ExportDeathTest, AbandonedExportsLeaveTheirTargetsAndNoTemporaryFile) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto dir = export_test::scratch();
+    const auto target = dir / "photo.tif";
+    { std::ofstream(target) << "old"; }
+    const auto in_its_own_process = [&] {
+        auto writing = TempFile::create(target);
+        bool ok = writing.has_value() && names_in(dir).size() == 2;
+        BufferedFile file(writing ? writing->fd() : -1);
+        abandon_exports();
+        ok = ok && names_in(dir) == std::vector<std::string>{"photo.tif"};
+        const std::vector<std::uint8_t> row(BufferedFile::capacity, 7);
+        ok = ok && !file.write(row);
+        const auto published = writing ? writing->publish(target) : std::expected<void, Error>{};
+        ok = ok && !published;
+        const auto later =
+            write_encoded(dir / "later.tif", 3, 3, pattern(3, 3), OutputSpace::Srgb, Format::Tiff16, 0, {});
+        ok = ok && !later && names_in(dir) == std::vector<std::string>{"photo.tif"} &&
+             file_bytes(target) == std::vector<std::uint8_t>{'o', 'l', 'd'};
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(in_its_own_process(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Export, FileSizeLimitMidWriteLeavesTargetAndNoTemporaryFile) {

@@ -2,8 +2,8 @@
 // as the interface description gives them: each operation's entry point and
 // its checksum, clone and free for each object, the buffer entry points and
 // the contract version, and the library's own entry points beside the
-// description (the decode watch). check_exports.cmake compares the library
-// with it.
+// description (the decode watch, the decode budget and quitting).
+// check_exports.cmake compares the library with it.
 #include <cstdio>
 #include <string>
 
@@ -27,5 +27,9 @@ int main() {
     // Lets the application stop a decode whose frame is no longer wanted.
     std::puts("corvel_ffi_watch_decodes");
     std::puts("corvel_ffi_screen_decode_waits");
+    std::puts("corvel_ffi_decode_waits");
+    std::puts("corvel_ffi_set_decode_budget");
+    // Lets the application end every decode and export when it quits.
+    std::puts("corvel_ffi_quit");
     return 0;
 }

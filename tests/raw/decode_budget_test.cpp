@@ -1,12 +1,15 @@
 // The process-wide budget of decode memory: shares that fit are given at
 // once, one that doesn't waits for others to be given back, one larger than
-// the whole budget is refused, and the frame on screen goes first. A decode
-// no longer wanted stops waiting, and stops between its strips or rows.
+// the whole budget is refused, and the frame on screen goes first. What the
+// frame on screen keeps holds back only the next frame on screen. A decode
+// no longer wanted stops waiting, and stops between its strips or rows; a
+// closed budget ends every wait and every decode.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 #include <optional>
@@ -24,6 +27,24 @@ namespace {
 
 void wait_for_waiters(const raw::DecodeBudget& budget, int count) {
     while (budget.waiting() < count) std::this_thread::yield();
+}
+
+// Takes `bytes` on a thread of its own: whether the share was given without
+// waiting for any to be given back. A share that waits is let through by
+// `unblock` (which gives back what stands in its way), so that a failing
+// check never hangs the test.
+bool given_at_once(raw::DecodeBudget& budget, std::uint64_t bytes, raw::DecodePriority priority,
+                   const std::function<void()>& unblock) {
+    std::atomic<int> outcome{0};  // 1 given, 2 refused
+    std::thread taker([&] {
+        auto share = budget.take(bytes, priority);
+        outcome = share ? 1 : 2;
+    });
+    while (outcome == 0 && budget.waiting() == 0) std::this_thread::yield();
+    const bool waited = outcome == 0;
+    if (waited) unblock();
+    taker.join();
+    return !waited && outcome == 1;
 }
 
 TEST(DecodeBudget, SharesThatDontFitWaitAndTooLargeOnesAreRefused) {
@@ -90,8 +111,9 @@ TEST(DecodeBudget, AWaitingDecodeThatIsStoppedGivesUp) {
     EXPECT_EQ(budget.waiting(), 0);
 }
 
-// A decode whose image is no longer wanted ends at its next strip or row,
-// whatever the format, and says it was stopped.
+// A decode whose image is no longer wanted ends at its next strip or row
+// (a camera RAW file between the stages of its development), whatever the
+// format, and says it was stopped.
 TEST(DecodeBudget, AStoppedDecodeEndsBetweenItsRows) {
     const fs::path dir = raw_fixtures::scratch_dir();
     raw_fixtures::TiffSpec spec;
@@ -101,7 +123,8 @@ TEST(DecodeBudget, AStoppedDecodeEndsBetweenItsRows) {
     const std::vector<std::uint16_t> samples(std::size_t{64} * 64 * 3, 30000);
     raw_fixtures::write_tiff(dir / "a.tif", spec, samples);
     raw_fixtures::write_png(dir / "a.png", 64, 64, 16, samples);
-    for (const char* name : {"a.tif", "a.png"}) {
+    raw_fixtures::write_cfa_dng(dir / "a.dng", {});
+    for (const char* name : {"a.tif", "a.png", "a.dng"}) {
         const std::string path = (dir / name).string();
         for (const bool half : {false, true}) {
             ASSERT_TRUE(raw::decode(path, half)) << name;
@@ -155,6 +178,132 @@ TEST(DecodeBudget, AWaitingFrameOnScreenIsKnown) {
     viewer.join();
     thumbnail.join();
     EXPECT_FALSE(budget.foreground_waiting());
+}
+
+// The image of the frame on screen keeps its share while it is shown. A
+// background decode (an export, a thumbnail) that only kept shares keep out
+// goes ahead, one at a time: the budget is exceeded by the kept image and
+// that one share at most, and nothing waits for an image that is given back
+// only when its frame is left. The next frame on screen waits for it as
+// before.
+TEST(DecodeBudget, AKeptShareLetsOneBackgroundDecodeGoAhead) {
+    raw::DecodeBudget budget(100);
+    std::optional<raw::DecodeBudget::Share> shown = budget.take(70, raw::DecodePriority::Foreground);
+    ASSERT_TRUE(shown);
+    shown->keep(60);
+    EXPECT_EQ(budget.kept(), 60u);
+    EXPECT_EQ(budget.held(), 60u);
+
+    // Shares that fit beside the kept image are given as ever.
+    std::optional<raw::DecodeBudget::Share> small = budget.take(30, raw::DecodePriority::Background);
+    ASSERT_TRUE(small);
+    EXPECT_TRUE(given_at_once(budget, 10, raw::DecodePriority::Background, [&] { small.reset(); }));
+    // One that doesn't waits for the running background decode, not for the
+    // kept image.
+    EXPECT_FALSE(given_at_once(budget, 70, raw::DecodePriority::Background, [&] { small.reset(); }));
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(small);
+
+    // With no other decode running, more than half the budget beside the
+    // kept image is given at once; a second one waits for the first.
+    std::optional<raw::DecodeBudget::Share> large = budget.take(70, raw::DecodePriority::Background);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(budget.held(), 130u);
+    EXPECT_FALSE(given_at_once(budget, 40, raw::DecodePriority::Background, [&] { large.reset(); }));
+    ASSERT_TRUE(shown);
+
+    // The next frame on screen counts the kept share.
+    EXPECT_FALSE(given_at_once(budget, 50, raw::DecodePriority::Foreground, [&] { shown.reset(); }));
+    EXPECT_EQ(budget.held(), 0u);
+    EXPECT_EQ(budget.kept(), 0u);
+}
+
+// A decode that waits is known by the stop flag it watches, and only while
+// it waits.
+TEST(DecodeBudget, AWaitIsKnownByItsStopFlag) {
+    raw::DecodeBudget budget(100);
+    auto held = budget.take(100, raw::DecodePriority::Background);
+    ASSERT_TRUE(held);
+    std::int32_t export_stop = 0;
+    std::int32_t other_stop = 0;
+    EXPECT_FALSE(budget.waiting_for(&export_stop));
+    std::thread exporting([&] {
+        const raw::DecodePriorityScope watch(raw::DecodePriority::Background, &export_stop);
+        auto share = budget.take(10, raw::DecodePriority::Background);
+    });
+    wait_for_waiters(budget, 1);
+    EXPECT_TRUE(budget.waiting_for(&export_stop));
+    EXPECT_FALSE(budget.waiting_for(&other_stop));
+    EXPECT_FALSE(budget.waiting_for(nullptr));
+    held.reset();
+    exporting.join();
+    EXPECT_FALSE(budget.waiting_for(&export_stop));
+}
+
+// Closing the budget ends every wait at once, of decodes with a stop flag
+// and without one, and refuses every later share.
+TEST(DecodeBudget, AClosedBudgetEndsEveryWaitAndGivesNoMore) {
+    raw::DecodeBudget budget(100);
+    auto held = budget.take(100, raw::DecodePriority::Background);
+    ASSERT_TRUE(held);
+    std::int32_t stop = 0;
+    std::atomic<int> given{0};
+    std::thread unwatched([&] { given += budget.take(10, raw::DecodePriority::Background) ? 1 : 0; });
+    std::thread watched([&] {
+        const raw::DecodePriorityScope watch(raw::DecodePriority::Foreground, &stop);
+        given += budget.take(10, raw::DecodePriority::Foreground) ? 1 : 0;
+    });
+    wait_for_waiters(budget, 2);
+    EXPECT_FALSE(budget.closed());
+    budget.close();
+    unwatched.join();
+    watched.join();
+    EXPECT_TRUE(budget.closed());
+    EXPECT_EQ(given, 0);
+    EXPECT_EQ(budget.waiting(), 0);
+    held.reset();
+    EXPECT_FALSE(budget.take(1, raw::DecodePriority::Foreground));
+    EXPECT_EQ(budget.held(), 0u);
+}
+
+// A budget set smaller refuses what no longer fits at all; set larger, it
+// lets waiting decodes go.
+TEST(DecodeBudget, ASizeSetAnewCountsFromThen) {
+    raw::DecodeBudget budget(100);
+    auto held = budget.take(80, raw::DecodePriority::Background);
+    ASSERT_TRUE(held);
+    budget.set_total(50);
+    EXPECT_EQ(budget.total(), 50u);
+    EXPECT_FALSE(budget.take(60, raw::DecodePriority::Background));
+    std::atomic<bool> given{false};
+    std::thread waiter([&] { given = budget.take(40, raw::DecodePriority::Background).has_value(); });
+    wait_for_waiters(budget, 1);
+    budget.set_total(200);
+    waiter.join();
+    EXPECT_TRUE(given);
+}
+
+// Closing the process's budget (the application quits) stops every decode,
+// with no stop flag of its own: one that runs sees it at its next strip or
+// row, and one that starts ends at once. Run in a process of its own, since
+// the budget stays closed.
+TEST(DecodeBudgetDeathTest, ClosingTheProcessBudgetStopsEveryDecode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = raw_fixtures::scratch_dir();
+    raw_fixtures::TiffSpec spec;
+    spec.width = 32;
+    spec.height = 32;
+    spec.rows_per_strip = 4;
+    raw_fixtures::write_tiff(dir / "a.tif", spec, std::vector<std::uint16_t>(std::size_t{32} * 32 * 3, 30000));
+    const std::string path = (dir / "a.tif").string();
+    const auto in_its_own_process = [&] {
+        const bool before = !raw::decode_stopped() && raw::decode(path, false).has_value();
+        raw::DecodeBudget::process().close();
+        const auto after = raw::decode(path, false);
+        const bool stopped = raw::decode_stopped() && !after && after.error() == raw::stopped_error();
+        std::_Exit(before && stopped ? 0 : 1);
+    };
+    EXPECT_EXIT(in_its_own_process(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DecodeBudget, DecodesRunAtThePriorityTheirThreadSets) {

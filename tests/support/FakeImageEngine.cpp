@@ -70,6 +70,33 @@ void Latch::pass() {
     changed_.notify_all();
 }
 
+bool Latch::pass(const std::function<bool()>& giveUp) {
+    std::unique_lock lock(mutex_);
+    if (giveUp())
+        return false;
+    if (!held_)
+        return true;
+    if (allowed_ > 0) {
+        --allowed_;
+        return true;
+    }
+    ++waiting_;
+    changed_.notify_all();
+    bool gaveUp = false;
+    while (held_ && allowed_ == 0) {
+        if (giveUp()) {
+            gaveUp = true;
+            break;
+        }
+        changed_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    if (!gaveUp && held_)
+        --allowed_;
+    --waiting_;
+    changed_.notify_all();
+    return !gaveUp;
+}
+
 // ---- The engine's state ----------------------------------------------------
 
 struct FakeImageEngine::State {
@@ -94,6 +121,10 @@ struct FakeImageEngine::State {
 
     Latch opens;
     std::atomic<bool> waitsForMemory{false};
+    std::atomic<bool> quitting{false};
+    std::vector<OpenWatch> openWatches;
+    // The stop flags of the opens held at the open latch, one a held open.
+    std::vector<const std::int32_t*> heldStops;
     Latch rendering;
     int previewsNow = 0;
     int mostPreviews = 0;
@@ -377,11 +408,13 @@ class FakeScan final : public OpenedScan {
             state_->exports.push_back({path_, path, maxEdge, settings.orientation, metadata, space});
             state_->mostExports = std::max(state_->mostExports, ++state_->exportsNow);
         }
-        state_->exporting.pass();
+        const bool passed = state_->exporting.pass([this] { return state_->quitting.load(); });
         {
             const std::lock_guard lock(state_->mutex);
             --state_->exportsNow;
         }
+        if (!passed)
+            throw CorvelError(CorvelError::Kind::Export, "io: Operation canceled");
         const QString failure = state_->scripted(state_->exportFailures, path, QString());
         if (!failure.isNull())
             throw CorvelError(CorvelError::Kind::Export, failure.toStdString());
@@ -471,20 +504,33 @@ FakeImageEngine::~FakeImageEngine() {
     state_->exporting.release();
 }
 
-std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, bool halfSize) const {
+std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, bool halfSize, OpenWatch watch) const {
     ScanSpec spec;
     QString failure;
     {
         const std::lock_guard lock(state_->mutex);
         ++state_->calls.open;
         state_->opened << path;
+        state_->openWatches.push_back(watch);
+        state_->heldStops.push_back(watch.stop);
         const auto found = state_->scans.find(path);
         spec = found == state_->scans.end() ? state_->defaultScan : found->second;
         const auto failed = state_->openFailures.find(path);
         if (failed != state_->openFailures.end())
             failure = failed->second;
     }
-    state_->opens.pass();
+    const auto stopped = [&] {
+        return state_->quitting.load() ||
+               (watch.stop != nullptr &&
+                std::atomic_ref<std::int32_t>(*const_cast<std::int32_t*>(watch.stop)).load() != 0);
+    };
+    const bool passed = state_->opens.pass(stopped);
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->heldStops.erase(std::find(state_->heldStops.begin(), state_->heldStops.end(), watch.stop));
+    }
+    if (!passed)
+        throw CorvelError(CorvelError::Kind::Decode, "The decode was stopped: its image is no longer wanted.");
     if (!failure.isNull())
         throw CorvelError(CorvelError::Kind::Decode, failure.toStdString());
     if (halfSize && spec.cameraRaw) {
@@ -550,6 +596,22 @@ void FakeImageEngine::failRender(const QString& path, const QString& message) {
 Latch& FakeImageEngine::openLatch() const { return state_->opens; }
 
 bool FakeImageEngine::frameWaitsForMemory() const { return state_->waitsForMemory.load(); }
+
+bool FakeImageEngine::waitsForMemory(const std::int32_t* stop) const {
+    if (stop == nullptr || !state_->opens.held())
+        return false;
+    const std::lock_guard lock(state_->mutex);
+    return std::find(state_->heldStops.begin(), state_->heldStops.end(), stop) != state_->heldStops.end();
+}
+
+void FakeImageEngine::quit() const { state_->quitting.store(true); }
+
+bool FakeImageEngine::quitting() const { return state_->quitting.load(); }
+
+std::vector<OpenWatch> FakeImageEngine::openWatches() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->openWatches;
+}
 
 void FakeImageEngine::setFrameWaitsForMemory(bool waits) { state_->waitsForMemory.store(waits); }
 Latch& FakeImageEngine::renderLatch() const { return state_->rendering; }

@@ -39,6 +39,9 @@ class Latch {
 
     // The engine's side: returns at once while open, else when released.
     void pass();
+    // The same, giving up (false) as soon as `giveUp` says so; it is asked
+    // every few milliseconds while the caller waits.
+    bool pass(const std::function<bool()>& giveUp);
 
   private:
     mutable std::mutex mutex_;
@@ -112,11 +115,22 @@ class FakeImageEngine final : public ImageEngine {
     FakeImageEngine(const FakeImageEngine&) = delete;
     FakeImageEngine& operator=(const FakeImageEngine&) = delete;
 
-    // Throws `CorvelError` kind Decode for a path scripted to fail.
-    std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize) const override;
+    // Throws `CorvelError` kind Decode for a path scripted to fail. An open
+    // held at the open latch stands for one waiting for memory: it ends,
+    // throwing kind Decode, as soon as its watch's stop flag is set or the
+    // engine quits.
+    std::shared_ptr<const OpenedScan> open(const QString& path, bool halfSize, OpenWatch watch = {}) const override;
     // What `setFrameWaitsForMemory` last said; false at first.
     bool frameWaitsForMemory() const override;
     void setFrameWaitsForMemory(bool waits);
+    // Whether an open watching `stop` is held at the open latch now.
+    bool waitsForMemory(const std::int32_t* stop) const override;
+    // Opens held at the open latch and exports held at the export latch end
+    // with an error, and every later one fails; renders go on as before.
+    void quit() const override;
+    bool quitting() const;
+    // The watch of every open, in call order.
+    std::vector<OpenWatch> openWatches() const;
 
     // Scripts: what a path opens as and what the engine says about it. A
     // scan asks when it is used, so a change reaches scans already open.

@@ -19,14 +19,17 @@ class RecordingContactSheetMaker final : public ContactSheetMaker {
         QString subtitle;
         ContactSheetOptions options;
         QString to;
+        StopFlag stop;
         Progress progress;
         Done done;
     };
     std::vector<Request> requests;
 
     void make(std::vector<ContactSheetItem> items, const QString& title, const QString& subtitle,
-              const ContactSheetOptions& options, const QString& to, Progress progress, Done done) override {
-        requests.push_back({std::move(items), title, subtitle, options, to, std::move(progress), std::move(done)});
+              const ContactSheetOptions& options, const QString& to, const StopFlag& stop, Progress progress,
+              Done done) override {
+        requests.push_back(
+            {std::move(items), title, subtitle, options, to, stop, std::move(progress), std::move(done)});
     }
 
     // The newest request ends with these files or this description.

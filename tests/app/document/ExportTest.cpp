@@ -1,7 +1,10 @@
 // Export jobs through the real store and the fake engine, which writes small
 // files into a temporary folder: names and clashes, which frames go out,
 // how many convert at once, the hold after the last job, orientation and
-// metadata; and one export through the real engine.
+// metadata; Stop and the wait for memory; and exports through the real
+// engine.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +14,7 @@
 #include "app/services/ImageEngine.h"
 #include "app/services/ImageSize.h"
 #include "client/Engine.h"
+#include "client/Scan.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -294,6 +298,86 @@ class ExportTest : public QObject {
                        : u"Exported 2 frames. Couldn't open \u201C"_s + setup.out +
                              u"\u201D: no program on this computer answered."_s);
         QCOMPARE(setup.store.noticeFailed(), !opens);
+    }
+
+    // An export whose scans wait for memory says so in its progress; Stop
+    // ends the waits at once, starts nothing more, reports no failure and
+    // takes the progress away at once.
+    void stopEndsAnExportWaitingForMemory() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s});
+        FakeImageEngine& engine = setup.fixture.engine;
+        const int opensBefore = engine.calls().open;
+        engine.openLatch().hold();
+        setup.store.exportFiles(setup.options());
+        QTRY_COMPARE_WITH_TIMEOUT(engine.openLatch().waiting(), 2, 60000);
+        QCOMPARE(setup.store.exporting(), (std::optional<Progress>(Progress{0, 3})));
+        setup.fixture.clock.advance(250);
+        QCOMPARE(setup.store.exporting(), (std::optional<Progress>(Progress{0, 3, true})));
+
+        setup.store.cancelExport();
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(engine.openLatch().waiting(), 0);
+        QCOMPARE(engine.calls().open - opensBefore, 2);
+        QCOMPARE(engine.calls().exportFile, 0);
+        QVERIFY(!setup.store.exportReport());
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Export cancelled: 0 of 3 frames exported"_s);
+        QVERIFY(!setup.store.exporting());
+        engine.openLatch().release();
+    }
+
+    // Stopped while one frame converts: that frame is written, the rest
+    // never start.
+    void stopLetsAConvertingFrameFinish() {
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s});
+        setup.store.setMegapixelsProbe([](const QString&) { return 100.0; });
+        setup.fixture.engine.exportLatch().hold();
+        setup.store.exportFiles(setup.options());
+        QTRY_COMPARE_WITH_TIMEOUT(setup.fixture.engine.exportLatch().waiting(), 1, 60000);
+        setup.store.cancelExport();
+        setup.fixture.engine.exportLatch().release();
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(setup.written(setup.out), QStringList{u"f1-positive.jpg"_s});
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Export cancelled: 1 of 3 frames exported"_s);
+    }
+
+    // With the decode budget of a small machine the frame on screen keeps
+    // more than half of it for its image, as a 196-megapixel scan does on an
+    // 8 GiB machine. Exporting that frame decodes its file again beside the
+    // kept image, and finishes.
+    void theFrameOnScreenIsExportedWhenItsImageTakesMostOfTheBudget() {
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"real"_s, {u"tiny.tif"_s});
+        constexpr std::uint64_t imageBytes = 4 * 3 * 3 * sizeof(float);  // the 4 × 3 scan's floats
+        CorvelCore::setDecodeBudget(2 * imageBytes - 1);
+        ClientImageEngine engine;
+        RollStore store(StoreServices{engine, fixture.clock, fixture.jobs, fixture.dialogs, fixture.opener});
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        QVERIFY(store.scan() != nullptr);
+        ExportOptions options;
+        options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{80}};
+        options.folder = fixture.path(u"exports"_s);
+        options.frames = ExportFrames::current;
+        options.naming = ExportNaming::original;
+        store.exportFiles(options);
+        // Until it ends, or says it waits for memory (then stopped, so that
+        // the test ends).
+        bool waited = false;
+        bool done = false;
+        QDeadlineTimer limit(std::chrono::minutes(2));
+        while (!done && !waited && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            fixture.clock.advance(100);
+            waited = store.exporting() && store.exporting()->waitingForMemory;
+            done = store.exporting() && store.exporting()->done == 1;
+        }
+        if (!done)
+            store.cancelExport();
+        fixture.jobs.waitForIdle();
+        CorvelCore::setDecodeBudget(0);
+        QVERIFY2(!waited, "the export waited for the memory the frame on screen keeps");
+        QCOMPARE(store.notice().value_or(QString()), u"Exported 1 frame"_s);
+        QVERIFY(QFileInfo(options.folder + u"/tiny.jpg"_s).size() > 0);
     }
 
     void theRealEngineWritesATinyTiff() {

@@ -1,8 +1,9 @@
 // Frame thumbnails through the real store, the fake engine, the real
 // thumbnail cache (in the test catalogue's folder) and the manual clock: the
 // order and number of renders, cache hits and what they bring back, failure
-// markers, replaced runs, the roll vote at a run's end and the current
-// frame's thumbnail following its renders.
+// markers, replaced runs, a roll left while its scans wait for memory, the
+// roll vote at a run's end and the current frame's thumbnail following its
+// renders.
 #include <cstdio>
 
 #include <sqlite3.h>
@@ -333,6 +334,41 @@ class ThumbnailsTest : public QObject {
             QVERIFY(!frame->thumbnail().isNull());
         QCOMPARE(setup.store.votes, QStringList{u"b 1"_s});
         QCOMPARE(setup.store.guessingRoll(), nullptr);
+    }
+
+    // Leaving a roll ends the scan openings of its thumbnails at once, also
+    // those waiting for memory, and leaves no failure marker behind; the
+    // next roll's run goes on.
+    void leavingTheRollEndsItsThumbnailsWaitForMemory() {
+        ThumbnailSetup setup;
+        setup.store.setProcessorCount(4);
+        const std::shared_ptr<Roll> a = setup.roll(u"a"_s, 6);
+        const std::shared_ptr<Roll> b = setup.roll(u"b"_s, 3);
+        Latch& opens = setup.fixture.engine.openLatch();
+        opens.hold();
+        setup.show(a);
+        QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 3, 60000);
+        setup.show(b);
+        // Only the three of the roll on screen wait now.
+        QTRY_VERIFY_WITH_TIMEOUT(setup.fixture.engine.openWatches().size() == 6 && opens.waiting() == 3, 60000);
+        const std::vector<OpenWatch> watches = setup.fixture.engine.openWatches();
+        QCOMPARE(watches.size(), 6u);
+        const auto raised = [](const OpenWatch& watch) {
+            return watch.stop != nullptr &&
+                   std::atomic_ref<std::int32_t>(*const_cast<std::int32_t*>(watch.stop)).load() != 0;
+        };
+        for (std::size_t i = 0; i < watches.size(); ++i)
+            QCOMPARE(raised(watches[i]), i < 3);
+        opens.release();
+        setup.fixture.jobs.waitForIdle();
+        for (const std::shared_ptr<Frame>& frame : a->frames()) {
+            QVERIFY(!frame->unreadable());
+            QVERIFY(!ThumbnailCache::failure(*frame->catalogID().or_else([&] {
+                return std::optional(ThumbnailCache::pathID(frame->file()));
+            }), frame->file()));
+        }
+        for (const std::shared_ptr<Frame>& frame : b->frames())
+            QVERIFY(!frame->thumbnail().isNull());
     }
 
     void aPartialRunLeavesTheVoteToTheWholeRollRun() {

@@ -281,6 +281,30 @@ class ScriptedMainJobTest : public QObject {
         QVERIFY2(lightest - darkest >= 64, qPrintable(u"lightness %1 to %2"_s.arg(darkest).arg(lightest)));
     }
 
+    // With the decode memory of a small machine the frame on screen keeps
+    // more than half of it for its image, as a 196-megapixel scan does on an
+    // 8 GiB machine: the export of the roll, that frame included, still
+    // ends with every file written, and so does the run.
+    void theFrameOnScreenIsExportedWithTheMemoryOfASmallMachine() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Small"_s);
+        REQUIRE_TEST_ROLL(u"c,b"_s, roll);
+        const QList<TestRoll::Frame> frames = TestRoll::frames(roll);
+        QCOMPARE(frames.size(), 2);
+        const qint64 imageBytes = qint64{frames[0].size.width()} * frames[0].size.height() * 3 * 4;
+        const qint64 budgetMegabytes = imageBytes * 3 / 2 / 1'000'000 + 1;
+        QVERIFY2(budgetMegabytes * 1'000'000 < 2 * imageBytes, "the test roll's first frame is too small");
+        run.setVariable(u"CORVEL_DECODE_BUDGET_MB"_s, QString::number(budgetMegabytes));
+        const QString out = run.path(u"out"_s);
+        const RunResult result = run.run({u"--open"_s, roll, u"--select"_s, u"1"_s, u"--export-to"_s, out,
+                                          u"--screenshot"_s, run.path(u"s.png"_s)},
+                                         std::chrono::minutes(3));
+        QVERIFY2(!result.timedOut, "the run never ended");
+        ReportParser::verifyPasses(result, Expectations{});
+        QCOMPARE(result.status, 0);
+        QCOMPARE(QDir(out).entryList(QDir::Files), (QStringList{u"Small_01.jpg"_s, u"Small_02.jpg"_s}));
+    }
+
     // A folder that cannot be made: the report, another folder offered, the
     // report again at the end, and the roll folder as it was.
     void anUnwritableFolderIsReported() {

@@ -1,6 +1,6 @@
 // The contact-sheet sheet on the offscreen platform: the heading, page
 // navigation, options kept as JSON, saving to a file or to a folder of
-// JPEG pages, a failed save, and what stays disabled.
+// JPEG pages, a failed save, a stopped one, and what stays disabled.
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -186,6 +186,47 @@ class ContactSheetSheetTest : public QObject {
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
         QVERIFY(QFile::exists(target));
         QCOMPARE(setup.fixture.opener.opened, QList<QUrl>{QUrl::fromLocalFile(target)});
+    }
+
+    // A save whose scans wait for memory says so beside its progress; Stop
+    // ends the waits at once, writes nothing and leaves the sheet open, and
+    // a later save works.
+    void stopEndsASaveWaitingForMemory() {
+        Setup setup(10);
+        const QString target = setup.fixture.path(u"Out/Sheet.pdf"_s);
+        QDir().mkpath(setup.fixture.path(u"Out"_s));
+        FakeImageEngine& engine = setup.fixture.engine;
+        engine.openLatch().hold();
+        setup.fixture.dialogs.then(ScriptedDialogs::Answer::path(target));
+        ContactSheetSheet sheet(setup.store, setup.defaults, setup.fixture.dialogs);
+        sheet.show();
+        auto* stop = part<QPushButton>(sheet, u"stop"_s);
+        QVERIFY(!stop->isVisible());
+        QTest::mouseClick(part<QPushButton>(sheet, u"save"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(engine.openLatch().waiting(), rendersAtOnce, 60000);
+        setup.fixture.clock.advance(250);
+        QCOMPARE(part<QLabel>(sheet, u"progressText"_s)->text(), u"Rendering 0/10 \u2014 waiting for memory"_s);
+        QVERIFY(stop->isVisible());
+        QCOMPARE(stop->text(), u"Stop"_s);
+
+        QTest::mouseClick(stop, Qt::LeftButton);
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(engine.openLatch().waiting(), 0);
+        QCOMPARE(engine.calls().open, rendersAtOnce);
+        QVERIFY(!sheet.working());
+        QVERIFY(sheet.isVisible());
+        QVERIFY(!setup.store.contactSheetProgress());
+        QVERIFY(!setup.store.contactSheetProblem());
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(setup.fixture.opener.opened.isEmpty());
+        QVERIFY(!stop->isVisible());
+
+        engine.openLatch().release();
+        setup.fixture.dialogs.then(ScriptedDialogs::Answer::path(target));
+        QTest::mouseClick(part<QPushButton>(sheet, u"save"_s), Qt::LeftButton);
+        setup.fixture.jobs.waitForIdle();
+        QVERIFY(QFile::exists(target));
+        QVERIFY(!sheet.isVisible());
     }
 
     // JPEG pages that need three pages go into a chosen folder, under a

@@ -76,9 +76,9 @@ struct Run {
 };
 
 void make(ContactSheetWriter& writer, Jobs& jobs, Run& run, std::vector<ContactSheetItem> items, const Options& options,
-          const QString& to, const QString& subtitle = u"36 frames \u00b7 Orvane"_s) {
+          const QString& to, const QString& subtitle = u"36 frames \u00b7 Orvane"_s, const StopFlag& stop = {}) {
     writer.make(
-        std::move(items), u"Portra 400 \u2014 Roll"_s, subtitle, toMaker(options), to,
+        std::move(items), u"Portra 400 \u2014 Roll"_s, subtitle, toMaker(options), to, stop,
         [&run](int done, int total) {
             const std::lock_guard lock(run.mutex);
             run.progress.emplace_back(done, total);
@@ -444,6 +444,32 @@ class ContactSheetWriterTest : public QObject {
         QCOMPARE(int(pictures.size()), 9);
         for (const QImage& picture : pictures)
             QCOMPARE(picture.size(), QSize(333, 222));
+    }
+
+    // A stopped sheet ends its scans' opening at once, also those waiting
+    // for memory (held at the fake's latch), opens no further one and writes
+    // nothing.
+    void aStoppedSheetWritesNothing() {
+        QTemporaryDir dir;
+        FakeImageEngine engine;
+        engine.openLatch().hold();
+        Jobs jobs;
+        ContactSheetWriter writer(engine, jobs);
+        Run run;
+        StopFlag stop;
+        std::thread stopper([&] {
+            engine.openLatch().waitForWaiting(rendersAtOnce);
+            stop.raise();
+        });
+        make(writer, jobs, run, itemsOf(dir.path(), 9), Options{}, dir.filePath(u"Roll.pdf"_s),
+             u"9 frames \u00b7 Orvane"_s, stop);
+        stopper.join();
+        QVERIFY(run.result && !run.result->has_value());
+        QCOMPARE(run.result->error(), ContactSheetWriter::cancelledText);
+        QCOMPARE(engine.calls().open, rendersAtOnce);
+        QCOMPARE(engine.calls().renderPreview, 0);
+        QVERIFY(entries(dir.path()).isEmpty());
+        engine.openLatch().release();
     }
 
     // Nothing to put on a sheet is refused, and no file is made.

@@ -16,6 +16,7 @@ QProcessEnvironment cleanEnvironment() {
     env.remove(QStringLiteral("CORVEL_DEV"));
     env.remove(QStringLiteral("CORVEL_CATALOG_DIR"));
     env.remove(QStringLiteral("CORVEL_REAL_HOME"));
+    env.remove(QStringLiteral("CORVEL_DECODE_BUDGET_MB"));
     return env;
 }
 
@@ -51,6 +52,32 @@ private slots:
         // developer mode.
         QCOMPARE(Dev::catalogDirIn(env), enabled ? std::optional<QString>(u"/tmp/dev-catalog"_s) : std::nullopt);
         QCOMPARE(Dev::realHomeIn(env), enabled ? std::optional<QString>(u"/tmp/dev-home"_s) : std::nullopt);
+    }
+
+    // The decode budget a developer's run sets, in whole megabytes, only in
+    // developer mode.
+    void theDecodeBudgetIsSetInMegabytes_data() {
+        QTest::addColumn<QString>("dev");
+        QTest::addColumn<QString>("value");  // a null string: not set
+        QTest::addColumn<qint64>("budget");  // -1: none
+        QTest::newRow("400 MB") << u"1"_s << u"400"_s << qint64{400'000'000};
+        QTest::newRow("not developer mode") << u"0"_s << u"400"_s << qint64{-1};
+        QTest::newRow("absent") << u"1"_s << QString() << qint64{-1};
+        QTest::newRow("zero") << u"1"_s << u"0"_s << qint64{-1};
+        QTest::newRow("negative") << u"1"_s << u"-5"_s << qint64{-1};
+        QTest::newRow("not a number") << u"1"_s << u"4G"_s << qint64{-1};
+        QTest::newRow("too large") << u"1"_s << u"99999999999999999"_s << qint64{-1};
+    }
+    void theDecodeBudgetIsSetInMegabytes() {
+        QFETCH(QString, dev);
+        QFETCH(QString, value);
+        QProcessEnvironment env = cleanEnvironment();
+        env.insert(QStringLiteral("CORVEL_DEV"), dev);
+        if (!value.isNull())
+            env.insert(QStringLiteral("CORVEL_DECODE_BUDGET_MB"), value);
+        QFETCH(qint64, budget);
+        const std::optional<std::uint64_t> read = Dev::decodeBudgetIn(env);
+        QCOMPARE(read ? static_cast<qint64>(*read) : qint64{-1}, budget);
     }
 
     // An empty stand-in home is no home: the user database is asked.

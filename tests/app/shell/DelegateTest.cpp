@@ -185,6 +185,55 @@ private slots:
         QVERIFY(running.waitForFinished(5000));
     }
 
+    // An instance that quit stops answering at once but holds its lock until
+    // its process ends: a launch meanwhile waits for it (or, its patience
+    // run out, says it is still ending) and then becomes the instance; it
+    // never hands its folders to the one that is ending.
+    void aLaunchWaitsForAnInstanceThatIsEnding() {
+        const QString name = dir_.filePath(u"ending-instance"_s);
+        auto first = std::make_unique<SingleInstance>(name);
+        QVERIFY(first->listen());
+        QCOMPARE(SingleInstance::lockHolder(name), QCoreApplication::applicationPid());
+        first->stopListening();
+        QVERIFY(!SingleInstance::forward(name, {rollA_}, 500));
+
+        SingleInstance second(name);
+        QCOMPARE(second.handOverOrListen({rollA_}, std::chrono::milliseconds(300)),
+                 SingleInstance::Start::stillEnding);
+        QVERIFY(!second.listening());
+        first.reset();
+        QCOMPARE(second.handOverOrListen({rollA_}, std::chrono::milliseconds(300)), SingleInstance::Start::run);
+        QVERIFY(second.listening());
+    }
+
+    // The same between processes: the first quits and ends a second later;
+    // a launch in that second waits and then listens itself.
+    void aLaunchWhileTheFirstProcessEndsWaitsForIt() {
+        const QString name = dir_.filePath(u"ending-process"_s);
+        QProcess running;
+        running.start(QStringLiteral(INSTANCE_PROBE), {name});
+        QVERIFY(running.waitForStarted(5000));
+        while (!running.canReadLine())
+            QVERIFY2(running.waitForReadyRead(10000), "the first process never listened");
+        QCOMPARE(running.readLine().trimmed(), QByteArray("listening"));
+        running.write("quit\n");
+        while (!running.canReadLine())
+            QVERIFY2(running.waitForReadyRead(10000), "the first process never quit");
+        QCOMPARE(running.readLine().trimmed(), QByteArray("ending"));
+
+        QProcess second;
+        second.setWorkingDirectory(dir_.path());
+        second.start(QStringLiteral(INSTANCE_PROBE), {name, u"Roll A"_s});
+        QVERIFY(second.waitForStarted(5000));
+        while (!second.canReadLine())
+            QVERIFY2(second.waitForReadyRead(20000), "the second launch never went on");
+        QCOMPARE(second.readLine().trimmed(), QByteArray("listening"));
+        QVERIFY(running.waitForFinished(5000));
+        QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        second.write("quit\n");
+        QVERIFY(second.waitForFinished(10000));
+    }
+
     void theDefaultSocketIsTheUsersOwn() {
         const QString name = SingleInstance::defaultName();
         QVERIFY(QDir::isAbsolutePath(name));

@@ -2,11 +2,16 @@
 //   instance_probe SOCKET [FOLDER…]
 // Becomes the running instance and prints "listening", then one line
 // "folders:" and the folders, tab-separated, for every hand-over; or hands
-// its folders to the running instance, prints "forwarded" and ends.
+// its folders to the running instance, prints "forwarded" and ends. A line
+// "quit" on its standard input makes the running instance quit as the
+// program does: it stops listening, prints "ending" and ends a second later.
+// A launch that waited in vain for an instance to end prints "still ending".
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include "app/shell/AppDelegate.h"
 #include "app/shell/SingleInstance.h"
@@ -18,9 +23,15 @@ int main(int argc, char** argv) {
         return 2;
     const QString name = arguments.takeFirst();
     SingleInstance instance(name);
-    if (instance.handOverOrListen(AppDelegate::folderArguments(arguments, QDir::currentPath()))) {
+    switch (instance.handOverOrListen(AppDelegate::folderArguments(arguments, QDir::currentPath()))) {
+    case SingleInstance::Start::handedOver:
         std::printf("forwarded\n");
         return 0;
+    case SingleInstance::Start::stillEnding:
+        std::printf("still ending\n");
+        return 3;
+    case SingleInstance::Start::run:
+        break;
     }
     if (!instance.listening())
         return 1;
@@ -28,7 +39,21 @@ int main(int argc, char** argv) {
         std::printf("folders:%s\n", folders.join(u'\t').toUtf8().constData());
         std::fflush(stdout);
     });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char line[64];
+        if (std::fgets(line, sizeof line, stdin) == nullptr || QByteArray(line).trimmed() != "quit")
+            return;
+        QCoreApplication::quit();
+    });
     std::printf("listening\n");
     std::fflush(stdout);
-    return app.exec();
+    const int status = app.exec();
+    // The quit as the program does it: no one answers any more, but the
+    // process lives on a little while, still holding the instance's lock.
+    instance.stopListening();
+    std::printf("ending\n");
+    std::fflush(stdout);
+    QThread::msleep(1000);
+    return status;
 }

@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QPushButton>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QToolButton>
@@ -191,32 +192,51 @@ private slots:
     void theExportsProgress_data() {
         QTest::addColumn<int>("done");
         QTest::addColumn<int>("total");
+        QTest::addColumn<bool>("waiting");
         QTest::addColumn<int>("maximum");
         QTest::addColumn<QString>("text");
-        QTest::newRow("5 of 12") << 5 << 12 << 12 << u"Exporting 5/12"_s;
-        QTest::newRow("0 of 0") << 0 << 0 << 1 << u"Exporting 0/0"_s;
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("5 of 12") << 5 << 12 << false << 12 << u"Exporting 5/12"_s << true;
+        QTest::newRow("0 of 0") << 0 << 0 << false << 1 << u"Exporting 0/0"_s << false;
+        QTest::newRow("waiting for memory")
+            << 0 << 1 << true << 1 << u"Exporting 0/1 \u2014 waiting for memory"_s << true;
+        QTest::newRow("all done") << 3 << 3 << false << 3 << u"Exporting 3/3"_s << false;
     }
+    // The bar and text of a running export, what it waits for, and Stop
+    // while frames are left.
     void theExportsProgress() {
         QFETCH(int, done);
         QFETCH(int, total);
+        QFETCH(bool, waiting);
+        QFETCH(bool, stop);
         auto model = frames(3, 0);
         std::optional<Progress> progress;
+        int stops = 0;
         FilmstripView::Actions actions;
         actions.exporting = [&] { return progress; };
+        actions.cancelExport = [&] { ++stops; };
         FilmstripView view(model.get(), actions);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(!view.exportBar()->isVisible());
-        progress = Progress{done, total};
+        QVERIFY(!view.exportStop()->isVisible());
+        progress = Progress{done, total, waiting};
         view.refreshExport();
         QVERIFY(view.exportBar()->isVisible());
         QCOMPARE(view.exportBar()->value(), done);
         QTEST(view.exportBar()->maximum(), "maximum");
         QTEST(view.exportText()->text(), "text");
         QCOMPARE(view.exportBar()->width(), 120);
+        QCOMPARE(view.exportStop()->isVisible(), stop);
+        if (stop) {
+            QCOMPARE(view.exportStop()->text(), u"Stop"_s);
+            QTest::mouseClick(view.exportStop(), Qt::LeftButton);
+            QCOMPARE(stops, 1);
+        }
         progress.reset();
         view.refreshExport();
         QVERIFY(!view.exportText()->isVisible());
+        QVERIFY(!view.exportStop()->isVisible());
     }
     // A hairline lies over the tools bar's top edge, taking no room.
     void aDividerTopsTheToolsBar() {

@@ -1,14 +1,17 @@
 // The Scan entry points of the shared library, called as the client calls
-// them: opening, measuring, rendering and exporting a real camera RAW file.
+// them: opening, measuring, rendering and exporting a real camera RAW file;
+// the decode memory budget and quitting.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "../bytes.hpp"
 #include "engine/settings/settings.hpp"
@@ -46,6 +49,18 @@ std::uint64_t use(std::uint64_t scan) {
 
 std::uint64_t open(const std::string& path, Status& st) {
     return corvel_ffi_fn_constructor_scan_open(arg(text(path)), 0, &st);
+}
+
+// A 120 × 80 scan, whose image takes 120 × 80 × 3 floats, and a decode
+// budget just under twice that: the image of the frame on screen takes more
+// than half the budget, as a 196-megapixel scan does on an 8 GiB machine.
+constexpr std::uint64_t small_image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
+constexpr std::uint64_t small_budget = 2 * small_image_bytes - 1;
+
+std::string write_small_scan(const scan_test::TempDir& dir) {
+    const std::string source = dir.file("scan.tif");
+    scan_test::write_tiff(source, scan_test::negative(120, 80));
+    return source;
 }
 
 // Exports through the entry point; the status tells how it went.
@@ -206,4 +221,81 @@ TEST(ScanAbi, APipeOrAFolderIsRefusedAtOnce) {
         EXPECT_EQ(metadata, ffi::PhotoMetadata{});
     }
     std::filesystem::remove_all(dir);
+}
+
+// The frame on screen keeps its image's share of the decode budget while it
+// is shown. An export of that frame decodes the file again beside it, and
+// goes ahead even though the two images don't fit the budget together: what
+// the frame on screen keeps never holds back background work.
+TEST(ScanAbi, TheFrameOnScreenIsExportedBesideTheImageItKeeps) {
+    scan_test::TempDir dir;
+    const std::string source = write_small_scan(dir);
+    corvel_ffi_set_decode_budget(small_budget);
+    Status st;
+    corvel_ffi_watch_decodes(1, nullptr);
+    const std::uint64_t shown = open(source, st);
+    corvel_ffi_watch_decodes(0, nullptr);
+    ASSERT_EQ(st.s.code, 0) << st.message();
+
+    // The export runs as the application runs it, on a thread of its own
+    // watching a flag; should it wait for memory, the flag ends the wait.
+    std::int32_t stop = 0;
+    std::atomic<int> outcome{-1};
+    std::thread exporting([&] {
+        corvel_ffi_watch_decodes(0, &stop);
+        Status export_st;
+        const std::uint64_t again = open(source, export_st);
+        if (export_st.s.code == 0) {
+            export_to(again, dir.file("frame.jpg"), export_st);
+            Status freed;
+            corvel_ffi_fn_free_scan(again, &freed);
+        }
+        outcome = export_st.s.code;
+        corvel_ffi_watch_decodes(0, nullptr);
+    });
+    while (outcome.load() < 0 && corvel_ffi_decode_waits(&stop) == 0) std::this_thread::yield();
+    const bool waited = outcome.load() < 0;
+    std::atomic_ref<std::int32_t>(stop).store(1);
+    exporting.join();
+    EXPECT_FALSE(waited) << "the export waited for the memory the frame on screen keeps";
+    EXPECT_EQ(outcome.load(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("frame.jpg")));
+    corvel_ffi_fn_free_scan(shown, &st);
+    corvel_ffi_set_decode_budget(0);
+}
+
+// Quitting ends a decode that waits for memory at once, and every decode
+// and export after it. Run in a process of its own: quitting is for good.
+TEST(ScanAbiDeathTest, QuittingEndsAnOpeningThatWaitsForMemory) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    scan_test::TempDir dir;
+    const std::string source = write_small_scan(dir);
+    const auto in_its_own_process = [&] {
+        // A second frame on screen waits for the first one's kept image,
+        // with no stop flag to end its wait.
+        corvel_ffi_set_decode_budget(small_budget);
+        Status st;
+        corvel_ffi_watch_decodes(1, nullptr);
+        const std::uint64_t shown = open(source, st);
+        bool ok = st.s.code == 0;
+        std::atomic<int> waiting_code{-1};
+        std::thread next([&] {
+            corvel_ffi_watch_decodes(1, nullptr);
+            Status next_st;
+            open(source, next_st);
+            waiting_code = next_st.s.code;
+        });
+        while (corvel_ffi_screen_decode_waits() == 0) std::this_thread::yield();
+        corvel_ffi_quit();
+        next.join();
+        ok = ok && waiting_code.load() == 1;
+        Status later;
+        open(source, later);
+        ok = ok && later.s.code == 1;
+        Status exported;
+        export_to(shown, dir.file("frame.jpg"), exported);
+        ok = ok && exported.s.code != 0 && !std::filesystem::exists(dir.file("frame.jpg"));
+        std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(in_its_own_process(), ::testing::ExitedWithCode(0), "");
 }

@@ -1,0 +1,101 @@
+// Quitting after the event loop, through the real store, the fake engine
+// (whose opens held at its latch stand for scans waiting for memory) and the
+// real lanes: the edits still waiting are saved, a wait for memory and an
+// export end at once, and work that cannot stop is left after the patience
+// rather than waited for.
+#include <QTest>
+
+#include "app/editing/EditingSetup.h"
+#include "app/shell/Quitting.h"
+#include "client/Engine.h"
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+ExportOptions quittingExportOptions(const QString& folder) {
+    ExportOptions options;
+    options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{90}};
+    options.folder = folder;
+    options.frames = ExportFrames::roll;
+    options.naming = ExportNaming::original;
+    return options;
+}
+
+// The exposure the catalogue keeps for a frame.
+std::optional<float> quittingStoredExposure(const EditingSetup& setup, int at) {
+    const std::optional<std::string> json = setup.stored(at).settingsJson;
+    if (!json)
+        return std::nullopt;
+    const std::optional<CorvelCore::ConversionSettings> settings = CorvelCore::settingsFromJson(*json);
+    return settings ? std::optional(settings->exposure) : std::nullopt;
+}
+
+}  // namespace
+
+class QuittingTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QVERIFY(Library::catalog() != nullptr); }
+
+    // The frame on screen's next scan and an export wait for memory, and an
+    // edit waits for its save: quitting saves the edit, ends both waits and
+    // leaves no work running, so the store and the engine may go.
+    void quittingDuringAMemoryWaitAndAnExportEnds() {
+        EditingSetup setup(3);
+        Latch& opens = setup.fixture.engine.openLatch();
+        opens.hold();
+        setup.store.exportFiles(quittingExportOptions(setup.fixture.path(u"out"_s)));
+        setup.store.select(2);
+        QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 3, 60000);
+        QVERIFY(setup.expose(0.7f));
+        QVERIFY(setup.frame(2)->unsaved());
+
+        QVERIFY(Quitting::finish(setup.store, setup.fixture.engine, setup.fixture.jobs));
+        QCOMPARE(opens.waiting(), 0);
+        QCOMPARE(setup.fixture.jobs.pending(), 0);
+        QVERIFY(setup.fixture.engine.quitting());
+        QCOMPARE(setup.fixture.engine.calls().exportFile, 0);
+        QCOMPARE(quittingStoredExposure(setup, 2), std::optional(0.7f));
+        QVERIFY(!setup.frame(2)->unsaved());
+        QVERIFY(QDir(setup.fixture.path(u"out"_s)).entryList(QDir::Files).isEmpty());
+        // Nothing reaches the store afterwards.
+        QCoreApplication::processEvents();
+        QVERIFY(!setup.store.notice());
+        opens.release();
+    }
+
+    // An export being written when the program quits is abandoned: it ends,
+    // and no file takes the target's name.
+    void quittingDuringAnExportsWriteEnds() {
+        EditingSetup setup(2);
+        Latch& exports = setup.fixture.engine.exportLatch();
+        exports.hold();
+        setup.store.exportFiles(quittingExportOptions(setup.fixture.path(u"out"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(exports.waiting(), 2, 60000);
+        QVERIFY(Quitting::finish(setup.store, setup.fixture.engine, setup.fixture.jobs));
+        QCOMPARE(exports.waiting(), 0);
+        QVERIFY(QDir(setup.fixture.path(u"out"_s)).entryList(QDir::Files).isEmpty());
+        exports.release();
+    }
+
+    // Work with no place to stop (a render) keeps running: quitting gives
+    // up on it after the patience instead of waiting, and the edits are
+    // saved all the same.
+    void workThatRunsOnIsLeftAfterThePatience() {
+        EditingSetup setup(2);
+        Latch& renders = setup.fixture.engine.renderLatch();
+        renders.hold();
+        QVERIFY(setup.expose(1.2f));
+        QTRY_VERIFY_WITH_TIMEOUT(renders.waiting() >= 1, 60000);
+        QVERIFY(!Quitting::finish(setup.store, setup.fixture.engine, setup.fixture.jobs, 50ms));
+        QCOMPARE(quittingStoredExposure(setup, 0), std::optional(1.2f));
+        renders.release();
+    }
+};
+
+#include "support/TestMain.h"
+TEST_MAIN(QuittingTest)
+#include "QuittingTest.moc"
