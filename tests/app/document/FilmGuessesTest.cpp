@@ -2,8 +2,6 @@
 // a scan, and the counts and roll films that follow: rolls added inside a
 // browsed folder, a browsed folder added as a roll, search and collection
 // hits. The first test counts on a catalogue that holds only its own rolls.
-#include <sqlite3.h>
-
 #include <QFile>
 #include <QTest>
 
@@ -13,6 +11,7 @@
 #include "app/services/ThumbnailCache.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
+#include "support/CatalogSql.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -21,26 +20,11 @@ using CorvelCore::FilmType;
 
 namespace {
 
-// The film type the catalogue holds as guessed for an image.
-std::optional<std::string> guessOf(const std::string& imageID) {
-    std::optional<std::string> type;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* query = nullptr;
-    if (sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT guessed_film_type FROM images WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(query, 1, imageID.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_step(query) == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL)
-        type = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-    sqlite3_finalize(query);
-    sqlite3_close(db);
-    return type;
-}
-
 // The guesses recorded for a roll's images, by file name.
 std::map<std::string, std::optional<std::string>> guessesOf(const Roll& roll) {
     std::map<std::string, std::optional<std::string>> guesses;
     for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(roll.catalogID()->toStdString()))
-        guesses[image.fileName] = guessOf(image.id);
+        guesses[image.fileName] = test_support::guessedFilmType(image.id);
     return guesses;
 }
 
@@ -153,8 +137,8 @@ class FilmGuessesTest : public QObject {
         fixture_.jobs.waitForIdle();
         QVERIFY(!hits[0]->frame()->thumbnail().isNull());
         QVERIFY(!hits[1]->frame()->thumbnail().isNull());
-        QCOMPARE(guessOf(images[0].id), std::optional<std::string>("slide"));
-        QCOMPARE(guessOf(images[1].id), std::nullopt);
+        QCOMPARE(test_support::guessedFilmType(images[0].id), std::optional<std::string>("slide"));
+        QCOMPARE(test_support::guessedFilmType(images[1].id), std::nullopt);
     }
 };
 

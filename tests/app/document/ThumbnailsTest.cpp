@@ -6,7 +6,6 @@
 // renders.
 #include <cstdio>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -22,6 +21,7 @@
 #include "app/services/ThumbnailCache.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
+#include "support/CatalogSql.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -118,21 +118,6 @@ QString stderrOf(Body body) {
     if (!read.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(read.readAll());
-}
-
-// The film type the catalogue holds as guessed for an image.
-std::optional<std::string> guessedFilmType(const std::string& imageID) {
-    std::optional<std::string> type;
-    sqlite3* db = nullptr;
-    sqlite3_stmt* query = nullptr;
-    if (sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "SELECT guessed_film_type FROM images WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(query, 1, imageID.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-        sqlite3_step(query) == SQLITE_ROW && sqlite3_column_type(query, 0) != SQLITE_NULL)
-        type = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-    sqlite3_finalize(query);
-    sqlite3_close(db);
-    return type;
 }
 
 }  // namespace
@@ -441,7 +426,7 @@ class ThumbnailsTest : public QObject {
         const std::vector<std::optional<std::string>> expected{"black_and_white", "positive", std::nullopt, std::nullopt,
                                                                std::nullopt};
         for (std::size_t i = 0; i < images.size(); ++i)
-            QCOMPARE(guessedFilmType(images[i].id), expected[i]);
+            QCOMPARE(test_support::guessedFilmType(images[i].id), expected[i]);
 
         // The film-type smart folders count by the recorded guesses at once,
         // not by what an unguessed scan of its kind would be.
