@@ -99,6 +99,13 @@ bool Latch::pass(const std::function<bool()>& giveUp) {
 
 // ---- The engine's state ----------------------------------------------------
 
+namespace {
+// Whether a stop flag, written by its owner on another thread, is raised.
+bool raised(const std::int32_t* stop) {
+    return stop != nullptr && std::atomic_ref<std::int32_t>(*const_cast<std::int32_t*>(stop)).load() != 0;
+}
+}  // namespace
+
 struct FakeImageEngine::State {
     mutable std::mutex mutex;
     ScanSpec defaultScan;
@@ -122,7 +129,12 @@ struct FakeImageEngine::State {
     Latch opens;
     std::atomic<bool> waitsForMemory{false};
     std::atomic<bool> quitting{false};
-    std::vector<OpenWatch> openWatches;
+    // The opens seen, each with its stop flag while it runs (null after).
+    struct OpenRecord {
+        FakeImageEngine::SeenOpen seen;
+        const std::int32_t* running = nullptr;
+    };
+    std::vector<OpenRecord> openRecords;
     // The stop flags of the opens held at the open latch, one a held open.
     std::vector<const std::int32_t*> heldStops;
     Latch rendering;
@@ -453,7 +465,7 @@ class FakeScan final : public OpenedScan {
         if (!(width > 0) || !(height > 0))
             return crop;
         // Fractions of the scan's width and height.
-        const double shape = *settings.cropRatio * spec_.height / spec_.width;
+        const double shape = static_cast<double>(*settings.cropRatio) * spec_.height / spec_.width;
         const double boxHeight = std::min(height, width / shape);
         const double boxWidth = boxHeight * shape;
         const double cx = (double{area.x0} + area.x1) / 2, cy = (double{area.y0} + area.y1) / 2;
@@ -507,11 +519,13 @@ FakeImageEngine::~FakeImageEngine() {
 std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, bool halfSize, OpenWatch watch) const {
     ScanSpec spec;
     QString failure;
+    std::size_t record = 0;
     {
         const std::lock_guard lock(state_->mutex);
         ++state_->calls.open;
         state_->opened << path;
-        state_->openWatches.push_back(watch);
+        record = state_->openRecords.size();
+        state_->openRecords.push_back({{watch.stop != nullptr, watch.foreground, false}, watch.stop});
         state_->heldStops.push_back(watch.stop);
         const auto found = state_->scans.find(path);
         spec = found == state_->scans.end() ? state_->defaultScan : found->second;
@@ -519,15 +533,13 @@ std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, boo
         if (failed != state_->openFailures.end())
             failure = failed->second;
     }
-    const auto stopped = [&] {
-        return state_->quitting.load() ||
-               (watch.stop != nullptr &&
-                std::atomic_ref<std::int32_t>(*const_cast<std::int32_t*>(watch.stop)).load() != 0);
-    };
+    const auto stopped = [&] { return state_->quitting.load() || raised(watch.stop); };
     const bool passed = state_->opens.pass(stopped);
     {
         const std::lock_guard lock(state_->mutex);
         state_->heldStops.erase(std::find(state_->heldStops.begin(), state_->heldStops.end(), watch.stop));
+        state_->openRecords[record].seen.stopped = raised(watch.stop);
+        state_->openRecords[record].running = nullptr;
     }
     if (!passed)
         throw CorvelError(CorvelError::Kind::Decode, "The decode was stopped: its image is no longer wanted.");
@@ -608,9 +620,18 @@ void FakeImageEngine::quit() const { state_->quitting.store(true); }
 
 bool FakeImageEngine::quitting() const { return state_->quitting.load(); }
 
-std::vector<OpenWatch> FakeImageEngine::openWatches() const {
+std::vector<FakeImageEngine::SeenOpen> FakeImageEngine::seenOpens() const {
     const std::lock_guard lock(state_->mutex);
-    return state_->openWatches;
+    std::vector<SeenOpen> seen;
+    seen.reserve(state_->openRecords.size());
+    for (const State::OpenRecord& record : state_->openRecords) {
+        seen.push_back(record.seen);
+        // A running open's flag is alive: it ends only after its record
+        // is closed under this lock.
+        if (record.running != nullptr)
+            seen.back().stopped = raised(record.running);
+    }
+    return seen;
 }
 
 void FakeImageEngine::setFrameWaitsForMemory(bool waits) { state_->waitsForMemory.store(waits); }

@@ -129,8 +129,15 @@ class FakeImageEngine final : public ImageEngine {
     // with an error, and every later one fails; renders go on as before.
     void quit() const override;
     bool quitting() const;
-    // The watch of every open, in call order.
-    std::vector<OpenWatch> openWatches() const;
+    // What every open was asked to watch, in call order. A stop flag lives
+    // only as long as its open, so an open that has ended reports whether
+    // its flag was raised when it ended.
+    struct SeenOpen {
+        bool watched = false;
+        bool foreground = false;
+        bool stopped = false;
+    };
+    std::vector<SeenOpen> seenOpens() const;
 
     // Scripts: what a path opens as and what the engine says about it. A
     // scan asks when it is used, so a change reaches scans already open.

@@ -335,15 +335,13 @@ class ThumbnailsTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 3, 60000);
         setup.show(b);
         // Only the three of the roll on screen wait now.
-        QTRY_VERIFY_WITH_TIMEOUT(setup.fixture.engine.openWatches().size() == 6 && opens.waiting() == 3, 60000);
-        const std::vector<OpenWatch> watches = setup.fixture.engine.openWatches();
-        QCOMPARE(watches.size(), 6u);
-        const auto raised = [](const OpenWatch& watch) {
-            return watch.stop != nullptr &&
-                   std::atomic_ref<std::int32_t>(*const_cast<std::int32_t*>(watch.stop)).load() != 0;
-        };
-        for (std::size_t i = 0; i < watches.size(); ++i)
-            QCOMPARE(raised(watches[i]), i < 3);
+        QTRY_VERIFY_WITH_TIMEOUT(setup.fixture.engine.seenOpens().size() == 6 && opens.waiting() == 3, 60000);
+        const std::vector<FakeImageEngine::SeenOpen> opened = setup.fixture.engine.seenOpens();
+        QCOMPARE(opened.size(), 6u);
+        for (std::size_t i = 0; i < opened.size(); ++i) {
+            QVERIFY(opened[i].watched);
+            QCOMPARE(opened[i].stopped, i < 3);
+        }
         opens.release();
         setup.fixture.jobs.waitForIdle();
         for (const std::shared_ptr<Frame>& frame : a->frames()) {
