@@ -237,6 +237,41 @@ class RollOpeningTest : public QObject {
         QCOMPARE(store.frame(), kept);
     }
 
+    // A scan left out because its name differs from another's only in
+    // Unicode form is no scan copied in: the roll shown again keeps its
+    // frames. A scan that is copied in still joins, and the note of what is
+    // left out follows the folder.
+    void twinNamesDoNotReadTheRollAgainWhenItIsShown() {
+        const QString twin = u"cafe\u0301.tif"_s;
+        const QString folder = fixture_.makeRoll(u"twinned/roll"_s, {u"caf\u00e9.tif"_s, twin, u"a.tif"_s});
+        const QString other = fixture_.makeRoll(u"twinned/other"_s, {u"b.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(folder);
+        fixture_.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        QVERIFY(roll != nullptr);
+        QVERIFY(roll->leftOut().has_value());
+        const FrameList read = roll->frames();
+        QCOMPARE(read.size(), 2u);
+        for (int shown = 0; shown < 2; ++shown) {
+            store.openFolder(other);
+            store.show(roll, 0);
+            fixture_.jobs.waitForIdle();
+            QVERIFY(roll->frames() == read);
+        }
+
+        QVERIFY(QFile::remove(folder + u'/' + twin));
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/d.tif"_s));
+        store.openFolder(other);
+        store.show(roll, 0);
+        fixture_.jobs.waitForIdle();
+        QStringList names;
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            names << frame->fileName();
+        QCOMPARE(names, (QStringList{u"a.tif"_s, u"caf\u00e9.tif"_s, u"d.tif"_s}));
+        QCOMPARE(roll->leftOut(), std::nullopt);
+    }
+
     // Browsing a folder that isn't a known roll loads it each time and never
     // lists or registers it.
     void browsingLeavesTheListAlone() {
