@@ -118,7 +118,10 @@ RollStore::GuessList RollStore::cachedGuesses(const QString& folder,
         // Saved settings carry their own film type.
         if (image.settingsJson && CorvelCore::settingsFromJson(*image.settingsJson))
             continue;
-        const QString file = FolderPaths::join(resolved, QString::fromStdString(image.fileName));
+        // Browsing cached the thumbnail under the name the folder lists,
+        // which may be decomposed where the catalogue's is composed.
+        const QString file =
+            FolderPaths::join(resolved, FolderPaths::listedName(resolved, QString::fromStdString(image.fileName)));
         const QString id = ThumbnailCache::pathID(file);
         for (const CorvelCore::ConversionSettings& settings : candidates) {
             if (const std::optional<ThumbnailCache::Thumbnail> cached =
