@@ -118,6 +118,9 @@ public:
     // its opened time and stores the bookmark when one is given.
     std::expected<RollRecord, Error> open_roll(std::string_view folder_path,
                                                std::optional<std::span<const std::byte>> bookmark);
+    // Moves the opened time of the roll `id` to now, as opening its folder
+    // does, whatever its folder path; an unknown id adds no roll.
+    std::expected<void, Error> mark_roll_opened(std::string_view id);
     // Every roll, most recently opened first.
     std::expected<std::vector<RollRecord>, Error> rolls();
     // Title and stock trimmed; absent or all-blank clears them.

@@ -115,6 +115,11 @@ std::expected<RollRecord, Error> Catalog::open_roll(std::string_view folder_path
     return read_roll(db, id);
 }
 
+std::expected<void, Error> Catalog::mark_roll_opened(std::string_view id) {
+    auto connection = lock();
+    return run_statement(connection.database(), "UPDATE rolls SET opened_at = ?2 WHERE id = ?1", id, now());
+}
+
 std::expected<std::vector<RollRecord>, Error> Catalog::rolls() {
     auto connection = lock();
     auto stmt = connection.database().prepare(roll_query() + " ORDER BY opened_at DESC");

@@ -66,6 +66,8 @@ std::vector<HistoryEntry> Catalog::history(std::string_view imageId) const {
     return CATALOG_CALL(std::vector<HistoryEntry>, history, imageId);
 }
 
+void Catalog::markRollOpened(std::string_view id) const { CATALOG_CALL(void, mark_roll_opened, id); }
+
 void Catalog::nameVersion(std::string_view historyId, const std::optional<std::string>& name) const {
     CATALOG_CALL(void, name_version, historyId, name);
 }

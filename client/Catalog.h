@@ -76,6 +76,9 @@ class Catalog : public EngineObject<ObjectKind::Catalog> {
     std::vector<Calibration> flatFields() const;
     // The image's saved versions, newest first.
     std::vector<HistoryEntry> history(std::string_view imageId) const;
+    // Marks the roll `id` as opened now, whatever its folder path; an
+    // unknown id adds no roll.
+    void markRollOpened(std::string_view id) const;
     // Names a saved version; absent or blank removes its name.
     void nameVersion(std::string_view historyId, const std::optional<std::string>& name) const;
     // The roll of `folderPath`, added when new and marked as opened now. A

@@ -149,6 +149,7 @@ inline constexpr std::array operations{
     // Catalog: rolls.
     Operation{Kind::Method, Object::Catalog, "rolls", "", "Vec<RollRecord>", true},
     Operation{Kind::Method, Object::Catalog, "open_roll", "folder_path: String, bookmark: Option<Bytes>", "RollRecord", true},
+    Operation{Kind::Method, Object::Catalog, "mark_roll_opened", "id: String", "", true},
     Operation{Kind::Method, Object::Catalog, "relocate_roll", "id: String, folder_path: String, bookmark: Option<Bytes>", "", true},
     Operation{Kind::Method, Object::Catalog, "remove_roll", "id: String", "", true},
     Operation{Kind::Method, Object::Catalog, "rename_roll", "id: String, title: Option<String>, stock: Option<String>", "", true},
@@ -296,7 +297,7 @@ inline std::string checksum_entry_point(const Operation& op) {
     return detail::symbol("corvel_ffi_checksum_", op);
 }
 
-static_assert(operations.size() == 103);
+static_assert(operations.size() == 104);
 static_assert(arg_count(operations[method(Object::Scan, "export")]) == 8);
 static_assert(arg(operations[method(Object::Catalog, "find_in_folder")], 0) == Arg{"index", "FolderIndex"});
 

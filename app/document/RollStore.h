@@ -206,6 +206,7 @@ struct IndexRefreshRun {
     FIELD(std::vector<CorvelCore::SmartFolder>, smartFolders, setSmartFolders, {})     \
     FIELD(CountMap, collectionCounts, setCollectionCounts, {})                         \
     PLAIN(TaskHandle, countsTask, setCountsTask, nullptr)                              \
+    PLAIN(TaskHandle, rollFilmsTask, setRollFilmsTask, nullptr)                        \
     PLAIN(TaskHandle, collectionTask, setCollectionTask, nullptr)                      \
     ALWAYS(std::shared_ptr<Roll>, homeRoll, setHomeRoll, nullptr)                      \
     PLAIN(HomePlace, homePlace, setHomePlace, {})                                      \
@@ -367,10 +368,12 @@ class RollStore : public QObject, public RollOpener {
     };
     // Records the film types of the frames whose settings the user hasn't
     // confirmed (those in the catalogue and readable), then counts the
-    // collections and reads the unopened rolls' film types again.
+    // collections and reads the unopened rolls' film types again, both
+    // after a wait that takes in the recordings following close behind.
     void recordGuesses(const FrameList& frames);
     void recordGuesses(GuessList guesses);
-    void refreshRollFilms();
+    void refreshRollFilms(std::chrono::milliseconds after);
+    void rollFilmsDue(const TaskHandle& task);
     // The guesses the thumbnail cache holds for a folder's images from its
     // browsing, for those without saved settings; off the GUI thread.
     static GuessList cachedGuesses(const QString& folder, const std::vector<CorvelCore::ImageRecord>& images);

@@ -60,6 +60,7 @@ CorvelCore::ConversionSettings RollStore::autoConverted(const CorvelCore::Conver
     reset.filmStock = settings.filmStock;
     reset.autoCrop = settings.autoCrop;
     reset.crop = settings.crop;
+    reset.cropRatio = settings.cropRatio;
     reset.straighten = settings.straighten;
     reset.spots = settings.spots;
     reset.lens = settings.lens;

@@ -3,14 +3,19 @@
 // engine's guess (a roll's thumbnail run, a search or collection hit); a
 // browsed folder taken into the library records the guesses its frames
 // have; and folders added as rolls take the guesses of the thumbnails
-// browsing left in the cache. Each recording is followed by a recount.
+// browsing left in the cache. Each recording is followed by a recount and a
+// new reading of the rolls' films, after a wait that gathers the recordings
+// of one roll shown or of one search's hits into one.
 #include <chrono>
 #include <exception>
 #include <unordered_map>
 #include <utility>
 
+#include <QPointer>
+
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
+#include "app/services/Clock.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
 #include "app/services/ThumbnailCache.h"
@@ -22,8 +27,9 @@ using CorvelCore::FilmType;
 
 namespace {
 
-// How long the counts wait after recorded guesses, so that the runs of one
-// roll shown end in one recount.
+// How long the counts and the rolls' films wait after recorded guesses, so
+// that the runs of one roll shown, or the hits of one search, end in one
+// recount and one reading.
 constexpr std::chrono::milliseconds guessCountsWait{300};
 
 // The settings a frame of a browsed folder has before anything is known of
@@ -76,11 +82,21 @@ void RollStore::recordGuesses(GuessList guesses) {
             if (!recorded)
                 return;
             refreshCounts(guessCountsWait);
-            refreshRollFilms();
+            refreshRollFilms(guessCountsWait);
         });
 }
 
-void RollStore::refreshRollFilms() {
+void RollStore::refreshRollFilms(std::chrono::milliseconds after) {
+    cancelTask(rollFilmsTask_);
+    const TaskHandle task = newTask();
+    setRollFilmsTask(task);
+    services_.clock.schedule(after, [store = QPointer<RollStore>(this), task] {
+        if (store && !task->cancelled())
+            store->rollFilmsDue(task);
+    });
+}
+
+void RollStore::rollFilmsDue(const TaskHandle& task) {
     std::shared_ptr<const CorvelCore::Catalog> catalog = Library::sharedCatalog();
     if (!catalog)
         return;
@@ -94,8 +110,8 @@ void RollStore::refreshRollFilms() {
                 films[id].mixed = true;
             return films;
         },
-        [this](std::expected<std::unordered_map<std::string, RollFilm>, QString> films) {
-            if (!films)
+        [this, task](std::expected<std::unordered_map<std::string, RollFilm>, QString> films) {
+            if (!films || task->cancelled())
                 return;
             for (const std::shared_ptr<Roll>& roll : rolls_) {
                 if (roll->loaded() || !roll->catalogID())
@@ -118,7 +134,10 @@ RollStore::GuessList RollStore::cachedGuesses(const QString& folder,
         // Saved settings carry their own film type.
         if (image.settingsJson && CorvelCore::settingsFromJson(*image.settingsJson))
             continue;
-        const QString file = FolderPaths::join(resolved, QString::fromStdString(image.fileName));
+        // Browsing cached the thumbnail under the name the folder lists,
+        // which may be decomposed where the catalogue's is composed.
+        const QString file =
+            FolderPaths::join(resolved, FolderPaths::listedName(resolved, QString::fromStdString(image.fileName)));
         const QString id = ThumbnailCache::pathID(file);
         for (const CorvelCore::ConversionSettings& settings : candidates) {
             if (const std::optional<ThumbnailCache::Thumbnail> cached =

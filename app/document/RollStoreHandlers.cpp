@@ -12,11 +12,14 @@ void RollStore::setRoll(std::shared_ptr<Roll> roll) {
 }
 
 // Undo never reaches the frames of a roll that is no longer open, and the
-// thumbnails of the roll left stop opening their scans.
+// thumbnails of the roll left stop opening their scans: its run starts no
+// more of them.
 void RollStore::openRollChanged() {
     cancelTask(undoTimer_);
     undoBurst_.clear();
     dropUndoSteps();
+    if (thumbnailRun_)
+        thumbnailRun_->cancel();
     rollStop_.raise();
     rollStop_ = StopFlag();
 }

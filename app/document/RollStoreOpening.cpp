@@ -179,13 +179,11 @@ void RollStore::keepOpenRoll() {
     const CorvelCore::Catalog* catalog = Library::catalog();
     if (!open || !open->catalogID() || open->offline() || catalog == nullptr)
         return;
-    // Registering the folder again moves its time of opening to now and
-    // changes nothing else.
+    // Its time of opening moves to now and nothing else changes. By its id:
+    // the catalogue may spell its folder otherwise, and a second roll of the
+    // folder must never come of it.
     try {
-        const CorvelCore::RollRecord record =
-            catalog->openRoll(FolderPaths::cleaned(open->folder()).toStdString(), std::nullopt);
-        if (QString::fromStdString(record.id) != *open->catalogID())
-            Timing::line(u"the open roll's folder is another roll's in the catalog: "_s + open->folder());
+        catalog->markRollOpened(open->catalogID()->toStdString());
     } catch (const std::exception& error) {
         Timing::line(u"keeping the open roll failed: "_s + Library::describe(error));
     }

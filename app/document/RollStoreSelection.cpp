@@ -25,17 +25,20 @@ int frameCount(const Roll& roll) {
 }
 
 // Whether the roll's folder holds scans that are no frames of the roll: ones
-// copied in since it was read. A project's or the results' frames come from
-// elsewhere.
+// copied in since it was read. Names are compared composed, so a scan left
+// out for a twin name (one differing from a frame's only in Unicode form)
+// is no new scan; nor is one whose name isn't text, which is never listed
+// here. A project's or the results' frames come from elsewhere.
 bool holdsScansNotShown(const Roll& roll) {
     if (roll.projectID() || roll.isResults())
         return false;
     QSet<QString> shown;
     for (const std::shared_ptr<Frame>& frame : roll.frames())
-        shown.insert(frame->fileName());
+        shown.insert(FolderPaths::composed(frame->fileName()));
     const QStringList names = FolderPaths::fileNames(FolderPaths::resolved(roll.folder()));
-    return std::ranges::any_of(
-        names, [&](const QString& name) { return RollStore::isScanName(name) && !shown.contains(name); });
+    return std::ranges::any_of(names, [&](const QString& name) {
+        return RollStore::isScanName(name) && !shown.contains(FolderPaths::composed(name));
+    });
 }
 
 }  // namespace
@@ -62,7 +65,9 @@ void RollStore::display(std::shared_ptr<Roll> roll, int index) {
     if (roll->loaded()) {
         // Scans copied into the folder meanwhile join the roll.
         if (holdsScansNotShown(*roll)) {
-            roll->setFrames(loadFrames(roll->folder(), roll->catalogID()));
+            FolderFrames read = readFolder(roll->folder(), roll->catalogID());
+            roll->setFrames(std::move(read.frames));
+            roll->setLeftOut(std::move(read.leftOut));
             syncFilmStock(*roll);
         }
         refreshFromCatalog(*roll);

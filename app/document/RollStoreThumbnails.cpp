@@ -291,6 +291,10 @@ void RollStore::thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run)
         return;
     if (run->wholeRoll && guessingRoll_ == run->roll)
         setGuessingRoll(nullptr);
+    // A roll left mid-run: the renders stopped guessed nothing, and their
+    // frames' default film type must not replace what the catalogue holds.
+    if (run->stop.raised())
+        return;
     if (guessingRoll_ != run->roll)
         applyRollVote(run->roll, true);
     recordGuesses(run->frames);

@@ -50,6 +50,7 @@
     METHOD(catalog, Catalog, find_in_folder)                                                              \
     METHOD(catalog, Catalog, flat_fields)                                                                 \
     METHOD(catalog, Catalog, history)                                                                     \
+    METHOD(catalog, Catalog, mark_roll_opened)                                                            \
     METHOD(catalog, Catalog, name_version)                                                                \
     METHOD(catalog, Catalog, open_roll)                                                                   \
     METHOD(catalog, Catalog, presets)                                                                     \

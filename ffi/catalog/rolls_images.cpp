@@ -53,6 +53,10 @@ Result<RollRecord> open_roll(catalog::Catalog& c, const std::string& folder_path
     return converted(c.open_roll(folder_path, bytes_of(bookmark)), convert::roll_record);
 }
 
+Result<void> mark_roll_opened(catalog::Catalog& c, const std::string& id) {
+    return done(c.mark_roll_opened(id));
+}
+
 Result<void> relocate_roll(catalog::Catalog& c, const std::string& id, const std::string& folder_path,
                            const Bookmark& bookmark) {
     return done(c.relocate_roll(id, folder_path, bytes_of(bookmark)));

@@ -22,6 +22,7 @@ Result<std::shared_ptr<Catalog>> open(const std::string& path, const std::string
 
 Result<std::vector<RollRecord>> rolls(catalog::Catalog& c);
 Result<RollRecord> open_roll(catalog::Catalog& c, const std::string& folder_path, const Bookmark& bookmark);
+Result<void> mark_roll_opened(catalog::Catalog& c, const std::string& id);
 Result<void> relocate_roll(catalog::Catalog& c, const std::string& id, const std::string& folder_path,
                            const Bookmark& bookmark);
 Result<void> remove_roll(catalog::Catalog& c, const std::string& id);

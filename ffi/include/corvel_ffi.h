@@ -181,6 +181,7 @@ CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_folderindex_cancel(void) CORV
 
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rolls(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_open_roll(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_mark_roll_opened(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_relocate_roll(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_remove_roll(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_roll(void) CORVEL_FFI_NOEXCEPT;
@@ -268,6 +269,7 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_rolls(uint64_t handle, 
 /* The RollRecord of the folder's roll, added when new; `bookmark` is an optional Bytes
  * (absent keeps the stored one). */
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_open_roll(uint64_t handle, BridgeBuffer folder_path, BridgeBuffer bookmark, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_mark_roll_opened(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API void corvel_ffi_fn_method_catalog_relocate_roll(uint64_t handle, BridgeBuffer id, BridgeBuffer folder_path, BridgeBuffer bookmark, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API void corvel_ffi_fn_method_catalog_remove_roll(uint64_t handle, BridgeBuffer id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* `title` and `stock` are optional strings; blank or absent clears them. */

@@ -77,6 +77,13 @@ extern "C" void corvel_ffi_fn_method_catalog_relocate_roll(uint64_t handle, Brid
         id_buf, folder_path_buf, bookmark_buf);
 }
 
+extern "C" void corvel_ffi_fn_method_catalog_mark_roll_opened(uint64_t handle, BridgeBuffer id_buf,
+                                                              BridgeCallStatus* status) noexcept {
+    frame::call_method<iface::method(iface::Object::Catalog, "mark_roll_opened")>(
+        status, handle, [](ffi::Catalog& c, const std::string& id) { return m::mark_roll_opened(c.catalog, id); },
+        id_buf);
+}
+
 extern "C" void corvel_ffi_fn_method_catalog_remove_roll(uint64_t handle, BridgeBuffer id_buf,
                                                          BridgeCallStatus* status) noexcept {
     frame::call_method<iface::method(iface::Object::Catalog, "remove_roll")>(

@@ -95,6 +95,7 @@ CORVEL_FFI_METHOD(folderindex, FolderIndex, cancel)
 
 CORVEL_FFI_METHOD(catalog, Catalog, rolls)
 CORVEL_FFI_METHOD(catalog, Catalog, open_roll)
+CORVEL_FFI_METHOD(catalog, Catalog, mark_roll_opened)
 CORVEL_FFI_METHOD(catalog, Catalog, relocate_roll)
 CORVEL_FFI_METHOD(catalog, Catalog, remove_roll)
 CORVEL_FFI_METHOD(catalog, Catalog, rename_roll)

@@ -49,6 +49,33 @@ TEST(Rolls, OpeningAgainKeepsTheRollAndOnlyMovesItsOpenedTime) {
               "5 5 test-device");
 }
 
+TEST(Rolls, MarkingARollOpenedByItsIdMovesOnlyItsOpenedTime) {
+    ScratchFolder dir;
+    auto catalog = catalog_test::open_catalog(dir / "c.sqlite");
+    const auto marked = catalog.open_roll("/scans/Marked", std::nullopt);
+    ASSERT_TRUE(marked);
+    ASSERT_TRUE(catalog.open_roll("/scans/Other", std::nullopt));
+    {
+        auto c = catalog.lock();
+        catalog_test::exec(c.database(), "UPDATE rolls SET opened_at = 5, added_at = 5, modified_at = 5");
+    }
+    ASSERT_TRUE(catalog.mark_roll_opened(marked->id));
+    // An id the catalogue doesn't know adds no roll.
+    ASSERT_TRUE(catalog.mark_roll_opened("no-such-roll"));
+
+    const auto rolls = catalog.rolls();
+    ASSERT_TRUE(rolls);
+    ASSERT_EQ(rolls->size(), 2u);
+    EXPECT_EQ(rolls->front().id, marked->id);
+    EXPECT_GT(rolls->front().opened_at, 5);
+    EXPECT_EQ(rolls->back().opened_at, 5);
+    auto c = catalog.lock();
+    EXPECT_EQ(catalog_test::query_text(c.database(),
+                                       "SELECT group_concat(folder_path || ' ' || added_at || ' ' || modified_at, ', ') "
+                                       "FROM (SELECT * FROM rolls ORDER BY folder_path)"),
+              "/scans/Marked 5 5, /scans/Other 5 5");
+}
+
 TEST(Rolls, ListMostRecentlyOpenedFirst) {
     ScratchFolder dir;
     auto catalog = catalog_test::open_catalog(dir / "c.sqlite");

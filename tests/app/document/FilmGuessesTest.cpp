@@ -140,6 +140,42 @@ class FilmGuessesTest : public QObject {
         QCOMPARE(test_support::guessedFilmType(images[0].id), std::optional<std::string>("slide"));
         QCOMPARE(test_support::guessedFilmType(images[1].id), std::nullopt);
     }
+
+    // A browsed folder whose scan's name is decomposed (as files copied from
+    // a Mac are), added as a roll while another roll is shown: the guess its
+    // browsing left in the thumbnail cache reaches the catalogue under the
+    // composed name, the smart folders count it and the roll takes its film.
+    void aDecomposedNameKeepsTheGuessItsBrowsingLeft() {
+        const QString decomposed = u"nai\u0308ve.tif"_s;
+        const QString folder = fixture_.makeRoll(u"forms/Deco"_s, {decomposed});
+        const QString other = fixture_.makeRoll(u"forms/Plain"_s, {u"p.tif"_s});
+        guess(folder, decomposed, FilmType::blackAndWhite);
+        RollStore store(fixture_.services());
+        const auto settle = [this] {
+            fixture_.jobs.waitForIdle();
+            fixture_.clock.advance(5000);
+            fixture_.jobs.waitForIdle();
+        };
+        store.addRolls(other);
+        settle();
+        const std::shared_ptr<Roll> plain = rollNamed(store, u"Plain"_s);
+        QVERIFY(plain != nullptr);
+        const std::uint32_t blackAndWhite = store.collectionCounts().value(u"builtin.bw"_s);
+
+        store.browse(folder);
+        settle();
+        store.show(plain, 0);
+        settle();
+        store.addRolls(folder);
+        settle();
+
+        const std::shared_ptr<Roll> added = rollNamed(store, u"Deco"_s);
+        QVERIFY(added && !added->loaded());
+        using Guesses = std::map<std::string, std::optional<std::string>>;
+        QCOMPARE(guessesOf(*added), (Guesses{{u"na\u00efve.tif"_s.toStdString(), "black_and_white"}}));
+        QCOMPARE(store.collectionCounts().value(u"builtin.bw"_s), blackAndWhite + 1);
+        QCOMPARE(added->catalogFilmType(), std::optional(FilmType::blackAndWhite));
+    }
 };
 
 #include "support/TestMain.h"

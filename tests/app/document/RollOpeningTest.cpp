@@ -48,6 +48,22 @@ bool openingCatalogueKnows(const QString& folder) {
     return false;
 }
 
+// The opened time the test catalogue holds for a roll; -1 without one.
+std::int64_t openedAtOf(const QString& rollID) {
+    std::int64_t opened = -1;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* query = nullptr;
+    const QByteArray id = rollID.toUtf8();
+    if (sqlite3_open(QFile::encodeName(Library::catalogFile()).constData(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT opened_at FROM rolls WHERE id = ?1", -1, &query, nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(query, 1, id.constData(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+        opened = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return opened;
+}
+
 CorvelCore::FoundImage found(const std::string& imageId, const std::string& rollId, const QString& folder,
                              const std::string& file) {
     return CorvelCore::FoundImage{imageId, rollId, folder.toStdString(), file, std::nullopt, 0, std::nullopt,
@@ -203,6 +219,33 @@ class RollOpeningTest : public QObject {
         QCOMPARE(store.rolls().size(), 2u);
     }
 
+    // A roll shown is marked as opened by its id: a catalogue that spells
+    // its folder otherwise gets no second roll of that folder.
+    void showingARollAddsNoRollForItsFolderSpelledOtherwise() {
+        const QString folder = fixture_.makeRoll(u"spelled/roll"_s, {u"a.tif"_s});
+        const QString other = fixture_.makeRoll(u"spelled/other"_s, {u"b.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.roll();
+        QVERIFY(roll && roll->catalogID());
+        store.openFolder(other);
+        fixture_.jobs.waitForIdle();
+        const QString spelled = FolderPaths::cleaned(folder) + u'/';
+        QVERIFY(runCatalogSql(qPrintable(u"UPDATE rolls SET folder_path = '%1', opened_at = 5 WHERE id = '%2'"_s
+                                             .arg(spelled, *roll->catalogID()))));
+
+        store.show(roll, 0);
+        fixture_.jobs.waitForIdle();
+        std::vector<CorvelCore::RollRecord> records;
+        for (CorvelCore::RollRecord& record : Library::catalog()->rolls())
+            if (QString::fromStdString(record.folderPath).startsWith(FolderPaths::cleaned(folder)))
+                records.push_back(std::move(record));
+        QCOMPARE(records.size(), 1u);
+        QCOMPARE(QString::fromStdString(records.front().id), *roll->catalogID());
+        QCOMPARE(QString::fromStdString(records.front().folderPath), spelled);
+        QVERIFY(openedAtOf(*roll->catalogID()) > 5);
+    }
+
     // Scans copied into a roll's folder after it was read join the roll when
     // it is shown: an empty roll shown again, and the open roll shown anew.
     void scansCopiedIntoTheFolderJoinTheRollWhenItIsShown() {
@@ -235,6 +278,41 @@ class RollOpeningTest : public QObject {
         const std::shared_ptr<Frame> kept = store.frame();
         store.show(roll, 1);
         QCOMPARE(store.frame(), kept);
+    }
+
+    // A scan left out because its name differs from another's only in
+    // Unicode form is no scan copied in: the roll shown again keeps its
+    // frames. A scan that is copied in still joins, and the note of what is
+    // left out follows the folder.
+    void twinNamesDoNotReadTheRollAgainWhenItIsShown() {
+        const QString twin = u"cafe\u0301.tif"_s;
+        const QString folder = fixture_.makeRoll(u"twinned/roll"_s, {u"caf\u00e9.tif"_s, twin, u"a.tif"_s});
+        const QString other = fixture_.makeRoll(u"twinned/other"_s, {u"b.tif"_s});
+        RollStore store(fixture_.services());
+        store.openFolder(folder);
+        fixture_.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        QVERIFY(roll != nullptr);
+        QVERIFY(roll->leftOut().has_value());
+        const FrameList read = roll->frames();
+        QCOMPARE(read.size(), 2u);
+        for (int shown = 0; shown < 2; ++shown) {
+            store.openFolder(other);
+            store.show(roll, 0);
+            fixture_.jobs.waitForIdle();
+            QVERIFY(roll->frames() == read);
+        }
+
+        QVERIFY(QFile::remove(folder + u'/' + twin));
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/d.tif"_s));
+        store.openFolder(other);
+        store.show(roll, 0);
+        fixture_.jobs.waitForIdle();
+        QStringList names;
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            names << frame->fileName();
+        QCOMPARE(names, (QStringList{u"a.tif"_s, u"caf\u00e9.tif"_s, u"d.tif"_s}));
+        QCOMPARE(roll->leftOut(), std::nullopt);
     }
 
     // Browsing a folder that isn't a known roll loads it each time and never

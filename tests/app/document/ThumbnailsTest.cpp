@@ -436,6 +436,43 @@ class ThumbnailsTest : public QObject {
         QCOMPARE(counts.value(u"builtin.slides"_s), 4u);
     }
 
+    // A roll closed while its thumbnails wait for their scans keeps the film
+    // types the catalogue holds for it: the renders stopped guessed nothing,
+    // so the run records nothing and votes for nothing.
+    void aRollClosedMidRunKeepsItsRecordedGuesses() {
+        ThumbnailSetup setup;
+        setup.store.setProcessorCount(4);
+        const std::shared_ptr<Roll> roll = setup.roll(u"closed"_s, 6);
+        const CorvelCore::Catalog& catalog = *Library::catalog();
+        const CorvelCore::RollRecord record = catalog.openRoll(roll->folder().toStdString(), std::nullopt);
+        std::vector<std::string> files;
+        for (const std::shared_ptr<Frame>& frame : roll->frames())
+            files.push_back(frame->fileName().toStdString());
+        const std::vector<CorvelCore::ImageRecord> images = catalog.syncImages(record.id, files, {});
+        QCOMPARE(images.size(), files.size());
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            roll->frames()[i]->setCatalogID(QString::fromStdString(images[i].id));
+            setup.fixture.engine.setGuess(roll->frames()[i]->file(), CorvelCore::FilmGuess{FilmType::slide, true});
+            ids.push_back(images[i].id);
+        }
+        catalog.setGuessedFilmTypes(ids, std::vector<FilmType>(ids.size(), FilmType::slide));
+
+        Latch& opens = setup.fixture.engine.openLatch();
+        opens.hold();
+        setup.show(roll);
+        QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 3, 60000);
+        setup.store.setRoll(nullptr);
+        opens.release();
+        setup.fixture.jobs.waitForIdle();
+        setup.fixture.clock.advance(1000);
+        setup.fixture.jobs.waitForIdle();
+
+        for (const std::string& id : ids)
+            QCOMPARE(test_support::guessedFilmType(id), std::optional<std::string>("slide"));
+        QVERIFY(setup.store.votes.isEmpty());
+    }
+
     void theCurrentFramesThumbnailFollowsItsRenders() {
         ThumbnailSetup setup;
         const std::shared_ptr<Roll> roll = setup.roll(u"follow"_s, 1);

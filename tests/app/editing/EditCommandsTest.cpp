@@ -19,6 +19,7 @@ CorvelCore::AutoTone toneOf(const CorvelCore::ConversionSettings& settings) {
 // Settings that have something of everything Auto Convert keeps or drops.
 CorvelCore::ConversionSettings busySettings(CorvelCore::ConversionSettings settings) {
     settings.crop = CorvelCore::CropRect{0.1f, 0.1f, 0.9f, 0.8f};
+    settings.cropRatio = 1.5f;
     settings.straighten = 1.5f;
     settings.spots.push_back(CorvelCore::Spot{0.4f, 0.4f, 0.01f, std::nullopt});
     settings.base.value = CorvelCore::BaseSetting::Values{CorvelCore::Rgb{0.8f, 0.5f, 0.3f}};
@@ -106,6 +107,7 @@ class EditCommandsTest : public QObject {
         setup.fixture.jobs.waitForIdle();
         const CorvelCore::ConversionSettings converted = setup.frame(0)->settings();
         QCOMPARE(converted.crop, busy.crop);
+        QCOMPARE(converted.cropRatio, busy.cropRatio);
         QCOMPARE(converted.straighten, busy.straighten);
         QCOMPARE(converted.spots, busy.spots);
         QCOMPARE(converted.base, busy.base);
