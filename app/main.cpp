@@ -186,11 +186,11 @@ int main(int argc, char** argv) {
     // A scripted run that could not deliver what it was asked for ends the
     // process with its own status.
     const int exitStatus = status != 0 ? status : runHost.status();
-    // Quitting: later launches wait for this process to end. Edits still
-    // waiting are saved, the engine's work is called off, and the lanes get
-    // a few seconds to finish before the store and the engine go; work that
-    // runs on past that is left to end with the process.
-    instance.stopListening();
+    // Quitting: later launches wait for this process to end (the instance
+    // stopped listening as quitting started, before the edits were saved).
+    // Edits still waiting are saved, the engine's work is called off, and
+    // the lanes get a few seconds to finish before the store and the engine
+    // go; work that runs on past that is left to end with the process.
     if (!Quitting::finish(store, engine, jobs))
         Quitting::leave(exitStatus);
     return exitStatus;

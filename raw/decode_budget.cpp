@@ -39,8 +39,7 @@ void DecodeBudget::Share::keep(std::uint64_t bytes) {
     if (budget_ == nullptr) return;
     const std::uint64_t kept = std::min(bytes, bytes_);
     if (!kept_) {
-        budget_->give_back(bytes_ - kept, false);
-        budget_->keep(kept);
+        budget_->keep(bytes_, kept);
         kept_ = true;
     } else if (kept < bytes_) {
         budget_->give_back(bytes_ - kept, true);
@@ -91,10 +90,18 @@ std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, Decod
     return Share(this, bytes);
 }
 
-void DecodeBudget::keep(std::uint64_t bytes) {
-    const std::lock_guard lock(mutex_);
-    taken_ -= bytes;
-    kept_ += bytes;
+void DecodeBudget::keep(std::uint64_t taken, std::uint64_t kept) {
+    {
+        // In one step: were the rest given back first and this part kept
+        // after, a waiter that looked in between would still find the share
+        // running and, without a stop flag, never look again.
+        const std::lock_guard lock(mutex_);
+        taken_ -= taken;
+        kept_ += kept;
+    }
+    // The running share is gone: background decodes waiting behind it may
+    // go ahead now.
+    freed_.notify_all();
 }
 
 void DecodeBudget::give_back(std::uint64_t bytes, bool kept) {

@@ -95,7 +95,9 @@ class DecodeBudget {
 
   private:
     void give_back(std::uint64_t bytes, bool kept);
-    void keep(std::uint64_t bytes);
+    // A running share of `taken` bytes keeps `kept` of them (no more) and
+    // gives back the rest, and the waiters look again.
+    void keep(std::uint64_t taken, std::uint64_t kept);
 
     std::atomic<std::uint64_t> total_;
     std::atomic<bool> closed_{false};

@@ -224,7 +224,7 @@ struct IndexRefreshRun {
     PLAIN(bool, fingerprintAgain, setFingerprintAgain, false)                          \
     PLAIN(std::shared_ptr<Frame>, decoding, setDecoding, nullptr)                      \
     PLAIN(std::shared_ptr<Frame>, wantedDecode, setWantedDecode, nullptr)              \
-    PLAIN(std::shared_ptr<std::int32_t>, decodeStop, setDecodeStop, nullptr)          \
+    PLAIN(std::optional<StopFlag>, decodeStop, setDecodeStop, std::nullopt)           \
     PLAIN(std::optional<std::uint64_t>, memoryLook, setMemoryLook, std::nullopt)       \
     FIELD(std::optional<GroupsAction>, groupsSheet, setGroupsSheet, std::nullopt)      \
     FIELD(bool, autoToning, setAutoToning, false)                                      \
@@ -691,7 +691,7 @@ class RollStore : public QObject, public RollOpener {
     void startDecode(const std::shared_ptr<Frame>& frame);
     // While the decode with this stop flag runs, looks every 250 ms whether
     // it waits for memory (`memoryLook` is the wait until the next look).
-    void watchMemoryWait(const std::shared_ptr<std::int32_t>& stop);
+    void watchMemoryWait(const StopFlag& stop);
     // Asks the running decode to stop between its strips or rows: another
     // frame is wanted now.
     void stopUnwantedDecode();
@@ -1429,10 +1429,10 @@ class RollStore : public QObject, public RollOpener {
     // "Saved the contact sheet “<name>”", or "… in <n> pages" for several
     // files.
     static QString contactSheetSaved(const QStringList& files);
-    // While `run` is the running export: whether its scans wait for memory,
-    // looked at every 250 ms, goes to `exporting`.
-    void watchExportMemory(const std::shared_ptr<ExportRun>& run);
-    void watchContactSheetMemory(int generation);
+    // While `current` holds (an export or a contact sheet still being
+    // written): whether its scans, which watch `stop`, wait for memory,
+    // looked at every 250 ms, goes to `seen` (false once `stop` is raised).
+    void watchWorkMemory(StopFlag stop, std::function<bool()> current, std::function<void(bool waiting)> seen);
 
     std::function<double(const QString&)> megapixelsProbe_;
     std::shared_ptr<Delay> exportHold_;

@@ -14,14 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// How often a contact sheet being written asks whether its scans wait for
-// memory.
-constexpr std::chrono::milliseconds contactSheetMemoryLook{250};
-
-}  // namespace
-
 std::optional<RollStore::ContactSheetSource> RollStore::contactSheetSource() const {
     const std::shared_ptr<Roll> open = roll();
     if (!open)
@@ -77,21 +69,6 @@ void RollStore::cancelContactSheet() {
         contactSheetStop_.raise();
 }
 
-void RollStore::watchContactSheetMemory(int generation) {
-    services_.clock.schedule(contactSheetMemoryLook, [store = QPointer<RollStore>(this), generation] {
-        if (!store || generation != store->contactSheetRun_ || !store->contactSheetProgress())
-            return;
-        Progress progress = *store->contactSheetProgress();
-        const bool waiting = !store->contactSheetStop_.raised() &&
-                             store->services_.engine.waitsForMemory(store->contactSheetStop_.get());
-        if (waiting != progress.waitingForMemory) {
-            progress.waitingForMemory = waiting;
-            store->setContactSheetProgress(progress);
-        }
-        store->watchContactSheetMemory(generation);
-    });
-}
-
 void RollStore::exportContactSheet(const ContactSheetOptions& options, const QString& to, bool open,
                                    std::function<void(QStringList)> done) {
     const auto answer = [&done](QStringList written) {
@@ -107,7 +84,16 @@ void RollStore::exportContactSheet(const ContactSheetOptions& options, const QSt
     const int generation = ++contactSheetRun_;
     contactSheetStop_ = StopFlag();
     setContactSheetProgress(Progress{0, static_cast<int>(source->items.size())});
-    watchContactSheetMemory(generation);
+    watchWorkMemory(
+        contactSheetStop_,
+        [this, generation] { return generation == contactSheetRun_ && contactSheetProgress().has_value(); },
+        [this](bool waiting) {
+            Progress progress = *contactSheetProgress();
+            if (waiting != progress.waitingForMemory) {
+                progress.waitingForMemory = waiting;
+                setContactSheetProgress(progress);
+            }
+        });
     QPointer<RollStore> store(this);
     contactSheetMaker_->make(
         std::move(source->items), source->title, source->subtitle, options, to, contactSheetStop_,

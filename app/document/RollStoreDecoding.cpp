@@ -4,15 +4,15 @@
 // between its strips or rows, so the next one need not wait for it.
 #include <QFileInfo>
 #include <QPointer>
-#include <atomic>
 #include <chrono>
-#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "app/document/RollStore.h"
 #include "app/services/Clock.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
+#include "app/services/StopFlag.h"
 #include "app/services/ThumbnailCache.h"
 #include "app/services/Timing.h"
 
@@ -22,7 +22,8 @@ namespace {
 
 // How often crop mode looks whether the first render has ended.
 constexpr std::chrono::milliseconds renderPoll{20};
-// How often a running decode is asked whether it waits for memory.
+// How often a running decode, export or contact sheet is asked whether it
+// waits for memory.
 constexpr std::chrono::milliseconds memoryLookEvery{250};
 
 // The name a frame's thumbnail and failure marker go by.
@@ -38,16 +39,16 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
     setWantedDecode(nullptr);
     const QString file = frame->file();
     const ImageEngine& engine = services_.engine;
-    const auto stop = std::make_shared<std::int32_t>(0);
+    const StopFlag stop;
     setDecodeStop(stop);
     services_.jobs.run(
         Lane::viewer, this,
         [&engine, file, stop] { return engine.open(file, false, OpenWatch{stop.get(), true}); },
         [this, frame, stop](std::expected<std::shared_ptr<const OpenedScan>, QString> result) {
-            if (decodeStop_ == stop) setDecodeStop(nullptr);
+            if (decodeStop_ == stop) setDecodeStop(std::nullopt);
             if (memoryLook_) services_.clock.cancel(*std::exchange(memoryLook_, std::nullopt));
             setWaitingForMemory(false);
-            if (!result && std::atomic_ref<std::int32_t>(*stop).load() != 0) {
+            if (!result && stop.raised()) {
                 // Stopped for another frame: no failure of this one. The
                 // wanted frame is decoded next, this one again when the
                 // selection came back to it.
@@ -64,7 +65,7 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
     watchMemoryWait(stop);
 }
 
-void RollStore::watchMemoryWait(const std::shared_ptr<std::int32_t>& stop) {
+void RollStore::watchMemoryWait(const StopFlag& stop) {
     setMemoryLook(services_.clock.schedule(memoryLookEvery, [store = QPointer<RollStore>(this), stop] {
         if (!store) return;
         store->setMemoryLook(std::nullopt);
@@ -76,7 +77,17 @@ void RollStore::watchMemoryWait(const std::shared_ptr<std::int32_t>& stop) {
 
 void RollStore::stopUnwantedDecode() {
     if (decodeStop_ && decoding_ && decoding_ != wantedDecode_)
-        std::atomic_ref<std::int32_t>(*decodeStop_).store(1);
+        decodeStop_->raise();
+}
+
+void RollStore::watchWorkMemory(StopFlag stop, std::function<bool()> current, std::function<void(bool waiting)> seen) {
+    services_.clock.schedule(memoryLookEvery, [store = QPointer<RollStore>(this), stop = std::move(stop),
+                                               current = std::move(current), seen = std::move(seen)]() mutable {
+        if (!store || !current())
+            return;
+        seen(!stop.raised() && store->services_.engine.waitsForMemory(stop.get()));
+        store->watchWorkMemory(std::move(stop), std::move(current), std::move(seen));
+    });
 }
 
 bool RollStore::decodeEnded(const std::shared_ptr<Frame>& frame) {

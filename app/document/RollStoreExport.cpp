@@ -39,9 +39,6 @@ constexpr std::chrono::milliseconds holdAfterLastJob{1500};
 // How many further names one job tries when files keep appearing at them.
 constexpr int mostNewNames = 100;
 
-// How often a running export asks whether its scans wait for memory.
-constexpr std::chrono::milliseconds exportMemoryLook{250};
-
 // How one job went: failed, written (under a further name when a file
 // appeared at its own while it was converted), or stopped (Stop in the
 // export's progress) before its scan was read.
@@ -201,7 +198,14 @@ void RollStore::exportFiles(const ExportOptions& options) {
         exportHold_->cancel();
     exportRun_ = run;
     setExporting(Progress{0, total});
-    watchExportMemory(run);
+    watchWorkMemory(
+        run->stop, [this, run] { return exportRun_ == run && !run->cancelled; },
+        [this, run](bool waiting) {
+            if (waiting != run->waitingForMemory && exporting()) {
+                run->waitingForMemory = waiting;
+                setExporting(Progress{exporting()->done, exporting()->total, waiting});
+            }
+        });
 
     QStringList paths;
     for (const ExportJob& job : run->jobs)
@@ -270,19 +274,6 @@ void RollStore::cancelExport() {
     }
     if (run->running == 0)
         finishExport(run);
-}
-
-void RollStore::watchExportMemory(const std::shared_ptr<ExportRun>& run) {
-    services_.clock.schedule(exportMemoryLook, [store = QPointer<RollStore>(this), run] {
-        if (!store || store->exportRun_ != run || run->cancelled)
-            return;
-        const bool waiting = store->services_.engine.waitsForMemory(run->stop.get());
-        if (waiting != run->waitingForMemory && store->exporting()) {
-            run->waitingForMemory = waiting;
-            store->setExporting(Progress{store->exporting()->done, store->exporting()->total, waiting});
-        }
-        store->watchExportMemory(run);
-    });
 }
 
 void RollStore::finishExport(const std::shared_ptr<ExportRun>& run) {

@@ -114,24 +114,17 @@ Jobs::Jobs(QObject* parent) : QObject(parent) {
 
 Jobs::~Jobs() { shutdown(); }
 
-void Jobs::shutdown() {
-    shutDown_ = true;
-    for (auto& pool : pools_)
-        pool->clear();
-    for (auto& pool : pools_)
-        pool->waitForDone();
-    QCoreApplication::removePostedEvents(this, deliveryType());
-    pending_.store(0);
-}
+void Jobs::shutdown() { shutdown(std::chrono::milliseconds::max()); }
 
 bool Jobs::shutdown(std::chrono::milliseconds patience) {
     shutDown_ = true;
     for (auto& pool : pools_)
         pool->clear();
+    // The longest patience never runs out (-1: no deadline).
     const QDeadlineTimer deadline(patience);
     bool done = true;
     for (auto& pool : pools_)
-        done = pool->waitForDone(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0))) && done;
+        done = pool->waitForDone(static_cast<int>(deadline.remainingTime())) && done;
     if (!done)
         return false;  // what is still delivered is dropped on arrival
     QCoreApplication::removePostedEvents(this, deliveryType());

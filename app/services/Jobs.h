@@ -57,9 +57,10 @@ class Jobs : public QObject {
     // nothing afterwards. What the work uses (the engine, the store's
     // services) may go once this returns.
     void shutdown();
-    // The same, waiting at most `patience` for the running work: false when
-    // some still runs then, and what it uses must stay (the process ends
-    // without taking anything down).
+    // The same, waiting at most `patience` for the running work (for good
+    // when it is `milliseconds::max()`): false when some still runs then,
+    // and what it uses must stay (the process ends without taking anything
+    // down).
     bool shutdown(std::chrono::milliseconds patience);
 
     // The render workers: 3 below 8 cores, else half the cores, at most 6.

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThreadPool>
 
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"
@@ -21,7 +23,16 @@ bool finish(RollStore& store, const ImageEngine& engine, Jobs& jobs, std::chrono
     store.flushEdits();
     store.stopForQuit();
     engine.quit();
-    const bool ended = jobs.shutdown(patience);
+    const QDeadlineTimer deadline(patience);
+    const bool lanesEnded = jobs.shutdown(patience);
+    // Folder listings run on Qt's shared pool, which the application object
+    // waits for as it goes: a listing of a folder that stopped answering (a
+    // network mount gone) would hold the quit for good. Those not started
+    // never start; those running get what is left of the patience.
+    QThreadPool& shared = *QThreadPool::globalInstance();
+    shared.clear();
+    const bool listingsEnded = shared.waitForDone(static_cast<int>(deadline.remainingTime()));
+    const bool ended = lanesEnded && listingsEnded;
     Timing::line(ended ? u"quitting: the background work has ended"_s
                        : u"quitting: background work still runs; it ends with the process"_s);
     return ended;

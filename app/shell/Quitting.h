@@ -3,8 +3,10 @@
 // edit: the edits and notes still waiting are saved first; the engine's
 // work is called off (a scan opening ends at once, also one waiting for
 // memory; an export being written is abandoned, its target left as it was);
-// then the background lanes get a little while to finish what still runs
-// (a conversion has no place to stop).
+// then the background lanes, and the folder listings on Qt's shared pool,
+// get a little while to finish what still runs (a conversion has no place
+// to stop, a listing of a network folder that stopped answering may never
+// end).
 #pragma once
 
 #include <chrono>
@@ -15,7 +17,7 @@ class RollStore;
 
 namespace Quitting {
 
-// How long the background lanes get to finish.
+// How long the background lanes and the folder listings get to finish.
 inline constexpr std::chrono::milliseconds lanesPatience{3000};
 
 // True when no background work runs any more: the store, the engine and the

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,6 +39,9 @@ QString lockPath(const QString& name) {
 
 // How often a launch looks again whether an instance that quit has ended.
 constexpr std::chrono::milliseconds endingLook{100};
+
+// What the instance answers once it has the whole of a launch's message.
+constexpr QByteArrayView answer = "ok\n";
 
 }  // namespace
 
@@ -98,6 +102,10 @@ SingleInstance::Listen SingleInstance::tryListen() {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+        // No later launch is heard once quitting starts, before anything
+        // else is done for it (the edits are saved, which can take a while).
+        if (QCoreApplication* app = QCoreApplication::instance())
+            connect(app, &QCoreApplication::aboutToQuit, this, &SingleInstance::stopListening);
     }
     // Someone answering there is the running instance; no one answering but
     // the lock held is an instance that quit and is still ending; a socket
@@ -120,8 +128,16 @@ SingleInstance::Listen SingleInstance::tryListen() {
 }
 
 void SingleInstance::stopListening() {
-    if (server_)
-        server_->close();
+    if (!server_)
+        return;
+    // Launches whose connections were not taken yet find theirs closed.
+    server_->close();
+    // Those taken but not answered yet are left unanswered, so that they
+    // don't count on this instance to open their folders.
+    for (QLocalSocket* socket : server_->findChildren<QLocalSocket*>(Qt::FindDirectChildrenOnly)) {
+        socket->disconnect(this);
+        socket->abort();
+    }
 }
 
 SingleInstance::Start SingleInstance::handOverOrListen(const QStringList& folders,
@@ -151,37 +167,59 @@ bool SingleInstance::forward(const QString& name, const QStringList& folders, in
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    const QByteArray message = QJsonDocument(QJsonArray::fromStringList(folders)).toJson(QJsonDocument::Compact);
+    const QByteArray message =
+        QJsonDocument(QJsonArray::fromStringList(folders)).toJson(QJsonDocument::Compact) + '\n';
     if (socket.write(message) != message.size())
         return false;
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(timeoutMs))
             return false;
+    // An instance that goes without answering had started quitting and
+    // never opens the folders. One still there but not answering in time
+    // is busy: it reads them once it gets to it.
+    QByteArray heard;
+    while (!heard.contains('\n') && socket.state() == QLocalSocket::ConnectedState &&
+           socket.waitForReadyRead(timeoutMs))
+        heard += socket.readAll();
+    heard += socket.readAll();
+    const bool taken = heard.startsWith(answer) || socket.state() == QLocalSocket::ConnectedState;
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
-    return true;
+    return taken;
 }
 
 void SingleInstance::accept() {
     struct Incoming {
         QByteArray message;
         bool tooLong = false;
+        bool ended = false;
     };
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         auto incoming = std::make_shared<Incoming>();
-        auto read = [socket, incoming] {
+        // The message ends with its line, or with the connection of a peer
+        // that wrote and left. Its end is answered (whatever it held), and
+        // the folders it names go on.
+        auto read = [this, socket, incoming](bool peerLeft) {
+            if (incoming->ended)
+                return;
             const QByteArray chunk = socket->readAll();
-            if (incoming->tooLong || incoming->message.size() + chunk.size() > maxMessage) {
+            const qsizetype lineEnd = chunk.indexOf('\n');
+            const QByteArrayView part = lineEnd < 0 ? QByteArrayView(chunk) : QByteArrayView(chunk).first(lineEnd);
+            if (incoming->tooLong || incoming->message.size() + part.size() > maxMessage) {
                 incoming->tooLong = true;
                 incoming->message.clear();
-                return;
+            } else {
+                incoming->message.append(part);
             }
-            incoming->message.append(chunk);
-        };
-        auto finish = [this, socket, incoming, read] {
-            read();
-            socket->deleteLater();
+            if (lineEnd < 0 && !peerLeft)
+                return;
+            incoming->ended = true;
+            if (!peerLeft) {
+                socket->write(answer.data(), answer.size());
+                socket->flush();
+                socket->disconnectFromServer();
+            }
             if (incoming->tooLong)
                 return;
             const QJsonDocument document = QJsonDocument::fromJson(incoming->message);
@@ -193,10 +231,13 @@ void SingleInstance::accept() {
                     folders.append(value.toString());
             emit foldersArrived(folders);
         };
-        connect(socket, &QLocalSocket::readyRead, socket, read);
-        if (socket->state() == QLocalSocket::UnconnectedState)
-            finish();  // the peer wrote and left before the handlers were in place
-        else
-            connect(socket, &QLocalSocket::disconnected, this, finish);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [read] { read(false); });
+        if (socket->state() == QLocalSocket::UnconnectedState) {
+            read(true);  // the peer wrote and left before the handlers were in place
+            socket->deleteLater();
+        } else {
+            connect(socket, &QLocalSocket::disconnected, this, [read] { read(true); });
+        }
     }
 }

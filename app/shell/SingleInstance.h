@@ -2,18 +2,21 @@
 // socket of the user's own; a later launch hands its folders to it there and
 // ends.
 //
-// The message is the folder list as a JSON array of strings in UTF-8, sent
-// as the whole of one connection. The socket lives in the user's runtime
+// The message is the folder list as a JSON array of strings in UTF-8 on one
+// line; the instance answers "ok" on a line of its own once it has the
+// whole message (a message may also be the whole of a connection, the line
+// end left out, and is then not answered). The socket lives in the user's runtime
 // folder (private to the user) and is named after the defaults suite, the
 // user and the data folder, so a developer run with a catalogue of its own,
 // or a launch with another home or data folder, is an instance of its own.
 //
 // The running instance also holds a lock on the file beside the socket
 // ("<socket>.lock", which carries its process id) for as long as its process
-// lives. Quitting, it stops listening at once but keeps the lock until the
-// process has ended: a launch meanwhile finds no one answering and the lock
-// held, and waits for the instance to end instead of handing its folders to
-// one that will never open them.
+// lives. As quitting starts (`QCoreApplication::aboutToQuit`), it stops
+// listening, but keeps the lock until the process has ended: a launch
+// meanwhile finds no one answering and the lock held, and waits for the
+// instance to end instead of handing its folders to one that will never
+// open them.
 #pragma once
 
 #include <chrono>
@@ -49,8 +52,9 @@ public:
     // is replaced.
     bool listen();
     bool listening() const;
-    // Quitting: later launches find no one answering and wait for this
-    // process to end (the lock stays held until it has).
+    // Quitting (done by itself as quitting starts): later launches find no
+    // one answering and wait for this process to end (the lock stays held
+    // until it has); launches not answered yet are dropped unanswered.
     void stopListening();
 
     // At launch: becomes the running instance (`run`), or, when another one
@@ -65,9 +69,10 @@ public:
     // held it last; 0 when none can be read.
     static qint64 lockHolder(const QString& name);
 
-    // Hands folders to the instance listening on `name`: true once the
-    // message is written, false when none listens. Waits at most
-    // `timeoutMs` for each step and never for the receiver to read.
+    // Hands folders to the instance listening on `name`: true once it has
+    // answered, or when it is still there but busy after `timeoutMs`; false
+    // when none listens, or when it goes without answering (it was
+    // quitting). Waits at most `timeoutMs` for each step.
     static bool forward(const QString& name, const QStringList& folders, int timeoutMs = 3000);
 
     // The longest message read; longer ones are dropped.

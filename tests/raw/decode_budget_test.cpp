@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -216,6 +217,39 @@ TEST(DecodeBudget, AKeptShareLetsOneBackgroundDecodeGoAhead) {
     EXPECT_FALSE(given_at_once(budget, 50, raw::DecodePriority::Foreground, [&] { shown.reset(); }));
     EXPECT_EQ(budget.held(), 0u);
     EXPECT_EQ(budget.kept(), 0u);
+}
+
+// A background decode with no stop flag of its own waits without looking
+// again by itself: a share kept behind it wakes it, whether the share gives
+// some of its bytes back or keeps them all, and it goes ahead. Run many
+// times, since the wake-up could be lost between giving back and keeping; a
+// lost one shows as a waiter still waiting long after (closing the budget
+// then ends its wait so that the test ends).
+TEST(DecodeBudget, AKeptShareWakesABackgroundDecodeWaitingBehindIt) {
+    struct Case {
+        std::uint64_t kept;
+    };
+    for (const Case& c : {Case{60}, Case{70}}) {
+        for (int round = 0; round < 300; ++round) {
+            raw::DecodeBudget budget(100);
+            std::optional<raw::DecodeBudget::Share> shown = budget.take(70, raw::DecodePriority::Foreground);
+            ASSERT_TRUE(shown);
+            std::atomic<int> outcome{0};  // 1 given, 2 refused
+            std::thread thumbnail([&] {
+                outcome = budget.take(70, raw::DecodePriority::Background) ? 1 : 2;
+            });
+            wait_for_waiters(budget, 1);
+            shown->keep(c.kept);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (outcome == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            const bool went_ahead = outcome == 1;
+            if (outcome == 0) budget.close();
+            thumbnail.join();
+            ASSERT_TRUE(went_ahead) << "kept " << c.kept << ", round " << round;
+            EXPECT_EQ(budget.kept(), c.kept);
+        }
+    }
 }
 
 // A decode that waits is known by the stop flag it watches, and only while

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "app/scripted/LaunchOptions.h"
 #include "app/services/AppMode.h"
@@ -18,6 +21,28 @@
 #include "app/widgets/Training.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The next line a process prints, trimmed; empty when none comes in time.
+QByteArray nextLine(QProcess& process, int timeoutMs = 10000) {
+    while (!process.canReadLine())
+        if (!process.waitForReadyRead(timeoutMs))
+            return {};
+    return process.readLine().trimmed();
+}
+
+// Hands folders to the instance `name` from a thread of its own, as a
+// second launch would, while this thread's loop lets the instance read them
+// and answer.
+bool handOver(const QString& name, const QStringList& folders) {
+    auto sent = std::async(std::launch::async, [&] { return SingleInstance::forward(name, folders); });
+    while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return sent.get();
+}
+
+}  // namespace
 
 class DelegateTest : public QObject {
     Q_OBJECT
@@ -94,13 +119,13 @@ private slots:
         QVERIFY(!second.listen());  // the first one answers
 
         QSignalSpy arrived(&first, &SingleInstance::foldersArrived);
-        QVERIFY(SingleInstance::forward(name, {rollA_, u"/rolls/ünïcode"_s}));
-        QVERIFY(arrived.wait(5000));
+        QVERIFY(handOver(name, {rollA_, u"/rolls/ünïcode"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 5000);
         QCOMPARE(arrived.first().first().toStringList(), QStringList({rollA_, u"/rolls/ünïcode"_s}));
 
         // A launch without folders still reaches the running instance.
-        QVERIFY(SingleInstance::forward(name, {}));
-        QVERIFY(arrived.wait(5000));
+        QVERIFY(handOver(name, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 2, 5000);
         QCOMPARE(arrived.last().first().toStringList(), QStringList());
     }
 
@@ -113,8 +138,8 @@ private slots:
         QStringList opened;
         delegate.setOpenFolder([&](const QString& folder) { opened << folder; });
         QSignalSpy arrived(&running, &SingleInstance::foldersArrived);
-        QVERIFY(SingleInstance::forward(name, {file_, rollB_}));
-        QVERIFY(arrived.wait(5000));
+        QVERIFY(handOver(name, {file_, rollB_}));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 5000);
         QCOMPARE(opened, QStringList({rollB_}));
     }
 
@@ -140,12 +165,28 @@ private slots:
             }
         QCoreApplication::processEvents();
         // A good message after the junk is still heard, and only it.
-        QVERIFY(SingleInstance::forward(name, {rollA_}));
-        QVERIFY(arrived.wait(5000));
-        QCOMPARE(arrived.size(), 1);
+        QVERIFY(handOver(name, {rollA_}));
+        QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 5000);
         QCOMPARE(arrived.first().first().toStringList(), QStringList({rollA_}));
         QCoreApplication::processEvents();
         QCOMPARE(arrived.size(), 1);
+    }
+
+    // An instance that stops listening with a launch's message still unread
+    // (it started quitting) never opens those folders: the launch learns
+    // that it handed nothing over, and waits for the instance to end.
+    void aMessageUnreadWhenTheInstanceStopsIsNotHandedOver() {
+        const QString name = dir_.filePath(u"unread-instance"_s);
+        SingleInstance first(name);
+        QVERIFY(first.listen());
+        QSignalSpy arrived(&first, &SingleInstance::foldersArrived);
+        // This thread's loop doesn't run meanwhile: nothing is read.
+        auto sent = std::async(std::launch::async, [&] { return SingleInstance::forward(name, {rollA_}); });
+        QThread::msleep(300);
+        first.stopListening();
+        QVERIFY(!sent.get());
+        QCoreApplication::processEvents();
+        QCOMPARE(arrived.size(), 0);
     }
 
     void aSocketLeftBehindIsReplaced() {
@@ -206,30 +247,34 @@ private slots:
         QVERIFY(second.listening());
     }
 
-    // The same between processes: the first quits and ends a second later;
-    // a launch in that second waits and then listens itself.
+    // The same between processes: the first quits, saves its edits for a
+    // second and ends a second after its loop. A launch while it saves, or
+    // after its loop, never hands its folders to it: it waits, then listens
+    // itself.
+    void aLaunchWhileTheFirstProcessEndsWaitsForIt_data() {
+        QTest::addColumn<QByteArray>("moment");
+        QTest::newRow("while its edits are saved") << QByteArray("quitting");
+        QTest::newRow("after its loop") << QByteArray("ending");
+    }
     void aLaunchWhileTheFirstProcessEndsWaitsForIt() {
-        const QString name = dir_.filePath(u"ending-process"_s);
+        QFETCH(QByteArray, moment);
+        const QString name = dir_.filePath(u"ending-process-"_s + QString::fromLatin1(moment));
         QProcess running;
         running.start(QStringLiteral(INSTANCE_PROBE), {name});
         QVERIFY(running.waitForStarted(5000));
-        while (!running.canReadLine())
-            QVERIFY2(running.waitForReadyRead(10000), "the first process never listened");
-        QCOMPARE(running.readLine().trimmed(), QByteArray("listening"));
+        QCOMPARE(nextLine(running), QByteArray("listening"));
         running.write("quit\n");
-        while (!running.canReadLine())
-            QVERIFY2(running.waitForReadyRead(10000), "the first process never quit");
-        QCOMPARE(running.readLine().trimmed(), QByteArray("ending"));
+        for (QByteArray line = nextLine(running); line != moment; line = nextLine(running))
+            QVERIFY2(!line.isEmpty(), "the first process never got there");
 
         QProcess second;
         second.setWorkingDirectory(dir_.path());
         second.start(QStringLiteral(INSTANCE_PROBE), {name, u"Roll A"_s});
         QVERIFY(second.waitForStarted(5000));
-        while (!second.canReadLine())
-            QVERIFY2(second.waitForReadyRead(20000), "the second launch never went on");
-        QCOMPARE(second.readLine().trimmed(), QByteArray("listening"));
+        QCOMPARE(nextLine(second, 20000), QByteArray("listening"));
         QVERIFY(running.waitForFinished(5000));
         QCOMPARE(running.exitStatus(), QProcess::NormalExit);
+        QVERIFY(!running.readAllStandardOutput().contains("folders:"));
         second.write("quit\n");
         QVERIFY(second.waitForFinished(10000));
     }

@@ -4,8 +4,9 @@
 // "folders:" and the folders, tab-separated, for every hand-over; or hands
 // its folders to the running instance, prints "forwarded" and ends. A line
 // "quit" on its standard input makes the running instance quit as the
-// program does: it stops listening, prints "ending" and ends a second later.
-// A launch that waited in vain for an instance to end prints "still ending".
+// program does: it prints "quitting" and takes a second to save its edits,
+// then prints "ending" once its loop has ended and ends a second later. A
+// launch that waited in vain for an instance to end prints "still ending".
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -46,12 +47,18 @@ int main(int argc, char** argv) {
             return;
         QCoreApplication::quit();
     });
+    // The edits still waiting are saved as quitting starts, after the
+    // instance's own part of it.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] {
+        std::printf("quitting\n");
+        std::fflush(stdout);
+        QThread::msleep(1000);
+    });
     std::printf("listening\n");
     std::fflush(stdout);
     const int status = app.exec();
-    // The quit as the program does it: no one answers any more, but the
-    // process lives on a little while, still holding the instance's lock.
-    instance.stopListening();
+    // The process lives on a little while, still holding the instance's
+    // lock.
     std::printf("ending\n");
     std::fflush(stdout);
     QThread::msleep(1000);

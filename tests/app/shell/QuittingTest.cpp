@@ -3,7 +3,13 @@
 // real lanes: the edits still waiting are saved, a wait for memory and an
 // export end at once, and work that cannot stop is left after the patience
 // rather than waited for.
+#include <atomic>
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include "app/editing/EditingSetup.h"
 #include "app/shell/Quitting.h"
@@ -93,6 +99,36 @@ class QuittingTest : public QObject {
         QVERIFY(!Quitting::finish(setup.store, setup.fixture.engine, setup.fixture.jobs, 50ms));
         QCOMPARE(quittingStoredExposure(setup, 0), std::optional(1.2f));
         renders.release();
+    }
+
+    // Folder listings run on Qt's shared pool, which the application object
+    // waits for as it goes. One that never ends (a network folder that
+    // stopped answering) is left after the patience as well, and one not
+    // started yet never starts.
+    void aFolderListingThatHangsIsLeftAfterThePatience() {
+        EditingSetup setup(1);
+        QThreadPool& shared = *QThreadPool::globalInstance();
+        std::atomic<bool> answered{false};
+        std::atomic<int> listings{0};
+        // Whatever the outcome, the listings end with the test.
+        const auto answer = qScopeGuard([&] {
+            answered = true;
+            shared.waitForDone();
+        });
+        for (int i = 0; i < shared.maxThreadCount() + 1; ++i)
+            shared.start([&] {
+                ++listings;
+                while (!answered)
+                    QThread::msleep(5);
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(listings.load(), shared.maxThreadCount(), 10000);
+        QElapsedTimer quitting;
+        quitting.start();
+        QVERIFY(!Quitting::finish(setup.store, setup.fixture.engine, setup.fixture.jobs, 50ms));
+        QCOMPARE_LT(quitting.elapsed(), 2000);
+        answered = true;
+        shared.waitForDone();
+        QCOMPARE(listings.load(), shared.maxThreadCount());
     }
 };
 
