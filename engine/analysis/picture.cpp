@@ -25,6 +25,8 @@ constexpr std::uint32_t min_cells = 40;
 // real edge over the cells just before it.
 constexpr float above_rebate = 0.04f;
 constexpr float min_step = 0.03f;
+// The thickest rebate that reads as film base on a side on the image's edge.
+constexpr float base_reading = 0.15f;
 // Cells of density the rise must hold without a break.
 constexpr std::uint32_t rise_run = 8;
 // Number of slopes fit_edge tries, and the steepest (cells per line).
@@ -167,14 +169,16 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     return std::nullopt;  // not reached: the best candidate always qualifies
 }
 
-EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor) {
+EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan) {
     const SideView g(grid, side);
     const std::uint32_t across = cells_across(grid, side);
     const std::uint32_t along = cells_along(grid, side);
     const auto p = static_cast<float>(across);
     const auto l = static_cast<float>(along);
     const std::uint32_t depth_limit = std::max(4u, cells_of(0.08f, across));
-    const std::uint32_t wide_limit = std::max(depth_limit, cells_of(0.2f, across));
+    // On a frame that fills the scan the rise lies at most 8 % in: a wider
+    // clear band along an edge of a scan cut to its picture is picture.
+    const std::uint32_t wide_limit = whole_scan ? depth_limit + 1 : std::max(depth_limit, cells_of(0.2f, across));
     const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
     const std::uint32_t first_line = cells_of(0.02f, along);
     const std::uint32_t end_line = cells_of(0.98f, along);
@@ -186,6 +190,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     std::vector<float> excesses;
     std::vector<EdgePoint> starts;
     std::vector<EdgePoint> rises;
+    std::size_t base_lines = 0;  // lines whose rebate reads as film base
     for (std::uint32_t t = first_line; t < end_line; ++t) {
         // Rebate level: the thinnest three-cell stretch near the edge.
         float level = std::numeric_limits<float>::quiet_NaN();
@@ -201,6 +206,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         const std::uint32_t k0 = *start;
         const auto line = static_cast<float>(t);
         levels.push_back(level);
+        if (level <= base_reading) ++base_lines;
         starts.push_back({line, static_cast<float>(k0)});
         excesses.push_back(g(t, 0) - level);
 
@@ -209,7 +215,8 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // is looked for up to 8 % of the side in, wherever the rebate starts:
         // scans that show more film around the frame have wide rebates.
         // Past that, up to a fifth of the side, only while the line is still
-        // clear rebate: a film strip scanned to its edges shows that much.
+        // clear rebate: a film strip running off the scan shows that much.
+        // On a frame that fills the scan a clear rebate may reach 8 % itself.
         const float threshold = num::fmax(level + above_rebate, floor);
         bool clear = true;
         for (std::uint32_t x = k0 + 1; x < wide_limit; ++x) {
@@ -235,8 +242,14 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         if (out.rebate_level > 0.6f) rises.clear();
         fallback = out.outer_excess >= 0.3f;
     } else {
-        if (out.rebate_level > 0.15f) rises.clear();
-        fallback = out.outer_excess >= 0.5f && out.rebate_level <= 0.15f;
+        if (out.rebate_level > base_reading) rises.clear();
+        fallback = out.outer_excess >= 0.5f && out.rebate_level <= base_reading;
+    }
+    // A scan cut to the film: a rebate runs along the whole side, film base
+    // on at least nine lines in ten, where a band of the picture does not.
+    if (whole_scan && base_lines * 10 < 9 * std::size_t{out.lines}) {
+        rises.clear();
+        fallback = false;
     }
 
     const float centre = 0.5f * l;
@@ -301,10 +314,11 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     out.centre_floor = centre_floor(out.grid);
     for (std::size_t i = 0; i < out.sides.size(); ++i) {
         EdgeSearch& side = out.sides[i];
-        side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor);
+        side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills);
         // Nothing past a frame that fills the scan says it holds more than
-        // the picture: only a rebate along at least half the side is one, not
-        // a pattern of the picture's that lines up along part of it.
+        // the picture: only a narrow rebate of film base along the side whose
+        // edge at least half the side agrees on is one, not a pattern of the
+        // picture's that lines up along part of it.
         if (fills && side.inset && side.support * 2 < side.lines) {
             side.inset.reset();
             side.support = 0;

@@ -90,8 +90,9 @@ struct EdgeLine {
 // whose film base is `base`, in fractions of the image; none when the frame
 // is under 40 cells across or down, or when no side shows an edge. Sides on
 // the image's edge are searched with stricter trust; when all four are (the
-// frame fills the scan), a side's edge also needs the support of at least
-// half its lines. A side without an edge is cut by 0.5 %.
+// frame fills the scan), a side's edge lies at most 8 % in, behind film base
+// on nine lines in ten, and needs the support of at least half its lines. A
+// side without an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 
@@ -107,8 +108,11 @@ std::array<EdgeSearch, 4> search(const image::Image& image, const analysis::Fram
 float centre_floor(const DensityGrid& grid);
 
 // The edge search on one side of a density grid. Cells that a narrow grid
-// does not have read as no data (NaN).
-EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float centre_floor);
+// does not have read as no data (NaN). On a frame that fills the scan
+// (`whole_scan`) the rise is looked for up to 8 % in only, and the side has
+// no edge unless nine lines in ten read film base at their start.
+EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float centre_floor,
+                       bool whole_scan = false);
 
 // The straight edge through `points` that the most of them support within a
 // window of 2 * tolerance, tried over 57 slopes from -0.035 to 0.035; of the
