@@ -48,25 +48,78 @@ struct Run {
 // past the film rather than film base: 0.15 in log10 (about 1.41 times).
 constexpr float bare_light_ratio = 1.4125375f;
 
+// A dark band within 0.1 in log10 (about 1.26 times) of the holder's
+// brightness is holder too: the holder is opaque, while dense film still
+// passes some light. Both count as at least this bright, under which no
+// film can be told from the holder.
+constexpr float holder_ratio = 1.2589254f;
+constexpr float holder_floor = 1e-4f;
+
 // The value at `fraction` of the sample brightnesses of the lines of a run;
 // only finite samples count.
 using RunLevel = std::function<float(const Run&, float)>;
 
+// Whether a dark band of a profile is as dark as the holder elsewhere in the
+// scan.
+using HolderBand = std::function<bool(const Run&)>;
+
+// The threshold between lit film and dark surround in a profile (2 % of its
+// bright end), and the runs strictly above it (NaN is not above).
+struct LitRuns {
+    float threshold = 0.0f;
+    std::vector<Run> runs;
+};
+
+LitRuns lit_runs(std::span<const float> profile) {
+    const std::size_t n = profile.size();
+    std::vector<float> scratch(profile.begin(), profile.end());
+    LitRuns out;
+    out.threshold = 0.02f * value_at_fraction(scratch, 0.9f);
+    // Closed by one extra value, the lowest finite float, after the last index.
+    bool open = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const float v = i < n ? profile[i] : std::numeric_limits<float>::lowest();
+        const bool above = v > out.threshold;
+        if (above && !open) {
+            open = true;
+            start = i;
+        } else if (!above && open) {
+            open = false;
+            out.runs.push_back({start, i});
+        }
+    }
+    return out;
+}
+
+// The dark stretches at the two ends of a profile of n lines (none, one or
+// two), given its lit runs.
+std::vector<Run> dark_ends(const std::vector<Run>& runs, std::size_t n) {
+    if (runs.empty()) return n > 0 ? std::vector<Run>{{0, n}} : std::vector<Run>{};
+    std::vector<Run> ends;
+    if (runs.front().start > 0) ends.push_back({0, runs.front().start});
+    if (runs.back().end < n) ends.push_back({runs.back().end, n});
+    return ends;
+}
+
 // Where the frame's end moves, walking from it toward the scan's edge over
 // the lit strips past it (`outward` holds them nearest first). A dark band
-// is holder only when nothing but holder or bare light lies between it and
-// the edge: a narrow strip of film base past it (the rebate) makes the band
-// dense film, such as a bright sky on a negative, so the frame takes in the
-// band and the strip. Bare light ends the walk, keeping what was taken; a
+// as dark as the holder elsewhere is holder (a bar of the holder between two
+// frames of a strip), and what lies past it is not this frame: the walk ends.
+// Otherwise a narrow strip of film base past the band (the rebate) makes the
+// band dense film, such as a bright sky on a negative, so the frame takes in
+// the band and the strip. Bare light ends the walk, keeping what was taken; a
 // wide piece of film past the strips is other film, and the frame keeps its
 // end. Specks under 1 % of the profile are read as dark.
 template <typename Strips>
 std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, const Run& frame,
-                        const RunLevel& level) {
+                        const RunLevel& level, const HolderBand& holder) {
     std::optional<float> film;
     std::size_t reach = end;
     for (const Run& strip : outward) {
         if (strip.length() * 100 < n) continue;
+        const Run band = strip.start < frame.start ? Run{strip.end, reach} : Run{reach, strip.start};
+        if (holder(band)) break;
         if (!film) film = level(frame, 0.99f);
         // Film base is no brighter than the film's brightest; bare light is.
         if (level(strip, 0.5f) > *film * bare_light_ratio) break;
@@ -82,28 +135,10 @@ std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, c
 // must not split the frame); on a negative widened past dense film at its
 // ends (see `widened_end`). None when that stretch is under 30 % of the
 // profile.
-std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const RunLevel& level) {
+std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const RunLevel& level,
+                          const HolderBand& holder) {
     const std::size_t n = profile.size();
-    std::vector<float> scratch(profile.begin(), profile.end());
-    // 2 % of the bright end of the profile separates lit film from holder.
-    const float threshold = 0.02f * value_at_fraction(scratch, 0.9f);
-
-    // Runs strictly above the threshold (NaN is not above), closed by one
-    // extra value, the lowest finite float, after the last index.
-    std::vector<Run> runs;
-    bool open = false;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= n; ++i) {
-        const float v = i < n ? profile[i] : std::numeric_limits<float>::lowest();
-        const bool above = v > threshold;
-        if (above && !open) {
-            open = true;
-            start = i;
-        } else if (!above && open) {
-            open = false;
-            runs.push_back({start, i});
-        }
-    }
+    const std::vector<Run> runs = lit_runs(profile).runs;
 
     const auto long_enough = [n](const Run& r) { return r.length() * 100 >= 15 * n; };
     std::vector<Run> joined;
@@ -128,8 +163,9 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
             std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return r.start >= frame.end; });
         const auto last_before =
             std::find_if(runs.rbegin(), runs.rend(), [&](const Run& r) { return r.end <= frame.start; });
-        best->start = widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level);
-        best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level);
+        best->start =
+            widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level, holder);
+        best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level, holder);
     }
     if (best->length() * 10 < 3 * n) return std::nullopt;
     return best;
@@ -196,9 +232,45 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
         for (std::size_t j = 0; j < ny; ++j) scratch.push_back(samples[j * nx + i]);
         columns[i] = value_at_fraction(scratch, 0.8f);
     }
-    const std::optional<Run> across = extent(columns, film, [&](const Run& r, float fraction) {
-        return level_of(r.start, r.end, 0, ny, fraction);
-    });
+    // On a negative, where the holder is: the dark stretches at the scan's
+    // edges, of the column profile and of a row profile over the whole width,
+    // each with the median brightness of its lines across the whole scan. A
+    // dark band inside the film (dense film) is no measure of the holder.
+    struct Dark {
+        bool column = false;
+        Run lines;
+        float level = 0.0f;
+    };
+    std::vector<Dark> darks;
+    if (film == FrameFilm::Negative) {
+        std::vector<float> full_rows(ny);
+        for (std::size_t j = 0; j < ny; ++j) {
+            const float* row = samples.data() + j * nx;
+            scratch.assign(row, row + nx);
+            full_rows[j] = value_at_fraction(scratch, 0.8f);
+        }
+        for (const Run& g : dark_ends(lit_runs(columns).runs, nx)) {
+            darks.push_back({true, g, level_of(g.start, g.end, 0, ny, 0.5f)});
+        }
+        for (const Run& g : dark_ends(lit_runs(full_rows).runs, ny)) {
+            darks.push_back({false, g, level_of(0, nx, g.start, g.end, 0.5f)});
+        }
+    }
+    // A band of columns or rows is holder when it is as dark as the darkest
+    // other of those stretches; with no other, it is not.
+    const auto holder_band = [&](bool column, const Run& band, float band_level) {
+        std::optional<float> holder;
+        for (const Dark& d : darks) {
+            if (d.column == column && d.lines.start < band.end && band.start < d.lines.end) continue;
+            if (!holder || d.level < *holder) holder = d.level;
+        }
+        if (!holder) return false;
+        return num::fmax(band_level, holder_floor) <= num::fmax(*holder, holder_floor) * holder_ratio;
+    };
+
+    const std::optional<Run> across = extent(
+        columns, film, [&](const Run& r, float fraction) { return level_of(r.start, r.end, 0, ny, fraction); },
+        [&](const Run& band) { return holder_band(true, band, level_of(band.start, band.end, 0, ny, 0.5f)); });
     if (!across) return whole;
 
     // Row profile over the film's columns only.
@@ -208,9 +280,12 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
         scratch.assign(row + across->start, row + across->end);
         rows[j] = value_at_fraction(scratch, 0.8f);
     }
-    const std::optional<Run> down = extent(rows, film, [&](const Run& r, float fraction) {
-        return level_of(across->start, across->end, r.start, r.end, fraction);
-    });
+    const std::optional<Run> down = extent(
+        rows, film,
+        [&](const Run& r, float fraction) { return level_of(across->start, across->end, r.start, r.end, fraction); },
+        [&](const Run& band) {
+            return holder_band(false, band, level_of(across->start, across->end, band.start, band.end, 0.5f));
+        });
     if (!down) return whole;
 
     // The last sampled line stands for the step of pixels after it, cut at the image.

@@ -22,6 +22,8 @@ namespace {
 constexpr Rgb holder{0.002f, 0.002f, 0.002f};
 constexpr Rgb film{0.75f, 0.45f, 0.25f};
 constexpr Rgb bare_light{1.0f, 1.0f, 1.0f};  // over twice as bright as the film
+// Dense film: dark beside the film, yet twice as bright as the holder.
+constexpr Rgb dense_film{0.005f, 0.004f, 0.003f};
 
 void paint(img::Image& im, const an::FrameRect& r, const Rgb& c) {
     for (std::uint32_t y = r.y0; y < r.y1; ++y) {
@@ -56,6 +58,8 @@ struct BandCase {
     std::vector<Span> light = {};
     // The extent for any film, where it differs from a negative's.
     std::optional<Span> any = std::nullopt;
+    // Bands of dense film, dark but brighter than the holder.
+    std::vector<Span> dense = {};
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
@@ -69,6 +73,10 @@ TEST_P(FrameBands, FindTheFilmAcrossColumnsAndDownRows) {
     for (const auto& [start, end] : c.bands) {
         paint(columns, {start, 0, end, 40}, film);
         paint(rows, {0, start, 40, end}, film);
+    }
+    for (const auto& [start, end] : c.dense) {
+        paint(columns, {start, 0, end, 40}, dense_film);
+        paint(rows, {0, start, 40, end}, dense_film);
     }
     for (const auto& [start, end] : c.light) {
         paint(columns, {start, 0, end, 40}, bare_light);
@@ -91,18 +99,30 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{"a frame at the far edge", {{55, 100}}, {55, 100}},
                     BandCase{"two wide bands are joined across a dark one", {{10, 30}, {50, 70}}, {10, 70}},
                     BandCase{"three wide bands are joined", {{0, 15}, {20, 40}, {60, 80}}, {0, 80}},
-                    // On a negative, a narrow strip of film past a dark band, with
-                    // only holder beyond it, is the rebate past dense film: the
-                    // frame takes both. For any film, the narrow band is not joined
-                    // and the long one wins.
-                    BandCase{"a narrow band before the long one", {{5, 15}, {30, 70}}, {5, 70}, {}, {{30, 70}}},
-                    BandCase{"a narrow band after the long one", {{20, 60}, {70, 84}}, {20, 84}, {}, {{20, 60}}},
-                    BandCase{"a rebate reaching the edge", {{0, 6}, {30, 70}, {94, 100}}, {0, 100}, {}, {{30, 70}}},
-                    BandCase{"two dense bands and a rebate", {{0, 6}, {10, 14}, {30, 70}}, {0, 70}, {}, {{30, 70}}},
+                    // On a negative, a narrow strip of film past a band of dense
+                    // film, with only holder beyond it, is the rebate: the frame
+                    // takes both. For any film, the narrow band is not joined and
+                    // the long one wins.
+                    BandCase{"a narrow band before the long one", {{5, 15}, {30, 70}}, {5, 70}, {}, {{30, 70}},
+                             {{15, 30}}},
+                    BandCase{"a narrow band after the long one", {{20, 60}, {70, 84}}, {20, 84}, {}, {{20, 60}},
+                             {{60, 70}}},
+                    BandCase{"a rebate reaching the edge", {{0, 6}, {30, 70}, {94, 100}}, {0, 100}, {}, {{30, 70}},
+                             {{6, 30}, {70, 94}}},
+                    BandCase{"two dense bands and a rebate", {{0, 6}, {10, 14}, {30, 70}}, {0, 70}, {}, {{30, 70}},
+                             {{6, 10}, {14, 30}}},
+                    // A band as dark as the holder at the scan's edge is holder,
+                    // a bar of it between this frame and the next: nothing past
+                    // it is this frame's, past dense film or not.
+                    BandCase{"a holder bar and the next frame", {{20, 60}, {70, 84}}, {20, 60}},
+                    BandCase{"a holder bar before the frame", {{0, 10}, {14, 20}, {30, 70}}, {30, 70}},
+                    BandCase{"a holder bar past dense film and its rebate", {{20, 60}, {64, 70}, {76, 90}}, {20, 70},
+                             {}, {{20, 60}}, {{60, 64}}},
                     // Bare light past the holder is not film: the band before it
                     // is holder; a strip of film base before them still is rebate.
                     BandCase{"bare light is not joined, the long one wins", {{30, 70}}, {30, 70}, {{5, 15}}},
-                    BandCase{"bare light past a rebate", {{20, 26}, {40, 80}}, {20, 80}, {{0, 10}}, {{40, 80}}},
+                    BandCase{"bare light past a rebate", {{20, 26}, {40, 80}}, {20, 80}, {{0, 10}}, {{40, 80}},
+                             {{26, 40}}},
                     // Other film past the strip: the scan holds more than one
                     // frame, and the frame keeps its end.
                     BandCase{"equal bands kept apart by a narrow one: the later", {{2, 32}, {40, 45}, {60, 90}},
@@ -140,6 +160,7 @@ TEST(DetectFrame, ASpeckPastTheHolderIsNotFilm) {
     // Under 1 % of the width: read as dark, however far it lies.
     img::Image im = filled(400, 40, holder);
     paint(im, {120, 0, 280, 40}, film);
+    paint(im, {280, 0, 360, 40}, dense_film);
     paint(im, {360, 0, 363, 40}, film);
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 280, 40}));
     paint(im, {363, 0, 364, 40}, film);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/slope_stats.hpp"
 #include "engine/geometry/crop.hpp"
@@ -329,6 +330,9 @@ constexpr float slide_rebate = 0.0005f;  // unexposed slide film is black
 constexpr std::uint32_t picture_width = 240;
 constexpr std::uint32_t picture_height = 160;
 
+// A black backdrop along the top of the picture: clear film on a negative.
+enum class Backdrop : std::uint8_t { None, Straight, Ragged };
+
 struct Scan {
     Film film = Film::Colour;
     float stops = 0.0f;          // exposure of the negative
@@ -336,6 +340,11 @@ struct Scan {
     std::uint32_t rebate = 15;   // clear film round the picture
     std::uint32_t holder = 0;    // dark holder round the film
     std::uint32_t light = 0;     // bare light past the holder, on the sky's side
+    // The next frame of the strip past the holder's bar on the right (the
+    // right holder): its rebate and its first picture columns, reaching
+    // the scan's edge.
+    std::uint32_t sliver = 0;
+    Backdrop backdrop = Backdrop::None;
 };
 
 // Layer widths on one side of the picture, outermost first.
@@ -357,6 +366,10 @@ struct Made {
 Rgb scene(const Scan& s, std::uint32_t x, std::uint32_t y) {
     const float u = (static_cast<float>(x) + 0.5f) / picture_width;
     const float v = (static_cast<float>(y) + 0.5f) / picture_height;
+    // The backdrop covers the top 14 %, ending straight or as a skyline.
+    const float skyline =
+        s.backdrop == Backdrop::Ragged ? 0.14f * (0.4f + 0.6f * static_cast<float>((x * 37) % 23) / 22.0f) : 0.14f;
+    if (s.backdrop != Backdrop::None && v < skyline) return {0.0f, 0.0f, 0.0f};
     const float along = s.sky == Side::Left ? u : s.sky == Side::Right ? 1.0f - u : s.sky == Side::Top ? v : 1.0f - v;
     const float wave = std::sin(0.21f * static_cast<float>(x)) * std::sin(0.17f * static_cast<float>(y));
     if (s.sky != Side::None && along < 0.35f) {
@@ -390,12 +403,16 @@ Rgb on_film(const Scan& s, const Rgb& c) {
 Made make(const Scan& s) {
     const Margins l = margins(s, Side::Left), r = margins(s, Side::Right);
     const Margins t = margins(s, Side::Top), b = margins(s, Side::Bottom);
-    const std::uint32_t w = picture_width + l.total() + r.total();
+    const std::uint32_t w = picture_width + l.total() + r.total() + s.sliver;
     const std::uint32_t h = picture_height + t.total() + b.total();
     Made m{img::Image(w, h), {}, {}};
     m.picture = {l.total(), t.total(), l.total() + picture_width, t.total() + picture_height};
-    m.film = {l.light + l.holder, t.light + t.holder, w - r.light - r.holder, h - b.light - b.holder};
-    const an::FrameRect held{l.light, t.light, w - r.light, h - b.light};
+    const std::uint32_t x1 = w - s.sliver;
+    m.film = {l.light + l.holder, t.light + t.holder, x1 - r.light - r.holder, h - b.light - b.holder};
+    // Past a sliver the holder still runs along the top and the bottom.
+    const an::FrameRect held{l.light, t.light, s.sliver > 0 ? w : x1 - r.light, h - b.light};
+    // The next frame: rebate, then its picture (the same scene again).
+    const an::FrameRect next{x1, m.film.y0, w, m.film.y1};
     const auto inside = [](const an::FrameRect& f, std::uint32_t x, std::uint32_t y) {
         return x >= f.x0 && x < f.x1 && y >= f.y0 && y < f.y1;
     };
@@ -407,6 +424,9 @@ Made make(const Scan& s) {
             Rgb c = bare_light;
             if (inside(m.picture, x, y)) {
                 c = on_film(s, scene(s, x - m.picture.x0, y - m.picture.y0));
+            } else if (inside(next, x, y)) {
+                const bool picture = x >= x1 + s.rebate && y >= m.picture.y0 && y < m.picture.y1;
+                c = picture ? on_film(s, scene(s, x - x1 - s.rebate, y - m.picture.y0)) : rebate;
             } else if (inside(m.film, x, y)) {
                 c = rebate;
             } else if (inside(held, x, y)) {
@@ -591,6 +611,62 @@ TEST(FilmToTheEdges, APictureCutToItselfStaysWhole) {
                 EXPECT_GE(got.x1, 0.995f * picture_width - 0.01f);
                 EXPECT_GE(got.y1, 0.995f * picture_height - 0.01f);
             }
+        }
+    }
+}
+
+// --- What is film and what is picture, by layout ----------------------------
+
+// A scan and where its film and its picture are found: `frame` for the film
+// (the whole scan when it is all film), the crop for the picture.
+struct LayoutCase {
+    const char* name;
+    Scan scan;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class Layouts : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layouts, FrameTheFilmAndCropToThePicture) {
+    const Scan& s = GetParam().scan;
+    const Made m = make(s);
+    const Corners frame = corners(an::detect_frame(m.image, an::FrameFilm::Negative));
+    const Corners film = corners(m.film);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(static_cast<double>(frame[i]), static_cast<double>(film[i]), 2.0) << "frame side " << i;
+    }
+    expect_picture(auto_crop(m, s.film), m.picture, 8.0f);
+}
+
+// Scans of 240 x 160 pictures. A holder's bar is as dark as the holder; past
+// it the next frame of the strip shows its rebate and picture over about 9 %
+// of the scan's width. A backdrop is clear film on the negative along the top
+// 14 % of a scan cut to its picture.
+INSTANTIATE_TEST_SUITE_P(
+    Scans, Layouts,
+    testing::Values(
+        LayoutCase{"HolderBarAndTheNextFrame", {Film::Colour, 0.0f, Side::None, 6, 8, 0, 27}},
+        LayoutCase{"HolderBarAndTheNextFrameMono", {Film::Mono, 0.0f, Side::None, 6, 8, 0, 27}},
+        LayoutCase{"HolderBarAndTheNextFrameOverexposed", {Film::Colour, 1.5f, Side::None, 6, 8, 0, 27}},
+        LayoutCase{"DenseSkyBeforeTheHolderBar", {Film::Colour, 1.5f, Side::Right, 6, 8, 0, 27}},
+        LayoutCase{"DenseSkyWithBasePastItInAHolder", {Film::Colour, 1.5f, Side::Top, 6, 8, 0}},
+        LayoutCase{"DenseSkyWithBasePastItInAHolderMono", {Film::Mono, 1.5f, Side::Left, 6, 8, 0}},
+        LayoutCase{"RebateWithoutAHolder", {Film::Colour, 0.0f, Side::None, 15, 0, 0}},
+        LayoutCase{"RebateWithoutAHolderDenseSky", {Film::Mono, 1.5f, Side::Top, 15, 0, 0}},
+        LayoutCase{"PictureOnlyStraightBackdrop", {Film::Colour, 0.0f, Side::None, 0, 0, 0, 0, Backdrop::Straight}},
+        LayoutCase{"PictureOnlyStraightBackdropMono", {Film::Mono, 0.0f, Side::None, 0, 0, 0, 0, Backdrop::Straight}},
+        LayoutCase{"PictureOnlyRaggedBackdrop", {Film::Colour, 0.0f, Side::None, 0, 0, 0, 0, Backdrop::Ragged}}),
+    [](const testing::TestParamInfo<LayoutCase>& c) { return std::string(c.param.name); });
+
+TEST(Layouts, TheFilmGuessReadsTheFrameNotTheBarOrTheNextFrame) {
+    // The next frame's orange rebate and picture past the bar, and the bar
+    // itself, leave a colour negative a colour negative.
+    for (const float stops : {-1.0f, 0.0f, 1.5f}) {
+        for (const Side sky : {Side::None, Side::Right}) {
+            SCOPED_TRACE(std::string(name_of(sky)) + std::to_string(stops));
+            const an::FilmGuess guess = an::guess_film(make({Film::Colour, stops, sky, 6, 8, 0, 27}).image, false);
+            EXPECT_EQ(guess.film_type, st::FilmType::ColorNegative);
         }
     }
 }
