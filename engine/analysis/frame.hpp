@@ -33,7 +33,9 @@ enum class FrameFilm : std::uint8_t {
     Any,
     // A negative: the strip is film base (the rebate) and the band dense
     // film, such as a bright sky, which belongs to the frame. A band is
-    // holder only where nothing but holder or bare light lies past it.
+    // holder where nothing but holder or bare light lies past it, or where
+    // it is as dark as the holder at the scan's edges (a bar between two
+    // frames of a strip: the next frame past it is not this one).
     Negative,
 };
 
