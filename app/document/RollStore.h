@@ -1037,6 +1037,20 @@ class RollStore : public QObject, public RollOpener {
     void thumbnailLookupEnded(const std::shared_ptr<ThumbnailRunState>& run);
     void pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run);
     void thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run);
+    // Renders the frame's thumbnail from the open scan with its settings
+    // (crop mode, whose renders show the picture uncropped); one at a time.
+    void thumbnailFromScan(const std::shared_ptr<Frame>& frame);
+    // In crop mode: the current frame's settings changed since crop mode
+    // last looked at it renders its thumbnail from the open scan; the first
+    // look at a frame only notes its settings.
+    void cropThumbnailDue();
+    // In crop mode, before a change: notes the current frame's settings
+    // unless crop mode has looked at that frame already.
+    void noteCropFrame();
+
+    std::optional<FileSettings> cropThumbnailFor_;
+    bool cropThumbnailRunning_ = false;
+    std::shared_ptr<Frame> cropThumbnailAgain_;
     // Works off `thumbQueue`, at most 3 hit renders at a time; comes with the
     // found images.
     virtual void pumpThumbnails();
@@ -1316,7 +1330,8 @@ class RollStore : public QObject, public RollOpener {
     // at every angle, lens correction and size. The shape comes from the
     // frame, never from the picture on screen, which may still be the last
     // frame's. `original` without a crop asks for no shape (the frame's own);
-    // with one it needs the decoded scan. `free` only records the choice.
+    // with one it needs the decoded scan. `free` clears the crop ratio,
+    // keeping as the crop the box the ratio placed (with the decoded scan).
     void applyAspect(CropAspect aspect);
     // With fewer than two frames selected asks the window to confirm the
     // whole roll; else applies the crop to the selection at once.
