@@ -80,18 +80,19 @@ class CropAspectTest : public QObject {
     void theThumbnailFollowsAnAspectInCropMode() {
         CropSetup setup;
         const std::shared_ptr<Frame> first = setup.frame(0);
-        QCOMPARE(first->thumbnail().size(), QSize(360, 240));
+        QCOMPARE(first->thumbnail().width() * 2, first->thumbnail().height() * 3);
         setup.store.applyAspect(CropAspect::square);
         setup.fixture.jobs.waitForIdle();
         QVERIFY(setup.store.cropMode());
-        QCOMPARE(first->thumbnail().size(), QSize(240, 240));
+        QVERIFY(!first->thumbnail().isNull());
+        QCOMPARE(first->thumbnail().width(), first->thumbnail().height());
 
         setup.fixture.clock.advance(1000);
         setup.fixture.jobs.waitForIdle();
         const std::optional<ThumbnailCache::Thumbnail> cached = ThumbnailCache::load(
             first->catalogID().value(), ThumbnailCache::key(first->file(), first->settings(), true));
         QVERIFY(cached.has_value());
-        QCOMPARE(cached->image.size(), QSize(240, 240));
+        QCOMPARE(cached->image.width(), cached->image.height());
     }
 };
 

@@ -126,11 +126,16 @@ class FilmGuessesTest : public QObject {
         guess(colour, u"c2.tif"_s, FilmType::colorNegative, false);
         const QString mono = monoRoll(u"below/deeper/Mono"_s);
         const int opensBefore = static_cast<int>(fixture_.engine.opened().size());
-        bool done = false;
-        store.addRolls(fixture_.path(u"below"_s));
-        store.afterUnshownGuesses([&done] { done = true; });
+        // Adding ends before the guesses are recorded, which come after.
+        bool added = false;
+        bool recorded = false;
+        store.addRolls(fixture_.path(u"below"_s), [&](int) {
+            store.afterUnshownGuesses([&recorded] { recorded = true; });
+            added = !recorded;
+        });
         settle();
-        QVERIFY(done);
+        QVERIFY(added);
+        QVERIFY(recorded);
 
         const std::shared_ptr<Roll> colourRoll = rollNamed(store, u"Colour"_s);
         const std::shared_ptr<Roll> monoRollShell = rollNamed(store, u"Mono"_s);
@@ -178,7 +183,7 @@ class FilmGuessesTest : public QObject {
         RollStore store(fixture_.services());
         fixture_.engine.openLatch().hold();
         store.addRolls(fixture_.path(u"quitting"_s));
-        QVERIFY(fixture_.engine.openLatch().waitForWaiting(1));
+        QVERIFY(QTest::qWaitFor([this] { return fixture_.engine.openLatch().waiting() > 0; }, 20000));
         const int opens = fixture_.engine.calls().open;
         store.stopForQuit();
         fixture_.jobs.waitForIdle();
