@@ -4,6 +4,7 @@
 // folder added as a roll, search and collection hits. The first test counts
 // on a catalogue that holds only its own rolls.
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "StoreTestAccess.h"
@@ -182,6 +183,8 @@ class FilmGuessesTest : public QObject {
         const QString mono = monoRoll(u"quitting/Mono"_s);
         RollStore store(fixture_.services());
         fixture_.engine.openLatch().hold();
+        // Released also when a check fails, so that later tests open scans.
+        const auto release = qScopeGuard([this] { fixture_.engine.openLatch().release(); });
         store.addRolls(fixture_.path(u"quitting"_s));
         QVERIFY(QTest::qWaitFor([this] { return fixture_.engine.openLatch().waiting() > 0; }, 20000));
         const int opens = fixture_.engine.calls().open;
