@@ -374,9 +374,49 @@ class RollStore : public QObject, public RollOpener {
     void recordGuesses(GuessList guesses);
     void refreshRollFilms(std::chrono::milliseconds after);
     void rollFilmsDue(const TaskHandle& task);
-    // The guesses the thumbnail cache holds for a folder's images from its
-    // browsing, for those without saved settings; off the GUI thread.
-    static GuessList cachedGuesses(const QString& folder, const std::vector<CorvelCore::ImageRecord>& images);
+    // The same, then `recorded` once the catalogue has them (or refused
+    // them, or there was nothing to record).
+    void recordGuesses(GuessList guesses, std::function<void()> recorded);
+
+    // Film types of rolls that are listed but not shown: a roll added in
+    // bulk, or the roll of a search or collection hit, gets the film types
+    // its frames would take if it were shown — from the thumbnail cache or
+    // from thumbnail renders (half-size opens, one at a time on the
+    // thumbnail lane, each kept in the cache for the roll's first showing),
+    // with the roll's vote — recorded in the catalogue, one roll after the
+    // other. A roll shown meanwhile records its own.
+    struct UnshownRoll;
+    struct UnshownLook;
+  public:
+    // Runs `done` once no roll waits for its film types to be recorded (at
+    // once when none does); never after quitting stopped them.
+    void afterUnshownGuesses(std::function<void()> done);
+  private:
+    // Quitting: the renders stop at once and nothing more is guessed or
+    // recorded.
+    void stopUnshownGuesses();
+    // Every image of each roll listed but not loaded is recorded.
+    void guessUnshownRolls(const RollList& rolls);
+    // The roll of a hit whose thumbnail was rendered from its scan: that
+    // image is recorded with the type the roll's vote gives it (`guess` is
+    // the engine's own for it). Nothing for a roll that is loaded or had
+    // every image recorded this session.
+    void guessHitRoll(const CorvelCore::FoundImage& found, const CorvelCore::FilmGuess& guess);
+    void pumpUnshownGuesses();
+    void unshownLooked(const std::shared_ptr<UnshownRoll>& run, std::vector<UnshownLook> looked);
+    void renderUnshown(const std::shared_ptr<UnshownRoll>& run);
+    void unshownRendered(const std::shared_ptr<UnshownRoll>& run);
+    void unshownEnded(const std::shared_ptr<UnshownRoll>& run);
+    // The listed roll with this catalogue id, if any.
+    std::shared_ptr<Roll> listedRoll(const QString& catalogID) const;
+
+    std::vector<std::shared_ptr<UnshownRoll>> unshownQueue_;
+    std::shared_ptr<UnshownRoll> unshownRunning_;
+    // Raised at quit: the renders stop opening their scans at once.
+    StopFlag unshownStop_;
+    // Rolls whose every image was recorded this session.
+    QSet<QString> unshownRecorded_;
+    std::vector<std::function<void()>> unshownWaiters_;
 
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_CAPTURE_FIELDS)
     ORVANE_OBSERVED_FIELDS(ORVANE_STORE_LOOK_FIELDS)
@@ -1013,6 +1053,9 @@ class RollStore : public QObject, public RollOpener {
     // frames, as the thumbnails do when guesses arrive; developer runs call
     // it to check the decisions.
     void applyVote(const std::shared_ptr<Roll>& roll, bool render) { applyRollVote(roll, render); }
+    // The roll's vote (else its stock's) written into its unconfirmed
+    // frames that have a guess; gives the frames whose film type changed.
+    static FrameList takeRollVote(const Roll& roll);
     // The colour-negative frames that share the roll's colour balance: those
     // of process 2 and later when there are any, else all of them.
     static FrameList colorLockFrames(const Roll& roll);
@@ -1037,6 +1080,20 @@ class RollStore : public QObject, public RollOpener {
     void thumbnailLookupEnded(const std::shared_ptr<ThumbnailRunState>& run);
     void pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run);
     void thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run);
+    // Renders the frame's thumbnail from the open scan with its settings
+    // (crop mode, whose renders show the picture uncropped); one at a time.
+    void thumbnailFromScan(const std::shared_ptr<Frame>& frame);
+    // In crop mode: the current frame's settings changed since crop mode
+    // last looked at it renders its thumbnail from the open scan; the first
+    // look at a frame only notes its settings.
+    void cropThumbnailDue();
+    // In crop mode, before a change: notes the current frame's settings
+    // unless crop mode has looked at that frame already.
+    void noteCropFrame();
+
+    std::optional<FileSettings> cropThumbnailFor_;
+    bool cropThumbnailRunning_ = false;
+    std::shared_ptr<Frame> cropThumbnailAgain_;
     // Works off `thumbQueue`, at most 3 hit renders at a time; comes with the
     // found images.
     virtual void pumpThumbnails();
@@ -1316,7 +1373,8 @@ class RollStore : public QObject, public RollOpener {
     // at every angle, lens correction and size. The shape comes from the
     // frame, never from the picture on screen, which may still be the last
     // frame's. `original` without a crop asks for no shape (the frame's own);
-    // with one it needs the decoded scan. `free` only records the choice.
+    // with one it needs the decoded scan. `free` clears the crop ratio,
+    // keeping as the crop the box the ratio placed (with the decoded scan).
     void applyAspect(CropAspect aspect);
     // With fewer than two frames selected asks the window to confirm the
     // whole roll; else applies the crop to the selection at once.
@@ -1528,7 +1586,8 @@ class RollStore : public QObject, public RollOpener {
     // now, never alongside another refresh.
     void indexInBackground(const QStringList& roots);
     // Quitting: a running index refresh stops now (the index keeps what it
-    // read), so waiting for the background lanes is short.
+    // read), and so does the guessing of rolls not shown, so waiting for the
+    // background lanes is short.
     void stopForQuit();
     // The index the folder search and background refresh use; null: none.
     // Until set, the process's own index.

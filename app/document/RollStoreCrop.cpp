@@ -5,8 +5,11 @@
 // crop to other frames. An aspect is kept in the frame's settings as its
 // crop ratio, and the engine places the box of that shape at every render,
 // so the shape holds whatever changes the frame's angle, lens correction
-// or size. Single-frame edits go through the settings update; the engine is
-// asked once per committed box, never while a box is dragged.
+// or size; Free lets go of the shape, keeping the box where it stood.
+// Single-frame edits go through the settings update; the engine is asked
+// once per committed box, never while a box is dragged. Crop mode shows the
+// picture uncropped, so its renders leave the thumbnail alone: a change of
+// the current frame made there renders the thumbnail from the open scan.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -98,6 +101,24 @@ void RollStore::loadCropBox() {
     const CropRect crop =
         scan_->effectiveCrop(current->settings(), *current->analysis()).value_or(CropRect{0, 0, 1, 1});
     setCropBox(displayedBox(crop, current->settings().orientation, croppingArea(*current)));
+    cropThumbnailDue();
+}
+
+void RollStore::noteCropFrame() {
+    const std::shared_ptr<Frame> current = frame();
+    if (cropMode_ && current && (!cropThumbnailFor_ || cropThumbnailFor_->file != current->file()))
+        cropThumbnailFor_ = FileSettings{current->file(), current->settings()};
+}
+
+void RollStore::cropThumbnailDue() {
+    const std::shared_ptr<Frame> current = frame();
+    if (!cropMode_ || !current)
+        return;
+    FileSettings now{current->file(), current->settings()};
+    const bool changed = cropThumbnailFor_ && cropThumbnailFor_->file == now.file && *cropThumbnailFor_ != now;
+    cropThumbnailFor_ = std::move(now);
+    if (changed)
+        thumbnailFromScan(current);
 }
 
 void RollStore::commitCropBox(const CropRect& box) {
@@ -109,6 +130,7 @@ void RollStore::commitCropBox(const CropRect& box) {
     const CropRect proposed = cropOfBox(box, current->settings().orientation, area);
     // A box drawn under a chosen aspect keeps that shape wherever it goes.
     const std::optional<float> ratio = chosenRatio(*current);
+    noteCropFrame();
     ConversionSettings trial = current->settings();
     trial.crop = proposed;
     trial.cropRatio = ratio;
@@ -119,6 +141,7 @@ void RollStore::commitCropBox(const CropRect& box) {
         settings.cropRatio = ratio;
     });
     setCropBox(displayedBox(stored, current->settings().orientation, area));
+    cropThumbnailDue();
 }
 
 void RollStore::straighten(QPointF from, QPointF to) {
@@ -126,6 +149,7 @@ void RollStore::straighten(QPointF from, QPointF to) {
     const std::shared_ptr<Frame> current = frame();
     if (!current)
         return;
+    noteCropFrame();
     const double dx = to.x() - from.x();
     const double dy = to.y() - from.y();
     if (std::hypot(dx, dy) <= shortestLevelLine)
@@ -174,8 +198,25 @@ std::optional<double> RollStore::aspectRatio(CropAspect aspect, bool portrait, d
 void RollStore::applyAspect(CropAspect aspect) {
     setCropAspect(aspect);
     const std::shared_ptr<Frame> current = frame();
-    if (aspect == CropAspect::free || !current)
+    if (!current)
         return;
+    noteCropFrame();
+    if (aspect == CropAspect::free) {
+        // No shape is kept any more: the box stays where the last shape put
+        // it, and straightening, lens changes and copies leave it free.
+        if (!current->settings().cropRatio)
+            return;
+        std::optional<CropRect> placed = current->settings().crop;
+        if (scan_ && current->analysis())
+            if (const std::optional<CropRect> shaped = scan_->effectiveCrop(current->settings(), *current->analysis()))
+                placed = shaped;
+        update([&placed](ConversionSettings& settings) {
+            settings.crop = placed;
+            settings.cropRatio = std::nullopt;
+        });
+        loadCropBox();
+        return;
+    }
     // Without a crop of its own, the frame's own shape is no shape asked.
     std::optional<float> ratio;
     if (aspect != CropAspect::original || current->settings().crop) {
@@ -193,12 +234,16 @@ void RollStore::enterCropMode(bool on) {
     if (on == cropMode_)
         return;
     setCropMode(on);
+    // Outside crop mode the thumbnail follows the renders again.
+    cropThumbnailFor_.reset();
+    noteCropFrame();
     if (on)
         loadCropBox();
     render();
 }
 
 void RollStore::resetCrop() {
+    noteCropFrame();
     update([](ConversionSettings& settings) {
         settings.crop = std::nullopt;
         settings.cropRatio = std::nullopt;

@@ -250,6 +250,7 @@ std::shared_ptr<RollStore::IndexRun> RollStore::refreshIndex(const QString& root
 }
 
 void RollStore::stopForQuit() {
+    stopUnshownGuesses();
     if (!indexRun_)
         return;
     if (FolderIndexAccess* index = folderIndex())

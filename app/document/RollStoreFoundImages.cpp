@@ -95,10 +95,10 @@ void RollStore::pumpThumbnails() {
                         [](const std::expected<void, QString>&) {});
                 } else if (*made) {
                     hit->frame()->setThumbnail((*made)->image);
-                    // The scan was read for it: its guess counts as a roll's
-                    // thumbnail run's does.
+                    // The scan was read for it: its image takes the type its
+                    // roll's vote gives the guess, as if the roll were shown.
                     if (!confirmed && !hit->found().imageId.empty())
-                        recordGuesses(GuessList{{hit->found().imageId}, {(*made)->guess.filmType}});
+                        guessHitRoll(hit->found(), (*made)->guess);
                 }
                 --thumbsRunning_;
                 pumpThumbnails();

@@ -67,9 +67,6 @@ struct Registration {
     std::optional<CorvelCore::Bytes> bookmark;
     std::optional<CorvelCore::RollRecord> record;
     int scans = 0;
-    // The film types browsing left in the thumbnail cache for its images.
-    std::vector<std::string> guessedIds;
-    std::vector<CorvelCore::FilmType> guessedTypes;
 };
 
 QSet<QString> knownFolders(const RollList& rolls) {
@@ -182,10 +179,7 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
                     files.push_back(name.toStdString());
                 registration.scans = static_cast<int>(files.size());
                 try {
-                    GuessList guesses =
-                        cachedGuesses(registration.folder, catalog->syncImages(registration.record->id, files, {}));
-                    registration.guessedIds = std::move(guesses.ids);
-                    registration.guessedTypes = std::move(guesses.types);
+                    (void)catalog->syncImages(registration.record->id, files, {});
                 } catch (const std::exception&) {
                     // Reconciled when the roll is first shown.
                 }
@@ -195,15 +189,12 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
         [this, finish, total](std::expected<std::vector<Registration>, QString> registered) {
             int added = 0;
             int refused = 0;
-            GuessList guesses;
+            RollList shells;
             for (const Registration& registration : registered ? *registered : std::vector<Registration>{}) {
                 if (!registration.record) {
                     ++refused;
                     continue;
                 }
-                guesses.ids.insert(guesses.ids.end(), registration.guessedIds.begin(), registration.guessedIds.end());
-                guesses.types.insert(guesses.types.end(), registration.guessedTypes.begin(),
-                                     registration.guessedTypes.end());
                 if (roll_ && FolderPaths::sameFolder(roll_->folder(), registration.folder)) {
                     adopt(roll_, true);
                 } else {
@@ -211,7 +202,8 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
                     // Registered before its images: the listing gives the count.
                     std::shared_ptr<Roll> shell = rollShell(registration.folder, *registration.record, {});
                     shell->setKnownCount(registration.scans);
-                    rolls.push_back(std::move(shell));
+                    rolls.push_back(shell);
+                    shells.push_back(std::move(shell));
                     setRolls(std::move(rolls));
                 }
                 ++added;
@@ -222,7 +214,9 @@ void RollStore::registerFolders(const QString& chosen, QStringList folders, bool
                 keepOpenRoll();
             if (!registered)
                 refused = total;
-            recordGuesses(std::move(guesses));
+            // The rolls not shown have their film types recorded in the
+            // background, the counts following roll by roll.
+            guessUnshownRolls(shells);
             if (added > 0)
                 finish(u"Added %1 %2"_s.arg(added).arg(added == 1 ? u"roll"_s : u"rolls"_s), added);
             else if (refused == 1)

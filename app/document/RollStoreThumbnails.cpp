@@ -4,7 +4,9 @@
 // engine's film-type guess, the file's orientation and an analysis. The
 // current frame's thumbnail follows the viewer's renders and reaches the
 // cache after a quiet spell. Also the cache lookup of a search hit and the
-// viewer's pan requests.
+// viewer's pan requests. In crop mode, whose renders show the picture
+// uncropped, the current frame's thumbnail is rendered from its open scan
+// after each change.
 //
 // A run is scheduled from the GUI thread: it keeps at most its worker count
 // of renders on the lane and submits the next when one comes back. A
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -336,6 +339,41 @@ void RollStore::thumbnailFromRender(const std::shared_ptr<Frame>& frame, const Q
                         },
                         [](const std::expected<void, QString>&) {});
                 });
+        });
+}
+
+// ---- The current frame's thumbnail in crop mode ----------------------------------
+
+void RollStore::thumbnailFromScan(const std::shared_ptr<Frame>& frame) {
+    if (!scan_ || !frame)
+        return;
+    // One render at a time; the last frame asked for meanwhile goes next.
+    if (cropThumbnailRunning_) {
+        cropThumbnailAgain_ = frame;
+        return;
+    }
+    cropThumbnailRunning_ = true;
+    const CorvelCore::ConversionSettings settings = frame->settings();
+    services_.jobs.run(
+        Lane::utility, this,
+        [scan = scan_, settings, analysis = frame->currentAnalysis()] {
+            return DisplayImage::fromPreview(
+                scan->renderPreview(settings, analysis, thumbnailEdge, CorvelCore::OutputSpace::displayP3));
+        },
+        [this, frame, settings](std::expected<QImage, QString> image) {
+            cropThumbnailRunning_ = false;
+            // A render of settings the frame has left is no thumbnail of it.
+            if (image && !image->isNull() && frame->settings() == settings)
+                thumbnailFromRender(frame, *image);
+            const std::shared_ptr<Frame> again = std::exchange(cropThumbnailAgain_, nullptr);
+            if (!again)
+                return;
+            // The open scan is the current frame's; a frame left meanwhile
+            // gets its thumbnail rendered from its own scan.
+            if (again == this->frame())
+                thumbnailFromScan(again);
+            else if (roll_)
+                makeThumbnails(roll_, FrameList{again});
         });
 }
 

@@ -117,13 +117,11 @@ void RollStore::takeOrientation(const std::optional<CorvelCore::Orientation>& or
     frame.setSettings(settings);
 }
 
-void RollStore::applyRollVote(const std::shared_ptr<Roll>& roll, bool rerender) {
-    if (!roll)
-        return;
-    const std::optional<FilmType> vote = rollVote(*roll);
-    const std::optional<FilmType> stock = vote ? std::nullopt : stockVote(*roll);
+FrameList RollStore::takeRollVote(const Roll& roll) {
+    const std::optional<FilmType> vote = rollVote(roll);
+    const std::optional<FilmType> stock = vote ? std::nullopt : stockVote(roll);
     FrameList changed;
-    for (const std::shared_ptr<Frame>& frame : roll->frames()) {
+    for (const std::shared_ptr<Frame>& frame : roll.frames()) {
         if (frame->settingsConfirmed() || frame->unreadable() || frame->pendingLook() || !frame->guess())
             continue;
         const FilmGuess guess = *frame->guess();
@@ -140,6 +138,13 @@ void RollStore::applyRollVote(const std::shared_ptr<Roll>& roll, bool rerender) 
             changed.push_back(frame);
         }
     }
+    return changed;
+}
+
+void RollStore::applyRollVote(const std::shared_ptr<Roll>& roll, bool rerender) {
+    if (!roll)
+        return;
+    const FrameList changed = takeRollVote(*roll);
     if (changed.empty())
         return;
     makeThumbnails(roll, changed);

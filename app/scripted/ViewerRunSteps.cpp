@@ -106,6 +106,13 @@ RunTask<> ViewerRunSteps::addRollsUnder() {
     const QString shown = RollListTiming::average([&store] { RollListTiming::shownAndPlaces(store); });
     const QString rows = RollListTiming::average([&store] { RollListTiming::rowLines(store.rolls()); });
     ReportLines::print(ViewerStepLines::rollListLine(store.rolls().size(), shown, rows));
+    // The run goes on once the added rolls have their film types recorded,
+    // as they would in a session that stays open.
+    const auto recorded = std::make_shared<QPromise<void>>();
+    QFuture<void> guessed = recorded->future();
+    recorded->start();
+    store.afterUnshownGuesses([recorded] { recorded->finish(); });
+    co_await finished(guessed);
 }
 
 void ViewerRunSteps::notes() {

@@ -1,8 +1,10 @@
 // Film-type guesses reaching the catalogue wherever a thumbnail is made from
 // a scan, and the counts and roll films that follow: rolls added inside a
-// browsed folder, a browsed folder added as a roll, search and collection
-// hits. The first test counts on a catalogue that holds only its own rolls.
+// browsed folder, rolls added below a folder and never shown, a browsed
+// folder added as a roll, search and collection hits. The first test counts
+// on a catalogue that holds only its own rolls.
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "StoreTestAccess.h"
@@ -42,8 +44,22 @@ class FilmGuessesTest : public QObject {
 
     StoreFixture fixture_;
 
-    void guess(const QString& folder, const QString& name, FilmType type) {
-        fixture_.engine.setGuess(FolderPaths::join(FolderPaths::resolved(folder), name), FilmGuess{type, true});
+    void guess(const QString& folder, const QString& name, FilmType type, bool sure = true) {
+        fixture_.engine.setGuess(FolderPaths::join(FolderPaths::resolved(folder), name), FilmGuess{type, sure});
+    }
+    void settle() {
+        fixture_.jobs.waitForIdle();
+        fixture_.clock.advance(5000);
+        fixture_.jobs.waitForIdle();
+    }
+    // A roll of three sure black-and-white guesses and one unsure slide,
+    // which the roll's vote makes black and white.
+    QString monoRoll(const QString& name) {
+        const QString folder = fixture_.makeRoll(name, {u"m1.tif"_s, u"m2.tif"_s, u"m3.tif"_s, u"m4.tif"_s});
+        for (const QString& file : {u"m1.tif"_s, u"m2.tif"_s, u"m3.tif"_s})
+            guess(folder, file, FilmType::blackAndWhite);
+        guess(folder, u"m4.tif"_s, FilmType::slide, false);
+        return folder;
     }
 
   private slots:
@@ -94,6 +110,102 @@ class FilmGuessesTest : public QObject {
         QCOMPARE(second->filmText(), std::optional(u"B&W negative"_s));
     }
 
+    // Rolls added below a folder and never shown: every frame's film type is
+    // recorded with the roll's vote applied, from thumbnail renders (half
+    // size, in the background), and the counts follow; the rolls stay
+    // unloaded.
+    void rollsAddedBelowAFolderRecordTheirVotedFilmTypes() {
+        RollStore store(fixture_.services());
+        store.addRolls(fixture_.makeRoll(u"below-first/Lone"_s, {u"l.tif"_s}));
+        settle();
+        const std::uint32_t colourBefore = store.collectionCounts().value(u"builtin.color"_s);
+        const std::uint32_t monoBefore = store.collectionCounts().value(u"builtin.bw"_s);
+        const std::uint32_t slidesBefore = store.collectionCounts().value(u"builtin.slides"_s);
+
+        const QString colour = fixture_.makeRoll(u"below/Colour"_s, {u"c1.tif"_s, u"c2.tif"_s});
+        guess(colour, u"c1.tif"_s, FilmType::colorNegative);
+        guess(colour, u"c2.tif"_s, FilmType::colorNegative, false);
+        const QString mono = monoRoll(u"below/deeper/Mono"_s);
+        const int opensBefore = static_cast<int>(fixture_.engine.opened().size());
+        // Adding ends before the guesses are recorded, which come after.
+        bool added = false;
+        bool recorded = false;
+        store.addRolls(fixture_.path(u"below"_s), [&](int) {
+            store.afterUnshownGuesses([&recorded] { recorded = true; });
+            added = !recorded;
+        });
+        settle();
+        QVERIFY(added);
+        QVERIFY(recorded);
+
+        const std::shared_ptr<Roll> colourRoll = rollNamed(store, u"Colour"_s);
+        const std::shared_ptr<Roll> monoRollShell = rollNamed(store, u"Mono"_s);
+        QVERIFY(colourRoll && monoRollShell);
+        QVERIFY(!colourRoll->loaded() && !monoRollShell->loaded());
+        using Guesses = std::map<std::string, std::optional<std::string>>;
+        QCOMPARE(guessesOf(*colourRoll), (Guesses{{"c1.tif", "color_negative"}, {"c2.tif", "color_negative"}}));
+        QCOMPARE(guessesOf(*monoRollShell), (Guesses{{"m1.tif", "black_and_white"},
+                                                     {"m2.tif", "black_and_white"},
+                                                     {"m3.tif", "black_and_white"},
+                                                     {"m4.tif", "black_and_white"}}));
+        QCOMPARE(store.collectionCounts().value(u"builtin.color"_s), colourBefore + 2);
+        QCOMPARE(store.collectionCounts().value(u"builtin.bw"_s), monoBefore + 4);
+        QCOMPARE(store.collectionCounts().value(u"builtin.slides"_s), slidesBefore);
+        QCOMPARE(monoRollShell->catalogFilmType(), std::optional(FilmType::blackAndWhite));
+
+        // Each scan was opened once, in the background, and rendered at
+        // thumbnail size only.
+        const QStringList opened = fixture_.engine.opened().mid(opensBefore);
+        QCOMPARE(opened.size(), 6);
+        const std::vector<FakeImageEngine::SeenOpen> seen = fixture_.engine.seenOpens();
+        for (std::size_t i = static_cast<std::size_t>(opensBefore); i < seen.size(); ++i)
+            QVERIFY(seen[i].watched && !seen[i].foreground);
+        for (const FakeImageEngine::Render& render : fixture_.engine.renders())
+            if (opened.contains(render.path)) {
+                QCOMPARE(render.kind, FakeImageEngine::RenderKind::preview);
+                QCOMPARE(render.maxEdge, 360u);
+            }
+
+        // Shown later, the roll takes its thumbnails from the cache: the
+        // frames that keep their guess are not opened again.
+        store.show(monoRollShell, 0);
+        fixture_.jobs.waitForIdle();
+        for (const std::shared_ptr<Frame>& frame : monoRollShell->frames())
+            QVERIFY(!frame->thumbnail().isNull());
+        for (const QString& name : {u"m2.tif"_s, u"m3.tif"_s})
+            QCOMPARE(fixture_.engine.opened().count(FolderPaths::join(FolderPaths::resolved(mono), name)), 1);
+    }
+
+    // Quitting while added rolls are guessed: the open waiting for memory
+    // ends at once, the file is not marked unreadable, nothing is recorded
+    // and no more scans are opened.
+    void quittingStopsTheGuessingOfAddedRolls() {
+        const QString mono = monoRoll(u"quitting/Mono"_s);
+        RollStore store(fixture_.services());
+        fixture_.engine.openLatch().hold();
+        // Released also when a check fails, so that later tests open scans.
+        const auto release = qScopeGuard([this] { fixture_.engine.openLatch().release(); });
+        store.addRolls(fixture_.path(u"quitting"_s));
+        QVERIFY(QTest::qWaitFor([this] { return fixture_.engine.openLatch().waiting() > 0; }, 20000));
+        const int opens = fixture_.engine.calls().open;
+        store.stopForQuit();
+        fixture_.jobs.waitForIdle();
+        fixture_.engine.openLatch().release();
+        settle();
+        QCOMPARE(fixture_.engine.calls().open, opens);
+        QVERIFY(fixture_.engine.seenOpens().back().stopped);
+        const std::shared_ptr<Roll> roll = rollNamed(store, u"Mono"_s);
+        QVERIFY(roll);
+        using Guesses = std::map<std::string, std::optional<std::string>>;
+        const Guesses none{{"m1.tif", std::nullopt}, {"m2.tif", std::nullopt}, {"m3.tif", std::nullopt},
+                           {"m4.tif", std::nullopt}};
+        QCOMPARE(guessesOf(*roll), none);
+        for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(roll->catalogID()->toStdString()))
+            QVERIFY(!ThumbnailCache::failure(QString::fromStdString(image.id),
+                                             FolderPaths::join(FolderPaths::resolved(mono),
+                                                               QString::fromStdString(image.fileName))));
+    }
+
     // A browsed folder added as a roll records the guesses its frames have.
     void aBrowsedFolderAddedAsARollRecordsItsGuesses() {
         const QString folder = fixture_.makeRoll(u"adopted"_s, {u"x.tif"_s, u"y.tif"_s});
@@ -139,6 +251,34 @@ class FilmGuessesTest : public QObject {
         QVERIFY(!hits[1]->frame()->thumbnail().isNull());
         QCOMPARE(test_support::guessedFilmType(images[0].id), std::optional<std::string>("slide"));
         QCOMPARE(test_support::guessedFilmType(images[1].id), std::nullopt);
+    }
+
+    // A hit's thumbnail made from its scan records the type the roll's vote
+    // gives its guess, not the guess itself, as the roll shown would.
+    void aHitRecordsTheTypeItsRollVotesFor() {
+        const QString folder = monoRoll(u"voted"_s);
+        const CorvelCore::Catalog& catalog = *Library::catalog();
+        const CorvelCore::RollRecord record = catalog.openRoll(folder.toStdString(), std::nullopt);
+        const std::vector<CorvelCore::ImageRecord> images =
+            catalog.syncImages(record.id, {"m1.tif", "m2.tif", "m3.tif", "m4.tif"}, {});
+        RollStore store(fixture_.services());
+        for (const CorvelCore::ImageRecord& image : images) {
+            if (image.fileName != "m4.tif")
+                continue;
+            CorvelCore::FoundImage found{};
+            found.imageId = image.id;
+            found.rollId = record.id;
+            found.folderPath = FolderPaths::resolved(folder).toStdString();
+            found.fileName = image.fileName;
+            auto frame = std::make_shared<Frame>(FolderPaths::join(FolderPaths::resolved(folder), u"m4.tif"_s), 1,
+                                                 CorvelCore::defaultSettings(), false);
+            frame->setCatalogID(QString::fromStdString(image.id));
+            const auto hit = std::make_shared<SearchHit>(found, frame, QString::fromStdString(image.id));
+            StoreTestAccess::loadThumbnail(store, hit);
+            settle();
+            QVERIFY(!hit->frame()->thumbnail().isNull());
+            QCOMPARE(test_support::guessedFilmType(image.id), std::optional<std::string>("black_and_white"));
+        }
     }
 
     // A browsed folder whose scan's name is decomposed (as files copied from

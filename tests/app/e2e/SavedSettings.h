@@ -39,6 +39,32 @@ inline QMap<QString, QJsonObject> byFile(const ScriptedRun& run) {
     return saved;
 }
 
+// The film type the catalogue holds as guessed for each image, by the
+// image's full path ("<roll folder>/<file name>"); an empty text for none.
+inline QMap<QString, QString> guessedFilmTypes(const ScriptedRun& run) {
+    QMap<QString, QString> guessed;
+    const QByteArray path = QFile::encodeName(run.catalogFolder() + QStringLiteral("/Corvel Pro.catalog"));
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* query = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT r.folder_path, i.file_name, i.guessed_film_type FROM images i "
+                               "JOIN rolls r ON r.id = i.roll_id",
+                               -1, &query, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(query) == SQLITE_ROW) {
+                const auto text = [query](int column) {
+                    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query, column));
+                    return value == nullptr ? QString() : QString::fromUtf8(value);
+                };
+                guessed.insert(text(0) + QLatin1Char('/') + text(1), text(2));
+            }
+        }
+        sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return guessed;
+}
+
 // The spots of every saved image, in file-name order.
 inline QJsonArray spots(const ScriptedRun& run) {
     QJsonArray all;

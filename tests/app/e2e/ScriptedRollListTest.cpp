@@ -55,6 +55,18 @@ class ScriptedRollListTest : public QObject {
         QCOMPARE(result.out.filter(timing).size(), 1);
         // The list's lines come together: ADDED, the rows, the timing.
         QVERIFY(result.out.at(rolls + 1).startsWith(u"ROLL LIST "_s));
+
+        // The run ended once the added rolls, never shown, had the film
+        // type of every frame recorded.
+        const QMap<QString, QString> guessed = SavedSettings::guessedFilmTypes(run);
+        int added = 0;
+        for (auto entry = guessed.cbegin(); entry != guessed.cend(); ++entry) {
+            if (!entry.key().contains(u"/tree/"_s))
+                continue;
+            ++added;
+            QVERIFY2(!entry.value().isEmpty(), qPrintable(entry.key()));
+        }
+        QCOMPARE(added, 2);
     }
 
     void aFolderWithNothingNewAddsNone() {
