@@ -68,10 +68,8 @@ bool is_busy(const Error& e) {
 }
 
 // Says that another program keeps the catalogue to itself, naming it where
-// the system tells. Asked only once this process holds no connection to the
-// file.
-Error held_by_another(const std::filesystem::path& catalogue) {
-    const std::optional<LockHolder> holder = lock_holder(catalogue);
+// the system tells.
+Error held_by_another(const std::optional<LockHolder>& holder) {
     std::string who = "another program";
     if (holder && holder->same_program)
         who = fmt::format("another copy of this app (process {})", holder->pid);
@@ -316,6 +314,12 @@ const std::filesystem::path& Catalog::path() const { return state_->path; }
 
 const std::string& Catalog::device() const { return state_->device; }
 
+Error Catalog::naming_holder(Error failure) const {
+    // The connection stays open: the table of locks is read, never the files.
+    if (!is_busy(failure)) return failure;
+    return held_by_another(listed_lock_holder(state_->path));
+}
+
 std::optional<std::int64_t> Catalog::newer_schema(const std::filesystem::path& path) {
     const auto probe = probe_format(path);
     if (probe.found == FormatProbe::Found::Number && probe.number > current_format) return probe.number;
@@ -357,7 +361,8 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
         return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = write_opened_at(*db, path); !ok) return std::unexpected(std::move(ok.error()));
     if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
-    db->wait_for_locks(lock_wait);
+    // Every statement waits as briefly as opening did: an operation the
+    // window waits for is never held longer by another program's lock.
     return db;
 }
 
@@ -365,8 +370,9 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
 
 std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device) {
     auto db = open_connection(path);
-    // Every connection of the opening is closed by now.
-    if (!db && is_busy(db.error())) return std::unexpected(held_by_another(path));
+    // Every connection of the opening is closed by now, so the files may be
+    // asked about their locks.
+    if (!db && is_busy(db.error())) return std::unexpected(held_by_another(lock_holder(path)));
     if (!db) return std::unexpected(std::move(db.error()));
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));
 }

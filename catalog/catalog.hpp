@@ -236,6 +236,10 @@ public:
 private:
     struct State;
     explicit Catalog(std::unique_ptr<State> state);
+    // A failure because another connection held a lock the operation needed
+    // says who holds it, in the words opening uses; any other is returned as
+    // it is.
+    Error naming_holder(Error failure) const;
     std::unique_ptr<State> state_;
 };
 

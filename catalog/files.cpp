@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace corvel_engine::catalog {
 
@@ -126,6 +130,56 @@ std::optional<pid_t> refusing_lock(const std::filesystem::path& path, short type
     return asked.l_pid;
 }
 
+LockHolder holder_of(pid_t pid) {
+    LockHolder holder;
+    holder.pid = pid;
+    holder.program = program_of(std::to_string(pid));
+    holder.same_program = !holder.program.empty() && holder.program == program_of("self");
+    return holder;
+}
+
+// A file as the table of locks names it: its device's major and minor
+// numbers and its inode.
+struct FileKey {
+    unsigned int major = 0;
+    unsigned int minor = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileKey&) const = default;
+};
+
+std::optional<FileKey> key_of(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileKey{::major(st.st_dev), ::minor(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+// One line of the table, as in "1: POSIX  ADVISORY  WRITE 4242 fe:00:1093 120 120";
+// a request still waiting for its lock ("1: -> POSIX …") holds nothing.
+struct ListedLock {
+    bool write = false;
+    pid_t pid = 0;
+    FileKey file;
+};
+
+std::optional<ListedLock> listed_lock(const std::string& line) {
+    std::istringstream words(line);
+    std::string number, kind, mode, access, file;
+    long long pid = 0;
+    if (!(words >> number >> kind) || kind == "->") return std::nullopt;
+    if (!(words >> mode >> access >> pid >> file)) return std::nullopt;
+    ListedLock lock;
+    lock.write = access == "WRITE";
+    lock.pid = static_cast<pid_t>(pid);
+    if (pid <= 0 || static_cast<long long>(lock.pid) != pid) return std::nullopt;
+    char colon1 = 0, colon2 = 0;
+    std::istringstream parts(file);
+    if (!(parts >> std::hex >> lock.file.major >> colon1 >> lock.file.minor >> colon2 >> std::dec >> lock.file.inode) ||
+        colon1 != ':' || colon2 != ':') {
+        return std::nullopt;
+    }
+    return lock;
+}
+
 }  // namespace
 
 std::optional<LockHolder> lock_holder(const std::filesystem::path& database) {
@@ -142,11 +196,29 @@ std::optional<LockHolder> lock_holder(const std::filesystem::path& database) {
         if (pid) break;
     }
     if (!pid) return std::nullopt;
-    LockHolder holder;
-    holder.pid = *pid;
-    holder.program = program_of(std::to_string(*pid));
-    holder.same_program = !holder.program.empty() && holder.program == program_of("self");
-    return holder;
+    return holder_of(*pid);
+}
+
+std::optional<LockHolder> listed_lock_holder(const std::filesystem::path& database) {
+    std::filesystem::path shared = database;
+    shared += "-shm";
+    std::vector<FileKey> files;
+    for (const auto& file : {database, shared}) {
+        if (auto key = key_of(file)) files.push_back(*key);
+    }
+    if (files.empty()) return std::nullopt;
+    std::ifstream table("/proc/locks");
+    const pid_t self = ::getpid();
+    std::optional<pid_t> reader;
+    std::string line;
+    while (std::getline(table, line)) {
+        const auto lock = listed_lock(line);
+        if (!lock || lock->pid == self || std::ranges::find(files, lock->file) == files.end()) continue;
+        if (lock->write) return holder_of(lock->pid);
+        if (!reader) reader = lock->pid;
+    }
+    if (!reader) return std::nullopt;
+    return holder_of(*reader);
 }
 
 }  // namespace corvel_engine::catalog

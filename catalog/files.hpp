@@ -62,4 +62,11 @@ struct LockHolder {
 // lock this process holds on them: ask only while holding no connection.
 std::optional<LockHolder> lock_holder(const std::filesystem::path& database);
 
+// The same read from the system's table of record locks ("/proc/locks"),
+// which names every process's locks without either file being opened: it
+// may be asked while this process holds a connection to the database. A
+// write lock on either file comes before a read lock; nothing when no other
+// process holds a lock on them or the table can't be read.
+std::optional<LockHolder> listed_lock_holder(const std::filesystem::path& database);
+
 }  // namespace corvel_engine::catalog

@@ -65,26 +65,31 @@ std::expected<void, Error> Catalog::save_image_marked(std::string_view image_id,
                                                       std::optional<std::string_view> settings_json,
                                                       std::int32_t rating, std::optional<std::string_view> label,
                                                       EditMark mark) {
-    auto connection = lock();
-    auto& db = connection.database();
-    auto tx = Transaction::begin(db);
-    if (!tx) return std::unexpected(std::move(tx.error()));
-    const std::int64_t time = now();
-    if (auto ok = run_statement(db, save_statement(mark), image_id, settings_json, std::int64_t{rating}, label, time,
-                                device());
-        !ok) {
-        return ok;
-    }
-    // An id that no image has fails here, on the history row's foreign key,
-    // and the whole save is rolled back.
-    if (auto ok = run_statement(db,
-                                "INSERT INTO history (id, image_id, at, device_id, settings, rating, label) "
-                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
-                                new_id(), image_id, time, device(), settings_json, std::int64_t{rating}, label);
-        !ok) {
-        return ok;
-    }
-    return tx->commit();
+    auto saved = [&]() -> std::expected<void, Error> {
+        auto connection = lock();
+        auto& db = connection.database();
+        auto tx = Transaction::begin(db);
+        if (!tx) return std::unexpected(std::move(tx.error()));
+        const std::int64_t time = now();
+        if (auto ok = run_statement(db, save_statement(mark), image_id, settings_json, std::int64_t{rating}, label,
+                                    time, device());
+            !ok) {
+            return ok;
+        }
+        // An id that no image has fails here, on the history row's foreign
+        // key, and the whole save is rolled back.
+        if (auto ok = run_statement(db,
+                                    "INSERT INTO history (id, image_id, at, device_id, settings, rating, label) "
+                                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                                    new_id(), image_id, time, device(), settings_json, std::int64_t{rating}, label);
+            !ok) {
+            return ok;
+        }
+        return tx->commit();
+    }();
+    // A save that another program's lock kept out names that program.
+    if (!saved) return std::unexpected(naming_holder(std::move(saved.error())));
+    return saved;
 }
 
 std::expected<void, Error> Catalog::save_image(std::string_view image_id, std::optional<std::string_view> settings_json,

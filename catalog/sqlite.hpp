@@ -28,8 +28,9 @@ struct sqlite3_stmt;
 namespace corvel_engine::catalog {
 
 // How long a statement waits for another connection's lock: a write of
-// another program's that ends soon is waited for. Opening the catalogue
-// waits less, so that a file another program keeps to itself is told at once.
+// another program's that ends soon is waited for. The catalogue's own
+// connection waits less, from its opening on, so that a file another program
+// keeps to itself is told at once and never holds up the caller for long.
 inline constexpr std::chrono::milliseconds lock_wait{5000};
 inline constexpr std::chrono::milliseconds opening_lock_wait{250};
 

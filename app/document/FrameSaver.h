@@ -6,7 +6,18 @@
 // remembered and written again after the next save that succeeds, and by
 // `saveUnsaved()`, which also runs when the application quits; an edit is
 // never dropped silently. Main thread only.
+//
+// Nor does a save hold the window for long. While another program holds the
+// catalogue, a save waits at most the catalogue's short wait for it; the
+// refusal is reported once, naming that program, and the saves made after it
+// wait here without trying the catalogue. They are tried again on a timer, a
+// little less often each time, until that program lets go. What still waits
+// when the application quits is said to be lost, in one sentence.
 #pragma once
+
+#include <functional>
+
+#include <QString>
 
 class Frame;
 
@@ -25,5 +36,13 @@ void saveUnsaved();
 
 // How many failed saves wait to be tried again.
 int unsavedCount();
+
+// Whether saves wait because another program holds the catalogue.
+bool catalogHeld();
+
+// Receives the sentence that said the catalogue was held once every save
+// that waited for it has gone in. Optional; read when it is called.
+using HeldEndedHook = std::function<void(const QString& sentence)>;
+void setHeldEnded(HeldEndedHook hook);
 
 }  // namespace Library

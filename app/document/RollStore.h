@@ -320,7 +320,8 @@ class RollStore : public QObject, public RollOpener {
 
     // Routes every catalogue failure to the catalogue-problem banner: the
     // first while none is shown, the others dropped until it is dismissed.
-    // Called once at launch, before anything else.
+    // A banner that says saves wait for another program's lock goes once
+    // they have gone in. Called once at launch, before anything else.
     void reportCatalogFailures();
 
     // The viewer shows only the result in crop mode, in dust mode and while

@@ -1,6 +1,7 @@
 // The transient notice and the catalogue-problem banner.
 #include <QPointer>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Delay.h"
 #include "app/services/Library.h"
@@ -32,6 +33,13 @@ void RollStore::reportCatalogFailures() {
         if (open == nullptr || open->catalogProblem().has_value())
             return;
         open->setCatalogProblem(sentence);
+    });
+    // Once the saves that waited for another program's lock have gone in, the
+    // banner that said they wait goes.
+    Library::setHeldEnded([store = QPointer<RollStore>(this)](const QString& sentence) {
+        RollStore* open = store.data();
+        if (open != nullptr && open->catalogProblem() == sentence)
+            open->setCatalogProblem(std::nullopt);
     });
 }
 

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalog/catalog.hpp"
 #include "catalog/clock.hpp"
+#include "catalog/images.hpp"
+#include "catalog/rolls.hpp"
+#include "catalog/saves.hpp"
 #include "support.hpp"
 #include "support/as_user.hpp"
 
@@ -62,17 +68,27 @@ void make_with_schema(const std::filesystem::path& path, std::string_view schema
 }
 
 // A process of its own that holds the database at `path` with `statements`
-// from construction until destruction.
+// from construction (or from `take()`, when started `later`) until
+// destruction. It goes by the program name `named` when one is given. A
+// holder started later is made before this process opens the database, so
+// that it begins without a copy of this process's connections.
 class Holder {
 public:
-    Holder(const std::filesystem::path& path, std::string_view statements) {
+    Holder(const std::filesystem::path& path, std::string_view statements, std::string_view named = {},
+           bool later = false) {
         int ready[2] = {-1, -1};
         int release[2] = {-1, -1};
-        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        int go[2] = {-1, -1};
+        if (::pipe(ready) != 0 || ::pipe(release) != 0 || ::pipe(go) != 0) return;
+        const std::string name(named);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release[1]);
+            ::close(go[1]);
+            if (!name.empty()) ::prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
+            char start = 0;
+            if (later && ::read(go[0], &start, 1) != 1) ::_exit(0);
             auto db = cat::Database::open(path, cat::OpenMode::ReadWrite);
             const char held = db && db->exec(statements) ? '1' : '0';
             (void)!::write(ready[1], &held, 1);
@@ -82,17 +98,35 @@ public:
         }
         ::close(ready[1]);
         ::close(release[0]);
+        ::close(go[0]);
         release_ = release[1];
-        char held = '0';
-        held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == '1';
-        ::close(ready[0]);
+        ready_ = ready[0];
+        go_ = go[1];
+        if (!later) take();
     }
-    ~Holder() {
-        if (release_ >= 0) ::close(release_);
-        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    }
+    ~Holder() { let_go(); }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
+
+    // Has the holder take the database; true once it holds it.
+    bool take() {
+        if (go_ >= 0) {
+            const char start = '1';
+            (void)!::write(go_, &start, 1);
+            ::close(std::exchange(go_, -1));
+        }
+        char held = '0';
+        held_ = pid_ > 0 && ready_ >= 0 && ::read(ready_, &held, 1) == 1 && held == '1';
+        if (ready_ >= 0) ::close(std::exchange(ready_, -1));
+        return held_;
+    }
+    // Ends the holder; its locks go with it.
+    void let_go() {
+        if (go_ >= 0) ::close(std::exchange(go_, -1));
+        if (ready_ >= 0) ::close(std::exchange(ready_, -1));
+        if (release_ >= 0) ::close(std::exchange(release_, -1));
+        if (pid_ > 0) ::waitpid(std::exchange(pid_, -1), nullptr, 0);
+    }
 
     bool held() const { return held_; }
     pid_t pid() const { return pid_; }
@@ -100,6 +134,8 @@ public:
 private:
     pid_t pid_ = -1;
     int release_ = -1;
+    int ready_ = -1;
+    int go_ = -1;
     bool held_ = false;
 };
 
@@ -255,6 +291,38 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldCatalogue,
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.index == 0 ? "Exclusive" : "Writing");
                          });
+
+// Another program takes the write lock of the open catalogue (keeping it to
+// itself can't be done while this process has it open): a save fails within
+// the short wait of the opening, not the 5 s a statement waits elsewhere,
+// names its holder as the opening does, and goes in once the holder lets go.
+TEST(CatalogOpen, ASaveKeptOutByAnotherProgramNamesItAtOnce) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    Holder holder(path, "BEGIN IMMEDIATE;", "sqlite3", true);
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(catalog) << catalog.error().text();
+    auto roll = catalog->open_roll("/film/1", std::nullopt);
+    ASSERT_TRUE(roll);
+    auto images = catalog->sync_images(roll->id, std::vector<std::string>{"a.tif"}, {});
+    ASSERT_TRUE(images && images->size() == 1);
+    const std::string id = images->front().id;
+
+    ASSERT_TRUE(holder.take());
+    const auto started = std::chrono::steady_clock::now();
+    auto refused = catalog->save_image(id, std::nullopt, 4, std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "catalog: another program (\u201Csqlite3\u201D, process " +
+                                          std::to_string(holder.pid()) + ") is using the catalog");
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+
+    holder.let_go();
+    ASSERT_TRUE(catalog->save_image(id, std::nullopt, 4, std::nullopt));
+    auto after = catalog->roll_images(roll->id);
+    ASSERT_TRUE(after && after->size() == 1);
+    EXPECT_EQ(after->front().rating, 4);
+}
 
 struct NewerCase {
     const char* name;

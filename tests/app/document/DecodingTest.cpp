@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include "RecordingStore.h"
+#include "app/services/Library.h"
 #include "app/services/ThumbnailCache.h"
+#include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -335,6 +337,47 @@ class DecodingTest : public QObject {
         setup.fixture.jobs.waitForIdle();
         QVERIFY(store.info() == std::optional(info));
         QCOMPARE(changed.count(), 4);
+    }
+
+    // Edits made after the roll is read but before the selected frame's scan
+    // has opened (a turn, a rating, a settings change) are kept: the scan's
+    // own orientation doesn't replace the turn, and the catalogue has all of
+    // them once the opening ends.
+    void editsBeforeTheScanOpensAreKept() {
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"early"_s, {u"a.tif"_s, u"b.tif"_s});
+        FakeImageEngine::ScanSpec turned;
+        turned.orientation = CorvelCore::Orientation{2, false, false};
+        fixture.engine.setScan(folder + u"/b.tif"_s, turned);
+        RollStore& store = fixture.store();
+        fixture.engine.openLatch().hold();
+        store.openFolder(folder);
+        store.select(1);
+        QVERIFY(store.scan() == nullptr);
+        store.orientSelected(1, false, false);
+        store.update([](CorvelCore::ConversionSettings& settings) { settings.exposure = 0.5f; });
+        store.setRating(4);
+        fixture.engine.openLatch().release();
+        fixture.jobs.waitForIdle();
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+
+        const std::shared_ptr<Frame> frame = store.frame();
+        QVERIFY(store.scan() != nullptr);
+        QCOMPARE(frame->fileName(), u"b.tif"_s);
+        QCOMPARE(frame->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frame->settings().exposure, 0.5f);
+        QCOMPARE(frame->rating(), 4);
+        QVERIFY(!frame->unsaved());
+        const auto stored = Library::catalog()->rollImages(store.roll()->catalogID()->toStdString());
+        QCOMPARE(stored.size(), std::size_t{2});
+        const CorvelCore::ImageRecord& record = stored.at(1);
+        QCOMPARE(record.rating, 4);
+        QVERIFY(record.settingsJson);
+        const std::optional<CorvelCore::ConversionSettings> saved = CorvelCore::settingsFromJson(*record.settingsJson);
+        QVERIFY(saved);
+        QCOMPARE(saved->orientation.quarterTurns, 1);
+        QCOMPARE(saved->exposure, 0.5f);
     }
 };
 

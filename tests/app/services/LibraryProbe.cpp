@@ -10,6 +10,8 @@
 //   library_probe newer           the catalogue cannot open: writes, saves, backups
 //   library_probe blocked         the launch backup fails; the catalogue still works
 //   library_probe save-full <dir> a frame save on a disk that fills up, catalogue in <dir>
+//   library_probe save-held 0|1   a frame save another program's lock keeps out, then
+//                                 quitting; with 1 the program lets go first
 //   library_probe copy-full <earlier> <dir>   copy an earlier catalogue onto a small disk at <dir>
 //   library_probe adopt <earlier> the real home's earlier data, taken from <earlier>
 // Prints "key=value" lines; "unavailable=<why>" when a condition cannot be made.
@@ -23,7 +25,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
+#include "CatalogHolder.h"
 #include "MountNamespace.h"
 #include "app/document/Frame.h"
 #include "app/document/FrameSaver.h"
@@ -210,6 +214,37 @@ int saveFull(const QString& dir) {
     return 0;
 }
 
+int saveHeld(const QString& letGoFirst) {
+    collectFailures();
+    CatalogHolder holder(QFile::encodeName(Library::catalogFile()));
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr)
+        return unavailable("the catalogue");
+    const QString roll = Library::folder() + u"/roll"_s;
+    QDir().mkpath(roll);
+    const CorvelCore::RollRecord record = catalog->openRoll(roll.toStdString(), std::nullopt);
+    const auto images = catalog->syncImages(record.id, {"a.tif"}, {});
+    Frame a(roll + u"/a.tif"_s, CorvelCore::defaultSettings());
+    a.setCatalogID(QString::fromStdString(images.at(0).id));
+    if (!holder.take())
+        return unavailable("another process holding the catalogue");
+    print("holder", QString::number(holder.pid()));
+
+    a.setRating(4);
+    Library::save(a, false);
+    print("held", Library::catalogHeld() ? u"1"_s : u"0"_s);
+    if (letGoFirst == u"1")
+        holder.letGo();
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+    holder.letGo();
+    print("unsaved", a.unsaved() ? u"1"_s : u"0"_s);
+    for (const CorvelCore::ImageRecord& image : catalog->rollImages(record.id))
+        print(QByteArray("stored." + QByteArray::fromStdString(image.fileName)).constData(),
+              QString::number(image.rating));
+    return 0;
+}
+
 int copyFull(const QString& earlier, const QString& dir) {
     if (!mountSmallDisk(QFile::encodeName(dir), "256k"))
         return unavailable("a small tmpfs");
@@ -278,11 +313,13 @@ int main(int argc, char** argv) {
         return blocked();
     if (command == u"save-full" && args.size() == 2)
         return saveFull(args.at(1));
+    if (command == u"save-held" && args.size() == 2)
+        return saveHeld(args.at(1));
     if (command == u"copy-full" && args.size() == 3)
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|problem|read-only|open-full|newer|blocked|save-full|copy-full|"
+    std::fprintf(stderr, "usage: library_probe launch|problem|read-only|open-full|newer|blocked|save-full|save-held|copy-full|"
                          "adopt ...\n");
     return 2;
 }

@@ -224,6 +224,39 @@ class LibraryTest : public QObject {
         QCOMPARE(after.values.value(u"open"_s), u"1"_s);
     }
 
+    // A save another program's lock keeps out is tried once more as the
+    // application quits: it goes in when that program has let go by then,
+    // and is said to be lost when it still holds the catalogue.
+    void aHeldSaveAtQuit_data() {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("let go before quitting") << true;
+        QTest::newRow("still held") << false;
+    }
+    void aHeldSaveAtQuit() {
+        QFETCH(bool, letGo);
+        const QString folder = dir_.path() + (letGo ? u"/held-let-go"_s : u"/held-at-quit"_s);
+        const ProbeRun run = runLibraryProbe({u"save-held"_s, letGo ? u"1"_s : u"0"_s}, developerRun(folder));
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        SKIP_WHEN_UNAVAILABLE(run);
+        const QString holder = u"another program (\u201Csqlite3\u201D, process "_s + run.values.value(u"holder"_s) +
+                               u") is using the catalog"_s;
+        QCOMPARE(run.values.value(u"held"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"failed1"_s),
+                 u"Your change to \u201Ca.tif\u201D isn't saved yet: "_s + holder +
+                     u". Quit that program: Orvane keeps your changes meanwhile and saves them as soon as the "
+                     u"catalog is free."_s);
+        if (letGo) {
+            QVERIFY(!run.values.contains(u"failed2"_s));
+            QCOMPARE(run.values.value(u"unsaved"_s), u"0"_s);
+            QCOMPARE(run.values.value(u"stored.a.tif"_s), u"4"_s);
+        } else {
+            QCOMPARE(run.values.value(u"failed2"_s), u"Orvane quit before your change to \u201Ca.tif\u201D could be "
+                                                     u"saved: "_s + holder + u", so that change is lost."_s);
+            QCOMPARE(run.values.value(u"unsaved"_s), u"1"_s);
+            QCOMPARE(run.values.value(u"stored.a.tif"_s), u"0"_s);
+        }
+    }
+
     void aFileWhereTheBackupsGoIsOneSentence() {
         const QString folder = dir_.path() + u"/blocked"_s;
         putLibraryFile(folder + u"/Backups"_s, "not a folder");

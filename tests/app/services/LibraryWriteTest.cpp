@@ -1,12 +1,15 @@
 // Guarded writes and frame saving against a real catalogue in a folder of
 // the test's own (developer mode with `CORVEL_CATALOG_DIR`).
+#include <memory>
 #include <system_error>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "CatalogHolder.h"
 #include "app/document/Frame.h"
 #include "app/document/FrameSaver.h"
 #include "app/services/Library.h"
@@ -31,6 +34,8 @@ class LibraryWriteTest : public QObject {
     int changes_ = 0;
     std::string rollID_;
     QString roll_;
+    std::unique_ptr<CatalogHolder> holder_;
+    QStringList heldEnded_;
 
     const CorvelCore::Catalog& catalog() { return *Library::catalog(); }
 
@@ -53,10 +58,13 @@ class LibraryWriteTest : public QObject {
         // Before the first read of developer mode.
         qputenv("CORVEL_DEV", "1");
         qputenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir_.path() + u"/catalog"_s));
+        // Made before the catalogue opens here.
+        holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         QVERIFY(Library::catalog() != nullptr);
         QCOMPARE(Library::catalogFile(), dir_.path() + u"/catalog/Corvel Pro.catalog"_s);
         Library::setFailed([this](const QString& sentence) { failures_.append(sentence); });
         Library::setChanged([this] { ++changes_; });
+        Library::setHeldEnded([this](const QString& sentence) { heldEnded_.append(sentence); });
         roll_ = dir_.path() + u"/roll"_s;
         QVERIFY(QDir().mkpath(roll_));
         rollID_ = catalog().openRoll(roll_.toStdString(), std::nullopt).id;
@@ -220,6 +228,51 @@ class LibraryWriteTest : public QObject {
         QCOMPARE(Library::unsavedCount(), 1);
         QVERIFY(gone.unsaved());
         QVERIFY(!a->unsaved());
+    }
+
+    // Another program holds the catalogue's write lock: the save gives the
+    // window back within the catalogue's short wait and says who holds it;
+    // the saves after it wait without trying the catalogue; once the program
+    // lets go, the timer saves every one of them as it is by then, and the
+    // sentence is taken back.
+    void savesWaitForAnotherProgramsLock() {
+        auto a = frame(u"a.tif"_s);
+        auto b = frame(u"b.tif"_s);
+        QVERIFY(holder_->take());
+        const QString holder = u"another program (\u201Csqlite3\u201D, process "_s + QString::number(holder_->pid()) +
+                               u") is using the catalog"_s;
+
+        a->setRating(2);
+        QElapsedTimer waited;
+        waited.start();
+        Library::save(*a, false);
+        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        const QString sentence = u"Your change to \u201Ca.tif\u201D isn't saved yet: "_s + holder +
+                                 u". Quit that program: Orvane keeps your changes meanwhile and saves them as soon as "
+                                 u"the catalog is free."_s;
+        QCOMPARE(failures_, QStringList{sentence});
+        QVERIFY(a->unsaved());
+        QVERIFY(Library::catalogHeld());
+
+        // Later changes wait at once, a newer one of a frame in place of its
+        // older one, and nothing more is said.
+        b->setRating(5);
+        a->setRating(3);
+        waited.restart();
+        Library::save(*b, false);
+        Library::save(*a, false);
+        QVERIFY2(waited.elapsed() < 100, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(failures_, QStringList{sentence});
+        QVERIFY(b->unsaved());
+        QCOMPARE(stored(u"b.tif"_s).rating, 0);
+
+        holder_->letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
+        QCOMPARE(stored(u"a.tif"_s).rating, 3);
+        QCOMPARE(stored(u"b.tif"_s).rating, 5);
+        QVERIFY(!a->unsaved());
+        QVERIFY(!b->unsaved());
+        QCOMPARE(heldEnded_, QStringList{sentence});
     }
 };
 
