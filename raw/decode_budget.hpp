@@ -80,7 +80,8 @@ class DecodeBudget {
     };
 
     // Waits until `bytes` fit beside the shares held (a background decode
-    // also when only kept shares are held); nothing, at once, when they are
+    // also when only the frame on screen's images and no running decode or
+    // image of background work are held); nothing, at once, when they are
     // more than the whole budget, and nothing when the thread's decode is
     // asked to stop while it waits or the budget is closed.
     std::optional<Share> take(std::uint64_t bytes, DecodePriority priority);

@@ -26,13 +26,13 @@ bool prepare_changes(const image::Image& image, const settings::ConversionSettin
 // nothing else holds it (the scan decodes its file again at its next use),
 // else a reference shared with the scan's other users; and the share of the
 // budget its decode took for the converted picture, when it took one.
-struct Source {
+struct ExportSource {
     std::shared_ptr<image::Image> taken;
     SharedImage leased;
     std::optional<raw::DecodeBudget::Share> conversion;
 };
 
-std::expected<Source, CorvelError> export_source(Scan& scan, const settings::ConversionSettings& settings) {
+std::expected<ExportSource, CorvelError> export_source(Scan& scan, const settings::ConversionSettings& settings) {
     bool busy = false;
     {
         const std::lock_guard guard(scan.gpu_lock);
@@ -45,7 +45,7 @@ std::expected<Source, CorvelError> export_source(Scan& scan, const settings::Con
     auto held = corrected_for(scan, settings);
     if (!held) return std::unexpected(held.error());
     Corrected& state = **held;
-    Source source;
+    ExportSource source;
     if (state.conversion) {
         source.conversion.emplace(std::move(*state.conversion));
         state.conversion.reset();
@@ -86,6 +86,9 @@ export_::Metadata writer_metadata(const ExportMetadata& m, const std::string& sc
 std::expected<void, CorvelError> export_scan(Scan& scan, const settings::ConversionSettings& settings,
                                              const std::optional<analysis::Analysis>& given,
                                              const ExportRequest& request) {
+    // A scan released by an earlier export decodes its file again here as
+    // an export's open decodes it: with its converted picture's share.
+    const raw::DecodePriorityScope converting(raw::current_decode_priority(), raw::current_decode_stop(), true);
     analysis::Analysis analysis;
     if (given) {
         analysis = *given;
@@ -95,12 +98,7 @@ std::expected<void, CorvelError> export_scan(Scan& scan, const settings::Convers
         analysis = std::move(*measured);
     }
 
-    // A scan released by an earlier export is decoded again here, with the
-    // share of its conversion, as an export's open decodes.
-    auto source = [&] {
-        const raw::DecodePriorityScope converting(raw::current_decode_priority(), raw::current_decode_stop(), true);
-        return export_source(scan, settings);
-    }();
+    auto source = export_source(scan, settings);
     if (!source) return std::unexpected(source.error());
     // Every full-size image from here on counts against the decode budget
     // for as long as it is held: the scan's (with its share), the

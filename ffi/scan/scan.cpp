@@ -33,7 +33,7 @@ struct Counted {
 };
 
 // Shares are moved, never assigned.
-void put(std::optional<raw::DecodeBudget::Share>& to, std::optional<raw::DecodeBudget::Share> from) {
+void put_share(std::optional<raw::DecodeBudget::Share>& to, std::optional<raw::DecodeBudget::Share> from) {
     to.reset();
     if (from) to.emplace(std::move(*from));
 }
@@ -72,7 +72,7 @@ std::expected<void, CorvelError> restore(const Scan& scan, Corrected& state) {
     auto again = decode_again(scan, state);
     if (!again) return std::unexpected(again.error());
     replace_image(state, std::move(again->image));
-    put(state.conversion, std::move(again->conversion));
+    put_share(state.conversion, std::move(again->conversion));
     state.released = false;
     return {};
 }
@@ -110,7 +110,7 @@ std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& p
     // it go.
     Counted image = counted(std::move(decoded->image), std::move(decoded->memory));
     scan->corrected.image = std::move(image.image);
-    put(scan->corrected.conversion, std::move(image.conversion));
+    put_share(scan->corrected.conversion, std::move(image.conversion));
     return scan;
 }
 
