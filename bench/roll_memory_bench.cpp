@@ -1,7 +1,9 @@
 // What opening a roll of very large scans holds at its peak: a roll of four
 // 16-bit RGB TIFFs (400 megapixels each unless ORVANE_ROLL_MEMORY_MEGAPIXELS
 // says otherwise) opened through `RollStore` and the real engine on the CPU,
-// until the first frame is shown and every thumbnail is made. The figures are
+// until the first frame is shown and every thumbnail is made; and what
+// exporting the whole roll at full size (JPEG) holds at its peak, the roll
+// open and its first frame shown. The figures are
 // the peak of the memory the process holds itself (resident less mapped from
 // files, looked at every 5 ms) and the peak resident memory, from the opening
 // on. The four files are hard links of one scan written to the temporary
@@ -234,6 +236,34 @@ void BM_FourLargeScansPeak(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FourLargeScansPeak)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_WholeRollExportPeak(benchmark::State& state) {
+    Bench& b = *shared;
+    if (!b.store->roll()) {
+        b.store->openFolder(b.folder);
+        b.jobs.waitForIdle();
+    }
+    ExportOptions options;
+    options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{90}};
+    options.folder = b.dir.filePath(QStringLiteral("exports"));
+    options.frames = ExportFrames::roll;
+    options.naming = ExportNaming::original;
+    for (auto _ : state) {
+        QDir(options.folder).removeRecursively();
+        resetPeak();
+        const std::uint64_t before = ownBytes();
+        OwnPeak own;
+        b.store->exportFiles(options);
+        b.jobs.waitForIdle();
+        state.counters["own_peak_GB"] = double(own.stop()) / 1e9;
+        state.counters["resident_peak_GB"] = double(statusBytes("VmHWM")) / 1e9;
+        state.counters["before_GB"] = double(before) / 1e9;
+        state.counters["megapixels"] = double(megapixels());
+        state.counters["exported"] = double(QDir(options.folder).entryList(QDir::Files).size());
+    }
+    QDir(options.folder).removeRecursively();
+}
+BENCHMARK(BM_WholeRollExportPeak)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

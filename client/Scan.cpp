@@ -16,8 +16,8 @@ constexpr std::size_t operation(std::string_view name) { return iface::method(if
 #define SCAN_CALL(Result, name, ...) \
     callMethod<operation(#name), Result>(*this, &corvel_ffi_fn_method_scan_##name __VA_OPT__(, ) __VA_ARGS__)
 
-DecodeWatch::DecodeWatch(bool foreground, const std::int32_t* stop) {
-    corvel_ffi_watch_decodes(foreground ? 1 : 0, stop);
+DecodeWatch::DecodeWatch(bool foreground, const std::int32_t* stop, bool converts) {
+    corvel_ffi_watch_decodes(foreground ? 1 : converts ? 2 : 0, stop);
 }
 
 DecodeWatch::~DecodeWatch() { corvel_ffi_watch_decodes(0, nullptr); }

@@ -37,10 +37,12 @@ namespace CorvelCore {
 // screen (`foreground`, which go first when decodes wait for memory) or
 // background work, and stop between their strips or rows once `*stop` is
 // set, atomically, to non-zero (`open` then throws kind `Decode`). `stop`,
-// which may be null, must outlive it.
+// which may be null, must outlive it. With `converts` (background work
+// only) the whole image is converted after, as an export does: the decode
+// takes the converted picture's memory too, and waits until both fit.
 class DecodeWatch {
   public:
-    DecodeWatch(bool foreground, const std::int32_t* stop);
+    DecodeWatch(bool foreground, const std::int32_t* stop, bool converts = false);
     ~DecodeWatch();
     DecodeWatch(const DecodeWatch&) = delete;
     DecodeWatch& operator=(const DecodeWatch&) = delete;

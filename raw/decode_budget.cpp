@@ -12,6 +12,7 @@ namespace corvel_engine::raw {
 namespace {
 thread_local DecodePriority thread_priority = DecodePriority::Background;
 thread_local const std::int32_t* thread_stop = nullptr;
+thread_local bool thread_converts = false;
 
 // How often a waiting decode looks at its stop flag, which is set without
 // waking anyone.
@@ -29,22 +30,41 @@ DecodeBudget::DecodeBudget(std::uint64_t total) : total_(total) {}
 DecodeBudget::Share::Share(Share&& other) noexcept
     : budget_(std::exchange(other.budget_, nullptr)),
       bytes_(std::exchange(other.bytes_, 0)),
-      kept_(std::exchange(other.kept_, false)) {}
+      screen_(other.screen_),
+      state_(other.state_) {}
 
 DecodeBudget::Share::~Share() {
-    if (budget_ != nullptr) budget_->give_back(bytes_, kept_);
+    if (budget_ != nullptr) budget_->give_back(bytes_, state_);
 }
 
 void DecodeBudget::Share::keep(std::uint64_t bytes) {
     if (budget_ == nullptr) return;
     const std::uint64_t kept = std::min(bytes, bytes_);
-    if (!kept_) {
-        budget_->keep(bytes_, kept);
-        kept_ = true;
+    if (state_ == State::running) {
+        state_ = screen_ ? State::kept : State::working;
+        budget_->keep(bytes_, kept, state_);
     } else if (kept < bytes_) {
-        budget_->give_back(bytes_ - kept, true);
+        budget_->give_back(bytes_ - kept, state_);
     }
     bytes_ = kept;
+}
+
+DecodeBudget::Share DecodeBudget::Share::split(std::uint64_t bytes) {
+    const std::uint64_t moved = std::min(bytes, bytes_);
+    bytes_ -= moved;
+    return Share(budget_, moved, screen_, state_);
+}
+
+std::uint64_t& DecodeBudget::counter(Share::State state) {
+    switch (state) {
+        case Share::State::running:
+            return taken_;
+        case Share::State::working:
+            return working_;
+        case Share::State::kept:
+            break;
+    }
+    return kept_;
 }
 
 std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, DecodePriority priority) {
@@ -52,13 +72,14 @@ std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, Decod
     if (bytes > total() || closed()) return std::nullopt;
     const bool foreground = priority == DecodePriority::Foreground;
     // What the frame on screen keeps never holds background work back for
-    // good: a background decode that only kept images keep out goes ahead
-    // when no other decode runs, so one at a time.
+    // good: a background decode that only the frame on screen's images keep
+    // out goes ahead when no other decode runs and no image of background
+    // work is held, so one at a time.
     const auto fits = [&] {
         if (bytes > total()) return false;
-        const bool beside_all = taken_ + kept_ + bytes <= total();
+        const bool beside_all = taken_ + working_ + kept_ + bytes <= total();
         if (foreground) return beside_all;
-        return waiting_foreground_ == 0 && (beside_all || taken_ == 0);
+        return waiting_foreground_ == 0 && (beside_all || (taken_ == 0 && working_ == 0));
     };
     if (!fits()) {
         const std::int32_t* stop = thread_stop;
@@ -87,39 +108,51 @@ std::optional<DecodeBudget::Share> DecodeBudget::take(std::uint64_t bytes, Decod
         if (stopped) return std::nullopt;
     }
     taken_ += bytes;
-    return Share(this, bytes);
+    return Share(this, bytes, foreground, Share::State::running);
 }
 
-void DecodeBudget::keep(std::uint64_t taken, std::uint64_t kept) {
+DecodeBudget::Share DecodeBudget::add(std::uint64_t bytes, DecodePriority priority) {
+    const bool screen = priority == DecodePriority::Foreground;
+    const Share::State state = screen ? Share::State::kept : Share::State::working;
+    const std::lock_guard lock(mutex_);
+    counter(state) += bytes;
+    return Share(this, bytes, screen, state);
+}
+
+void DecodeBudget::keep(std::uint64_t taken, std::uint64_t kept, Share::State state) {
     {
         // In one step: were the rest given back first and this part kept
         // after, a waiter that looked in between would still find the share
         // running and, without a stop flag, never look again.
         const std::lock_guard lock(mutex_);
         taken_ -= taken;
-        kept_ += kept;
+        counter(state) += kept;
     }
-    // The running share is gone: background decodes waiting behind it may
-    // go ahead now.
+    // The running share is gone: decodes waiting behind it may go ahead now.
     freed_.notify_all();
 }
 
-void DecodeBudget::give_back(std::uint64_t bytes, bool kept) {
+void DecodeBudget::give_back(std::uint64_t bytes, Share::State state) {
     {
         const std::lock_guard lock(mutex_);
-        (kept ? kept_ : taken_) -= bytes;
+        counter(state) -= bytes;
     }
     freed_.notify_all();
 }
 
 std::uint64_t DecodeBudget::held() const {
     const std::lock_guard lock(mutex_);
-    return taken_ + kept_;
+    return taken_ + working_ + kept_;
 }
 
 std::uint64_t DecodeBudget::kept() const {
     const std::lock_guard lock(mutex_);
     return kept_;
+}
+
+std::uint64_t DecodeBudget::working() const {
+    const std::lock_guard lock(mutex_);
+    return working_;
 }
 
 int DecodeBudget::waiting() const {
@@ -166,20 +199,27 @@ std::uint64_t budget_for(std::uint64_t physical_bytes) {
 
 DecodePriority current_decode_priority() { return thread_priority; }
 
-void watch_decodes(DecodePriority priority, const std::int32_t* stop) {
+const std::int32_t* current_decode_stop() { return thread_stop; }
+
+bool current_decode_converts() { return thread_converts; }
+
+std::uint64_t conversion_share(std::uint64_t image_bytes) { return thread_converts ? image_bytes : 0; }
+
+void watch_decodes(DecodePriority priority, const std::int32_t* stop, bool converts) {
     thread_priority = priority;
     thread_stop = stop;
+    thread_converts = converts;
 }
 
 bool decode_stopped() { return flag_set(thread_stop) || DecodeBudget::process().closed(); }
 
 Error stopped_error() { return Error::read(ReadKind::Decoding, "the decode was stopped: its image is no longer wanted"); }
 
-DecodePriorityScope::DecodePriorityScope(DecodePriority priority, const std::int32_t* stop)
-    : before_(thread_priority), stop_before_(thread_stop) {
-    watch_decodes(priority, stop);
+DecodePriorityScope::DecodePriorityScope(DecodePriority priority, const std::int32_t* stop, bool converts)
+    : before_(thread_priority), stop_before_(thread_stop), converts_before_(thread_converts) {
+    watch_decodes(priority, stop, converts);
 }
 
-DecodePriorityScope::~DecodePriorityScope() { watch_decodes(before_, stop_before_); }
+DecodePriorityScope::~DecodePriorityScope() { watch_decodes(before_, stop_before_, converts_before_); }
 
 }  // namespace corvel_engine::raw

@@ -194,11 +194,14 @@ std::expected<Developed, Error> decode(std::string_view path, bool half_size) {
         return std::unexpected(Error::libraw(std::string(no_image_text)));
 
     // A share of the process's decode memory for the unpacked mosaic, the
-    // developed image and its floats, held until the decode ends.
+    // developed image and its floats, held until the decode ends, and for
+    // an export's decode its converted picture too.
     raw::DecodeBudget& budget = raw::DecodeBudget::process();
     const std::uint64_t developed = std::uint64_t{s.width} * s.height * (8 + 12) / (half_size ? 4 : 1);
-    auto share = budget.take(std::min(budget.total(), std::uint64_t{s.raw_width} * s.raw_height * 2 + developed),
-                             raw::current_decode_priority());
+    const std::uint64_t converted = raw::conversion_share(std::uint64_t{s.width} * s.height * 12 / (half_size ? 4 : 1));
+    auto share = budget.take(
+        std::min(budget.total(), std::uint64_t{s.raw_width} * s.raw_height * 2 + developed + converted),
+        raw::current_decode_priority());
     if (!share) return std::unexpected(Error::libraw("Unsufficient memory"));
 
     set_output_parameters(d.params, half_size);
@@ -244,7 +247,7 @@ std::expected<Developed, Error> decode(std::string_view path, bool half_size) {
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 4; ++j) rgb_cam[i][j] = d.color.rgb_cam[i][j];
     image->matrix = camera_matrix(rgb_cam, pre_mul);
-    share->keep(image->data.size() * sizeof(float));
+    share->keep(image->data.size() * sizeof(float) + raw::conversion_share(image->data.size() * sizeof(float)));
     return Developed{std::move(*image), std::move(make), std::move(model), std::move(share)};
 }
 

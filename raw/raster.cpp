@@ -433,12 +433,15 @@ std::expected<Raster, Error> decode_holding(std::string_view path, bool half_siz
 
     // 5a. A share of the process's decode memory, held until the decode
     //     ends: the float result (a quarter of it when halved row by row)
-    //     and, for a decoder that doesn't stream rows, the file's samples.
+    //     and, for a decoder that doesn't stream rows, the file's samples;
+    //     for an export's decode also its converted picture, as large as
+    //     the result at most.
     const bool streams = (*decoder)->streams_rows();
     const std::uint64_t floats = codec::output_bytes(hd, codec::Target::Rgb);
     raw::DecodeBudget& budget = raw::DecodeBudget::process();
-    const std::uint64_t need = std::min(
-        budget.total(), (halve_it && streams ? floats / 4 : floats) + (streams ? 0 : hd.decoded_bytes()));
+    const std::uint64_t need =
+        std::min(budget.total(), (halve_it && streams ? floats / 4 : floats) + (streams ? 0 : hd.decoded_bytes()) +
+                                     raw::conversion_share(halve_it ? floats / 4 : floats));
     auto share = budget.take(need, raw::current_decode_priority());
     if (!share) return std::unexpected(Error::read(ReadKind::Limits, "memory limit exceeded"));
     held.emplace(std::move(*share));
@@ -548,7 +551,8 @@ std::expected<Raster, Error> decode(std::string_view path, bool half_size) {
     std::optional<raw::DecodeBudget::Share> share;
     auto decoded = decode_holding(path, half_size, share);
     if (decoded && share) {
-        share->keep(decoded->image.data.size() * sizeof(float));
+        const std::uint64_t image = decoded->image.data.size() * sizeof(float);
+        share->keep(image + raw::conversion_share(image));
         decoded->memory.emplace(std::move(*share));
     }
     return decoded;

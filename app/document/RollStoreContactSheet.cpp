@@ -115,9 +115,14 @@ void RollStore::exportContactSheet(const ContactSheetOptions& options, const QSt
             ++self->contactSheetRun_;
             QStringList files;
             if (self->contactSheetStop_.raised()) {
-                // Cancelled: whatever the maker made of it, nothing was asked
-                // for any more.
+                // Cancelled: nothing is asked for any more. Files put in
+                // place before the maker saw the stop are told, and not
+                // opened.
                 self->setContactSheetProgress(std::nullopt);
+                if (written && !written->isEmpty()) {
+                    files = *written;
+                    self->announce(contactSheetSaved(files));
+                }
             } else if (written) {
                 files = *written;
                 self->setContactSheetProgress(std::nullopt);

@@ -59,7 +59,9 @@ ExportOutcome exportOne(const ImageEngine& engine, const ExportJob& job, const E
     try {
         if (stop.raised())
             return {std::nullopt, false, true};
-        scan = engine.open(job.url, false, OpenWatch{stop.get(), false});
+        // The open waits until the converted picture fits beside the
+        // scan's image, so that the conversion never waits holding it.
+        scan = engine.open(job.url, false, OpenWatch{stop.get(), false, true});
     } catch (const std::exception& error) {
         if (stop.raised())
             return {std::nullopt, false, true};

@@ -73,9 +73,13 @@ struct PageFile {
     QByteArray bytes;
 };
 
+// What a sheet stopped before its files are put in place ends with.
+QString stoppedSheet();
+
 std::expected<PageFile, QString> writePdf(const std::vector<ContactSheetItem>& items,
                                           const std::vector<QImage>& pictures, const QString& title,
-                                          const QString& subtitle, const Options& options, const QString& to) {
+                                          const QString& subtitle, const Options& options, const QString& to,
+                                          const StopFlag& stop) {
     const Layout layout(options);
     const auto cut = pages(items.size(), layout.framesPerPage());
     const QString path = pdfPath(to);
@@ -96,6 +100,8 @@ std::expected<PageFile, QString> writePdf(const std::vector<ContactSheetItem>& i
         if (!painter.begin(&pdf))
             return std::unexpected(couldNotSave(path, buffer.errorString()));
         for (std::size_t page = 0; page < cut.size(); ++page) {
+            if (stop.raised())
+                return std::unexpected(stoppedSheet());
             if (page > 0)
                 pdf.newPage();
             const std::vector<Cell> cells = cellsOf(items, pictures, cut[page]);
@@ -109,11 +115,13 @@ std::expected<PageFile, QString> writePdf(const std::vector<ContactSheetItem>& i
 std::expected<std::vector<PageFile>, QString> writeJpegs(const std::vector<ContactSheetItem>& items,
                                                          const std::vector<QImage>& pictures, const QString& title,
                                                          const QString& subtitle, const Options& options,
-                                                         const QString& to) {
+                                                         const QString& to, const StopFlag& stop) {
     const Layout layout(options);
     const auto cut = pages(items.size(), layout.framesPerPage());
     std::vector<PageFile> files;
     for (std::size_t page = 0; page < cut.size(); ++page) {
+        if (stop.raised())
+            return std::unexpected(stoppedSheet());
         QImage image(layout.pixelWidth(jpegDotsPerInch), layout.pixelHeight(jpegDotsPerInch), QImage::Format_RGB32);
         if (image.isNull())
             continue;  // too large to make: the page is left out
@@ -158,8 +166,12 @@ std::expected<void, QString> putInPlace(const PageFile& file, const QString& to)
 }
 
 // Puts every file of the save in place, or none: a failure takes back the
-// files this save has already put there.
-std::expected<QStringList, QString> putAllInPlace(const std::vector<PageFile>& files, const QString& to) {
+// files this save has already put there. A save stopped before it begins
+// puts none; once it has begun it puts them all, and says so.
+std::expected<QStringList, QString> putAllInPlace(const std::vector<PageFile>& files, const QString& to,
+                                                  const StopFlag& stop) {
+    if (stop.raised())
+        return std::unexpected(stoppedSheet());
     QStringList written;
     for (const PageFile& file : files) {
         if (const auto put = putInPlace(file, to); !put) {
@@ -171,6 +183,8 @@ std::expected<QStringList, QString> putAllInPlace(const std::vector<PageFile>& f
     }
     return written;
 }
+
+QString stoppedSheet() { return ContactSheetWriter::cancelledText; }
 
 }  // namespace
 
@@ -244,19 +258,20 @@ std::vector<QImage> renderPictures(const ImageEngine& engine, const std::vector<
 
 std::expected<QStringList, QString> writePages(const std::vector<ContactSheetItem>& items,
                                                const std::vector<QImage>& pictures, const QString& title,
-                                               const QString& subtitle, const Options& options, const QString& to) {
+                                               const QString& subtitle, const Options& options, const QString& to,
+                                               const StopFlag& stop) {
     if (items.empty())
         return std::unexpected(u"There are no frames to put on the sheet."_s);
     if (options.format == Format::pdf) {
-        auto pdf = writePdf(items, pictures, title, subtitle, options, to);
+        auto pdf = writePdf(items, pictures, title, subtitle, options, to, stop);
         if (!pdf)
             return std::unexpected(pdf.error());
-        return putAllInPlace({std::move(*pdf)}, to);
+        return putAllInPlace({std::move(*pdf)}, to, stop);
     }
-    const auto jpegs = writeJpegs(items, pictures, title, subtitle, options, to);
+    const auto jpegs = writeJpegs(items, pictures, title, subtitle, options, to, stop);
     if (!jpegs)
         return std::unexpected(jpegs.error());
-    return putAllInPlace(*jpegs, to);
+    return putAllInPlace(*jpegs, to, stop);
 }
 
 QString pdfPath(const QString& to) {
@@ -306,7 +321,7 @@ void ContactSheetWriter::make(std::vector<ContactSheetItem> items, const QString
                 *engine, items, ContactSheet::pictureEdge(layout), progress, ContactSheet::rendersAtOnce, stop);
             if (stop.raised())
                 return std::unexpected(cancelledText);
-            return ContactSheet::writePages(items, pictures, title, subtitle, options, to);
+            return ContactSheet::writePages(items, pictures, title, subtitle, options, to, stop);
         },
         [done = std::move(done)](std::expected<std::expected<QStringList, QString>, QString> result) {
             if (!done)

@@ -48,10 +48,14 @@ std::vector<QImage> renderPictures(const ImageEngine& engine, const std::vector<
                                    int atOnce = rendersAtOnce, const StopFlag& stop = StopFlag());
 
 // Draws the pages of `items` with their `pictures` and writes them to `to`;
-// the files written, in page order, or the sentence why nothing was.
+// the files written, in page order, or the sentence why nothing was. Once
+// `stop` is raised no further page is drawn and, unless the files are being
+// put in place already, nothing is written (`ContactSheetWriter::
+// cancelledText`).
 std::expected<QStringList, QString> writePages(const std::vector<ContactSheetItem>& items,
                                                const std::vector<QImage>& pictures, const QString& title,
-                                               const QString& subtitle, const Options& options, const QString& to);
+                                               const QString& subtitle, const Options& options, const QString& to,
+                                               const StopFlag& stop = StopFlag());
 
 // Where a PDF sheet for `to` is written: `to` when it ends in ".pdf" (any
 // case), else `to` with ".pdf" appended.
@@ -73,8 +77,9 @@ class ContactSheetWriter final : public QObject, public ContactSheetMaker {
   public:
     ContactSheetWriter(const ImageEngine& engine, Jobs& jobs, QObject* parent = nullptr);
 
-    // A cancelled sheet writes nothing and ends with the description
-    // `cancelledText`.
+    // A sheet cancelled before its files are put in place writes nothing
+    // and ends with the description `cancelledText`; once they are being
+    // put in place, they all are, and the files are given as ever.
     void make(std::vector<ContactSheetItem> items, const QString& title, const QString& subtitle,
               const ContactSheetOptions& options, const QString& to, const StopFlag& stop, Progress progress,
               Done done) override;

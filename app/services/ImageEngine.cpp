@@ -128,7 +128,7 @@ static_assert(OpenedScan::fullResolution == CorvelCore::Scan::fullResolution);
 }  // namespace
 
 std::shared_ptr<const OpenedScan> ClientImageEngine::open(const QString& path, bool halfSize, OpenWatch watch) const {
-    const CorvelCore::DecodeWatch watching(watch.foreground, watch.stop);
+    const CorvelCore::DecodeWatch watching(watch.foreground, watch.stop, watch.converts);
     return std::make_shared<const ClientScan>(CorvelCore::Scan::open(pathText(path), halfSize));
 }
 

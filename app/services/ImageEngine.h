@@ -101,8 +101,13 @@ struct OpenWatch {
     // open.
     const std::int32_t* stop = nullptr;
     // The frame on screen's open, which goes first when decodes wait for
-    // memory and keeps its image's share of it while the scan lives.
+    // memory. Every opened scan keeps its image's share of that memory while
+    // it lives.
     bool foreground = false;
+    // An export's open (background work): the whole image is converted
+    // after, so the open waits until the converted picture fits beside the
+    // image too, and the scan holds both shares until the export is done.
+    bool converts = false;
 };
 
 class ImageEngine {

@@ -81,13 +81,17 @@ CORVEL_FFI_API BridgeBuffer ffi_corvel_ffi_buffer_reserve(BridgeBuffer buffer, u
 
 /* ---- Decodes of the calling thread ------------------------------------ */
 
-/* The priority (1: the frame on screen, 0: background work) and the stop flag
- * of the scans the calling thread opens from now on; a null flag for none.
- * The caller owns the flag, keeps it alive while the thread decodes, and sets
- * it (atomically) to non-zero when the image is no longer wanted: the decode
- * then ends between its strips or rows with a Decode error. Outside the
- * interface description: it passes no values, only this thread's state. */
-CORVEL_FFI_API void corvel_ffi_watch_decodes(uint8_t foreground, const int32_t* stop) CORVEL_FFI_NOEXCEPT;
+/* What the scans the calling thread opens from now on are for (1: the frame
+ * on screen; 0: background work; 2: background work that converts the whole
+ * image after, an export, whose decode then also takes the converted
+ * picture's share of the decode memory, so that it never waits for memory
+ * while it holds its image) and the stop flag they watch; a null flag for
+ * none. The caller owns the flag, keeps it alive while the thread decodes,
+ * and sets it (atomically) to non-zero when the image is no longer wanted:
+ * the decode then ends between its strips or rows with a Decode error.
+ * Outside the interface description: it passes no values, only this
+ * thread's state. */
+CORVEL_FFI_API void corvel_ffi_watch_decodes(uint8_t use, const int32_t* stop) CORVEL_FFI_NOEXCEPT;
 
 /* 1 while a scan of the frame on screen (priority 1 above) waits for decode
  * memory that other decodes, or the scan shown before it, still hold; 0

@@ -173,8 +173,8 @@ extern "C" BridgeBuffer corvel_ffi_fn_func_settings_changes(BridgeBuffer before_
 
 // ---- Decodes of the calling thread -----------------------------------------------
 
-extern "C" void corvel_ffi_watch_decodes(std::uint8_t foreground, const std::int32_t* stop) noexcept {
-    raw::watch_decodes(foreground != 0 ? raw::DecodePriority::Foreground : raw::DecodePriority::Background, stop);
+extern "C" void corvel_ffi_watch_decodes(std::uint8_t use, const std::int32_t* stop) noexcept {
+    raw::watch_decodes(use == 1 ? raw::DecodePriority::Foreground : raw::DecodePriority::Background, stop, use == 2);
 }
 
 extern "C" std::uint8_t corvel_ffi_screen_decode_waits(void) noexcept {

@@ -8,6 +8,7 @@
 #include "export/metadata.hpp"
 #include "ffi/scan/render.hpp"
 #include "ffi/scan/scan.hpp"
+#include "raw/decode_budget.hpp"
 #include "raw/metadata.hpp"
 
 namespace corvel_engine::ffi {
@@ -21,10 +22,17 @@ bool prepare_changes(const image::Image& image, const settings::ConversionSettin
            (settings.process_version <= 1 && image.profile_matrix);
 }
 
-// The scan's full image when nothing else holds it: taken out of the scan,
-// which decodes its file again at its next use.
-std::expected<std::optional<image::Image>, CorvelError> take_full_image(Scan& scan,
-                                                                         const settings::ConversionSettings& settings) {
+// What an export converts: the scan's full image taken out of it when
+// nothing else holds it (the scan decodes its file again at its next use),
+// else a reference shared with the scan's other users; and the share of the
+// budget its decode took for the converted picture, when it took one.
+struct ExportSource {
+    std::shared_ptr<image::Image> taken;
+    SharedImage leased;
+    std::optional<raw::DecodeBudget::Share> conversion;
+};
+
+std::expected<ExportSource, CorvelError> export_source(Scan& scan, const settings::ConversionSettings& settings) {
     bool busy = false;
     {
         const std::lock_guard guard(scan.gpu_lock);
@@ -34,15 +42,28 @@ std::expected<std::optional<image::Image>, CorvelError> take_full_image(Scan& sc
         const std::lock_guard guard(scan.region_lock);
         busy = busy || scan.region_cache.has_value();
     }
-    if (busy) return std::optional<image::Image>{};
     auto held = corrected_for(scan, settings);
     if (!held) return std::unexpected(held.error());
     Corrected& state = **held;
-    if (!image_unshared(state)) return std::optional<image::Image>{};
-    std::shared_ptr<image::Image> taken = state.image;
+    ExportSource source;
+    if (state.conversion) {
+        source.conversion.emplace(std::move(*state.conversion));
+        state.conversion.reset();
+    }
+    if (busy || !image_unshared(state)) {
+        source.leased = lease_image(state);
+        return source;
+    }
+    source.taken = state.image;
     replace_image(state, std::make_shared<image::Image>());
     state.released = true;
-    return std::optional<image::Image>(std::move(*taken));
+    return source;
+}
+
+// A share of the budget for a full-size image the export makes beside the
+// ones it holds, counted at once.
+raw::DecodeBudget::Share counted_now(const image::Image& like) {
+    return raw::DecodeBudget::process().add(like.data.size() * sizeof(float), raw::DecodePriority::Background);
 }
 
 export_::Metadata writer_metadata(const ExportMetadata& m, const std::string& scan_path) {
@@ -65,6 +86,9 @@ export_::Metadata writer_metadata(const ExportMetadata& m, const std::string& sc
 std::expected<void, CorvelError> export_scan(Scan& scan, const settings::ConversionSettings& settings,
                                              const std::optional<analysis::Analysis>& given,
                                              const ExportRequest& request) {
+    // A scan released by an earlier export decodes its file again here as
+    // an export's open decodes it: with its converted picture's share.
+    const raw::DecodePriorityScope converting(raw::current_decode_priority(), raw::current_decode_stop(), true);
     analysis::Analysis analysis;
     if (given) {
         analysis = *given;
@@ -74,24 +98,29 @@ std::expected<void, CorvelError> export_scan(Scan& scan, const settings::Convers
         analysis = std::move(*measured);
     }
 
-    auto taken = take_full_image(scan, settings);
-    if (!taken) return std::unexpected(taken.error());
+    auto source = export_source(scan, settings);
+    if (!source) return std::unexpected(source.error());
+    // Every full-size image from here on counts against the decode budget
+    // for as long as it is held: the scan's (with its share), the
+    // converted picture (the share its decode took for it, else counted
+    // now) and a prepared copy of a shared image.
+    const image::Image& input = source->taken ? *source->taken : *source->leased;
+    const raw::DecodeBudget::Share conversion =
+        source->conversion ? std::move(*source->conversion) : counted_now(input);
+    source->conversion.reset();
     std::expected<image::Image, corvel_engine::convert::ConvertError> converted;
-    if (*taken) {
-        converted = corvel_engine::convert::convert(convert::prepare(std::move(**taken), settings), settings, analysis);
+    if (source->taken) {
+        converted =
+            corvel_engine::convert::convert(convert::prepare(std::move(*source->taken), settings), settings, analysis);
+        // The scan's pixels went into the conversion and are gone.
+        source->taken.reset();
+    } else if (prepare_changes(*source->leased, settings)) {
+        const raw::DecodeBudget::Share copy = counted_now(*source->leased);
+        converted = corvel_engine::convert::convert(convert::prepare(*source->leased, settings), settings, analysis);
     } else {
-        SharedImage image;
-        {
-            auto held = corrected_for(scan, settings);
-            if (!held) return std::unexpected(held.error());
-            image = lease_image(**held);
-        }
-        if (prepare_changes(*image, settings)) {
-            converted = corvel_engine::convert::convert(convert::prepare(*image, settings), settings, analysis);
-        } else {
-            converted = corvel_engine::convert::convert(*image, settings, analysis);
-        }
+        converted = corvel_engine::convert::convert(*source->leased, settings, analysis);
     }
+    source->leased.reset();
     if (!converted) return std::unexpected(CorvelError{CorvelError::Kind::Export, converted.error().message});
 
     image::Image picture = std::move(*converted);

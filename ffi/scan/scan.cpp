@@ -25,9 +25,31 @@ std::string size_text(std::uint32_t w, std::uint32_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
 }
 
+// A decoded image that keeps its share of the budget, and the share of its
+// conversion when the decode took one (an export's).
+struct Counted {
+    std::shared_ptr<image::Image> image;
+    std::optional<raw::DecodeBudget::Share> conversion;
+};
+
+// Shares are moved, never assigned.
+void put_share(std::optional<raw::DecodeBudget::Share>& to, std::optional<raw::DecodeBudget::Share> from) {
+    to.reset();
+    if (from) to.emplace(std::move(*from));
+}
+
+Counted counted(image::Image image, std::optional<raw::DecodeBudget::Share> memory) {
+    std::optional<raw::DecodeBudget::Share> conversion;
+    if (memory) {
+        const std::uint64_t converted = raw::conversion_share(image.data.size() * sizeof(float));
+        if (converted > 0) conversion.emplace(memory->split(converted));
+    }
+    return {counted_image(std::move(image), std::move(memory)), std::move(conversion)};
+}
+
 // Decodes the scan's file again and gives back the pixels the scan had:
 // the current calibration applied, the same size as at open.
-std::expected<std::shared_ptr<image::Image>, CorvelError> decode_again(const Scan& scan, const Corrected& state) {
+std::expected<Counted, CorvelError> decode_again(const Scan& scan, const Corrected& state) {
     auto decoded = raw::decode(scan.path, scan.half_size);
     if (!decoded) return std::unexpected(decode_error(decoded.error().plain(scan.path)));
     image::Image& image = decoded->image;
@@ -40,16 +62,17 @@ std::expected<std::shared_ptr<image::Image>, CorvelError> decode_again(const Sca
         flat_field::reapply(image, nullptr, state.calibration->flat_field.get());
         image.flat_field = state.calibration->flat_field;
     }
-    return std::make_shared<image::Image>(std::move(image));
+    return counted(std::move(image), std::move(decoded->memory));
 }
 
 // With the lock held: the full image back in place when an export took it.
 // A failure leaves `released` set, so the next call tries again.
 std::expected<void, CorvelError> restore(const Scan& scan, Corrected& state) {
     if (!state.released) return {};
-    auto image = decode_again(scan, state);
-    if (!image) return std::unexpected(image.error());
-    replace_image(state, std::move(*image));
+    auto again = decode_again(scan, state);
+    if (!again) return std::unexpected(again.error());
+    replace_image(state, std::move(again->image));
+    put_share(state.conversion, std::move(again->conversion));
     state.released = false;
     return {};
 }
@@ -82,9 +105,12 @@ std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& p
                                          decoded->orientation.flip_vertical};
     scan->camera_matrix = decoded->image.matrix;
     scan->image_flag = decoded->image.profile_matrix;
-    scan->corrected.image = std::make_shared<image::Image>(std::move(decoded->image));
-    if (decoded->memory && raw::current_decode_priority() == raw::DecodePriority::Foreground)
-        scan->memory.emplace(std::move(*decoded->memory));
+    // The image keeps its share for as long as it is held: the frame on
+    // screen's while it is shown, background work's until that work lets
+    // it go.
+    Counted image = counted(std::move(decoded->image), std::move(decoded->memory));
+    scan->corrected.image = std::move(image.image);
+    put_share(scan->corrected.conversion, std::move(image.conversion));
     return scan;
 }
 
@@ -115,8 +141,12 @@ std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settin
     }
 
     if (!image_unshared(state)) {
-        // Holders of the image keep the pixels they took.
-        auto copy = std::make_shared<image::Image>(*state.image);
+        // Holders of the image keep the pixels they took; the copy counts
+        // beside theirs, at once (waiting here, holding the scan, could
+        // wait for good).
+        auto copy = counted_image(*state.image, raw::DecodeBudget::process().add(
+                                                    state.image->data.size() * sizeof(float),
+                                                    raw::current_decode_priority()));
         recorrect(*copy, from, to);
         replace_image(state, std::move(copy));
     } else {
@@ -138,6 +168,15 @@ std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settin
     if (proxy) state.proxy = std::move(proxy);
     state.calibration = std::move(wanted);
     return held;
+}
+
+std::shared_ptr<image::Image> counted_image(image::Image image, std::optional<raw::DecodeBudget::Share> memory) {
+    struct Holder {
+        image::Image image;
+        std::optional<raw::DecodeBudget::Share> memory;
+    };
+    auto holder = std::make_shared<Holder>(Holder{std::move(image), std::move(memory)});
+    return std::shared_ptr<image::Image>(holder, &holder->image);
 }
 
 SharedImage lease_image(Corrected& corrected) {

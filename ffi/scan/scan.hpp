@@ -49,10 +49,16 @@ struct Corrected {
         std::size_t count = 0;
     };
     std::optional<Applied> calibration;
-    std::shared_ptr<image::Image> image;  // reached through `lease_image`
+    // Reached through `lease_image`. Decoded, it carries its part of the
+    // process's decode budget, given back with its last reference
+    // (`counted_image`).
+    std::shared_ptr<image::Image> image;
     std::shared_ptr<Leases> leases = std::make_shared<Leases>();  // of this `image`
     std::shared_ptr<image::Image> proxy;  // long edge at most `proxy_edge`; made on first need
     bool released = false;                // `image` went to an export; decode again before use
+    // What an export's decode took of the budget for the converted picture,
+    // until an export of the scan takes it over.
+    std::optional<raw::DecodeBudget::Share> conversion;
 };
 
 struct GpuScan;  // render.hpp
@@ -81,11 +87,6 @@ struct Scan {
     bool half_size = false;
     std::optional<Mat3f> camera_matrix;
     bool image_flag = false;
-    // For the frame on screen, the part of the process's decode budget that
-    // its full image takes, held while the scan lives, so that decodes
-    // started meanwhile count it. Other scans give their share back once
-    // decoded.
-    std::optional<raw::DecodeBudget::Share> memory;
 
     std::mutex corrected_lock;
     Corrected corrected;
@@ -128,6 +129,10 @@ std::expected<std::shared_ptr<Scan>, CorvelError> open_scan(const std::string& p
 // can no longer be decoded (or decodes to another size) is a `Decode` error;
 // the scan is left as it was and tries again at the next call.
 std::expected<HeldCorrected, CorvelError> corrected_for(Scan& scan, const settings::ConversionSettings& settings);
+
+// A full image that holds `memory`, its part of the process's decode budget,
+// for as long as any reference to it lives.
+std::shared_ptr<image::Image> counted_image(image::Image image, std::optional<raw::DecodeBudget::Share> memory);
 
 // With the lock held: a reference to the full image for work after the lock
 // is released; the image stays as it is while the reference lives.

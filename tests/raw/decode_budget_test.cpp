@@ -1,7 +1,8 @@
 // The process-wide budget of decode memory: shares that fit are given at
 // once, one that doesn't waits for others to be given back, one larger than
 // the whole budget is refused, and the frame on screen goes first. What the
-// frame on screen keeps holds back only the next frame on screen. A decode
+// frame on screen keeps holds back only the next frame on screen; what the
+// images of background work keep holds back every decode. A decode
 // no longer wanted stops waiting, and stops between its strips or rows; a
 // closed budget ends every wait and every decode.
 #include <gtest/gtest.h>
@@ -217,6 +218,93 @@ TEST(DecodeBudget, AKeptShareLetsOneBackgroundDecodeGoAhead) {
     EXPECT_FALSE(given_at_once(budget, 50, raw::DecodePriority::Foreground, [&] { shown.reset(); }));
     EXPECT_EQ(budget.held(), 0u);
     EXPECT_EQ(budget.kept(), 0u);
+}
+
+// The image of background work (an export, a contact sheet, a thumbnail)
+// keeps its share until the work lets it go, and the next background decode
+// waits for it unless both fit: with nothing else held or running it goes
+// alone, however large. The frame on screen's decode waits for it as well.
+TEST(DecodeBudget, AnImageOfBackgroundWorkHoldsBackTheNextDecode) {
+    struct Case {
+        const char* name;
+        std::uint64_t kept;  // what the first image keeps
+        std::uint64_t next;  // what the next decode asks
+        raw::DecodePriority priority;
+        bool at_once;
+    };
+    const Case cases[] = {
+        {"fits beside", 40, 60, raw::DecodePriority::Background, true},
+        {"doesn't fit", 60, 50, raw::DecodePriority::Background, false},
+        {"the whole budget", 10, 100, raw::DecodePriority::Background, false},
+        {"on screen, doesn't fit", 60, 50, raw::DecodePriority::Foreground, false},
+    };
+    for (const Case& c : cases) {
+        raw::DecodeBudget budget(100);
+        std::optional<raw::DecodeBudget::Share> work = budget.take(c.kept + 10, raw::DecodePriority::Background);
+        ASSERT_TRUE(work) << c.name;
+        work->keep(c.kept);
+        EXPECT_EQ(budget.held(), c.kept) << c.name;
+        EXPECT_EQ(budget.kept(), 0u) << c.name;
+        EXPECT_EQ(given_at_once(budget, c.next, c.priority, [&] { work.reset(); }), c.at_once) << c.name;
+        work.reset();
+        EXPECT_EQ(budget.held(), 0u) << c.name;
+        // Alone it goes, whatever it asks.
+        EXPECT_TRUE(given_at_once(budget, c.next, c.priority, [] {})) << c.name;
+    }
+}
+
+// A kept share split in two gives back each part once, when it goes; a share
+// added beside one held is given at once, even past the total, and holds
+// back later decodes.
+TEST(DecodeBudget, SplitAndAddedSharesAreGivenBackOnce) {
+    raw::DecodeBudget budget(100);
+    std::optional<raw::DecodeBudget::Share> work = budget.take(90, raw::DecodePriority::Background);
+    ASSERT_TRUE(work);
+    work->keep(80);
+    std::optional<raw::DecodeBudget::Share> part = work->split(30);
+    EXPECT_EQ(part->bytes(), 30u);
+    EXPECT_EQ(work->bytes(), 50u);
+    EXPECT_EQ(budget.working(), 80u);
+    EXPECT_EQ(work->split(70).bytes(), 50u);  // no more than it holds, given back at once
+    EXPECT_EQ(budget.working(), 30u);
+    std::optional<raw::DecodeBudget::Share> added = budget.add(90, raw::DecodePriority::Background);
+    EXPECT_EQ(budget.held(), 120u);
+    EXPECT_FALSE(given_at_once(budget, 10, raw::DecodePriority::Background, [&] {
+        added.reset();
+        part.reset();
+    }));
+    work.reset();
+    EXPECT_EQ(budget.held(), 0u);
+    EXPECT_EQ(budget.working(), 0u);
+    std::optional<raw::DecodeBudget::Share> shown = budget.add(20, raw::DecodePriority::Foreground);
+    EXPECT_EQ(budget.kept(), 20u);
+    shown.reset();
+    EXPECT_EQ(budget.held(), 0u);
+}
+
+// An export's decode takes the share of its converted picture beside its
+// image's, and keeps both.
+TEST(DecodeBudget, AnExportsDecodeKeepsItsConversionsShare) {
+    const fs::path dir = raw_fixtures::scratch_dir();
+    raw_fixtures::TiffSpec spec;
+    spec.width = 40;
+    spec.height = 30;
+    spec.rows_per_strip = 8;
+    raw_fixtures::write_tiff(dir / "export.tif", spec, std::vector<std::uint16_t>(std::size_t{40} * 30 * 3, 30000));
+    const std::string path = (dir / "export.tif").string();
+    const std::uint64_t image = std::uint64_t{40} * 30 * 3 * sizeof(float);
+    for (const bool converts : {false, true}) {
+        const raw::DecodePriorityScope watch(raw::DecodePriority::Background, nullptr, converts);
+        EXPECT_EQ(raw::conversion_share(image), converts ? image : 0u);
+        const std::uint64_t before = raw::DecodeBudget::process().held();
+        auto decoded = raw::decode(path, false);
+        ASSERT_TRUE(decoded);
+        ASSERT_TRUE(decoded->memory);
+        EXPECT_EQ(decoded->memory->bytes(), converts ? 2 * image : image);
+        EXPECT_EQ(raw::DecodeBudget::process().held(), before + decoded->memory->bytes());
+        decoded->memory.reset();
+        EXPECT_EQ(raw::DecodeBudget::process().held(), before);
+    }
 }
 
 // A background decode with no stop flag of its own waits without looking

@@ -143,6 +143,27 @@ struct FakeImageEngine::State {
     Latch exporting;
     int exportsNow = 0;
     int mostExports = 0;
+    // The images held against `budget` (see `setMemoryBudget`): those of
+    // background work and those of the frame on screen.
+    std::uint64_t budget = 0;
+    std::uint64_t images = 0;
+    std::uint64_t shown = 0;
+    std::uint64_t mostImages = 0;
+    std::condition_variable imagesFreed;
+    std::vector<const std::int32_t*> budgetStops;
+
+    // Under the lock.
+    void holdImages(std::uint64_t bytes, bool onScreen) {
+        (onScreen ? shown : images) += bytes;
+        mostImages = std::max(mostImages, images);
+    }
+    void freeImages(std::uint64_t bytes, bool onScreen) {
+        {
+            const std::lock_guard lock(mutex);
+            (onScreen ? shown : images) -= bytes;
+        }
+        imagesFreed.notify_all();
+    }
 
     template <class T>
     T scripted(const std::map<QString, T>& table, const QString& path, T otherwise) const {
@@ -246,8 +267,15 @@ class FakeClipSample final : public ClipSample {
 
 class FakeScan final : public OpenedScan {
   public:
-    FakeScan(std::shared_ptr<FakeImageEngine::State> state, QString path, FakeImageEngine::ScanSpec spec)
-        : state_(std::move(state)), path_(std::move(path)), spec_(std::move(spec)) {}
+    // `held` bytes of images counted for it, `conversion` of them for an
+    // export's converted picture.
+    FakeScan(std::shared_ptr<FakeImageEngine::State> state, QString path, FakeImageEngine::ScanSpec spec,
+             bool onScreen, std::uint64_t held, std::uint64_t conversion)
+        : state_(std::move(state)), path_(std::move(path)), spec_(std::move(spec)), onScreen_(onScreen),
+          image_(held - conversion), conversion_(conversion) {}
+    ~FakeScan() override { state_->freeImages(image_ + conversion_.load(), onScreen_); }
+    FakeScan(const FakeScan&) = delete;
+    FakeScan& operator=(const FakeScan&) = delete;
 
     ScanInfo info() const override {
         state_->count(&FakeImageEngine::Calls::info);
@@ -415,10 +443,20 @@ class FakeScan final : public OpenedScan {
                     const ExportFormat&, OutputSpace space, const std::optional<std::uint32_t>& maxEdge,
                     const ExportMetadata& metadata, bool replace) const override {
         state_->count(&FakeImageEngine::Calls::exportFile);
+        // The converted picture: what the open took for it, else counted now.
+        struct Converted {
+            FakeImageEngine::State& state;
+            std::uint64_t bytes;
+            ~Converted() { state.freeImages(bytes, false); }
+        } converted{*state_, conversion_.exchange(0)};
         {
             const std::lock_guard lock(state_->mutex);
             state_->exports.push_back({path_, path, maxEdge, settings.orientation, metadata, space});
             state_->mostExports = std::max(state_->mostExports, ++state_->exportsNow);
+            if (converted.bytes == 0) {
+                converted.bytes = image_;
+                state_->holdImages(converted.bytes, false);
+            }
         }
         const bool passed = state_->exporting.pass([this] { return state_->quitting.load(); });
         {
@@ -502,6 +540,9 @@ class FakeScan final : public OpenedScan {
     std::shared_ptr<FakeImageEngine::State> state_;
     QString path_;
     FakeImageEngine::ScanSpec spec_;
+    const bool onScreen_;
+    const std::uint64_t image_;
+    mutable std::atomic<std::uint64_t> conversion_;
 };
 
 }  // namespace
@@ -549,7 +590,27 @@ std::shared_ptr<const OpenedScan> FakeImageEngine::open(const QString& path, boo
         spec.width = std::max(spec.width / 2, 1u);
         spec.height = std::max(spec.height / 2, 1u);
     }
-    return std::make_shared<const FakeScan>(state_, path, std::move(spec));
+    // The images' memory, waited for as the engine's decode waits.
+    const std::uint64_t image = imageBytes(spec.width, spec.height);
+    const std::uint64_t need = watch.converts ? 2 * image : image;
+    {
+        std::unique_lock lock(state_->mutex);
+        const auto fits = [&] {
+            return watch.foreground || state_->budget == 0 || state_->images == 0 ||
+                   state_->images + state_->shown + need <= state_->budget;
+        };
+        if (!fits()) {
+            state_->budgetStops.push_back(watch.stop);
+            while (!fits() && !stopped())
+                state_->imagesFreed.wait_for(lock, std::chrono::milliseconds(5));
+            state_->budgetStops.erase(
+                std::find(state_->budgetStops.begin(), state_->budgetStops.end(), watch.stop));
+            if (!fits())
+                throw CorvelError(CorvelError::Kind::Decode, "The decode was stopped: its image is no longer wanted.");
+        }
+        state_->holdImages(need, watch.foreground);
+    }
+    return std::make_shared<const FakeScan>(state_, path, std::move(spec), watch.foreground, need, need - image);
 }
 
 void FakeImageEngine::setDefaultScan(ScanSpec spec) {
@@ -610,10 +671,31 @@ Latch& FakeImageEngine::openLatch() const { return state_->opens; }
 bool FakeImageEngine::frameWaitsForMemory() const { return state_->waitsForMemory.load(); }
 
 bool FakeImageEngine::waitsForMemory(const std::int32_t* stop) const {
-    if (stop == nullptr || !state_->opens.held())
+    if (stop == nullptr)
         return false;
     const std::lock_guard lock(state_->mutex);
-    return std::find(state_->heldStops.begin(), state_->heldStops.end(), stop) != state_->heldStops.end();
+    if (std::find(state_->budgetStops.begin(), state_->budgetStops.end(), stop) != state_->budgetStops.end())
+        return true;
+    return state_->opens.held() &&
+           std::find(state_->heldStops.begin(), state_->heldStops.end(), stop) != state_->heldStops.end();
+}
+
+void FakeImageEngine::setMemoryBudget(std::uint64_t bytes) {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->budget = bytes;
+        state_->mostImages = state_->images;
+    }
+    state_->imagesFreed.notify_all();
+}
+
+std::uint64_t FakeImageEngine::mostImageBytes() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->mostImages;
+}
+
+std::uint64_t FakeImageEngine::imageBytes(std::uint32_t width, std::uint32_t height) {
+    return std::uint64_t{width} * height * 3 * sizeof(float);
 }
 
 void FakeImageEngine::quit() const { state_->quitting.store(true); }

@@ -2,7 +2,9 @@
 // size, renders are plain fills of the asked size (brighter with more
 // exposure), and what the engine would measure or find is scripted per
 // path. It counts its calls and can hold opens and renders at a latch until
-// the test releases them. Any thread may use it, as the real one.
+// the test releases them, and counts the memory of the images its scans
+// hold against a budget as the engine does. Any thread may use it, as the
+// real one.
 #pragma once
 
 #include <chrono>
@@ -123,8 +125,25 @@ class FakeImageEngine final : public ImageEngine {
     // What `setFrameWaitsForMemory` last said; false at first.
     bool frameWaitsForMemory() const override;
     void setFrameWaitsForMemory(bool waits);
-    // Whether an open watching `stop` is held at the open latch now.
+    // Whether an open watching `stop` is held at the open latch, or waits
+    // for the memory budget, now.
     bool waitsForMemory(const std::int32_t* stop) const override;
+    // Counts the images that scans hold as the engine's decode budget does,
+    // an image being width × height × 12 bytes: a scan's own for as long as
+    // it lives, and for an export's open (`OpenWatch::converts`) the
+    // converted picture's as well, until its export ends; an export of a
+    // scan opened otherwise counts its converted picture while it runs. A
+    // background open whose images don't fit beside those held waits (ended
+    // by its stop flag or quitting), unless no other background work holds
+    // any: a frame larger than the budget goes alone, and what the frame on
+    // screen holds never keeps background work waiting for good. The frame
+    // on screen's open never waits here. 0, the default, for no budget.
+    void setMemoryBudget(std::uint64_t bytes);
+    // The most bytes of background work's images held at once since the
+    // budget was last set.
+    std::uint64_t mostImageBytes() const;
+    // The bytes of one image of a scan of this size.
+    static std::uint64_t imageBytes(std::uint32_t width, std::uint32_t height);
     // Opens held at the open latch and exports held at the export latch end
     // with an error, and every later one fails; renders go on as before.
     void quit() const override;

@@ -175,6 +175,37 @@ class ContactSheetSourceTest : public QObject {
         }
     }
 
+    // Stopped while its files were being put in place: what was saved is
+    // told, and not opened; stopped before, nothing is told.
+    void aStoppedSheetTellsWhatItSaved_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("saved") << QStringList{u"sheet.pdf"_s} << u"Saved the contact sheet “sheet.pdf”"_s;
+        QTest::newRow("pages") << QStringList{u"sheet-1.jpg"_s, u"sheet-2.jpg"_s}
+                               << u"Saved the contact sheet in 2 pages"_s;
+        QTest::newRow("nothing saved") << QStringList{} << QString();
+    }
+    void aStoppedSheetTellsWhatItSaved() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, notice);
+        SheetSetup setup(sheetRollOf(u"/nowhere/roll"_s, 2));
+        setup.start();
+        setup.store.cancelContactSheet();
+        QStringList paths;
+        for (const QString& file : std::as_const(files))
+            paths << setup.fixture.path(file);
+        if (paths.isEmpty())
+            setup.maker.fail(u"The contact sheet was cancelled."_s);
+        else
+            setup.maker.finish(paths);
+        QCOMPARE(setup.written, paths);
+        QCOMPARE(setup.store.notice().value_or(QString()), notice);
+        QVERIFY(!setup.store.noticeFailed());
+        QVERIFY(!setup.store.contactSheetProgress());
+        QVERIFY(!setup.store.contactSheetProblem());
+        QVERIFY(setup.fixture.opener.opened.isEmpty());
+    }
+
     void aFailedSheetSaysWhy() {
         SheetSetup setup(sheetRollOf(u"/nowhere/roll"_s, 2));
         setup.start();

@@ -340,6 +340,46 @@ class ExportTest : public QObject {
         QCOMPARE(setup.store.notice().value_or(QString()), u"Export cancelled: 1 of 3 frames exported"_s);
     }
 
+    // Every image an export holds counts against the memory budget while it
+    // is held: a frame's scan and its converted picture together. The next
+    // frame is opened only when both of its images fit beside those held
+    // and the frame on screen's one, so the most held at once stays within
+    // the budget; frames whose images exceed it alone go one at a time.
+    void theImagesAnExportHoldsStayWithinTheBudget_data() {
+        QTest::addColumn<double>("budgetInImages");
+        QTest::addColumn<int>("atOnce");
+        QTest::newRow("two frames fit") << 5.0 << 2;
+        QTest::newRow("the next frame's scan alone would fit") << 4.5 << 1;
+        QTest::newRow("less than one frame") << 1.5 << 1;
+    }
+    void theImagesAnExportHoldsStayWithinTheBudget() {
+        QFETCH(double, budgetInImages);
+        QFETCH(int, atOnce);
+        ExportSetup setup({u"f1.tif"_s, u"f2.tif"_s, u"f3.tif"_s, u"f4.tif"_s});
+        FakeImageEngine& engine = setup.fixture.engine;
+        const std::uint64_t image = FakeImageEngine::imageBytes(600, 400);
+        const auto budget = static_cast<std::uint64_t>(budgetInImages * double(image));
+        engine.setMemoryBudget(budget);
+        engine.exportLatch().hold();
+        setup.store.exportFiles(setup.options());
+        // The frames that fit convert together; the next one waits for
+        // memory, and the progress says so.
+        QTRY_COMPARE_WITH_TIMEOUT(engine.exportLatch().waiting(), atOnce, 60000);
+        if (atOnce == 1) {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (setup.fixture.clock.advance(250), setup.store.exporting() && setup.store.exporting()->waitingForMemory),
+                60000);
+        }
+        QCOMPARE(engine.exportLatch().waiting(), atOnce);
+        engine.exportLatch().release();
+        setup.fixture.jobs.waitForIdle();
+        QCOMPARE(engine.calls().exportFile, 4);
+        QCOMPARE(setup.store.notice().value_or(QString()), u"Exported 4 frames"_s);
+        QCOMPARE(engine.mostExportsAtOnce(), atOnce);
+        QVERIFY2(engine.mostImageBytes() <= std::max(budget, 2 * image),
+                 qPrintable(u"%1 bytes held at once"_s.arg(engine.mostImageBytes())));
+    }
+
     // With the decode budget of a small machine the frame on screen keeps
     // more than half of it for its image, as a 196-megapixel scan does on an
     // 8 GiB machine. Exporting that frame decodes its file again beside the

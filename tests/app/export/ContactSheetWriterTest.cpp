@@ -559,6 +559,31 @@ class ContactSheetWriterTest : public QObject {
         QTest::newRow("PDF") << Format::pdf;
         QTest::newRow("JPEG") << Format::jpeg;
     }
+    // Stop raised while the pages are drawn: nothing is put in place, and a
+    // file the sheet would have replaced is left as it was.
+    void aSheetStoppedWhileItsPagesAreWrittenPutsNothingInPlace_data() {
+        QTest::addColumn<Format>("format");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("PDF") << Format::pdf << u"Roll.pdf"_s;
+        QTest::newRow("JPEG pages") << Format::jpeg << u"Roll.jpg"_s;
+    }
+    void aSheetStoppedWhileItsPagesAreWrittenPutsNothingInPlace() {
+        QFETCH(Format, format);
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString earlier = dir.filePath(name);
+        QVERIFY(writeText(earlier, "earlier"));
+        Options options;
+        options.format = format;
+        StopFlag stop;
+        stop.raise();
+        const auto written = writePages(itemsOf(dir.path(), 40), {}, u"T"_s, u"S"_s, options, earlier, stop);
+        QVERIFY(!written.has_value());
+        QCOMPARE(written.error(), ContactSheetWriter::cancelledText);
+        QCOMPARE(entries(dir.path()), QStringList{name});
+        QCOMPARE(contents(earlier), QByteArray("earlier"));
+    }
+
     void readOnlyFolder() {
         QFETCH(Format, format);
         QTemporaryDir dir;

@@ -3,10 +3,13 @@
 // dust, close-ups, clip probes, export and decoding again.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "catalog/calibrations.hpp"
 #include "engine/convert/chain.hpp"
@@ -505,31 +508,130 @@ TEST(ScanClipProbe, OutlivesItsScan) {
 
 // ---- Decode memory ---------------------------------------------------------------------
 
-// The frame on screen keeps its image's part of the decode budget for as long
-// as its scan lives, so decodes started meanwhile count it; a background
-// scan gives its share back once decoded.
-TEST(ScanMemory, TheFrameOnScreenHoldsItsImagesShareWhileItLives) {
+namespace budget_test {
+
+namespace raw = corvel_engine::raw;
+
+struct Opening {
+    const char* name;
+    raw::DecodePriority priority;
+    bool converts;
+    std::uint64_t images;  // how many images' worth the scan holds
+};
+
+std::shared_ptr<ffi::Scan> open_as(const std::string& path, raw::DecodePriority priority, bool converts,
+                                   const std::int32_t* stop = nullptr) {
+    const raw::DecodePriorityScope watch(priority, stop, converts);
+    auto scan = ffi::open_scan(path, false);
+    return scan ? *scan : nullptr;
+}
+
+}  // namespace budget_test
+
+// Every scan keeps its image's part of the decode budget for as long as the
+// image is held, so decodes started meanwhile count it: the frame on
+// screen's as kept, background work's as working; an export's open holds
+// its converted picture's part as well.
+TEST(ScanMemory, EveryScanHoldsItsImagesShareWhileItLives) {
+    using namespace budget_test;
     scan_test::TempDir dir;
     const std::string source = dir.file("scan.tif");
     scan_test::write_tiff(source, scan_test::negative(120, 80));
-    corvel_engine::raw::DecodeBudget& budget = corvel_engine::raw::DecodeBudget::process();
+    raw::DecodeBudget& budget = raw::DecodeBudget::process();
     const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
-    const std::uint64_t before = budget.held();
-
-    auto background = ffi::value_or_throw(ffi::open_scan(source, false));
-    EXPECT_EQ(budget.held(), before);
-    EXPECT_FALSE(background->memory);
-
-    std::shared_ptr<ffi::Scan> shown;
-    {
-        const corvel_engine::raw::DecodePriorityScope watch(corvel_engine::raw::DecodePriority::Foreground);
-        shown = ffi::value_or_throw(ffi::open_scan(source, false));
+    const Opening openings[] = {
+        {"background", raw::DecodePriority::Background, false, 1},
+        {"export", raw::DecodePriority::Background, true, 2},
+        {"on screen", raw::DecodePriority::Foreground, false, 1},
+    };
+    for (const Opening& o : openings) {
+        const std::uint64_t before = budget.held();
+        auto scan = open_as(source, o.priority, o.converts);
+        ASSERT_TRUE(scan) << o.name;
+        EXPECT_EQ(budget.held(), before + o.images * image_bytes) << o.name;
+        EXPECT_EQ(budget.kept(), o.priority == raw::DecodePriority::Foreground ? image_bytes : 0u) << o.name;
+        scan.reset();
+        EXPECT_EQ(budget.held(), before) << o.name;
     }
-    ASSERT_TRUE(shown->memory);
-    EXPECT_EQ(shown->memory->bytes(), image_bytes);
-    EXPECT_EQ(budget.held(), before + image_bytes);
-    shown.reset();
-    EXPECT_EQ(budget.held(), before);
+}
+
+// An export gives back the images it holds when they go, on every path: the
+// scan's image it took over and its converted picture as the export ends,
+// written or not; an image it shares with the scan's other users goes with
+// the scan.
+TEST(ScanMemory, AnExportGivesBackItsImagesOnceTheyGo) {
+    using namespace budget_test;
+    scan_test::TempDir dir;
+    const std::string source = dir.file("scan.tif");
+    scan_test::write_tiff(source, scan_test::negative(120, 80));
+    raw::DecodeBudget& budget = raw::DecodeBudget::process();
+    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
+    struct Case {
+        const char* name;
+        const char* target;
+        bool shared;  // someone else holds the scan's image
+        bool written;
+    };
+    const Case cases[] = {
+        {"taken over", "out.tif", false, true},
+        {"not written", "missing-folder/out.tif", false, false},
+        {"shared", "shared.tif", true, true},
+    };
+    const st::ConversionSettings s;
+    for (const Case& c : cases) {
+        const std::uint64_t before = budget.held();
+        auto scan = open_as(source, raw::DecodePriority::Background, true);
+        ASSERT_TRUE(scan) << c.name;
+        const auto analysis = ffi::analyze(*scan, s);
+        EXPECT_EQ(budget.held(), before + 2 * image_bytes) << c.name;
+        ffi::SharedImage other;
+        if (c.shared) {
+            const std::lock_guard guard(scan->corrected_lock);
+            other = ffi::lease_image(scan->corrected);
+        }
+        ffi::ExportRequest request;
+        request.path = dir.file(c.target);
+        EXPECT_EQ(ffi::export_scan(*scan, s, analysis, request).has_value(), c.written) << c.name;
+        EXPECT_EQ(budget.held(), before + (c.shared ? image_bytes : 0u)) << c.name;
+        other.reset();
+        scan.reset();
+        EXPECT_EQ(budget.held(), before) << c.name;
+    }
+}
+
+// An export's open waits while another export's images leave no room for
+// its image and converted picture together, and goes once they are freed,
+// so the images held never exceed the budget.
+TEST(ScanMemory, AnExportsOpenWaitsForTheImagesOfTheExportBefore) {
+    using namespace budget_test;
+    scan_test::TempDir dir;
+    const std::string source = dir.file("scan.tif");
+    scan_test::write_tiff(source, scan_test::negative(120, 80));
+    raw::DecodeBudget& budget = raw::DecodeBudget::process();
+    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
+    const std::uint64_t total = budget.total();
+    budget.set_total(3 * image_bytes);
+    const st::ConversionSettings s;
+
+    auto first = open_as(source, raw::DecodePriority::Background, true);
+    ASSERT_TRUE(first);
+    const auto analysis = ffi::analyze(*first, s);
+    std::int32_t stop = 0;
+    std::atomic<int> outcome{0};  // 1 opened within the budget, 2 otherwise
+    std::thread second([&] {
+        auto scan = open_as(source, raw::DecodePriority::Background, true, &stop);
+        outcome = scan && budget.held() <= budget.total() ? 1 : 2;
+    });
+    while (outcome == 0 && !budget.waiting_for(&stop)) std::this_thread::yield();
+    const bool waited = outcome == 0;
+    ffi::ExportRequest request;
+    request.path = dir.file("first.tif");
+    EXPECT_TRUE(ffi::export_scan(*first, s, analysis, request));
+    second.join();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(outcome, 1);
+    first.reset();
+    budget.set_total(total);
 }
 
 // ---- Export and decoding again ---------------------------------------------------------
