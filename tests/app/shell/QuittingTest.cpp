@@ -98,6 +98,7 @@ class QuittingTest : public QObject {
     // saved all the same.
     void workThatRunsOnIsLeftAfterThePatience() {
         EditingSetup setup(2);
+        Latch& renders = setup.fixture.engine.renderLatch();
         renders.hold();
         QVERIFY(setup.expose(1.2f));
         QTRY_VERIFY_WITH_TIMEOUT(renders.waiting() >= 1, 60000);
@@ -160,7 +161,6 @@ class QuittingTest : public QObject {
                 ::close(writer);
             setup.fixture.jobs.shutdown();
         });
-        Latch& renders = setup.fixture.engine.renderLatch();
         renders.hold();
         QVERIFY(setup.expose(1.2f));
         QTRY_VERIFY_WITH_TIMEOUT(renders.waiting() >= 1, 60000);
