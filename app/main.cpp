@@ -2,8 +2,8 @@
 // arguments open as rolls; a second launch hands its folders to the running
 // one and ends, or waits while one that was quit is still ending.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTimer>
@@ -22,6 +22,7 @@
 #include "app/harness/Screenshot.h"
 #include "app/launch/LaunchTask.h"
 #include "app/launch/StartingMode.h"
+#include "app/launch/StillEnding.h"
 #include "app/launch/StoreLaunchSteps.h"
 #include "app/preferences/CrashReports.h"
 #include "app/scripted/LaunchOptions.h"
@@ -68,18 +69,21 @@ int main(int argc, char** argv) {
         break;
     case SingleInstance::Start::handedOver:
         return 0;
-    case SingleInstance::Start::stillEnding: {
+    case SingleInstance::Start::stillEnding:
         // Never gone without a word: the Orvane that was quit hasn't ended.
-        const qint64 pid = SingleInstance::lockHolder(instance.name());
+        // A run no one watches says so on standard error and ends.
         Theme::apply(app);
-        QMessageBox::warning(
-            nullptr, u"Orvane"_s,
-            u"Orvane can\u2019t open yet: the Orvane that was quit is still ending"_s +
-                (pid > 0 ? u" (process %1)"_s.arg(pid) : QString()) +
-                u". Open Orvane again in a moment; if this keeps happening, end that process."_s);
-        return 1;
+        return StillEnding::tell(SingleInstance::lockHolder(instance.name()),
+                                 StillEnding::unattended(LaunchOptions::parse(), QGuiApplication::platformName()));
     }
-    }
+    // The catalogue is closed before a later launch is let in, once
+    // everything below that writes to it has gone.
+    instance.closeBeforeLeaving([] { Library::close(); });
+    // Quitting keeps one bound from its start: whatever it waits for, it
+    // waits until one deadline.
+    QDeadlineTimer quitWaits(QDeadlineTimer::Forever);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [&quitWaits] { quitWaits = QDeadlineTimer(Quitting::lanesPatience, Qt::PreciseTimer); });
 
     // A crash leaves a report the feedback sheet can attach.
     CrashReports::install();
@@ -189,9 +193,12 @@ int main(int argc, char** argv) {
     // Quitting: later launches wait for this process to end (the instance
     // stopped listening as quitting started, before the edits were saved).
     // Edits still waiting are saved, the engine's work is called off, and
-    // the lanes get a few seconds to finish before the store and the engine
-    // go; work that runs on past that is left to end with the process.
-    if (!Quitting::finish(store, engine, jobs))
+    // the copies into rolls and the lanes get until the deadline to finish
+    // before the store and the engine go; work that runs on past that is
+    // left to end with the process.
+    if (quitWaits.isForever())
+        quitWaits = QDeadlineTimer(Quitting::lanesPatience, Qt::PreciseTimer);
+    if (!Quitting::finish(store, engine, jobs, quitWaits))
         Quitting::leave(exitStatus);
     return exitStatus;
 }

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "catalog/backups.hpp"
@@ -18,6 +20,9 @@ namespace corvel_engine::catalog {
 namespace {
 
 constexpr std::string_view backups_folder = "Backups";
+// How often an opening looks again whether a copy of this program still
+// holds the catalogue.
+constexpr std::chrono::milliseconds own_program_look{50};
 
 // What the read-only look at a file's "schema" key found.
 struct FormatProbe {
@@ -368,10 +373,19 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
 
 }  // namespace
 
-std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device) {
+std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device,
+                                            std::chrono::milliseconds own_program_wait) {
+    const auto deadline = std::chrono::steady_clock::now() + own_program_wait;
     auto db = open_connection(path);
-    // Every connection of the opening is closed by now, so the files may be
-    // asked about their locks.
+    // Every connection of the opening is closed by now. A copy of this
+    // program that holds the file is tried again until the wait is over; a
+    // holder that let go meanwhile at once.
+    while (!db && is_busy(db.error()) && std::chrono::steady_clock::now() < deadline) {
+        const std::optional<LockHolder> holder = lock_holder(path);
+        if (holder && !holder->same_program) break;
+        if (holder) std::this_thread::sleep_for(own_program_look);
+        db = open_connection(path);
+    }
     if (!db && is_busy(db.error())) return std::unexpected(held_by_another(lock_holder(path)));
     if (!db) return std::unexpected(std::move(db.error()));
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));

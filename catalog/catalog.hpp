@@ -16,6 +16,7 @@
 // file is not upgraded and opening fails.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -85,8 +86,12 @@ public:
 
     // Opens the catalogue at `path`, creating it and its parent folders when
     // missing. `device` names this computer; writes stamp it into the rows
-    // they change.
-    static std::expected<Catalog, Error> open(const std::filesystem::path& path, std::string_view device);
+    // they change. A catalogue another program keeps to itself is told at
+    // once; one that a copy of this program holds (most likely one that is
+    // quitting and about to let go) is waited for, at most
+    // `own_program_wait`.
+    static std::expected<Catalog, Error> open(const std::filesystem::path& path, std::string_view device,
+                                              std::chrono::milliseconds own_program_wait = lock_wait);
 
     // The format number of the catalogue at `path` when it is newer than this
     // version reads; nothing for a missing, unreadable or non-catalogue file,

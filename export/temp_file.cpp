@@ -1,6 +1,7 @@
 #include "export/temp_file.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "raw/text.hpp"
@@ -33,6 +36,69 @@ struct Live {
 Live& live() {
     static Live files;
     return files;
+}
+
+constexpr std::string_view partial_suffix = ".corvel-partial";
+
+// Whether `name` is one `temp_path` gives: ".", a name, ".", the process
+// id, "-", the counter and the suffix.
+bool is_partial_name(std::string_view name) {
+    if (name.size() <= partial_suffix.size() || !name.starts_with('.') || !name.ends_with(partial_suffix))
+        return false;
+    name.remove_suffix(partial_suffix.size());
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < 2) return false;
+    const std::string_view numbers = name.substr(dot + 1);
+    const auto dash = numbers.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == numbers.size()) return false;
+    const auto digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return digits(numbers.substr(0, dash)) && digits(numbers.substr(dash + 1));
+}
+
+// The folders swept lately, and when: a folder is swept again only once
+// `stale_after` has passed, so that a roll's export lists its folder once.
+struct Swept {
+    std::mutex lock;
+    std::vector<std::pair<std::filesystem::path, std::chrono::steady_clock::time_point>> folders;
+
+    // True when `folder` is due; it then counts as swept now.
+    bool due(const std::filesystem::path& folder) {
+        const auto now = std::chrono::steady_clock::now();
+        const std::lock_guard guard(lock);
+        std::erase_if(folders, [&](const auto& entry) { return now - entry.second >= stale_after; });
+        if (std::any_of(folders.begin(), folders.end(), [&](const auto& entry) { return entry.first == folder; }))
+            return false;
+        folders.emplace_back(folder, now);
+        return true;
+    }
+};
+
+Swept& swept() {
+    static Swept folders;
+    return folders;
+}
+
+// Removes the file at `path` when no one holds it, it is a plain file and it
+// was not written to for `stale_after`.
+bool remove_when_stale(const std::filesystem::path& path) {
+    // Opened for writing: a lock over NFS needs it.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    bool removed = false;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const auto written = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::seconds(held.st_mtim.tv_sec) + std::chrono::nanoseconds(held.st_mtim.tv_nsec)));
+        // Still the same file under that name, and left alone long enough.
+        removed = std::chrono::system_clock::now() - written >= stale_after && ::lstat(path.c_str(), &named) == 0 &&
+                  named.st_dev == held.st_dev && named.st_ino == held.st_ino && ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
 }
 
 // With the lock held: forgets `path`, true when it was still known.
@@ -81,6 +147,20 @@ std::filesystem::path temp_path(const std::filesystem::path& target, long pid, s
     return p;
 }
 
+int remove_stale(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? std::filesystem::path(".") : folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& path = entries->path();
+        if (!is_partial_name(path.filename().native())) continue;
+        std::error_code kind;
+        if (!entries->is_regular_file(kind) || entries->is_symlink(kind)) continue;
+        if (remove_when_stale(path)) ++removed;
+    }
+    return removed;
+}
+
 void abandon_exports() {
     Live& files = live();
     const std::lock_guard guard(files.lock);
@@ -93,6 +173,8 @@ bool exports_abandoned() { return live().abandoned.load(std::memory_order_relaxe
 
 std::expected<TempFile, Error> TempFile::create(const std::filesystem::path& target) {
     const long pid = static_cast<long>(::getpid());
+    // What killed writers left in the folder goes first.
+    if (!exports_abandoned() && swept().due(target.parent_path())) remove_stale(target.parent_path());
     Live& files = live();
     const std::lock_guard guard(files.lock);
     if (files.abandoned.load()) return std::unexpected(io_error(ECANCELED));
@@ -101,16 +183,20 @@ std::expected<TempFile, Error> TempFile::create(const std::filesystem::path& tar
         std::filesystem::path path = temp_path(target, pid, n);
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
+            // Held until the file has its target's name or is gone; a file
+            // system without locks leaves it unheld (and never swept).
+            int lock_fd = -1;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) lock_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
             files.files.push_back(path);
-            return TempFile(fd, std::move(path));
+            return TempFile(fd, lock_fd, std::move(path));
         }
         if (errno == EINTR) continue;
         if (errno != EEXIST || retries >= temp_retries) return std::unexpected(io_error(errno));
     }
 }
 
-TempFile::TempFile(TempFile&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
-    other.fd_ = -1;
+TempFile::TempFile(TempFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), lock_fd_(std::exchange(other.lock_fd_, -1)), path_(std::move(other.path_)) {
     other.path_.clear();
 }
 
@@ -128,9 +214,21 @@ void TempFile::discard() {
         if (forget(files, path_)) ::unlink(path_.c_str());  // a failure to delete is ignored
     }
     path_.clear();
+    unlock();
+}
+
+void TempFile::unlock() {
+    if (lock_fd_ >= 0) ::close(lock_fd_);
+    lock_fd_ = -1;
 }
 
 std::expected<void, Error> TempFile::publish(const std::filesystem::path& target, Existing existing) {
+    // An abandoned export is not synced first: a sync of a large file can't
+    // be cut short, and the process would wait for it to end.
+    if (exports_abandoned()) {
+        discard();
+        return std::unexpected(io_error(ECANCELED));
+    }
     if (::fsync(fd_) != 0) {
         const Error e = io_error(errno);
         discard();
@@ -168,6 +266,7 @@ std::expected<void, Error> TempFile::publish(const std::filesystem::path& target
         forget(files, path_);
     }
     path_.clear();
+    unlock();
     return sync_folder(target.parent_path());
 }
 

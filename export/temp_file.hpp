@@ -5,8 +5,15 @@
 // or processes) never share one. Until `publish` succeeds the object owns
 // the file and deletes it when it goes away; the process knows every such
 // file, so that quitting can take them away (`abandon_exports`).
+//
+// A process that was killed leaves its temporary files behind. The writer
+// holds a lock on its file (`flock`) until the file has its target's name
+// or is deleted, so a file of that name that no one holds and that was not
+// written to for `stale_after` is one whose writer is gone: creating a
+// temporary file first removes those of its folder (`remove_stale`).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -45,12 +52,26 @@ class TempFile {
     std::expected<void, Error> publish(const std::filesystem::path& target, Existing existing = Existing::replace);
 
   private:
-    TempFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
+    TempFile(int fd, int lock_fd, std::filesystem::path path) : fd_(fd), lock_fd_(lock_fd), path_(std::move(path)) {}
     void discard();
+    void unlock();
 
     int fd_ = -1;
+    // A second descriptor of the file that keeps its lock while `fd_` is
+    // closed before the file takes its target's name (-1: no lock).
+    int lock_fd_ = -1;
     std::filesystem::path path_;
 };
+
+// How long a temporary file no one holds must have gone unwritten before it
+// counts as left behind: a writer locks its file the moment it has made it.
+inline constexpr std::chrono::seconds stale_after{30};
+
+// Removes from `folder` the temporary files of this name pattern that no
+// writer holds and that were not written to for `stale_after`; how many.
+// Anything else (other names, folders, links, a file that can't be opened
+// or locked) is left alone; failures are ignored.
+int remove_stale(const std::filesystem::path& folder);
 
 // Quitting: every temporary file being written is removed at once, and from
 // then on no export is published or started (each fails with an Io error),

@@ -59,6 +59,7 @@
 #include "client/records/Spots.h"
 
 class CaptureManager;
+class QDeadlineTimer;
 class Delay;
 class MountWatcher;
 class FileMover;
@@ -1814,8 +1815,10 @@ class RollStore : public QObject, public RollOpener {
     // Brings the file into the capture roll; `done` runs when it has been
     // added, or refused with a status.
     void addCaptured(const QString& file, std::function<void()> done = {});
-    // Waits until no copy into a roll runs (at quit).
-    void waitForCopies();
+    // Quitting: waits until no copy into a roll runs (those queued run
+    // first), at most until `deadline`: false when one still runs then (a
+    // copy from a folder that stopped answering may never end).
+    bool waitForCopies(const QDeadlineTimer& deadline);
 
   private:
     struct RunningCopies;

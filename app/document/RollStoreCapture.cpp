@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
@@ -95,9 +96,15 @@ struct RollStore::RunningCopies {
         Ticket& operator=(const Ticket&) = delete;
     };
 
-    void waitUntilNone() {
+    // True once none runs; false when some still ran at `deadline`.
+    bool waitUntilNone(const QDeadlineTimer& deadline) {
         std::unique_lock lock(mutex);
-        ended.wait(lock, [this] { return running == 0; });
+        const auto none = [this] { return running == 0; };
+        if (deadline.isForever()) {
+            ended.wait(lock, none);
+            return true;
+        }
+        return ended.wait_until(lock, deadline.deadline<std::chrono::steady_clock>(), none);
     }
 };
 
@@ -109,8 +116,9 @@ void RollStore::setUpCapture() {
     captureSetUp_ = true;
     hookLibrary();
     if (QCoreApplication* app = QCoreApplication::instance()) {
+        // The copies still running are waited for by quitting itself, with
+        // the rest of the background work.
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            waitForCopies();
             flushEdits();
             if (const CorvelCore::Catalog* catalog = Library::catalog()) {
                 try {
@@ -156,9 +164,8 @@ void RollStore::connectCapture() {
     };
 }
 
-void RollStore::waitForCopies() {
-    if (runningCopies_)
-        runningCopies_->waitUntilNone();
+bool RollStore::waitForCopies(const QDeadlineTimer& deadline) {
+    return !runningCopies_ || runningCopies_->waitUntilNone(deadline);
 }
 
 // ---- The capture roll --------------------------------------------------------------

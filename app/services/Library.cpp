@@ -52,7 +52,11 @@ std::optional<QString> copyEarlierCatalogIfNeeded() {
     return std::nullopt;
 }
 
+// Whether opening was tried: closing opens nothing.
+bool openingTried = false;
+
 Opened openCatalog() {
+    openingTried = true;
     Opened opened;
     opened.copyProblem = copyEarlierCatalogIfNeeded();
     const std::string path = QFile::encodeName(catalogFile()).toStdString();
@@ -71,8 +75,9 @@ Opened openCatalog() {
     return opened;
 }
 
-const Opened& opened() {
-    static const Opened once = openCatalog();
+// Opened at the first call; `close` lets go of the catalogue.
+Opened& opened() {
+    static Opened once = openCatalog();
     return once;
 }
 
@@ -127,6 +132,12 @@ const CorvelCore::Catalog* catalog() {
 
 std::shared_ptr<const CorvelCore::Catalog> sharedCatalog() {
     return opened().catalog;
+}
+
+void close() {
+    assertMainThread();
+    if (openingTried)
+        opened().catalog.reset();
 }
 
 std::optional<QString> openError() {

@@ -53,6 +53,11 @@ QString earlierFolder();
 const CorvelCore::Catalog* catalog();
 // The same object, to be held by work off the main thread.
 std::shared_ptr<const CorvelCore::Catalog> sharedCatalog();
+// Quitting, once nothing that writes to the catalogue is left: lets go of
+// it, so that its file is closed (the log folded in) before the process
+// lets a later launch in. `catalog()` is null from then on; opening is not
+// tried again.
+void close();
 
 // Why opening failed, as a clause for the user's sentences (after a colon
 // or in parentheses): no capital at its start, no full stop at its end.

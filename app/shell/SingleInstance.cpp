@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
 
 SingleInstance::~SingleInstance() {
+    if (closing_)
+        closing_();
     if (lockFile_ >= 0)
         ::close(lockFile_);
 }

@@ -16,10 +16,13 @@
 // listening, but keeps the lock until the process has ended: a launch
 // meanwhile finds no one answering and the lock held, and waits for the
 // instance to end instead of handing its folders to one that will never
-// open them.
+// open them. What the next instance opens in its turn (the catalogue) is
+// closed before the lock goes (`closeBeforeLeaving`), so that it finds
+// nothing held.
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include <QObject>
 #include <QStringList>
@@ -65,6 +68,9 @@ public:
     // (`run`).
     Start handOverOrListen(const QStringList& folders, std::chrono::milliseconds patience = endingPatience);
     const QString& name() const { return name_; }
+    // What is closed as the instance goes, before it lets go of its lock:
+    // the files the next instance opens (the catalogue).
+    void closeBeforeLeaving(std::function<void()> closing) { closing_ = std::move(closing); }
     // The process id the lock file names: the instance that holds it, or
     // held it last; 0 when none can be read.
     static qint64 lockHolder(const QString& name);
@@ -94,4 +100,5 @@ private:
     QString name_;
     QLocalServer* server_ = nullptr;
     int lockFile_ = -1;
+    std::function<void()> closing_;
 };

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,13 +70,14 @@ void make_with_schema(const std::filesystem::path& path, std::string_view schema
 
 // A process of its own that holds the database at `path` with `statements`
 // from construction (or from `take()`, when started `later`) until
-// destruction. It goes by the program name `named` when one is given. A
-// holder started later is made before this process opens the database, so
-// that it begins without a copy of this process's connections.
+// destruction, or until `for_ms` has passed when it is given. It is a copy
+// of this program, or, with `named`, a program of that name. A holder
+// started later is made before this process opens the database, so that it
+// begins without a copy of this process's connections.
 class Holder {
 public:
     Holder(const std::filesystem::path& path, std::string_view statements, std::string_view named = {},
-           bool later = false) {
+           bool later = false, std::optional<int> for_ms = std::nullopt) {
         int ready[2] = {-1, -1};
         int release[2] = {-1, -1};
         int go[2] = {-1, -1};
@@ -92,6 +94,10 @@ public:
             auto db = cat::Database::open(path, cat::OpenMode::ReadWrite);
             const char held = db && db->exec(statements) ? '1' : '0';
             (void)!::write(ready[1], &held, 1);
+            if (for_ms) {
+                ::usleep(static_cast<useconds_t>(*for_ms) * 1000);
+                ::_exit(0);
+            }
             char any = 0;
             (void)!::read(release[0], &any, 1);  // returns when the test closes its end
             ::_exit(0);
@@ -265,22 +271,52 @@ TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
 }
 
 // Another process keeps the catalogue to itself, or holds its write lock:
-// the opening says so, naming the process (here a copy of this test
-// program), without waiting the 5 s a statement waits; once it lets go, the
-// catalogue opens.
+// the opening says so, naming the process. Another program is told without
+// waiting the 5 s a statement waits. A copy of this program (most likely
+// one that is quitting) is waited for as long as the opening is told to
+// wait for one (here shorter than the 5 s of the application's opening):
+// one that lets go meanwhile leaves the catalogue to the opening, one that
+// keeps it is named once the wait is over. Once it lets go, the catalogue
+// opens.
 class HeldCatalogue : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
     ScratchFolder dir;
     const auto path = dir / "c.sqlite";
     ASSERT_TRUE(cat::Catalog::open(path, "d"));
+    constexpr auto own_wait = 1000ms;
+    // Far below the 5 s a statement waits, however loaded the machine.
+    constexpr auto told_within = 2500ms;
+    {
+        const Holder holder(path, GetParam(), "other-program");
+        ASSERT_TRUE(holder.held());
+        const auto start = Clock::now();
+        auto opened = cat::Catalog::open(path, "d", own_wait);
+        const auto took = Clock::now() - start;
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().text(), "catalog: another program (\u201Cother-program\u201D, process " +
+                                             std::to_string(holder.pid()) + ") is using the catalog");
+        EXPECT_LT(took, told_within);
+    }
     {
         const Holder holder(path, GetParam());
         ASSERT_TRUE(holder.held());
-        auto opened = cat::Catalog::open(path, "d");
+        const auto start = Clock::now();
+        auto opened = cat::Catalog::open(path, "d", own_wait);
+        const auto took = Clock::now() - start;
         ASSERT_FALSE(opened);
         EXPECT_EQ(opened.error().text(), "catalog: another copy of this app (process " + std::to_string(holder.pid()) +
                                              ") is using the catalog");
+        EXPECT_GE(took, own_wait);
+        EXPECT_LT(took, own_wait + told_within);
+    }
+    {
+        const Holder holder(path, GetParam(), {}, false, 600);
+        ASSERT_TRUE(holder.held());
+        auto opened = cat::Catalog::open(path, "d", own_wait);
+        ASSERT_TRUE(opened) << opened.error().text();
     }
     auto opened = cat::Catalog::open(path, "d");
     ASSERT_TRUE(opened) << opened.error().text();

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 // jpeglib.h needs FILE and size_t declared before it.
@@ -466,6 +470,90 @@ TEST(Export, FileSizeLimitMidWriteLeavesTargetAndNoTemporaryFile) {
     }
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"photo.png"});
     EXPECT_EQ(file_bytes(target), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+}
+
+// Sets the time `path` was last written to `ago` before now.
+void written_ago(const std::filesystem::path& path, std::chrono::seconds ago) {
+    const auto when = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) - ago.count();
+    const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// A killed export leaves its temporary file behind. The next export into
+// that folder removes such a file once no writer holds it and nothing was
+// written to it for a while; a file another export is writing (it holds
+// the file's lock), one written to a moment ago, and anything not named as
+// a temporary file stay.
+TEST(Export, TemporaryFilesLeftByAKilledWriterGoWithTheNextExport) {
+    const auto dir = export_test::scratch();
+    struct Leftover {
+        const char* name;
+        bool old;
+        bool held;
+        bool stays;
+    };
+    const Leftover leftovers[] = {
+        {".a.tif.4242-0.corvel-partial", true, false, false},
+        {".b c.jpg.1-17.corvel-partial", true, false, false},
+        {".a.tif.4242-1.corvel-partial", true, true, true},
+        {".a.tif.4242-2.corvel-partial", false, false, true},
+        {".a.tif.corvel-partial", true, false, true},
+        {"a.tif.4242-3.corvel-partial", true, false, true},
+        {".a.tif.42x-3.corvel-partial", true, false, true},
+        {".a.tif.4242-.corvel-partial", true, false, true},
+        {".a.tif.4242-3.corvel-partial.tif", true, false, true},
+    };
+    std::vector<int> holders;
+    std::vector<std::string> staying{"photo.tif"};
+    for (const Leftover& leftover : leftovers) {
+        const auto path = dir / leftover.name;
+        { std::ofstream(path) << "part"; }
+        if (leftover.old) written_ago(path, 2 * stale_after);
+        if (leftover.held) {
+            holders.push_back(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(holders.back(), LOCK_EX | LOCK_NB), 0);
+        }
+        if (leftover.stays) staying.push_back(leftover.name);
+    }
+    // A folder and a link of that name are no temporary files.
+    std::filesystem::create_directory(dir / ".d.tif.5-5.corvel-partial");
+    std::filesystem::create_symlink(dir / ".a.tif.4242-0.corvel-partial", dir / ".l.tif.5-6.corvel-partial");
+    written_ago(dir / ".d.tif.5-5.corvel-partial", 2 * stale_after);
+    written_ago(dir / ".l.tif.5-6.corvel-partial", 2 * stale_after);
+    staying.insert(staying.end(), {".d.tif.5-5.corvel-partial", ".l.tif.5-6.corvel-partial"});
+    std::sort(staying.begin(), staying.end());
+
+    ASSERT_TRUE(write_encoded(dir / "photo.tif", 3, 3, pattern(3, 3), OutputSpace::Srgb, Format::Tiff16, 0, {}));
+    EXPECT_EQ(names_in(dir), staying);
+    for (const int fd : holders) ::close(fd);
+}
+
+// The writer holds its temporary file from the moment it makes it until
+// the file is gone, so that another process's export never takes it for one
+// left behind, however long the writing takes.
+TEST(Export, AWriterHoldsItsTemporaryFileUntilItGoes) {
+    const auto dir = export_test::scratch();
+    const auto target = dir / "photo.tif";
+    const auto held_by_someone = [](const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        return held;
+    };
+    {
+        auto writing = TempFile::create(target);
+        ASSERT_TRUE(writing);
+        const auto path = writing->path();
+        written_ago(path, 2 * stale_after);
+        EXPECT_TRUE(held_by_someone(path));
+        EXPECT_EQ(remove_stale(dir), 0);
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_TRUE(names_in(dir).empty());
+    auto published = TempFile::create(target);
+    ASSERT_TRUE(published);
+    ASSERT_TRUE(published->publish(target));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"photo.tif"});
 }
 
 TEST(LinearFixture, LinearProfileAndRoundedSamples) {

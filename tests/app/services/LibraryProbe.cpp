@@ -4,7 +4,8 @@
 // Usage (developer mode and the catalogue folder come from the environment
 // unless a command sets them):
 //   library_probe launch          open, back up when due, then back up now
-//   library_probe problem         open only: the banner's sentence
+//   library_probe problem         open only: the banner's sentence, and how long opening took
+//   library_probe close           open, then close: whether the catalogue's files were let go
 //   library_probe read-only <dir> the same with the catalogue folder <dir> read-only
 //   library_probe open-full <dir> the same with a catalogue in <dir> on a full disk
 //   library_probe newer           the catalogue cannot open: writes, saves, backups
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -86,10 +88,26 @@ int launch() {
     return 0;
 }
 
-// Only opens: what the banner would say.
+// Only opens: what the banner would say, and how long opening took.
 int problem() {
-    print("open", Library::catalog() != nullptr ? u"1"_s : u"0"_s);
+    QElapsedTimer opening;
+    opening.start();
+    const bool open = Library::catalog() != nullptr;
+    print("openMs", QString::number(opening.elapsed()));
+    print("open", open ? u"1"_s : u"0"_s);
     print("problem", shown(Library::openProblem()));
+    return 0;
+}
+
+// Opens, then closes the catalogue: its log is folded in and goes with its
+// last connection.
+int closeCatalogue() {
+    const QString log = Library::catalogFile() + u"-wal"_s;
+    print("open", Library::catalog() != nullptr ? u"1"_s : u"0"_s);
+    print("logWhileOpen", QFileInfo::exists(log) ? u"1"_s : u"0"_s);
+    Library::close();
+    print("openAfterClose", Library::catalog() != nullptr ? u"1"_s : u"0"_s);
+    print("logAfterClose", QFileInfo::exists(log) ? u"1"_s : u"0"_s);
     return 0;
 }
 
@@ -303,6 +321,8 @@ int main(int argc, char** argv) {
         return launch();
     if (command == u"problem")
         return problem();
+    if (command == u"close")
+        return closeCatalogue();
     if (command == u"read-only" && args.size() == 2)
         return readOnly(args.at(1));
     if (command == u"open-full" && args.size() == 2)
@@ -319,7 +339,8 @@ int main(int argc, char** argv) {
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|problem|read-only|open-full|newer|blocked|save-full|save-held|copy-full|"
+    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|"
+                         "copy-full|"
                          "adopt ...\n");
     return 2;
 }

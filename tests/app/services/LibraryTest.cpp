@@ -195,7 +195,8 @@ class LibraryTest : public QObject {
     }
 
     // Another program holds the catalogue: the banner says so in plain
-    // words and names the program as the system tells it.
+    // words and names the program as the system tells it, well within the
+    // 5 s a statement waits for a lock.
     void aCatalogueHeldByAnotherProgram() {
         const QString folder = dir_.path() + u"/held"_s;
         const ProbeRun made = runLibraryProbe({u"problem"_s}, developerRun(folder));
@@ -214,6 +215,7 @@ class LibraryTest : public QObject {
         QVERIFY(comm.open(QIODevice::ReadOnly));
         const QString program = QString::fromUtf8(comm.readAll()).trimmed();
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
+        QCOMPARE_LT(run.values.value(u"openMs"_s, u"99999"_s).toInt(), 2500);
         QCOMPARE(run.values.value(u"problem"_s),
                  u"The catalog couldn't open, so edits can't be kept: another program (\u201C"_s + program +
                      u"\u201D, process "_s + QString::number(QCoreApplication::applicationPid()) +
@@ -255,6 +257,18 @@ class LibraryTest : public QObject {
             QCOMPARE(run.values.value(u"unsaved"_s), u"1"_s);
             QCOMPARE(run.values.value(u"stored.a.tif"_s), u"0"_s);
         }
+    }
+
+    // Quitting closes the catalogue before a later launch is let in: its
+    // connection goes, and its log with it.
+    void closingLetsGoOfTheCatalogue() {
+        const QString folder = dir_.path() + u"/closing"_s;
+        const ProbeRun run = runLibraryProbe({u"close"_s}, developerRun(folder));
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        QCOMPARE(run.values.value(u"open"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"logWhileOpen"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"openAfterClose"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"logAfterClose"_s), u"0"_s);
     }
 
     void aFileWhereTheBackupsGoIsOneSentence() {

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -40,6 +44,16 @@ bool handOver(const QString& name, const QStringList& folders) {
     while (sent.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return sent.get();
+}
+
+// Whether some open file holds the lock beside the instance `name`.
+bool lockHeld(const QString& name) {
+    const int fd = ::open(QFile::encodeName(name + u".lock"_s).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
 }
 
 }  // namespace
@@ -245,6 +259,27 @@ private slots:
         first.reset();
         QCOMPARE(second.handOverOrListen({rollA_}, std::chrono::milliseconds(300)), SingleInstance::Start::run);
         QVERIFY(second.listening());
+    }
+
+    // What the next instance opens in its turn (the catalogue) is closed as
+    // the instance goes, while it still holds its lock: a launch waiting for
+    // it never finds that still open.
+    void whatTheNextInstanceOpensIsClosedBeforeTheLockGoes() {
+        const QString name = dir_.filePath(u"closing-instance"_s);
+        auto first = std::make_unique<SingleInstance>(name);
+        QVERIFY(first->listen());
+        first->stopListening();
+        int closings = 0;
+        bool heldWhileClosing = false;
+        first->closeBeforeLeaving([&] {
+            ++closings;
+            heldWhileClosing = lockHeld(name);
+        });
+        QVERIFY(lockHeld(name));
+        first.reset();
+        QCOMPARE(closings, 1);
+        QVERIFY(heldWhileClosing);
+        QVERIFY(!lockHeld(name));
     }
 
     // The same between processes: the first quits, saves its edits for a

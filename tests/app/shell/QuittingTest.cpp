@@ -3,9 +3,15 @@
 // real lanes: the edits still waiting are saved, a wait for memory and an
 // export end at once, and work that cannot stop is left after the patience
 // rather than waited for.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
@@ -129,6 +135,52 @@ class QuittingTest : public QObject {
         answered = true;
         shared.waitForDone();
         QCOMPARE(listings.load(), shared.maxThreadCount());
+    }
+
+    // A copy into a roll from a folder that stopped answering (a named pipe
+    // no one writes to stands for its file) never ends. Quitting waits for
+    // the copies, those queued behind too, but leaves that one at the same
+    // deadline as the lanes: with it and a render that never ends, the
+    // whole waits one patience, not one each.
+    void aCopyThatHangsIsLeftAtTheSameDeadline() {
+        EditingSetup setup(1);
+        setup.store.connectCapture();
+        const QString card = setup.fixture.path(u"Card"_s);
+        QVERIFY(QDir().mkpath(card));
+        const QString hanging = card + u"/IMG_1.tif"_s;
+        QCOMPARE(::mkfifo(QFile::encodeName(hanging).constData(), 0600), 0);
+        const QString answered = card + u"/IMG_2.tif"_s;
+        StoreFixture::writeTinyTiff(answered, 5, 4);
+        Latch& renders = setup.fixture.engine.renderLatch();
+        // Whatever the outcome, the hanging copy and the render end with the
+        // test.
+        const auto answer = qScopeGuard([&] {
+            renders.release();
+            const int writer = ::open(QFile::encodeName(hanging).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+            setup.fixture.jobs.shutdown();
+        });
+        renders.hold();
+        QVERIFY(setup.expose(1.2f));
+        QTRY_VERIFY_WITH_TIMEOUT(renders.waiting() >= 1, 60000);
+        setup.store.addCaptured(hanging);
+        setup.store.addCaptured(answered);
+
+        QElapsedTimer waiting;
+        waiting.start();
+        QVERIFY(!setup.store.waitForCopies(QDeadlineTimer(200ms)));
+        QCOMPARE_LT(waiting.elapsed(), 2000);
+
+        constexpr auto patience = 1500ms;
+        QElapsedTimer quitting;
+        quitting.start();
+        QVERIFY(!Quitting::finish(setup.store, setup.fixture.engine, setup.fixture.jobs, patience));
+        QCOMPARE_GE(quitting.elapsed(), 1400);
+        QCOMPARE_LT(quitting.elapsed(), 2 * patience.count() - 300);
+        // The copy that could end did; the edit was saved all the same.
+        QCOMPARE(QDir(setup.folder).entryList({u"*.tif"_s}, QDir::Files).size(), 2);
+        QCOMPARE(quittingStoredExposure(setup, 0), std::optional(1.2f));
     }
 };
 
