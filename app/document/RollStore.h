@@ -404,6 +404,8 @@ class RollStore : public QObject, public RollOpener {
     // the engine's own for it). Nothing for a roll that is loaded or had
     // every image recorded this session.
     void guessHitRoll(const CorvelCore::FoundImage& found, const CorvelCore::FilmGuess& guess);
+    // The guessing of the roll with this catalogue id, queued or running.
+    std::shared_ptr<UnshownRoll> unshownRunOf(const QString& rollID) const;
     void pumpUnshownGuesses();
     void unshownLooked(const std::shared_ptr<UnshownRoll>& run, std::vector<UnshownLook> looked);
     void renderUnshown(const std::shared_ptr<UnshownRoll>& run);

@@ -217,18 +217,21 @@ void RollStore::stopUnshownGuesses() {
     unshownWaiters_.clear();
 }
 
+std::shared_ptr<RollStore::UnshownRoll> RollStore::unshownRunOf(const QString& rollID) const {
+    if (unshownRunning_ && unshownRunning_->rollID == rollID)
+        return unshownRunning_;
+    for (const std::shared_ptr<UnshownRoll>& run : unshownQueue_)
+        if (run->rollID == rollID)
+            return run;
+    return nullptr;
+}
+
 void RollStore::guessUnshownRolls(const RollList& rolls) {
     for (const std::shared_ptr<Roll>& roll : rolls) {
         if (roll->loaded() || !roll->catalogID() || unshownRecorded_.contains(*roll->catalogID()))
             continue;
         const QString id = *roll->catalogID();
-        std::shared_ptr<UnshownRoll> waiting;
-        for (const std::shared_ptr<UnshownRoll>& run : unshownQueue_)
-            if (run->rollID == id)
-                waiting = run;
-        if (unshownRunning_ && unshownRunning_->rollID == id)
-            waiting = unshownRunning_;
-        if (waiting) {
+        if (const std::shared_ptr<UnshownRoll> waiting = unshownRunOf(id)) {
             waiting->only.reset();
             continue;
         }
@@ -249,13 +252,7 @@ void RollStore::guessHitRoll(const CorvelCore::FoundImage& found, const CorvelCo
     // A loaded roll's thumbnail runs record its frames.
     if (listed && listed->loaded())
         return;
-    std::shared_ptr<UnshownRoll> waiting;
-    for (const std::shared_ptr<UnshownRoll>& run : unshownQueue_)
-        if (run->rollID == id)
-            waiting = run;
-    if (unshownRunning_ && unshownRunning_->rollID == id)
-        waiting = unshownRunning_;
-    if (waiting) {
+    if (const std::shared_ptr<UnshownRoll> waiting = unshownRunOf(id)) {
         if (waiting->only)
             waiting->only->insert(found.imageId);
         waiting->known.insert_or_assign(found.imageId, guess);
