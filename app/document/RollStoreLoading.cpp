@@ -377,6 +377,13 @@ void RollStore::refreshFromCatalog(Roll& roll) {
         if (found == records.end())
             continue;
         const CorvelCore::ImageRecord& record = found->second;
+        // A change still waiting to be saved is newer than the record: the
+        // frame keeps what the save will write, and takes the rest.
+        if (frame->unsaved()) {
+            frame->setTags(tags.value(*frame->catalogID()));
+            frame->setNotes(record.notes ? storedText(*record.notes) : QString());
+            continue;
+        }
 
         StoredSettings stored = readStored(record.settingsJson);
         const std::optional<std::string> storedText =

@@ -392,6 +392,54 @@ class RollLoadingTest : public QObject {
         QVERIFY(failures_.isEmpty());
     }
 
+    // A frame with a change still waiting to be saved keeps it when its roll
+    // is shown again: the catalogue holds the state from before it, and the
+    // save that goes in later writes the change, not that state.
+    void aWaitingChangeOutlivesAReturnToItsRoll() {
+        const QString folder = fixture_.makeRoll(u"waiting/r1"_s, {u"a.tif"_s, u"b.tif"_s});
+        const QString other = fixture_.makeRoll(u"waiting/r2"_s, {u"c.tif"_s});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Frame> frame = roll->frames()[0];
+        const std::string id = frame->catalogID()->toStdString();
+        Library::catalog()->saveImage(id, CorvelCore::settingsToJson(Frame::defaultSettings()), 1, std::nullopt,
+                                      CorvelCore::EditMark::keep);
+
+        // What a save that waits for the catalogue leaves behind.
+        CorvelCore::ConversionSettings edited = Frame::defaultSettings();
+        edited.orientation.quarterTurns = 1;
+        frame->setSettings(edited);
+        frame->setSettingsConfirmed(true);
+        frame->setUserEdited(true);
+        frame->setRating(4);
+        frame->setLabel(ColorLabel::red);
+        frame->setUnsaved(true);
+
+        store.openFolder(other);
+        store.show(roll, 0);
+        QCOMPARE(store.frame(), frame);
+        QCOMPARE(frame->settings(), edited);
+        QVERIFY(frame->settingsConfirmed());
+        QVERIFY(frame->userEdited());
+        QCOMPARE(frame->rating(), 4);
+        QCOMPARE(frame->label(), std::optional(ColorLabel::red));
+
+        Library::save(*frame, false);
+        QVERIFY(!frame->unsaved());
+        const CorvelCore::ImageRecord stored = Library::catalog()->rollImages(roll->catalogID()->toStdString()).at(0);
+        QCOMPARE(stored.rating, 4);
+        QCOMPARE(stored.settingsJson, std::optional(CorvelCore::settingsToJson(edited)));
+
+        // With nothing waiting, the catalogue's state is taken again.
+        Library::catalog()->saveImage(id, CorvelCore::settingsToJson(Frame::defaultSettings()), 2, std::nullopt,
+                                      CorvelCore::EditMark::keep);
+        store.refreshFromCatalog(*roll);
+        QCOMPARE(frame->settings(), Frame::defaultSettings());
+        QCOMPARE(frame->rating(), 2);
+        QVERIFY(failures_.isEmpty());
+    }
+
     // Composed and decomposed names (the form files copied from a Mac have):
     // each frame finds its catalogue image (a legacy sidecar's edits too),
     // its rating is stored under the composed name, and the next launch
