@@ -24,6 +24,9 @@
 #include "app/widgets/EdgeLine.h"
 #include "app/widgets/LayoutStore.h"
 #include "app/widgets/Thumb.h"
+#include "app/services/Library.h"
+#include "client/Catalog.h"
+#include "client/Engine.h"
 #include "support/RecordingContactSheetMaker.h"
 #include "support/StoreFixture.h"
 
@@ -400,6 +403,42 @@ private slots:
         hide->click();
         QVERIFY(!banner->isVisible());
         QCOMPARE(store.roll()->leftOut(), std::nullopt);
+    }
+
+    // Keys pressed after the roll is read and before the selected frame's
+    // scan has opened edit that frame, and the opened scan keeps the edits.
+    void editKeysBeforeTheScanOpensAreKept() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString folder = fixture.makeRoll(u"early"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s});
+        FakeImageEngine::ScanSpec turned;
+        turned.orientation = CorvelCore::Orientation{2, false, false};
+        fixture.engine.setScan(folder + u"/b.tif"_s, turned);
+        MainTestWindow w(fixture, AppMode::Edit);
+        fixture.engine.openLatch().hold();
+        store.openFolder(folder);
+        store.select(1);
+        QVERIFY(store.scan() == nullptr);
+        QTest::keyClick(w.window.get(), Qt::Key_BracketRight, Qt::ControlModifier);
+        QTest::keyClick(w.window.get(), Qt::Key_4);
+        fixture.engine.openLatch().release();
+        fixture.jobs.waitForIdle();
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+
+        const std::shared_ptr<Frame> frame = store.frame();
+        QVERIFY(store.scan() != nullptr);
+        QCOMPARE(frame->fileName(), u"b.tif"_s);
+        QCOMPARE(frame->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frame->rating(), 4);
+        const auto stored = Library::catalog()->rollImages(store.roll()->catalogID()->toStdString());
+        QCOMPARE(stored.at(1).rating, 4);
+        QVERIFY(stored.at(1).settingsJson);
+        const std::optional<CorvelCore::ConversionSettings> saved =
+            CorvelCore::settingsFromJson(*stored.at(1).settingsJson);
+        QVERIFY(saved);
+        QCOMPARE(saved->orientation.quarterTurns, 1);
+        QVERIFY(!stored.at(0).settingsJson);
     }
 
     void aSecondNoticeReplacesTheFirstAndStaysItsFullTime() {
