@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "app/document/ColorLabel.h"
+#include "app/document/EarlyEdits.h"
 #include "app/document/Observed.h"
 #include "client/records/Analysis.h"
 #include "client/records/Basics.h"
@@ -24,6 +25,8 @@
 // back unchanged. `analysisFor` is the analysis key of the settings
 // `analysis` was measured with. `unreadable` is why the scan can't be opened.
 // `catalogID` is absent for a frame of a folder that is not a catalogue roll.
+// `earlyEdits`: the frame was edited before its file's own orientation and
+// film type were known (see EarlyEdits.h).
 // `unsaved`: a change has not reached the catalogue yet (waiting for its
 // delayed save, or failed and to be tried again).
 #define ORVANE_FRAME_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                                                    \
@@ -38,6 +41,7 @@
     FIELD(std::optional<CorvelCore::FilmGuess>, guess, setGuess, std::nullopt)                             \
     FIELD(std::optional<CorvelCore::FilmType>, rollVotedType, setRollVotedType, std::nullopt)             \
     FIELD(std::optional<CorvelCore::FilmType>, pendingLook, setPendingLook, std::nullopt)                  \
+    FIELD(std::optional<EarlyEdits>, earlyEdits, setEarlyEdits, std::nullopt)                              \
     FIELD(std::optional<QString>, unreadable, setUnreadable, std::nullopt)                                 \
     OWN(int, rating, setRating, 0)                                                                         \
     FIELD(std::optional<ColorLabel>, label, setLabel, std::nullopt)                                        \
@@ -87,6 +91,7 @@ class Frame : public QObject {
     void guessChanged();
     void rollVotedTypeChanged();
     void pendingLookChanged();
+    void earlyEditsChanged();
     void unreadableChanged();
     void ratingChanged();
     void labelChanged();

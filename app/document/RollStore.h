@@ -760,6 +760,12 @@ class RollStore : public QObject, public RollOpener {
     virtual void disarmEyedropperIfUnusable();
     virtual void takeOrientation(const std::optional<CorvelCore::Orientation>& orientation, Frame& frame);
     virtual void takeGuess(const CorvelCore::FilmGuess& guess, Frame& frame);
+    // The file's own orientation and film-type guess reach a frame edited
+    // before they were known: they are remembered with its early edits, and
+    // the frame's confirmed settings are read again on top of them and saved.
+    // True when the settings changed.
+    bool takeOwnAfterEarlyEdits(const CorvelCore::FilmGuess& guess,
+                                const std::optional<CorvelCore::Orientation>& orientation, Frame& frame);
     virtual void applyRollVote(const std::shared_ptr<Roll>& roll, bool render);
     virtual void loadCropBox();
     // ---- end of selection and decoding --------------------------------------
@@ -858,10 +864,13 @@ class RollStore : public QObject, public RollOpener {
 
   private:
     // What undo puts back into a frame.
+    // `early`: recorded before the frame's file's own orientation and film
+    // type were known (see EarlyEdits.h); set when the step is registered.
     struct EditState {
         CorvelCore::ConversionSettings settings;
         bool edited = false;
         bool confirmed = false;
+        bool early = false;
     };
     // Ends the open undo burst: the next change opens a step of its own.
     void endUndoBurst();

@@ -124,12 +124,16 @@ void RollStore::decodeSucceeded(Frame& frame, std::shared_ptr<const OpenedScan> 
         frame.setUnreadable(std::nullopt);
         ThumbnailCache::clearFailure(cacheID(frame));
     }
+    const std::optional<CorvelCore::Orientation> own = info_ ? std::optional(info_->orientation) : std::nullopt;
     if (!frame.settingsConfirmed()) {
-        takeOrientation(info_ ? std::optional(info_->orientation) : std::nullopt, frame);
+        takeOrientation(own, frame);
         takeGuess(scan->guessFilm(), frame);
         if (roll_ && roll_ != guessingRoll_) applyRollVote(roll_, false);
         disarmEyedropperIfUnusable();
     }
+    if (frame.earlyEdits() && !frame.earlyEdits()->known() &&
+        takeOwnAfterEarlyEdits(frame.guess().value_or(scan->guessFilm()), own, frame))
+        disarmEyedropperIfUnusable();
     finishLook(frame);
     render();
     if (cropMode_) loadCropBoxAfterRender();

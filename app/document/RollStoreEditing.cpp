@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include "app/document/EarlyEdits.h"
 #include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
@@ -57,10 +58,7 @@ void RollStore::setLook(std::optional<CorvelCore::Look> look) {
 
 void RollStore::rotate(int quarterTurns) {
     update([quarterTurns](CorvelCore::ConversionSettings& settings) {
-        CorvelCore::Orientation& orientation = settings.orientation;
-        // A mirrored picture turns the other way round.
-        const int turns = orientation.flipHorizontal != orientation.flipVertical ? -quarterTurns : quarterTurns;
-        orientation.quarterTurns = static_cast<std::uint8_t>(((orientation.quarterTurns + turns) % 4 + 4) % 4);
+        settings.orientation = turnedBy(settings.orientation, quarterTurns, false, false);
     });
     if (cropMode_)
         loadCropBox();
@@ -125,6 +123,14 @@ void RollStore::noteUndo(const std::shared_ptr<Frame>& frame, EditState before) 
 }
 
 void RollStore::registerUndo(const std::shared_ptr<Frame>& frame, EditState restoring) {
+    // The first edit that confirms a frame before its file's own values are
+    // known remembers what it held, to be read again on top of them.
+    if (!restoring.confirmed && frame->settingsConfirmed() && !frame->guess() && !frame->earlyEdits()) {
+        EarlyEdits early;
+        early.base = restoring.settings;
+        frame->setEarlyEdits(std::move(early));
+    }
+    restoring.early = frame->earlyEdits() && !frame->earlyEdits()->known();
     UndoManager* undo = undoManager_.data();
     if (undo == nullptr)
         return;
@@ -142,7 +148,10 @@ void RollStore::restoreEdit(const std::shared_ptr<Frame>& frame, const EditState
     if (!target)
         return;
     EditState reverse{target->settings(), target->userEdited(), target->settingsConfirmed()};
-    target->setSettings(restoring.settings);
+    // A state recorded before the file's own values were known is read again
+    // on top of them.
+    const std::optional<EarlyEdits>& early = target->earlyEdits();
+    target->setSettings(restoring.early && early ? rebased(restoring.settings, *early) : restoring.settings);
     target->setUserEdited(restoring.edited);
     // Settings that were never confirmed go back to the stored text the
     // catalogue keeps for them, rather than defaults written over it.

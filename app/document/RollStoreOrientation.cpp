@@ -5,6 +5,7 @@
 #include <QColorSpace>
 #include <QTransform>
 
+#include "app/document/EarlyEdits.h"
 #include "app/document/RollStore.h"
 #include "app/services/Jobs.h"
 #include "app/services/ThumbnailCache.h"
@@ -49,12 +50,7 @@ void RollStore::orientSelected(int turns, bool flipHorizontal, bool flipVertical
         for (const std::shared_ptr<Frame>& target : targets) {
             const EditState before{target->settings(), target->userEdited(), target->settingsConfirmed()};
             ConversionSettings settings = before.settings;
-            CorvelCore::Orientation& orientation = settings.orientation;
-            // A picture mirrored once turns the other way round.
-            const int added = orientation.flipHorizontal != orientation.flipVertical ? 4 - turn : turn;
-            orientation.quarterTurns = static_cast<std::uint8_t>((orientation.quarterTurns + added) % 4);
-            orientation.flipHorizontal = orientation.flipHorizontal != flipHorizontal;
-            orientation.flipVertical = orientation.flipVertical != flipVertical;
+            settings.orientation = turnedBy(settings.orientation, turn, flipHorizontal, flipVertical);
             target->setSettings(std::move(settings));
             target->setSettingsConfirmed(true);
             target->setUserEdited(true);

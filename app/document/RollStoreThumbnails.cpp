@@ -197,6 +197,12 @@ void RollStore::thumbnailLookupEnded(const std::shared_ptr<ThumbnailRunState>& r
                 takeGuess(looked.entry->guess, frame);
                 takeOrientation(looked.entry->orientation, frame);
             }
+            // Edited since the run began: the thumbnail shows the settings
+            // from before the edit, read again now on top of the file's own.
+            if (!run->jobs[i].confirmed && frame.settingsConfirmed()) {
+                takeOwnAfterEarlyEdits(looked.entry->guess, looked.entry->orientation, frame);
+                makeThumbnails(run->roll, FrameList{run->frames[i]});
+            }
             looked.entry.reset();
         } else if (looked.failure) {
             frame.setUnreadable(*looked.failure);
@@ -269,7 +275,11 @@ void RollStore::pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run) 
                             takeGuess(made.guess, *frame);
                             takeOrientation(made.orientation, *frame);
                         }
-                        if (finishLook(*frame))
+                        // Edited while the thumbnail was made, as above.
+                        const bool edited = !madeFor.confirmed && frame->settingsConfirmed();
+                        if (edited)
+                            takeOwnAfterEarlyEdits(made.guess, made.orientation, *frame);
+                        if (finishLook(*frame) || edited)
                             makeThumbnails(run->roll, FrameList{frame});
                         if (!frame->analysis()) {
                             CorvelCore::ConversionSettings measured = madeFor.settings;

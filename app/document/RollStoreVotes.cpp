@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "app/document/EarlyEdits.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"
@@ -115,6 +116,27 @@ void RollStore::takeOrientation(const std::optional<CorvelCore::Orientation>& or
     CorvelCore::ConversionSettings settings = frame.settings();
     settings.orientation = orientation.value_or(CorvelCore::Orientation{0, false, false});
     frame.setSettings(settings);
+}
+
+bool RollStore::takeOwnAfterEarlyEdits(const FilmGuess& guess, const std::optional<CorvelCore::Orientation>& orientation,
+                                       Frame& frame) {
+    std::optional<EarlyEdits> early = frame.earlyEdits();
+    if (!early || early->known())
+        return false;
+    early->orientation = orientation.value_or(CorvelCore::Orientation{0, false, false});
+    early->filmType = guess.filmType;
+    frame.setEarlyEdits(early);
+    // Unconfirmed again (the early edits were undone), the frame took them as
+    // any other does.
+    if (!frame.settingsConfirmed())
+        return false;
+    frame.setGuess(guess);
+    CorvelCore::ConversionSettings settings = rebased(frame.settings(), *early);
+    if (settings == frame.settings())
+        return false;
+    frame.setSettings(std::move(settings));
+    saveFrame(frame, false);
+    return true;
 }
 
 FrameList RollStore::takeRollVote(const Roll& roll) {

@@ -9,11 +9,14 @@
 #include <QTest>
 
 #include "RecordingStore.h"
+#include "app/editing/UndoManager.h"
 #include "app/services/Library.h"
 #include "app/services/ThumbnailCache.h"
 #include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;
+using CorvelCore::FilmGuess;
+using CorvelCore::FilmType;
 
 namespace {
 
@@ -340,16 +343,28 @@ class DecodingTest : public QObject {
     }
 
     // Edits made after the roll is read but before the selected frame's scan
-    // has opened (a turn, a rating, a settings change) are kept: the scan's
-    // own orientation doesn't replace the turn, and the catalogue has all of
-    // them once the opening ends.
+    // has opened (a turn, a rating, a settings change) are kept, on top of
+    // the file's own orientation and film type once the scan gives them: the
+    // picture turns from the way it is shown. Undo goes back to the file's
+    // own orientation, and redo to the edits, also when made before the
+    // scan opened.
+    void editsBeforeTheScanOpensAreKept_data() {
+        QTest::addColumn<bool>("undoFirst");
+        QTest::newRow("kept") << false;
+        QTest::newRow("undone before the scan opens, redone after") << true;
+    }
+
     void editsBeforeTheScanOpensAreKept() {
+        QFETCH(bool, undoFirst);
         StoreFixture fixture;
+        UndoManager undo;
         const QString folder = fixture.makeRoll(u"early"_s, {u"a.tif"_s, u"b.tif"_s});
         FakeImageEngine::ScanSpec turned;
         turned.orientation = CorvelCore::Orientation{2, false, false};
         fixture.engine.setScan(folder + u"/b.tif"_s, turned);
+        fixture.engine.setGuess(folder + u"/b.tif"_s, FilmGuess{FilmType::blackAndWhite, true});
         RollStore& store = fixture.store();
+        store.setUndoManager(&undo);
         fixture.engine.openLatch().hold();
         store.openFolder(folder);
         store.select(1);
@@ -357,15 +372,22 @@ class DecodingTest : public QObject {
         store.orientSelected(1, false, false);
         store.update([](CorvelCore::ConversionSettings& settings) { settings.exposure = 0.5f; });
         store.setRating(4);
+        if (undoFirst)
+            undo.undo();
         fixture.engine.openLatch().release();
         fixture.jobs.waitForIdle();
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+        if (undoFirst)
+            undo.redo();
         fixture.clock.advance(1000);
         fixture.jobs.waitForIdle();
 
         const std::shared_ptr<Frame> frame = store.frame();
         QVERIFY(store.scan() != nullptr);
         QCOMPARE(frame->fileName(), u"b.tif"_s);
-        QCOMPARE(frame->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frame->settings().orientation.quarterTurns, 3);
+        QCOMPARE(frame->settings().filmType, FilmType::blackAndWhite);
         QCOMPARE(frame->settings().exposure, 0.5f);
         QCOMPARE(frame->rating(), 4);
         QVERIFY(!frame->unsaved());
@@ -376,8 +398,50 @@ class DecodingTest : public QObject {
         QVERIFY(record.settingsJson);
         const std::optional<CorvelCore::ConversionSettings> saved = CorvelCore::settingsFromJson(*record.settingsJson);
         QVERIFY(saved);
-        QCOMPARE(saved->orientation.quarterTurns, 1);
+        QCOMPARE(saved->orientation.quarterTurns, 3);
+        QCOMPARE(saved->filmType, FilmType::blackAndWhite);
         QCOMPARE(saved->exposure, 0.5f);
+
+        // Back to the file's own orientation and film type, unconfirmed.
+        while (undo.canUndo() && frame->settingsConfirmed())
+            undo.undo();
+        QVERIFY(!frame->settingsConfirmed());
+        QCOMPARE(frame->settings().orientation.quarterTurns, 2);
+        QCOMPARE(frame->settings().filmType, FilmType::blackAndWhite);
+        QCOMPARE(frame->settings().exposure, 0.0f);
+    }
+
+    // Frames turned together before their thumbnails have given their own
+    // orientation are turned from it once they do, with their thumbnails
+    // made again; the one on screen from its scan.
+    void framesTurnedBeforeTheirThumbnailsTurnFromTheirOwnOrientation() {
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"early"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s});
+        FakeImageEngine::ScanSpec upright;
+        upright.orientation = CorvelCore::Orientation{1, false, false};
+        fixture.engine.setScan(folder + u"/c.tif"_s, upright);
+        RollStore& store = fixture.store();
+        fixture.engine.openLatch().hold();
+        store.openFolder(folder);
+        store.selectAll();
+        store.orientSelected(1, false, false);
+        fixture.engine.openLatch().release();
+        fixture.jobs.waitForIdle();
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+
+        const FrameList& frames = store.roll()->frames();
+        QCOMPARE(frames.at(0)->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frames.at(1)->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frames.at(2)->settings().orientation.quarterTurns, 2);
+        // The thumbnail is drawn with the frame's settings: a 600 x 400 scan
+        // turned once stands upright, turned twice lies down.
+        QVERIFY(frames.at(1)->thumbnail().height() > frames.at(1)->thumbnail().width());
+        QVERIFY(frames.at(2)->thumbnail().width() > frames.at(2)->thumbnail().height());
+        const auto stored = Library::catalog()->rollImages(store.roll()->catalogID()->toStdString());
+        const std::optional<CorvelCore::ConversionSettings> saved = CorvelCore::settingsFromJson(*stored.at(2).settingsJson);
+        QVERIFY(saved);
+        QCOMPARE(saved->orientation.quarterTurns, 2);
     }
 };
 

@@ -406,7 +406,8 @@ private slots:
     }
 
     // Keys pressed after the roll is read and before the selected frame's
-    // scan has opened edit that frame, and the opened scan keeps the edits.
+    // scan has opened edit that frame, and the opened scan keeps the edits:
+    // the turn is made from the file's own orientation.
     void editKeysBeforeTheScanOpensAreKept() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
@@ -429,7 +430,7 @@ private slots:
         const std::shared_ptr<Frame> frame = store.frame();
         QVERIFY(store.scan() != nullptr);
         QCOMPARE(frame->fileName(), u"b.tif"_s);
-        QCOMPARE(frame->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frame->settings().orientation.quarterTurns, 3);
         QCOMPARE(frame->rating(), 4);
         const auto stored = Library::catalog()->rollImages(store.roll()->catalogID()->toStdString());
         QCOMPARE(stored.at(1).rating, 4);
@@ -437,7 +438,7 @@ private slots:
         const std::optional<CorvelCore::ConversionSettings> saved =
             CorvelCore::settingsFromJson(*stored.at(1).settingsJson);
         QVERIFY(saved);
-        QCOMPARE(saved->orientation.quarterTurns, 1);
+        QCOMPARE(saved->orientation.quarterTurns, 3);
         QVERIFY(!stored.at(0).settingsJson);
     }
 
