@@ -8,12 +8,14 @@
 #include <numbers>
 #include <optional>
 
+#include <QFile>
 #include <QTest>
 
 #include "EditingSetup.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/ThumbnailCache.h"
 #include "client/Engine.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 using CorvelCore::ConversionSettings;
@@ -212,7 +214,10 @@ class CropOrientationTest : public QObject {
         QFETCH(float, angle);
         QFETCH(int, turns);
         QFETCH(CropRect, box);
-        const auto scan = ClientImageEngine().open(QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif"), false);
+        const QString file = QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif");
+        if (!QFile::exists(file))
+            SKIP_WITHOUT_TESTDATA("The test image is not available (kodim07-lzw.tif in the test data folder).");
+        const auto scan = ClientImageEngine().open(file, false);
         QVERIFY(scan);
         ConversionSettings cropping = CorvelCore::defaultSettings();
         cropping.autoCrop = false;
@@ -253,7 +258,10 @@ class CropOrientationTest : public QObject {
     }
     void aSquareInThePictureTurnsWithIt() {
         QFETCH(float, angle);
-        const auto scan = ClientImageEngine().open(QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif"), false);
+        const QString file = QStringLiteral(ORVANE_TESTDATA_DIR "/tiff/kodim07-lzw.tif");
+        if (!QFile::exists(file))
+            SKIP_WITHOUT_TESTDATA("The test image is not available (kodim07-lzw.tif in the test data folder).");
+        const auto scan = ClientImageEngine().open(file, false);
         QVERIFY(scan);
         ConversionSettings settings = CorvelCore::defaultSettings();
         CorvelCore::Analysis analysis = scan->analyze(settings);
