@@ -409,7 +409,6 @@ class RollStore : public QObject, public RollOpener {
     void pumpUnshownGuesses();
     void unshownLooked(const std::shared_ptr<UnshownRoll>& run, std::vector<UnshownLook> looked);
     void renderUnshown(const std::shared_ptr<UnshownRoll>& run);
-    void unshownRendered(const std::shared_ptr<UnshownRoll>& run);
     void unshownEnded(const std::shared_ptr<UnshownRoll>& run);
     // The listed roll with this catalogue id, if any.
     std::shared_ptr<Roll> listedRoll(const QString& catalogID) const;

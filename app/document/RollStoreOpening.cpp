@@ -135,16 +135,14 @@ bool RollStore::open(const SearchHit& hit) {
     const QString fileName = QString::fromStdString(found.fileName);
     if (!found.imageId.empty()) {
         const QString rollID = QString::fromStdString(found.rollId);
-        const auto known = std::ranges::find_if(
-            rolls_, [&](const std::shared_ptr<Roll>& roll) { return roll->catalogID() == rollID; });
-        if (known == rolls_.end() || (*known)->offline()) {
+        const std::shared_ptr<Roll> roll = listedRoll(rollID);
+        if (!roll || roll->offline()) {
             const std::optional<QString>& title = hit.rollTitle();
             const QString name = title && !title->isEmpty() ? *title : FolderPaths::lastComponent(QString::fromStdString(found.folderPath));
             announceFailure(u"\u201C"_s + name +
                             u"\u201D isn\u2019t available. Connect the drive it\u2019s on, or use Locate\u2026 on the roll in Film Rolls."_s);
             return false;
         }
-        const std::shared_ptr<Roll> roll = *known;
         showLoaded(roll, 0);
         if (const std::optional<int> index = frameNamed(*roll, fileName)) {
             setSelection(TextSet{roll->frames()[static_cast<std::size_t>(*index)]->file()});

@@ -526,19 +526,31 @@ std::shared_ptr<ffi::Scan> open_as(const std::string& path, raw::DecodePriority 
     return scan ? *scan : nullptr;
 }
 
+// A small scan on disk and the process's decode budget, whose total is put
+// back after the test.
+class ScanMemory : public ::testing::Test {
+  protected:
+    ScanMemory() { scan_test::write_tiff(source, scan_test::negative(120, 80)); }
+    ~ScanMemory() override { budget.set_total(total); }
+
+    scan_test::TempDir dir;
+    const std::string source = dir.file("scan.tif");
+    raw::DecodeBudget& budget = raw::DecodeBudget::process();
+    const std::uint64_t total = budget.total();
+    // One image of the scan as float RGB.
+    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
+};
+
 }  // namespace budget_test
+
+using budget_test::ScanMemory;
 
 // Every scan keeps its image's part of the decode budget for as long as the
 // image is held, so decodes started meanwhile count it: the frame on
 // screen's as kept, background work's as working; an export's open holds
 // its converted picture's part as well.
-TEST(ScanMemory, EveryScanHoldsItsImagesShareWhileItLives) {
+TEST_F(ScanMemory, EveryScanHoldsItsImagesShareWhileItLives) {
     using namespace budget_test;
-    scan_test::TempDir dir;
-    const std::string source = dir.file("scan.tif");
-    scan_test::write_tiff(source, scan_test::negative(120, 80));
-    raw::DecodeBudget& budget = raw::DecodeBudget::process();
-    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
     const Opening openings[] = {
         {"background", raw::DecodePriority::Background, false, 1},
         {"export", raw::DecodePriority::Background, true, 2},
@@ -559,13 +571,8 @@ TEST(ScanMemory, EveryScanHoldsItsImagesShareWhileItLives) {
 // scan's image it took over and its converted picture as the export ends,
 // written or not; an image it shares with the scan's other users goes with
 // the scan.
-TEST(ScanMemory, AnExportGivesBackItsImagesOnceTheyGo) {
+TEST_F(ScanMemory, AnExportGivesBackItsImagesOnceTheyGo) {
     using namespace budget_test;
-    scan_test::TempDir dir;
-    const std::string source = dir.file("scan.tif");
-    scan_test::write_tiff(source, scan_test::negative(120, 80));
-    raw::DecodeBudget& budget = raw::DecodeBudget::process();
-    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
     struct Case {
         const char* name;
         const char* target;
@@ -602,14 +609,8 @@ TEST(ScanMemory, AnExportGivesBackItsImagesOnceTheyGo) {
 // An export's open waits while another export's images leave no room for
 // its image and converted picture together, and goes once they are freed,
 // so the images held never exceed the budget.
-TEST(ScanMemory, AnExportsOpenWaitsForTheImagesOfTheExportBefore) {
+TEST_F(ScanMemory, AnExportsOpenWaitsForTheImagesOfTheExportBefore) {
     using namespace budget_test;
-    scan_test::TempDir dir;
-    const std::string source = dir.file("scan.tif");
-    scan_test::write_tiff(source, scan_test::negative(120, 80));
-    raw::DecodeBudget& budget = raw::DecodeBudget::process();
-    const std::uint64_t image_bytes = std::uint64_t{120} * 80 * 3 * sizeof(float);
-    const std::uint64_t total = budget.total();
     budget.set_total(3 * image_bytes);
     const st::ConversionSettings s;
 
@@ -631,7 +632,6 @@ TEST(ScanMemory, AnExportsOpenWaitsForTheImagesOfTheExportBefore) {
     EXPECT_TRUE(waited);
     EXPECT_EQ(outcome, 1);
     first.reset();
-    budget.set_total(total);
 }
 
 // ---- Export and decoding again ---------------------------------------------------------
