@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/analysis/frame_levels.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/image/image.hpp"
@@ -268,32 +269,56 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
         return num::fmax(band_level, holder_floor) <= num::fmax(*holder, holder_floor) * holder_ratio;
     };
 
-    const std::optional<Run> across = extent(
-        columns, film, [&](const Run& r, float fraction) { return level_of(r.start, r.end, 0, ny, fraction); },
-        [&](const Run& band) { return holder_band(true, band, level_of(band.start, band.end, 0, ny, 0.5f)); });
-    if (!across) return whole;
+    // The lit film on the legacy rule: runs above 2 % of the bright end.
+    const auto lit_extent = [&]() -> std::optional<levels::Extent> {
+        const std::optional<Run> across = extent(
+            columns, film, [&](const Run& r, float fraction) { return level_of(r.start, r.end, 0, ny, fraction); },
+            [&](const Run& band) { return holder_band(true, band, level_of(band.start, band.end, 0, ny, 0.5f)); });
+        if (!across) return std::nullopt;
 
-    // Row profile over the film's columns only.
-    std::vector<float> rows(ny);
-    for (std::size_t j = 0; j < ny; ++j) {
-        const float* row = samples.data() + j * nx;
-        scratch.assign(row + across->start, row + across->end);
-        rows[j] = value_at_fraction(scratch, 0.8f);
-    }
-    const std::optional<Run> down = extent(
-        rows, film,
-        [&](const Run& r, float fraction) { return level_of(across->start, across->end, r.start, r.end, fraction); },
-        [&](const Run& band) {
-            return holder_band(false, band, level_of(across->start, across->end, band.start, band.end, 0.5f));
-        });
-    if (!down) return whole;
+        // Row profile over the film's columns only.
+        std::vector<float> rows(ny);
+        for (std::size_t j = 0; j < ny; ++j) {
+            const float* row = samples.data() + j * nx;
+            scratch.assign(row + across->start, row + across->end);
+            rows[j] = value_at_fraction(scratch, 0.8f);
+        }
+        const std::optional<Run> down = extent(
+            rows, film,
+            [&](const Run& r, float fraction) {
+                return level_of(across->start, across->end, r.start, r.end, fraction);
+            },
+            [&](const Run& band) {
+                return holder_band(false, band, level_of(across->start, across->end, band.start, band.end, 0.5f));
+            });
+        if (!down) return std::nullopt;
+        return levels::Extent{across->start, down->start, across->end, down->end};
+    };
 
     // The last sampled line stands for the step of pixels after it, cut at the image.
     const auto end = [s](std::size_t index, std::uint32_t limit) {
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, std::uint64_t{index} * s));
     };
-    return {static_cast<std::uint32_t>(across->start * s), static_cast<std::uint32_t>(down->start * s),
-            end(across->end, w), end(down->end, h)};
+    const auto pixels = [&](const levels::Extent& e) {
+        return FrameRect{static_cast<std::uint32_t>(e.x0 * s), static_cast<std::uint32_t>(e.y0 * s), end(e.x1, w),
+                         end(e.y1, h)};
+    };
+
+    if (film == FrameFilm::Any) {
+        const std::optional<levels::Extent> lit = lit_extent();
+        return lit ? pixels(*lit) : whole;
+    }
+    // A negative: where the scan shows a holder, the film is what it
+    // surrounds, read at the holder's own level; elsewhere the lit film.
+    // Either way a frame touching the next one on the strip ends at the gap.
+    const levels::Sampled sampled{samples, nx, ny};
+    std::optional<levels::Extent> found;
+    if (const std::optional<levels::Holder> holder = levels::holder_level(sampled)) {
+        found = levels::held_extent(sampled, *holder);
+    }
+    if (!found) found = lit_extent();
+    if (!found) found = levels::Extent{0, 0, nx, ny};
+    return pixels(levels::split_at_film_gaps(sampled, *found));
 }
 
 FrameRect trim_holder_edges(const image::Image& image, const FrameRect& frame, const Rgb& base) {

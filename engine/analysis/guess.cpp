@@ -122,7 +122,10 @@ BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
 }
 
 FilmGuess guess_film(const image::Image& image, bool camera_raw) {
-    const FrameRect frame = detect_frame(image);
+    // The film as a negative's frame is read (the holder, bare light round
+    // it and the next frame of the strip left out): what the guess reads is
+    // the frame that is kept.
+    const FrameRect frame = detect_frame(image, FrameFilm::Negative);
     if (camera_raw) {
         if (const auto r = orange_against_light(image, frame)) {
             if (r->orange > 0.2f && (r->border_share >= 0.3f || r->orange > 0.3f)) {

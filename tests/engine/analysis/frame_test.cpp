@@ -157,14 +157,17 @@ TEST(DetectFrame, ASurroundUnderTwoPercentOfTheFilmIsDark) {
 }
 
 TEST(DetectFrame, ASpeckPastTheHolderIsNotFilm) {
-    // Under 1 % of the width: read as dark, however far it lies.
+    // A speck of light past the holder is no film of this frame, however
+    // far it lies; dense film twice as bright as the holder is film, with a
+    // speck past it or not.
     img::Image im = filled(400, 40, holder);
     paint(im, {120, 0, 280, 40}, film);
-    paint(im, {280, 0, 360, 40}, dense_film);
-    paint(im, {360, 0, 363, 40}, film);
+    paint(im, {360, 0, 364, 40}, film);
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 280, 40}));
-    paint(im, {363, 0, 364, 40}, film);
+    paint(im, {280, 0, 360, 40}, dense_film);
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 364, 40}));
+    paint(im, {360, 0, 364, 40}, holder);
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 360, 40}));
 }
 
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {

@@ -554,15 +554,12 @@ TEST(DenseSky, BareLightPastTheHolderStaysOut) {
     }
 }
 
-TEST(DenseSky, AHolderWithoutARebateIsStillCut) {
-    // The sky reaches the holder: nothing lit lies past the dark band, so it
-    // is holder, and the frame starts under the sky.
+TEST(DenseSky, ASkyReachingTheHolderIsFilm) {
+    // The sky reaches the holder without a rebate between: the holder is
+    // flat and darker still, so the sky stays film and the frame is the
+    // film's.
     const Made m = make({Film::Colour, 1.5f, Side::Top, 0, 12, 0});
-    const an::FrameRect frame = an::detect_frame(m.image, an::FrameFilm::Negative);
-    EXPECT_EQ(frame.x0, m.film.x0);
-    EXPECT_EQ(frame.x1, m.film.x1);
-    EXPECT_EQ(frame.y1, m.film.y1);
-    EXPECT_GT(frame.y0, m.film.y0);
+    EXPECT_EQ(corners(an::detect_frame(m.image, an::FrameFilm::Negative)), corners(m.film));
 }
 
 TEST(DenseSky, AMountedSlideKeepsItsFrame) {

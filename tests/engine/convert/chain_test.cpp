@@ -61,7 +61,7 @@ img::Image negative(std::uint32_t w, std::uint32_t h) {
     return im;
 }
 
-an::Analysis negative_analysis() {
+an::Analysis chain_analysis() {
     an::Analysis a;
     a.base = {0.6f, 0.3f, 0.15f};
     a.black = {0.05f, 0.05f, 0.05f};
@@ -70,7 +70,7 @@ an::Analysis negative_analysis() {
 }
 
 img::Image converted(const img::Image& image, const st::ConversionSettings& s, float scale) {
-    auto out = cv::convert_at(image, s, negative_analysis(), scale);
+    auto out = cv::convert_at(image, s, chain_analysis(), scale);
     EXPECT_TRUE(out.has_value()) << (out ? "" : out.error().message);
     return out ? std::move(*out) : img::Image{};
 }
@@ -90,9 +90,9 @@ img::Image step_by_step(const img::Image& input, const st::ConversionSettings& s
     corvel_engine::lens::apply_vignetting(current, lens);
     if (s.straighten != 0.0f || lens.has_geometry())
         current = corvel_engine::geometry::warp(current, lens, s.straighten);
-    const auto rect = corvel_engine::geometry::effective_crop(s, negative_analysis(), current.width, current.height);
+    const auto rect = corvel_engine::geometry::effective_crop(s, chain_analysis(), current.width, current.height);
     img::Image work = rect ? current.crop(*rect) : current;
-    const auto pixel = cv::PixelOp::make(s, negative_analysis());
+    const auto pixel = cv::PixelOp::make(s, chain_analysis());
     std::optional<corvel_engine::looks::LookOp> look;
     if (s.look) look = corvel_engine::looks::LookOp::make(*s.look, s.look_amount / 100.0f);
     const auto adjust = corvel_engine::adjust::AdjustOp::make(s.adjustments);
@@ -124,7 +124,7 @@ TEST(Convert, DefaultSettingsOnlyInvertAndKeepTheSize) {
     ASSERT_EQ(out.height, 16u);
     EXPECT_EQ(out.matrix, input.matrix);
     EXPECT_EQ(out.flat_field, input.flat_field);
-    const auto op = cv::PixelOp::make(s, negative_analysis());
+    const auto op = cv::PixelOp::make(s, chain_analysis());
     for (std::size_t i = 0; i < input.pixel_count(); ++i) {
         Rgb p{input.data[3 * i], input.data[3 * i + 1], input.data[3 * i + 2]};
         op.apply(p);
@@ -166,7 +166,7 @@ st::ConversionSettings everything() {
 TEST(Convert, ConvertIsConvertAtFullScale) {
     const img::Image input = negative(40, 30);
     const st::ConversionSettings s = everything();
-    const auto full = cv::convert(input, s, negative_analysis());
+    const auto full = cv::convert(input, s, chain_analysis());
     ASSERT_TRUE(full.has_value());
     expect_same(*full, converted(input, s, 1.0f));
 }
@@ -429,7 +429,7 @@ TEST(Convert, APictureTooLargeForMemoryGivesAnErrorValue) {
     st::ConversionSettings turned;
     turned.orientation.quarter_turns = 1;
     for (const auto& s : {st::ConversionSettings{}, straightened, turned}) {
-        const auto out = cv::convert_at(huge, s, negative_analysis(), 1.0f);
+        const auto out = cv::convert_at(huge, s, chain_analysis(), 1.0f);
         ASSERT_FALSE(out.has_value());
         EXPECT_EQ(out.error().message, "There is not enough memory to convert this picture.");
     }
@@ -437,7 +437,7 @@ TEST(Convert, APictureTooLargeForMemoryGivesAnErrorValue) {
 }
 
 TEST(Convert, AnImageWithoutPixelsComesBackAsItIs) {
-    const auto out = cv::convert_at(img::Image{}, everything(), negative_analysis(), 1.0f);
+    const auto out = cv::convert_at(img::Image{}, everything(), chain_analysis(), 1.0f);
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(out->width, 0u);
     EXPECT_TRUE(out->data.empty());

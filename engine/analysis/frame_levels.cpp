@@ -1,0 +1,353 @@
+#include "engine/analysis/frame_levels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/analysis/select.hpp"
+
+namespace corvel_engine::analysis::levels {
+
+namespace {
+
+// The histogram of log10 brightness the holder is read from.
+constexpr float bin_width = 0.05f;
+// The darkest samples set aside as specks before the holder is looked for.
+constexpr float speck_share = 0.002f;
+// A holder covers at least this share of the scan.
+constexpr float least_holder = 0.015f;
+// Bins above its peak a flat holder may spread over (0.2 in log10).
+constexpr std::size_t flat_bins = 4;
+// The film lies at least this many bins (0.3 in log10) above the holder's
+// top, with next to nothing between, and covers at least 30 % of the scan.
+constexpr std::size_t least_gap_bins = 3;
+constexpr float least_film = 0.3f;
+// The spread of the middle half of a holder's samples where the film reaches
+// down to its level.
+constexpr float spike_spread = 0.012f;
+
+// The film base band: within 0.06 in log10 (about 15 %) of the base.
+constexpr float base_band = 1.1481536f;
+// A line of the gap between two frames is film base on 90 % of its length;
+// the gap is at most 10 % of the frame.
+constexpr float gap_base_share = 0.9f;
+constexpr float widest_gap = 0.1f;
+
+struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t length() const { return end - start; }
+};
+
+// The brightest film in a rectangle: the value at 0.99 of its finite
+// samples; none for too few samples or no light at all.
+std::optional<float> brightest_film(const Sampled& s, const Extent& e) {
+    std::vector<float> film;
+    for (std::size_t j = e.y0; j < e.y1; ++j) {
+        for (std::size_t i = e.x0; i < e.x1; ++i) {
+            const float v = s.at(i, j);
+            if (std::isfinite(v)) film.push_back(v);
+        }
+    }
+    if (film.size() < 400) return std::nullopt;
+    const float base = value_at_fraction(film, 0.99f);
+    if (!(base > 0.0f)) return std::nullopt;
+    return base;
+}
+
+// The share of a line's samples over `across` that are film base.
+float base_share(const Sampled& s, float base, bool column, std::size_t line, Span across) {
+    if (across.length() == 0) return 0.0f;
+    std::size_t on_base = 0;
+    for (std::size_t k = across.start; k < across.end; ++k) {
+        const float v = column ? s.at(line, k) : s.at(k, line);
+        if (v >= base / base_band && v <= base * base_band) ++on_base;
+    }
+    return static_cast<float>(on_base) / static_cast<float>(across.length());
+}
+
+// A line is holder when its share of holder samples lies nearer the most
+// holder-filled line's than the least's, and no line is where the two differ
+// by under 0.3 (above 1: nothing reaches it).
+float holder_limit(const std::vector<float>& share) {
+    if (share.empty()) return 2.0f;
+    const auto [least, most] = std::minmax_element(share.begin(), share.end());
+    if (*most - *least < 0.3f) return 2.0f;
+    return 0.5f * (*least + *most);
+}
+
+// The stretch of lines between the lines that are mostly holder, given each
+// line's share of holder samples: a line is holder when its share lies
+// nearer the most holder-filled line's than the least's. Of several
+// stretches, the one holding `centre`, else the longest (the last of equally
+// long ones). All lines when no line stands out as holder.
+std::optional<Span> between_holder_lines(const std::vector<float>& share, std::size_t centre) {
+    const std::size_t n = share.size();
+    if (n == 0) return std::nullopt;
+    const float limit = holder_limit(share);
+    std::optional<Span> holding, longest;
+    std::size_t start = 0;
+    bool open = false;
+    for (std::size_t i = 0; i <= n; ++i) {
+        const bool film = i < n && share[i] < limit;
+        if (film && !open) {
+            open = true;
+            start = i;
+        } else if (!film && open) {
+            open = false;
+            const Span run{start, i};
+            if (run.start <= centre && centre < run.end) holding = run;
+            if (!longest || run.length() >= longest->length()) longest = run;
+        }
+    }
+    return holding ? holding : longest;
+}
+
+// Each column's (or row's) share of samples at or under the holder level,
+// over the rows (columns) of `across`.
+std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across) {
+    const std::size_t n = columns ? s.nx : s.ny;
+    std::vector<float> share(n, 0.0f);
+    if (across.length() == 0) return share;
+    for (std::size_t line = 0; line < n; ++line) {
+        std::size_t dark = 0;
+        for (std::size_t k = across.start; k < across.end; ++k) {
+            const float v = columns ? s.at(line, k) : s.at(k, line);
+            if (v <= holder) ++dark;
+        }
+        share[line] = static_cast<float>(dark) / static_cast<float>(across.length());
+    }
+    return share;
+}
+
+// Where the film's ends move over dense bands past them (see held_extent):
+// walking outward from each end, a dark band that is not as dark as the
+// holder elsewhere, followed by a strip of film base, is taken in with the
+// strip; the walk ends at a band as dark as the holder, at one that reaches
+// the scan's edge, at bare light, and at anything else past a band. A strip
+// wider than 15 % of the scan is other film: that end stays.
+Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across) {
+    const std::vector<float> dark = holder_shares(s, holder, columns, across);
+    const float limit = holder_limit(dark);
+    const std::size_t n = dark.size();
+    const auto line_value = [&](std::size_t line, std::size_t k) { return columns ? s.at(line, k) : s.at(k, line); };
+    // The holder's level away from the lines [b0, b1): the median
+    // brightness of the holder lines at the scan's edges, columns and rows,
+    // other than those.
+    const auto holder_elsewhere = [&](std::size_t b0, std::size_t b1) -> std::optional<float> {
+        std::vector<float> values;
+        for (const bool edge_columns : {true, false}) {
+            const std::vector<float> share = holder_shares(s, holder, edge_columns, {0, edge_columns ? s.ny : s.nx});
+            const float edge_limit = holder_limit(share);
+            const std::size_t count = share.size();
+            const auto take = [&](std::size_t line) {
+                if (edge_columns == columns && line >= b0 && line < b1) return;
+                const std::size_t other = edge_columns ? s.ny : s.nx;
+                for (std::size_t k = 0; k < other; ++k) values.push_back(edge_columns ? s.at(line, k) : s.at(k, line));
+            };
+            std::size_t first = 0;
+            while (first < count && share[first] >= edge_limit) take(first++);
+            for (std::size_t last = count; last > first && share[last - 1] >= edge_limit; --last) take(last - 1);
+        }
+        if (values.size() < 50) return std::nullopt;
+        return value_at_fraction(values, 0.5f);
+    };
+    const auto band_level = [&](std::size_t b0, std::size_t b1) {
+        std::vector<float> values;
+        for (std::size_t line = b0; line < b1; ++line) {
+            for (std::size_t k = across.start; k < across.end; ++k) values.push_back(line_value(line, k));
+        }
+        return value_at_fraction(values, 0.5f);
+    };
+    const auto walk = [&](bool outward_up) -> std::size_t {
+        const std::size_t end = outward_up ? film.end : film.start;
+        std::size_t reach = end;
+        std::size_t pos = end;
+        // Positions are boundaries between lines: upward the line after
+        // one, downward the line before it; `step` moves one further out.
+        const auto at_edge = [&](std::size_t p) { return outward_up ? p >= n : p == 0; };
+        const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
+        const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
+        while (!at_edge(pos)) {
+            std::size_t b = pos;
+            while (!at_edge(b) && dark[line_at(b)] >= limit) b = step(b);
+            if (b == pos || at_edge(b)) break;
+            // The band is lines [pos, b) upward, [b, pos) downward.
+            const std::size_t b0 = std::min(pos, b), b1 = std::max(pos, b);
+            const std::optional<float> elsewhere = holder_elsewhere(b0, b1);
+            const float level = band_level(b0, b1);
+            if (elsewhere && std::max(level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f) break;
+            std::size_t e = b;
+            while (!at_edge(e) && base_share(s, base, columns, line_at(e), across) >= gap_base_share) e = step(e);
+            if (e == b) break;
+            const std::size_t width = outward_up ? e - b : b - e;
+            if (width * 100 >= 15 * n) return end;
+            reach = e;
+            pos = e;
+        }
+        return reach;
+    };
+    return {walk(false), walk(true)};
+}
+
+}  // namespace
+
+std::optional<Holder> holder_level(const Sampled& s) {
+    std::vector<float> logs;
+    logs.reserve(s.values.size());
+    for (const float v : s.values) {
+        if (std::isfinite(v)) logs.push_back(std::log10(std::max(v, 1e-6f)));
+    }
+    const std::size_t n = logs.size();
+    if (n < 400) return std::nullopt;
+    const auto [lowest, highest] = std::minmax_element(logs.begin(), logs.end());
+    const float lo = *lowest;
+    const auto bins = static_cast<std::size_t>((*highest - lo) / bin_width) + 2;
+    std::vector<std::size_t> hist(bins, 0);
+    const auto bin_of = [&](float v) { return std::min(bins - 1, static_cast<std::size_t>((v - lo) / bin_width)); };
+    for (const float v : logs) ++hist[bin_of(v)];
+
+    std::vector<float> scratch = logs;
+    const std::size_t first = bin_of(value_at_fraction(scratch, speck_share));
+    // The holder's peak: the fullest bin just above the specks.
+    std::size_t peak = first;
+    for (std::size_t b = first; b < std::min(bins, first + flat_bins + 1); ++b) {
+        if (hist[b] > hist[peak]) peak = b;
+    }
+    std::size_t above = 0;
+    const auto film_above = [&](std::size_t from) {
+        above = 0;
+        for (std::size_t b = from; b < bins; ++b) above += hist[b];
+        return static_cast<float>(above) >= least_film * static_cast<float>(n);
+    };
+    const auto level_at = [&](float bin) { return std::pow(10.0f, lo + bin_width * bin); };
+
+    // Its flat top: bins holding a tenth of the peak or more.
+    std::size_t top = peak;
+    while (top + 1 < bins && hist[top + 1] * 10 >= hist[peak]) ++top;
+    std::size_t mass = 0;
+    for (std::size_t b = peak >= 2 ? peak - 2 : 0; b <= top; ++b) mass += hist[b];
+    const bool substantial = static_cast<float>(mass) >= least_holder * static_cast<float>(n);
+    if (substantial && top - peak <= flat_bins) {
+        // Next to nothing between the holder and the film: no bin above the
+        // top holds more than 3 % of the peak or 0.1 % of the samples. The
+        // level is the middle of that empty stretch.
+        const std::size_t empty = std::max<std::size_t>(hist[peak] * 3 / 100, n / 1000);
+        std::size_t film = top + 1;
+        while (film < bins && hist[film] <= empty) ++film;
+        if (film < bins && film - top - 1 >= least_gap_bins && film_above(film)) {
+            return Holder{level_at(0.5f * static_cast<float>(top + 1 + film)), true};
+        }
+    }
+    // The densest film may reach the level of a holder that lets some light
+    // through; the holder, flat, still stands out as a spike over it: its
+    // bin (or two, where it straddles them) holds over twice what each of
+    // the three bins above holds. The level is just above the spike.
+    const std::size_t spike_top = peak + 1 < bins && hist[peak + 1] * 10 >= hist[peak] * 3 ? peak + 1 : peak;
+    std::size_t spike = 0;
+    for (std::size_t b = peak >= 1 ? peak - 1 : 0; b <= spike_top; ++b) spike += hist[b];
+    if (static_cast<float>(spike) < least_holder * static_cast<float>(n)) return std::nullopt;
+    for (std::size_t b = spike_top + 1; b <= spike_top + 3; ++b) {
+        if (b >= bins || hist[b] * 2 > hist[peak]) return std::nullopt;
+    }
+    // Flat as a holder is, not as a pale wall of the picture: the middle
+    // half of the spike's samples lies within 0.012 in log10 (under 3 %).
+    std::vector<float> in_spike;
+    const std::size_t spike_first = peak >= 1 ? peak - 1 : 0;
+    for (const float v : logs) {
+        const std::size_t b = bin_of(v);
+        if (b >= spike_first && b <= spike_top) in_spike.push_back(v);
+    }
+    std::vector<float> quartile = in_spike;
+    const float q1 = value_at_fraction(quartile, 0.25f);
+    const float q3 = value_at_fraction(in_spike, 0.75f);
+    if (q3 - q1 > spike_spread) return std::nullopt;
+    if (!film_above(spike_top + 1)) return std::nullopt;
+    return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false};
+}
+
+std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
+    const float holder = found.level;
+    const Span all_rows{0, s.ny};
+    std::optional<Span> xs = between_holder_lines(holder_shares(s, holder, true, all_rows), s.nx / 2);
+    if (!xs) return std::nullopt;
+    std::optional<Span> ys = between_holder_lines(holder_shares(s, holder, false, *xs), s.ny / 2);
+    if (!ys) return std::nullopt;
+    // Once more, each axis over the other's film only: a holder wide on one
+    // axis no longer hides the other's holder lines.
+    xs = between_holder_lines(holder_shares(s, holder, true, *ys), s.nx / 2);
+    if (!xs) return std::nullopt;
+    ys = between_holder_lines(holder_shares(s, holder, false, *xs), s.ny / 2);
+    if (!ys) return std::nullopt;
+    // A holder told only by its spike must hold the film between two of its
+    // sides, as a holder does: a flat dense area of the picture (a clipped
+    // sky) along one side is no holder.
+    if (!found.apart && !(xs->start > 0 && xs->end < s.nx) && !(ys->start > 0 && ys->end < s.ny)) return std::nullopt;
+
+    // A dark band with a narrow strip of film base past it is dense film (a
+    // bright sky on the negative) with its rebate, not holder, unless it is
+    // as dark as the holder elsewhere in the scan (a bar between two frames
+    // of the strip): the frame takes in the band and the strip.
+    if (const std::optional<float> base = brightest_film(s, {xs->start, ys->start, xs->end, ys->end})) {
+        xs = widened(s, holder, *base, true, *xs, *ys);
+        ys = widened(s, holder, *base, false, *ys, *xs);
+    }
+    if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
+    return Extent{xs->start, ys->start, xs->end, ys->end};
+}
+
+Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
+    const std::optional<float> base = brightest_film(s, frame);
+    if (!base) return frame;
+
+    // Lines [from, to) of one axis over [c0, c1) of the other; returns them
+    // cut past the gaps on each side of the centre.
+    const auto cut = [&](std::size_t from, std::size_t to, std::size_t c0, std::size_t c1, bool columns,
+                         std::size_t centre) {
+        const std::size_t n = to - from;
+        Span kept{from, to};
+        if (n < 10 || c1 <= c0) return kept;
+        std::vector<bool> gap(n);
+        for (std::size_t k = 0; k < n; ++k) gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
+        const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
+        // Lines of picture among [l0, l1): mostly neither film base nor
+        // dense, their median brighter than a tenth of the base.
+        const auto picture_lines = [&](std::size_t l0, std::size_t l1) {
+            std::size_t count = 0;
+            std::vector<float> values;
+            for (std::size_t line = l0; line < l1; ++line) {
+                if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
+                values.clear();
+                for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
+                if (value_at_fraction(values, 0.5f) > 0.1f * *base) ++count;
+            }
+            return count;
+        };
+        const std::size_t least_picture = std::max<std::size_t>(2, n / 50);
+        centre = std::clamp(centre, from, to - 1);
+        for (std::size_t k = 0; k < n;) {
+            if (!gap[k]) {
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < n && gap[e]) ++e;
+            // Only a band with film on both sides is a gap between frames,
+            // and only where the far side shows another picture; a band at
+            // the frame's end is its rebate, one between dense bands too.
+            if (k > 0 && e < n && e - k <= widest) {
+                const std::size_t g0 = from + k, g1 = from + e;
+                if (g1 <= centre && picture_lines(from, g0) >= least_picture) kept.start = std::max(kept.start, g0);
+                if (g0 > centre && picture_lines(g1, to) >= least_picture) kept.end = std::min(kept.end, g1);
+            }
+            k = e;
+        }
+        return kept;
+    };
+    const Span xs = cut(frame.x0, frame.x1, frame.y0, frame.y1, true, s.nx / 2);
+    const Span ys = cut(frame.y0, frame.y1, xs.start, xs.end, false, s.ny / 2);
+    return {xs.start, ys.start, xs.end, ys.end};
+}
+
+}  // namespace corvel_engine::analysis::levels

@@ -1,0 +1,60 @@
+// What a scan of negative film shows, read from the scan's own levels: the
+// opaque holder and its bars (the darkest flat area, whatever its level, as
+// long as the film is much brighter), the film inside it, and the film gap
+// between two frames that touch on the strip.
+//
+// Everything works on the brightness (R + G + B) sampled on a grid of the
+// scan, in sample indices; the frame detection maps them to pixels.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+
+namespace corvel_engine::analysis::levels {
+
+// Brightness sampled at nx columns and ny rows, row after row.
+struct Sampled {
+    std::span<const float> values;
+    std::size_t nx = 0;
+    std::size_t ny = 0;
+    float at(std::size_t i, std::size_t j) const { return values[j * nx + i]; }
+};
+
+// A rectangle of sample indices, ends exclusive.
+struct Extent {
+    std::size_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    friend bool operator==(const Extent&, const Extent&) = default;
+};
+
+// The level at or under which a sample is holder, read from the histogram of
+// log brightness: the darkest samples form a narrow, flat cluster, and the
+// film lies either clearly above it with next to nothing in between (`apart`)
+// or reaches down to it, the holder still standing out as a spike over the
+// densest film.
+struct Holder {
+    float level = 0.0f;
+    bool apart = false;
+};
+
+// The holder's level; none when the darkest samples are no such cluster (no
+// holder in the scan) or the film does not cover at least 30 % of it.
+std::optional<Holder> holder_level(const Sampled& s);
+
+// The film that the holder surrounds: from the scan's centre outward to the
+// first line (column, then row over the film's columns) that is mostly
+// holder. Of several stretches of film between holder lines, the one holding
+// the centre, else the longest; a dark band with a narrow strip of film base
+// past it is dense film, not holder, unless it is as dark as the holder at
+// the scan's edges. A holder told only by its spike must bound the film on
+// two opposite sides. None when the film is under 30 % of the scan on either
+// axis.
+std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
+
+// The frame without the next frame of a strip that touches it: a narrow band
+// of film base across the whole frame with picture on both sides is the gap
+// between two frames, and the frame ends past the gap on the side away from
+// the scan's centre. The film base is the frame's brightest film.
+Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
+
+}  // namespace corvel_engine::analysis::levels

@@ -1,0 +1,292 @@
+#include "scan_layouts.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <sstream>
+
+#include "raw/decode.hpp"
+
+namespace scan_layouts {
+
+namespace img = corvel_engine::image;
+namespace an = corvel_engine::analysis;
+
+FilmModel stock_a() { return {{0.85f, 0.34f, 0.15f}, 0.80f, 0.55f, 0.01f, 0.3f, 0.005f}; }
+FilmModel stock_b() { return {{0.72f, 0.40f, 0.21f}, 0.55f, 0.6f, 0.006f, 0.15f, 0.01f}; }
+
+std::vector<img::Image> photos(const std::filesystem::path& folder, std::uint32_t long_edge) {
+    std::vector<std::filesystem::path> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext == ".jpg" || ext == ".png" || ext == ".tif") paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<img::Image> out;
+    for (const auto& path : paths) {
+        auto decoded = corvel_engine::raw::decode(path.string(), false);
+        if (decoded) out.push_back(decoded->image.resize_long_edge(long_edge));
+    }
+    return out;
+}
+
+namespace {
+
+using Rgb3 = std::array<float, 3>;
+
+constexpr float light_level = 1.0f;
+
+// A small fixed grain, so that no area of the scan is perfectly flat.
+float grain(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t h = x * 374761393u + y * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return 1.0f + 0.02f * (static_cast<float>(h & 0xffff) / 65535.0f - 0.5f);
+}
+
+Rgb3 on_film(const Rgb3& scene, const Layout& l, const FilmModel& m) {
+    const float luma = std::max(0.2627f * scene[0] + 0.6780f * scene[1] + 0.0593f * scene[2], 0.0f);
+    Rgb3 out{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float own = std::max(scene[c], 0.0f);
+        const float e = (l.film == Film::Mono ? luma : (1.0f - m.crosstalk) * own + m.crosstalk * luma) + m.flare;
+        const float density = m.gamma * std::log10(1.0f + e / m.toe);
+        const float base = l.film == Film::Mono ? m.mono_base : m.colour_base[c];
+        out[c] = base * std::pow(10.0f, -density);
+    }
+    return out;
+}
+
+Rgb3 base_of(const Layout& l, const FilmModel& m) {
+    return l.film == Film::Mono ? Rgb3{m.mono_base, m.mono_base, m.mono_base} : m.colour_base;
+}
+
+// The photo's pixel at (u, v) in [0, 1), with the picture's dark bands.
+Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flipped) {
+    if (flipped) v = 1.0f - v;
+    const auto x = std::min(photo.width - 1, static_cast<std::uint32_t>(std::max(u, 0.0f) * static_cast<float>(photo.width)));
+    const auto y = std::min(photo.height - 1, static_cast<std::uint32_t>(std::max(v, 0.0f) * static_cast<float>(photo.height)));
+    const float* p = photo.data.data() + (std::size_t{y} * photo.width + x) * 3;
+    Rgb3 c{p[0], p[1], p[2]};
+    if (flipped) return c;
+    bool dark = false;
+    switch (l.band) {
+        case Band::None: break;
+        case Band::Top: dark = v < l.band_share; break;
+        case Band::Left: dark = u < l.band_share; break;
+        case Band::Ragged: {
+            const float skyline = l.band_share * (0.55f + 0.45f * std::sin(u * 23.0f) * std::sin(u * 7.0f + 1.0f));
+            dark = v < skyline;
+            break;
+        }
+        case Band::LowerThird:
+            if (v > 2.0f / 3.0f) return {c[0] * 0.03f, c[1] * 0.03f, c[2] * 0.03f};
+            break;
+    }
+    return dark ? Rgb3{0.0f, 0.0f, 0.0f} : c;
+}
+
+// Layers of one axis, from the scan's start: where each begins.
+struct Axis {
+    std::uint32_t light0 = 0, holder0 = 0;       // outer light and holder widths at the start
+    std::uint32_t light1 = 0, holder1 = 0;       // at the end
+    std::uint32_t next0 = 0, next1 = 0;          // the next frame's width at each end (bar or gap included)
+    std::uint32_t bar = 0;                       // the bar's or the gap's width before the next frame
+    std::uint32_t next_rebate = 0;               // the next frame's own rebate
+    bool touching = false;
+    std::uint32_t rebate0 = 0, rebate1 = 0, picture = 0;
+    std::uint32_t total() const {
+        return light0 + holder0 + next0 + rebate0 + picture + rebate1 + next1 + holder1 + light1;
+    }
+    std::uint32_t picture_start() const { return light0 + holder0 + next0 + rebate0; }
+};
+
+std::uint32_t px(float share, std::uint32_t of) { return static_cast<std::uint32_t>(std::lround(share * static_cast<float>(of))); }
+
+// What lies at a position of an axis.
+enum class Layer : std::uint8_t { Light, Holder, Bar, NextRebate, NextPicture, Gap, Rebate, Picture };
+
+Layer layer_at(const Axis& a, std::uint32_t i, std::uint32_t* offset) {
+    std::uint32_t p = 0;
+    if (i < (p += a.light0)) return Layer::Light;
+    if (i < (p += a.holder0)) return Layer::Holder;
+    if (i < p + a.next0) {
+        // Past the start: the next frame's picture, its rebate, then the bar
+        // or gap next to this frame's rebate.
+        const std::uint32_t from_frame = p + a.next0 - 1 - i;
+        p += a.next0;
+        if (from_frame < a.bar) return a.touching ? Layer::Gap : Layer::Bar;
+        if (from_frame < a.bar + a.next_rebate) return Layer::NextRebate;
+        *offset = a.next0 - 1 - (from_frame - a.bar - a.next_rebate);  // counts from the far side of its picture
+        return Layer::NextPicture;
+    }
+    p += a.next0;
+    if (i < (p += a.rebate0)) return Layer::Rebate;
+    if (i < p + a.picture) {
+        *offset = i - p;
+        return Layer::Picture;
+    }
+    p += a.picture;
+    if (i < (p += a.rebate1)) return Layer::Rebate;
+    if (i < p + a.next1) {
+        const std::uint32_t from_frame = i - p;
+        if (from_frame < a.bar) return a.touching ? Layer::Gap : Layer::Bar;
+        if (from_frame < a.bar + a.next_rebate) return Layer::NextRebate;
+        *offset = from_frame - a.bar - a.next_rebate;
+        return Layer::NextPicture;
+    }
+    p += a.next1;
+    if (i < (p += a.holder1)) return Layer::Holder;
+    return Layer::Light;
+}
+
+Axis axis_for(const Layout& l, std::uint32_t picture, bool across, std::uint32_t unit) {
+    const Side start = across ? Side::Top : Side::Left;
+    const Side end = across ? Side::Bottom : Side::Right;
+    Axis a;
+    a.picture = picture;
+    const bool held = l.holder >= 0.0f;
+    const bool picture_only = !held && l.rebate_across <= 0.0f && l.rebate_along <= 0.0f;
+    if (!picture_only) {
+        const float share = across ? l.rebate_across : l.rebate_along;
+        // The rebate as a share of the frame: picture + 2 rebates.
+        const auto rebate = static_cast<std::uint32_t>(std::lround(share * static_cast<float>(picture) / (1.0f - 2.0f * share)));
+        a.rebate0 = a.rebate1 = rebate;
+    }
+    const std::uint32_t holder = held ? std::max<std::uint32_t>(4, unit / 25) : 0;
+    const std::uint32_t light = std::max<std::uint32_t>(6, unit / 16);
+    a.holder0 = a.holder1 = holder;
+    a.light0 = l.light[static_cast<std::size_t>(start)] && held ? light : 0;
+    a.light1 = l.light[static_cast<std::size_t>(end)] && held ? light : 0;
+    if (l.next != Next::None && (l.next_side == start || l.next_side == end)) {
+        a.touching = l.next == Next::Touching;
+        a.bar = a.touching ? std::max<std::uint32_t>(2, px(l.gap, picture)) : std::max<std::uint32_t>(3, unit / 35);
+        a.next_rebate = a.touching ? 0 : a.rebate0;
+        const std::uint32_t width = a.bar + std::max<std::uint32_t>(1, px(l.next_share, picture));
+        // The next frame reaches the scan's edge: no holder or light past it.
+        if (l.next_side == start) {
+            a.next0 = width;
+            a.light0 = a.holder0 = 0;
+            if (a.touching) a.rebate0 = 0;
+        } else {
+            a.next1 = width;
+            a.light1 = a.holder1 = 0;
+            if (a.touching) a.rebate1 = 0;
+        }
+    }
+    return a;
+}
+
+}  // namespace
+
+Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
+    const std::uint32_t unit = std::max(photo.width, photo.height);
+    const Axis ax = axis_for(l, photo.width, false, unit);
+    const Axis ay = axis_for(l, photo.height, true, unit);
+    const std::uint32_t w = ax.total();
+    const std::uint32_t h = ay.total();
+    const Rgb3 base = base_of(l, m);
+    const float holder = std::max(l.holder, 0.0f) * light_level;
+
+    // The scan as laid out, before any turn and exposure.
+    std::vector<float> flat(std::size_t{w} * h * 3);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        std::uint32_t oy = 0;
+        const Layer ly = layer_at(ay, y, &oy);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint32_t ox = 0;
+            const Layer lx = layer_at(ax, x, &ox);
+            Rgb3 c{};
+            const auto is = [&](Layer which) { return lx == which || ly == which; };
+            if (is(Layer::Light)) {
+                c = {light_level, light_level, light_level};
+            } else if (is(Layer::Holder) || is(Layer::Bar)) {
+                c = {holder, holder, holder};
+            } else if (is(Layer::Rebate) || is(Layer::NextRebate) || is(Layer::Gap)) {
+                c = base;
+            } else if (lx == Layer::Picture && ly == Layer::Picture) {
+                c = on_film(scene(photo, l, (static_cast<float>(ox) + 0.5f) / static_cast<float>(photo.width),
+                                  (static_cast<float>(oy) + 0.5f) / static_cast<float>(photo.height), false),
+                            l, m);
+            } else {
+                // The next frame's picture: another part of the roll.
+                c = on_film(scene(photo, l, (static_cast<float>(ox) + 0.5f) / static_cast<float>(photo.width),
+                                  (static_cast<float>(oy) + 0.5f) / static_cast<float>(photo.height), true),
+                            l, m);
+            }
+            const float g = grain(x, y);
+            float* p = flat.data() + (std::size_t{y} * w + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] = c[k] * g;
+        }
+    }
+
+    Made made{img::Image(w, h), {}, {}, false};
+    made.picture_only = l.holder < 0.0f && l.rebate_across <= 0.0f && l.rebate_along <= 0.0f;
+    const float theta = l.turn_degrees * std::numbers::pi_v<float> / 180.0f;
+    const float cs = std::cos(theta), sn = std::sin(theta);
+    const float cx = 0.5f * static_cast<float>(w), cy = 0.5f * static_cast<float>(h);
+    const auto read = [&](int x, int y, std::size_t k) {
+        x = std::clamp(x, 0, static_cast<int>(w) - 1);
+        y = std::clamp(y, 0, static_cast<int>(h) - 1);
+        return flat[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3 + k];
+    };
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            // Where this pixel of the turned scan comes from.
+            const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+            const float sx = cs * dx + sn * dy + cx - 0.5f, sy = -sn * dx + cs * dy + cy - 0.5f;
+            const int x0 = static_cast<int>(std::floor(sx)), y0 = static_cast<int>(std::floor(sy));
+            const float fx = sx - static_cast<float>(x0), fy = sy - static_cast<float>(y0);
+            float* p = made.image.data.data() + (std::size_t{y} * w + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const float v = (1.0f - fy) * ((1.0f - fx) * read(x0, y0, k) + fx * read(x0 + 1, y0, k)) +
+                                fy * ((1.0f - fx) * read(x0, y0 + 1, k) + fx * read(x0 + 1, y0 + 1, k));
+                p[k] = std::min(1.0f, v * l.exposure);
+            }
+        }
+    }
+
+    // The picture, turned with the scan: the boxes round it and inside it.
+    const float px0 = static_cast<float>(ax.picture_start()), py0 = static_cast<float>(ay.picture_start());
+    const float hx = 0.5f * static_cast<float>(photo.width), hy = 0.5f * static_cast<float>(photo.height);
+    // The picture's centre moves with the turn (the scan turns about its own centre).
+    const float pcx = px0 + hx - cx, pcy = py0 + hy - cy;
+    const float tcx = cs * pcx - sn * pcy + cx, tcy = sn * pcx + cs * pcy + cy;
+    const float as = std::fabs(sn), ac = std::fabs(cs);
+    const float ox = hx * ac + hy * as, oy = hx * as + hy * ac;
+    const float ix = hx * ac - hy * as, iy = hy * ac - hx * as;
+    const auto at = [](float v, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::clamp(std::lround(v), 0L, static_cast<long>(limit)));
+    };
+    made.picture_outer = {at(tcx - ox, w), at(tcy - oy, h), at(tcx + ox, w), at(tcy + oy, h)};
+    made.picture_inner = {at(tcx - ix, w), at(tcy - iy, h), at(tcx + ix, w), at(tcy + iy, h)};
+    return made;
+}
+
+std::string name_of(const Layout& l) {
+    std::ostringstream os;
+    os << (l.film == Film::Colour ? "colour" : "mono");
+    if (l.holder >= 0.0f) os << " holder " << l.holder * 100.0f << "%";
+    const char* sides = "LRTB";
+    std::string lit;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (l.light[i]) lit += sides[i];
+    if (!lit.empty()) os << " light " << lit;
+    if (l.next != Next::None) {
+        os << (l.next == Next::Bar ? " bar+next " : " touching ") << sides[static_cast<std::size_t>(l.next_side)]
+           << " " << l.next_share * 100.0f << "%";
+        if (l.next == Next::Touching) os << " gap " << l.gap * 100.0f << "%";
+    }
+    if (l.rebate_across > 0.0f || l.rebate_along > 0.0f)
+        os << " rebate " << l.rebate_across * 100.0f << "/" << l.rebate_along * 100.0f << "%";
+    const char* bands[] = {"", " band top", " band left", " band ragged", " dark lower third"};
+    os << bands[static_cast<std::size_t>(l.band)];
+    if (l.band != Band::None && l.band != Band::LowerThird) os << " " << l.band_share * 100.0f << "%";
+    if (l.turn_degrees != 0.0f) os << " turned " << l.turn_degrees;
+    if (l.exposure != 1.0f) os << " exposure x" << l.exposure;
+    return os.str();
+}
+
+}  // namespace scan_layouts

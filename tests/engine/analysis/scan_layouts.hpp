@@ -1,0 +1,90 @@
+// Scans of film laid out as photographers scan it, made from real photos:
+// the film in a holder or on a light table, with the next frame of the strip
+// past a bar or touching, rebates of every width, pictures cut to themselves
+// with dark bands, turned or exposed off. Each scan says where its film and
+// its picture lie, so that a test can judge what the analysis finds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/analysis.hpp"
+#include "engine/image/image.hpp"
+
+namespace scan_layouts {
+
+enum class Film : std::uint8_t { Colour, Mono };
+
+// A side of the frame; the order of `std::array<…, 4>` fields below.
+enum class Side : std::uint8_t { Left, Right, Top, Bottom, None };
+
+// How a film turns light into density, and the film base it sits on. Two
+// models that differ in base colour, contrast, toe and flare stand for two
+// film stocks.
+struct FilmModel {
+    std::array<float, 3> colour_base;
+    float mono_base;
+    float gamma;      // density per decade of exposure
+    float toe;        // exposure where the curve bends up
+    float crosstalk;  // share of a layer's exposure from the other two
+    float flare;      // light spread over the whole frame
+};
+
+FilmModel stock_a();
+FilmModel stock_b();
+
+// What lies past the frame on one side.
+enum class Next : std::uint8_t {
+    None,     // the holder, or the scan's edge when there is no holder
+    Bar,      // a holder bar, then the next frame (its rebate and picture)
+    Touching  // only the film gap between the frames, then the next picture
+};
+
+// A band of dark scene (clear film) on a picture cut to itself.
+enum class Band : std::uint8_t { None, Top, Left, Ragged, LowerThird };
+
+struct Layout {
+    Film film = Film::Colour;
+    // Holder transmittance as a share of the light; below 0: no holder, the
+    // film reaches the scan's edges.
+    float holder = 0.004f;
+    // Bare light past the holder (a light table round it), per side.
+    std::array<bool, 4> light{};
+    Side next_side = Side::None;
+    Next next = Next::None;
+    float next_share = 0.0f;  // how much of the next frame shows, of the picture's width or height
+    float gap = 0.03f;        // the film gap of touching frames, of the picture's width or height
+    // Rebate round the picture: across (top and bottom) as a share of the
+    // frame's height, along (left and right) of the frame's width. A picture
+    // cut to itself has none.
+    float rebate_across = 0.03f;
+    float rebate_along = 0.025f;
+    Band band = Band::None;
+    float band_share = 0.0f;
+    float turn_degrees = 0.0f;
+    float exposure = 1.0f;  // the scan's exposure: 4 clips the film base
+};
+
+// A made scan and the truth about it, in pixels of the scan.
+struct Made {
+    corvel_engine::image::Image image;
+    // Where the picture lies; for a turned scan the box round it and the box
+    // inside it.
+    corvel_engine::analysis::FrameRect picture_outer;
+    corvel_engine::analysis::FrameRect picture_inner;
+    bool picture_only = false;  // no film base nor holder in the scan
+};
+
+// The photos of the shared test data, decoded and made linear, their long
+// edge `long_edge` pixels; empty when the folder holds none.
+std::vector<corvel_engine::image::Image> photos(const std::filesystem::path& folder, std::uint32_t long_edge);
+
+Made make(const corvel_engine::image::Image& photo, const Layout& layout, const FilmModel& model);
+
+// A short name of the layout for tables and traces.
+std::string name_of(const Layout& layout);
+
+}  // namespace scan_layouts
