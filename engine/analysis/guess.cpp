@@ -70,8 +70,51 @@ FilmType bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     std::vector<float> copy = l;
     const float t = 0.95f * value_at_fraction(copy, 0.999f);
     if (mb < t) return FilmType::Positive;
+    // The median of the picture: a wide rebate (a strip scanned to the
+    // film's edges) must not lift it toward the base.
+    std::erase_if(l, [&](float v) { return v >= 0.9f * mb; });
     const float med = value_at_fraction(l, 0.5f);
     return 0.45f * mb >= med ? FilmType::BlackAndWhite : FilmType::Positive;
+}
+
+// The colour of a rebate that a scan exposed too bright clipped: the mean of
+// the clipped samples of the ring along the frame's edge (from 0.5 % to 3 %
+// in), when at least 60 % of the ring is clipped. None otherwise.
+std::optional<Rgb> clipped_rebate(const image::Image& image, const FrameRect& frame_in) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const FrameRect outer = frame.inset(0.005f);
+    const FrameRect inner = frame.inset(0.03f);
+    const auto inside = [](const FrameRect& r, const GridPosition& p) {
+        return p.x >= r.x0 && p.x < r.x1 && p.y >= r.y0 && p.y < r.y1;
+    };
+    std::size_t ring = 0, clipped = 0;
+    double r = 0.0, g = 0.0, b = 0.0;
+    for (const GridPosition pos : sample_grid(frame)) {
+        if (!inside(outer, pos) || inside(inner, pos)) continue;
+        ++ring;
+        const float* p = image.data.data() + (std::size_t{pos.y} * image.width + pos.x) * 3;
+        if (!(num::fmax(num::fmax(p[0], p[1]), p[2]) >= clip_level)) continue;
+        ++clipped;
+        r += p[0];
+        g += p[1];
+        b += p[2];
+    }
+    if (ring == 0 || clipped * 10 < ring * 6) return std::nullopt;
+    const auto n = static_cast<double>(clipped);
+    return Rgb{static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
+}
+
+// Whether the scan inside the frame is grey: the spread of its red and blue
+// shares under 0.1 over at least 100 usable samples.
+bool grey_inside(const image::Image& image, const FrameRect& frame) {
+    std::vector<float> a, bl;
+    walk(image, frame, 0.02f, false, [&](const Rgb& c) {
+        const float s = (c.g + c.r) + c.b;
+        if (!usable(c, s)) return;
+        a.push_back(c.r / s);
+        bl.push_back(c.b / s);
+    });
+    return a.size() >= 100 && share_spread(a, bl) < 0.1f;
 }
 
 }  // namespace
@@ -137,6 +180,17 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
                 if (w && w->highlight_tint > 0.3f) return {FilmType::ColorNegative, false};
             }
             return {g.guess.film_type, g.guess.sure && r->orange <= 0.1f};
+        }
+    }
+    if (!camera_raw) {
+        // A negative scanned so bright that its film base clipped: the
+        // clipped rebate still tells an orange mask (its bright channels
+        // clipped, blue not) from a grey base; neither leaves a base to
+        // measure the tints against.
+        if (const std::optional<Rgb> rebate = clipped_rebate(image, frame)) {
+            const float top = num::fmax(num::fmax(rebate->r, rebate->g), rebate->b);
+            if (rebate->b < 0.9f * top) return {FilmType::ColorNegative, false};
+            if (grey_inside(image, frame)) return {FilmType::BlackAndWhite, false};
         }
     }
     const auto w = white_balanced(image, frame);

@@ -169,7 +169,8 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     return std::nullopt;  // not reached: the best candidate always qualifies
 }
 
-EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan) {
+EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan,
+                       bool wide_rebate) {
     const SideView g(grid, side);
     const std::uint32_t across = cells_across(grid, side);
     const std::uint32_t along = cells_along(grid, side);
@@ -178,7 +179,8 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const std::uint32_t depth_limit = std::max(4u, cells_of(0.08f, across));
     // On a frame that fills the scan the rise lies at most 8 % in: a wider
     // clear band along an edge of a scan cut to its picture is picture.
-    const std::uint32_t wide_limit = whole_scan ? depth_limit + 1 : std::max(depth_limit, cells_of(0.2f, across));
+    const std::uint32_t wide_limit =
+        whole_scan && !wide_rebate ? depth_limit + 1 : std::max(depth_limit, cells_of(0.2f, across));
     const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
     const std::uint32_t first_line = cells_of(0.02f, along);
     const std::uint32_t end_line = cells_of(0.98f, along);
@@ -312,18 +314,36 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     SearchResult out;
     out.grid = density_grid(image, frame, z, base);
     out.centre_floor = centre_floor(out.grid);
-    for (std::size_t i = 0; i < out.sides.size(); ++i) {
-        EdgeSearch& side = out.sides[i];
-        side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills);
+    const auto side_search = [&](std::size_t i, bool wide) {
+        EdgeSearch side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, wide);
         // Nothing past a frame that fills the scan says it holds more than
-        // the picture: only a narrow rebate of film base along the side whose
-        // edge at least half the side agrees on is one, not a pattern of the
+        // the picture: only a rebate of film base along the side whose edge
+        // at least half the side agrees on is one, not a pattern of the
         // picture's that lines up along part of it.
         if (fills && side.inset && side.support * 2 < side.lines) {
             side.inset.reset();
             side.support = 0;
             side.slope = 0.0f;
             side.from_rebate = false;
+        }
+        return side;
+    };
+    for (std::size_t i = 0; i < out.sides.size(); ++i) out.sides[i] = side_search(i, false);
+    if (fills) {
+        // A strip of film cut at its edges shows its rebate along two
+        // opposite sides, as wide on one as on the other (35 mm film up to
+        // a sixth of its width each): a rebate wider than 8 % is one only
+        // where the opposite side shows its like. A wide clear band along
+        // one side of a picture cut to itself stays picture.
+        for (const auto& [a, b] : {std::pair{Side::Left, Side::Right}, std::pair{Side::Top, Side::Bottom}}) {
+            const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
+            const EdgeSearch wa = side_search(ia, true), wb = side_search(ib, true);
+            if (!wa.inset || !wb.inset || wa.from_rebate || wb.from_rebate) continue;
+            const float wide = std::max(*wa.inset, *wb.inset), narrow = std::min(*wa.inset, *wb.inset);
+            if (wide > 0.08f && narrow >= 0.6f * wide) {
+                out.sides[ia] = wa;
+                out.sides[ib] = wb;
+            }
         }
     }
     return out;

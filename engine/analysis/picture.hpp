@@ -109,10 +109,12 @@ float centre_floor(const DensityGrid& grid);
 
 // The edge search on one side of a density grid. Cells that a narrow grid
 // does not have read as no data (NaN). On a frame that fills the scan
-// (`whole_scan`) the rise is looked for up to 8 % in only, and the side has
-// no edge unless nine lines in ten read film base at their start.
+// (`whole_scan`) the rise is looked for up to 8 % in only, unless
+// `wide_rebate` lets it follow a clear rebate up to a fifth of the side as on
+// a framed scan, and the side has no edge unless nine lines in ten read film
+// base at their start.
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float centre_floor,
-                       bool whole_scan = false);
+                       bool whole_scan = false, bool wide_rebate = false);
 
 // The straight edge through `points` that the most of them support within a
 // window of 2 * tolerance, tried over 57 slopes from -0.035 to 0.035; of the

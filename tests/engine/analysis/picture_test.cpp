@@ -132,12 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
                  [](std::uint32_t, std::uint32_t) { return 0.6f; }, std::nullopt},
         // Film cut to its strip, or a tight scan: the rebate reaches the
         // scan's edges and is cut all the same when it is narrow (7 % and 8 %
-        // of the sides here). A wider clear band along an edge of a scan
-        // that is all film is picture, such as a black backdrop.
+        // of the sides here), or wider where the opposite side shows its
+        // like, as a strip cut at the film's edges does. A wider clear band
+        // along one edge of a scan that is all film is picture, such as a
+        // black backdrop.
         ScanCase{"a frame that fills the scan", {0, 0, width, height}, {0, 0, width, height},
                  picture_in({42, 32, 558, 368}), CropRect{45, 35, 555, 365}},
         ScanCase{"a frame that fills the scan, clear 10 % in", {0, 0, width, height}, {0, 0, width, height},
-                 picture_in({60, 42, 540, 358}), std::nullopt},
+                 picture_in({60, 42, 540, 358}), CropRect{63, 45, 537, 355}},
+        ScanCase{"a frame that fills the scan, clear 10 % in at the top", {0, 0, width, height},
+                 {0, 0, width, height}, picture_in({0, 42, 600, 400}), std::nullopt},
         // A rebate is film base along the whole side: a clear band along 60 %
         // of the top of a scan that is all film is picture.
         ScanCase{"a frame that fills the scan, clear along part of a side", {0, 0, width, height},
