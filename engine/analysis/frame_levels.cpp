@@ -23,9 +23,9 @@ constexpr std::size_t flat_bins = 4;
 // top, with next to nothing between, and covers at least 30 % of the scan.
 constexpr std::size_t least_gap_bins = 3;
 constexpr float least_film = 0.3f;
-// The spread of the middle half of a holder's samples where the film reaches
-// down to its level.
-constexpr float spike_spread = 0.012f;
+// How close to their median most of a holder's samples lie, where the film
+// reaches down to its level.
+constexpr float spike_spread = 0.008f;
 
 // The film base band: within 0.06 in log10 (about 15 %) of the base.
 constexpr float base_band = 1.1481536f;
@@ -65,6 +65,15 @@ float base_share(const Sampled& s, float base, bool column, std::size_t line, Sp
         if (v >= base / base_band && v <= base * base_band) ++on_base;
     }
     return static_cast<float>(on_base) / static_cast<float>(across.length());
+}
+
+// Whether brightness values are flat as a holder is: 60 % of them within
+// 2 % (0.008 in log10) of `middle`.
+bool is_flat(const std::vector<float>& values, float middle) {
+    if (values.empty() || !(middle > 0.0f)) return false;
+    const float lo = middle * 0.98175f, hi = middle * 1.01859f;
+    const auto near = std::count_if(values.begin(), values.end(), [&](float v) { return v >= lo && v <= hi; });
+    return static_cast<float>(near) >= 0.6f * static_cast<float>(values.size());
 }
 
 // A line is holder when its share of holder samples lies nearer the most
@@ -153,12 +162,21 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         if (values.size() < 50) return std::nullopt;
         return value_at_fraction(values, 0.5f);
     };
-    const auto band_level = [&](std::size_t b0, std::size_t b1) {
+    // A band's median brightness, and whether it is flat as a holder is.
+    struct Band {
+        float level = 0.0f;
+        bool flat = false;
+    };
+    const auto band_of = [&](std::size_t b0, std::size_t b1) {
         std::vector<float> values;
         for (std::size_t line = b0; line < b1; ++line) {
             for (std::size_t k = across.start; k < across.end; ++k) values.push_back(line_value(line, k));
         }
-        return value_at_fraction(values, 0.5f);
+        std::vector<float> order = values;
+        Band band;
+        band.level = value_at_fraction(order, 0.5f);
+        band.flat = is_flat(values, band.level);
+        return band;
     };
     const auto walk = [&](bool outward_up) -> std::size_t {
         const std::size_t end = outward_up ? film.end : film.start;
@@ -176,13 +194,23 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // The band is lines [pos, b) upward, [b, pos) downward.
             const std::size_t b0 = std::min(pos, b), b1 = std::max(pos, b);
             const std::optional<float> elsewhere = holder_elsewhere(b0, b1);
-            const float level = band_level(b0, b1);
-            if (elsewhere && std::max(level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f) break;
+            const Band band = band_of(b0, b1);
+            // As dark as the holder: a flat band is holder (a bar between two
+            // frames); a textured one is dense film only where nothing but
+            // holder lies past its strip, where no next frame can be.
+            const bool holder_dark =
+                elsewhere && std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f;
+            if (holder_dark && band.flat) break;
             std::size_t e = b;
             while (!at_edge(e) && base_share(s, base, columns, line_at(e), across) >= gap_base_share) e = step(e);
             if (e == b) break;
             const std::size_t width = outward_up ? e - b : b - e;
             if (width * 100 >= 15 * n) return end;
+            if (holder_dark) {
+                std::size_t past = e;
+                while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
+                if (!at_edge(past)) break;
+            }
             reach = e;
             pos = e;
         }
@@ -251,18 +279,19 @@ std::optional<Holder> holder_level(const Sampled& s) {
     for (std::size_t b = spike_top + 1; b <= spike_top + 3; ++b) {
         if (b >= bins || hist[b] * 2 > hist[peak]) return std::nullopt;
     }
-    // Flat as a holder is, not as a pale wall of the picture: the middle
-    // half of the spike's samples lies within 0.012 in log10 (under 3 %).
+    // Flat as a holder is, not as a pale wall of the picture: most of the
+    // spike's samples (60 %) lie within 0.008 in log10 (2 %) of their median.
     std::vector<float> in_spike;
     const std::size_t spike_first = peak >= 1 ? peak - 1 : 0;
     for (const float v : logs) {
         const std::size_t b = bin_of(v);
         if (b >= spike_first && b <= spike_top) in_spike.push_back(v);
     }
-    std::vector<float> quartile = in_spike;
-    const float q1 = value_at_fraction(quartile, 0.25f);
-    const float q3 = value_at_fraction(in_spike, 0.75f);
-    if (q3 - q1 > spike_spread) return std::nullopt;
+    std::vector<float> order = in_spike;
+    const float middle = value_at_fraction(order, 0.5f);
+    const auto near = static_cast<std::size_t>(
+        std::count_if(in_spike.begin(), in_spike.end(), [&](float v) { return std::fabs(v - middle) <= spike_spread; }));
+    if (static_cast<float>(near) < 0.6f * static_cast<float>(in_spike.size())) return std::nullopt;
     if (!film_above(spike_top + 1)) return std::nullopt;
     return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false};
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/frame_levels.hpp"
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/negative.hpp"
@@ -215,6 +216,17 @@ TEST(ScanLayoutsDebug, Print) {
             ++hist[static_cast<std::size_t>(b)];
         }
         const auto fr = an::detect_frame(m.image, an::FrameFilm::Negative);
+        {
+            std::vector<float> br(m.image.pixel_count());
+            for (std::size_t i = 0; i < br.size(); ++i) br[i] = (m.image.data[i * 3] + m.image.data[i * 3 + 1]) + m.image.data[i * 3 + 2];
+            const an::levels::Sampled smp{br, m.image.width, m.image.height};
+            const auto hl = an::levels::holder_level(smp);
+            std::printf("holder %s %.4f %d\n", hl ? "yes" : "no", hl ? hl->level : 0.0f, hl ? int(hl->apart) : -1);
+            if (hl) {
+                const auto he = an::levels::held_extent(smp, *hl);
+                if (he) std::printf("held %zu %zu %zu %zu\n", he->x0, he->y0, he->x1, he->y1);
+            }
+        }
         std::printf("frame %u %u %u %u of %ux%u pic %u %u %u %u\n", fr.x0, fr.y0, fr.x1, fr.y1, m.image.width, m.image.height,
                     m.picture_outer.x0, m.picture_outer.y0, m.picture_outer.x1, m.picture_outer.y1);
         st::ConversionSettings cs;
