@@ -19,13 +19,10 @@ constexpr float speck_share = 0.002f;
 constexpr float least_holder = 0.015f;
 // Bins above its peak a flat holder may spread over (0.2 in log10).
 constexpr std::size_t flat_bins = 4;
-// The film lies at least this many bins (0.3 in log10) above the holder's
+// The film lies at least this many bins (0.15 in log10) above the holder's
 // top, with next to nothing between, and covers at least 30 % of the scan.
 constexpr std::size_t least_gap_bins = 3;
 constexpr float least_film = 0.3f;
-// How close to their median most of a holder's samples lie, where the film
-// reaches down to its level.
-constexpr float spike_spread = 0.008f;
 
 // The film base band: within 0.06 in log10 (about 15 %) of the base.
 constexpr float base_band = 1.1481536f;
@@ -162,6 +159,11 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         if (values.size() < 50) return std::nullopt;
         return value_at_fraction(values, 0.5f);
     };
+    const auto line_median = [&](std::size_t line) {
+        std::vector<float> values;
+        for (std::size_t k = across.start; k < across.end; ++k) values.push_back(line_value(line, k));
+        return value_at_fraction(values, 0.5f);
+    };
     // A band's median brightness, and whether it is flat as a holder is.
     struct Band {
         float level = 0.0f;
@@ -209,6 +211,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             if (holder_dark) {
                 std::size_t past = e;
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
+                while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);
                 if (!at_edge(past)) break;
             }
             reach = e;
@@ -243,9 +246,8 @@ std::optional<Holder> holder_level(const Sampled& s) {
     for (std::size_t b = first; b < std::min(bins, first + flat_bins + 1); ++b) {
         if (hist[b] > hist[peak]) peak = b;
     }
-    std::size_t above = 0;
     const auto film_above = [&](std::size_t from) {
-        above = 0;
+        std::size_t above = 0;
         for (std::size_t b = from; b < bins; ++b) above += hist[b];
         return static_cast<float>(above) >= least_film * static_cast<float>(n);
     };
@@ -279,19 +281,15 @@ std::optional<Holder> holder_level(const Sampled& s) {
     for (std::size_t b = spike_top + 1; b <= spike_top + 3; ++b) {
         if (b >= bins || hist[b] * 2 > hist[peak]) return std::nullopt;
     }
-    // Flat as a holder is, not as a pale wall of the picture: most of the
-    // spike's samples (60 %) lie within 0.008 in log10 (2 %) of their median.
+    // Flat as a holder is, not as a pale wall of the picture.
     std::vector<float> in_spike;
     const std::size_t spike_first = peak >= 1 ? peak - 1 : 0;
     for (const float v : logs) {
         const std::size_t b = bin_of(v);
-        if (b >= spike_first && b <= spike_top) in_spike.push_back(v);
+        if (b >= spike_first && b <= spike_top) in_spike.push_back(std::pow(10.0f, v));
     }
     std::vector<float> order = in_spike;
-    const float middle = value_at_fraction(order, 0.5f);
-    const auto near = static_cast<std::size_t>(
-        std::count_if(in_spike.begin(), in_spike.end(), [&](float v) { return std::fabs(v - middle) <= spike_spread; }));
-    if (static_cast<float>(near) < 0.6f * static_cast<float>(in_spike.size())) return std::nullopt;
+    if (!is_flat(in_spike, value_at_fraction(order, 0.5f))) return std::nullopt;
     if (!film_above(spike_top + 1)) return std::nullopt;
     return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false};
 }
@@ -340,8 +338,8 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         std::vector<bool> gap(n);
         for (std::size_t k = 0; k < n; ++k) gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
         const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
-        // Lines of picture among [l0, l1): mostly neither film base nor
-        // dense, their median brighter than a tenth of the base.
+        // Lines of picture among [l0, l1): mostly not film base, their
+        // median brighter than 3 % of the base (denser is a dense band).
         const auto picture_lines = [&](std::size_t l0, std::size_t l1) {
             std::size_t count = 0;
             std::vector<float> values;
@@ -349,7 +347,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
-                if (value_at_fraction(values, 0.5f) > 0.1f * *base) ++count;
+                if (value_at_fraction(values, 0.5f) > 0.03f * *base) ++count;
             }
             return count;
         };

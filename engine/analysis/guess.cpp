@@ -170,7 +170,9 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // the frame that is kept.
     const FrameRect frame = detect_frame(image, FrameFilm::Negative);
     if (camera_raw) {
-        if (const auto r = orange_against_light(image, frame)) {
+        // The orange of the base is measured against the bare light past the
+        // film's edge: on the lit film with that light.
+        if (const auto r = orange_against_light(image, detect_frame(image))) {
             if (r->orange > 0.2f && (r->border_share >= 0.3f || r->orange > 0.3f)) {
                 return {FilmType::ColorNegative, r->orange >= 0.3f};
             }

@@ -217,6 +217,45 @@ class ScriptedMainJobTest : public QObject {
         }
     }
 
+    // A holder that lets some light through, on a light table, and a strip
+    // whose next frame touches this one past the film gap, their film types
+    // left to the guess: each export is its picture as a positive, with
+    // neither the holder, the bare light nor the next frame.
+    void heldAndTouchingFramesAreCutToTheirPictures_data() {
+        QTest::addColumn<QString>("kinds");
+        QTest::newRow("colour negatives") << u"c+light,c+touching"_s;
+        QTest::newRow("black-and-white negatives") << u"b+light,b+touching"_s;
+    }
+    void heldAndTouchingFramesAreCutToTheirPictures() {
+        QFETCH(QString, kinds);
+        ScriptedRun run;
+        const QString roll = run.path(u"Table"_s);
+        REQUIRE_TEST_ROLL(kinds, roll);
+        const QString out = run.path(u"out"_s);
+        const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out,
+                                          u"--screenshot"_s, run.path(u"s.png"_s)});
+        ReportParser::verifyPasses(result, Expectations{});
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), made.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QString path = QDir(out).filePath(written[i]);
+            const QImage image(path);
+            QVERIFY2(!image.isNull(), qPrintable(written[i]));
+            const QRect picture = made[i].picture;
+            const bool within = image.width() <= picture.width() + 2 && image.height() <= picture.height() + 2;
+            const bool most = image.width() >= 0.97 * picture.width() && image.height() >= 0.97 * picture.height();
+            QVERIFY2(within && most, qPrintable(u"%1: %2 × %3 of a %4 × %5 picture"_s.arg(written[i])
+                                                   .arg(image.width())
+                                                   .arg(image.height())
+                                                   .arg(picture.width())
+                                                   .arg(picture.height())));
+            const QString problem = PictureMatch::exportProblem(path, made[i].photo, made[i].size, made[i].picture,
+                                                                made[i].film != u"blackAndWhite"_s);
+            QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
+        }
+    }
+
     // A roll without a holder, the film's rebate reaching the scans' edges
     // (a scanner cropped to the strip), with a black-and-white landscape
     // whose bright sky is dense on the negative: each export is its picture,

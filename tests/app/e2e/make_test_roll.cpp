@@ -9,8 +9,12 @@
 // "+holder" (a dark film-holder edge round a narrow rebate), "+specks=K" (K
 // dust specks of a known radius in the picture, each darkening what lies
 // under it), "+clip" (a highlight patch just below clipping) and "+base2" (a
-// colour negative on a second film base, for mixed rolls). Frames take the
-// photos of PHOTOS in name order, in turn.
+// colour negative on a second film base, for mixed rolls). Two layouts of
+// the scan-layout fixtures stand alone: "+light" (a holder letting 1 % of
+// the light through on a light table, bare light round it) and "+touching"
+// (a strip in a holder whose next frame touches this one past the film gap
+// on the right, 12 % of its picture showing). Frames take the photos of
+// PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
 // 1 when a file cannot be read or written.
 #include <fcntl.h>
@@ -33,6 +37,7 @@
 #include "export/sink.hpp"
 #include "export/tiff_writer.hpp"
 #include "raw/decode.hpp"
+#include "scan_layouts.hpp"
 
 namespace fs = std::filesystem;
 using Rgb = std::array<float, 3>;
@@ -56,6 +61,8 @@ struct Kind {
     int specks = 0;
     bool clip = false;
     bool base2 = false;
+    bool light = false;
+    bool touching = false;
 };
 
 std::vector<std::string> split(const std::string& text, char at) {
@@ -89,6 +96,10 @@ std::optional<Kind> kindOf(const std::string& text) {
             kind.clip = true;
         else if (part == "base2")
             kind.base2 = true;
+        else if (part == "light")
+            kind.light = true;
+        else if (part == "touching")
+            kind.touching = true;
         else if (part.rfind("specks=", 0) == 0)
             kind.specks = std::clamp(std::atoi(part.c_str() + 7), 0, 200);
         else
@@ -189,6 +200,45 @@ int main(int argc, char** argv) {
             return 1;
         }
         const corvel_engine::image::Image scene = decoded->image.resize_long_edge(longEdge);
+        if (kind.light || kind.touching) {
+            if (kind.film == 's') {
+                std::fputs("light and touching are layouts of negatives\n", stderr);
+                return 2;
+            }
+            scan_layouts::Layout layout;
+            layout.film = kind.film == 'b' ? scan_layouts::Film::Mono : scan_layouts::Film::Colour;
+            layout.holder = 0.01f;
+            if (kind.light)
+                layout.light = {true, true, true, true};
+            if (kind.touching) {
+                layout.next_side = scan_layouts::Side::Right;
+                layout.next = scan_layouts::Next::Touching;
+                layout.next_share = 0.12f;
+                layout.gap = 0.03f;
+            }
+            const scan_layouts::Made made = scan_layouts::make(scene, layout, scan_layouts::stock_a());
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%02zu.tif", index + 1);
+            if (!writeTiff(folder / name, made.image.width, made.image.height,
+                           std::vector<float>(made.image.data.begin(), made.image.data.end()))) {
+                std::fprintf(stderr, "can't write %s\n", (folder / name).c_str());
+                return 1;
+            }
+            const auto& p = made.picture_outer;
+            nlohmann::json frame;
+            frame["specks"] = nlohmann::json::array();
+            frame["file"] = name;
+            frame["photo"] = photo.filename().string();
+            frame["film"] = kind.film == 'c' ? "colorNegative" : "blackAndWhite";
+            const scan_layouts::FilmModel model = scan_layouts::stock_a();
+            frame["base"] = kind.film == 'c' ? nlohmann::json(model.colour_base)
+                                             : nlohmann::json(Rgb{model.mono_base, model.mono_base, model.mono_base});
+            frame["holder"] = std::max<std::uint32_t>(4, longEdge / 25);
+            frame["size"] = {made.image.width, made.image.height};
+            frame["picture"] = {{"x0", p.x0}, {"y0", p.y0}, {"x1", p.x1}, {"y1", p.y1}};
+            truth["frames"].push_back(frame);
+            continue;
+        }
         // The photo sits inside a rebate border, and that inside the holder.
         // A holder's mask leaves only a narrow strip of rebate round the
         // picture, as on a real scan: the picture starts within a few per

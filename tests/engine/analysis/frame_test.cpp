@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
+#include <string>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -169,6 +171,68 @@ TEST(DetectFrame, ASpeckPastTheHolderIsNotFilm) {
     paint(im, {360, 0, 364, 40}, holder);
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{120, 0, 360, 40}));
 }
+
+// A negative's picture in `r`: dense film with some texture, from 8 % to
+// 30 % of the film base's brightness.
+void paint_picture(img::Image& im, const an::FrameRect& r) {
+    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
+        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
+            const float k = 0.19f + 0.11f * std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+            paint(im, {x, y, x + 1, y + 1}, {film.r * k, film.g * k, film.b * k});
+        }
+    }
+}
+
+struct HeldCase {
+    const char* name;
+    Rgb holder;     // what the holder lets through
+    bool light;     // bare light round the holder
+    bool touching;  // the next frame touches this one past a film gap on the right
+    Corners expected;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldFilm : public testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
+    // A 300 x 200 scan: 20 pixels of bare light or holder round a holder 12
+    // pixels wide, the film inside with a 6-pixel rebate round its picture.
+    const HeldCase& c = GetParam();
+    img::Image im = filled(300, 200, c.light ? bare_light : c.holder);
+    paint(im, {20, 20, 280, 180}, c.holder);
+    paint(im, {32, 32, 268, 168}, film);
+    paint_picture(im, {38, 38, 262, 162});
+    if (c.touching) {
+        // Past a gap of 6 pixels of film base, the next picture runs to the
+        // scan's edge; the holder only above and below.
+        paint(im, {262, 32, 300, 168}, film);
+        paint_picture(im, {268, 38, 300, 162});
+        paint(im, {280, 0, 300, 32}, c.light ? bare_light : c.holder);
+        paint(im, {280, 168, 300, 200}, c.light ? bare_light : c.holder);
+    }
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), c.expected);
+}
+
+// Holders from black to one that lets 2 % of the light through, as dark as
+// the densest film.
+INSTANTIATE_TEST_SUITE_P(
+    Scans, HeldFilm,
+    testing::Values(HeldCase{"a black holder", {0.0005f, 0.0005f, 0.0005f}, false, false, {32, 32, 268, 168}},
+                    HeldCase{"a holder letting 2 percent through", {0.02f, 0.02f, 0.02f}, false, false,
+                             {32, 32, 268, 168}},
+                    HeldCase{"a holder on a light table", {0.004f, 0.004f, 0.004f}, true, false, {32, 32, 268, 168}},
+                    HeldCase{"a holder letting 2 percent through on a light table", {0.02f, 0.02f, 0.02f}, true,
+                             false, {32, 32, 268, 168}},
+                    HeldCase{"the next frame touching past the film gap", {0.004f, 0.004f, 0.004f}, false, true,
+                             {32, 32, 268, 168}},
+                    HeldCase{"touching frames on a light table", {0.02f, 0.02f, 0.02f}, true, true,
+                             {32, 32, 268, 168}}),
+    [](const testing::TestParamInfo<HeldCase>& c) {
+        std::string name;
+        for (const char* p = c.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
 
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {
     img::Image im = holder_scan();

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/analysis/frame.hpp"
-#include "engine/analysis/frame_levels.hpp"
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/negative.hpp"
@@ -200,43 +198,4 @@ TEST(ScanLayouts, OneFilmStock) { run_table("stock A", sl::stock_a()); }
 
 TEST(ScanLayouts, AnotherFilmStock) { run_table("stock B", sl::stock_b()); }
 
-}  // namespace
-
-namespace {
-TEST(ScanLayoutsDebug, Print) {
-    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
-    for (std::size_t p = 0; p < photos.size(); ++p) {
-        sl::Layout l{.holder = 0.02f, .light = {true, true, true, true}};
-        const auto m = sl::make(photos[p], l, sl::stock_b());
-        std::vector<int> hist(80);
-        for (std::size_t i = 0; i < m.image.pixel_count(); ++i) {
-            const float* q = m.image.data.data() + i * 3;
-            const float v = std::log10(std::max((q[0] + q[1]) + q[2], 1e-6f));
-            const int b = std::clamp(static_cast<int>((v + 2.0f) / 0.05f), 0, 79);
-            ++hist[static_cast<std::size_t>(b)];
-        }
-        const auto fr = an::detect_frame(m.image, an::FrameFilm::Negative);
-        {
-            std::vector<float> br(m.image.pixel_count());
-            for (std::size_t i = 0; i < br.size(); ++i) br[i] = (m.image.data[i * 3] + m.image.data[i * 3 + 1]) + m.image.data[i * 3 + 2];
-            const an::levels::Sampled smp{br, m.image.width, m.image.height};
-            const auto hl = an::levels::holder_level(smp);
-            std::printf("holder %s %.4f %d\n", hl ? "yes" : "no", hl ? hl->level : 0.0f, hl ? int(hl->apart) : -1);
-            if (hl) {
-                const auto he = an::levels::held_extent(smp, *hl);
-                if (he) std::printf("held %zu %zu %zu %zu\n", he->x0, he->y0, he->x1, he->y1);
-            }
-        }
-        std::printf("frame %u %u %u %u of %ux%u pic %u %u %u %u\n", fr.x0, fr.y0, fr.x1, fr.y1, m.image.width, m.image.height,
-                    m.picture_outer.x0, m.picture_outer.y0, m.picture_outer.x1, m.picture_outer.y1);
-        st::ConversionSettings cs;
-        const an::Analysis a = an::analyze(m.image, cs);
-        if (a.frame) std::printf("a.frame %.3f %.3f %.3f %.3f\n", a.frame->x0 * 300, a.frame->y0, a.frame->x1 * 300, a.frame->y1);
-        if (a.picture) std::printf("a.picture %.3f %.3f %.3f %.3f\n", a.picture->x0 * 300, a.picture->y0, a.picture->x1 * 300, a.picture->y1);
-        std::printf("base %.3f %.3f %.3f\n", a.base.r, a.base.g, a.base.b);
-        std::printf("photo %zu:", p);
-        for (int b = 0; b < 40; ++b) std::printf(" %d", hist[static_cast<std::size_t>(b)]);
-        std::printf("\n");
-    }
-}
 }  // namespace
