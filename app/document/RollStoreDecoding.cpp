@@ -131,9 +131,13 @@ void RollStore::decodeSucceeded(Frame& frame, std::shared_ptr<const OpenedScan> 
         if (roll_ && roll_ != guessingRoll_) applyRollVote(roll_, false);
         disarmEyedropperIfUnusable();
     }
-    if (frame.earlyEdits() && !frame.earlyEdits()->known() &&
-        takeOwnAfterEarlyEdits(frame.guess().value_or(scan->guessFilm()), own, frame))
+    if (frame.earlyEdits() && !frame.earlyEdits()->known()) {
+        takeOwnAfterEarlyEdits(frame.guess().value_or(scan->guessFilm()), own, frame);
+        // Over an unsure guess the roll's vote wins, as for a frame left
+        // alone.
+        if (roll_ && roll_ != guessingRoll_) applyRollVote(roll_, false);
         disarmEyedropperIfUnusable();
+    }
     finishLook(frame);
     render();
     if (cropMode_) loadCropBoxAfterRender();

@@ -251,6 +251,8 @@ std::shared_ptr<RollStore::IndexRun> RollStore::refreshIndex(const QString& root
 
 void RollStore::stopForQuit() {
     stopUnshownGuesses();
+    // A contact sheet being written opens no further scan and writes nothing.
+    cancelContactSheet();
     if (!indexRun_)
         return;
     if (FolderIndexAccess* index = folderIndex())

@@ -31,13 +31,27 @@ bool isRaster(const Frame& frame) {
     return std::find(raster.begin(), raster.end(), extension) != raster.end();
 }
 
-// A frame's vote: confirmed settings vote sure with their type; otherwise the
+// A frame edited before its file's own values were known, whose film type
+// the user left alone: it holds the type it was given, not one the user
+// chose, and votes and takes the roll's vote as a frame left alone does.
+bool filmTypeLeftAlone(const Frame& frame) {
+    const std::optional<EarlyEdits>& early = frame.earlyEdits();
+    return frame.settingsConfirmed() && early && early->known() && frame.guess() &&
+           frame.settings().filmType == *early->filmType;
+}
+
+// Whether the film type in the frame's settings is the user's.
+bool filmTypeChosen(const Frame& frame) {
+    return frame.settingsConfirmed() && !filmTypeLeftAlone(frame);
+}
+
+// A frame's vote: a film type the user chose votes sure; otherwise the
 // engine's guess. Unreadable frames and frames waiting for a capture Look
 // don't vote.
 std::optional<FilmGuess> voteOf(const Frame& frame) {
     if (frame.unreadable() || frame.pendingLook())
         return std::nullopt;
-    if (frame.settingsConfirmed())
+    if (filmTypeChosen(frame))
         return FilmGuess{frame.settings().filmType, true};
     return frame.guess();
 }
@@ -90,7 +104,7 @@ std::optional<FilmType> RollStore::stockVote(const Roll& roll) {
     for (const std::shared_ptr<Frame>& frame : roll.frames()) {
         if (isRaster(*frame) || frame->unreadable() || frame->pendingLook())
             continue;
-        const bool against = frame->settingsConfirmed()
+        const bool against = filmTypeChosen(*frame)
                                  ? frame->settings().filmType != *type
                                  : frame->guess() && frame->guess()->sure && frame->guess()->filmType != *type;
         if (against)
@@ -144,7 +158,7 @@ FrameList RollStore::takeRollVote(const Roll& roll) {
     const std::optional<FilmType> stock = vote ? std::nullopt : stockVote(roll);
     FrameList changed;
     for (const std::shared_ptr<Frame>& frame : roll.frames()) {
-        if (frame->settingsConfirmed() || frame->unreadable() || frame->pendingLook() || !frame->guess())
+        if (filmTypeChosen(*frame) || frame->unreadable() || frame->pendingLook() || !frame->guess())
             continue;
         const FilmGuess guess = *frame->guess();
         const std::optional<FilmType> target = vote ? vote : (isRaster(*frame) ? std::nullopt : stock);
@@ -157,6 +171,12 @@ FrameList RollStore::takeRollVote(const Roll& roll) {
             CorvelCore::ConversionSettings settings = frame->settings();
             settings.filmType = type;
             frame->setSettings(settings);
+            // Edited early: the type it was given is the one its edits are
+            // read on top of.
+            if (std::optional<EarlyEdits> early = frame->earlyEdits(); early && frame->settingsConfirmed()) {
+                early->filmType = type;
+                frame->setEarlyEdits(std::move(early));
+            }
             changed.push_back(frame);
         }
     }
@@ -169,6 +189,11 @@ void RollStore::applyRollVote(const std::shared_ptr<Roll>& roll, bool rerender) 
     const FrameList changed = takeRollVote(*roll);
     if (changed.empty())
         return;
+    // Those edited before their own values arrived keep their settings in
+    // the catalogue.
+    for (const std::shared_ptr<Frame>& frame : changed)
+        if (frame->settingsConfirmed())
+            saveFrame(*frame, false);
     makeThumbnails(roll, changed);
     const std::shared_ptr<Frame> current = frame();
     if (rerender && roll == roll_ && std::find(changed.begin(), changed.end(), current) != changed.end())

@@ -46,6 +46,7 @@
 #include "app/shell/MessageBanner.h"
 #include "app/shell/MixedBasesQuestion.h"
 #include "app/shell/ResizeHandle.h"
+#include "app/shell/SheetModality.h"
 #include "app/shell/TopBar.h"
 #include "app/shell/WindowKeys.h"
 #include "app/shell/WindowQuestions.h"
@@ -437,6 +438,9 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
                                         .hooks = std::move(menuHooks)},
                          this);
     setMenuBar(menus_);
+    // Sheets leave the menu bar, and so Quit, within reach.
+    if (QAction* quit = menus_->action(u"quit"_s))
+        new SheetModality(*this, *menus_, *quit);
 
     // The lessons: the callout over the content, the window state they
     // follow, Escape to skip one, and the inspector's scroll to a lesson's

@@ -27,6 +27,7 @@
 #include "app/services/Library.h"
 #include "app/services/Opener.h"
 #include "app/shell/MenuCommands.h"
+#include "app/shell/SheetModality.h"
 #include "app/viewer/LivePreference.h"
 #include "app/widgets/KeyTable.h"
 #include "app/widgets/LayoutStore.h"
@@ -209,6 +210,8 @@ void MenuBar::buildFile() {
     add(file_, u"Show Catalog in File Manager"_s, u"showCatalog"_s, {}, [this] { showCatalog(); });
     file_->addSeparator();
     QAction* quit = add(file_, u"Quit"_s, u"quit"_s, KeyTable::sequence(u"quit"), [this] {
+        // No sheet holds the quit up, not even one whose save runs.
+        SheetModality::dismissSheets(parts_.window);
         if (parts_.hooks.quit)
             parts_.hooks.quit();
         else

@@ -411,6 +411,49 @@ class DecodingTest : public QObject {
         QCOMPARE(frame->settings().exposure, 0.0f);
     }
 
+    // A frame turned before its own values arrive takes the film type a
+    // frame left alone would: over an unsure guess the roll's vote, in the
+    // window and in the catalogue; a sure guess stands.
+    void aFrameEditedEarlyTakesTheRollsVote_data() {
+        QTest::addColumn<bool>("sure");
+        QTest::addColumn<FilmType>("expected");
+        QTest::newRow("an unsure guess gives way") << false << FilmType::colorNegative;
+        QTest::newRow("a sure guess stands") << true << FilmType::slide;
+    }
+
+    void aFrameEditedEarlyTakesTheRollsVote() {
+        QFETCH(bool, sure);
+        QFETCH(FilmType, expected);
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"early"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s, u"d.tif"_s});
+        for (const QString& name : {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s})
+            fixture.engine.setGuess(folder + u'/' + name, FilmGuess{FilmType::colorNegative, false});
+        fixture.engine.setGuess(folder + u"/d.tif"_s, FilmGuess{FilmType::slide, sure});
+        RollStore& store = fixture.store();
+        fixture.engine.openLatch().hold();
+        store.openFolder(folder);
+        store.select(3);
+        QVERIFY(store.scan() == nullptr);
+        store.orientSelected(1, false, false);
+        fixture.engine.openLatch().release();
+        fixture.jobs.waitForIdle();
+        fixture.clock.advance(1000);
+        fixture.jobs.waitForIdle();
+
+        const std::shared_ptr<Frame> frame = store.frame();
+        QVERIFY(store.scan() != nullptr);
+        QCOMPARE(frame->fileName(), u"d.tif"_s);
+        QCOMPARE(frame->settings().orientation.quarterTurns, 1);
+        QCOMPARE(frame->settings().filmType, expected);
+        QVERIFY(!frame->unsaved());
+        const auto stored = Library::catalog()->rollImages(store.roll()->catalogID()->toStdString());
+        const std::optional<CorvelCore::ConversionSettings> saved =
+            CorvelCore::settingsFromJson(*stored.at(3).settingsJson);
+        QVERIFY(saved);
+        QCOMPARE(saved->orientation.quarterTurns, 1);
+        QCOMPARE(saved->filmType, expected);
+    }
+
     // Frames turned together before their thumbnails have given their own
     // orientation are turned from it once they do, with their thumbnails
     // made again; the one on screen from its scan.

@@ -1,6 +1,8 @@
 #include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -20,6 +22,7 @@
 #include "app/library/SavePresetForm.h"
 #include "app/scripted/LaunchOptions.h"
 #include "app/shell/MainWindow.h"
+#include "app/shell/MenuBar.h"
 #include "app/sidebar/TagsSection.h"
 #include "app/widgets/EdgeLine.h"
 #include "app/widgets/LayoutStore.h"
@@ -641,6 +644,54 @@ private slots:
         QCOMPARE(maker.requests[0].to, target);
         maker.finish({target});
         QTRY_VERIFY(!contact->isVisible());
+    }
+
+    // While a contact sheet is being written its sheet is up, and Quit is
+    // still within reach: the quit key pressed in the sheet, and File › Quit
+    // from the menu bar of the window under it (the only item the menus
+    // offer meanwhile). Quitting closes the sheet and the window.
+    void quitIsWithinReachWhileAContactSheetIsWritten_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("the quit key") << false;
+        QTest::newRow("File › Quit") << true;
+    }
+
+    void quitIsWithinReachWhileAContactSheetIsWritten() {
+        QFETCH(bool, fromMenu);
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        RecordingContactSheetMaker maker;
+        store.setContactSheetMaker(&maker);
+        MainTestWindow w(fixture, AppMode::Edit);
+        openMainRoll(store, 3);
+        fixture.dialogs.then(ScriptedDialogs::Answer::path(fixture.path(u"Sheet.pdf"_s)));
+        store.setShowContactSheet(true);
+        QPointer<QDialog> contact = w.window->findChild<QDialog*>(u"sheet:Contact Sheet"_s);
+        QVERIFY(contact && contact->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(contact));
+        contact->findChild<QPushButton*>(u"save"_s)->click();
+        QCOMPARE(maker.requests.size(), std::size_t(1));
+        QVERIFY(store.contactSheetProgress().has_value());
+        contact->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == contact);
+
+        MenuBar* menus = w.window->menus();
+        QAction* quit = menus->action(u"quit"_s);
+        if (fromMenu) {
+            QMenu* file = menus->menu(u"File"_s);
+            const QPoint at = menus->mapTo(w.window.get(), menus->actionGeometry(file->menuAction()).center());
+            QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(file->isVisible());
+            QVERIFY(quit->isEnabled());
+            QVERIFY(!menus->action(u"openFolder"_s)->isEnabled());
+            QTest::mouseClick(file->windowHandle(), Qt::LeftButton, {}, file->actionGeometry(quit).center());
+        } else {
+            QTest::keyClick(contact->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        }
+        QTRY_VERIFY(!w.window->isVisible());
+        QVERIFY(!contact || !contact->isVisible());
+        // Closed with the window, the menus offer their items again.
+        QVERIFY(menus->action(u"openFolder"_s)->isEnabled());
     }
 };
 
