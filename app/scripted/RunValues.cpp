@@ -81,7 +81,7 @@ bool rollReady(const RollStore& store) {
     // one ran, is waited for, and so is the thumbnail made from it.
     if (store.isRendering() || store.renderThumbnail())
         return false;
-    if (frame && !frame->unreadable() && !store.zoom()) {
+    if (frame && !frame->unreadable() && !store.error() && !store.zoom()) {
         const std::optional<RenderedWith>& rendered = store.afterRendered();
         if (!rendered || rendered->file != frame->file() || rendered->edge != store.previewEdge())
             return false;
