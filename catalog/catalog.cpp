@@ -1,10 +1,13 @@
 #include "catalog/catalog.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -102,14 +105,20 @@ Error damaged(std::string_view cause, const std::filesystem::path& catalogue) {
         backups_folder, backups_beside(catalogue).string(), cause));
 }
 
-// The sentence says what to check, and that the disk is full when SQLite
-// says so; SQLite's own text follows on a line of its own, for the log.
+// SQLite says the disk is full only when a write into the database finds
+// it so; a full disk met while making the log or the shared-memory file is
+// a plain I/O error, which the system's error number tells apart.
+bool disk_full(const Error& e) {
+    return primary_code(e) == SQLITE_FULL || e.system_code == ENOSPC || e.system_code == EDQUOT;
+}
+
+// The sentence says what to check, and that the disk is full when it is;
+// SQLite's own text follows on a line of its own, for the log.
 Error cant_write(const Error& e, const std::filesystem::path& catalogue) {
     return Error::message(fmt::format(
         "the catalog can't be written to{}; check the permissions and free space of its folder ({})\n"
         "What was found: {}",
-        primary_code(e) == SQLITE_FULL ? " because the disk is full" : "", folder_of(catalogue).string(),
-        e.cause()));
+        disk_full(e) ? " because the disk is full" : "", folder_of(catalogue).string(), e.cause()));
 }
 
 // Why the catalogue's folder couldn't be made: the nearest folder that
@@ -146,6 +155,53 @@ Error opening_failure(Error e, const std::filesystem::path& catalogue) {
         default:
             return e;
     }
+}
+
+// An existing catalogue file this process may not write: a file of another
+// user or without write permission, or one on a read-only disk. SQLite
+// would open it for reading and make its log and shared-memory files beside
+// it before the first write failed.
+std::expected<void, Error> writable(const std::filesystem::path& catalogue) {
+    if (::faccessat(AT_FDCWD, catalogue.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT) return {};
+    return std::unexpected(cant_write(Error::file(std::error_code(errno, std::generic_category())), catalogue));
+}
+
+// The log and shared-memory files beside a catalogue.
+struct Companions {
+    bool log = false;
+    bool shared = false;
+};
+
+std::filesystem::path beside(const std::filesystem::path& catalogue, const char* suffix) {
+    std::filesystem::path p = catalogue;
+    p += suffix;
+    return p;
+}
+
+Companions companions_of(const std::filesystem::path& catalogue) {
+    std::error_code ec;
+    return {std::filesystem::exists(beside(catalogue, "-wal"), ec) || ec,
+            std::filesystem::exists(beside(catalogue, "-shm"), ec) || ec};
+}
+
+// After a failed opening, with its connections closed: removes the log and
+// the shared-memory file that it made, so that nothing is left beside a
+// catalogue that could not be opened. Files another process holds stay,
+// and so does a log that holds anything: it may be the only copy of
+// committed changes.
+void remove_made_companions(const std::filesystem::path& catalogue, const Companions& before) {
+    const Companions now = companions_of(catalogue);
+    if ((before.log || !now.log) && (before.shared || !now.shared)) return;
+    if (listed_lock_holder(catalogue)) return;
+    std::error_code ec;
+    const auto log = beside(catalogue, "-wal");
+    if (!before.log && now.log && std::filesystem::is_regular_file(log, ec) &&
+        std::filesystem::file_size(log, ec) == 0 && !ec) {
+        (void)remove_file(log);
+    }
+    // Without a log the shared-memory file indexes nothing.
+    if (!before.shared && now.shared && !std::filesystem::exists(log, ec) && !ec)
+        (void)remove_file(beside(catalogue, "-shm"));
 }
 
 // What is at the catalogue's path, decided before anything is written.
@@ -346,6 +402,7 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
     if (!found) return std::unexpected(std::move(found.error()));
     // A missing or empty file is new: there is nothing to upgrade or copy.
     const bool existing = *found != Found::New && is_nonempty_file(path);
+    if (auto ok = writable(path); !ok) return std::unexpected(std::move(ok.error()));
 
     auto db = Database::open(path, OpenMode::CreateReadWrite);
     if (!db) return std::unexpected(opening_failure(std::move(db.error()), path));
@@ -376,6 +433,7 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
 std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, std::string_view device,
                                             std::chrono::milliseconds own_program_wait) {
     const auto deadline = std::chrono::steady_clock::now() + own_program_wait;
+    const Companions before = companions_of(path);
     auto db = open_connection(path);
     // Every connection of the opening is closed by now. A copy of this
     // program that holds the file is tried again until the wait is over; a
@@ -386,6 +444,7 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
         if (holder) std::this_thread::sleep_for(own_program_look);
         db = open_connection(path);
     }
+    if (!db) remove_made_companions(path, before);
     if (!db && is_busy(db.error())) return std::unexpected(held_by_another(lock_holder(path)));
     if (!db) return std::unexpected(std::move(db.error()));
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));

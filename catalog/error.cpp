@@ -4,15 +4,18 @@
 
 namespace corvel_engine::catalog {
 
-Error Error::database(int code, std::string_view text) {
-    return Error{Kind::Database, std::string(text), 0, code};
+Error Error::database(int code, std::string_view text, int system) {
+    return Error{Kind::Database, std::string(text), 0, code, system};
 }
 
-Error Error::file(std::error_code code) { return Error{Kind::File, code.message(), 0, 0}; }
+Error Error::file(std::error_code code) {
+    const bool numbered = code.category() == std::system_category() || code.category() == std::generic_category();
+    return Error{Kind::File, code.message(), 0, 0, numbered ? code.value() : 0};
+}
 
-Error Error::message(std::string_view sentence) { return Error{Kind::Message, std::string(sentence), 0, 0}; }
+Error Error::message(std::string_view sentence) { return Error{Kind::Message, std::string(sentence), 0, 0, 0}; }
 
-Error Error::newer(std::int64_t found) { return Error{Kind::Newer, {}, found, 0}; }
+Error Error::newer(std::int64_t found) { return Error{Kind::Newer, {}, found, 0, 0}; }
 
 std::string Error::cause() const {
     if (kind == Kind::Newer) {

@@ -29,8 +29,12 @@ struct Error {
     // SQLite's extended result code for `Database`, 0 otherwise. Callers test
     // it to tell a constraint failure from other failures.
     int database_code = 0;
+    // The operating system's error number behind a failed file operation:
+    // for `File` its own, for `Database` the one SQLite met on the disk
+    // (ENOSPC for a full disk); 0 when none is known.
+    int system_code = 0;
 
-    static Error database(int code, std::string_view text);
+    static Error database(int code, std::string_view text, int system = 0);
     static Error file(std::error_code code);
     static Error message(std::string_view sentence);
     static Error newer(std::int64_t found);

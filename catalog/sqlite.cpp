@@ -22,7 +22,12 @@ std::string file_name_of(const std::filesystem::path& path) {
 
 Error error_of(sqlite3* db, int rc) {
     if (db == nullptr) return Error::database(rc, sqlite3_errstr(rc));
-    return Error::database(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    // The system's error number is kept only for a failure on the disk: for
+    // any other it may be left over from an earlier call.
+    const int primary = code & 0xFF;
+    const bool on_disk = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
+    return Error::database(code, sqlite3_errmsg(db), on_disk ? sqlite3_system_errno(db) : 0);
 }
 
 }  // namespace

@@ -170,7 +170,8 @@ struct IndexRefreshRun {
     FIELD(std::vector<CorvelCore::Calibration>, flatFields, setFlatFields, {})         \
     FIELD(ImageMap, lookThumbs, setLookThumbs, {})                                     \
     PLAIN(TaskHandle, lookThumbTask, setLookThumbTask, nullptr)                        \
-    PLAIN(TaskHandle, thumbnailSave, setThumbnailSave, nullptr)
+    PLAIN(TaskHandle, thumbnailSave, setThumbnailSave, nullptr)                        \
+    PLAIN(TaskHandle, renderThumbnail, setRenderThumbnail, nullptr)
 
 // The selection (by file), the settings clipboard and undo bookkeeping.
 #define ORVANE_STORE_SELECTION_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                     \

@@ -322,6 +322,7 @@ void RollStore::thumbnailFromRender(const std::shared_ptr<Frame>& frame, const Q
         return;
     const TaskHandle task = newTask();
     setThumbnailSave(task);
+    setRenderThumbnail(task);
     const QString id = thumbnailID(*frame);
     const bool confirmed = keepsFilmType(*frame);
     const QString file = frame->file();
@@ -332,6 +333,8 @@ void RollStore::thumbnailFromRender(const std::shared_ptr<Frame>& frame, const Q
     services_.jobs.run(
         Lane::utility, this, [image] { return ThumbnailCache::scaled(image); },
         [this, task, frame, id, confirmed, file, settings, sure, orientation](std::expected<QImage, QString> scaled) {
+            if (renderThumbnail_ == task)
+                setRenderThumbnail(nullptr);
             if (!scaled || task->cancelled())
                 return;
             frame->setThumbnail(*scaled);

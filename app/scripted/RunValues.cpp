@@ -76,6 +76,16 @@ bool rollReady(const RollStore& store) {
     const std::shared_ptr<Frame> frame = store.frame();
     if (store.after().isNull() && (!frame || !frame->unreadable()))
         return false;
+    // The picture shown is the one the viewer's present size asks for: a
+    // render asked for when the viewer was laid out, also while the first
+    // one ran, is waited for, and so is the thumbnail made from it.
+    if (store.isRendering() || store.renderThumbnail())
+        return false;
+    if (frame && !frame->unreadable() && !store.error() && !store.zoom()) {
+        const std::optional<RenderedWith>& rendered = store.afterRendered();
+        if (!rendered || rendered->file != frame->file() || rendered->edge != store.previewEdge())
+            return false;
+    }
     return std::ranges::all_of(roll->frames(), [](const std::shared_ptr<Frame>& each) {
         return !each->thumbnail().isNull() || each->unreadable().has_value();
     });

@@ -46,8 +46,9 @@ std::optional<QSize> windowSize(double width, double height, QSize minimum, QSiz
 std::optional<int> frameIndex(std::optional<std::int64_t> select, int frames);
 
 // The open roll is ready for the screenshot run: no roll or no frames; or
-// not loading, the current frame rendered (or unreadable), and every frame
-// with its thumbnail or unreadable.
+// not loading, the current frame rendered at the viewer's present size with
+// no render still to come (or unreadable), and every frame with its
+// thumbnail or unreadable.
 bool rollReady(const RollStore& store);
 
 // "SETTINGS appearance dark size (650.0, 420.0)".

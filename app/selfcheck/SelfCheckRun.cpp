@@ -19,3 +19,8 @@ RunTask<bool> SelfCheckRun::poll(std::function<bool()> condition, std::chrono::m
     }
     co_return !condition();
 }
+
+RunTask<> SelfCheckRun::waitWhile(std::function<bool()> condition, std::chrono::milliseconds period) {
+    while (condition())
+        co_await context.sleep(period);
+}

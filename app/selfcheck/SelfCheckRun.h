@@ -64,6 +64,10 @@ class SelfCheckRun {
     // condition no longer holds. True when it ended because the condition
     // cleared.
     RunTask<bool> poll(std::function<bool()> condition, std::chrono::milliseconds period, int tries);
+    // While `condition` holds, pause `period` and look again, for as long as
+    // it holds: for a condition that work under way ends, however slow the
+    // machine, whether the work succeeds or fails.
+    RunTask<> waitWhile(std::function<bool()> condition, std::chrono::milliseconds period);
 
     // Every frame's settings at the start of the paste checks, in frame order.
     std::vector<CorvelCore::ConversionSettings> savedCopy;

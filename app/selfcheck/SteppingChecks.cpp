@@ -43,6 +43,13 @@ constexpr double dividerAreaHeight = 800;
 
 bool loadPending(const RollStore& store) { return store.loading() || !store.info(); }
 
+// The selected frame is not open and drawn yet, and work for it is under
+// way: a decode, one queued behind it, or a render. Without any, what is
+// pending never comes (a failed decode leaves the frame without its info).
+bool loadUnderWay(const RollStore& store) {
+    return loadPending(store) && (store.decoding() || store.wantedDecode() || store.isRendering());
+}
+
 // A direct write of the view mode followed by the change call, as the user's
 // choice would be: the store makes the Before image the mode needs.
 void writeViewModeAndTell(RollStore& store, ViewMode mode) {
@@ -143,7 +150,7 @@ RunTask<> steppingChecks(SelfCheckRun& run) {
     const SelfCheckReporter& check = run.check;
     if (!roll || roll->frames().size() < 3)
         co_return;
-    const std::function<bool()> loading = [&store] { return loadPending(store); };
+    const std::function<bool()> loading = [&store] { return loadUnderWay(store); };
 
     // Frame 0 as the group found it; rating, edited mark and settings come
     // back at the end, also into the frame the rebuild makes.
@@ -156,7 +163,7 @@ RunTask<> steppingChecks(SelfCheckRun& run) {
         store.step(1);
         co_await run.pause(40ms);
     }
-    co_await run.poll(loading, 100ms, 200);
+    co_await run.waitWhile(loading, 100ms);
     check(u"fast stepping ends on the last frame, loaded"_s,
           store.selected() == static_cast<int>(roll->frames().size()) - 1 && store.info() && !store.loading() &&
               !store.after().isNull());
@@ -165,11 +172,13 @@ RunTask<> steppingChecks(SelfCheckRun& run) {
     const ViewMode savedMode = store.viewMode();
     writeViewModeAndTell(store, ViewMode::after);
     store.select(0);
-    co_await run.poll(loading, 100ms, 200);
+    co_await run.waitWhile(loading, 100ms);
     const bool beforeWhileAfter = store.beforeImageCurrent();
     writeViewModeAndTell(store, ViewMode::split);
-    const std::function<bool()> beforeMissing = [&store] { return !store.beforeImageCurrent(); };
-    co_await run.poll(beforeMissing, 50ms, 100);
+    const std::function<bool()> beforeMissing = [&store] {
+        return !store.beforeImageCurrent() && (store.isRendering() || loadUnderWay(store));
+    };
+    co_await run.waitWhile(beforeMissing, 50ms);
     check(u"Before/After back on shows the new frame's Before"_s, !beforeWhileAfter && store.beforeImageCurrent());
 
     // A view picked in Edit stays from frame to frame; Edit reopens on After.
@@ -179,7 +188,7 @@ RunTask<> steppingChecks(SelfCheckRun& run) {
     } else {
         store.setSplit(movedDivider);
         store.step(1);
-        co_await run.poll(loading, 100ms, 200);
+        co_await run.waitWhile(loading, 100ms);
         const bool viewKept = store.shownViewMode() == ViewMode::split && store.split() == movedDivider;
         switchMode(AppMode::Library);
         co_await run.pause(400ms);

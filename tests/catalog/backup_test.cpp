@@ -11,6 +11,7 @@
 
 namespace cat = corvel_engine::catalog;
 using catalog_test::exec;
+using catalog_test::names_in;
 using catalog_test::query_text;
 using catalog_test::ScratchFolder;
 
@@ -18,16 +19,6 @@ namespace {
 
 constexpr std::int64_t day = 86'400'000;
 constexpr std::int64_t hour = 3'600'000;
-
-std::vector<std::string> names_in(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        names.push_back(entry.path().filename().native());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A catalogue with one roll, open.
 cat::Catalog open_with_a_roll(const std::filesystem::path& path) {

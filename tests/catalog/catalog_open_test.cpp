@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,9 +19,11 @@
 #include "catalog/saves.hpp"
 #include "support.hpp"
 #include "support/as_user.hpp"
+#include "support/small_disk.hpp"
 
 namespace cat = corvel_engine::catalog;
 using catalog_test::exec;
+using catalog_test::names_in;
 using catalog_test::query_column;
 using catalog_test::query_text;
 using catalog_test::ScratchFolder;
@@ -299,6 +302,8 @@ TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
         EXPECT_EQ(opened.error().text(), "catalog: another program (\u201Cother-program\u201D, process " +
                                              std::to_string(holder.pid()) + ") is using the catalog");
         EXPECT_LT(took, told_within);
+        // The holder's log stays where it is.
+        EXPECT_TRUE(std::filesystem::exists(path.string() + "-wal"));
     }
     {
         const Holder holder(path, GetParam());
@@ -513,6 +518,8 @@ TEST_P(ReadOnlyCatalogue, SaysItCantBeWrittenTo) {
     });
     fs::permissions(dir, fs::perms::owner_all);
     EXPECT_EQ(catalog_test::sha256_of(path), digest);
+    // Nothing was made beside it: no log, no shared-memory file.
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"c.sqlite"});
     fs::remove_all(top);
     ASSERT_TRUE(result.ran) << result.why;
     EXPECT_EQ(result.code, 0) << "failed check (line mod 200 + 1): " << result.code;
@@ -525,6 +532,43 @@ INSTANTIATE_TEST_SUITE_P(
         ReadOnlyCase{"folder", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write}),
     [](const ::testing::TestParamInfo<ReadOnlyCase>& p) { return std::string(p.param.name); });
+
+// A catalogue on a disk that filled up while it was closed: opening says the
+// disk is full and leaves nothing beside the catalogue, neither the log nor
+// the shared-memory file its first read makes.
+TEST(CatalogOpen, OnAFullDiskSaysSoAndLeavesNothingBeside) {
+    namespace fs = std::filesystem;
+    ScratchFolder scratch;
+    const fs::path disk = scratch / "disk";
+    fs::create_directory(disk);
+    constexpr int unavailable = 250;
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const auto check = [&]() -> int {
+            if (!test_support::mount_small_disk(disk, "1m")) return unavailable;
+            const fs::path path = disk / "c.sqlite";
+            CHILD_CHECK(cat::Catalog::open(path, "d"));
+            CHILD_CHECK(names_in(disk) == std::vector<std::string>{"c.sqlite"});
+            test_support::fill_disk(disk / "filler");
+            const std::string digest = catalog_test::sha256_of(path);
+            auto opened = cat::Catalog::open(path, "d");
+            CHILD_CHECK(!opened);
+            CHILD_CHECK(opened.error().text().starts_with(
+                "catalog: the catalog can't be written to because the disk is full; check the permissions and free "
+                "space of its folder (" + disk.string() + ")\nWhat was found: "));
+            CHILD_CHECK((names_in(disk) == std::vector<std::string>{"c.sqlite", "filler"}));
+            CHILD_CHECK(catalog_test::sha256_of(path) == digest);
+            return 0;
+        };
+        ::_exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == unavailable) GTEST_SKIP() << "no small disk can be mounted here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (line mod 200 + 1): " << WEXITSTATUS(status);
+}
 
 TEST(CatalogOpen, AFileThatIsNotACatalogueIsRefusedUnchanged) {
     ScratchFolder dir;

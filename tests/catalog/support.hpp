@@ -40,6 +40,9 @@ std::optional<std::string> query_text(corvel_engine::catalog::Database& db, std:
 // Every row's first column as text.
 std::vector<std::string> query_column(corvel_engine::catalog::Database& db, std::string_view sql);
 
+// The names of the entries of a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
+
 // Writes `bytes` as the whole content of a file.
 void write_file(const std::filesystem::path& path, std::string_view bytes);
 

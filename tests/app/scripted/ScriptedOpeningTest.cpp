@@ -95,6 +95,33 @@ class ScriptedOpeningTest : public QObject {
         QVERIFY(!store.launchSections());
     }
 
+    // The roll is ready for the final picture only once the viewer shows the
+    // picture its present size asks for: a render asked for when the viewer
+    // was resized, while the first one ran or after it, is waited for.
+    void theRollIsReadyOnceThePictureForTheViewersSizeIsShown() {
+        EditingSetup setup(2);
+        RollStore& store = setup.store;
+        QVERIFY(RunValues::rollReady(store));
+        const std::uint32_t edge = store.previewEdge() / 2;
+
+        // Resized while no render runs: the picture at the old size is not it.
+        store.setPreviewEdge(edge);
+        QVERIFY(!RunValues::rollReady(store));
+
+        // The render the resize asks for, held: not ready until it ends.
+        setup.fixture.engine.renderLatch().hold();
+        store.settingsChanged(false);
+        QVERIFY(!store.loading());
+        QVERIFY(!RunValues::rollReady(store));
+        setup.fixture.engine.renderLatch().release();
+        setup.fixture.jobs.waitForIdle();
+        QVERIFY(RunValues::rollReady(store));
+
+        // The thumbnail made from the render is still to come.
+        store.setRenderThumbnail(newTask());
+        QVERIFY(!RunValues::rollReady(store));
+    }
+
     void panelNumbersOutsideTheLimitsAreKeptInside() {
         EditingSetup setup(1);
         Stores stores(setup.fixture.dialogs);

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QRectF>
 #include <QSettings>
 #include <QStringList>
@@ -283,6 +284,40 @@ class SteppingChecksTest : public QObject {
     // but the engine's holder-edge crop passes, and afterwards the frames,
     // the catalogue, both remembered choices and the undo stack are as the
     // groups found them.
+    // On a slow machine the frames open long after the fast steps: the check
+    // waits for the last one however long the clock runs meanwhile, and
+    // judges it once it is open.
+    void fastSteppingWaitsForTheLastFrameHoweverSlow() {
+        SteppingSetup setup(u"slow roll"_s);
+        WindowModeSwitch modes(setup.store());
+        const std::shared_ptr<Roll> roll = setup.store().roll();
+        QStringList lines;
+        ReportLines::Capture printed;
+        RunContext context(setup.fixture.clock);
+        SelfCheckRun run(context, setup.store(), roll, [&lines](const QString& name, bool passed) {
+            lines << (passed ? passLine : failLine) + name;
+        });
+        run.catalog = Library::catalog();
+        setup.fixture.engine.openLatch().hold();
+        RunTask<> task = steppingChecks(run);
+        bool ended = false;
+        task.start([&ended] { ended = true; });
+        // A minute of the clock with every scan still opening.
+        for (int step = 0; step < 3000; ++step) {
+            setup.fixture.clock.advance(20);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+        setup.fixture.engine.openLatch().release();
+        for (int step = 0; step < 3000 && !ended; ++step) {
+            setup.fixture.clock.advance(20);
+            setup.settle();
+        }
+        QVERIFY(ended);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), passLine + steppingGroupNames.first());
+    }
+
     void theGroupsPutBackWhatTheyChanged_data() {
         QTest::addColumn<std::optional<QStringList>>("sync");
         QTest::addColumn<std::optional<QStringList>>("paste");

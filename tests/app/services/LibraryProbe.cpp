@@ -7,7 +7,8 @@
 //   library_probe problem         open only: the banner's sentence, and how long opening took
 //   library_probe close           open, then close: whether the catalogue's files were let go
 //   library_probe read-only <dir> the same with the catalogue folder <dir> read-only
-//   library_probe open-full <dir> the same with a catalogue in <dir> on a full disk
+//   library_probe open-full <dir> open|closed   the same with a catalogue in <dir> on a full
+//                                 disk, kept open by this process or closed before the disk filled
 //   library_probe newer           the catalogue cannot open: writes, saves, backups
 //   library_probe blocked         the launch backup fails; the catalogue still works
 //   library_probe save-full <dir> a frame save on a disk that fills up, catalogue in <dir>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +98,9 @@ int problem() {
     print("openMs", QString::number(opening.elapsed()));
     print("open", open ? u"1"_s : u"0"_s);
     print("problem", shown(Library::openProblem()));
+    // Everything in the catalogue's folder afterwards.
+    print("folder", QDir(Library::folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                                      QDir::Name).join(u'|'));
     return 0;
 }
 
@@ -123,12 +128,15 @@ int readOnly(const QString& dir) {
 }
 
 // A catalogue on a small disk that is full when the catalogue opens: what the
-// banner says.
-int openFull(const QString& dir) {
+// banner says. Kept open by this process, its log and shared-memory files
+// are there already; closed, opening makes them on the full disk.
+int openFull(const QString& dir, bool keptOpen) {
     if (!mountSmallDisk(QFile::encodeName(dir), "1m"))
         return unavailable("a small tmpfs");
-    // Kept open, so that its log and shared-memory files are there already.
-    const auto made = CorvelCore::Catalog::open((dir + u"/Corvel Pro.catalog"_s).toStdString(), "earlier");
+    std::optional<CorvelCore::Catalog> made =
+        CorvelCore::Catalog::open((dir + u"/Corvel Pro.catalog"_s).toStdString(), "earlier");
+    if (!keptOpen)
+        made.reset();
     const QByteArray filler = QFile::encodeName(dir + u"/filler"_s);
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0644);
     const QByteArray small(64, 'x');
@@ -325,8 +333,8 @@ int main(int argc, char** argv) {
         return closeCatalogue();
     if (command == u"read-only" && args.size() == 2)
         return readOnly(args.at(1));
-    if (command == u"open-full" && args.size() == 2)
-        return openFull(args.at(1));
+    if (command == u"open-full" && args.size() == 3 && (args.at(2) == u"open"_s || args.at(2) == u"closed"_s))
+        return openFull(args.at(1), args.at(2) == u"open"_s);
     if (command == u"newer")
         return newer();
     if (command == u"blocked")

@@ -162,29 +162,39 @@ class LibraryTest : public QObject {
     // A catalogue that can't be written to: the banner says what to check in
     // plain words (and that the disk is full when it is) and leaves SQLite's
     // own text to the log.
+    // Nothing is left beside a catalogue that couldn't be written: only the
+    // log and shared-memory files this process held before stay.
     void anUnwritableCatalogueSaysWhatToCheck_data() {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("command");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("advice");
+        QTest::addColumn<QString>("left");
         const QString reopen =
             u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
             u"message says."_s;
-        QTest::newRow("read-only folder") << u"read-only"_s << u"the catalog can't be written to"_s << reopen;
-        QTest::newRow("full disk") << u"open-full"_s << u"the catalog can't be written to because the disk is full"_s
-                                   << u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
+        const QString full = u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
+        const QString fullReason = u"the catalog can't be written to because the disk is full"_s;
+        QTest::newRow("read-only folder") << QStringList{u"read-only"_s} << u"the catalog can't be written to"_s
+                                          << reopen << u"Corvel Pro.catalog"_s;
+        QTest::newRow("full disk, kept open") << QStringList{u"open-full"_s, u"open"_s} << fullReason << full
+                                              << u"Corvel Pro.catalog|Corvel Pro.catalog-shm|Corvel Pro.catalog-wal|"
+                                                 u"filler"_s;
+        QTest::newRow("full disk, closed") << QStringList{u"open-full"_s, u"closed"_s} << fullReason << full
+                                           << u"Corvel Pro.catalog|filler"_s;
     }
     void anUnwritableCatalogueSaysWhatToCheck() {
-        QFETCH(QString, command);
+        QFETCH(QStringList, command);
         QFETCH(QString, reason);
         QFETCH(QString, advice);
-        const QString folder = dir_.path() + u"/unwritable-"_s + command;
+        QFETCH(QString, left);
+        const QString folder = dir_.path() + u"/unwritable-"_s + command.join(u'-');
         QVERIFY(QDir().mkpath(folder));
-        if (command == u"read-only"_s) {
+        if (command.first() == u"read-only"_s) {
             const ProbeRun made = runLibraryProbe({u"problem"_s}, developerRun(folder));
             QVERIFY2(made.ok, qPrintable(made.errors));
             QCOMPARE(made.values.value(u"open"_s), u"1"_s);
         }
-        const ProbeRun run = runLibraryProbe({command, folder});
+        const ProbeRun run = runLibraryProbe(QStringList{command.first(), folder} + command.mid(1));
         QVERIFY2(run.ok, qPrintable(run.errors));
         SKIP_WHEN_UNAVAILABLE(run);
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
@@ -192,6 +202,7 @@ class LibraryTest : public QObject {
                                                      u"; check the permissions and free space of its folder ("_s +
                                                      folder + u")."_s + advice);
         QVERIFY2(run.errors.contains(u"What was found: "_s), qPrintable(run.errors));
+        QCOMPARE(run.values.value(u"folder"_s), left);
     }
 
     // Another program holds the catalogue: the banner says so in plain
