@@ -61,6 +61,14 @@ void BM_DetectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectFrame)->Unit(benchmark::kMillisecond);
 
+// A negative's frame: the holder read from the scan's levels, the film it
+// surrounds, film gaps and dense bands looked for.
+void BM_DetectFrameNegative(benchmark::State& state) {
+    const img::Image& im = negative();
+    for (auto _ : state) benchmark::DoNotOptimize(an::detect_frame(im, an::FrameFilm::Negative));
+}
+BENCHMARK(BM_DetectFrameNegative)->Unit(benchmark::kMillisecond);
+
 void BM_TrimHolderEdges(benchmark::State& state) {
     const img::Image& im = negative();
     const an::FrameRect loose{50, 40, 2000, 1325};

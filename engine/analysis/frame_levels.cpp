@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/analysis/select.hpp"
@@ -40,9 +41,13 @@ struct Span {
 // The brightest film in a rectangle: the value at 0.99 of its finite
 // samples; none for too few samples or no light at all.
 std::optional<float> brightest_film(const Sampled& s, const Extent& e) {
+    // Every k-th line each way, so that some 20,000 samples are read.
+    const std::size_t area = (e.x1 - e.x0) * (e.y1 - e.y0);
+    const auto k = static_cast<std::size_t>(std::max(1.0, std::floor(std::sqrt(static_cast<double>(area) / 20000.0))));
     std::vector<float> film;
-    for (std::size_t j = e.y0; j < e.y1; ++j) {
-        for (std::size_t i = e.x0; i < e.x1; ++i) {
+    film.reserve(area / (k * k) + 1);
+    for (std::size_t j = e.y0; j < e.y1; j += k) {
+        for (std::size_t i = e.x0; i < e.x1; i += k) {
             const float v = s.at(i, j);
             if (std::isfinite(v)) film.push_back(v);
         }
@@ -150,13 +155,13 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             const auto take = [&](std::size_t line) {
                 if (edge_columns == columns && line >= b0 && line < b1) return;
                 const std::size_t other = edge_columns ? s.ny : s.nx;
-                for (std::size_t k = 0; k < other; ++k) values.push_back(edge_columns ? s.at(line, k) : s.at(k, line));
+                for (std::size_t k = 0; k < other; k += 4) values.push_back(edge_columns ? s.at(line, k) : s.at(k, line));
             };
             std::size_t first = 0;
             while (first < count && share[first] >= edge_limit) take(first++);
             for (std::size_t last = count; last > first && share[last - 1] >= edge_limit; --last) take(last - 1);
         }
-        if (values.size() < 50) return std::nullopt;
+        if (values.size() < 13) return std::nullopt;
         return value_at_fraction(values, 0.5f);
     };
     const auto line_median = [&](std::size_t line) {
@@ -174,9 +179,8 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         for (std::size_t line = b0; line < b1; ++line) {
             for (std::size_t k = across.start; k < across.end; ++k) values.push_back(line_value(line, k));
         }
-        std::vector<float> order = values;
         Band band;
-        band.level = value_at_fraction(order, 0.5f);
+        band.level = value_at_fraction(values, 0.5f);
         band.flat = is_flat(values, band.level);
         return band;
     };
@@ -225,22 +229,31 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
 }  // namespace
 
 std::optional<Holder> holder_level(const Sampled& s) {
-    std::vector<float> logs;
-    logs.reserve(s.values.size());
+    // Brightness counts as at least 1e-6; only finite samples count.
+    std::size_t n = 0;
+    float darkest = std::numeric_limits<float>::max(), brightest = 0.0f;
     for (const float v : s.values) {
-        if (std::isfinite(v)) logs.push_back(std::log10(std::max(v, 1e-6f)));
+        if (!std::isfinite(v)) continue;
+        ++n;
+        darkest = std::min(darkest, std::max(v, 1e-6f));
+        brightest = std::max(brightest, std::max(v, 1e-6f));
     }
-    const std::size_t n = logs.size();
     if (n < 400) return std::nullopt;
-    const auto [lowest, highest] = std::minmax_element(logs.begin(), logs.end());
-    const float lo = *lowest;
-    const auto bins = static_cast<std::size_t>((*highest - lo) / bin_width) + 2;
+    const float lo = std::log10(darkest);
+    const auto bins = static_cast<std::size_t>((std::log10(brightest) - lo) / bin_width) + 2;
     std::vector<std::size_t> hist(bins, 0);
-    const auto bin_of = [&](float v) { return std::min(bins - 1, static_cast<std::size_t>((v - lo) / bin_width)); };
-    for (const float v : logs) ++hist[bin_of(v)];
+    const auto bin_of = [&](float v) {
+        return std::min(bins - 1, static_cast<std::size_t>((std::log10(std::max(v, 1e-6f)) - lo) / bin_width));
+    };
+    for (const float v : s.values) {
+        if (std::isfinite(v)) ++hist[bin_of(v)];
+    }
 
-    std::vector<float> scratch = logs;
-    const std::size_t first = bin_of(value_at_fraction(scratch, speck_share));
+    // The bin of the darkest samples once specks are set aside.
+    std::size_t first = 0;
+    for (std::size_t seen = 0; first + 1 < bins && static_cast<float>(seen + hist[first]) <= speck_share * static_cast<float>(n);) {
+        seen += hist[first++];
+    }
     // The holder's peak: the fullest bin just above the specks.
     std::size_t peak = first;
     for (std::size_t b = first; b < std::min(bins, first + flat_bins + 1); ++b) {
@@ -284,12 +297,13 @@ std::optional<Holder> holder_level(const Sampled& s) {
     // Flat as a holder is, not as a pale wall of the picture.
     std::vector<float> in_spike;
     const std::size_t spike_first = peak >= 1 ? peak - 1 : 0;
-    for (const float v : logs) {
+    for (const float v : s.values) {
+        if (!std::isfinite(v)) continue;
         const std::size_t b = bin_of(v);
-        if (b >= spike_first && b <= spike_top) in_spike.push_back(std::pow(10.0f, v));
+        if (b >= spike_first && b <= spike_top) in_spike.push_back(v);
     }
-    std::vector<float> order = in_spike;
-    if (!is_flat(in_spike, value_at_fraction(order, 0.5f))) return std::nullopt;
+    const float middle = value_at_fraction(in_spike, 0.5f);
+    if (!is_flat(in_spike, middle)) return std::nullopt;
     if (!film_above(spike_top + 1)) return std::nullopt;
     return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false};
 }
