@@ -81,6 +81,21 @@ QStringList withPrefix(const QStringList& lines, const QString& prefix) {
     return found;
 }
 
+// Why an export is not its picture cut to itself: larger than the picture
+// by more than `slack` pixels, or under 97 % of it, on a side; empty when it
+// is.
+QString sizeProblem(const QString& name, const QImage& image, const QRect& picture, int slack) {
+    const bool within = image.width() <= picture.width() + slack && image.height() <= picture.height() + slack;
+    const bool most = image.width() >= 0.97 * picture.width() && image.height() >= 0.97 * picture.height();
+    if (within && most)
+        return {};
+    return u"%1: %2 × %3 of a %4 × %5 picture"_s.arg(name)
+        .arg(image.width())
+        .arg(image.height())
+        .arg(picture.width())
+        .arg(picture.height());
+}
+
 const QString number3 = u"-?\\d+\\.\\d{3}"_s;
 const QString slopes = u"(-|"_s + number3 + u" "_s + number3 + u" "_s + number3 + u")"_s;
 const QString range = u"(-|"_s + number3 + u")"_s;
@@ -242,14 +257,8 @@ class ScriptedMainJobTest : public QObject {
             const QString path = QDir(out).filePath(written[i]);
             const QImage image(path);
             QVERIFY2(!image.isNull(), qPrintable(written[i]));
-            const QRect picture = made[i].picture;
-            const bool within = image.width() <= picture.width() + 2 && image.height() <= picture.height() + 2;
-            const bool most = image.width() >= 0.97 * picture.width() && image.height() >= 0.97 * picture.height();
-            QVERIFY2(within && most, qPrintable(u"%1: %2 × %3 of a %4 × %5 picture"_s.arg(written[i])
-                                                   .arg(image.width())
-                                                   .arg(image.height())
-                                                   .arg(picture.width())
-                                                   .arg(picture.height())));
+            const QString size = sizeProblem(written[i], image, made[i].picture, 2);
+            QVERIFY2(size.isEmpty(), qPrintable(size));
             const QString problem = PictureMatch::exportProblem(path, made[i].photo, made[i].size, made[i].picture,
                                                                 made[i].film != u"blackAndWhite"_s);
             QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
@@ -275,14 +284,8 @@ class ScriptedMainJobTest : public QObject {
         for (qsizetype i = 0; i < made.size(); ++i) {
             const QImage image(QDir(out).filePath(written[i]));
             QVERIFY2(!image.isNull(), qPrintable(written[i]));
-            const QRect picture = made[i].picture;
-            const bool within = image.width() <= picture.width() && image.height() <= picture.height();
-            const bool most = image.width() >= 0.97 * picture.width() && image.height() >= 0.97 * picture.height();
-            QVERIFY2(within && most, qPrintable(u"%1: %2 × %3 of a %4 × %5 picture"_s.arg(written[i])
-                                                   .arg(image.width())
-                                                   .arg(image.height())
-                                                   .arg(picture.width())
-                                                   .arg(picture.height())));
+            const QString size = sizeProblem(written[i], image, made[i].picture, 0);
+            QVERIFY2(size.isEmpty(), qPrintable(size));
         }
     }
 
