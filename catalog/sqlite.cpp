@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include "catalog/files.hpp"
+
 namespace corvel_engine::catalog {
 
 namespace {
@@ -22,7 +24,16 @@ std::string file_name_of(const std::filesystem::path& path) {
 
 Error error_of(sqlite3* db, int rc) {
     if (db == nullptr) return Error::database(rc, sqlite3_errstr(rc));
-    return Error::database(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    Error error = Error::database(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+    // Another process that keeps the file locked past the wait is named, as
+    // opening names it; the code stays SQLite's, for the callers that test it.
+    if ((error.database_code & 0xFF) == SQLITE_BUSY) {
+        const char* file = sqlite3_db_filename(db, "main");
+        if (file != nullptr && *file != '\0') {
+            if (const std::optional<LockHolder> holder = listed_lock_holder(file)) error.detail = held_by_text(holder);
+        }
+    }
+    return error;
 }
 
 }  // namespace
