@@ -342,9 +342,9 @@ RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::
                                        u". Quit that program: Orvane keeps your changes meanwhile and reads the roll "
                                        u"again as soon as the catalog is free."_s);
             } else {
-            Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
-                                   u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
-                                   u"and changes to it can't be saved: "_s + ErrorText::plain(error));
+                Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                                       u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
+                                       u"and changes to it can't be saved: "_s + ErrorText::plain(error));
             }
         }
         if (!records.empty())
