@@ -42,6 +42,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/MainWindow.h"
 #include "app/shell/Quitting.h"
+#include "app/shell/SessionEnd.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StoreFilmstrip.h"
 #include "app/sidebar/SidebarView.h"
@@ -183,6 +184,9 @@ int main(int argc, char** argv) {
         sidebar->setFolders(folderBrowser);
     Screenshot::setMainWindow(&window);
     window.show();
+    // A session that ends (SIGTERM) quits as File › Quit does, waiting for
+    // nothing.
+    SessionEnd sessionEnd(window);
     QTimer::singleShot(0, &task, &LaunchTask::start);
     // Edits and notes still waiting to be saved are written before the end.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &store, [&store] { store.flushEdits(); });

@@ -77,16 +77,7 @@ bool is_busy(const Error& e) {
 
 // Says that another program keeps the catalogue to itself, naming it where
 // the system tells.
-Error held_by_another(const std::optional<LockHolder>& holder) {
-    std::string who = "another program";
-    if (holder && holder->same_program)
-        who = fmt::format("another copy of this app (process {})", holder->pid);
-    else if (holder && !holder->program.empty())
-        who = fmt::format("another program (\u201C{}\u201D, process {})", holder->program, holder->pid);
-    else if (holder)
-        who = fmt::format("another program (process {})", holder->pid);
-    return Error::message(who + " is using the catalog");
-}
+Error held_by_another(const std::optional<LockHolder>& holder) { return Error::message(held_by_text(holder)); }
 
 bool is_damage(const Error& e) {
     const int code = primary_code(e);

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace corvel_engine::catalog {
 
 namespace {
@@ -197,6 +199,17 @@ std::optional<LockHolder> lock_holder(const std::filesystem::path& database) {
     }
     if (!pid) return std::nullopt;
     return holder_of(*pid);
+}
+
+std::string held_by_text(const std::optional<LockHolder>& holder) {
+    std::string who = "another program";
+    if (holder && holder->same_program)
+        who = fmt::format("another copy of this app (process {})", holder->pid);
+    else if (holder && !holder->program.empty())
+        who = fmt::format("another program (\u201C{}\u201D, process {})", holder->program, holder->pid);
+    else if (holder)
+        who = fmt::format("another program (process {})", holder->pid);
+    return who + " is using the catalog";
 }
 
 std::optional<LockHolder> listed_lock_holder(const std::filesystem::path& database) {

@@ -69,4 +69,10 @@ std::optional<LockHolder> lock_holder(const std::filesystem::path& database);
 // process holds a lock on them or the table can't be read.
 std::optional<LockHolder> listed_lock_holder(const std::filesystem::path& database);
 
+// Who keeps the catalogue to itself, as the clause the user reads: "another
+// program (“sqlite3”, process 12) is using the catalog", "another copy of
+// this app (process 12) is using the catalog", or without a name where the
+// system tells none.
+std::string held_by_text(const std::optional<LockHolder>& holder);
+
 }  // namespace corvel_engine::catalog

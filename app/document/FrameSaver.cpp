@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 
 #include "app/document/Frame.h"
 #include "app/services/ErrorText.h"
+#include "app/services/KeptChangesFile.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"
 #include "app/services/Trouble.h"
@@ -31,21 +33,11 @@ using CorvelCore::EditMark;
 constexpr std::chrono::milliseconds firstHeldRetry{1000};
 constexpr std::chrono::milliseconds longestHeldRetry{8000};
 
-// What one save writes.
-struct Change {
-    QString id;
-    QString fileName;
-    std::optional<std::string> settingsJson;
-    int rating = 0;
-    std::optional<QString> label;
-    EditMark mark = EditMark::keep;
-};
-
-// A save that failed, with the frame when it is still there. `held`: it
-// waits for another program to let go of the catalogue.
+// A frame save that failed, with the frame when it is still there. `held`:
+// it waits for another program to let go of the catalogue.
 struct Failed {
     QPointer<Frame> frame;
-    Change change;
+    KeptChange change;
     bool writingMark = false;
     bool held = false;
 };
@@ -58,13 +50,32 @@ struct HeldCatalog {
     std::chrono::milliseconds wait = firstHeldRetry;
     bool armed = false;
     HeldEndedHook ended;
+    // Called once nothing waits for the other program any more.
+    std::vector<std::function<void()>> whenSaved;
+};
+
+// What waits: the frame saves that failed, and the other catalogue changes
+// that another program's lock kept out, oldest first. `listed`: the file of
+// kept changes lists some of them.
+struct Waiting {
+    std::vector<Failed> saves;
+    std::vector<KeptChange> changes;
+    bool listed = false;
 };
 
 enum class SaveOutcome { saved, held, failed };
 
+Waiting& waiting() {
+    static Waiting state;
+    return state;
+}
+
 std::vector<Failed>& failedSaves() {
-    static std::vector<Failed> saves;
-    return saves;
+    return waiting().saves;
+}
+
+std::vector<KeptChange>& keptChanges() {
+    return waiting().changes;
 }
 
 HeldCatalog& heldCatalog() {
@@ -72,88 +83,155 @@ HeldCatalog& heldCatalog() {
     return held;
 }
 
+const std::string& imageID(const KeptChange& change) {
+    static const std::string none;
+    return change.ids.empty() ? none : change.ids.front();
+}
+
 std::vector<Failed>::iterator failedSaveOf(const QString& id) {
-    return std::ranges::find_if(failedSaves(), [&](const Failed& failed) { return failed.change.id == id; });
+    const std::string wanted = id.toStdString();
+    return std::ranges::find_if(failedSaves(), [&](const Failed& failed) { return imageID(failed.change) == wanted; });
 }
 
 bool savesWaitForHolder() {
-    return std::ranges::any_of(failedSaves(), [](const Failed& failed) { return failed.held; });
+    return !keptChanges().empty() ||
+           std::ranges::any_of(failedSaves(), [](const Failed& failed) { return failed.held; });
 }
 
-Change changeOf(const Frame& frame, const QString& id, bool writingMark) {
-    Change change;
-    change.id = id;
+KeptChange changeOf(const Frame& frame, const QString& id, bool writingMark) {
+    KeptChange change;
+    change.kind = KeptChange::Kind::image;
+    change.what = u"save your change to \u201C"_s + frame.fileName() + u"\u201D"_s;
     change.fileName = frame.fileName();
+    change.ids = {id.toStdString()};
     // Settings never confirmed (or unreadable by this version) go back as
     // they were read.
-    change.settingsJson = frame.settingsConfirmed() ? std::optional(CorvelCore::settingsToJson(frame.settings()))
-                                                    : frame.unreadSettingsJson();
+    change.text = frame.settingsConfirmed() ? std::optional(CorvelCore::settingsToJson(frame.settings()))
+                                            : frame.unreadSettingsJson();
     change.rating = frame.rating();
     if (frame.label())
-        change.label = colorLabelName(*frame.label());
+        change.other = colorLabelName(*frame.label()).toStdString();
     change.mark = frame.userEdited() ? EditMark::edited : writingMark ? EditMark::unedited : EditMark::keep;
     return change;
 }
 
-// Another program's lock is reported once, when saves start to wait for it.
-void reportHeld(const Change& change, const std::exception& error) {
+// What waits for another program's lock: the saves' changes as they are
+// now, then the other changes. A save the catalogue refused for a cause of
+// its own is left out: the next launch would be refused the same way.
+std::vector<KeptChange> everythingWaiting() {
+    std::vector<KeptChange> all;
+    for (const Failed& failed : failedSaves()) {
+        if (!failed.held)
+            continue;
+        const Frame* frame = failed.frame.data();
+        const QString id = QString::fromStdString(imageID(failed.change));
+        all.push_back(frame != nullptr && frame->catalogID() == id ? changeOf(*frame, id, failed.writingMark)
+                                                                    : failed.change);
+    }
+    all.insert(all.end(), keptChanges().begin(), keptChanges().end());
+    return all;
+}
+
+// What waits is kept in the file beside the catalogue as well, so that it
+// outlives the process however it ends; once nothing waits, the file goes.
+void listWaiting() {
+    Waiting& state = waiting();
+    const std::vector<KeptChange> all = everythingWaiting();
+    if (all.empty() && !state.listed)
+        return;
+    const QString file = KeptChangesFile::path();
+    if (const std::expected<void, QString> written = KeptChangesFile::write(file, all); !written) {
+        Timing::line(u"keeping the unsaved changes in \u201C"_s + file + u"\u201D failed: "_s + written.error());
+        qWarning().noquote() << "The changes waiting to be saved couldn't be kept in" << file << ":"
+                             << written.error();
+        return;
+    }
+    state.listed = !all.empty();
+}
+
+// How a sentence about a change that waits begins.
+QString waitingOpening(const KeptChange& change) {
+    if (change.kind == KeptChange::Kind::image)
+        return u"Your change to \u201C"_s + change.fileName + u"\u201D isn't saved yet"_s;
+    return u"Orvane couldn't "_s + change.what + u" yet"_s;
+}
+
+// Another program's lock is reported once, when changes start to wait for it.
+void reportHeld(const KeptChange& change, const QString& holder) {
     HeldCatalog& held = heldCatalog();
     if (held.sentence)
         return;
-    held.holder = ErrorText::clause(error);
-    held.sentence = u"Your change to \u201C"_s + change.fileName + u"\u201D isn't saved yet: "_s + held.holder +
+    held.holder = holder;
+    held.sentence = waitingOpening(change) + u": "_s + held.holder +
                     u". Quit that program: Orvane keeps your changes meanwhile and saves them as soon as the catalog "
                     u"is free."_s;
     reportFailure(*held.sentence);
 }
 
-SaveOutcome write(const CorvelCore::Catalog& catalog, const Change& change) {
+SaveOutcome write(const CorvelCore::Catalog& catalog, const KeptChange& change) {
+    const bool image = change.kind == KeptChange::Kind::image;
     try {
-        catalog.saveImage(change.id.toStdString(), change.settingsJson, change.rating,
-                          change.label ? std::optional(change.label->toStdString()) : std::nullopt, change.mark);
-        Timing::line(QString(u"saved "_s + change.fileName));
+        apply(catalog, change);
+        Timing::line(image ? QString(u"saved "_s + change.fileName) : QString(u"wrote: "_s + change.what));
         return SaveOutcome::saved;
     } catch (const std::exception& error) {
-        Timing::line(QString(u"save failed: "_s + describe(error)));
+        Timing::line(image ? QString(u"save failed: "_s + describe(error))
+                           : QString(change.what + u" failed: "_s + describe(error)));
         if (Trouble::catalogInUse(ErrorText::plain(error))) {
-            reportHeld(change, error);
+            reportHeld(change, ErrorText::clause(error));
             return SaveOutcome::held;
         }
-        reportFailure(u"Your change to \u201C"_s + change.fileName + u"\u201D couldn't be saved in the catalog: "_s +
-                      ErrorText::plain(error) + u' ' + writeAdvice(error));
+        if (image)
+            reportFailure(u"Your change to \u201C"_s + change.fileName + u"\u201D couldn't be saved in the catalog: "_s +
+                          ErrorText::plain(error) + u' ' + writeAdvice(error));
+        else
+            reportFailure(u"Couldn't "_s + change.what + u": "_s + ErrorText::plain(error) + u' ' +
+                          writeAdvice(error));
         return SaveOutcome::failed;
     }
 }
 
-void rememberFailed(Frame& frame, const Change& change, bool writingMark, bool held) {
-    const auto earlier = failedSaveOf(change.id);
+void rememberFailed(Frame* frame, const KeptChange& change, bool writingMark, bool held) {
+    const auto earlier = failedSaveOf(QString::fromStdString(imageID(change)));
     if (earlier != failedSaves().end())
-        *earlier = {&frame, change, writingMark, held || earlier->held};
+        *earlier = {frame, change, writingMark, held || earlier->held};
     else
-        failedSaves().push_back({&frame, change, writingMark, held});
+        failedSaves().push_back({frame, change, writingMark, held});
 }
 
-// Writes the waiting saves again (only those that wait for another program
-// when `heldOnly`), oldest first, each frame with its state of now. A save
-// that the other program's lock refuses ends the round: each further try
-// would hold the window as long, and the saves not tried wait on. True when
-// a save went in.
+// A change that waits for another program's lock, in place of the earlier
+// ones it makes needless.
+void keepChange(KeptChange change) {
+    if (change.kind == KeptChange::Kind::image) {
+        rememberFailed(nullptr, change, change.mark == EditMark::unedited, true);
+        return;
+    }
+    std::erase_if(keptChanges(), [&](const KeptChange& earlier) { return replaces(change, earlier); });
+    keptChanges().push_back(std::move(change));
+}
+
+// Writes the waiting changes again (only those that wait for another
+// program when `heldOnly`), oldest first, each frame with its state of now;
+// the frames' saves first, then the other changes. A change that the other
+// program's lock refuses ends the round: each further try would hold the
+// window as long, and the changes not tried wait on. True when one went in.
 bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
-    std::vector<Failed> waiting = std::exchange(failedSaves(), {});
+    std::vector<Failed> saves = std::exchange(failedSaves(), {});
     bool wrote = false;
     bool refused = false;
     const auto keepWaiting = [](const Failed& failed) {
-        if (failedSaveOf(failed.change.id) == failedSaves().end())
+        if (failedSaveOf(QString::fromStdString(imageID(failed.change))) == failedSaves().end())
             failedSaves().push_back(failed);
     };
-    for (Failed& failed : waiting) {
+    for (Failed& failed : saves) {
         if (refused || (heldOnly && !failed.held)) {
             keepWaiting(failed);
             continue;
         }
         Frame* frame = failed.frame.data();
-        if (frame != nullptr && frame->catalogID() == failed.change.id)
-            failed.change = changeOf(*frame, failed.change.id, failed.writingMark);
+        const QString id = QString::fromStdString(imageID(failed.change));
+        if (frame != nullptr && frame->catalogID() == id)
+            failed.change = changeOf(*frame, id, failed.writingMark);
         switch (write(catalog, failed.change)) {
             case SaveOutcome::saved:
                 if (frame != nullptr)
@@ -168,6 +246,26 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
             case SaveOutcome::failed:
                 failed.held = false;
                 keepWaiting(failed);
+                break;
+        }
+    }
+    std::vector<KeptChange> changes = std::exchange(keptChanges(), {});
+    for (KeptChange& change : changes) {
+        if (refused) {
+            keptChanges().push_back(std::move(change));
+            continue;
+        }
+        switch (write(catalog, change)) {
+            case SaveOutcome::saved:
+                wrote = true;
+                break;
+            case SaveOutcome::held:
+                refused = true;
+                keptChanges().push_back(std::move(change));
+                break;
+            case SaveOutcome::failed:
+                // Said; a change the catalogue refuses for a cause of its
+                // own would be refused at every try.
                 break;
         }
     }
@@ -192,7 +290,8 @@ void armHeldRetry(bool longer) {
 }
 
 // After saves were tried: the timer goes on while some wait for the other
-// program; once none does, whoever showed the sentence hears that it is over.
+// program; once none does, whoever showed the sentence hears that it is
+// over, and so does whoever waited for the saves.
 void settleHeld(bool refusedAgain) {
     HeldCatalog& held = heldCatalog();
     if (savesWaitForHolder()) {
@@ -205,6 +304,8 @@ void settleHeld(bool refusedAgain) {
         const HeldEndedHook ended = held.ended;
         ended(*sentence);
     }
+    for (const std::function<void()>& done : std::exchange(held.whenSaved, {}))
+        done();
 }
 
 void retryHeld() {
@@ -217,6 +318,7 @@ void retryHeld() {
     // before are tried too, as after any save that goes in.
     if (wrote && !savesWaitForHolder() && !failedSaves().empty())
         retryWaiting(*open, false);
+    listWaiting();
     settleHeld(savesWaitForHolder());
     if (wrote)
         notifyChanged();
@@ -226,18 +328,15 @@ void saveAtQuit() {
     saveUnsaved();
     if (!savesWaitForHolder())
         return;
-    QStringList names;
-    for (const Failed& failed : failedSaves())
-        if (failed.held)
-            names << u"\u201C"_s + failed.change.fileName + u"\u201D"_s;
-    const QString which = names.size() == 1 ? u"your change to "_s + names.front()
-                                            : u"your changes to "_s + names.join(u", "_s);
-    reportFailure(u"Orvane quit before "_s + which + u" could be saved: "_s + heldCatalog().holder +
-                  u", so "_s + (names.size() == 1 ? u"that change is"_s : u"those changes are"_s) + u" lost."_s);
+    const int count = waitingCount();
+    reportFailure(u"Orvane quit before "_s +
+                  (count == 1 ? u"one change"_s : QString::number(count) + u" changes"_s) + u" could be saved: "_s +
+                  heldCatalog().holder + u". "_s + (count == 1 ? u"It's"_s : u"They're"_s) + u" kept in \u201C"_s +
+                  KeptChangesFile::path() + u"\u201D and saved the next time Orvane opens."_s);
 }
 
 // Whatever waits when the application quits is tried once more, and what is
-// still refused then is said.
+// still refused then is kept in the file for the next launch, and said.
 void watchQuit() {
     static const bool watching = [] {
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -273,12 +372,13 @@ void save(Frame& frame, bool writingMark) {
     // catalogue its mark.
     const auto earlier = failedSaveOf(*id);
     const bool mark = writingMark || (earlier != failedSaves().end() && earlier->writingMark);
-    const Change change = changeOf(frame, *id, mark);
+    const KeptChange change = changeOf(frame, *id, mark);
     // Another program holds the catalogue: the change waits with the others
     // for the timer's next try, which would only hold the window now.
     if (savesWaitForHolder()) {
         frame.setUnsaved(true);
-        rememberFailed(frame, change, mark, true);
+        rememberFailed(&frame, change, mark, true);
+        listWaiting();
         return;
     }
     switch (write(*open, change)) {
@@ -294,32 +394,176 @@ void save(Frame& frame, bool writingMark) {
             break;
         case SaveOutcome::held:
             frame.setUnsaved(true);
-            rememberFailed(frame, change, mark, true);
+            rememberFailed(&frame, change, mark, true);
             settleHeld(false);
             break;
         case SaveOutcome::failed:
             frame.setUnsaved(true);
-            rememberFailed(frame, change, mark, false);
+            rememberFailed(&frame, change, mark, false);
             break;
     }
+    listWaiting();
     notifyChanged();
 }
 
+bool change(KeptChange change) {
+    watchQuit();
+    const CorvelCore::Catalog* open = catalog();
+    if (open == nullptr) {
+        detail::reportNotOpen(change.what);
+        return false;
+    }
+    // Never ahead of the changes that wait for another program's lock.
+    if (savesWaitForHolder()) {
+        keepChange(std::move(change));
+        listWaiting();
+        return true;
+    }
+    switch (write(*open, change)) {
+        case SaveOutcome::saved:
+            if (!failedSaves().empty()) {
+                retryWaiting(*open, false);
+                settleHeld(false);
+                listWaiting();
+            }
+            return true;
+        case SaveOutcome::held:
+            keepChange(std::move(change));
+            settleHeld(false);
+            listWaiting();
+            return true;
+        case SaveOutcome::failed:
+            break;
+    }
+    return false;
+}
+
+void keep(KeptChange change, const QString& holder) {
+    watchQuit();
+    reportHeld(change, holder);
+    keepChange(std::move(change));
+    settleHeld(false);
+    listWaiting();
+}
+
 void saveUnsaved() {
-    if (failedSaves().empty())
+    if (failedSaves().empty() && keptChanges().empty()) {
+        listWaiting();
         return;
+    }
     if (const CorvelCore::Catalog* open = catalog()) {
         retryWaiting(*open, false);
         settleHeld(false);
     }
+    listWaiting();
+}
+
+int saveKeptFromLastTime() {
+    const QString file = KeptChangesFile::path();
+    const std::expected<std::vector<KeptChange>, QString> read = KeptChangesFile::read(file);
+    if (!read) {
+        reportFailure(u"The changes that waited to be saved when Orvane last quit couldn't be read from \u201C"_s +
+                      file + u"\u201D: "_s + read.error());
+        return 0;
+    }
+    if (read->empty())
+        return 0;
+    watchQuit();
+    waiting().listed = true;
+    for (const KeptChange& change : *read)
+        keepChange(change);
+    Timing::line(u"saving "_s + QString::number(read->size()) + u" changes kept from the last run"_s);
+    if (const CorvelCore::Catalog* open = catalog()) {
+        const bool wrote = retryWaiting(*open, false);
+        settleHeld(savesWaitForHolder());
+        if (wrote)
+            notifyChanged();
+    }
+    listWaiting();
+    return static_cast<int>(read->size());
 }
 
 int unsavedCount() {
     return static_cast<int>(failedSaves().size());
 }
 
+int waitingCount() {
+    const auto held = std::ranges::count_if(failedSaves(), [](const Failed& failed) { return failed.held; });
+    return static_cast<int>(held) + static_cast<int>(keptChanges().size());
+}
+
 bool catalogHeld() {
     return savesWaitForHolder();
+}
+
+QString holder() {
+    return savesWaitForHolder() ? heldCatalog().holder : QString();
+}
+
+void afterWaitingSaved(std::function<void()> done) {
+    if (!savesWaitForHolder()) {
+        done();
+        return;
+    }
+    heldCatalog().whenSaved.push_back(std::move(done));
+}
+
+std::optional<KeptChange> waitingSave(const QString& id) {
+    const auto found = failedSaveOf(id);
+    if (found == failedSaves().end())
+        return std::nullopt;
+    return found->change;
+}
+
+std::optional<QString> waitingNotes(const QString& id) {
+    const std::string wanted = id.toStdString();
+    for (auto kept = keptChanges().rbegin(); kept != keptChanges().rend(); ++kept)
+        if (kept->kind == KeptChange::Kind::notes && imageID(*kept) == wanted)
+            return QString::fromStdString(kept->text.value_or(std::string()));
+    return std::nullopt;
+}
+
+QStringList withWaitingTags(const QString& id, QStringList tags) {
+    const std::string wanted = id.toStdString();
+    const auto named = [](const std::string& name) { return QString::fromStdString(name); };
+    for (const KeptChange& kept : keptChanges()) {
+        const bool ofImage = std::ranges::find(kept.ids, wanted) != kept.ids.end();
+        switch (kept.kind) {
+            case KeptChange::Kind::addTags:
+                if (ofImage)
+                    for (const std::string& name : kept.names)
+                        if (!tags.contains(named(name), Qt::CaseInsensitive))
+                            tags << named(name);
+                break;
+            case KeptChange::Kind::removeTags:
+                if (ofImage)
+                    for (const std::string& name : kept.names)
+                        tags.removeIf([&](const QString& tag) { return tag.compare(named(name), Qt::CaseInsensitive) == 0; });
+                break;
+            case KeptChange::Kind::renameTag:
+                if (kept.names.size() == 2)
+                    for (QString& tag : tags)
+                        if (tag.compare(named(kept.names[0]), Qt::CaseInsensitive) == 0)
+                            tag = named(kept.names[1]);
+                break;
+            case KeptChange::Kind::deleteTag:
+                if (!kept.names.empty())
+                    tags.removeIf([&](const QString& tag) { return tag.compare(named(kept.names[0]), Qt::CaseInsensitive) == 0; });
+                break;
+            default:
+                break;
+        }
+    }
+    return tags;
+}
+
+void attachWaiting(Frame& frame) {
+    const std::optional<QString> id = frame.catalogID();
+    if (!id)
+        return;
+    const auto found = failedSaveOf(*id);
+    if (found != failedSaves().end())
+        found->frame = &frame;
 }
 
 void setHeldEnded(HeldEndedHook hook) {

@@ -11,13 +11,25 @@
 // catalogue, a save waits at most the catalogue's short wait for it; the
 // refusal is reported once, naming that program, and the saves made after it
 // wait here without trying the catalogue. They are tried again on a timer, a
-// little less often each time, until that program lets go. What still waits
-// when the application quits is said to be lost, in one sentence.
+// little less often each time, until that program lets go. The other
+// catalogue changes that can wait (tags, notes, version names, roll names
+// and details, recorded film-type guesses) take the same way through
+// `change`, in the order they were made, after the frames' saves.
+//
+// Whatever waits for another program's lock is also kept in the file of kept
+// changes beside the catalogue (KeptChangesFile.h), written anew at each
+// change of what waits, so that nothing edited lives only in memory however
+// the process ends; the next launch saves what the file lists
+// (`saveKeptFromLastTime`).
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
+#include <QStringList>
+
+#include "app/services/KeptChange.h"
 
 class Frame;
 
@@ -36,6 +48,39 @@ void saveUnsaved();
 
 // How many failed saves wait to be tried again.
 int unsavedCount();
+
+// Runs one catalogue change that may wait. True when it went in, or when
+// another program's lock keeps it out: it then waits, kept, and goes in once
+// that program lets go (the lock is said once, naming the program). False
+// when it failed otherwise, said through the `failed` hook.
+bool change(KeptChange change);
+// Keeps a change that another program's lock refused elsewhere (work off
+// the main thread); `holder` says who holds the catalogue, as a clause.
+void keep(KeptChange change, const QString& holder);
+
+// Saves the changes the file of kept changes lists (those the last run could
+// not save), at once or, while another program holds the catalogue, as soon
+// as it lets go. How many the file listed.
+int saveKeptFromLastTime();
+
+// How many changes (frame saves and others) wait for another program's lock.
+int waitingCount();
+// Who holds the catalogue, as a clause ("another program (…) is using the
+// catalog"); empty while nothing waits for it.
+QString holder();
+// Calls `done` once nothing waits for another program's lock: at once when
+// nothing does.
+void afterWaitingSaved(std::function<void()> done);
+
+// What waits to be saved for the image `id`: its frame save, or its notes.
+std::optional<KeptChange> waitingSave(const QString& id);
+std::optional<QString> waitingNotes(const QString& id);
+// `tags`, the image's tags in the catalogue, with the tag changes that wait
+// for it made (added, taken off, renamed, removed everywhere).
+QStringList withWaitingTags(const QString& id, QStringList tags);
+// A frame read anew (showing what its waiting save writes) takes the place
+// of the one whose save waits, so that the save writes its state of then.
+void attachWaiting(Frame& frame);
 
 // Whether saves wait because another program holds the catalogue.
 bool catalogHeld();

@@ -320,11 +320,14 @@ class RollStore : public QObject, public RollOpener {
     // The same for a notice that reports a failure, marked as one.
     void announceFailure(const QString& text);
 
-    // Routes every catalogue failure to the catalogue-problem banner: the
-    // first while none is shown, the others dropped until it is dismissed.
-    // A banner that says saves wait for another program's lock goes once
-    // they have gone in. Called once at launch, before anything else.
+    // Routes every catalogue failure to the catalogue-problem banner, the
+    // newest in place of the one shown. A banner that says saves wait for
+    // another program's lock goes once they have gone in. Then saves what
+    // the last run kept for later, and announces it once it is in. Called
+    // once at launch, before anything else.
     void reportCatalogFailures();
+    // What the notice says once the changes the last run kept are saved.
+    static QString keptSavedSentence(int count);
 
     // The viewer shows only the result in crop mode, in dust mode and while
     // zoomed in.
@@ -648,10 +651,16 @@ class RollStore : public QObject, public RollOpener {
     struct FolderFrames {
         FrameList frames;
         std::optional<QString> leftOut;
+        // Another program held the catalogue: the frames are those the
+        // catalogue held, and the folder is to be read again once it is free.
+        bool catalogWaits = false;
     };
     static FolderFrames readFolder(const QString& folder, const std::optional<QString>& rollID);
     // The frames of `readFolder`.
     static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
+    // Reads the open roll's folder again, once another program lets go of
+    // the catalogue, when it is still the folder of the open roll.
+    void readAgainWhenFree(const QString& folder);
     // Moves files an interrupted batch rename left under temporary names back
     // to their names, unless that name is taken (never replacing a file) or
     // would not be a plain name. Failures are ignored.

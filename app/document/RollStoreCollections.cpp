@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Clock.h"
 #include "app/services/Jobs.h"
@@ -205,8 +206,9 @@ bool RollStore::saveSmartFolder(const CorvelCore::SmartFolder& folder) {
 
 void RollStore::removeSmartFolder(const CorvelCore::SmartFolder& folder) {
     const QString name = QString::fromStdString(folder.name);
-    const auto written = Library::write(u"remove the Smart Folder \u201C"_s + name + u"\u201D"_s,
-                                        [&](const CorvelCore::Catalog& open) { open.removeSmartFolder(folder.id); });
+    const bool written = Library::change(Library::keptChange(Library::KeptChange::Kind::removeSmartFolder,
+                                                             u"remove the Smart Folder \u201C"_s + name + u"\u201D"_s,
+                                                             {folder.id}));
     if (!written)
         return;
     std::vector<CorvelCore::SmartFolder> kept = smartFolders_;

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
@@ -124,17 +125,15 @@ void RollStore::renameFlatField(const QString& id, const QString& name) {
     const bool blank = std::ranges::all_of(name, [](QChar c) { return c == u' ' || c == u'\t'; });
     if (blank)
         return;
-    Library::write(u"rename the flat field"_s, [&](const CorvelCore::Catalog& catalog) {
-        catalog.renameCalibration(id.toStdString(), name.toStdString());
-    });
+    Library::change(Library::keptChange(Library::KeptChange::Kind::renameCalibration, u"rename the flat field"_s,
+                                        {id.toStdString()}, name.toStdString()));
     reloadFlatFields();
 }
 
 void RollStore::removeFlatField(const QString& id) {
     const std::string removed = id.toStdString();
-    const auto written = Library::write(u"remove the flat field"_s, [&](const CorvelCore::Catalog& catalog) {
-        catalog.removeCalibration(removed);
-    });
+    const bool written = Library::change(
+        Library::keptChange(Library::KeptChange::Kind::removeCalibration, u"remove the flat field"_s, {removed}));
     if (!written)
         return;
     std::vector<Calibration> kept = flatFields_;

@@ -24,7 +24,9 @@
 #include "app/services/ErrorText.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
+#include "app/document/FrameSaver.h"
 #include "app/services/Library.h"
+#include "app/services/Trouble.h"
 #include "app/services/ThumbnailCache.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
@@ -33,6 +35,17 @@ using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
 
 namespace {
+
+// A sentence from work off the main thread ("Another program (…) is using
+// the catalog.") as the clause the held-catalogue sentence takes.
+QString heldClause(const QString& sentence) {
+    QString clause = sentence.trimmed();
+    if (clause.endsWith(u'.'))
+        clause.chop(1);
+    if (!clause.isEmpty())
+        clause[0] = clause[0].toLower();
+    return clause;
+}
 
 // How long the counts and the rolls' films wait after recorded guesses, so
 // that the runs of one roll shown, or the hits of one search, end in one
@@ -138,15 +151,24 @@ void RollStore::recordGuesses(GuessList guesses, std::function<void()> recorded)
             recorded();
         return;
     }
+    Library::KeptChange kept;
+    kept.kind = Library::KeptChange::Kind::guessedFilmTypes;
+    kept.what = u"record the film types Orvane guessed"_s;
+    kept.ids = guesses.ids;
+    kept.filmTypes = guesses.types;
     services_.jobs.run(
         Lane::utility, this,
         [catalog, guesses = std::move(guesses)] { catalog->setGuessedFilmTypes(guesses.ids, guesses.types); },
-        [this, recorded = std::move(recorded)](const std::expected<void, QString>& written) {
+        [this, recorded = std::move(recorded), kept = std::move(kept)](const std::expected<void, QString>& written) {
             // A new roll's frames move out of the count they had before any
             // guess, and the rolls listed unopened take their film anew.
             if (written) {
                 refreshCounts(guessCountsWait);
                 refreshRollFilms(guessCountsWait);
+            } else if (Trouble::catalogInUse(written.error())) {
+                // Recorded with the other changes once the other program
+                // lets go of the catalogue.
+                Library::keep(kept, heldClause(written.error()));
             }
             if (recorded)
                 recorded();

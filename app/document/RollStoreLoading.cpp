@@ -3,6 +3,7 @@
 // the catalogue, building frames from its records, and refreshing loaded
 // rolls from it.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <limits>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QPointer>
 
 #include "app/document/FolderPaths.h"
 #include "app/document/FrameSaver.h"
@@ -24,6 +26,7 @@
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"
+#include "app/services/Trouble.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
 
@@ -89,6 +92,30 @@ void takeRecordedState(Frame& frame, const CorvelCore::ImageRecord& record, cons
     frame.setTags(tags);
 }
 
+// A change still waiting to be saved is newer than the catalogue's record:
+// the frame shows what the save will write, and the save writes the frame.
+void takeWaiting(Frame& frame) {
+    const std::optional<QString> id = frame.catalogID();
+    if (!id)
+        return;
+    if (const std::optional<Library::KeptChange> save = Library::waitingSave(*id)) {
+        StoredSettings stored = readStored(save->text);
+        const bool confirmed = stored.settings.has_value();
+        frame.setSettings(confirmed ? std::move(*stored.settings) : Frame::defaultSettings());
+        frame.setSettingsConfirmed(confirmed);
+        frame.setUnreadSettingsJson(confirmed ? std::nullopt : save->text);
+        frame.setRating(save->rating);
+        frame.setLabel(save->other ? colorLabelNamed(storedText(*save->other)) : std::nullopt);
+        if (save->mark != CorvelCore::EditMark::keep)
+            frame.setUserEdited(save->mark == CorvelCore::EditMark::edited);
+        frame.setUnsaved(true);
+        Library::attachWaiting(frame);
+    }
+    if (const std::optional<QString> notes = Library::waitingNotes(*id))
+        frame.setNotes(*notes);
+    frame.setTags(Library::withWaitingTags(*id, frame.tags()));
+}
+
 std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore::ImageRecord* record,
                                const QHash<QString, QStringList>& tags) {
     if (record == nullptr)
@@ -101,6 +128,7 @@ std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore
     const QString id = storedText(record->id);
     frame->setCatalogID(id);
     takeRecordedState(*frame, *record, tags.value(id));
+    takeWaiting(*frame);
     return frame;
 }
 
@@ -170,6 +198,8 @@ std::shared_ptr<Roll> RollStore::loadRoll(const QString& folder, const std::opti
     since.start();
     const QString path = FolderPaths::cleaned(folder);
     FolderFrames read = readFolder(path, record ? std::optional(storedText(record->id)) : std::nullopt);
+    if (read.catalogWaits)
+        readAgainWhenFree(path);
     auto roll = std::make_shared<Roll>(path);
     roll->setFrames(std::move(read.frames));
     roll->setLeftOut(std::move(read.leftOut));
@@ -213,9 +243,12 @@ void RollStore::ensureLoaded(Roll& roll) {
     QElapsedTimer since;
     since.start();
     FolderFrames read = readFolder(roll.folder(), roll.catalogID());
+    const bool waits = read.catalogWaits;
     roll.setFrames(std::move(read.frames));
     roll.setLeftOut(std::move(read.leftOut));
     roll.setLoaded(true);
+    if (waits)
+        readAgainWhenFree(roll.folder());
     recallRollMeasures(roll);
     syncFilmStock(roll);
     readTiming(static_cast<int>(roll.frames().size()), since);
@@ -265,6 +298,7 @@ RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::
     // Records by the composed name the catalogue keeps.
     std::unordered_map<QString, CorvelCore::ImageRecord> records;
     QHash<QString, QStringList> tags;
+    bool waits = false;
     const CorvelCore::Catalog* catalog = Library::catalog();
     if (rollID && catalog != nullptr) {
         std::vector<CorvelCore::ImportedEdits> imported;
@@ -289,9 +323,29 @@ RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::
             Library::requestFingerprints();
         } catch (const std::exception& error) {
             records.clear();
-            Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
-                                   u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
-                                   u"and changes to it can't be saved: "_s + ErrorText::plain(error));
+            if (Trouble::catalogInUse(ErrorText::plain(error))) {
+                // The catalogue can still be read: the roll shows what it
+                // holds, its frames' changes wait with the others, and the
+                // folder is read again once the other program lets go.
+                waits = true;
+                try {
+                    for (CorvelCore::ImageRecord& record : catalog->rollImages(id)) {
+                        QString name = FolderPaths::composed(storedText(record.fileName));
+                        records.insert_or_assign(std::move(name), std::move(record));
+                    }
+                } catch (const std::exception&) {
+                    records.clear();
+                }
+                Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                                       u"\u201D is shown as the catalog holds it, and scans new to it wait: "_s +
+                                       ErrorText::clause(error) +
+                                       u". Quit that program: Orvane keeps your changes meanwhile and reads the roll "
+                                       u"again as soon as the catalog is free."_s);
+            } else {
+                Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                                       u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
+                                       u"and changes to it can't be saved: "_s + ErrorText::plain(error));
+            }
         }
         if (!records.empty())
             tags = tagsByImage(*catalog, id);
@@ -305,7 +359,34 @@ RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::
         frames.push_back(frameOf(FolderPaths::join(resolved, name), ++number,
                                  found == records.end() ? nullptr : &found->second, tags));
     }
-    return {std::move(frames), joined(left)};
+    return {std::move(frames), joined(left), waits};
+}
+
+void RollStore::readAgainWhenFree(const QString& folder) {
+    // The catalogue's short wait is tried each second, as saves are.
+    services_.clock.schedule(std::chrono::seconds(1), [store = QPointer<RollStore>(this), folder] {
+        RollStore* open = store.data();
+        if (open == nullptr || !open->roll_ || open->roll_->folder() != folder || !open->roll_->loaded())
+            return;
+        const std::shared_ptr<Roll> roll = open->roll_;
+        // The changes that wait go in first: then the roll is read as they
+        // leave it.
+        if (Library::catalogHeld()) {
+            open->readAgainWhenFree(folder);
+            return;
+        }
+        FolderFrames read = readFolder(roll->folder(), roll->catalogID());
+        if (read.catalogWaits) {
+            open->readAgainWhenFree(folder);
+            return;
+        }
+        const int selected = open->selected();
+        roll->setFrames(std::move(read.frames));
+        roll->setLeftOut(std::move(read.leftOut));
+        open->syncFilmStock(*roll);
+        open->select(std::clamp(selected, 0, std::max(static_cast<int>(roll->frames().size()) - 1, 0)));
+        open->makeThumbnails(roll, std::nullopt);
+    });
 }
 
 FrameList RollStore::loadFrames(const QString& folder, const std::optional<QString>& rollID) {
@@ -380,8 +461,9 @@ void RollStore::refreshFromCatalog(Roll& roll) {
         // A change still waiting to be saved is newer than the record: the
         // frame keeps what the save will write, and takes the rest.
         if (frame->unsaved()) {
-            frame->setTags(tags.value(*frame->catalogID()));
-            frame->setNotes(record.notes ? storedText(*record.notes) : QString());
+            frame->setTags(Library::withWaitingTags(*frame->catalogID(), tags.value(*frame->catalogID())));
+            frame->setNotes(Library::waitingNotes(*frame->catalogID())
+                                .value_or(record.notes ? storedText(*record.notes) : QString()));
             continue;
         }
 
@@ -400,5 +482,6 @@ void RollStore::refreshFromCatalog(Roll& roll) {
             frame->setThumbnail({});
         }
         takeRecordedState(*frame, record, tags.value(*frame->catalogID()));
+        takeWaiting(*frame);
     }
 }

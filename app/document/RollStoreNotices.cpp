@@ -28,19 +28,41 @@ void RollStore::showNotice(const QString& text, bool failed) {
 }
 
 void RollStore::reportCatalogFailures() {
+    // The banner shows the newest problem: an older one may be over, and the
+    // newest is the one the user's last action met.
     Library::setFailed([store = QPointer<RollStore>(this)](const QString& sentence) {
-        RollStore* open = store.data();
-        if (open == nullptr || open->catalogProblem().has_value())
-            return;
-        open->setCatalogProblem(sentence);
+        if (RollStore* open = store.data())
+            open->setCatalogProblem(sentence);
     });
     // Once the saves that waited for another program's lock have gone in, the
     // banner that said they wait goes.
+    // The lists read from the catalogue meanwhile are read again with the
+    // changes in.
     Library::setHeldEnded([store = QPointer<RollStore>(this)](const QString& sentence) {
         RollStore* open = store.data();
-        if (open != nullptr && open->catalogProblem() == sentence)
+        if (open == nullptr)
+            return;
+        if (open->catalogProblem() == sentence)
             open->setCatalogProblem(std::nullopt);
+        open->reloadProjects();
+        open->reloadFlatFields();
+        open->refreshTags();
     });
+    // What the last run could not save goes in now, or once the catalogue
+    // is free, and the user hears of it.
+    const int kept = Library::saveKeptFromLastTime();
+    if (kept > 0)
+        Library::afterWaitingSaved([store = QPointer<RollStore>(this), kept] {
+            if (RollStore* open = store.data())
+                open->announce(keptSavedSentence(kept));
+        });
+}
+
+QString RollStore::keptSavedSentence(int count) {
+    using namespace Qt::StringLiterals;
+    return count == 1 ? u"Orvane saved the change that waited to be saved when it last quit."_s
+                      : u"Orvane saved the "_s + QString::number(count) +
+                            u" changes that waited to be saved when it last quit."_s;
 }
 
 void RollStore::setCatalogProblem(std::optional<QString> problem) {

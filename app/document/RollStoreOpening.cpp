@@ -14,6 +14,7 @@
 #include "app/services/FolderBrowser.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
+#include "app/services/Trouble.h"
 #include "app/services/ScanExtensions.h"
 #include "app/services/Timing.h"
 #include "client/Catalog.h"
@@ -99,6 +100,21 @@ void RollStore::openFolder(const QString& folder) {
         });
 }
 
+namespace {
+
+// The catalogue's record of the roll of `folder`, when it lists one.
+std::optional<CorvelCore::RollRecord> catalogRecordOf(const CorvelCore::Catalog& catalog, const QString& folder) {
+    try {
+        for (CorvelCore::RollRecord& record : catalog.rolls())
+            if (FolderPaths::sameFolder(QString::fromStdString(record.folderPath), folder))
+                return std::move(record);
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 void RollStore::openAsRoll(const QString& folder) {
     const QString path = FolderPaths::cleaned(folder);
     std::optional<CorvelCore::RollRecord> record;
@@ -106,8 +122,13 @@ void RollStore::openAsRoll(const QString& folder) {
         try {
             record = catalog->openRoll(path.toStdString(), bookmarkOf(path));
         } catch (const std::exception& error) {
-            Library::reportFailure(u"Couldn't add \u201C"_s + FolderPaths::lastComponent(path) +
-                                   u"\u201D to the catalog: "_s + ErrorText::plain(error));
+            // Another program holds the catalogue: a roll it already lists
+            // is read as it stands there.
+            if (Trouble::catalogInUse(ErrorText::plain(error)))
+                record = catalogRecordOf(*catalog, path);
+            if (!record)
+                Library::reportFailure(u"Couldn't add \u201C"_s + FolderPaths::lastComponent(path) +
+                                       u"\u201D to the catalog: "_s + ErrorText::plain(error));
         }
     }
     std::shared_ptr<Roll> roll = loadRoll(path, record);

@@ -157,12 +157,13 @@ bool RollStore::writeNotes(Frame& frame) {
     const std::optional<QString> id = frame.catalogID();
     if (!id)
         return true;
-    const std::string imageID = id->toStdString();
-    const std::string notes = frame.notes().toStdString();
-    return Library::write(notesOperation(frame), [&](const CorvelCore::Catalog& catalog) {
-               catalog.setImageNotes(imageID, notes);
-           })
-        .has_value();
+    // Another program's lock keeps the notes waiting with the frames' saves.
+    Library::KeptChange change;
+    change.kind = Library::KeptChange::Kind::notes;
+    change.what = notesOperation(frame);
+    change.ids = {id->toStdString()};
+    change.text = frame.notes().toStdString();
+    return Library::change(std::move(change));
 }
 
 void RollStore::flushNotes() {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include "app/document/FrameSaver.h"
 #include "app/document/LookLibrary.h"
 #include "app/document/PresetNames.h"
 #include "app/document/RollStore.h"
@@ -75,8 +76,8 @@ void RollStore::renamePreset(const Preset& preset, const QString& name) {
 }
 
 void RollStore::removePreset(const Preset& preset) {
-    const auto removed = Library::write(u"remove the preset "_s + quotedName(preset.name),
-                                        [&preset](const CorvelCore::Catalog& catalog) { catalog.removePreset(preset.id); });
+    const bool removed = Library::change(Library::keptChange(
+        Library::KeptChange::Kind::removePreset, u"remove the preset "_s + quotedName(preset.name), {preset.id}));
     if (!removed)
         return;
     std::vector<Preset> kept = presets_;

@@ -8,6 +8,7 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/FrameIds.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
@@ -57,9 +58,9 @@ void RollStore::addToProject(const CorvelCore::ProjectRecord& project, const Fra
     const std::vector<std::string> ids = FrameIds::catalogIds(frames);
     if (ids.empty())
         return;
-    const bool added = Library::write(u"add to "_s + quoted(project.name), [&](const CorvelCore::Catalog& catalog) {
-                           catalog.addToProject(project.id, ids);
-                       }).has_value();
+    const bool added = Library::change(Library::keptChange(Library::KeptChange::Kind::addToProject,
+                                                           u"add to "_s + quoted(project.name), ids, std::nullopt,
+                                                           project.id));
     if (!added)
         return;
     reloadProjects();
@@ -72,8 +73,8 @@ void RollStore::removeFromProject(const FrameList& frames) {
     const std::string projectID = roll_->projectID()->toStdString();
     const std::vector<std::string> ids = FrameIds::catalogIds(frames);
     // Whatever the outcome, the roll shows what the catalogue holds.
-    Library::write(u"take the photos out of the project"_s,
-                   [&](const CorvelCore::Catalog& catalog) { catalog.removeFromProject(projectID, ids); });
+    Library::change(Library::keptChange(Library::KeptChange::Kind::removeFromProject,
+                                        u"take the photos out of the project"_s, ids, std::nullopt, projectID));
     reloadProjects();
     const auto still = std::ranges::find_if(
         projects_, [&](const CorvelCore::ProjectRecord& project) { return project.id == projectID; });
@@ -82,9 +83,9 @@ void RollStore::removeFromProject(const FrameList& frames) {
 }
 
 void RollStore::renameProject(const CorvelCore::ProjectRecord& project, const QString& name) {
-    const std::string named = name.toStdString();
-    if (!Library::write(u"rename the project "_s + quoted(project.name),
-                        [&](const CorvelCore::Catalog& catalog) { catalog.renameProject(project.id, named); }))
+    if (!Library::change(Library::keptChange(Library::KeptChange::Kind::renameProject,
+                                             u"rename the project "_s + quoted(project.name), {project.id},
+                                             name.toStdString())))
         return;
     reloadProjects();
     if (roll_ && roll_->projectID() == QString::fromStdString(project.id))
@@ -92,8 +93,8 @@ void RollStore::renameProject(const CorvelCore::ProjectRecord& project, const QS
 }
 
 void RollStore::removeProject(const CorvelCore::ProjectRecord& project) {
-    if (!Library::write(u"remove the project "_s + quoted(project.name),
-                        [&](const CorvelCore::Catalog& catalog) { catalog.removeProject(project.id); }))
+    if (!Library::change(Library::keptChange(Library::KeptChange::Kind::removeProject,
+                                             u"remove the project "_s + quoted(project.name), {project.id})))
         return;
     reloadProjects();
     if (!roll_ || roll_->projectID() != QString::fromStdString(project.id))

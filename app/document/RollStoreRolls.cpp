@@ -24,6 +24,7 @@
 #include "app/services/FolderBrowser.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
+#include "app/document/FrameSaver.h"
 #include "app/services/ThumbnailCache.h"
 #include "client/Catalog.h"
 
@@ -301,9 +302,9 @@ void RollStore::removeRoll(const std::shared_ptr<Roll>& roll) {
                 ids.push_back(*frame->catalogID());
 
     if (const std::optional<QString> id = roll->catalogID()) {
-        const auto removed =
-            Library::write(u"remove \u201C"_s + roll->name() + u"\u201D from the catalog"_s,
-                           [&](const CorvelCore::Catalog& open) { open.removeRoll(id->toStdString()); });
+        const bool removed = Library::change(
+            Library::keptChange(Library::KeptChange::Kind::removeRoll,
+                                u"remove \u201C"_s + roll->name() + u"\u201D from the catalog"_s, {id->toStdString()}));
         if (!removed)
             return;
     }
@@ -348,11 +349,15 @@ void RollStore::renameRoll(const std::shared_ptr<Roll>& roll, const QString& tit
         }
         makeThumbnails(roll, std::nullopt);
     }
-    if (const std::optional<QString> id = roll->catalogID())
-        (void)Library::write(u"save the name and film stock of \u201C"_s + roll->name() + u"\u201D"_s,
-                       [&](const CorvelCore::Catalog& open) {
-                           open.renameRoll(id->toStdString(), toStd(roll->customTitle()), toStd(roll->customStock()));
-                       });
+    if (const std::optional<QString> id = roll->catalogID()) {
+        Library::KeptChange change;
+        change.kind = Library::KeptChange::Kind::renameRoll;
+        change.what = u"save the name and film stock of \u201C"_s + roll->name() + u"\u201D"_s;
+        change.ids = {id->toStdString()};
+        change.text = toStd(roll->customTitle());
+        change.other = toStd(roll->customStock());
+        (void)Library::change(std::move(change));
+    }
 }
 
 void RollStore::updateRoll(const std::shared_ptr<Roll>& roll, const QString& title, const QString& stock,
@@ -362,9 +367,14 @@ void RollStore::updateRoll(const std::shared_ptr<Roll>& roll, const QString& tit
     renameRoll(roll, title, stock);
     roll->setDetails(details);
     roll->setDate(RollDate::of(roll->folder(), details));
-    if (const std::optional<QString> id = roll->catalogID())
-        (void)Library::write(u"save the details of \u201C"_s + roll->name() + u"\u201D"_s,
-                       [&](const CorvelCore::Catalog& open) { open.setRollDetails(id->toStdString(), toStd(details.json())); });
+    if (const std::optional<QString> id = roll->catalogID()) {
+        Library::KeptChange change;
+        change.kind = Library::KeptChange::Kind::rollDetails;
+        change.what = u"save the details of \u201C"_s + roll->name() + u"\u201D"_s;
+        change.ids = {id->toStdString()};
+        change.text = toStd(details.json());
+        (void)Library::change(std::move(change));
+    }
     if (!search_.isEmpty())
         runSearch();
 }

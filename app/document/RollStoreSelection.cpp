@@ -66,6 +66,8 @@ void RollStore::display(std::shared_ptr<Roll> roll, int index) {
         // Scans copied into the folder meanwhile join the roll.
         if (holdsScansNotShown(*roll)) {
             FolderFrames read = readFolder(roll->folder(), roll->catalogID());
+            if (read.catalogWaits)
+                readAgainWhenFree(roll->folder());
             roll->setFrames(std::move(read.frames));
             roll->setLeftOut(std::move(read.leftOut));
             syncFilmStock(*roll);

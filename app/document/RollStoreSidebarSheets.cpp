@@ -7,6 +7,7 @@
 #include "app/document/RollStore.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
+#include "app/document/FrameSaver.h"
 #include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;
@@ -29,14 +30,19 @@ bool RollStore::countPhotos(CorvelCore::SmartRule rule, QObject* context,
 }
 
 void RollStore::renameTagEverywhere(const QString& oldName, const QString& newName) {
-    Library::write(u"rename the tag \u201C"_s + oldName + u"\u201D"_s, [&](const CorvelCore::Catalog& catalog) {
-        catalog.renameTag(oldName.toStdString(), newName.toStdString());
-    });
+    Library::KeptChange change;
+    change.kind = Library::KeptChange::Kind::renameTag;
+    change.what = u"rename the tag \u201C"_s + oldName + u"\u201D"_s;
+    change.names = {oldName.toStdString(), newName.toStdString()};
+    Library::change(std::move(change));
     refreshTags();
 }
 
 void RollStore::deleteTagEverywhere(const QString& name) {
-    Library::write(u"remove the tag \u201C"_s + name + u"\u201D"_s,
-                   [&](const CorvelCore::Catalog& catalog) { catalog.deleteTag(name.toStdString()); });
+    Library::KeptChange change;
+    change.kind = Library::KeptChange::Kind::deleteTag;
+    change.what = u"remove the tag \u201C"_s + name + u"\u201D"_s;
+    change.names = {name.toStdString()};
+    Library::change(std::move(change));
     refreshTags();
 }

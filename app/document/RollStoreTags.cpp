@@ -11,6 +11,7 @@
 #include "app/document/FrameIds.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
+#include "app/document/FrameSaver.h"
 #include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;
@@ -86,8 +87,12 @@ void RollStore::writeTags(const QStringList& names) {
         return;
     const QString what =
         names.size() == 1 ? u"add the tag \u201C"_s + names.front() + u"\u201D"_s : u"add the tags"_s;
-    const std::vector<std::string> tags = stdNames(names);
-    Library::write(what, [&](const CorvelCore::Catalog& catalog) { catalog.addTags(ids, tags); });
+    Library::KeptChange change;
+    change.kind = Library::KeptChange::Kind::addTags;
+    change.what = what;
+    change.ids = ids;
+    change.names = stdNames(names);
+    Library::change(std::move(change));
     refreshTags();
 }
 
@@ -95,9 +100,12 @@ void RollStore::removeTag(const QString& name) {
     const std::vector<std::string> ids = FrameIds::catalogIds(tagTargets());
     if (ids.empty())
         return;
-    const std::vector<std::string> tags{name.toStdString()};
-    Library::write(u"remove the tag \u201C"_s + name + u"\u201D"_s,
-                   [&](const CorvelCore::Catalog& catalog) { catalog.removeTags(ids, tags); });
+    Library::KeptChange change;
+    change.kind = Library::KeptChange::Kind::removeTags;
+    change.what = u"remove the tag \u201C"_s + name + u"\u201D"_s;
+    change.ids = ids;
+    change.names = {name.toStdString()};
+    Library::change(std::move(change));
     refreshTags();
 }
 
@@ -146,9 +154,11 @@ void RollStore::refreshTags() {
 
     for (const std::shared_ptr<Frame>& frame : frames) {
         QStringList now;
-        if (const std::optional<QString>& id = frame->catalogID())
+        if (const std::optional<QString>& id = frame->catalogID()) {
             if (const auto found = tags.find(id->toStdString()); found != tags.end())
                 now = found->second;
+            now = Library::withWaitingTags(*id, std::move(now));
+        }
         frame->setTags(std::move(now));
     }
     if (!search_.isEmpty())

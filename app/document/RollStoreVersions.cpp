@@ -39,9 +39,12 @@ QString RollStore::versionNameOperation(const QString& name) {
 }
 
 void RollStore::nameVersion(const Revision& revision, const QString& name) {
-    Library::write(versionNameOperation(name), [&](const CorvelCore::Catalog& catalog) {
-        catalog.nameVersion(revision.entryID, name.toStdString());
-    });
+    Library::KeptChange change;
+    change.kind = Library::KeptChange::Kind::nameVersion;
+    change.what = versionNameOperation(name);
+    change.ids = {revision.entryID};
+    change.text = name.toStdString();
+    Library::change(std::move(change));
 }
 
 // ---- Restoring and previewing --------------------------------------------------

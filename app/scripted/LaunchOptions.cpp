@@ -80,6 +80,7 @@ constexpr LaunchOptionForm optionForms[] = {
     {u"--show-roll-details", anyWord},
     {u"--then-open", u"<folder>,<folder>,\u2026"},
     {u"--wait-frames", u"<n>"},
+    {u"--wait-for", u"<file>"},
     {u"--watch", u"<folder>"},
     {u"--wait-camera", u"<seconds>"},
     {u"--live-zoom", u"<n>"},
@@ -201,6 +202,7 @@ LaunchOptions read(const Reader& r) {
     o.waitCamera = r.number(u"--wait-camera");
     o.liveZoom = r.integer(u"--live-zoom");
     o.waitFrames = r.integer(u"--wait-frames");
+    o.waitFor = r.path(u"--wait-for");
     o.selfTest = r.flag(u"--self-test");
     o.dustSelfTest = r.flag(u"--dust-self-test");
     o.autoTone = r.flag(u"--auto-tone");

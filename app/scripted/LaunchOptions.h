@@ -81,6 +81,7 @@ struct LaunchOptions {
     std::optional<double> waitCamera;        // "--wait-camera"
     std::optional<std::int64_t> liveZoom;    // "--live-zoom"
     std::optional<std::int64_t> waitFrames;  // "--wait-frames"
+    std::optional<QString> waitFor;          // "--wait-for"
     bool selfTest = false;                   // "--self-test"
     bool dustSelfTest = false;               // "--dust-self-test"
     bool autoTone = false;                   // "--auto-tone"

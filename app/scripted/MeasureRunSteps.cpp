@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QFile>
 
 #include "app/camera/CaptureManager.h"
 #include "app/document/FolderPaths.h"
@@ -34,6 +35,9 @@ constexpr auto afterAutoTone = 1s;
 // The wait for frames: a look every 0.25 s, at most 480; then 1 s.
 constexpr auto framesPeriod = 250ms;
 constexpr int framesSleeps = 480;
+// How often the cue of "--wait-for" is looked for, and for at most how long.
+constexpr auto waitForPeriod = 100ms;
+constexpr int waitForSleeps = 1200;
 constexpr auto afterFrames = 1s;
 
 bool ready(const Frame& frame) { return !frame.thumbnail().isNull() || frame.unreadable().has_value(); }
@@ -96,6 +100,9 @@ RunTask<> MeasureRunSteps::perform(Step step) {
         break;
     case Step::waitFrames:
         co_await waitFrames();
+        break;
+    case Step::waitFor:
+        co_await waitFor();
         break;
     default:
         break;
@@ -260,6 +267,18 @@ bool MeasureRunSteps::framesArrived(const RollStore& store, std::int64_t wanted)
         return false;
     const std::shared_ptr<Frame> current = store.frame();
     return !store.after().isNull() || (current && current->unreadable());
+}
+
+RunTask<> MeasureRunSteps::waitFor() {
+    const QString file = *parts_.options.waitFor;
+    QFile asked(file + u".asked"_s);
+    if (!asked.open(QIODevice::WriteOnly)) {
+        ReportLines::print(u"WAIT-FOR FAIL couldn't write \u201C"_s + asked.fileName() + u"\u201D: "_s +
+                           asked.errorString());
+        co_return;
+    }
+    asked.close();
+    co_await poll(parts_.run, [file] { return QFile::exists(file); }, waitForPeriod, waitForSleeps, false);
 }
 
 RunTask<> MeasureRunSteps::waitFrames() {

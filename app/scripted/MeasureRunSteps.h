@@ -45,6 +45,9 @@ class MeasureRunSteps {
     RunTask<> waitCamera();
     RunTask<> autoTone();
     RunTask<> waitFrames();
+    // Says it waits (an empty "<file>.asked" beside the file) and waits
+    // until the file is there: a cue from whoever runs the program.
+    RunTask<> waitFor();
     QString rollName() const;
     // The open roll is the folder's (paths compared standardised).
     bool showsFolder(const QString& folder) const;

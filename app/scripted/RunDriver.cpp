@@ -25,7 +25,7 @@ QString stepName(Step step) {
         u"open"_s,          u"select"_s,           u"film-type-test"_s,   u"training-test alone"_s,
         u"settle"_s,        u"then-open"_s,        u"watch"_s,            u"wait-camera"_s,   u"self-test"_s,
         u"dust-self-test"_s, u"training-test"_s,   u"training-shots"_s,   u"panels-test"_s,   u"pane-shots"_s,
-        u"auto-tone"_s,     u"bench"_s,            u"contact-sheet"_s,    u"wait-frames"_s,   u"straighten"_s,
+        u"auto-tone"_s,     u"bench"_s,            u"contact-sheet"_s,    u"wait-frames"_s,   u"wait-for"_s,  u"straighten"_s,
         u"demo-adjust"_s,   u"save-preset"_s,      u"flat-field"_s,       u"lens"_s,          u"search"_s,
         u"effects"_s,       u"sharpen"_s,          u"name-version"_s,     u"select-all"_s,    u"tags"_s,
         u"new-project"_s,   u"open-project"_s,     u"collection"_s,       u"show-tagger"_s,   u"rate"_s,
@@ -72,6 +72,7 @@ bool given(Step step, const LaunchOptions& o) {
     case Step::bench: return o.bench;
     case Step::contactSheet: return o.contactSheet.has_value();
     case Step::waitFrames: return o.waitFrames.has_value();
+    case Step::waitFor: return o.waitFor.has_value();
     case Step::straighten: return o.straighten.has_value();
     case Step::demoAdjust: return o.demoAdjust;
     case Step::savePreset: return o.savePreset.has_value();

@@ -47,6 +47,7 @@ enum class Step : std::uint8_t {
     bench,
     contactSheet,
     waitFrames,
+    waitFor,
     straighten,
     demoAdjust,
     savePreset,

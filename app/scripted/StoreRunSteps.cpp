@@ -116,7 +116,7 @@ RunTask<> StoreRunSteps::perform(Step step) {
         break;
     default:
         // The later steps, by their group in the run's order.
-        if ((step >= Step::thenOpen && step <= Step::bench) || step == Step::waitFrames)
+        if ((step >= Step::thenOpen && step <= Step::bench) || step == Step::waitFrames || step == Step::waitFor)
             co_await measure_->perform(step);
         else if (step == Step::contactSheet || (step >= Step::straighten && step <= Step::rate))
             co_await edit_->perform(step);

@@ -7,6 +7,7 @@
 
 #include "app/harness/Screenshot.h"
 #include "app/scripted/RunValues.h"
+#include "app/shell/QuitWaiting.h"
 #include "app/viewer/PictureView.h"
 #include "app/viewer/ViewerView.h"
 
@@ -134,6 +135,9 @@ void WidgetRunHost::closeModal() {
 }
 
 bool WidgetRunHost::closeWindows() {
+    // A run's end waits for no other program's lock: what that lock keeps
+    // out is kept beside the catalogue for the next launch.
+    QuitWaiting::letGo(main_.data());
     QApplication::closeAllWindows();
     return !(main_ && main_->isVisible());
 }

@@ -239,10 +239,13 @@ void requestFingerprints() {
 }
 
 QString writeAdvice(const std::exception& error) {
-    return Trouble::diskFull(error)
-               ? u"The disk the catalog is on is full. Free some space on it, then make the change again."_s
-               : u"Make the change again; if it keeps happening, quit and reopen Orvane, or use Help \u203A Send "
-                 u"Feedback."_s;
+    if (Trouble::diskFull(error))
+        return u"The disk the catalog is on is full. Free some space on it, then make the change again."_s;
+    // Only a change whose result is needed at once can't wait for the lock.
+    if (Trouble::catalogInUse(ErrorText::plain(error)))
+        return u"This change can't wait for that program: quit it, then do it again. Your edits are kept meanwhile."_s;
+    return u"Make the change again; if it keeps happening, quit and reopen Orvane, or use Help \u203A Send "
+           u"Feedback."_s;
 }
 
 QString describe(const std::exception& error) {

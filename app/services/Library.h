@@ -132,7 +132,9 @@ auto write(const QString& what, Body&& body) {
 }
 
 // The advice that ends a failed change's sentence: the disk-full advice when
-// the error says the disk is full, else the retry advice.
+// the error says the disk is full, the advice to quit the program that holds
+// the catalogue when another program's lock refused it (a change that can't
+// wait, as those of `change` in FrameSaver.h do), else the retry advice.
 QString writeAdvice(const std::exception& error);
 // The error as the timing log writes it.
 QString describe(const std::exception& error);

@@ -44,6 +44,7 @@
 #include "app/services/Opener.h"
 #include "app/shell/MenuBar.h"
 #include "app/shell/MessageBanner.h"
+#include "app/shell/QuitWaiting.h"
 #include "app/shell/MixedBasesQuestion.h"
 #include "app/shell/ResizeHandle.h"
 #include "app/shell/SheetModality.h"
@@ -223,6 +224,9 @@ MainWindow::MainWindow(Parts parts, AppMode startMode, bool captureOnCamera, QWi
             roll->setLeftOut(std::nullopt);
     });
     stack->addWidget(leftOutBanner_);
+
+    // Quitting while changes wait for another program's lock on the catalogue.
+    new QuitWaiting(*this, rolls, *stack);
 
     // The work row.
     auto* work = new QWidget(content);

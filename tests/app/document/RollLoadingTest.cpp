@@ -21,6 +21,7 @@
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
+#include "app/services/CatalogHolder.h"
 #include "support/CatalogSql.h"
 #include "support/StoreFixture.h"
 #include "support/TestFiles.h"
@@ -71,10 +72,14 @@ class RollLoadingTest : public QObject {
 
     StoreFixture fixture_;
     QStringList failures_;
+    // Another program that takes the catalogue's write lock; made before
+    // the catalogue opens here.
+    std::unique_ptr<CatalogHolder> holder_;
 
   private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         QVERIFY(Library::catalog() != nullptr);
         Library::setFailed([this](const QString& sentence) { failures_ << sentence; });
     }
@@ -438,6 +443,54 @@ class RollLoadingTest : public QObject {
         QCOMPARE(frame->settings(), Frame::defaultSettings());
         QCOMPARE(frame->rating(), 2);
         QVERIFY(failures_.isEmpty());
+    }
+
+    // A roll shown while another program holds the catalogue (a scan was
+    // copied into it meanwhile): it shows what the catalogue holds, its
+    // frames' changes wait with the other saves and win over a reading of
+    // the roll, and once the program lets go the roll is read again, the
+    // new scan in it.
+    void aRollReadWhileTheCatalogueIsHeld() {
+        const QString folder = fixture_.makeRoll(u"held/r1"_s, {u"a.tif"_s, u"b.tif"_s});
+        const QString other = fixture_.makeRoll(u"held/r2"_s, {u"c.tif"_s});
+        RollStore& store = fixture_.store();
+        store.openFolder(folder);
+        const std::shared_ptr<Roll> roll = store.roll();
+        const std::string rollID = roll->catalogID()->toStdString();
+        const std::string b = roll->frames()[1]->catalogID()->toStdString();
+        Library::catalog()->saveImage(b, std::nullopt, 2, std::nullopt, CorvelCore::EditMark::keep);
+        store.openFolder(other);
+
+        QVERIFY(holder_->take());
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/new.tif"_s));
+        store.show(roll, 0);
+        QCOMPARE(names(roll->frames()), (QStringList{u"a.tif"_s, u"b.tif"_s, u"new.tif"_s}));
+        const std::shared_ptr<Frame> shownB = roll->frames()[1];
+        QCOMPARE(shownB->catalogID(), std::optional(QString::fromStdString(b)));
+        QCOMPARE(shownB->rating(), 2);
+        QVERIFY(!failures_.isEmpty());
+        QVERIFY2(failures_.last().startsWith(u"\u201Cr1\u201D is shown as the catalog holds it, and scans new to it "
+                                             u"wait: another program (\u201Csqlite3\u201D, process "_s),
+                 qPrintable(failures_.last()));
+
+        // An edit waits for the lock; a reading of the roll meanwhile keeps it.
+        store.setRating(4, *shownB);
+        QVERIFY(Library::catalogHeld());
+        QVERIFY(shownB->unsaved());
+        const FrameList reread = RollStore::readFolder(folder, roll->catalogID()).frames;
+        QCOMPARE(reread.at(1)->rating(), 4);
+        QVERIFY(reread.at(1)->unsaved());
+
+        holder_->letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 10000);
+        fixture_.clock.advance(std::chrono::seconds(1));
+        QCOMPARE(names(roll->frames()), (QStringList{u"a.tif"_s, u"b.tif"_s, u"new.tif"_s}));
+        QVERIFY(roll->frames()[2]->catalogID().has_value());
+        QCOMPARE(roll->frames()[1]->rating(), 4);
+        QCOMPARE(Library::catalog()->rollImages(rollID).size(), std::size_t{3});
+        for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(rollID))
+            if (image.id == b)
+                QCOMPARE(image.rating, 4);
     }
 
     // Composed and decomposed names (the form files copied from a Mac have):

@@ -188,12 +188,13 @@ class RollStoreTest : public QObject {
         services_.opener.fail(sentence);
     }
 
-    void theFirstFailureShowsUntilDismissed() {
+    // The banner shows the newest problem, not only the first.
+    void theNewestFailureShows() {
         RollStore store(services_.services());
         store.reportCatalogFailures();
         Library::reportFailure(u"First."_s);
         Library::reportFailure(u"Second."_s);
-        QCOMPARE(store.catalogProblem(), u"First."_s);
+        QCOMPARE(store.catalogProblem(), u"Second."_s);
         store.setProblemItem(u"/film/roll-a"_s);
         store.setCatalogProblem(std::nullopt);
         QCOMPARE(store.problemItem(), std::nullopt);

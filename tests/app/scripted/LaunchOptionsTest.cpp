@@ -39,7 +39,7 @@ namespace {
     F(open) F(select) F(mode) F(modeGiven) F(showWelcome) F(showFeedback) F(screenshot) F(analyzeRoll)          \
     F(rollColorLock) F(tab) F(zoom) F(view) F(split) F(heal) F(healStroke) F(dustTool) F(cloneFrom)             \
     F(selectSpot) F(hover) F(showExport) F(exportTo) F(thenOpen) F(analyzeFirst) F(watch) F(waitCamera)         \
-    F(liveZoom) F(waitFrames) F(selfTest) F(dustSelfTest) F(autoTone) F(bench) F(sharpen) F(demoAdjust)         \
+    F(liveZoom) F(waitFrames) F(waitFor) F(selfTest) F(dustSelfTest) F(autoTone) F(bench) F(sharpen) F(demoAdjust)         \
     F(lens) F(effects) F(search) F(searchScope) F(flatField) F(sections) F(contactSheet) F(straighten)          \
     F(savePreset) F(showRename) F(showContactSheet) F(showGroups) F(version) F(notes) F(addLocation)           \
     F(browse) F(rate) F(addRollsUnder) F(selectAll) F(newProject) F(openProject) F(tags) F(showTagger)          \
@@ -65,7 +65,7 @@ constexpr int fieldCount() {
 #undef COUNT_FIELD
     return count;
 }
-static_assert(fieldCount() == 76);
+static_assert(fieldCount() == 77);
 
 const QString home = u"/home/tester"_s;
 
@@ -319,7 +319,8 @@ private slots:
             });
         row("all paths", {u"--export-to"_s, u"e"_s, u"--watch"_s, u"w"_s, u"--flat-field"_s, u"f"_s,
                           u"--contact-sheet"_s, u"c"_s, u"--add-location"_s, u"l"_s, u"--browse"_s, u"b"_s,
-                          u"--add-rolls-under"_s, u"u"_s, u"--pane-shots"_s, u"p"_s, u"--training-shots"_s, u"t"_s},
+                          u"--add-rolls-under"_s, u"u"_s, u"--pane-shots"_s, u"p"_s, u"--training-shots"_s, u"t"_s,
+                          u"--wait-for"_s, u"q"_s},
             [](auto& o) {
                 o.exportTo = here(u"e"_s);
                 o.watch = here(u"w"_s);
@@ -330,6 +331,7 @@ private slots:
                 o.addRollsUnder = here(u"u"_s);
                 o.paneShots = here(u"p"_s);
                 o.trainingShots = here(u"t"_s);
+                o.waitFor = here(u"q"_s);
             });
         row("all texts", {u"--dust-tool"_s, u"clone"_s, u"--save-preset"_s, u"P"_s, u"--new-project"_s, u"N"_s,
                           u"--open-project"_s, u"O"_s, u"--collection"_s, u"library.all"_s, u"--roll-type"_s,

@@ -125,6 +125,7 @@ void everything(LaunchOptions& o) {
     o.bench = true;
     o.contactSheet = u"/c.pdf"_s;
     o.waitFrames = 3;
+    o.waitFor = u"/q"_s;
     o.straighten = 1.5f;
     o.demoAdjust = true;
     o.savePreset = u"P"_s;
@@ -176,7 +177,7 @@ const QStringList everyStep{
     u"(roll looked at)"_s, u"select"_s,         u"settle"_s,          u"then-open"_s,          u"watch"_s,
     u"wait-camera"_s,    u"self-test"_s,        u"dust-self-test"_s,  u"training-test"_s,      u"training-shots"_s,
     u"panels-test"_s,    u"pane-shots"_s,       u"auto-tone"_s,       u"bench"_s,              u"contact-sheet"_s,
-    u"wait-frames"_s,    u"straighten"_s,       u"demo-adjust"_s,     u"save-preset"_s,        u"flat-field"_s,
+    u"wait-frames"_s,    u"wait-for"_s,         u"straighten"_s,       u"demo-adjust"_s,     u"save-preset"_s,        u"flat-field"_s,
     u"lens"_s,           u"search"_s,           u"effects"_s,         u"sharpen"_s,            u"name-version"_s,
     u"select-all"_s,     u"tags"_s,             u"new-project"_s,     u"open-project"_s,       u"collection"_s,
     u"show-tagger"_s,    u"rate"_s,             u"add-rolls-under"_s, u"notes"_s,              u"tab"_s,
@@ -344,7 +345,8 @@ class ScriptedRunOrderTest : public QObject {
             {u"training-shots"_s, {u"/t"_s}},   {u"panels-test"_s, {u"1"_s}},
             {u"pane-shots"_s, {u"/p"_s}},       {u"auto-tone"_s, {u"1"_s}},
             {u"bench"_s, {u"1"_s}},             {u"contact-sheet"_s, {u"/c.jpg"_s}},
-            {u"wait-frames"_s, {u"3"_s}},       {u"straighten"_s, {u"1.5"_s}},
+            {u"wait-frames"_s, {u"3"_s}},       {u"wait-for"_s, {u"/q"_s}},
+            {u"straighten"_s, {u"1.5"_s}},
             {u"demo-adjust"_s, {u"1"_s}},       {u"save-preset"_s, {u"P"_s}},
             {u"flat-field"_s, {u"/f.tif"_s}},   {u"lens"_s, {u"1,2,3,4"_s}},
             {u"search"_s, {u"x"_s}},            {u"effects"_s, {u"1,2"_s}},

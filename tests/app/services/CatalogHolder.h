@@ -1,7 +1,7 @@
 // Another program that holds the catalogue's write lock, for the tests of the
 // saves it keeps out: a process of its own that goes by the name "sqlite3".
 // Make it before this process opens the catalogue, so that it starts with no
-// copy of this process's connections. It takes the lock ("BEGIN IMMEDIATE")
+// copy of this process's connections; several may be made. It takes the lock ("BEGIN IMMEDIATE")
 // at `take()` and lets go (commits and ends) at `letGo()` or when it goes.
 #pragma once
 
@@ -25,9 +25,11 @@ class CatalogHolder {
             return;
         pid_ = ::fork();
         if (pid_ == 0) {
-            ::close(ready[0]);
-            ::close(go[1]);
-            ::close(release[1]);
+            // Only its own ends of its own pipes: an end of an earlier
+            // holder's pipe kept open here would keep that holder waiting.
+            for (int fd = 3; fd < 1024; ++fd)
+                if (fd != ready[1] && fd != go[0] && fd != release[0])
+                    ::close(fd);
             ::prctl(PR_SET_NAME, "sqlite3", 0, 0, 0);
             char start = 0;
             if (::read(go[0], &start, 1) != 1)

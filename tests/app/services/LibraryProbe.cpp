@@ -14,6 +14,7 @@
 //   library_probe save-full <dir> a frame save on a disk that fills up, catalogue in <dir>
 //   library_probe save-held 0|1   a frame save another program's lock keeps out, then
 //                                 quitting; with 1 the program lets go first
+//   library_probe save-kept       the next launch: saves what the last one kept
 //   library_probe copy-full <earlier> <dir>   copy an earlier catalogue onto a small disk at <dir>
 //   library_probe adopt <earlier> the real home's earlier data, taken from <earlier>
 // Prints "key=value" lines; "unavailable=<why>" when a condition cannot be made.
@@ -271,6 +272,20 @@ int saveHeld(const QString& letGoFirst) {
     return 0;
 }
 
+// The next launch: saves what the last one kept beside the catalogue.
+int saveKept() {
+    collectFailures();
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr)
+        return unavailable("the catalogue");
+    print("kept", QString::number(Library::saveKeptFromLastTime()));
+    const CorvelCore::RollRecord record = catalog->openRoll((Library::folder() + u"/roll"_s).toStdString(), std::nullopt);
+    for (const CorvelCore::ImageRecord& image : catalog->rollImages(record.id))
+        print(QByteArray("stored." + QByteArray::fromStdString(image.fileName)).constData(),
+              QString::number(image.rating));
+    return 0;
+}
+
 int copyFull(const QString& earlier, const QString& dir) {
     if (!mountSmallDisk(QFile::encodeName(dir), "256k"))
         return unavailable("a small tmpfs");
@@ -341,13 +356,15 @@ int main(int argc, char** argv) {
         return blocked();
     if (command == u"save-full" && args.size() == 2)
         return saveFull(args.at(1));
+    if (command == u"save-kept")
+        return saveKept();
     if (command == u"save-held" && args.size() == 2)
         return saveHeld(args.at(1));
     if (command == u"copy-full" && args.size() == 3)
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|"
+    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|save-kept|"
                          "copy-full|"
                          "adopt ...\n");
     return 2;

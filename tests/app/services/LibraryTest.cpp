@@ -238,8 +238,9 @@ class LibraryTest : public QObject {
     }
 
     // A save another program's lock keeps out is tried once more as the
-    // application quits: it goes in when that program has let go by then,
-    // and is said to be lost when it still holds the catalogue.
+    // application quits: it goes in when that program has let go by then;
+    // when it still holds the catalogue, the save is kept in the file beside
+    // the catalogue, said, and saved by the next launch.
     void aHeldSaveAtQuit_data() {
         QTest::addColumn<bool>("letGo");
         QTest::newRow("let go before quitting") << true;
@@ -263,10 +264,20 @@ class LibraryTest : public QObject {
             QCOMPARE(run.values.value(u"unsaved"_s), u"0"_s);
             QCOMPARE(run.values.value(u"stored.a.tif"_s), u"4"_s);
         } else {
-            QCOMPARE(run.values.value(u"failed2"_s), u"Orvane quit before your change to \u201Ca.tif\u201D could be "
-                                                     u"saved: "_s + holder + u", so that change is lost."_s);
+            const QString kept = folder + u"/Unsaved Changes.json"_s;
+            QCOMPARE(run.values.value(u"failed2"_s), u"Orvane quit before one change could be saved: "_s + holder +
+                                                         u". It's kept in \u201C"_s + kept +
+                                                         u"\u201D and saved the next time Orvane opens."_s);
             QCOMPARE(run.values.value(u"unsaved"_s), u"1"_s);
             QCOMPARE(run.values.value(u"stored.a.tif"_s), u"0"_s);
+            QVERIFY(QFile::exists(kept));
+            // The next launch saves it, and the file goes.
+            const ProbeRun next = runLibraryProbe({u"save-kept"_s}, developerRun(folder));
+            QVERIFY2(next.ok, qPrintable(next.errors));
+            QCOMPARE(next.values.value(u"kept"_s), u"1"_s);
+            QCOMPARE(next.values.value(u"stored.a.tif"_s), u"4"_s);
+            QVERIFY(!next.values.contains(u"failed1"_s));
+            QVERIFY(!QFile::exists(kept));
         }
     }
 

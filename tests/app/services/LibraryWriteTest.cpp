@@ -12,6 +12,7 @@
 #include "CatalogHolder.h"
 #include "app/document/Frame.h"
 #include "app/document/FrameSaver.h"
+#include "app/services/KeptChangesFile.h"
 #include "app/services/Library.h"
 #include "client/Engine.h"
 
@@ -35,6 +36,8 @@ class LibraryWriteTest : public QObject {
     std::string rollID_;
     QString roll_;
     std::unique_ptr<CatalogHolder> holder_;
+    // For the tests after the first that holds the lock: one lets go for good.
+    std::unique_ptr<CatalogHolder> laterHolder_;
     QStringList heldEnded_;
 
     const CorvelCore::Catalog& catalog() { return *Library::catalog(); }
@@ -44,6 +47,13 @@ class LibraryWriteTest : public QObject {
             if (image.fileName == fileName.toStdString())
                 return image;
         qFatal("no image %s", qPrintable(fileName));
+    }
+
+    // The save of a frame whose image is gone for good, left waiting by
+    // `aFailedSaveStaysUnsaved`, is tried again after each change that goes
+    // in: its sentences are left out.
+    void dropGoneFrame() {
+        failures_.removeIf([](const QString& sentence) { return sentence.contains(u"\u201Cgone.tif\u201D"_s); });
     }
 
     std::unique_ptr<Frame> frame(const QString& fileName, bool withID = true) {
@@ -60,6 +70,7 @@ class LibraryWriteTest : public QObject {
         qputenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir_.path() + u"/catalog"_s));
         // Made before the catalogue opens here.
         holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
+        laterHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         QVERIFY(Library::catalog() != nullptr);
         QCOMPARE(Library::catalogFile(), dir_.path() + u"/catalog/Corvel Pro.catalog"_s);
         Library::setFailed([this](const QString& sentence) { failures_.append(sentence); });
@@ -273,6 +284,68 @@ class LibraryWriteTest : public QObject {
         QVERIFY(!a->unsaved());
         QVERIFY(!b->unsaved());
         QCOMPARE(heldEnded_, QStringList{sentence});
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+    }
+
+    // Tags and notes take the saves' way under another program's lock: kept
+    // (in memory and in the file beside the catalogue), the holder named, no
+    // advice to make the change again, and written once the program lets go.
+    void tagsAndNotesWaitForAnotherProgramsLock() {
+        const std::string c = stored(u"c.tif"_s).id;
+        const std::string d = stored(u"d.tif"_s).id;
+        QVERIFY(laterHolder_->take());
+        using Kind = Library::KeptChange::Kind;
+        Library::KeptChange tag = Library::keptChange(Kind::addTags, u"add the tag \u201Cbeach\u201D"_s, {c, d});
+        tag.names = {"beach"};
+        const Library::KeptChange notes =
+            Library::keptChange(Kind::notes, u"save the notes for \u201Cc.tif\u201D"_s, {c}, "scratched");
+        QVERIFY(Library::change(tag));
+        QVERIFY(Library::change(notes));
+        const QString sentence = u"Orvane couldn't add the tag \u201Cbeach\u201D yet: another program "
+                                 u"(\u201Csqlite3\u201D, process "_s +
+                                 QString::number(laterHolder_->pid()) +
+                                 u") is using the catalog. Quit that program: Orvane keeps your changes meanwhile and "
+                                 u"saves them as soon as the catalog is free."_s;
+        QCOMPARE(failures_, QStringList{sentence});
+        QVERIFY(Library::catalogHeld());
+        QCOMPARE(Library::waitingCount(), 2);
+        QCOMPARE(Library::withWaitingTags(QString::fromStdString(c), {}), QStringList{u"beach"_s});
+        QCOMPARE(Library::waitingNotes(QString::fromStdString(c)), std::optional(u"scratched"_s));
+        const auto listed = KeptChangesFile::read(KeptChangesFile::path());
+        QVERIFY(listed);
+        QCOMPARE(*listed, (std::vector<Library::KeptChange>{tag, notes}));
+
+        laterHolder_->letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
+        QCOMPARE(stored(u"c.tif"_s).notes, std::optional<std::string>("scratched"));
+        for (const CorvelCore::ImageTags& image : catalog().rollTags(rollID_))
+            QCOMPARE(image.tags, std::vector<std::string>{"beach"});
+        QCOMPARE(catalog().rollTags(rollID_).size(), std::size_t{2});
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        dropGoneFrame();
+        QCOMPARE(failures_, QStringList{sentence});
+    }
+
+    // What the file beside the catalogue lists (a run ended under the lock)
+    // goes in at the next launch, and the file goes.
+    void theNextLaunchSavesWhatTheFileKept() {
+        const std::string b = stored(u"b.tif"_s).id;
+        using Kind = Library::KeptChange::Kind;
+        Library::KeptChange save = Library::keptChange(Kind::image, u"save your change to \u201Cb.tif\u201D"_s, {b});
+        save.fileName = u"b.tif"_s;
+        save.rating = 1;
+        save.mark = CorvelCore::EditMark::edited;
+        const std::vector<Library::KeptChange> kept{
+            save, Library::keptChange(Kind::notes, u"save the notes for \u201Cb.tif\u201D"_s, {b}, "kept")};
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), kept));
+        QCOMPARE(Library::saveKeptFromLastTime(), 2);
+        QCOMPARE(stored(u"b.tif"_s).rating, 1);
+        QCOMPARE(stored(u"b.tif"_s).notes, std::optional<std::string>("kept"));
+        QVERIFY(stored(u"b.tif"_s).edited);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        QCOMPARE(Library::waitingCount(), 0);
+        dropGoneFrame();
+        QCOMPARE(failures_, QStringList());
     }
 };
 

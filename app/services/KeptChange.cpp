@@ -1,0 +1,211 @@
+#include "app/services/KeptChange.h"
+
+#include <array>
+#include <utility>
+
+#include <QJsonArray>
+
+using namespace Qt::StringLiterals;
+
+namespace Library {
+
+namespace {
+
+using Kind = KeptChange::Kind;
+using CorvelCore::EditMark;
+using CorvelCore::FilmType;
+
+// The names the file keeps, in the order of the kinds.
+constexpr std::array kindNames{u"image", u"notes", u"addTags", u"removeTags", u"renameTag", u"deleteTag",
+                               u"nameVersion", u"guessedFilmTypes", u"renameRoll", u"rollDetails",
+                               u"addToProject", u"removeFromProject", u"renameProject", u"removeProject",
+                               u"removeRoll", u"renameCalibration", u"removeCalibration", u"removePreset",
+                               u"removeSmartFolder"};
+constexpr std::array markNames{u"keep", u"edited", u"unedited"};
+constexpr std::array filmTypeNames{u"colorNegative", u"blackAndWhite", u"slide", u"positive"};
+
+template <typename Names>
+std::optional<std::size_t> indexOf(const Names& names, const QString& name) {
+    for (std::size_t index = 0; index < names.size(); ++index)
+        if (name == QString::fromUtf16(names[index]))
+            return index;
+    return std::nullopt;
+}
+
+QJsonArray textsOf(const std::vector<std::string>& texts) {
+    QJsonArray array;
+    for (const std::string& text : texts)
+        array.append(QString::fromStdString(text));
+    return array;
+}
+
+std::vector<std::string> textsFrom(const QJsonValue& value) {
+    std::vector<std::string> texts;
+    for (const QJsonValue& item : value.toArray())
+        texts.push_back(item.toString().toStdString());
+    return texts;
+}
+
+void putText(QJsonObject& object, const QString& key, const std::optional<std::string>& text) {
+    if (text)
+        object.insert(key, QString::fromStdString(*text));
+}
+
+std::optional<std::string> textFrom(const QJsonObject& object, const QString& key) {
+    if (!object.contains(key))
+        return std::nullopt;
+    return object.value(key).toString().toStdString();
+}
+
+const std::string& first(const std::vector<std::string>& texts) {
+    static const std::string none;
+    return texts.empty() ? none : texts.front();
+}
+
+}  // namespace
+
+KeptChange keptChange(KeptChange::Kind kind, QString what, std::vector<std::string> ids, std::optional<std::string> text,
+                      std::optional<std::string> other) {
+    KeptChange change;
+    change.kind = kind;
+    change.what = std::move(what);
+    change.ids = std::move(ids);
+    change.text = std::move(text);
+    change.other = std::move(other);
+    return change;
+}
+
+void apply(const CorvelCore::Catalog& catalog, const KeptChange& change) {
+    const std::string& id = first(change.ids);
+    switch (change.kind) {
+        case Kind::image:
+            catalog.saveImage(id, change.text, change.rating, change.other, change.mark);
+            return;
+        case Kind::notes:
+            catalog.setImageNotes(id, change.text);
+            return;
+        case Kind::addTags:
+            catalog.addTags(change.ids, change.names);
+            return;
+        case Kind::removeTags:
+            catalog.removeTags(change.ids, change.names);
+            return;
+        case Kind::renameTag:
+            if (change.names.size() == 2)
+                catalog.renameTag(change.names[0], change.names[1]);
+            return;
+        case Kind::deleteTag:
+            catalog.deleteTag(first(change.names));
+            return;
+        case Kind::nameVersion:
+            catalog.nameVersion(id, change.text);
+            return;
+        case Kind::guessedFilmTypes:
+            catalog.setGuessedFilmTypes(change.ids, change.filmTypes);
+            return;
+        case Kind::renameRoll:
+            catalog.renameRoll(id, change.text, change.other);
+            return;
+        case Kind::rollDetails:
+            catalog.setRollDetails(id, change.text);
+            return;
+        case Kind::addToProject:
+            catalog.addToProject(change.other.value_or(std::string()), change.ids);
+            return;
+        case Kind::removeFromProject:
+            catalog.removeFromProject(change.other.value_or(std::string()), change.ids);
+            return;
+        case Kind::renameProject:
+            catalog.renameProject(id, change.text.value_or(std::string()));
+            return;
+        case Kind::removeProject:
+            catalog.removeProject(id);
+            return;
+        case Kind::removeRoll:
+            catalog.removeRoll(id);
+            return;
+        case Kind::renameCalibration:
+            catalog.renameCalibration(id, change.text.value_or(std::string()));
+            return;
+        case Kind::removeCalibration:
+            catalog.removeCalibration(id);
+            return;
+        case Kind::removePreset:
+            catalog.removePreset(id);
+            return;
+        case Kind::removeSmartFolder:
+            catalog.removeSmartFolder(id);
+            return;
+    }
+}
+
+bool replaces(const KeptChange& later, const KeptChange& earlier) {
+    if (later.kind != earlier.kind || later.ids != earlier.ids)
+        return false;
+    switch (later.kind) {
+        case Kind::image:
+        case Kind::notes:
+        case Kind::nameVersion:
+        case Kind::rollDetails:
+        case Kind::renameRoll:
+        case Kind::renameProject:
+        case Kind::renameCalibration:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QJsonObject toJson(const KeptChange& change) {
+    QJsonObject object;
+    object.insert(u"kind"_s, QString::fromUtf16(kindNames[std::to_underlying(change.kind)]));
+    object.insert(u"what"_s, change.what);
+    if (!change.fileName.isEmpty())
+        object.insert(u"fileName"_s, change.fileName);
+    object.insert(u"ids"_s, textsOf(change.ids));
+    if (!change.names.empty())
+        object.insert(u"names"_s, textsOf(change.names));
+    putText(object, u"text"_s, change.text);
+    putText(object, u"other"_s, change.other);
+    if (change.kind == Kind::image) {
+        object.insert(u"rating"_s, change.rating);
+        object.insert(u"mark"_s, QString::fromUtf16(markNames[std::to_underlying(change.mark)]));
+    }
+    if (!change.filmTypes.empty()) {
+        QJsonArray types;
+        for (const FilmType type : change.filmTypes)
+            types.append(QString::fromUtf16(filmTypeNames[std::to_underlying(type)]));
+        object.insert(u"filmTypes"_s, types);
+    }
+    return object;
+}
+
+std::optional<KeptChange> keptChangeFromJson(const QJsonObject& object) {
+    const std::optional<std::size_t> kind = indexOf(kindNames, object.value(u"kind"_s).toString());
+    if (!kind)
+        return std::nullopt;
+    KeptChange change;
+    change.kind = static_cast<Kind>(*kind);
+    change.what = object.value(u"what"_s).toString();
+    change.fileName = object.value(u"fileName"_s).toString();
+    change.ids = textsFrom(object.value(u"ids"_s));
+    change.names = textsFrom(object.value(u"names"_s));
+    change.text = textFrom(object, u"text"_s);
+    change.other = textFrom(object, u"other"_s);
+    change.rating = object.value(u"rating"_s).toInt();
+    const std::optional<std::size_t> mark = indexOf(markNames, object.value(u"mark"_s).toString(u"keep"_s));
+    if (!mark)
+        return std::nullopt;
+    change.mark = static_cast<EditMark>(*mark);
+    for (const QJsonValue& type : object.value(u"filmTypes"_s).toArray()) {
+        const std::optional<std::size_t> found = indexOf(filmTypeNames, type.toString());
+        if (!found)
+            return std::nullopt;
+        change.filmTypes.push_back(static_cast<FilmType>(*found));
+    }
+    if (change.ids.empty() && change.names.empty())
+        return std::nullopt;
+    return change;
+}
+
+}  // namespace Library

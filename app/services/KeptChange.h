@@ -1,0 +1,74 @@
+// One catalogue change that may have to wait: what it writes, in a form
+// that outlives the process. A change that another program's lock keeps out
+// of the catalogue waits as one of these in memory and in the file of kept
+// changes beside the catalogue (KeptChanges.h), and goes in later as it
+// was made.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QJsonObject>
+#include <QString>
+
+#include "client/Catalog.h"
+
+namespace Library {
+
+struct KeptChange {
+    enum class Kind {
+        image,             // a frame's settings, rating, label and mark: `saveImage`
+        notes,             // `setImageNotes`
+        addTags,           // `addTags` of `names` to the images `ids`
+        removeTags,        // `removeTags`
+        renameTag,         // `renameTag` of `names[0]` to `names[1]`
+        deleteTag,         // `deleteTag` of `names[0]`
+        nameVersion,       // `nameVersion` of the history entry `ids[0]`
+        guessedFilmTypes,  // `setGuessedFilmTypes` of `ids` to `filmTypes`
+        renameRoll,        // `renameRoll` of `ids[0]`: title `text`, stock `other`
+        rollDetails,       // `setRollDetails` of `ids[0]` to `text`
+        addToProject,      // `addToProject` of the images `ids` to the project `other`
+        removeFromProject, // `removeFromProject` of the images `ids` from the project `other`
+        renameProject,     // `renameProject` of `ids[0]` to `text`
+        removeProject,     // `removeProject` of `ids[0]`
+        removeRoll,        // `removeRoll` of `ids[0]`
+        renameCalibration, // `renameCalibration` of `ids[0]` to `text`
+        removeCalibration, // `removeCalibration` of `ids[0]`
+        removePreset,      // `removePreset` of `ids[0]`
+        removeSmartFolder, // `removeSmartFolder` of `ids[0]`
+    };
+
+    Kind kind = Kind::image;
+    // The change in words, as it reads after "Couldn't ".
+    QString what;
+    // An image save's file name, for the sentences about it.
+    QString fileName;
+    std::vector<std::string> ids;
+    std::vector<std::string> names;
+    std::optional<std::string> text;
+    std::optional<std::string> other;
+    int rating = 0;
+    CorvelCore::EditMark mark = CorvelCore::EditMark::keep;
+    std::vector<CorvelCore::FilmType> filmTypes;
+
+    bool operator==(const KeptChange&) const = default;
+};
+
+// A change of `kind` named `what` (as it reads after "Couldn't ") of `ids`,
+// with its `text` and `other`.
+KeptChange keptChange(KeptChange::Kind kind, QString what, std::vector<std::string> ids,
+                      std::optional<std::string> text = std::nullopt, std::optional<std::string> other = std::nullopt);
+
+// Writes the change; throws what the catalogue throws.
+void apply(const CorvelCore::Catalog& catalog, const KeptChange& change);
+
+// Whether `later` makes `earlier` needless: the same image's save or notes,
+// the same roll's name or details, the same version's name.
+bool replaces(const KeptChange& later, const KeptChange& earlier);
+
+QJsonObject toJson(const KeptChange& change);
+// Absent for an object this version can't read.
+std::optional<KeptChange> keptChangeFromJson(const QJsonObject& object);
+
+}  // namespace Library

@@ -1,0 +1,106 @@
+#include "app/shell/QuitWaiting.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/document/FrameSaver.h"
+#include "app/document/RollStore.h"
+#include "app/services/Timing.h"
+#include "app/shell/MessageBanner.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often the banner's count is brought up to date while the quit waits.
+constexpr int refreshMs = 500;
+
+}  // namespace
+
+QuitWaiting::QuitWaiting(QWidget& window, RollStore& store, QBoxLayout& stack)
+    : QObject(&window), window_(window), store_(store) {
+    setObjectName(u"quitWaiting"_s);
+    banner_ = new MessageBanner(u"quitBanner"_s, stack.parentWidget());
+    banner_->action()->setText(u"Quit Anyway"_s);
+    banner_->hideButton()->setToolTip(u"Don't quit"_s);
+    banner_->hideButton()->setAccessibleName(u"Don't quit"_s);
+    banner_->setVisible(false);
+    stack.addWidget(banner_);
+    connect(banner_->action(), &QPushButton::clicked, this, &QuitWaiting::quitAnyway);
+    connect(banner_->hideButton(), &QToolButton::clicked, this, &QuitWaiting::callOff);
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(refreshMs);
+    connect(refresh_, &QTimer::timeout, this, &QuitWaiting::update);
+    window.installEventFilter(this);
+}
+
+void QuitWaiting::letGo(QWidget* window) {
+    if (window == nullptr)
+        return;
+    if (auto* quit = window->findChild<QuitWaiting*>(u"quitWaiting"_s, Qt::FindDirectChildrenOnly))
+        quit->anyway_ = true;
+}
+
+QString QuitWaiting::sentence(int count, const QString& holder) {
+    const QString changes = count == 1 ? u"1 change waits"_s : QString::number(count) + u" changes wait"_s;
+    return u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s + holder +
+           u". Quit that program, or choose Quit Anyway: Orvane then keeps them beside the catalog and saves them "
+           u"the next time it opens."_s;
+}
+
+bool QuitWaiting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != &window_ || event->type() != QEvent::Close || anyway_)
+        return false;
+    // The edits and notes still in their short waits join the saves first.
+    store_.flushEdits();
+    if (!Library::catalogHeld())
+        return false;
+    event->ignore();
+    wait();
+    return true;
+}
+
+void QuitWaiting::wait() {
+    Timing::line(u"quitting waits for "_s + QString::number(Library::waitingCount()) + u" changes"_s);
+    const bool started = !waiting_;
+    waiting_ = true;
+    update();
+    banner_->setVisible(true);
+    refresh_->start();
+    if (!started)
+        return;
+    const int round = ++round_;
+    Library::afterWaitingSaved([self = QPointer<QuitWaiting>(this), round] {
+        QuitWaiting* quit = self.data();
+        if (quit == nullptr || !quit->waiting_ || quit->round_ != round)
+            return;
+        // Closed once the saves' own round is over.
+        QTimer::singleShot(0, quit, [quit] {
+            if (quit->waiting_) {
+                Timing::line(u"quitting: the waiting changes are saved"_s);
+                quit->window_.close();
+            }
+        });
+    });
+}
+
+void QuitWaiting::update() {
+    banner_->text()->setText(sentence(Library::waitingCount(), Library::holder()));
+}
+
+void QuitWaiting::quitAnyway() {
+    anyway_ = true;
+    refresh_->stop();
+    window_.close();
+}
+
+void QuitWaiting::callOff() {
+    waiting_ = false;
+    ++round_;
+    refresh_->stop();
+    banner_->setVisible(false);
+}

@@ -1,0 +1,136 @@
+// A scripted run while another program holds the catalogue's write lock:
+// the run's rating, notes and tag wait for the lock, the run's end keeps them
+// beside the catalogue, and the next launch saves them once the lock is gone.
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QFile>
+#include <QTest>
+
+#include "ReportParser.h"
+#include "ScriptedRun.h"
+#include "TestRoll.h"
+#include "app/services/CatalogHolder.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the catalogue holds for one image: its rating, notes and tags.
+struct Stored {
+    int rating = -1;
+    QString notes;
+    QStringList tags;
+};
+
+Stored storedOf(const QString& catalog, const QString& fileName) {
+    Stored stored;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalog).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return stored;
+    }
+    const QByteArray name = fileName.toUtf8();
+    const auto text = [](sqlite3_stmt* query, int column) {
+        const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(query, column));
+        return value == nullptr ? QString() : QString::fromUtf8(value);
+    };
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rating, notes FROM images WHERE file_name = ?", -1, &query, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_bind_text(query, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(query) == SQLITE_ROW) {
+            stored.rating = sqlite3_column_int(query, 0);
+            stored.notes = text(query, 1);
+        }
+    }
+    sqlite3_finalize(query);
+    if (sqlite3_prepare_v2(db,
+                           "SELECT t.name FROM tags t JOIN image_tags it ON it.tag_id = t.id "
+                           "JOIN images i ON i.id = it.image_id WHERE i.file_name = ? ORDER BY t.name",
+                           -1, &query, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(query, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            stored.tags << text(query, 0);
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return stored;
+}
+
+void showRun(const RunResult& result) {
+    qInfo().noquote() << "standard output:" << result.out.join(u"\n"_s) << "\nstandard error:"
+                      << result.err.join(u"\n"_s);
+}
+
+}  // namespace
+
+class ScriptedHeldCatalogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void changesMadeUnderTheLockAreSavedByTheNextLaunch() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll 1"_s);
+        REQUIRE_TEST_ROLL(u"c,c"_s, roll);
+        const QList<TestRoll::Frame> frames = TestRoll::frames(roll);
+        QCOMPARE(frames.size(), 2);
+        const QString rated = frames[0].file;
+        const QString other = frames[1].file;
+        const QString catalog = run.catalogFolder() + u"/Corvel Pro.catalog"_s;
+        const QString kept = run.catalogFolder() + u"/Unsaved Changes.json"_s;
+        const QString cue = run.path(u"cue"_s);
+
+        {
+            // Another program takes the catalogue's write lock once the run
+            // has opened the roll and waits for its cue; the rating, notes
+            // and tag come after.
+            CatalogHolder holder(QFile::encodeName(catalog));
+            std::atomic<bool> ended = false;
+            std::atomic<bool> took = false;
+            std::thread cueing([&] {
+                while (!ended && !QFile::exists(cue + u".asked"_s))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (ended)
+                    return;
+                took = holder.take();
+                (void)QFile(cue).open(QIODevice::WriteOnly);
+            });
+            const RunResult held =
+                run.run({u"--open"_s, roll, u"--wait-for"_s, cue, u"--rate"_s, u"4"_s, u"--notes"_s, u"scratched"_s,
+                         u"--tags"_s, u"beach"_s, u"--screenshot"_s, run.path(u"held.png"_s)});
+            ended = true;
+            cueing.join();
+            if (held.timedOut || !QFile::exists(kept))
+                showRun(held);
+            QVERIFY(took);
+            QVERIFY(!held.timedOut);
+            // What the run ended with is kept beside the catalogue, not in it.
+            QVERIFY(QFile::exists(kept));
+            const Stored during = storedOf(catalog, rated);
+            QCOMPARE(during.rating, 0);
+            QCOMPARE(during.notes, QString());
+            QCOMPARE(during.tags, QStringList());
+        }
+
+        // The lock is gone: the next launch saves what was kept, and the
+        // roll opened again shows it.
+        const RunResult after = run.run({u"--open"_s, roll, u"--screenshot"_s, run.path(u"after.png"_s)});
+        if (after.status != 0 || QFile::exists(kept))
+            showRun(after);
+        QCOMPARE(after.status, 0);
+        QVERIFY(!QFile::exists(kept));
+        const Stored saved = storedOf(catalog, rated);
+        QCOMPARE(saved.rating, 4);
+        QCOMPARE(saved.notes, u"scratched"_s);
+        QCOMPARE(saved.tags, QStringList{u"beach"_s});
+        QCOMPARE(storedOf(catalog, other).rating, 0);
+    }
+};
+
+#include "support/TestMain.h"
+TEST_MAIN(ScriptedHeldCatalogTest)
+#include "ScriptedHeldCatalogTest.moc"
