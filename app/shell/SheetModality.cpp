@@ -116,7 +116,9 @@ bool SheetModality::eventFilter(QObject* watched, QEvent* event) {
     default:
         break;
     }
-    if (sheets_.isEmpty() || !underSheet(watched) || !sheetShown())
+    // Only what comes from the user is held back, as Qt's own blocking
+    // does: events the program sends itself reach the window.
+    if (!event->spontaneous() || sheets_.isEmpty() || !underSheet(watched) || !sheetShown())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -133,8 +135,6 @@ bool SheetModality::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Close:
         // The window's close button, as under Qt's own blocking; Quit
         // closes the window as usual.
-        if (!event->spontaneous())
-            return false;
         event->ignore();
         return true;
     case QEvent::MouseButtonRelease:
