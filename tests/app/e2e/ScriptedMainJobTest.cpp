@@ -232,20 +232,34 @@ class ScriptedMainJobTest : public QObject {
         }
     }
 
-    // A holder that lets some light through, on a light table, and a strip
-    // whose next frame touches this one past the film gap, their film types
-    // left to the guess: each export is its picture as a positive, with
-    // neither the holder, the bare light nor the next frame.
-    void heldAndTouchingFramesAreCutToTheirPictures_data() {
+    // Each frame of a roll exports as its picture cut to itself:
+    // - a roll without a holder, the film's rebate reaching the scans' edges
+    //   (a scanner cropped to the strip), with a black-and-white landscape
+    //   whose bright sky is dense on the negative, sky and all, with no
+    //   rebate round it;
+    // - a holder that lets some light through, on a light table, and a strip
+    //   whose next frame touches this one past the film gap, their film
+    //   types left to the guess: the photo as a positive, with neither the
+    //   holder, the bare light nor the next frame.
+    void rollsAreCutToTheirPictures_data() {
         QTest::addColumn<QString>("kinds");
-        QTest::newRow("colour negatives") << u"c+light,c+touching"_s;
-        QTest::newRow("black-and-white negatives") << u"b+light,b+touching"_s;
+        QTest::addColumn<bool>("typed");     // the true film types given, not guessed
+        QTest::addColumn<int>("slack");      // pixels an export may be larger than its picture
+        QTest::addColumn<bool>("positives"); // each export checked against its photo
+        QTest::newRow("a strip without a holder") << u"c,b,b,s"_s << true << 0 << false;
+        QTest::newRow("colour negatives held and touching") << u"c+light,c+touching"_s << false << 2 << true;
+        QTest::newRow("black-and-white negatives held and touching") << u"b+light,b+touching"_s << false << 2 << true;
     }
-    void heldAndTouchingFramesAreCutToTheirPictures() {
+    void rollsAreCutToTheirPictures() {
         QFETCH(QString, kinds);
+        QFETCH(bool, typed);
+        QFETCH(int, slack);
+        QFETCH(bool, positives);
         ScriptedRun run;
-        const QString roll = run.path(u"Table"_s);
+        const QString roll = run.path(u"Strip"_s);
         REQUIRE_TEST_ROLL(kinds, roll);
+        if (typed)
+            QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
         const QString out = run.path(u"out"_s);
         const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out,
                                           u"--screenshot"_s, run.path(u"s.png"_s)});
@@ -257,35 +271,13 @@ class ScriptedMainJobTest : public QObject {
             const QString path = QDir(out).filePath(written[i]);
             const QImage image(path);
             QVERIFY2(!image.isNull(), qPrintable(written[i]));
-            const QString size = sizeProblem(written[i], image, made[i].picture, 2);
+            const QString size = sizeProblem(written[i], image, made[i].picture, slack);
             QVERIFY2(size.isEmpty(), qPrintable(size));
+            if (!positives)
+                continue;
             const QString problem = PictureMatch::exportProblem(path, made[i].photo, made[i].size, made[i].picture,
                                                                 made[i].film != u"blackAndWhite"_s);
             QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
-        }
-    }
-
-    // A roll without a holder, the film's rebate reaching the scans' edges
-    // (a scanner cropped to the strip), with a black-and-white landscape
-    // whose bright sky is dense on the negative: each export is its picture,
-    // sky and all, with no rebate round it.
-    void aRollWithoutAHolderIsCutToItsPictures() {
-        ScriptedRun run;
-        const QString roll = run.path(u"Strip"_s);
-        REQUIRE_TEST_ROLL(u"c,b,b,s"_s, roll);
-        QCOMPARE(TestRoll::writeFilmTypes(roll), QString());
-        const QString out = run.path(u"out"_s);
-        const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out,
-                                          u"--screenshot"_s, run.path(u"s.png"_s)});
-        ReportParser::verifyPasses(result, Expectations{});
-        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
-        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(written.size(), made.size());
-        for (qsizetype i = 0; i < made.size(); ++i) {
-            const QImage image(QDir(out).filePath(written[i]));
-            QVERIFY2(!image.isNull(), qPrintable(written[i]));
-            const QString size = sizeProblem(written[i], image, made[i].picture, 0);
-            QVERIFY2(size.isEmpty(), qPrintable(size));
         }
     }
 
