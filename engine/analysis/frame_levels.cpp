@@ -155,7 +155,8 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             const auto take = [&](std::size_t line) {
                 if (edge_columns == columns && line >= b0 && line < b1) return;
                 const std::size_t other = edge_columns ? s.ny : s.nx;
-                for (std::size_t k = 0; k < other; k += 4) values.push_back(edge_columns ? s.at(line, k) : s.at(k, line));
+                for (std::size_t k = 0; k < other; k += 4)
+                    values.push_back(edge_columns ? s.at(line, k) : s.at(k, line));
             };
             std::size_t first = 0;
             while (first < count && share[first] >= edge_limit) take(first++);
@@ -251,7 +252,8 @@ std::optional<Holder> holder_level(const Sampled& s) {
 
     // The bin of the darkest samples once specks are set aside.
     std::size_t first = 0;
-    for (std::size_t seen = 0; first + 1 < bins && static_cast<float>(seen + hist[first]) <= speck_share * static_cast<float>(n);) {
+    for (std::size_t seen = 0;
+         first + 1 < bins && static_cast<float>(seen + hist[first]) <= speck_share * static_cast<float>(n);) {
         seen += hist[first++];
     }
     // The holder's peak: the fullest bin just above the specks.
@@ -350,7 +352,8 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         Span kept{from, to};
         if (n < 10 || c1 <= c0) return kept;
         std::vector<bool> gap(n);
-        for (std::size_t k = 0; k < n; ++k) gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
+        for (std::size_t k = 0; k < n; ++k)
+            gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
         const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
         // Lines of picture among [l0, l1): mostly not film base, their
         // median brighter than 3 % of the base (denser is a dense band).

@@ -177,7 +177,8 @@ TEST(DetectFrame, ASpeckPastTheHolderIsNotFilm) {
 void paint_picture(img::Image& im, const an::FrameRect& r) {
     for (std::uint32_t y = r.y0; y < r.y1; ++y) {
         for (std::uint32_t x = r.x0; x < r.x1; ++x) {
-            const float k = 0.19f + 0.11f * std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+            const float k =
+                0.19f + 0.11f * std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
             paint(im, {x, y, x + 1, y + 1}, {film.r * k, film.g * k, film.b * k});
         }
     }

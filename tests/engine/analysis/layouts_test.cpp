@@ -76,7 +76,11 @@ std::vector<sl::Layout> held_layouts(sl::Film film) {
 std::vector<sl::Layout> picture_only_layouts(sl::Film film) {
     std::vector<sl::Layout> out;
     const auto add = [&](sl::Band band, float share) {
-        out.push_back({.film = film, .holder = -1.0f, .rebate_across = 0.0f, .rebate_along = 0.0f, .band = band,
+        out.push_back({.film = film,
+                       .holder = -1.0f,
+                       .rebate_across = 0.0f,
+                       .rebate_along = 0.0f,
+                       .band = band,
                        .band_share = share});
     };
     for (const float share : {0.1f, 0.2f, 0.3f}) {
@@ -171,7 +175,9 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
         const Outcome& o = outcomes[i];
         const auto f = static_cast<std::size_t>(c.layout.film);
         Tally& t = c.held ? held[f] : cut[f];
-        const bool right = c.held ? o.framed && o.typed : c.layout.film == sl::Film::Colour ? o.whole && o.typed : o.whole;
+        const bool right = c.held                              ? o.framed && o.typed
+                           : c.layout.film == sl::Film::Colour ? o.whole && o.typed
+                                                               : o.whole;
         ++t.tried;
         t.right += right ? 1 : 0;
         t.uninverted += c.held && !o.inverted ? 1 : 0;
@@ -180,10 +186,11 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
                             (o.typed ? "" : ", film type wrong") + (o.inverted ? "" : ", uninverted"));
         }
     }
-    std::printf("%s: held colour %d/%d (uninverted %d), held mono %d/%d (uninverted %d), "
-                "cut colour %d/%d, cut mono %d/%d whole\n",
-                model_name, held[0].right, held[0].tried, held[0].uninverted, held[1].right, held[1].tried,
-                held[1].uninverted, cut[0].right, cut[0].tried, cut[1].right, cut[1].tried);
+    std::printf(
+        "%s: held colour %d/%d (uninverted %d), held mono %d/%d (uninverted %d), "
+        "cut colour %d/%d, cut mono %d/%d whole\n",
+        model_name, held[0].right, held[0].tried, held[0].uninverted, held[1].right, held[1].tried, held[1].uninverted,
+        cut[0].right, cut[0].tried, cut[1].right, cut[1].tried);
     for (const auto& line : wrong) std::printf("  wrong: %s\n", line.c_str());
 
     const int held_tried = held[0].tried + held[1].tried;
@@ -194,8 +201,12 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
     EXPECT_GE(cut[1].right * 100, 95 * cut[1].tried) << "black-and-white pictures cut to themselves kept whole";
 }
 
-TEST(ScanLayouts, OneFilmStock) { run_table("stock A", sl::stock_a()); }
+TEST(ScanLayouts, OneFilmStock) {
+    run_table("stock A", sl::stock_a());
+}
 
-TEST(ScanLayouts, AnotherFilmStock) { run_table("stock B", sl::stock_b()); }
+TEST(ScanLayouts, AnotherFilmStock) {
+    run_table("stock B", sl::stock_b());
+}
 
 }  // namespace

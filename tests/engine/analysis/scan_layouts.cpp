@@ -13,8 +13,12 @@ namespace scan_layouts {
 namespace img = corvel_engine::image;
 namespace an = corvel_engine::analysis;
 
-FilmModel stock_a() { return {{0.85f, 0.34f, 0.15f}, 0.80f, 0.55f, 0.01f, 0.3f, 0.005f}; }
-FilmModel stock_b() { return {{0.72f, 0.40f, 0.21f}, 0.55f, 0.6f, 0.006f, 0.15f, 0.01f}; }
+FilmModel stock_a() {
+    return {{0.85f, 0.34f, 0.15f}, 0.80f, 0.55f, 0.01f, 0.3f, 0.005f};
+}
+FilmModel stock_b() {
+    return {{0.72f, 0.40f, 0.21f}, 0.55f, 0.6f, 0.006f, 0.15f, 0.01f};
+}
 
 std::vector<img::Image> photos(const std::filesystem::path& folder, std::uint32_t long_edge) {
     std::vector<std::filesystem::path> paths;
@@ -66,16 +70,23 @@ Rgb3 base_of(const Layout& l, const FilmModel& m) {
 // The photo's pixel at (u, v) in [0, 1), with the picture's dark bands.
 Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flipped) {
     if (flipped) v = 1.0f - v;
-    const auto x = std::min(photo.width - 1, static_cast<std::uint32_t>(std::max(u, 0.0f) * static_cast<float>(photo.width)));
-    const auto y = std::min(photo.height - 1, static_cast<std::uint32_t>(std::max(v, 0.0f) * static_cast<float>(photo.height)));
+    const auto x =
+        std::min(photo.width - 1, static_cast<std::uint32_t>(std::max(u, 0.0f) * static_cast<float>(photo.width)));
+    const auto y =
+        std::min(photo.height - 1, static_cast<std::uint32_t>(std::max(v, 0.0f) * static_cast<float>(photo.height)));
     const float* p = photo.data.data() + (std::size_t{y} * photo.width + x) * 3;
     Rgb3 c{p[0], p[1], p[2]};
     if (flipped) return c;
     bool dark = false;
     switch (l.band) {
-        case Band::None: break;
-        case Band::Top: dark = v < l.band_share; break;
-        case Band::Left: dark = u < l.band_share; break;
+        case Band::None:
+            break;
+        case Band::Top:
+            dark = v < l.band_share;
+            break;
+        case Band::Left:
+            dark = u < l.band_share;
+            break;
         case Band::Ragged: {
             const float skyline = l.band_share * (0.55f + 0.45f * std::sin(u * 23.0f) * std::sin(u * 7.0f + 1.0f));
             dark = v < skyline;
@@ -90,11 +101,11 @@ Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flip
 
 // Layers of one axis, from the scan's start: where each begins.
 struct Axis {
-    std::uint32_t light0 = 0, holder0 = 0;       // outer light and holder widths at the start
-    std::uint32_t light1 = 0, holder1 = 0;       // at the end
-    std::uint32_t next0 = 0, next1 = 0;          // the next frame's width at each end (bar or gap included)
-    std::uint32_t bar = 0;                       // the bar's or the gap's width before the next frame
-    std::uint32_t next_rebate = 0;               // the next frame's own rebate
+    std::uint32_t light0 = 0, holder0 = 0;  // outer light and holder widths at the start
+    std::uint32_t light1 = 0, holder1 = 0;  // at the end
+    std::uint32_t next0 = 0, next1 = 0;     // the next frame's width at each end (bar or gap included)
+    std::uint32_t bar = 0;                  // the bar's or the gap's width before the next frame
+    std::uint32_t next_rebate = 0;          // the next frame's own rebate
     bool touching = false;
     std::uint32_t rebate0 = 0, rebate1 = 0, picture = 0;
     std::uint32_t total() const {
@@ -103,7 +114,9 @@ struct Axis {
     std::uint32_t picture_start() const { return light0 + holder0 + next0 + rebate0; }
 };
 
-std::uint32_t px(float share, std::uint32_t of) { return static_cast<std::uint32_t>(std::lround(share * static_cast<float>(of))); }
+std::uint32_t px(float share, std::uint32_t of) {
+    return static_cast<std::uint32_t>(std::lround(share * static_cast<float>(of)));
+}
 
 // What lies at a position of an axis.
 enum class Layer : std::uint8_t { Light, Holder, Bar, NextRebate, NextPicture, Gap, Rebate, Picture };
@@ -152,7 +165,8 @@ Axis axis_for(const Layout& l, std::uint32_t picture, bool across, std::uint32_t
     if (!picture_only) {
         const float share = across ? l.rebate_across : l.rebate_along;
         // The rebate as a share of the frame: picture + 2 rebates.
-        const auto rebate = static_cast<std::uint32_t>(std::lround(share * static_cast<float>(picture) / (1.0f - 2.0f * share)));
+        const auto rebate =
+            static_cast<std::uint32_t>(std::lround(share * static_cast<float>(picture) / (1.0f - 2.0f * share)));
         a.rebate0 = a.rebate1 = rebate;
     }
     const std::uint32_t holder = held ? std::max<std::uint32_t>(4, unit / 25) : 0;
@@ -275,8 +289,8 @@ std::string name_of(const Layout& l) {
         if (l.light[i]) lit += sides[i];
     if (!lit.empty()) os << " light " << lit;
     if (l.next != Next::None) {
-        os << (l.next == Next::Bar ? " bar+next " : " touching ") << sides[static_cast<std::size_t>(l.next_side)]
-           << " " << l.next_share * 100.0f << "%";
+        os << (l.next == Next::Bar ? " bar+next " : " touching ") << sides[static_cast<std::size_t>(l.next_side)] << " "
+           << l.next_share * 100.0f << "%";
         if (l.next == Next::Touching) os << " gap " << l.gap * 100.0f << "%";
     }
     if (l.rebate_across > 0.0f || l.rebate_along > 0.0f)
