@@ -215,6 +215,41 @@ class KitTest : public QObject {
         QCOMPARE(PictureMatch::photoPart(turned, scan, area).size(), QSize(400, 500));
     }
 
+    void aBrokenRunIsTold_data() {
+        QTest::addColumn<RunResult>("result");
+        QTest::addColumn<bool>("broken");
+        RunResult sound = printed({u"BROWSING after rating: 4"_s}, {u"Quit that program"_s}, 1);
+        QTest::newRow("a failed run that ended by itself") << sound << false;
+        RunResult aborted = printed({}, {u"corrupted double-linked list"_s});
+        aborted.status = -1;
+        aborted.signal = 6;
+        QTest::newRow("the heap's abort") << aborted << true;
+        RunResult killed = printed({});
+        killed.status = -1;
+        killed.signal = 11;
+        QTest::newRow("a signal and nothing said") << killed << true;
+        RunResult late = printed({});
+        late.status = -1;
+        late.signal = 9;
+        late.timedOut = true;
+        QTest::newRow("stopped at the time limit") << late << false;
+        QTest::newRow("a use after free reported, status 1")
+            << printed({}, {u"==4242==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020"_s}, 1) << true;
+        QTest::newRow("undefined behaviour reported, status 0")
+            << printed({}, {u"app/x.cpp:12:5: runtime error: signed integer overflow"_s}) << true;
+        QTest::newRow("a leak's summary")
+            << printed({}, {u"SUMMARY: AddressSanitizer: 24 byte(s) leaked in 1 allocation(s)."_s}) << true;
+        QTest::newRow("the heap's abort for a bad free")
+            << printed({}, {u"free(): invalid pointer"_s}) << true;
+        QTest::newRow("a note naming a free tool")
+            << printed({}, {u"note: the catalog is free again"_s}) << false;
+    }
+    void aBrokenRunIsTold() {
+        QFETCH(RunResult, result);
+        QFETCH(bool, broken);
+        QCOMPARE(!ScriptedRun::brokenBy(result).isEmpty(), broken);
+    }
+
     void aRunOutOfTimeIsStopped() {
         ScriptedRun run;
         QVERIFY(run.ready());

@@ -104,10 +104,11 @@ class ScriptedHeldCatalogTest : public QObject {
                          u"--tags"_s, u"beach"_s, u"--screenshot"_s, run.path(u"held.png"_s)});
             ended = true;
             cueing.join();
-            if (held.timedOut || !QFile::exists(kept))
+            if (held.timedOut || held.status != 0 || !QFile::exists(kept))
                 showRun(held);
             QVERIFY(took);
             QVERIFY(!held.timedOut);
+            QCOMPARE(held.status, 0);
             // What the run ended with is kept beside the catalogue, not in it.
             QVERIFY(QFile::exists(kept));
             const Stored during = storedOf(catalog, rated);

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +30,13 @@ void handOver(const QString& root) {
         [[maybe_unused]] const int each = ::lchown(QFile::encodeName(it.next()).constData(), unprivileged, unprivileged);
 }
 
+// The first lines of the reports of the sanitizers and of the C library's
+// heap checks, which abort the program after them.
+const QRegularExpression memoryReport(
+    u"^(==\\d+==ERROR: |SUMMARY: \\w+Sanitizer|.*: runtime error: |.*(corrupted double-linked list|double free or "
+    "corruption|free\\(\\): invalid|malloc\\(\\): |realloc\\(\\): |munmap_chunk\\(\\): |corrupted size vs\\. "
+    "prev_size))"_s);
+
 QStringList lines(const QByteArray& bytes) {
     QStringList all = QString::fromUtf8(bytes).split(u'\n');
     if (!all.isEmpty() && all.last().isEmpty())
@@ -48,6 +57,16 @@ ScriptedRun::ScriptedRun() : program(QStringLiteral(ORVANE_PROGRAM)) {
  "screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1920, "height": 1200,
               "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
 )");
+}
+
+QStringList ScriptedRun::brokenBy(const RunResult& result) {
+    QStringList found;
+    if (result.signal != 0 && !result.timedOut)
+        found << u"the program died of signal %1"_s.arg(result.signal);
+    for (const QString& line : result.err)
+        if (memoryReport.match(line).hasMatch())
+            found << u"on standard error: "_s + line;
+    return found;
 }
 
 QString ScriptedRun::path(const QString& relative) const { return dir_.filePath(relative); }
@@ -109,8 +128,15 @@ RunResult ScriptedRun::run(const QStringList& arguments, std::chrono::millisecon
         process.waitForFinished();
     } else if (process.exitStatus() == QProcess::NormalExit) {
         result.status = process.exitCode();
+    } else {
+        // Qt gives the signal's number as the code of a run that crashed.
+        result.signal = process.exitCode() != 0 ? process.exitCode() : -1;
     }
     result.out = lines(process.readAllStandardOutput());
     result.err = lines(process.readAllStandardError());
+    if (const QStringList broken = brokenBy(result); !broken.isEmpty()) {
+        qInfo().noquote() << "standard error:" << result.err.join(u"\n"_s);
+        QTest::qFail(qPrintable(arguments.join(u' ') + u": "_s + broken.join(u"; "_s)), __FILE__, __LINE__);
+    }
     return result;
 }

@@ -17,6 +17,7 @@
 // What one run gave.
 struct RunResult {
     int status = -1;         // the exit status; -1 when it did not exit normally
+    int signal = 0;          // the signal that ended it, when one did
     bool timedOut = false;   // killed at the time limit
     QStringList out;         // standard output, one element a line
     QStringList err;         // standard error, one element a line
@@ -24,6 +25,11 @@ struct RunResult {
 
 class ScriptedRun {
   public:
+    // Why the run is broken whatever it was asked: it died of a signal other
+    // than the time limit's, or reported memory errors or a heap abort on
+    // standard error. Empty for a sound run.
+    static QStringList brokenBy(const RunResult& result);
+
     ScriptedRun();
 
     bool ready() const { return dir_.isValid(); }
@@ -42,7 +48,9 @@ class ScriptedRun {
     QProcessEnvironment environment() const;
 
     // Starts the program with the arguments and waits for it to end, at most
-    // `limit`.
+    // `limit`. A run that dies of a signal it was not sent, or whose standard
+    // error carries a memory checker's report or the C library's heap abort,
+    // fails the test that started it, whatever else the test reads of it.
     RunResult run(const QStringList& arguments, std::chrono::milliseconds limit = std::chrono::minutes(10));
 
   private:

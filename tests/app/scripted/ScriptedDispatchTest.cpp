@@ -2,8 +2,8 @@
 // their order with the run's values, the two harnesses that end the run, the
 // auto-tone line after its wait and before the benchmark, the lines of the
 // camera and of auto tone (also under a decimal-comma locale), the camera
-// wait's limits, the then-open verdicts, and when the wait for frames is
-// satisfied.
+// wait's limits, the then-open verdicts, the wait for a cue file, and when
+// the wait for frames is satisfied.
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -330,6 +331,32 @@ class ScriptedDispatchTest : public QObject {
                               u"THEN-OPEN from "_s + roll}));
         QCOMPARE(lines.at(4 + 119), u"THEN-OPEN 30.00s empty thumbs 0/0 loading no"_s);
         QCOMPARE(lines.last(), u"THEN-OPEN PASS every thumbnail of empty arrived after the switch (0/0)"_s);
+    }
+
+    // The wait for a cue file ends when the file is there and leaves the
+    // option's text as it found it: shared, never released for its owner.
+    void theWaitForACueLeavesItsOptionWhole() {
+        EditingSetup setup(1);
+        Stores stores(setup.fixture.dialogs);
+        LaunchOptions launch;
+        launch.waitFor = stores.dir.filePath(u"cue"_s);
+        const QString cue = *launch.waitFor;
+        QVERIFY(!cue.isDetached());
+        NoWindows host;
+        ManualClock clock;
+        RunContext run(clock);
+        StoreRunSteps steps({run, launch, setup.store, stores.layout, stores.browser, host});
+        RunTask<> task = steps.perform(Step::waitFor);
+        bool ended = false;
+        task.start([&ended] { ended = true; });
+        clock.advance(250);
+        QVERIFY(!ended);
+        QVERIFY(QFile::exists(cue + u".asked"_s));
+        QVERIFY(QFile(cue).open(QIODevice::WriteOnly));
+        for (int i = 0; i < 100 && !ended; ++i)
+            clock.advance(100);
+        QVERIFY(ended);
+        QVERIFY(!cue.isDetached());
     }
 
     void theWaitForFramesWantsEveryFrameReady() {
