@@ -278,7 +278,10 @@ RunTask<> MeasureRunSteps::waitFor() {
         co_return;
     }
     asked.close();
-    co_await poll(parts_.run, [file] { return QFile::exists(file); }, waitForPeriod, waitForSleeps, false);
+    // Named first: g++ 12 destroys a lambda holding a QString twice when it
+    // is made inside the co_await expression.
+    const auto cued = [file] { return QFile::exists(file); };
+    co_await poll(parts_.run, cued, waitForPeriod, waitForSleeps, false);
 }
 
 RunTask<> MeasureRunSteps::waitFrames() {
