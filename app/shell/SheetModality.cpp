@@ -57,7 +57,9 @@ SheetModality::~SheetModality() {
 
 bool SheetModality::over(const QObject* object, const QWidget& window) {
     const auto* dialog = qobject_cast<const QDialog*>(object);
-    if (dialog == nullptr || !dialog->isWindow())
+    // A dialog that doesn't ask to be modal holds nothing.
+    if (dialog == nullptr || !dialog->isWindow() ||
+        (dialog->windowModality() == Qt::NonModal && !dialog->testAttribute(Qt::WA_ShowModal)))
         return false;
     for (const QWidget* owner = ownerOf(*dialog); owner != nullptr; owner = ownerOf(*owner)) {
         if (owner == &window)

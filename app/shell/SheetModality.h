@@ -39,8 +39,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A dialog window that belongs to `window`: its owner, or its owner's
-    // owner and so on, is `window`.
+    // A modal dialog window that belongs to `window`: its owner, or its
+    // owner's owner and so on, is `window`.
     static bool over(const QObject* object, const QWidget& window);
     // The dialogs over `window` that are shown, in the order they came up.
     QList<QDialog*> shown() const;
