@@ -67,7 +67,9 @@ FormatProbe probe_format(const std::filesystem::path& path) {
     return read_format(*db);
 }
 
-int primary_code(const Error& e) { return e.kind == Error::Kind::Database ? e.database_code & 0xFF : 0; }
+int primary_code(const Error& e) {
+    return e.kind == Error::Kind::Database || e.kind == Error::Kind::Busy ? e.database_code & 0xFF : 0;
+}
 
 // Another connection holds a lock the opening needed.
 bool is_busy(const Error& e) {
@@ -77,7 +79,9 @@ bool is_busy(const Error& e) {
 
 // Says that another program keeps the catalogue to itself, naming it where
 // the system tells.
-Error held_by_another(const std::optional<LockHolder>& holder) { return Error::message(held_by_text(holder)); }
+Error held_by_another(const std::optional<LockHolder>& holder) {
+    return Error::busy(SQLITE_BUSY, held_by_text(holder));
+}
 
 bool is_damage(const Error& e) {
     const int code = primary_code(e);

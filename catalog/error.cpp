@@ -17,6 +17,8 @@ Error Error::message(std::string_view sentence) { return Error{Kind::Message, st
 
 Error Error::newer(std::int64_t found) { return Error{Kind::Newer, {}, found, 0, 0}; }
 
+Error Error::busy(int code, std::string_view sentence) { return Error{Kind::Busy, std::string(sentence), 0, code, 0}; }
+
 std::string Error::cause() const {
     if (kind == Kind::Newer) {
         return fmt::format(

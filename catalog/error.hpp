@@ -21,12 +21,14 @@ struct Error {
         File,      // a file-system call failed; `detail` is the operating system's text
         Message,   // `detail` is a whole sentence of the catalogue's own
         Newer,     // the file was written by a newer version; `found_format` says which format
+        Busy,      // another connection holds a lock the operation needed (SQLite's BUSY or LOCKED);
+                   // `detail` says who holds the catalogue, as far as the system tells
     };
 
     Kind kind = Kind::Message;
     std::string detail;
     std::int64_t found_format = 0;
-    // SQLite's extended result code for `Database`, 0 otherwise. Callers test
+    // SQLite's extended result code for `Database` and `Busy`, 0 otherwise. Callers test
     // it to tell a constraint failure from other failures.
     int database_code = 0;
     // The operating system's error number behind a failed file operation:
@@ -38,6 +40,9 @@ struct Error {
     static Error file(std::error_code code);
     static Error message(std::string_view sentence);
     static Error newer(std::int64_t found);
+    // Held by another connection: SQLite's `code` (BUSY or LOCKED, extended
+    // or not) and the sentence that names the holder.
+    static Error busy(int code, std::string_view sentence);
 
     // The display text: "catalog: " and the sentence.
     std::string text() const;

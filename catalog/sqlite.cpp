@@ -29,16 +29,16 @@ Error error_of(sqlite3* db, int rc) {
     // any other it may be left over from an earlier call.
     const int primary = code & 0xFF;
     const bool on_disk = primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN;
-    Error error = Error::database(code, sqlite3_errmsg(db), on_disk ? sqlite3_system_errno(db) : 0);
-    // Another process that keeps the file locked past the wait is named, as
-    // opening names it; the code stays SQLite's, for the callers that test it.
-    if (primary == SQLITE_BUSY) {
+    // Another connection that keeps the file locked past the wait is a
+    // failure of its own kind, which callers decide on; its sentence names
+    // the holding process where the table of locks lists one, as opening
+    // names it. The code stays SQLite's.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         const char* file = sqlite3_db_filename(db, "main");
-        if (file != nullptr && *file != '\0') {
-            if (const std::optional<LockHolder> holder = listed_lock_holder(file)) error.detail = held_by_text(holder);
-        }
+        if (file == nullptr || *file == '\0') return Error::busy(code, sqlite3_errmsg(db));
+        return Error::busy(code, held_by_text(listed_lock_holder(file)));
     }
-    return error;
+    return Error::database(code, sqlite3_errmsg(db), on_disk ? sqlite3_system_errno(db) : 0);
 }
 
 }  // namespace

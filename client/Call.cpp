@@ -19,7 +19,7 @@ std::string panicMessage(const BridgeBuffer& b) {
 }
 
 CorvelError readCorvelError(Reader& r) {
-    const auto kind = static_cast<CorvelError::Kind>(r.tag(4));
+    const auto kind = static_cast<CorvelError::Kind>(r.tag(5));
     return CorvelError(kind, r.string());
 }
 

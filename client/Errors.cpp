@@ -23,6 +23,7 @@ constexpr std::string_view kindName(CorvelError::Kind kind) {
         case CorvelError::Kind::Export: return "Export";
         case CorvelError::Kind::Catalog: return "Catalog";
         case CorvelError::Kind::Calibration: return "Calibration";
+        case CorvelError::Kind::CatalogBusy: return "CatalogBusy";
     }
     return "";
 }

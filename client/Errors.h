@@ -21,8 +21,11 @@ namespace CorvelCore {
 
 class CorvelError : public std::exception {
   public:
-    // In wire order: tags 1 to 4.
-    enum class Kind : std::uint8_t { Decode, Export, Catalog, Calibration };
+    // In wire order: tags 1 to 5. `CatalogBusy` is a catalogue failure
+    // because another connection held a lock the operation needed (another
+    // program writing to the catalogue); its message is the catalogue's, as
+    // for `Catalog`.
+    enum class Kind : std::uint8_t { Decode, Export, Catalog, Calibration, CatalogBusy };
 
     CorvelError(Kind kind, std::string message);
 

@@ -177,7 +177,7 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, const KeptChange& change) 
     } catch (const std::exception& error) {
         Timing::line(image ? QString(u"save failed: "_s + describe(error))
                            : QString(change.what + u" failed: "_s + describe(error)));
-        if (Trouble::catalogInUse(ErrorText::plain(error))) {
+        if (Trouble::catalogHeld(error)) {
             reportHeld(change, ErrorText::clause(error));
             return SaveOutcome::held;
         }
@@ -310,9 +310,13 @@ void settleHeld(bool refusedAgain) {
 
 void retryHeld() {
     heldCatalog().armed = false;
-    const CorvelCore::Catalog* open = catalog();
-    if (open == nullptr)
+    // A catalogue that another program kept from opening is tried again.
+    const CorvelCore::Catalog* open = catalog() != nullptr ? catalog() : openAgainIfHeld();
+    if (open == nullptr) {
+        if (heldAtOpening() && savesWaitForHolder())
+            armHeldRetry(true);
         return;
+    }
     const bool wrote = retryWaiting(*open, true);
     // The catalogue takes writes again: the saves that failed otherwise
     // before are tried too, as after any save that goes in.
@@ -478,6 +482,13 @@ int saveKeptFromLastTime() {
         settleHeld(savesWaitForHolder());
         if (wrote)
             notifyChanged();
+    } else if (heldAtOpening()) {
+        // Another program kept the catalogue from opening: it is tried
+        // again on the timer, and the changes go in once it opens.
+        HeldCatalog& held = heldCatalog();
+        held.holder = openError().value_or(QString());
+        held.sentence = openProblem();
+        armHeldRetry(false);
     }
     listWaiting();
     return static_cast<int>(read->size());

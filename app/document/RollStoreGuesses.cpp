@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -35,17 +36,6 @@ using namespace Qt::StringLiterals;
 using CorvelCore::FilmType;
 
 namespace {
-
-// A sentence from work off the main thread ("Another program (…) is using
-// the catalog.") as the clause the held-catalogue sentence takes.
-QString heldClause(const QString& sentence) {
-    QString clause = sentence.trimmed();
-    if (clause.endsWith(u'.'))
-        clause.chop(1);
-    if (!clause.isEmpty())
-        clause[0] = clause[0].toLower();
-    return clause;
-}
 
 // How long the counts and the rolls' films wait after recorded guesses, so
 // that the runs of one roll shown, or the hits of one search, end in one
@@ -156,19 +146,31 @@ void RollStore::recordGuesses(GuessList guesses, std::function<void()> recorded)
     kept.what = u"record the film types Orvane guessed"_s;
     kept.ids = guesses.ids;
     kept.filmTypes = guesses.types;
+    // The work says who holds the catalogue when another program's lock
+    // keeps the guesses out; any other failure is only logged.
     services_.jobs.run(
         Lane::utility, this,
-        [catalog, guesses = std::move(guesses)] { catalog->setGuessedFilmTypes(guesses.ids, guesses.types); },
-        [this, recorded = std::move(recorded), kept = std::move(kept)](const std::expected<void, QString>& written) {
+        [catalog, guesses = std::move(guesses)]() -> std::optional<QString> {
+            try {
+                catalog->setGuessedFilmTypes(guesses.ids, guesses.types);
+                return std::nullopt;
+            } catch (const std::exception& error) {
+                if (!Trouble::catalogHeld(error))
+                    throw;
+                return ErrorText::clause(error);
+            }
+        },
+        [this, recorded = std::move(recorded),
+         kept = std::move(kept)](const std::expected<std::optional<QString>, QString>& written) {
             // A new roll's frames move out of the count they had before any
             // guess, and the rolls listed unopened take their film anew.
-            if (written) {
+            if (written && !*written) {
                 refreshCounts(guessCountsWait);
                 refreshRollFilms(guessCountsWait);
-            } else if (Trouble::catalogInUse(written.error())) {
+            } else if (written) {
                 // Recorded with the other changes once the other program
                 // lets go of the catalogue.
-                Library::keep(kept, heldClause(written.error()));
+                Library::keep(kept, **written);
             }
             if (recorded)
                 recorded();

@@ -323,7 +323,7 @@ RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::
             Library::requestFingerprints();
         } catch (const std::exception& error) {
             records.clear();
-            if (Trouble::catalogInUse(ErrorText::plain(error))) {
+            if (Trouble::catalogHeld(error)) {
                 // The catalogue can still be read: the roll shows what it
                 // holds, its frames' changes wait with the others, and the
                 // folder is read again once the other program lets go.

@@ -124,7 +124,7 @@ void RollStore::openAsRoll(const QString& folder) {
         } catch (const std::exception& error) {
             // Another program holds the catalogue: a roll it already lists
             // is read as it stands there.
-            if (Trouble::catalogInUse(ErrorText::plain(error)))
+            if (Trouble::catalogHeld(error))
                 record = catalogRecordOf(*catalog, path);
             if (!record)
                 Library::reportFailure(u"Couldn't add \u201C"_s + FolderPaths::lastComponent(path) +

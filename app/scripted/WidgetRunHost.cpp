@@ -8,6 +8,7 @@
 #include "app/harness/Screenshot.h"
 #include "app/scripted/RunValues.h"
 #include "app/shell/QuitWaiting.h"
+#include "app/shell/SheetModality.h"
 #include "app/viewer/PictureView.h"
 #include "app/viewer/ViewerView.h"
 
@@ -132,6 +133,10 @@ void WidgetRunHost::closeSheets() {
 void WidgetRunHost::closeModal() {
     if (QWidget* modal = QApplication::activeModalWidget())
         dismiss(modal);
+    // The dialogs over the main window don't block it as Qt's modal ones
+    // do: the question of a panel, say, is found by the window it is over.
+    if (main_)
+        SheetModality::dismissSheets(*main_);
 }
 
 bool WidgetRunHost::closeWindows() {

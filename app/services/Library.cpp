@@ -36,6 +36,8 @@ constexpr std::size_t keptLimit = 32;
 struct Opened {
     std::shared_ptr<const CorvelCore::Catalog> catalog;
     std::optional<QString> openError;
+    // Another program's lock kept the catalogue from opening.
+    bool held = false;
     bool newer = false;
     std::optional<QString> copyProblem;
 };
@@ -55,10 +57,9 @@ std::optional<QString> copyEarlierCatalogIfNeeded() {
 // Whether opening was tried: closing opens nothing.
 bool openingTried = false;
 
-Opened openCatalog() {
-    openingTried = true;
+// Opens the catalogue file as it is.
+Opened openFile() {
     Opened opened;
-    opened.copyProblem = copyEarlierCatalogIfNeeded();
     const std::string path = QFile::encodeName(catalogFile()).toStdString();
     try {
         opened.catalog = std::make_shared<const CorvelCore::Catalog>(
@@ -69,9 +70,18 @@ Opened openCatalog() {
             opened.openError = u"it was made by a newer version of Orvane; update Orvane to open it"_s;
         } else {
             opened.openError = ErrorText::clause(error);
+            opened.held = Trouble::catalogHeld(error);
         }
         qCWarning(catalogLog).noquote() << "The catalog couldn't open:" << describe(error);
     }
+    return opened;
+}
+
+Opened openCatalog() {
+    openingTried = true;
+    std::optional<QString> copyProblem = copyEarlierCatalogIfNeeded();
+    Opened opened = openFile();
+    opened.copyProblem = std::move(copyProblem);
     return opened;
 }
 
@@ -80,6 +90,9 @@ Opened& opened() {
     static Opened once = openCatalog();
     return once;
 }
+
+// Closed for good as the application quits: never opened again.
+bool closed = false;
 
 // Each hook is called through a reference of its own, so that it may replace
 // itself while it runs and keeps its state from one call to the next.
@@ -136,8 +149,27 @@ std::shared_ptr<const CorvelCore::Catalog> sharedCatalog() {
 
 void close() {
     assertMainThread();
+    closed = true;
     if (openingTried)
         opened().catalog.reset();
+}
+
+const CorvelCore::Catalog* openAgainIfHeld() {
+    assertMainThread();
+    Opened& current = opened();
+    if (current.catalog || !current.held || closed)
+        return current.catalog.get();
+    Opened again = openFile();
+    // An earlier build's catalogue was looked for at the first opening.
+    again.copyProblem = current.copyProblem;
+    current = std::move(again);
+    if (current.catalog)
+        Timing::line(u"the catalog opened once another program let go of it"_s);
+    return current.catalog.get();
+}
+
+bool heldAtOpening() {
+    return opened().held;
 }
 
 std::optional<QString> openError() {
@@ -166,7 +198,7 @@ std::optional<QString> openProblem() {
         sentence += u'.';
     if (Trouble::diskFull(why))
         sentence += u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
-    else if (Trouble::catalogInUse(why))
+    else if (opened().held)
         sentence += u" Quit that program, then quit and reopen Orvane."_s;
     else
         sentence += u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
@@ -242,7 +274,7 @@ QString writeAdvice(const std::exception& error) {
     if (Trouble::diskFull(error))
         return u"The disk the catalog is on is full. Free some space on it, then make the change again."_s;
     // Only a change whose result is needed at once can't wait for the lock.
-    if (Trouble::catalogInUse(ErrorText::plain(error)))
+    if (Trouble::catalogHeld(error))
         return u"This change can't wait for that program: quit it, then do it again. Your edits are kept meanwhile."_s;
     return u"Make the change again; if it keeps happening, quit and reopen Orvane, or use Help \u203A Send "
            u"Feedback."_s;

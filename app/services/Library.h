@@ -49,8 +49,14 @@ QString earlierFolder();
 
 // The open catalogue, or null when it could not be opened. The first call
 // copies an earlier build's catalogue when needed and opens the catalogue;
-// opening is never tried again.
+// opening is tried again only through `openAgainIfHeld`.
 const CorvelCore::Catalog* catalog();
+// When another program's lock kept the catalogue from opening, tries to
+// open it again (as long as that program holds it, each try holds the
+// caller for the catalogue's short wait). The open catalogue, or null.
+const CorvelCore::Catalog* openAgainIfHeld();
+// Another program's lock kept the catalogue from opening (this far).
+bool heldAtOpening();
 // The same object, to be held by work off the main thread.
 std::shared_ptr<const CorvelCore::Catalog> sharedCatalog();
 // Quitting, once nothing that writes to the catalogue is left: lets go of

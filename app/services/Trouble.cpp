@@ -79,8 +79,9 @@ bool diskFull(QStringView text) {
     return diskFullLower(text.toString().toLower());
 }
 
-bool catalogInUse(QStringView text) {
-    return text.toString().toLower().contains(u"is using the catalog");
+bool catalogHeld(const std::exception& error) {
+    const auto* engine = dynamic_cast<const CorvelCore::CorvelError*>(&error);
+    return engine != nullptr && engine->kind() == CorvelCore::CorvelError::Kind::CatalogBusy;
 }
 
 bool diskFull(const std::error_code& error) {

@@ -27,8 +27,9 @@ bool diskFull(const std::error_code& error);
 // or else its text, any other by its description.
 bool diskFull(const std::exception& error);
 
-// The text says another program is using the catalogue.
-bool catalogInUse(QStringView text);
+// Another program's lock on the catalogue refused the operation: the
+// catalogue's error of that kind, whatever its text says.
+bool catalogHeld(const std::exception& error);
 
 // The text says writing was refused or the disk is read-only.
 bool notAllowed(QStringView text);

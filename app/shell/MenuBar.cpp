@@ -1,6 +1,7 @@
 #include "app/shell/MenuBar.h"
 
 #include <functional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -399,6 +400,8 @@ void MenuBar::rebuildWorkspaces() {
     workspaces_->addSeparator();
     add(workspaces_, u"Standard Layout"_s, u"standardLayout"_s, {},
         [&layout] { layout.setCurrent(MenuCommands::standardLayout()); });
+    if (heldForSheet_)
+        holdItems();
 }
 
 // ---- Photo ---------------------------------------------------------------
@@ -562,6 +565,50 @@ void MenuBar::refresh() {
 
     // Help.
     enable(u"checkForUpdates"_s, parts_.hooks.updatesEnabled && parts_.hooks.updatesEnabled());
+
+    // Nothing a condition turned on reaches the window under a sheet.
+    if (heldForSheet_)
+        holdItems();
+}
+
+void MenuBar::holdForSheet(bool held, const QAction* live) {
+    if (held) {
+        heldForSheet_ = true;
+        liveItem_ = live;
+        holdItems();
+        return;
+    }
+    if (!heldForSheet_)
+        return;
+    heldForSheet_ = false;
+    for (const QPointer<QAction>& item : std::exchange(heldItems_, {}))
+        if (item)
+            item->setEnabled(true);
+    refresh();
+}
+
+void MenuBar::holdItems() {
+    const auto hold = [this](QAction* item) {
+        if (item == liveItem_ || item->isSeparator() || !item->isEnabled())
+            return;
+        item->setEnabled(false);
+        heldItems_.append(item);
+    };
+    // The menus' titles stay on, so that the bar opens; what they hold, at
+    // any depth, is off.
+    QList<const QMenu*> menus;
+    for (const QAction* top : actions())
+        if (const QMenu* menu = top->menu())
+            menus.append(menu);
+    for (qsizetype at = 0; at < menus.size(); ++at)
+        for (QAction* item : menus[at]->actions()) {
+            if (const QMenu* sub = item->menu())
+                menus.append(sub);
+            hold(item);
+        }
+    // The window's own keys too.
+    for (QAction* item : parts_.window.actions())
+        hold(item);
 }
 
 QAction* MenuBar::action(const QString& objectName) const {

@@ -101,6 +101,12 @@ public:
     // Re-evaluates every title, check mark and disabled state.
     void refresh();
 
+    // While a sheet, panel or alert is up over the window: every item of
+    // the menus and every action of the window is off but `live` (Quit),
+    // whatever their conditions say, also after a refresh; the menus still
+    // open. Once let go, the items follow their conditions again.
+    void holdForSheet(bool held, const QAction* live);
+
 private:
     // The plain-key view modes leave a focused drop-down its typed letters:
     // whether `event` is such a key, which it then takes.
@@ -124,6 +130,8 @@ private:
     QAction* adopt(QMenu* menu, const QString& objectName, const std::function<QAction*()>& make);
     // The focused widget's slot `name` when it has one (text fields).
     bool toFocus(const char* name);
+    // Turns off what a sheet holds: each item on now, but the live one.
+    void holdItems();
 
     Parts parts_;
     QMenu* file_ = nullptr;
@@ -139,4 +147,9 @@ private:
     QObject* dropDownGuard_ = nullptr;
     // The table's fixed actions by object name, for the live updates.
     QHash<QString, QPointer<QAction>> items_;
+    // Held for a sheet: the item left on, and those turned off, which are
+    // turned on again (then refreshed) once the sheet goes.
+    bool heldForSheet_ = false;
+    QPointer<const QAction> liveItem_;
+    QList<QPointer<QAction>> heldItems_;
 };

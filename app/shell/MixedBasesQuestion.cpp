@@ -15,9 +15,10 @@ MixedBasesQuestion::MixedBasesQuestion(RollStore& store, Dialogs& dialogs, QObje
         // Answered elsewhere (a scripted run answers through the store): the
         // alert still open goes away; its answer then finds nothing to settle.
         if (asking_ && !store_.mixedBases())
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                box && box->text() == question({}).message)
-                box->reject();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(window);
+                    box && box->isVisible() && box->text() == question({}).message)
+                    box->reject();
         askSoon();
     });
     askSoon();

@@ -47,7 +47,9 @@ void QuitWaiting::letGo(QWidget* window) {
 
 QString QuitWaiting::sentence(int count, const QString& holder) {
     const QString changes = count == 1 ? u"1 change waits"_s : QString::number(count) + u" changes wait"_s;
-    return u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s + holder +
+    // Who holds the catalogue may not be known: the sentence still says so.
+    const QString who = holder.trimmed().isEmpty() ? u"another program is using the catalog"_s : holder;
+    return u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s + who +
            u". Quit that program, or choose Quit Anyway: Orvane then keeps them beside the catalog and saves them "
            u"the next time it opens."_s;
 }
@@ -78,12 +80,17 @@ void QuitWaiting::wait() {
         QuitWaiting* quit = self.data();
         if (quit == nullptr || !quit->waiting_ || quit->round_ != round)
             return;
-        // Closed once the saves' own round is over.
+        // Closed once the saves' own round is over. The round is over with
+        // it: a close refused again (a change made meanwhile that the lock,
+        // taken again, keeps out) starts a round of its own.
         QTimer::singleShot(0, quit, [quit] {
-            if (quit->waiting_) {
-                Timing::line(u"quitting: the waiting changes are saved"_s);
-                quit->window_.close();
-            }
+            if (!quit->waiting_)
+                return;
+            Timing::line(u"quitting: the waiting changes are saved"_s);
+            quit->waiting_ = false;
+            quit->window_.close();
+            if (!quit->waiting_)
+                quit->callOff();
         });
     });
 }

@@ -2,7 +2,9 @@
 //
 // The main window then stays open: a banner under the top bar says how many
 // changes wait and who holds the catalogue, and the window closes by itself
-// (so that the application quits) once they are saved. "Quit Anyway" on the
+// (so that the application quits) once they are saved; a close refused again
+// then (the lock taken again, a change made meanwhile waiting for it) waits
+// another round, as often as it takes. "Quit Anyway" on the
 // banner, the end of a scripted run and the end of the session close it at
 // once: what still waits is kept in the file of kept changes beside the
 // catalogue, which the next launch saves. Hiding the banner calls the quit
@@ -48,6 +50,6 @@ class QuitWaiting : public QObject {
     QTimer* refresh_ = nullptr;
     bool waiting_ = false;
     bool anyway_ = false;
-    // One call a quit: the saves' end is awaited once.
+    // One a round of waiting: a round ends when its saves are in.
     int round_ = 0;
 };

@@ -12,6 +12,7 @@
 #include "app/services/AppDefaults.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
+#include "app/services/Library.h"
 #include "app/services/Timing.h"
 
 namespace Quitting {
@@ -51,6 +52,9 @@ bool finish(RollStore& store, const ImageEngine& engine, Jobs& jobs, std::chrono
 }
 
 void leave(int status) {
+    // The catalogue is let go of as at any end: once nothing else holds it,
+    // its log is folded in and its log and shared-memory files go with it.
+    Library::close();
     AppDefaults::store().sync();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -38,10 +38,12 @@ bool finish(RollStore& store, const ImageEngine& engine, Jobs& jobs, QDeadlineTi
 bool finish(RollStore& store, const ImageEngine& engine, Jobs& jobs,
             std::chrono::milliseconds patience = lanesPatience);
 
-// Ends the process now with `status`, taking nothing down: the defaults
-// store is written to disk and the output streams flushed first. Everything
-// else that must outlive the process (the catalogue's saves) was written
-// when it was made.
+// Ends the process now with `status`, taking nothing down but the
+// catalogue, which is let go of (closed, unless work still running holds
+// it), so that its log and shared-memory files don't stay beside it: the
+// defaults store is written to disk and the output streams flushed first.
+// Everything else that must outlive the process (the catalogue's saves) was
+// written when it was made.
 [[noreturn]] void leave(int status);
 
 }  // namespace Quitting

@@ -1,162 +1,181 @@
 #include "app/shell/SheetModality.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include "app/shell/MenuBar.h"
 
+namespace {
+
+// The window a dialog belongs to: its parent's window.
+QWidget* ownerOf(const QWidget& dialog) {
+    QWidget* parent = dialog.parentWidget();
+    return parent == nullptr ? nullptr : parent->window();
+}
+
+// How many owners stand between the dialog and the window it is over.
+int depthOf(const QWidget& dialog) {
+    int depth = 0;
+    for (const QWidget* owner = ownerOf(dialog); owner != nullptr; owner = ownerOf(*owner))
+        ++depth;
+    return depth;
+}
+
+// The widgets that make up `window`'s content: its children that are not
+// windows of their own, but for `except`.
+QList<QWidget*> contentOf(const QWidget& window, const QWidget* except) {
+    QList<QWidget*> content;
+    for (QObject* child : window.children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && !widget->isWindow() && widget != except)
+            content.append(widget);
+    }
+    return content;
+}
+
+}  // namespace
+
 SheetModality::SheetModality(QWidget& window, MenuBar& menus, QAction& quit)
-    : QObject(&window), window_(window), menus_(menus), quit_(&quit) {
-    // Reached from every window, a sheet's included.
+    : QObject(&window), window_(window), menus_(&menus), quit_(&quit) {
+    // Reached from every window: each sheet, panel and alert.
     quit.setShortcutContext(Qt::ApplicationShortcut);
     qApp->installEventFilter(this);
 }
 
-bool SheetModality::sheetOver(const QObject* object, const QWidget& window) {
+SheetModality::~SheetModality() {
+    for (const QPointer<QWidget>& widget : std::exchange(held_, {}))
+        if (widget)
+            widget->setEnabled(true);
+}
+
+bool SheetModality::over(const QObject* object, const QWidget& window) {
     const auto* dialog = qobject_cast<const QDialog*>(object);
-    if (dialog == nullptr || !dialog->isWindow() || dialog->windowModality() != Qt::WindowModal)
+    // A dialog that doesn't ask to be modal holds nothing.
+    if (dialog == nullptr || !dialog->isWindow() ||
+        (dialog->windowModality() == Qt::NonModal && !dialog->testAttribute(Qt::WA_ShowModal)))
         return false;
-    if (qobject_cast<const QMessageBox*>(dialog) != nullptr || qobject_cast<const QFileDialog*>(dialog) != nullptr ||
-        qobject_cast<const QInputDialog*>(dialog) != nullptr)
-        return false;
-    return dialog->parentWidget() != nullptr && dialog->parentWidget()->window() == &window;
+    for (const QWidget* owner = ownerOf(*dialog); owner != nullptr; owner = ownerOf(*owner)) {
+        if (owner == &window)
+            return true;
+        if (qobject_cast<const QDialog*>(owner) == nullptr)
+            return false;
+    }
+    return false;
 }
 
 bool SheetModality::sheetShown() const {
-    for (const QPointer<QDialog>& sheet : sheets_)
-        if (sheet && sheet->isVisible())
-            return true;
-    return false;
+    return !shown().isEmpty();
+}
+
+QList<QDialog*> SheetModality::shown() const {
+    QList<QDialog*> up;
+    for (const QPointer<QDialog>& dialog : dialogs_)
+        if (dialog && dialog->isVisible())
+            up.append(dialog.data());
+    return up;
 }
 
 void SheetModality::dismissSheets(const QWidget& window) {
+    QList<QDialog*> up;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && sheetOver(top, window))
-            static_cast<QDialog*>(top)->done(QDialog::Rejected);
+        if (top->isVisible() && over(top, window))
+            up.append(static_cast<QDialog*>(top));
+    // The one over another goes first: a question over a panel answers
+    // before the panel closes.
+    std::ranges::stable_sort(up, [](const QDialog* a, const QDialog* b) { return depthOf(*a) > depthOf(*b); });
+    for (QDialog* dialog : up) {
+        if (!dialog->isVisible())
+            continue;
+        // Closing a question gives its cancel answer, as Escape does.
+        if (qobject_cast<QMessageBox*>(dialog) != nullptr)
+            dialog->close();
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
 }
 
-bool SheetModality::underSheet(const QObject* object) const {
-    const auto* widget = qobject_cast<const QWidget*>(object);
-    if (widget == nullptr || widget->window() != &window_)
-        return false;
-    const QWidget* menuBar = &menus_;
-    return widget != menuBar && !menuBar->isAncestorOf(widget);
+void SheetModality::settle() {
+    const QList<QDialog*> up = shown();
+    QList<QWidget*> hold;
+    if (!up.isEmpty()) {
+        hold = contentOf(window_, menus_.data());
+        for (qsizetype at = 0; at + 1 < up.size(); ++at)
+            hold += contentOf(*up[at], nullptr);
+    }
+    QList<QPointer<QWidget>> still;
+    for (const QPointer<QWidget>& widget : std::exchange(held_, {})) {
+        if (!widget)
+            continue;
+        if (hold.contains(widget.data()))
+            still.append(widget);
+        else
+            widget->setEnabled(true);
+    }
+    held_ = std::move(still);
+    for (QWidget* widget : hold) {
+        // A widget the program turned off stays off, and is not let go of.
+        if (held_.contains(widget) || widget->testAttribute(Qt::WA_ForceDisabled))
+            continue;
+        widget->setEnabled(false);
+        held_.append(widget);
+    }
+    if (menus_)
+        menus_->holdForSheet(!up.isEmpty(), quit_.data());
 }
 
-bool SheetModality::fromMenuBar(const QMenu& menu) const {
-    for (const QObject* at = menu.parent(); at != nullptr; at = at->parent())
-        if (at == &menus_)
-            return true;
-    return false;
-}
-
-bool SheetModality::isQuitKey(const QEvent& event) const {
-    const auto& key = static_cast<const QKeyEvent&>(event);
-    return quit_ && !quit_->shortcut().isEmpty() && QKeySequence(key.keyCombination()) == quit_->shortcut();
-}
-
-void SheetModality::bringSheetForward() const {
-    for (auto at = sheets_.rbegin(); at != sheets_.rend(); ++at)
-        if (QDialog* sheet = at->data(); sheet != nullptr && sheet->isVisible()) {
-            sheet->raise();
-            sheet->activateWindow();
-            return;
-        }
-}
-
-void SheetModality::menuShown(QMenu& menu) {
-    for (QAction* item : menu.actions())
-        if (item != quit_ && !item->isSeparator() && item->isEnabled()) {
-            item->setEnabled(false);
-            turnedOff_.append(item);
-        }
-}
-
-void SheetModality::menuHidden(QMenu& menu) {
-    bool restored = false;
-    for (QAction* item : menu.actions())
-        if (turnedOff_.removeAll(item) > 0) {
-            item->setEnabled(true);
-            restored = true;
-        }
-    // Those whose own condition holds are turned off again.
-    if (restored)
-        menus_.refresh();
+void SheetModality::bringForward() const {
+    const QList<QDialog*> up = shown();
+    if (up.isEmpty())
+        return;
+    up.last()->raise();
+    up.last()->activateWindow();
 }
 
 bool SheetModality::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
-        if (sheetOver(watched, window_)) {
-            // The sheet does not block the whole window as Qt would: what it
-            // blocks is blocked below.
-            auto* sheet = static_cast<QDialog*>(watched);
-            if (QWindow* handle = sheet->windowHandle())
+        if (over(watched, window_)) {
+            auto* dialog = static_cast<QDialog*>(watched);
+            // Qt would block the whole window, its menu bar too: the dialog
+            // holds the window's content instead (`settle`).
+            if (QWindow* handle = dialog->windowHandle())
                 handle->setModality(Qt::NonModal);
-            sheets_.removeIf([](const QPointer<QDialog>& shown) { return shown.isNull(); });
-            if (!sheets_.contains(sheet))
-                sheets_.append(sheet);
-        } else if (auto* menu = qobject_cast<QMenu*>(watched); menu != nullptr && sheetShown() && fromMenuBar(*menu)) {
-            menuShown(*menu);
+            dialogs_.removeIf([dialog](const QPointer<QDialog>& up) { return up.isNull() || up == dialog; });
+            dialogs_.append(dialog);
+            settle();
         }
         return false;
     case QEvent::Hide:
-        if (auto* menu = qobject_cast<QMenu*>(watched))
-            menuHidden(*menu);
-        else
-            sheets_.removeIf([watched](const QPointer<QDialog>& shown) { return shown.isNull() || shown == watched; });
+        if (std::ranges::any_of(dialogs_, [watched](const QPointer<QDialog>& up) { return up == watched; })) {
+            dialogs_.removeIf([watched](const QPointer<QDialog>& up) { return up.isNull() || up == watched; });
+            settle();
+        }
         return false;
-    default:
-        break;
-    }
-    // Only what comes from the user is held back, as Qt's own blocking
-    // does: events the program sends itself reach the window.
-    if (!event->spontaneous() || sheets_.isEmpty() || !underSheet(watched) || !sheetShown())
-        return false;
-    switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        bringSheetForward();
-        return true;
-    case QEvent::ShortcutOverride:
-        // Claimed, so that none of the window's shortcuts fires; the key
-        // itself goes nowhere (below). Only the quit key is let through.
-        if (isQuitKey(*event))
+    case QEvent::MouseButtonDblClick: {
+        // A click on the held window brings the dialog forward; the menu bar
+        // takes its clicks.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (!event->spontaneous() || widget == nullptr || widget->window() != &window_ || !menus_ ||
+            widget == menus_.data() || menus_->isAncestorOf(widget) || !sheetShown())
             return false;
-        event->accept();
+        bringForward();
         return true;
+    }
     case QEvent::Close:
-        // The window's close button, as under Qt's own blocking; Quit
-        // closes the window as usual.
+        // The window's close button, as under Qt's own blocking; Quit closes
+        // the dialogs first.
+        if (watched != &window_ || !event->spontaneous() || !sheetShown())
+            return false;
         event->ignore();
-        return true;
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Enter:
-    case QEvent::HoverEnter:
-    case QEvent::HoverMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::NativeGesture:
-    case QEvent::Gesture:
+        bringForward();
         return true;
     default:
         return false;

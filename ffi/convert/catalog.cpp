@@ -8,7 +8,8 @@
 namespace corvel_engine::ffi::convert {
 
 CorvelError catalog_error(const catalog::Error& e) {
-    return {CorvelError::Kind::Catalog, e.text()};
+    const bool busy = e.kind == catalog::Error::Kind::Busy;
+    return {busy ? CorvelError::Kind::CatalogBusy : CorvelError::Kind::Catalog, e.text()};
 }
 
 std::optional<FilmType> film_type_named(std::string_view name) {

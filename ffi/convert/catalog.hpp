@@ -21,7 +21,8 @@
 
 namespace corvel_engine::ffi::convert {
 
-// Every catalogue failure crosses as a `Catalog` error with its text.
+// Every catalogue failure crosses with its text: as a `CatalogBusy` error
+// when another connection's lock refused it, else as a `Catalog` error.
 CorvelError catalog_error(const catalog::Error& e);
 
 // The film type a stored name spells exactly ("color_negative", …), else none.

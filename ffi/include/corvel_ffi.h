@@ -17,8 +17,9 @@
  * Status: set `code` to 0 and `error_buf` to the empty buffer before each
  * call. The engine writes the status only on failure:
  *   1  the operation failed: `error_buf` holds the error (i32 kind tag:
- *      1 Decode, 2 Export, 3 Catalog, 4 Calibration; then the message as a
- *      counted string);
+ *      1 Decode, 2 Export, 3 Catalog, 4 Calibration, 5 CatalogBusy (a
+ *      catalogue failure because another connection held its lock); then
+ *      the message as a counted string);
  *   2  an argument could not be read, or the engine faulted: `error_buf`
  *      holds the message as bare UTF-8 bytes;
  *   3  cancelled: reserved, never written.

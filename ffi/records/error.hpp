@@ -14,13 +14,15 @@ struct CorvelError {
         Export,       // a failed export: the export writer's text
         Catalog,      // a catalogue failure: its text, beginning "catalog: "
         Calibration,  // a blank shot or stored flat field that cannot be used
+        CatalogBusy,  // a catalogue failure because another connection held a lock the operation needed:
+                      // its text, beginning "catalog: ", as for `Catalog`
     };
     Kind kind = Kind::Catalog;
     std::string message;
     friend bool operator==(const CorvelError&, const CorvelError&) = default;
 };
 
-// The kind's tag (1 Decode .. 4 Calibration), then the message.
+// The kind's tag (1 Decode .. 4 Calibration, 5 CatalogBusy), then the message.
 template <>
 struct Codec<CorvelError> {
     static constexpr std::string_view name = "CorvelError";
@@ -30,7 +32,7 @@ struct Codec<CorvelError> {
     }
     static CorvelError read(Reader& r) {
         CorvelError v;
-        v.kind = static_cast<CorvelError::Kind>(r.variant(name, 4));
+        v.kind = static_cast<CorvelError::Kind>(r.variant(name, 5));
         get(r, v.message);
         return v;
     }

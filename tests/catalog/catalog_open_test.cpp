@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -354,6 +355,7 @@ TEST(CatalogOpen, ASaveKeptOutByAnotherProgramNamesItAtOnce) {
     auto refused = catalog->save_image(id, std::nullopt, 4, std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - started;
     ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, cat::Error::Kind::Busy);
     EXPECT_EQ(refused.error().text(), "catalog: another program (\u201Csqlite3\u201D, process " +
                                           std::to_string(holder.pid()) + ") is using the catalog");
     EXPECT_LT(waited, std::chrono::milliseconds(1000));
@@ -363,6 +365,42 @@ TEST(CatalogOpen, ASaveKeptOutByAnotherProgramNamesItAtOnce) {
     auto after = catalog->roll_images(roll->id);
     ASSERT_TRUE(after && after->size() == 1);
     EXPECT_EQ(after->front().rating, 4);
+}
+
+// A write that another connection's lock keeps out is a failure of the held
+// kind, whichever write it is and whether or not the table of locks lists
+// the holder (here a connection of this same process, which the table never
+// names): the sentence then says "another program". Once the holder lets
+// go, the same write goes in.
+TEST(CatalogOpen, AWriteKeptOutIsHeldWhetherOrNotItsHolderIsListed) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    auto catalog = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(catalog) << catalog.error().text();
+    auto roll = catalog->open_roll("/film/1", std::nullopt);
+    ASSERT_TRUE(roll);
+    auto images = catalog->sync_images(roll->id, std::vector<std::string>{"a.tif"}, {});
+    ASSERT_TRUE(images && images->size() == 1);
+    const std::vector<std::string> ids{images->front().id};
+    const std::vector<std::string> tags{"beach"};
+    const std::vector<std::pair<const char*, std::function<std::expected<void, cat::Error>()>>> writes{
+        {"save", [&] { return catalog->save_image(ids[0], std::nullopt, 4, std::nullopt); }},
+        {"tag", [&] { return catalog->add_tags(ids, tags); }},
+        {"note", [&] { return catalog->set_image_notes(ids[0], "low tide"); }},
+    };
+    for (const auto& [name, write] : writes) {
+        {
+            auto holder = catalog_test::open_raw(path);
+            exec(holder, "BEGIN IMMEDIATE; INSERT INTO meta VALUES ('held', '1');");
+            auto refused = write();
+            ASSERT_FALSE(refused) << name;
+            EXPECT_EQ(refused.error().kind, cat::Error::Kind::Busy) << name;
+            EXPECT_EQ(refused.error().text(), "catalog: another program is using the catalog") << name;
+            exec(holder, "ROLLBACK;");
+        }
+        auto done = write();
+        EXPECT_TRUE(done) << name << ": " << done.error().text();
+    }
 }
 
 struct NewerCase {

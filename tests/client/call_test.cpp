@@ -215,8 +215,30 @@ TEST_F(ClientCall, UnreadableErrorBufferThrowsTheReadingError) {
     next.error = corvelError(CorvelError::Kind::Export, "x");
     next.error.push_back(0);
     EXPECT_EQ(internalError([&] { removeRoll(catalog(), "r"); }), leftover);
-    next.error = hex("00000005 00000000");
+    // Tag 5 is the held catalogue's; the next is no kind.
+    next.error = hex("00000006 00000000");
     EXPECT_EQ(internalError([&] { removeRoll(catalog(), "r"); }), badEnumTag);
+}
+
+// A catalogue another program holds crosses with a kind of its own (wire tag
+// 5) and the catalogue's sentence, which the application decides on rather
+// than on the sentence's words.
+TEST_F(ClientCall, AHeldCatalogueIsAKindOfItsOwn) {
+    next.code = 1;
+    const std::string sentence = "catalog: another program is using it";
+    next.error = hex("00000005");
+    const Bytes length = hex("00000024");
+    next.error.insert(next.error.end(), length.begin(), length.end());
+    next.error.insert(next.error.end(), sentence.begin(), sentence.end());
+    try {
+        removeRoll(catalog(), "roll");
+        FAIL() << "no error";
+    } catch (const CorvelError& e) {
+        EXPECT_EQ(e.kind(), CorvelError::Kind::CatalogBusy);
+        EXPECT_EQ(e.message(), sentence);
+        EXPECT_EQ(e.errorDescription(), "CorvelCore.CorvelError.CatalogBusy(message: \"" + sentence + "\")");
+    }
+    EXPECT_EQ(corvelError(CorvelError::Kind::CatalogBusy, "x"), hex("00000005 00000001 78"));
 }
 
 TEST_F(ClientCall, InternalEngineFailures) {

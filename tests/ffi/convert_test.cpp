@@ -227,4 +227,11 @@ TEST(ConvertCatalog, RowsCarryTheirFields) {
     const auto error = convert::catalog_error(engine::catalog::Error::message("the disk is full"));
     EXPECT_EQ(error.kind, ffi::CorvelError::Kind::Catalog);
     EXPECT_EQ(error.message, "catalog: the disk is full");
+
+    // Another connection's lock: its own kind, with the same text.
+    const auto held = convert::catalog_error(engine::catalog::Error::busy(5, "another program is using the catalog"));
+    EXPECT_EQ(held.kind, ffi::CorvelError::Kind::CatalogBusy);
+    EXPECT_EQ(held.message, "catalog: another program is using the catalog");
+    const auto locked = convert::catalog_error(engine::catalog::Error::database(5, "database is locked"));
+    EXPECT_EQ(locked.kind, ffi::CorvelError::Kind::Catalog);
 }

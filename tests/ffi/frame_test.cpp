@@ -10,6 +10,8 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bytes.hpp"
 #include "ffi/records/error.hpp"
@@ -72,19 +74,28 @@ TEST(Frame, FaultsBecomeCode2WithTheirText) {
     }
 }
 
+// Each kind crosses as its wire tag; a held catalogue has a tag of its own
+// after the four older kinds, which keep theirs.
 TEST(Frame, CorvelErrorIsCode1WithTheLoweredError) {
-    std::atomic<int> alive = 0;
-    const std::uint64_t h = ffi::add_object(std::make_shared<FakeCatalog>(alive));
-    Status st;
-    frame::call_method<rename_tag>(
-        &st.s, h,
-        [](FakeCatalog&, std::string, std::string) -> std::expected<void, ffi::CorvelError> {
-            return std::unexpected(ffi::CorvelError{ffi::CorvelError::Kind::Catalog, "catalog: busy"});
-        },
-        buffer(text("a")), buffer(text("b")));
-    EXPECT_EQ(st.s.code, 1);
-    EXPECT_EQ(st.bytes(), cat(hex("00 00 00 03 00 00 00 0D"), text("catalog: busy")));
-    EXPECT_EQ(alive, 0);  // the call held the only reference
+    const std::vector<std::pair<ffi::CorvelError::Kind, const char*>> kinds{
+        {ffi::CorvelError::Kind::Catalog, "00 00 00 03 00 00 00 0D"},
+        {ffi::CorvelError::Kind::CatalogBusy, "00 00 00 05 00 00 00 0D"},
+    };
+    for (const auto& [kind, head] : kinds) {
+        std::atomic<int> alive = 0;
+        const std::uint64_t h = ffi::add_object(std::make_shared<FakeCatalog>(alive));
+        Status st;
+        frame::call_method<rename_tag>(
+            &st.s, h,
+            [kind](FakeCatalog&, std::string, std::string) -> std::expected<void, ffi::CorvelError> {
+                return std::unexpected(ffi::CorvelError{kind, "catalog: busy"});
+            },
+            buffer(text("a")), buffer(text("b")));
+        EXPECT_EQ(st.s.code, 1);
+        EXPECT_EQ(st.bytes(), cat(hex(head), text("catalog: busy")));
+        EXPECT_EQ(ffi::lift<ffi::CorvelError>(st.bytes()), (ffi::CorvelError{kind, "catalog: busy"}));
+        EXPECT_EQ(alive, 0);  // the call held the only reference
+    }
 }
 
 TEST(Frame, SecondArgumentFailingReleasesEverything) {

@@ -5,6 +5,7 @@
 // at `take()` and lets go (commits and ends) at `letGo()` or when it goes.
 #pragma once
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/types.h>
@@ -21,7 +22,9 @@ class CatalogHolder {
         int ready[2] = {-1, -1};
         int go[2] = {-1, -1};
         int release[2] = {-1, -1};
-        if (::pipe(ready) != 0 || ::pipe(go) != 0 || ::pipe(release) != 0)
+        // Closed on exec: a program this process starts later must not keep
+        // an end open, or the holder would never hear that it may let go.
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(go, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0)
             return;
         pid_ = ::fork();
         if (pid_ == 0) {

@@ -1,5 +1,6 @@
 // Guarded writes and frame saving against a real catalogue in a folder of
 // the test's own (developer mode with `CORVEL_CATALOG_DIR`).
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
@@ -324,6 +325,41 @@ class LibraryWriteTest : public QObject {
         QVERIFY(!QFile::exists(KeptChangesFile::path()));
         dropGoneFrame();
         QCOMPARE(failures_, QStringList{sentence});
+    }
+
+    // A holder the table of locks doesn't list (it let go in between, it
+    // runs in another namespace; here a connection of this same process)
+    // still keeps a tag and a note waiting, not dropped after a sentence:
+    // the catalogue's failure is of the held kind, whatever its words.
+    void aTagAndANoteWhoseHolderIsNotListedStillWait() {
+        const std::string c = stored(u"c.tif"_s).id;
+        sqlite3* unlisted = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(Library::catalogFile()).constData(), &unlisted,
+                                 SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(unlisted, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        using Kind = Library::KeptChange::Kind;
+        Library::KeptChange tag = Library::keptChange(Kind::addTags, u"add the tag \u201Csea\u201D"_s, {c});
+        tag.names = {"sea"};
+        const Library::KeptChange notes =
+            Library::keptChange(Kind::notes, u"save the notes for \u201Cc.tif\u201D"_s, {c}, "faded");
+        QVERIFY(Library::change(tag));
+        QVERIFY(Library::change(notes));
+        QCOMPARE(failures_, QStringList{u"Orvane couldn't add the tag \u201Csea\u201D yet: another program is using "
+                                        u"the catalog. Quit that program: Orvane keeps your changes meanwhile and "
+                                        u"saves them as soon as the catalog is free."_s});
+        QVERIFY(Library::catalogHeld());
+        QCOMPARE(Library::waitingCount(), 2);
+
+        QCOMPARE(sqlite3_exec(unlisted, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(unlisted);
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
+        QCOMPARE(stored(u"c.tif"_s).notes, std::optional<std::string>("faded"));
+        bool tagged = false;
+        for (const CorvelCore::ImageTags& image : catalog().rollTags(rollID_))
+            if (image.imageId == c)
+                tagged = std::ranges::find(image.tags, std::string("sea")) != image.tags.end();
+        QVERIFY(tagged);
     }
 
     // What the file beside the catalogue lists (a run ended under the lock)

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <stdexcept>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include "app/services/ErrorText.h"
 #include "app/services/Probe.h"
 #include "app/services/Trouble.h"
+#include "client/Errors.h"
 
 using namespace Qt::StringLiterals;
 
@@ -107,6 +109,15 @@ private slots:
         QVERIFY(Trouble::diskFull(std::make_error_code(std::errc::no_space_on_device)));
         QVERIFY(!Trouble::diskFull(std::error_code(EACCES, std::system_category())));
         QVERIFY(!Trouble::diskFull(std::error_code(EOWNERDEAD, std::system_category())));
+    }
+
+    // A held catalogue is told by the error's kind, not by its words.
+    void aHeldCatalogueIsToldByItsKind() {
+        using CorvelCore::CorvelError;
+        QVERIFY(Trouble::catalogHeld(CorvelError(CorvelError::Kind::CatalogBusy, "catalog: database is locked")));
+        QVERIFY(!Trouble::catalogHeld(
+            CorvelError(CorvelError::Kind::Catalog, "catalog: another program is using the catalog")));
+        QVERIFY(!Trouble::catalogHeld(std::runtime_error("another program is using the catalog")));
     }
 
     void writeAdviceWithoutAFolderQuestion_data() {

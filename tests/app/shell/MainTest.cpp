@@ -1,5 +1,10 @@
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -27,6 +32,7 @@
 #include "app/widgets/EdgeLine.h"
 #include "app/widgets/LayoutStore.h"
 #include "app/widgets/Thumb.h"
+#include "app/services/Dialogs.h"
 #include "app/services/Library.h"
 #include "client/Catalog.h"
 #include "client/Engine.h"
@@ -692,6 +698,119 @@ private slots:
         QVERIFY(!contact || !contact->isVisible());
         // Closed with the window, the menus offer their items again.
         QVERIFY(menus->action(u"openFolder"_s)->isEnabled());
+    }
+
+    // Over the contact sheet, the real alert, the real save panel and the
+    // panel's own question about replacing a file leave the menu bar live
+    // and hold the rest: the quit key and File › Quit reach Quit from each,
+    // which closes them (the question with its cancel answer, so nothing is
+    // chosen) and the window.
+    void quitIsWithinReachOverPanelsAndAlerts_data() {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<bool>("fromMenu");
+        QTest::newRow("alert, the quit key") << u"alert"_s << false;
+        QTest::newRow("alert, File › Quit") << u"alert"_s << true;
+        QTest::newRow("save panel, the quit key") << u"panel"_s << false;
+        QTest::newRow("save panel, File › Quit") << u"panel"_s << true;
+        QTest::newRow("replace question, the quit key") << u"replace"_s << false;
+        QTest::newRow("replace question, File › Quit") << u"replace"_s << true;
+    }
+
+    void quitIsWithinReachOverPanelsAndAlerts() {
+        QFETCH(QString, over);
+        QFETCH(bool, fromMenu);
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        MainTestWindow w(fixture, AppMode::Edit);
+        openMainRoll(store, 3);
+        store.setShowContactSheet(true);
+        QPointer<QDialog> contact = w.window->findChild<QDialog*>(u"sheet:Contact Sheet"_s);
+        QVERIFY(contact && contact->isVisible());
+        const QString existing = fixture.path(u"Sheet.pdf"_s);
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4");
+        }
+        QtDialogs dialogs;
+        dialogs.setWindow(w.window.get());
+        MenuBar* menus = w.window->menus();
+        QAction* quit = menus->action(u"quit"_s);
+        QMenu* file = menus->menu(u"File"_s);
+
+        // Steps taken while the dialog runs its own loop.
+        bool accepted = false;
+        bool held = false;
+        bool asked = false;
+        QTimer step;
+        step.setInterval(20);
+        connect(&step, &QTimer::timeout, this, [&] {
+            QDialog* top = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(window);
+                const bool wanted = over == u"panel"_s || (over == u"replace"_s && !accepted)
+                                        ? qobject_cast<QFileDialog*>(dialog) != nullptr
+                                        : qobject_cast<QMessageBox*>(dialog) != nullptr;
+                if (dialog != nullptr && dialog->isVisible() && wanted)
+                    top = dialog;
+            }
+            if (top == nullptr || !top->windowHandle()->isExposed())
+                return;
+            if (over == u"replace"_s && !accepted) {
+                accepted = true;
+                QMetaObject::invokeMethod(top, "accept", Qt::QueuedConnection);
+                return;
+            }
+            if (asked) {
+                if (fromMenu && file->isVisible())
+                    QTest::mouseClick(file->windowHandle(), Qt::LeftButton, {}, file->actionGeometry(quit).center());
+                return;
+            }
+            if (QApplication::activeWindow() != top) {
+                top->activateWindow();
+                return;
+            }
+            held = menus->isEnabled() && quit->isEnabled() && !menus->action(u"openFolder"_s)->isEnabled() &&
+                   !w.window->centralWidget()->isEnabled() && !contact->findChild<QPushButton*>(u"save"_s)->isEnabled() &&
+                   top->findChild<QPushButton*>() != nullptr && top->findChild<QPushButton*>()->isEnabled();
+            asked = true;
+            if (fromMenu) {
+                const QPoint at = menus->mapTo(w.window.get(), menus->actionGeometry(file->menuAction()).center());
+                QTest::mouseClick(w.window->windowHandle(), Qt::LeftButton, {}, at);
+            } else {
+                QTest::keyClick(top->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+            }
+        });
+        // A quit that never comes must not hold the test for good.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible())
+                    dialog->done(QDialog::Rejected);
+        });
+        step.start();
+        giveUp.start(20000);
+        std::optional<QString> chosen;
+        if (over == u"alert"_s)
+            dialogs.alert({u"The contact sheet couldn't be written."_s, u"The disk is full."_s});
+        else
+            chosen = dialogs.chooseSaveFile(SavePanel{.title = u"Save Contact Sheet"_s,
+                                                      .directory = fixture.path(QString()),
+                                                      .proposedName = u"Sheet.pdf"_s,
+                                                      .nameFilters = {u"PDF (*.pdf)"_s},
+                                                      .button = u"Save"_s,
+                                                      .suffix = u"pdf"_s});
+        step.stop();
+        QVERIFY(giveUp.isActive());
+        giveUp.stop();
+        QVERIFY(asked);
+        QVERIFY(held);
+        QCOMPARE(chosen, std::nullopt);
+        QTRY_VERIFY(!w.window->isVisible());
+        QVERIFY(!contact || !contact->isVisible());
+        QVERIFY(menus->action(u"openFolder"_s)->isEnabled());
+        QVERIFY(w.window->centralWidget()->isEnabled());
     }
 };
 
