@@ -762,10 +762,11 @@ int saveKeptFromLastTime() {
         state.fromLastTime.insert(change.sequence);
         keepChange(std::move(change));
     }
-    if (read->changes.empty()) {
-        listWaiting();
+    // Listed again before any goes in: a file of the first format gets its
+    // numbers, so that a process ended from here on writes none twice.
+    listWaiting();
+    if (read->changes.empty())
         return 0;
-    }
     Timing::line(u"saving "_s + QString::number(read->changes.size()) + u" changes kept from the last run"_s);
     if (const CorvelCore::Catalog* open = catalog()) {
         const bool wrote = retryWaiting(*open, false);

@@ -255,32 +255,21 @@ std::optional<QString> RollStore::catalogIdOfFile(const QString& file) {
         }
     if (!roll && roll_ && FolderPaths::resolved(roll_->folder()) == canonical)
         roll = roll_;
-    if (roll) {
-        ensureLoaded(*roll);
-        if (roll->isBrowsing()) {
-            registerRoll(*roll);
-            finishAdopting(roll, false);
-        }
-        const std::shared_ptr<Frame> frame = frameOfFile(*roll);
-        if (!frame)
-            return std::nullopt;
-        // A scan that arrived while the catalogue was held.
-        if (!frame->catalogID())
-            syncFrames(*roll);
-        return frame->catalogID();
+    // A folder not listed (a change kept by an earlier run, a search's
+    // result) is read and adopted, as a save of one of its frames does.
+    if (!roll)
+        roll = loadRoll(parent, std::nullopt);
+    ensureLoaded(*roll);
+    if (roll->isBrowsing()) {
+        registerRoll(*roll);
+        finishAdopting(roll, false);
     }
-    // A folder not open now (a change kept by an earlier run): registered
-    // and read straight from the catalogue.
-    const QString folder = FolderPaths::cleaned(parent);
-    const CorvelCore::RollRecord record = catalog->openRoll(folder.toStdString(), CatalogBookmark::of(folder));
-    Roll read(folder);
-    read.setCatalogID(QString::fromStdString(record.id));
-    read.setFrames(readFolder(folder, read.catalogID()).frames);
-    const std::shared_ptr<Frame> frame = frameOfFile(read);
+    const std::shared_ptr<Frame> frame = frameOfFile(*roll);
     if (!frame)
         return std::nullopt;
+    // A scan that arrived while the catalogue was held.
     if (!frame->catalogID())
-        syncFrames(read);
+        syncFrames(*roll);
     return frame->catalogID();
 }
 
