@@ -424,6 +424,7 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
                 break;
             case SaveOutcome::held:
                 failed.held = true;
+                numbered(failed.change);
                 refused = true;
                 keepWaiting(failed);
                 break;

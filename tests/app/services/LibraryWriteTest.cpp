@@ -43,6 +43,7 @@ class LibraryWriteTest : public QObject {
     std::unique_ptr<CatalogHolder> holder_;
     // For the tests after the first that holds the lock: one lets go for good.
     std::unique_ptr<CatalogHolder> laterHolder_;
+    std::unique_ptr<CatalogHolder> replayHolder_;
     QStringList heldEnded_;
 
     const CorvelCore::Catalog& catalog() { return *Library::catalog(); }
@@ -100,6 +101,7 @@ class LibraryWriteTest : public QObject {
         // Made before the catalogue opens here.
         holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         laterHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
+        replayHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         QVERIFY(Library::catalog() != nullptr);
         QCOMPARE(Library::catalogFile(), dir_.path() + u"/catalog/Corvel Pro.catalog"_s);
         Library::setFailed([this](const QString& sentence) { failures_.append(sentence); });
@@ -476,6 +478,35 @@ class LibraryWriteTest : public QObject {
         Library::save(*d, false);
         dropGoneFrame();
         QCOMPARE(failures_, QStringList());
+    }
+
+    // A file of the first format read while another program holds the
+    // catalogue: listed again at once with the catalogue it belongs to and
+    // a number for each change, so that none can go in twice; saved once
+    // the program lets go.
+    void aFileOfTheFirstFormatIsNumberedBeforeItsChangesGoIn() {
+        const std::string a = stored(u"a.tif"_s).id;
+        const QJsonArray changes{QJsonObject{{u"kind"_s, u"notes"_s},
+                                             {u"what"_s, u"save the notes for \u201Ca.tif\u201D"_s},
+                                             {u"ids"_s, QJsonArray{QString::fromStdString(a)}},
+                                             {u"text"_s, u"first format"_s}}};
+        QVERIFY(writeKept(QJsonObject{{u"version"_s, 1}, {u"changes"_s, changes}}));
+        QVERIFY(replayHolder_->take());
+        QCOMPARE(Library::saveKeptFromLastTime(), 1);
+        QVERIFY(Library::catalogHeld());
+        const auto listed = KeptChangesFile::read(KeptChangesFile::path());
+        replayHolder_->letGo();
+        QVERIFY(listed);
+        QCOMPARE(listed->catalog, QString::fromStdString(catalog().identity()));
+        // Listed with the save of the gone frame the lock caught too.
+        const auto notes = std::ranges::find(listed->changes, Library::KeptChange::Kind::notes, &Library::KeptChange::kind);
+        QVERIFY(notes != listed->changes.end());
+        QVERIFY(notes->sequence > catalog().lastKeptChange());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
+        QCOMPARE(stored(u"a.tif"_s).notes, std::optional<std::string>("first format"));
+        QVERIFY(catalog().lastKeptChange() >= notes->sequence);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
     }
 
     // A process ended after the kept changes went in but before the file
