@@ -518,7 +518,8 @@ std::expected<bool, Error> Catalog::begin_kept_change(std::uint64_t sequence) {
     Database& db = state_->db;
     auto stmt = db.prepare("SELECT 1 FROM kept_changes WHERE sequence = ?1");
     if (!stmt) return std::unexpected(std::move(stmt.error()));
-    if (auto ok = stmt->bind(1, static_cast<std::int64_t>(sequence)); !ok) return std::unexpected(std::move(ok.error()));
+    if (auto ok = stmt->bind(1, static_cast<std::int64_t>(sequence)); !ok)
+        return std::unexpected(std::move(ok.error()));
     auto row = stmt->step();
     if (!row) return std::unexpected(std::move(row.error()));
     if (*row) return false;

@@ -267,7 +267,8 @@ extern "C" uint64_t corvel_ffi_fn_method_catalog_last_kept_change(uint64_t handl
 extern "C" int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, uint64_t sequence_arg,
                                                                  BridgeCallStatus* status) noexcept {
     return frame::call_method<iface::method(iface::Object::Catalog, "begin_kept_change")>(
-        status, handle, [](ffi::Catalog& c, std::uint64_t sequence) { return m::begin_kept_change(c.catalog, sequence); },
+        status, handle,
+        [](ffi::Catalog& c, std::uint64_t sequence) { return m::begin_kept_change(c.catalog, sequence); },
         sequence_arg);
 }
 

@@ -499,7 +499,8 @@ class LibraryWriteTest : public QObject {
         QVERIFY(listed);
         QCOMPARE(listed->catalog, QString::fromStdString(catalog().identity()));
         // Listed with the save of the gone frame the lock caught too.
-        const auto notes = std::ranges::find(listed->changes, Library::KeptChange::Kind::notes, &Library::KeptChange::kind);
+        const auto notes =
+            std::ranges::find(listed->changes, Library::KeptChange::Kind::notes, &Library::KeptChange::kind);
         QVERIFY(notes != listed->changes.end());
         QVERIFY(notes->sequence > catalog().lastKeptChange());
 
