@@ -77,6 +77,8 @@ struct Waiting {
     // The kept changes set aside in this round of tries, said together.
     std::vector<QJsonObject> setAside;
     QString firstSetAside;
+    // The kept changes a full disk kept out, said once each.
+    std::set<std::uint64_t> toldFull;
     FileIdHook fileIds;
 };
 
@@ -343,9 +345,18 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change) {
             reportHeld(change, ErrorText::clause(error));
             return SaveOutcome::held;
         }
-        // A kept change the catalogue refuses for a cause of its own would
-        // be refused at every try: it is set aside, not tried again.
         if (change.sequence != 0) {
+            // A full disk may be freed: the kept change waits on, said once.
+            if (Trouble::diskFull(error)) {
+                if (waiting().toldFull.insert(change.sequence).second)
+                    reportFailure(waitingOpening(change) +
+                                  u": the disk the catalog is on is full. Free some space on it: Orvane keeps the "
+                                  u"change meanwhile and saves it then."_s);
+                return SaveOutcome::held;
+            }
+            // A kept change the catalogue refuses for a cause of its own
+            // would be refused at every try: it is set aside, not tried
+            // again.
             setAside(change, ErrorText::clause(error));
             return SaveOutcome::aside;
         }
