@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -17,6 +19,8 @@
 #include "catalog/decimal.hpp"
 #include "catalog/files.hpp"
 #include "catalog/schema.hpp"
+#include "catalog/statements.hpp"
+#include "catalog/uuid.hpp"
 
 namespace corvel_engine::catalog {
 
@@ -348,6 +352,11 @@ struct Catalog::State {
     Database db;
     std::filesystem::path path;
     std::string device;
+    // While a kept change is written: the thread writing it, which holds the
+    // connection through `kept_lock`, and the change's sequence number.
+    std::atomic<std::thread::id> kept_owner{};
+    std::unique_lock<std::mutex> kept_lock;
+    std::uint64_t kept_sequence = 0;
 };
 
 Catalog::Catalog(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -362,7 +371,10 @@ Catalog::Connection::~Connection() {
     if (db_ != nullptr && lock_.owns_lock()) roll_back_open_transaction(*db_);
 }
 
-Catalog::Connection Catalog::lock() { return Connection(state_->mutex, state_->db); }
+Catalog::Connection Catalog::lock() {
+    if (state_->kept_owner.load() == std::this_thread::get_id()) return Connection(state_->db);
+    return Connection(state_->mutex, state_->db);
+}
 
 RollLocks::Guard Catalog::lock_roll(std::string_view roll_id) { return state_->roll_locks.lock(roll_id); }
 
@@ -417,6 +429,10 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
     if (auto ok = db->exec("PRAGMA journal_mode = WAL"); !ok)
         return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = write_opened_at(*db, path); !ok) return std::unexpected(std::move(ok.error()));
+    // The catalogue's identity, once: changes kept for it outside the file
+    // go into no other catalogue.
+    if (auto ok = run_statement(*db, "INSERT OR IGNORE INTO meta (key, value) VALUES ('identity', ?1)", new_id()); !ok)
+        return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
     // Every statement waits as briefly as opening did: an operation the
     // window waits for is never held longer by another program's lock.
@@ -476,6 +492,87 @@ std::expected<std::filesystem::path, Error> Catalog::backup(const std::filesyste
 
 std::optional<std::int64_t> Catalog::last_backup(const std::filesystem::path& folder) {
     return newest_backup(folder);
+}
+
+// ---- Kept changes ----------------------------------------------------------------
+
+std::expected<std::string, Error> Catalog::identity() {
+    auto connection = lock();
+    auto stmt = connection.database().prepare("SELECT value FROM meta WHERE key = 'identity'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (!*row) return std::string();
+    return std::string(stmt->column_text(0));
+}
+
+std::expected<std::uint64_t, Error> Catalog::last_kept_change() {
+    auto connection = lock();
+    auto stmt = connection.database().prepare("SELECT coalesce(max(sequence), 0) FROM kept_changes");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    return *row ? static_cast<std::uint64_t>(std::max<std::int64_t>(stmt->column_int64(0), 0)) : 0;
+}
+
+std::expected<bool, Error> Catalog::begin_kept_change(std::uint64_t sequence) {
+    if (state_->kept_owner.load() == std::this_thread::get_id())
+        return std::unexpected(Error::message("a kept change is already being written"));
+    std::unique_lock held(state_->mutex);
+    Database& db = state_->db;
+    auto stmt = db.prepare("SELECT 1 FROM kept_changes WHERE sequence = ?1");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    if (auto ok = stmt->bind(1, static_cast<std::int64_t>(sequence)); !ok)
+        return std::unexpected(std::move(ok.error()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (*row) return false;
+    stmt->reset();
+    // The write lock first: another program's lock refuses the change here,
+    // before any of it is written.
+    if (auto ok = db.exec("BEGIN IMMEDIATE"); !ok) {
+        roll_back_open_transaction(db);
+        return std::unexpected(naming_holder(std::move(ok.error())));
+    }
+    state_->kept_lock = std::move(held);
+    state_->kept_sequence = sequence;
+    state_->kept_owner.store(std::this_thread::get_id());
+    return true;
+}
+
+std::expected<void, Error> Catalog::end_kept_change(bool keep) {
+    if (state_->kept_owner.load() != std::this_thread::get_id())
+        return std::unexpected(Error::message("no kept change is being written"));
+    Database& db = state_->db;
+    std::expected<void, Error> ended;
+    if (keep && db.in_transaction()) {
+        ended = run_statement(db, "INSERT INTO kept_changes (sequence, applied_at) VALUES (?1, ?2)",
+                              static_cast<std::int64_t>(state_->kept_sequence), now());
+        if (ended) ended = db.exec("COMMIT");
+    } else if (keep) {
+        // A failed statement ended the transaction: nothing of it is in.
+        ended = std::unexpected(Error::message("the change was rolled back"));
+    }
+    roll_back_open_transaction(db);
+    state_->kept_owner.store(std::thread::id());
+    std::unique_lock held = std::move(state_->kept_lock);
+    if (!ended) return std::unexpected(naming_holder(std::move(ended.error())));
+    return ended;
+}
+
+std::expected<std::vector<std::string>, Error> Catalog::absent_images(std::span<const std::string> image_ids) {
+    auto connection = lock();
+    auto stmt = connection.database().prepare("SELECT 1 FROM images WHERE id = ?1");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    std::vector<std::string> missing;
+    for (const std::string& id : image_ids) {
+        stmt->reset();
+        if (auto ok = stmt->bind(1, std::string_view(id)); !ok) return std::unexpected(std::move(ok.error()));
+        auto row = stmt->step();
+        if (!row) return std::unexpected(std::move(row.error()));
+        if (!*row) missing.push_back(id);
+    }
+    return missing;
 }
 
 }  // namespace corvel_engine::catalog

@@ -80,6 +80,8 @@ public:
     private:
         friend class Catalog;
         Connection(std::mutex& mutex, Database& db) : lock_(mutex), db_(&db) {}
+        // The connection the calling thread already holds for a kept change.
+        explicit Connection(Database& db) : db_(&db) {}
         std::unique_lock<std::mutex> lock_;
         Database* db_;
     };
@@ -112,6 +114,24 @@ public:
     static std::optional<std::int64_t> last_backup(const std::filesystem::path& folder);
 
     Connection lock();
+
+    // Changes kept outside the catalogue while another program held it, to
+    // go in later exactly once. The catalogue's identity (made when it is
+    // first opened, kept by its backups) tells which catalogue the kept
+    // changes were made to; each kept change has a sequence number, recorded
+    // in the catalogue in the same transaction as the change itself.
+    std::expected<std::string, Error> identity();
+    // The highest sequence number recorded; 0 for none.
+    std::expected<std::uint64_t, Error> last_kept_change();
+    // Starts writing the kept change `sequence`: false (nothing started) when
+    // it is already in. Otherwise the catalogue's write lock is taken and the
+    // calling thread has the connection to itself, its operations joining
+    // one transaction, until `end_kept_change`, which records the sequence
+    // number with the change when `keep`, or leaves out the whole change.
+    std::expected<bool, Error> begin_kept_change(std::uint64_t sequence);
+    std::expected<void, Error> end_kept_change(bool keep);
+    // Those of `image_ids` that no image has.
+    std::expected<std::vector<std::string>, Error> absent_images(std::span<const std::string> image_ids);
 
     // Exclusive use of one roll for work that must not overlap with other
     // work on it but releases the connection between its steps. Take it

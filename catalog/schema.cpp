@@ -120,6 +120,10 @@ CREATE TABLE IF NOT EXISTS presets (
   modified_at INTEGER NOT NULL,
   device_id TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS kept_changes (
+  sequence INTEGER PRIMARY KEY,
+  applied_at INTEGER NOT NULL
+);
 )sql";
 
 // A column that arrived after the first release. The texts are fixed here;

@@ -273,22 +273,41 @@ std::span<const std::byte> Statement::column_blob(int index) const {
 // ---------------------------------------------------------------------------
 
 std::expected<Transaction, Error> Transaction::begin(Database& db) {
+    if (db.in_transaction()) {
+        if (auto ok = db.exec("SAVEPOINT nested_work"); !ok) return std::unexpected(std::move(ok.error()));
+        return Transaction(db, true);
+    }
     if (auto ok = db.exec("BEGIN DEFERRED"); !ok) return std::unexpected(std::move(ok.error()));
-    return Transaction(db);
+    return Transaction(db, false);
 }
 
-Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Transaction::Transaction(Transaction&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), nested_(other.nested_) {}
 
 Transaction::~Transaction() { roll_back(); }
 
 void Transaction::roll_back() {
     if (db_ == nullptr) return;
-    roll_back_open_transaction(*db_);
+    if (!nested_) {
+        roll_back_open_transaction(*db_);
+    } else if (db_->in_transaction()) {
+        // Only this part's work goes; the transaction around it decides the rest.
+        (void)db_->exec("ROLLBACK TO nested_work");
+        (void)db_->exec("RELEASE nested_work");
+    }
     db_ = nullptr;
 }
 
 std::expected<void, Error> Transaction::commit() {
     if (db_ == nullptr) return std::unexpected(Error::database(SQLITE_MISUSE, "no transaction is open"));
+    if (nested_) {
+        if (auto ok = db_->exec("RELEASE nested_work"); !ok) {
+            roll_back();
+            return std::unexpected(std::move(ok.error()));
+        }
+        db_ = nullptr;
+        return {};
+    }
     if (auto ok = db_->exec("COMMIT"); !ok) {
         roll_back();
         return std::unexpected(std::move(ok.error()));

@@ -158,9 +158,12 @@ public:
     std::expected<void, Error> commit();
 
 private:
-    explicit Transaction(Database& db) : db_(&db) {}
+    Transaction(Database& db, bool nested) : db_(&db), nested_(nested) {}
     void roll_back();
     Database* db_ = nullptr;  // null once committed, rolled back or moved from
+    // Begun inside a transaction already open (a kept change recorded with
+    // the change it carries): a savepoint of that transaction.
+    bool nested_ = false;
 };
 
 // Rolls back whatever transaction is open on the connection (nothing when

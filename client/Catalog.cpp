@@ -41,6 +41,20 @@ std::optional<std::string> Catalog::backupIfDue(std::string_view dir, std::uint3
 
 void Catalog::checkpoint() const { CATALOG_CALL(void, checkpoint); }
 
+std::string Catalog::identity() const { return CATALOG_CALL(std::string, identity); }
+
+std::uint64_t Catalog::lastKeptChange() const { return CATALOG_CALL(std::uint64_t, last_kept_change); }
+
+bool Catalog::beginKeptChange(std::uint64_t sequence) const {
+    return CATALOG_CALL(bool, begin_kept_change, sequence);
+}
+
+void Catalog::endKeptChange(bool keep) const { CATALOG_CALL(void, end_kept_change, keep); }
+
+std::vector<std::string> Catalog::absentImages(const std::vector<std::string>& imageIds) const {
+    return CATALOG_CALL(std::vector<std::string>, absent_images, imageIds);
+}
+
 ProjectRecord Catalog::createProject(std::string_view name) const {
     return CATALOG_CALL(ProjectRecord, create_project, name);
 }

@@ -56,6 +56,21 @@ class Catalog : public EngineObject<ObjectKind::Catalog> {
                                            std::uint32_t minAgeHours) const;
     // Writes the pending write-ahead log into the catalogue file.
     void checkpoint() const;
+
+    // Changes kept outside the catalogue while another program held it: the
+    // catalogue's identity (made when first opened, kept by its backups),
+    // the highest sequence number of a kept change it recorded, and the
+    // writing of one kept change. `beginKeptChange` is false when the
+    // change is in already; otherwise the calling thread has the catalogue
+    // to itself, its calls forming one transaction, until `endKeptChange`
+    // records the sequence number with the change (`keep`) or leaves the
+    // whole change out.
+    std::string identity() const;
+    std::uint64_t lastKeptChange() const;
+    bool beginKeptChange(std::uint64_t sequence) const;
+    void endKeptChange(bool keep) const;
+    // Those of `imageIds` that no image has.
+    std::vector<std::string> absentImages(const std::vector<std::string>& imageIds) const;
     // A new empty project, with image count 0.
     ProjectRecord createProject(std::string_view name) const;
     // The tag leaves every image that carried it.

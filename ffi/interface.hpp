@@ -172,6 +172,12 @@ inline constexpr std::array operations{
     Operation{Kind::Method, Object::Catalog, "tags_for_images", "image_ids: Vec<String>", "Vec<ImageTags>", true},
     Operation{Kind::Method, Object::Catalog, "roll_tags", "roll_id: String", "Vec<ImageTags>", true},
     Operation{Kind::Method, Object::Catalog, "checkpoint", "", "", true},
+    // Catalog: changes kept while another program held it.
+    Operation{Kind::Method, Object::Catalog, "identity", "", "String", true},
+    Operation{Kind::Method, Object::Catalog, "last_kept_change", "", "u64", true},
+    Operation{Kind::Method, Object::Catalog, "begin_kept_change", "sequence: u64", "bool", true},
+    Operation{Kind::Method, Object::Catalog, "end_kept_change", "keep: bool", "", true},
+    Operation{Kind::Method, Object::Catalog, "absent_images", "image_ids: Vec<String>", "Vec<String>", true},
     Operation{Kind::Method, Object::Catalog, "backup_if_due", "dir: String, keep: u32, min_age_hours: u32", "Option<String>", true},
     Operation{Kind::Method, Object::Catalog, "fill_content_hashes", "roll_id: Option<String>", "u32", true},
     // Catalog: projects.
@@ -297,7 +303,7 @@ inline std::string checksum_entry_point(const Operation& op) {
     return detail::symbol("corvel_ffi_checksum_", op);
 }
 
-static_assert(operations.size() == 104);
+static_assert(operations.size() == 109);
 static_assert(arg_count(operations[method(Object::Scan, "export")]) == 8);
 static_assert(arg(operations[method(Object::Catalog, "find_in_folder")], 0) == Arg{"index", "FolderIndex"});
 

@@ -22,6 +22,14 @@ std::vector<std::string> catalogIds(const FrameList& frames) {
     return ids;
 }
 
+std::vector<std::string> filesWithoutIds(const FrameList& frames) {
+    std::vector<std::string> files;
+    for (const std::shared_ptr<Frame>& frame : frames)
+        if (!frame->catalogID())
+            files.push_back(frame->file().toStdString());
+    return files;
+}
+
 std::vector<std::optional<QString>> match(const FrameList& frames, const std::vector<CorvelCore::ImageRecord>& images) {
     QHash<QString, QString> exact;
     QHash<QString, QStringList> byComposed;

@@ -19,6 +19,8 @@ namespace FrameIds {
 // Unicode form, and they are two files.
 // The catalogue ids of the frames that have one, in frame order.
 std::vector<std::string> catalogIds(const FrameList& frames);
+// The files of the frames that have no catalogue id (yet), in frame order.
+std::vector<std::string> filesWithoutIds(const FrameList& frames);
 
 std::vector<std::optional<QString>> match(const FrameList& frames, const std::vector<CorvelCore::ImageRecord>& images);
 

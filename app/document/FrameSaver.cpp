@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -61,9 +64,28 @@ struct Waiting {
     std::vector<Failed> saves;
     std::vector<KeptChange> changes;
     bool listed = false;
+    // The highest sequence number given or seen, and whether the
+    // catalogue's own was read.
+    std::uint64_t lastSequence = 0;
+    bool sequencesRead = false;
+    // The identity of the catalogue the kept changes are made to.
+    QString catalog;
+    // The sequence numbers of the changes the last run kept, and how many of
+    // them went in.
+    std::set<std::uint64_t> fromLastTime;
+    int savedFromLastTime = 0;
+    // The kept changes set aside in this round of tries, said together.
+    std::vector<QJsonObject> setAside;
+    QString firstSetAside;
+    // The kept changes a full disk kept out, said once each.
+    std::set<std::uint64_t> toldFull;
+    FileIdHook fileIds;
 };
 
-enum class SaveOutcome { saved, held, failed };
+// `aside`: a kept change that can't go in (what it was made to is not in
+// the catalogue, or the catalogue refuses it for a cause of its own); it is
+// set aside, said once and never tried again.
+enum class SaveOutcome { saved, held, failed, aside };
 
 Waiting& waiting() {
     static Waiting state;
@@ -88,9 +110,74 @@ const std::string& imageID(const KeptChange& change) {
     return change.ids.empty() ? none : change.ids.front();
 }
 
+// What tells a frame's waiting save from the others: its image id, or for
+// an image without one yet, its file (marked so that it is never an id).
+std::string keyOf(const KeptChange& change) {
+    if (!change.ids.empty())
+        return change.ids.front();
+    if (!change.files.empty())
+        return "\n" + change.files.front();
+    return {};
+}
+
+std::vector<Failed>::iterator failedSaveWithKey(const std::string& key) {
+    return std::ranges::find_if(failedSaves(), [&](const Failed& failed) { return keyOf(failed.change) == key; });
+}
+
 std::vector<Failed>::iterator failedSaveOf(const QString& id) {
-    const std::string wanted = id.toStdString();
-    return std::ranges::find_if(failedSaves(), [&](const Failed& failed) { return imageID(failed.change) == wanted; });
+    return failedSaveWithKey(id.toStdString());
+}
+
+// Whether the frame is the one whose save `change` is: by its id, or by its
+// file while the change waits for the image's id.
+bool isFrameOf(const Frame* frame, const KeptChange& change) {
+    if (frame == nullptr)
+        return false;
+    if (const std::optional<QString> id = frame->catalogID(); id && !change.ids.empty())
+        return id->toStdString() == change.ids.front();
+    return !change.files.empty() && frame->file().toStdString() == change.files.front();
+}
+
+// The identity of the catalogue the changes are kept for: the open
+// catalogue's, else the one the file of kept changes named.
+QString catalogIdentity() {
+    Waiting& state = waiting();
+    if (state.catalog.isEmpty())
+        if (const CorvelCore::Catalog* open = catalog()) {
+            try {
+                state.catalog = QString::fromStdString(open->identity());
+            } catch (const std::exception& error) {
+                Timing::line(u"reading the catalog's identity failed: "_s + describe(error));
+            }
+        }
+    return state.catalog;
+}
+
+// A sequence number no kept change of this catalogue has had: above the
+// highest the catalogue recorded, the file listed, and this run gave. Where
+// the catalogue's can't be read, above the clock's milliseconds too.
+std::uint64_t nextSequence() {
+    Waiting& state = waiting();
+    if (!state.sequencesRead) {
+        if (const CorvelCore::Catalog* open = catalog()) {
+            try {
+                state.lastSequence = std::max(state.lastSequence, open->lastKeptChange());
+                state.sequencesRead = true;
+            } catch (const std::exception& error) {
+                Timing::line(u"reading the catalog's kept changes failed: "_s + describe(error));
+            }
+        }
+        if (!state.sequencesRead)
+            state.lastSequence = std::max<std::uint64_t>(
+                state.lastSequence, static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+    }
+    return ++state.lastSequence;
+}
+
+// A change that waits is numbered once, when it starts to wait.
+void numbered(KeptChange& change) {
+    if (change.sequence == 0)
+        change.sequence = nextSequence();
 }
 
 bool savesWaitForHolder() {
@@ -98,12 +185,18 @@ bool savesWaitForHolder() {
            std::ranges::any_of(failedSaves(), [](const Failed& failed) { return failed.held; });
 }
 
-KeptChange changeOf(const Frame& frame, const QString& id, bool writingMark) {
+// The frame's save; `sequence` carries over the number of the save it
+// takes the place of.
+KeptChange changeOf(const Frame& frame, bool writingMark, std::uint64_t sequence = 0) {
     KeptChange change;
     change.kind = KeptChange::Kind::image;
+    change.sequence = sequence;
     change.what = u"save your change to \u201C"_s + frame.fileName() + u"\u201D"_s;
     change.fileName = frame.fileName();
-    change.ids = {id.toStdString()};
+    if (const std::optional<QString> id = frame.catalogID())
+        change.ids = {id->toStdString()};
+    else
+        change.files = {frame.file().toStdString()};
     // Settings never confirmed (or unreadable by this version) go back as
     // they were read.
     change.text = frame.settingsConfirmed() ? std::optional(CorvelCore::settingsToJson(frame.settings()))
@@ -124,9 +217,9 @@ std::vector<KeptChange> everythingWaiting() {
         if (!failed.held)
             continue;
         const Frame* frame = failed.frame.data();
-        const QString id = QString::fromStdString(imageID(failed.change));
-        all.push_back(frame != nullptr && frame->catalogID() == id ? changeOf(*frame, id, failed.writingMark)
-                                                                    : failed.change);
+        all.push_back(isFrameOf(frame, failed.change)
+                          ? changeOf(*frame, failed.writingMark, failed.change.sequence)
+                          : failed.change);
     }
     all.insert(all.end(), keptChanges().begin(), keptChanges().end());
     return all;
@@ -140,7 +233,8 @@ void listWaiting() {
     if (all.empty() && !state.listed)
         return;
     const QString file = KeptChangesFile::path();
-    if (const std::expected<void, QString> written = KeptChangesFile::write(file, all); !written) {
+    if (const std::expected<void, QString> written = KeptChangesFile::write(file, catalogIdentity(), all);
+        !written) {
         Timing::line(u"keeping the unsaved changes in \u201C"_s + file + u"\u201D failed: "_s + written.error());
         qWarning().noquote() << "The changes waiting to be saved couldn't be kept in" << file << ":"
                              << written.error();
@@ -168,18 +262,103 @@ void reportHeld(const KeptChange& change, const QString& holder) {
     reportFailure(*held.sentence);
 }
 
-SaveOutcome write(const CorvelCore::Catalog& catalog, const KeptChange& change) {
+// The change as a JSON entry of the set-aside file, with why.
+QJsonObject asideEntry(QJsonObject entry, const QString& why) {
+    entry.insert(u"why"_s, why);
+    return entry;
+}
+
+// Sets the kept change aside; said with the others of the round.
+void setAside(const KeptChange& change, const QString& why) {
+    Waiting& state = waiting();
+    if (state.setAside.empty())
+        state.firstSetAside = u"Orvane couldn't "_s + change.what + u": "_s + why + u'.';
+    state.setAside.push_back(asideEntry(toJson(change), why));
+}
+
+// Writes what this round set aside into the set-aside file, and says it
+// once.
+void reportSetAside() {
+    Waiting& state = waiting();
+    if (state.setAside.empty())
+        return;
+    const std::vector<QJsonObject> entries = std::exchange(state.setAside, {});
+    const QString first = std::exchange(state.firstSetAside, QString());
+    const QString file = KeptChangesFile::asidePath();
+    const std::expected<void, QString> kept = KeptChangesFile::setAside(file, entries);
+    const QString where = kept ? u" It's kept in \u201C"_s + file + u"\u201D."_s
+                               : u" It couldn't be kept beside the catalog either: "_s + kept.error() + u'.';
+    if (entries.size() == 1) {
+        reportFailure(first + where);
+        return;
+    }
+    reportFailure(u"Orvane couldn't save "_s + QString::number(entries.size()) +
+                  u" changes into this catalog. The first: "_s + first +
+                  (kept ? u" They're kept in \u201C"_s + file + u"\u201D."_s : where));
+}
+
+// Gives the images the change names by their files their catalogue ids.
+void resolveFiles(KeptChange& change) {
+    if (change.files.empty())
+        return;
+    const FileIdHook hook = waiting().fileIds;
+    if (!hook)
+        throw NotApplicable("its folder isn't open");
+    for (const std::string& file : change.files) {
+        const std::optional<QString> id = hook(QString::fromStdString(file));
+        if (!id)
+            throw NotApplicable("its file isn't in any roll");
+        if (std::ranges::find(change.ids, id->toStdString()) == change.ids.end())
+            change.ids.push_back(id->toStdString());
+    }
+    change.files.clear();
+}
+
+void countFromLastTime(const KeptChange& change) {
+    if (change.sequence != 0 && waiting().fromLastTime.erase(change.sequence) > 0)
+        ++waiting().savedFromLastTime;
+}
+
+SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change) {
     const bool image = change.kind == KeptChange::Kind::image;
     try {
-        apply(catalog, change);
-        Timing::line(image ? QString(u"saved "_s + change.fileName) : QString(u"wrote: "_s + change.what));
+        resolveFiles(change);
+        const Applied applied = apply(catalog, change);
+        countFromLastTime(change);
+        if (applied == Applied::alreadyIn)
+            Timing::line(u"already in: "_s + change.what);
+        else
+            Timing::line(image ? QString(u"saved "_s + change.fileName) : QString(u"wrote: "_s + change.what));
         return SaveOutcome::saved;
+    } catch (const NotApplicable& gone) {
+        Timing::line(change.what + u" can't go in: "_s + QString::fromUtf8(gone.what()));
+        if (change.sequence == 0) {
+            reportFailure(u"Couldn't "_s + change.what + u": "_s + QString::fromUtf8(gone.what()) + u'.');
+            return SaveOutcome::failed;
+        }
+        setAside(change, QString::fromUtf8(gone.what()));
+        return SaveOutcome::aside;
     } catch (const std::exception& error) {
         Timing::line(image ? QString(u"save failed: "_s + describe(error))
                            : QString(change.what + u" failed: "_s + describe(error)));
         if (Trouble::catalogHeld(error)) {
             reportHeld(change, ErrorText::clause(error));
             return SaveOutcome::held;
+        }
+        if (change.sequence != 0) {
+            // A full disk may be freed: the kept change waits on, said once.
+            if (Trouble::diskFull(error)) {
+                if (waiting().toldFull.insert(change.sequence).second)
+                    reportFailure(waitingOpening(change) +
+                                  u": the disk the catalog is on is full. Free some space on it: Orvane keeps the "
+                                  u"change meanwhile and saves it then."_s);
+                return SaveOutcome::held;
+            }
+            // A kept change the catalogue refuses for a cause of its own
+            // would be refused at every try: it is set aside, not tried
+            // again.
+            setAside(change, ErrorText::clause(error));
+            return SaveOutcome::aside;
         }
         if (image)
             reportFailure(u"Your change to \u201C"_s + change.fileName + u"\u201D couldn't be saved in the catalog: "_s +
@@ -191,21 +370,36 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, const KeptChange& change) 
     }
 }
 
-void rememberFailed(Frame* frame, const KeptChange& change, bool writingMark, bool held) {
-    const auto earlier = failedSaveOf(QString::fromStdString(imageID(change)));
-    if (earlier != failedSaves().end())
-        *earlier = {frame, change, writingMark, held || earlier->held};
-    else
-        failedSaves().push_back({frame, change, writingMark, held});
+// A save that waits takes the number of the one it replaces; one that
+// waits for another program's lock has a number.
+void rememberFailed(Frame* frame, KeptChange change, bool writingMark, bool held) {
+    auto earlier = failedSaveWithKey(keyOf(change));
+    // A frame that got its id meanwhile: its save waited by its file.
+    if (earlier == failedSaves().end() && frame != nullptr && !change.ids.empty())
+        earlier = failedSaveWithKey("\n" + frame->file().toStdString());
+    if (earlier != failedSaves().end()) {
+        if (change.sequence == 0)
+            change.sequence = earlier->change.sequence;
+        held = held || earlier->held;
+        if (held)
+            numbered(change);
+        *earlier = {frame, std::move(change), writingMark, held};
+        return;
+    }
+    if (held)
+        numbered(change);
+    failedSaves().push_back({frame, std::move(change), writingMark, held});
 }
 
 // A change that waits for another program's lock, in place of the earlier
 // ones it makes needless.
 void keepChange(KeptChange change) {
     if (change.kind == KeptChange::Kind::image) {
-        rememberFailed(nullptr, change, change.mark == EditMark::unedited, true);
+        const bool unedited = change.mark == EditMark::unedited;
+        rememberFailed(nullptr, std::move(change), unedited, true);
         return;
     }
+    numbered(change);
     std::erase_if(keptChanges(), [&](const KeptChange& earlier) { return replaces(change, earlier); });
     keptChanges().push_back(std::move(change));
 }
@@ -220,7 +414,7 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
     bool wrote = false;
     bool refused = false;
     const auto keepWaiting = [](const Failed& failed) {
-        if (failedSaveOf(QString::fromStdString(imageID(failed.change))) == failedSaves().end())
+        if (failedSaveWithKey(keyOf(failed.change)) == failedSaves().end())
             failedSaves().push_back(failed);
     };
     for (Failed& failed : saves) {
@@ -229,17 +423,19 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
             continue;
         }
         Frame* frame = failed.frame.data();
-        const QString id = QString::fromStdString(imageID(failed.change));
-        if (frame != nullptr && frame->catalogID() == id)
-            failed.change = changeOf(*frame, id, failed.writingMark);
+        if (isFrameOf(frame, failed.change))
+            failed.change = changeOf(*frame, failed.writingMark, failed.change.sequence);
         switch (write(catalog, failed.change)) {
             case SaveOutcome::saved:
                 if (frame != nullptr)
                     frame->setUnsaved(false);
                 wrote = true;
                 break;
+            case SaveOutcome::aside:
+                break;
             case SaveOutcome::held:
                 failed.held = true;
+                numbered(failed.change);
                 refused = true;
                 keepWaiting(failed);
                 break;
@@ -264,11 +460,13 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
                 keptChanges().push_back(std::move(change));
                 break;
             case SaveOutcome::failed:
+            case SaveOutcome::aside:
                 // Said; a change the catalogue refuses for a cause of its
                 // own would be refused at every try.
                 break;
         }
     }
+    reportSetAside();
     return wrote;
 }
 
@@ -350,12 +548,36 @@ void watchQuit() {
     (void)watching;
 }
 
+
+// Gives the frame its catalogue id where it has none; the clause naming the
+// program whose lock kept it out, if one did.
+std::optional<QString> findID(Frame& frame) {
+    if (frame.catalogID())
+        return std::nullopt;
+    // Another program holds the catalogue: the save waits by the file, and
+    // trying would only hold the window.
+    if (savesWaitForHolder())
+        return heldCatalog().holder;
+    const FileIdHook hook = waiting().fileIds;
+    if (!hook) {
+        askToAdopt(frame);
+        return std::nullopt;
+    }
+    try {
+        frame.setCatalogID(hook(frame.file()));
+    } catch (const std::exception& error) {
+        if (Trouble::catalogInUse(ErrorText::plain(error)))
+            return ErrorText::clause(error);
+        Timing::line(u"finding the catalog id of "_s + frame.fileName() + u" failed: "_s + describe(error));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void save(Frame& frame, bool writingMark) {
     watchQuit();
-    if (!frame.catalogID())
-        askToAdopt(frame);
+    const std::optional<QString> heldBy = catalog() != nullptr ? findID(frame) : std::nullopt;
     const CorvelCore::Catalog* open = catalog();
     if (open == nullptr) {
         frame.setUnsaved(true);
@@ -364,6 +586,19 @@ void save(Frame& frame, bool writingMark) {
         return;
     }
     const std::optional<QString> id = frame.catalogID();
+    if (!id && heldBy) {
+        // The image gets its id, and the save goes in, once the other
+        // program lets go.
+        const auto earlier = failedSaveWithKey("\n" + frame.file().toStdString());
+        const bool mark = writingMark || (earlier != failedSaves().end() && earlier->writingMark);
+        const KeptChange change = changeOf(frame, mark);
+        frame.setUnsaved(true);
+        reportHeld(change, *heldBy);
+        rememberFailed(&frame, change, mark, true);
+        settleHeld(false);
+        listWaiting();
+        return;
+    }
     if (!id) {
         frame.setUnsaved(true);
         reportFailure(u"Changes to \u201C"_s + frame.fileName() +
@@ -374,9 +609,11 @@ void save(Frame& frame, bool writingMark) {
 
     // An undo back to the unedited state whose save failed still owes the
     // catalogue its mark.
-    const auto earlier = failedSaveOf(*id);
+    auto earlier = failedSaveOf(*id);
+    if (earlier == failedSaves().end())
+        earlier = failedSaveWithKey("\n" + frame.file().toStdString());
     const bool mark = writingMark || (earlier != failedSaves().end() && earlier->writingMark);
-    const KeptChange change = changeOf(frame, *id, mark);
+    KeptChange change = changeOf(frame, mark);
     // Another program holds the catalogue: the change waits with the others
     // for the timer's next try, which would only hold the window now.
     if (savesWaitForHolder()) {
@@ -390,6 +627,8 @@ void save(Frame& frame, bool writingMark) {
             frame.setUnsaved(false);
             if (const auto done = failedSaveOf(*id); done != failedSaves().end())
                 failedSaves().erase(done);
+            if (const auto done = failedSaveWithKey("\n" + frame.file().toStdString()); done != failedSaves().end())
+                failedSaves().erase(done);
             // The catalogue takes writes again: the saves that failed before.
             if (!failedSaves().empty()) {
                 retryWaiting(*open, false);
@@ -402,6 +641,7 @@ void save(Frame& frame, bool writingMark) {
             settleHeld(false);
             break;
         case SaveOutcome::failed:
+        case SaveOutcome::aside:
             frame.setUnsaved(true);
             rememberFailed(&frame, change, mark, false);
             break;
@@ -437,6 +677,7 @@ bool change(KeptChange change) {
             listWaiting();
             return true;
         case SaveOutcome::failed:
+        case SaveOutcome::aside:
             break;
     }
     return false;
@@ -462,21 +703,87 @@ void saveUnsaved() {
     listWaiting();
 }
 
+namespace {
+
+// The changes of the file that can't go into this catalogue, set aside and
+// said once; false when they couldn't be set aside (the file then stays).
+bool setAsideFromLastTime(const std::vector<QJsonObject>& entries, const QString& why, const QString& sentence) {
+    std::vector<QJsonObject> aside;
+    aside.reserve(entries.size());
+    for (const QJsonObject& entry : entries)
+        aside.push_back(asideEntry(entry, why));
+    const QString file = KeptChangesFile::asidePath();
+    if (const std::expected<void, QString> kept = KeptChangesFile::setAside(file, aside); !kept) {
+        reportFailure(sentence + u" They stay in \u201C"_s + KeptChangesFile::path() + u"\u201D: "_s +
+                      u"they couldn't be set aside ("_s + kept.error() + u")."_s);
+        return false;
+    }
+    reportFailure(sentence + (entries.size() == 1 ? u" It's kept in \u201C"_s : u" They're kept in \u201C"_s) +
+                  file + u"\u201D."_s);
+    return true;
+}
+
+QString changesCount(std::size_t count) {
+    return count == 1 ? u"One change"_s : QString::number(count) + u" changes"_s;
+}
+
+}  // namespace
+
 int saveKeptFromLastTime() {
     const QString file = KeptChangesFile::path();
-    const std::expected<std::vector<KeptChange>, QString> read = KeptChangesFile::read(file);
+    const std::expected<KeptChangesFile::Contents, QString> read = KeptChangesFile::read(file);
     if (!read) {
         reportFailure(u"The changes that waited to be saved when Orvane last quit couldn't be read from \u201C"_s +
                       file + u"\u201D: "_s + read.error());
         return 0;
     }
-    if (read->empty())
+    if (read->changes.empty() && read->unread.empty())
         return 0;
     watchQuit();
-    waiting().listed = true;
-    for (const KeptChange& change : *read)
-        keepChange(change);
-    Timing::line(u"saving "_s + QString::number(read->size()) + u" changes kept from the last run"_s);
+    Waiting& state = waiting();
+    const QString here = catalogIdentity();
+    if (!read->catalog.isEmpty() && !here.isEmpty() && read->catalog != here) {
+        // Made to another catalogue (this one replaced): none of them is
+        // written into this one.
+        std::vector<QJsonObject> all = read->unread;
+        for (const KeptChange& change : read->changes)
+            all.push_back(toJson(change));
+        if (setAsideFromLastTime(all, u"it was made to another catalog"_s,
+                                 changesCount(all.size()) +
+                                     u" that waited to be saved when Orvane last quit "_s +
+                                     (all.size() == 1 ? u"was"_s : u"were"_s) +
+                                     u" made to another catalog, so Orvane didn't save "_s +
+                                     (all.size() == 1 ? u"it"_s : u"them"_s) + u" in this one."_s))
+            (void)KeptChangesFile::write(file, here, {});
+        return 0;
+    }
+    if (state.catalog.isEmpty())
+        state.catalog = read->catalog;
+    if (!read->unread.empty()) {
+        // Kept as they stand; what this version can read goes in.
+        if (!setAsideFromLastTime(read->unread, u"this version of Orvane can't read it"_s,
+                                  changesCount(read->unread.size()) +
+                                      u" that waited to be saved when Orvane last quit can't be read by this "_s
+                                      u"version of Orvane, so "_s +
+                                      (read->unread.size() == 1 ? u"it wasn't"_s : u"they weren't"_s) +
+                                      u" saved."_s))
+            return 0;
+    }
+    state.listed = true;
+    for (const KeptChange& change : read->changes)
+        state.lastSequence = std::max(state.lastSequence, change.sequence);
+    for (KeptChange change : read->changes) {
+        // A file of the first format has no numbers: they are given now.
+        numbered(change);
+        state.fromLastTime.insert(change.sequence);
+        keepChange(std::move(change));
+    }
+    // Listed again before any goes in: a file of the first format gets its
+    // numbers, so that a process ended from here on writes none twice.
+    listWaiting();
+    if (read->changes.empty())
+        return 0;
+    Timing::line(u"saving "_s + QString::number(read->changes.size()) + u" changes kept from the last run"_s);
     if (const CorvelCore::Catalog* open = catalog()) {
         const bool wrote = retryWaiting(*open, false);
         settleHeld(savesWaitForHolder());
@@ -491,7 +798,15 @@ int saveKeptFromLastTime() {
         armHeldRetry(false);
     }
     listWaiting();
-    return static_cast<int>(read->size());
+    return static_cast<int>(read->changes.size());
+}
+
+int keptSavedFromLastTime() {
+    return waiting().savedFromLastTime;
+}
+
+void setFileIds(FileIdHook hook) {
+    waiting().fileIds = std::move(hook);
 }
 
 int unsavedCount() {
@@ -570,9 +885,7 @@ QStringList withWaitingTags(const QString& id, QStringList tags) {
 
 void attachWaiting(Frame& frame) {
     const std::optional<QString> id = frame.catalogID();
-    if (!id)
-        return;
-    const auto found = failedSaveOf(*id);
+    const auto found = id ? failedSaveOf(*id) : failedSaveWithKey("\n" + frame.file().toStdString());
     if (found != failedSaves().end())
         found->frame = &frame;
 }

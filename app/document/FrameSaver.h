@@ -35,8 +35,10 @@ class Frame;
 
 namespace Library {
 
-// Saves the frame's current state. A frame without a catalogue id is first
-// offered to the `adopt` hook. `writingMark` is true when undo or redo brings
+// Saves the frame's current state. A frame without a catalogue id first
+// gets one through the file-id hook (else the `adopt` hook); while another
+// program holds the catalogue it waits by its file and gets its id once
+// that program lets go. `writingMark` is true when undo or redo brings
 // back earlier settings: a frame not edited by the user then loses its
 // edited mark; otherwise the mark is kept. The `changed` hook runs after
 // every save that reached the catalogue, whether it succeeded or not.
@@ -60,8 +62,18 @@ void keep(KeptChange change, const QString& holder);
 
 // Saves the changes the file of kept changes lists (those the last run could
 // not save), at once or, while another program holds the catalogue, as soon
-// as it lets go. How many the file listed.
+// as it lets go. How many the file listed. What can't be saved (an entry
+// this version can't read, a change made to another catalogue or to a photo
+// this one doesn't have) is set aside beside it and said once.
 int saveKeptFromLastTime();
+// How many of those have gone in so far.
+int keptSavedFromLastTime();
+
+// The catalogue id of the image at `file` (a path), its roll folder added to
+// the catalogue and the file to its roll where they are not yet; absent when
+// no roll has the file. Throws what the catalogue throws.
+using FileIdHook = std::function<std::optional<QString>(const QString& file)>;
+void setFileIds(FileIdHook hook);
 
 // How many changes (frame saves and others) wait for another program's lock.
 int waitingCount();

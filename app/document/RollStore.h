@@ -988,6 +988,19 @@ class RollStore : public QObject, public RollOpener {
     // Makes the folder holding `frame` a catalogue roll (loading it first
     // when it isn't listed) and gives the frame its catalogue id.
     void adoptFolder(Frame& frame);
+    // The catalogue id of the image at `file`: its roll registered and the
+    // roll's files reconciled where needed, the frames' ids set. Absent when
+    // no roll has the file. Throws what the catalogue throws (another
+    // program's lock among it).
+    std::optional<QString> catalogIdOfFile(const QString& file);
+    // Registers a browsed roll's folder in the catalogue; throws as the
+    // catalogue does. Then the rest of adopting: its frames' ids, recorded
+    // guesses, its place in the list.
+    void registerRoll(Roll& roll);
+    void finishAdopting(const std::shared_ptr<Roll>& roll, bool quietly);
+    // Reconciles a catalogue roll's frames with its images and gives the
+    // frames their ids; throws as the catalogue does.
+    void syncFrames(Roll& roll);
     // Runs one fingerprint pass, then another while more were asked for.
     void runFingerprintPass();
     // The catalogue counts of library views; nothing until they come.

@@ -15,12 +15,14 @@
 #include "app/document/CatalogBookmark.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/FrameIds.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Dialogs.h"
 #include "app/services/ErrorText.h"
 #include "app/services/Jobs.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"
+#include "app/services/Trouble.h"
 #include "client/Catalog.h"
 
 using namespace Qt::StringLiterals;
@@ -136,8 +138,7 @@ bool RollStore::adopt(const std::shared_ptr<Roll>& roll, bool quietly) {
         return false;
     if (!roll->isBrowsing())
         return true;
-    const CorvelCore::Catalog* catalog = Library::catalog();
-    if (catalog == nullptr)
+    if (Library::catalog() == nullptr)
         return false;
 
     QElapsedTimer since;
@@ -147,26 +148,51 @@ bool RollStore::adopt(const std::shared_ptr<Roll>& roll, bool quietly) {
             Timing::line(QString::asprintf("added %s as a roll in %.0f ms", qUtf8Printable(roll->name()),
                                            static_cast<double>(since.nsecsElapsed()) / 1e6));
     });
-    const QString folder = FolderPaths::cleaned(roll->folder());
-    CorvelCore::RollRecord record;
     try {
-        record = catalog->openRoll(folder.toStdString(), CatalogBookmark::of(folder));
+        registerRoll(*roll);
     } catch (const std::exception& error) {
+        // Another program's lock: the roll's edits wait with the other
+        // changes (by their files) and the roll is added with them; said
+        // once.
+        if (Trouble::catalogInUse(ErrorText::plain(error))) {
+            if (!Library::catalogHeld())
+                Library::reportFailure(u"\u201C"_s + roll->name() + u"\u201D isn't in your rolls yet: "_s +
+                                       ErrorText::clause(error) +
+                                       u". Quit that program: Orvane keeps your changes meanwhile and adds the roll "
+                                       u"with them as soon as the catalog is free."_s);
+            return false;
+        }
         Library::reportFailure(u"Couldn't add \u201C"_s + roll->name() + u"\u201D to the catalog: "_s +
                                ErrorText::plain(error));
         return false;
     }
-    roll->setCatalogID(QString::fromStdString(record.id));
-    roll->setCustomTitle(record.title ? std::optional(QString::fromStdString(*record.title)) : std::nullopt);
-    roll->setCustomStock(record.stock ? std::optional(QString::fromStdString(*record.stock)) : std::nullopt);
+    finishAdopting(roll, quietly);
+    return true;
+}
 
+void RollStore::registerRoll(Roll& roll) {
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr)
+        return;
+    const QString folder = FolderPaths::cleaned(roll.folder());
+    const CorvelCore::RollRecord record = catalog->openRoll(folder.toStdString(), CatalogBookmark::of(folder));
+    roll.setCatalogID(QString::fromStdString(record.id));
+    roll.setCustomTitle(record.title ? std::optional(QString::fromStdString(*record.title)) : std::nullopt);
+    roll.setCustomStock(record.stock ? std::optional(QString::fromStdString(*record.stock)) : std::nullopt);
+}
+
+void RollStore::finishAdopting(const std::shared_ptr<Roll>& roll, bool quietly) {
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr || !roll->catalogID())
+        return;
+    const QString folder = FolderPaths::cleaned(roll->folder());
     std::vector<std::string> files;
     files.reserve(roll->frames().size());
     for (const std::shared_ptr<Frame>& frame : roll->frames())
         files.push_back(frame->fileName().toStdString());
     std::vector<CorvelCore::ImageRecord> images;
     try {
-        images = catalog->syncImages(record.id, files, {});
+        images = catalog->syncImages(roll->catalogID()->toStdString(), files, {});
     } catch (const std::exception&) {
         images.clear();
     }
@@ -190,7 +216,61 @@ bool RollStore::adopt(const std::shared_ptr<Roll>& roll, bool quietly) {
     setRolls(std::move(rolls));
     if (!quietly)
         announce(u"Added \u201C"_s + roll->name() + u"\u201D to your rolls"_s);
-    return true;
+}
+
+void RollStore::syncFrames(Roll& roll) {
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr || !roll.catalogID())
+        return;
+    std::vector<std::string> files;
+    files.reserve(roll.frames().size());
+    for (const std::shared_ptr<Frame>& frame : roll.frames())
+        files.push_back(frame->fileName().toStdString());
+    const std::vector<CorvelCore::ImageRecord> images = catalog->syncImages(roll.catalogID()->toStdString(), files, {});
+    const std::vector<std::optional<QString>> ids = FrameIds::match(roll.frames(), images);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (!roll.frames()[i]->catalogID())
+            roll.frames()[i]->setCatalogID(ids[i]);
+    fingerprintInBackground();
+}
+
+std::optional<QString> RollStore::catalogIdOfFile(const QString& file) {
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr)
+        return std::nullopt;
+    const QString wanted = FolderPaths::resolved(file);
+    const QString parent = QFileInfo(file).path();
+    const QString canonical = FolderPaths::resolved(parent);
+    const auto frameOfFile = [&](const Roll& roll) -> std::shared_ptr<Frame> {
+        for (const std::shared_ptr<Frame>& own : roll.frames())
+            if (FolderPaths::resolved(own->file()) == wanted)
+                return own;
+        return nullptr;
+    };
+    std::shared_ptr<Roll> roll;
+    for (const std::shared_ptr<Roll>& known : rolls_)
+        if (FolderPaths::resolved(known->folder()) == canonical) {
+            roll = known;
+            break;
+        }
+    if (!roll && roll_ && FolderPaths::resolved(roll_->folder()) == canonical)
+        roll = roll_;
+    // A folder not listed (a change kept by an earlier run, a search's
+    // result) is read and adopted, as a save of one of its frames does.
+    if (!roll)
+        roll = loadRoll(parent, std::nullopt);
+    ensureLoaded(*roll);
+    if (roll->isBrowsing()) {
+        registerRoll(*roll);
+        finishAdopting(roll, false);
+    }
+    const std::shared_ptr<Frame> frame = frameOfFile(*roll);
+    if (!frame)
+        return std::nullopt;
+    // A scan that arrived while the catalogue was held.
+    if (!frame->catalogID())
+        syncFrames(*roll);
+    return frame->catalogID();
 }
 
 void RollStore::adoptFolder(Frame& frame) {
@@ -223,6 +303,11 @@ void RollStore::hookLibrary() {
     Library::setAdopt([store](Frame& frame) {
         if (store)
             store->adoptFolder(frame);
+    });
+    Library::setFileIds([store](const QString& file) -> std::optional<QString> {
+        if (!store)
+            return std::nullopt;
+        return store->catalogIdOfFile(file);
     });
     Library::setFingerprint([store] {
         if (store)

@@ -50,11 +50,15 @@ void RollStore::reportCatalogFailures() {
     });
     // What the last run could not save goes in now, or once the catalogue
     // is free, and the user hears of it.
-    const int kept = Library::saveKeptFromLastTime();
-    if (kept > 0)
-        Library::afterWaitingSaved([store = QPointer<RollStore>(this), kept] {
-            if (RollStore* open = store.data())
-                open->announce(keptSavedSentence(kept));
+    // Only what went in is counted: what couldn't was said on its own. A
+    // change to a scan that had no catalogue id yet finds it through the
+    // store.
+    hookLibrary();
+    if (Library::saveKeptFromLastTime() > 0)
+        Library::afterWaitingSaved([store = QPointer<RollStore>(this)] {
+            const int saved = Library::keptSavedFromLastTime();
+            if (RollStore* open = store.data(); open != nullptr && saved > 0)
+                open->announce(keptSavedSentence(saved));
         });
 }
 

@@ -130,8 +130,6 @@ void RollStore::setNotes(const std::shared_ptr<Frame>& frame, const QString& not
         return;
     frame->setNotes(notes);
     adoptBeforeOrganising(FrameList{frame});
-    if (!frame->catalogID())
-        return;
 
     const Frame* key = frame.get();
     if (const auto waiting = notesTasks_.find(key); waiting != notesTasks_.end())
@@ -154,14 +152,15 @@ void RollStore::setNotes(const std::shared_ptr<Frame>& frame, const QString& not
 }
 
 bool RollStore::writeNotes(Frame& frame) {
-    const std::optional<QString> id = frame.catalogID();
-    if (!id)
-        return true;
-    // Another program's lock keeps the notes waiting with the frames' saves.
+    // Another program's lock keeps the notes waiting with the frames' saves;
+    // an image that has no catalogue id yet waits by its file.
     Library::KeptChange change;
     change.kind = Library::KeptChange::Kind::notes;
     change.what = notesOperation(frame);
-    change.ids = {id->toStdString()};
+    if (const std::optional<QString> id = frame.catalogID())
+        change.ids = {id->toStdString()};
+    else
+        change.files = {frame.file().toStdString()};
     change.text = frame.notes().toStdString();
     return Library::change(std::move(change));
 }

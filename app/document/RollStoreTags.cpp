@@ -83,7 +83,9 @@ void RollStore::addTag(const QString& name) {
 void RollStore::writeTags(const QStringList& names) {
     // Adoption may have given the targets their ids.
     const std::vector<std::string> ids = FrameIds::catalogIds(tagTargets());
-    if (names.isEmpty() || ids.empty())
+    // Images without an id yet (their catalogue was held) go by their files.
+    std::vector<std::string> files = FrameIds::filesWithoutIds(tagTargets());
+    if (names.isEmpty() || (ids.empty() && files.empty()))
         return;
     const QString what =
         names.size() == 1 ? u"add the tag \u201C"_s + names.front() + u"\u201D"_s : u"add the tags"_s;
@@ -91,6 +93,7 @@ void RollStore::writeTags(const QStringList& names) {
     change.kind = Library::KeptChange::Kind::addTags;
     change.what = what;
     change.ids = ids;
+    change.files = std::move(files);
     change.names = stdNames(names);
     Library::change(std::move(change));
     refreshTags();
@@ -98,12 +101,14 @@ void RollStore::writeTags(const QStringList& names) {
 
 void RollStore::removeTag(const QString& name) {
     const std::vector<std::string> ids = FrameIds::catalogIds(tagTargets());
-    if (ids.empty())
+    std::vector<std::string> files = FrameIds::filesWithoutIds(tagTargets());
+    if (ids.empty() && files.empty())
         return;
     Library::KeptChange change;
     change.kind = Library::KeptChange::Kind::removeTags;
     change.what = u"remove the tag \u201C"_s + name + u"\u201D"_s;
     change.ids = ids;
+    change.files = std::move(files);
     change.names = {name.toStdString()};
     Library::change(std::move(change));
     refreshTags();

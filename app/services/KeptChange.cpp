@@ -1,5 +1,6 @@
 #include "app/services/KeptChange.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -62,6 +63,57 @@ const std::string& first(const std::vector<std::string>& texts) {
     return texts.empty() ? none : texts.front();
 }
 
+// The kinds that write to images by their ids.
+bool writesImages(Kind kind) {
+    switch (kind) {
+        case Kind::image:
+        case Kind::notes:
+        case Kind::addTags:
+        case Kind::removeTags:
+        case Kind::guessedFilmTypes:
+        case Kind::addToProject:
+        case Kind::removeFromProject:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The change without the images the catalogue doesn't have; refused when
+// what it was made to is gone altogether. Without this check an update of a
+// gone image would "succeed" while writing nothing.
+KeptChange withPresentTargets(const CorvelCore::Catalog& catalog, KeptChange change) {
+    if (writesImages(change.kind) && !change.ids.empty()) {
+        const std::vector<std::string> missing = catalog.absentImages(change.ids);
+        if (missing.size() == change.ids.size())
+            throw NotApplicable(change.ids.size() == 1 ? "the photo it was made to isn't in this catalog"
+                                                       : "the photos it was made to aren't in this catalog");
+        if (!missing.empty()) {
+            std::vector<std::string> present;
+            std::vector<FilmType> types;
+            for (std::size_t index = 0; index < change.ids.size(); ++index) {
+                if (std::ranges::find(missing, change.ids[index]) != missing.end())
+                    continue;
+                present.push_back(change.ids[index]);
+                if (index < change.filmTypes.size())
+                    types.push_back(change.filmTypes[index]);
+            }
+            change.ids = std::move(present);
+            if (change.kind == Kind::guessedFilmTypes)
+                change.filmTypes = std::move(types);
+        }
+    }
+    if (change.kind == Kind::renameRoll || change.kind == Kind::rollDetails) {
+        const std::string& roll = first(change.ids);
+        const std::vector<CorvelCore::RollRecord> rolls = catalog.rolls();
+        if (std::ranges::none_of(rolls, [&](const CorvelCore::RollRecord& record) { return record.id == roll; }))
+            throw NotApplicable("its roll isn't in this catalog");
+    }
+    return change;
+}
+
+void write(const CorvelCore::Catalog& catalog, const KeptChange& change);
+
 }  // namespace
 
 KeptChange keptChange(KeptChange::Kind kind, QString what, std::vector<std::string> ids, std::optional<std::string> text,
@@ -75,7 +127,30 @@ KeptChange keptChange(KeptChange::Kind kind, QString what, std::vector<std::stri
     return change;
 }
 
-void apply(const CorvelCore::Catalog& catalog, const KeptChange& change) {
+Applied apply(const CorvelCore::Catalog& catalog, const KeptChange& change) {
+    if (change.sequence == 0) {
+        write(catalog, change);
+        return Applied::written;
+    }
+    if (!catalog.beginKeptChange(change.sequence))
+        return Applied::alreadyIn;
+    try {
+        write(catalog, withPresentTargets(catalog, change));
+    } catch (...) {
+        try {
+            catalog.endKeptChange(false);
+        } catch (const std::exception&) {
+            // The failure of the change itself is the one to tell.
+        }
+        throw;
+    }
+    catalog.endKeptChange(true);
+    return Applied::written;
+}
+
+namespace {
+
+void write(const CorvelCore::Catalog& catalog, const KeptChange& change) {
     const std::string& id = first(change.ids);
     switch (change.kind) {
         case Kind::image:
@@ -139,8 +214,10 @@ void apply(const CorvelCore::Catalog& catalog, const KeptChange& change) {
     }
 }
 
+}  // namespace
+
 bool replaces(const KeptChange& later, const KeptChange& earlier) {
-    if (later.kind != earlier.kind || later.ids != earlier.ids)
+    if (later.kind != earlier.kind || later.ids != earlier.ids || later.files != earlier.files)
         return false;
     switch (later.kind) {
         case Kind::image:
@@ -162,7 +239,11 @@ QJsonObject toJson(const KeptChange& change) {
     object.insert(u"what"_s, change.what);
     if (!change.fileName.isEmpty())
         object.insert(u"fileName"_s, change.fileName);
+    if (change.sequence != 0)
+        object.insert(u"sequence"_s, QString::number(change.sequence));
     object.insert(u"ids"_s, textsOf(change.ids));
+    if (!change.files.empty())
+        object.insert(u"files"_s, textsOf(change.files));
     if (!change.names.empty())
         object.insert(u"names"_s, textsOf(change.names));
     putText(object, u"text"_s, change.text);
@@ -189,6 +270,13 @@ std::optional<KeptChange> keptChangeFromJson(const QJsonObject& object) {
     change.what = object.value(u"what"_s).toString();
     change.fileName = object.value(u"fileName"_s).toString();
     change.ids = textsFrom(object.value(u"ids"_s));
+    change.files = textsFrom(object.value(u"files"_s));
+    if (object.contains(u"sequence"_s)) {
+        bool number = false;
+        change.sequence = object.value(u"sequence"_s).toString().toULongLong(&number);
+        if (!number || change.sequence == 0)
+            return std::nullopt;
+    }
     change.names = textsFrom(object.value(u"names"_s));
     change.text = textFrom(object, u"text"_s);
     change.other = textFrom(object, u"other"_s);
@@ -203,7 +291,7 @@ std::optional<KeptChange> keptChangeFromJson(const QJsonObject& object) {
             return std::nullopt;
         change.filmTypes.push_back(static_cast<FilmType>(*found));
     }
-    if (change.ids.empty() && change.names.empty())
+    if (change.ids.empty() && change.names.empty() && change.files.empty())
         return std::nullopt;
     return change;
 }

@@ -5,7 +5,9 @@
 // was made.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,11 +42,18 @@ struct KeptChange {
     };
 
     Kind kind = Kind::image;
+    // Its number among the changes kept for the catalogue, recorded there
+    // with the change so that it goes in once; 0 for a change not kept.
+    std::uint64_t sequence = 0;
     // The change in words, as it reads after "Couldn't ".
     QString what;
     // An image save's file name, for the sentences about it.
     QString fileName;
     std::vector<std::string> ids;
+    // The images that have no catalogue id yet (a scan that arrived, or a
+    // folder first opened, while another program held the catalogue), by
+    // their files' paths: they get their ids before the change goes in.
+    std::vector<std::string> files;
     std::vector<std::string> names;
     std::optional<std::string> text;
     std::optional<std::string> other;
@@ -60,8 +69,18 @@ struct KeptChange {
 KeptChange keptChange(KeptChange::Kind kind, QString what, std::vector<std::string> ids,
                       std::optional<std::string> text = std::nullopt, std::optional<std::string> other = std::nullopt);
 
-// Writes the change; throws what the catalogue throws.
-void apply(const CorvelCore::Catalog& catalog, const KeptChange& change);
+// A change that can't go into this catalogue: what it was made to is not
+// in it (a catalogue restored from a backup, or replaced).
+struct NotApplicable : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class Applied { written, alreadyIn };
+
+// Writes the change; a kept one (with its sequence number) together with
+// that number, and not again once it is in. Throws `NotApplicable`, or what
+// the catalogue throws. Its `files` must have become `ids` first.
+Applied apply(const CorvelCore::Catalog& catalog, const KeptChange& change);
 
 // Whether `later` makes `earlier` needless: the same image's save or notes,
 // the same roll's name or details, the same version's name.

@@ -43,6 +43,11 @@
     METHOD(catalog, Catalog, add_to_project)                                                              \
     METHOD(catalog, Catalog, backup_if_due)                                                               \
     METHOD(catalog, Catalog, checkpoint)                                                                  \
+    METHOD(catalog, Catalog, identity)                                                                    \
+    METHOD(catalog, Catalog, last_kept_change)                                                            \
+    METHOD(catalog, Catalog, begin_kept_change)                                                           \
+    METHOD(catalog, Catalog, end_kept_change)                                                             \
+    METHOD(catalog, Catalog, absent_images)                                                               \
     METHOD(catalog, Catalog, create_project)                                                              \
     METHOD(catalog, Catalog, delete_tag)                                                                  \
     METHOD(catalog, Catalog, fill_content_hashes)                                                         \

@@ -45,6 +45,34 @@ Result<void> checkpoint(catalog::Catalog& c) {
     return done(c.checkpoint());
 }
 
+Result<std::string> identity(catalog::Catalog& c) {
+    auto found = c.identity();
+    if (!found) return failed(found.error());
+    return std::move(*found);
+}
+
+Result<std::uint64_t> last_kept_change(catalog::Catalog& c) {
+    auto found = c.last_kept_change();
+    if (!found) return failed(found.error());
+    return *found;
+}
+
+Result<bool> begin_kept_change(catalog::Catalog& c, std::uint64_t sequence) {
+    auto begun = c.begin_kept_change(sequence);
+    if (!begun) return failed(begun.error());
+    return *begun;
+}
+
+Result<void> end_kept_change(catalog::Catalog& c, bool keep) {
+    return done(c.end_kept_change(keep));
+}
+
+Result<std::vector<std::string>> absent_images(catalog::Catalog& c, const std::vector<std::string>& image_ids) {
+    auto found = c.absent_images(image_ids);
+    if (!found) return failed(found.error());
+    return std::move(*found);
+}
+
 bool backup_is_recent(std::optional<std::int64_t> last, std::int64_t now, std::uint32_t min_age_hours) {
     if (!last) return false;
     const std::int64_t age = now - *last;

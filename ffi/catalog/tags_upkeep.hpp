@@ -26,6 +26,13 @@ Result<std::vector<ImageTags>> roll_tags(catalog::Catalog& c, const std::string&
 
 Result<void> checkpoint(catalog::Catalog& c);
 
+// Changes kept while another program held the catalogue.
+Result<std::string> identity(catalog::Catalog& c);
+Result<std::uint64_t> last_kept_change(catalog::Catalog& c);
+Result<bool> begin_kept_change(catalog::Catalog& c, std::uint64_t sequence);
+Result<void> end_kept_change(catalog::Catalog& c, bool keep);
+Result<std::vector<std::string>> absent_images(catalog::Catalog& c, const std::vector<std::string>& image_ids);
+
 // Whether a backup taken at `last` (ms since 1970) is still recent enough at
 // `now` that no new one is due.
 bool backup_is_recent(std::optional<std::int64_t> last, std::int64_t now, std::uint32_t min_age_hours);

@@ -207,6 +207,11 @@ CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_tag(void) CORV
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_tags_for_images(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_roll_tags(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_checkpoint(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_identity(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_last_kept_change(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_begin_kept_change(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_end_kept_change(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_absent_images(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_backup_if_due(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_fill_content_hashes(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_projects(void) CORVEL_FFI_NOEXCEPT;
@@ -307,6 +312,11 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_tags_for_images(uint64_
 /* A sequence of ImageTags. */
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_roll_tags(uint64_t handle, BridgeBuffer roll_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API void corvel_ffi_fn_method_catalog_checkpoint(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_identity(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint64_t corvel_ffi_fn_method_catalog_last_kept_change(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, uint64_t sequence, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_end_kept_change(uint64_t handle, int8_t keep, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_absent_images(uint64_t handle, BridgeBuffer image_ids, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* An optional String: the new backup's path, absent when the newest backup
  * in `dir` is younger than `min_age_hours`. */
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_backup_if_due(uint64_t handle, BridgeBuffer dir, uint32_t keep, uint32_t min_age_hours, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;

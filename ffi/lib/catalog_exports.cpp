@@ -254,6 +254,40 @@ extern "C" void corvel_ffi_fn_method_catalog_checkpoint(uint64_t handle, BridgeC
         status, handle, [](ffi::Catalog& c) { return m::checkpoint(c.catalog); });
 }
 
+extern "C" BridgeBuffer corvel_ffi_fn_method_catalog_identity(uint64_t handle, BridgeCallStatus* status) noexcept {
+    return frame::call_method<iface::method(iface::Object::Catalog, "identity")>(
+        status, handle, [](ffi::Catalog& c) { return m::identity(c.catalog); });
+}
+
+extern "C" uint64_t corvel_ffi_fn_method_catalog_last_kept_change(uint64_t handle, BridgeCallStatus* status) noexcept {
+    return frame::call_method<iface::method(iface::Object::Catalog, "last_kept_change")>(
+        status, handle, [](ffi::Catalog& c) { return m::last_kept_change(c.catalog); });
+}
+
+extern "C" int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, uint64_t sequence_arg,
+                                                                 BridgeCallStatus* status) noexcept {
+    return frame::call_method<iface::method(iface::Object::Catalog, "begin_kept_change")>(
+        status, handle,
+        [](ffi::Catalog& c, std::uint64_t sequence) { return m::begin_kept_change(c.catalog, sequence); },
+        sequence_arg);
+}
+
+extern "C" void corvel_ffi_fn_method_catalog_end_kept_change(uint64_t handle, int8_t keep_arg,
+                                                             BridgeCallStatus* status) noexcept {
+    frame::call_method<iface::method(iface::Object::Catalog, "end_kept_change")>(
+        status, handle, [](ffi::Catalog& c, bool keep) { return m::end_kept_change(c.catalog, keep); }, keep_arg);
+}
+
+extern "C" BridgeBuffer corvel_ffi_fn_method_catalog_absent_images(uint64_t handle, BridgeBuffer image_ids_buf,
+                                                                    BridgeCallStatus* status) noexcept {
+    return frame::call_method<iface::method(iface::Object::Catalog, "absent_images")>(
+        status, handle,
+        [](ffi::Catalog& c, const std::vector<std::string>& image_ids) {
+            return m::absent_images(c.catalog, image_ids);
+        },
+        image_ids_buf);
+}
+
 extern "C" BridgeBuffer corvel_ffi_fn_method_catalog_backup_if_due(uint64_t handle, BridgeBuffer dir_buf,
                                                                    uint32_t keep_arg, uint32_t min_age_hours_arg,
                                                                    BridgeCallStatus* status) noexcept {

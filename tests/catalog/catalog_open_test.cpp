@@ -51,6 +51,7 @@ const std::map<std::string, std::vector<std::string>> full_layout = {
     {"smart_folders", {"id", "name", "rule", "created_at", "modified_at", "device_id"}},
     {"image_files", {"image_id", "file_size", "file_mtime", "missing_since"}},
     {"presets", {"id", "name", "data", "added_at", "modified_at", "device_id"}},
+    {"kept_changes", {"sequence", "applied_at"}},
 };
 
 std::string meta(cat::Database& db, const char* key) {
@@ -183,6 +184,7 @@ TEST(CatalogOpen, NewPathGetsTheFullSchema) {
     const auto opened_at = std::stoll(meta(db, "opened_at"));
     EXPECT_GE(opened_at, before);
     EXPECT_LE(opened_at, after);
+    EXPECT_EQ(meta(db, "identity").size(), 36u);
     EXPECT_FALSE(std::filesystem::exists(dir / "deep/er/Backups"));
 }
 
@@ -258,10 +260,12 @@ TEST(CatalogOpen, AnUnwritableDataFolderIsNamed) {
 TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
     ScratchFolder dir;
     const auto path = dir / "c.sqlite";
+    std::string identity;
     {
         auto catalog = cat::Catalog::open(path, "d");
         ASSERT_TRUE(catalog);
         auto c = catalog->lock();
+        identity = meta(c.database(), "identity");
         exec(c.database(), "UPDATE meta SET value = '5' WHERE key = 'opened_at';"
                            "INSERT INTO rolls (id, folder_path, added_at, opened_at, modified_at, device_id) "
                            "VALUES ('r', '/film/1', 1, 2, 3, 'd')");
@@ -271,7 +275,8 @@ TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
     auto c = catalog->lock();
     EXPECT_GT(std::stoll(meta(c.database(), "opened_at")), 5);
     EXPECT_EQ(query_text(c.database(), "SELECT folder_path FROM rolls WHERE id = 'r'"), "/film/1");
-    EXPECT_EQ(query_text(c.database(), "SELECT count(*) FROM meta"), "2");
+    EXPECT_EQ(query_text(c.database(), "SELECT count(*) FROM meta"), "3");
+    EXPECT_EQ(meta(c.database(), "identity"), identity);
 }
 
 // Another process keeps the catalogue to itself, or holds its write lock:

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -64,6 +66,27 @@ Stored storedOf(const QString& catalog, const QString& fileName) {
 void showRun(const RunResult& result) {
     qInfo().noquote() << "standard output:" << result.out.join(u"\n"_s) << "\nstandard error:"
                       << result.err.join(u"\n"_s);
+}
+
+// A run under the other program's lock ends with status 0, and on standard
+// error it says only that the catalogue is held and where the changes are
+// kept (a heap or sanitizer report is none of these).
+Expectations heldRun() {
+    Expectations expect;
+    expect.err << Allowance{QRegularExpression(u".*(\u201Csqlite3\u201D|Unsaved Changes\\.json).*"_s),
+                            u"the other program's lock and the kept changes are told"_s};
+    return expect;
+}
+
+// Whether a file under `folder` holds `text`.
+bool holds(const QString& folder, const QByteArray& text) {
+    QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -129,6 +152,70 @@ class ScriptedHeldCatalogTest : public QObject {
         QCOMPARE(saved.notes, u"scratched"_s);
         QCOMPARE(saved.tags, QStringList{u"beach"_s});
         QCOMPARE(storedOf(catalog, other).rating, 0);
+    }
+
+    // A scan that arrives through the watched folder while another program
+    // holds the catalogue has no catalogue id yet: its rating, notes and tag
+    // wait by its file, are kept beside the catalogue when the run ends, and
+    // go in (the scan with them) once the lock is gone.
+    void aScanArrivingWhileTheCatalogueIsHeldKeepsItsEdits() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll 1"_s);
+        const QString arriving = run.path(u"arriving"_s);
+        REQUIRE_TEST_ROLL(u"c,c"_s, roll);
+        REQUIRE_TEST_ROLL(u"c"_s, arriving);
+        const QStringList before = QDir(roll).entryList(QDir::Files);
+        const QString watched = run.makeFolder(u"watched"_s);
+        const QString catalog = run.catalogFolder() + u"/Corvel Pro.catalog"_s;
+        const QString kept = run.catalogFolder() + u"/Unsaved Changes.json"_s;
+        const QString cue = run.path(u"cue"_s);
+
+        {
+            // Once the watch has begun (it notes when it last looked, in the
+            // defaults under the configuration folder), another program takes
+            // the lock and a scan is copied in; the run's edits come after
+            // the cue, on the new scan it shows.
+            CatalogHolder holder(QFile::encodeName(catalog));
+            std::atomic<bool> ended = false;
+            std::atomic<bool> took = false;
+            std::atomic<bool> copied = false;
+            std::thread scanning([&] {
+                while (!ended && !holds(run.path(u"config"_s), "watchLastSeen"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                if (ended)
+                    return;
+                took = holder.take();
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                copied = QFile::copy(arriving + u"/frame_01.tif"_s, watched + u"/new1.tif"_s);
+                while (!ended && !QFile::exists(cue + u".asked"_s))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                (void)QFile(cue).open(QIODevice::WriteOnly);
+            });
+            const RunResult held = run.run({u"--open"_s, roll, u"--watch"_s, watched, u"--wait-frames"_s, u"3"_s,
+                                            u"--wait-for"_s, cue, u"--rate"_s, u"4"_s, u"--notes"_s, u"scratched"_s,
+                                            u"--tags"_s, u"beach"_s, u"--screenshot"_s, run.path(u"held.png"_s)});
+            ended = true;
+            scanning.join();
+            QVERIFY(took);
+            QVERIFY(copied);
+            ReportParser::verifyPasses(held, heldRun());
+            QVERIFY(QFile::exists(kept));
+        }
+        QStringList added = QDir(roll).entryList(QDir::Files);
+        for (const QString& name : before)
+            added.removeAll(name);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(storedOf(catalog, added.front()).rating, -1);
+
+        // The lock is gone: the next launch adds the scan to its roll and
+        // saves what was kept.
+        const RunResult after = run.run({u"--open"_s, roll, u"--screenshot"_s, run.path(u"after.png"_s)});
+        ReportParser::verifyPasses(after, Expectations{});
+        QVERIFY(!QFile::exists(kept));
+        const Stored saved = storedOf(catalog, added.front());
+        QCOMPARE(saved.rating, 4);
+        QCOMPARE(saved.notes, u"scratched"_s);
+        QCOMPARE(saved.tags, QStringList{u"beach"_s});
     }
 };
 

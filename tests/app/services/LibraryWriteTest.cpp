@@ -4,6 +4,10 @@
 #include <memory>
 #include <system_error>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +43,7 @@ class LibraryWriteTest : public QObject {
     std::unique_ptr<CatalogHolder> holder_;
     // For the tests after the first that holds the lock: one lets go for good.
     std::unique_ptr<CatalogHolder> laterHolder_;
+    std::unique_ptr<CatalogHolder> replayHolder_;
     QStringList heldEnded_;
 
     const CorvelCore::Catalog& catalog() { return *Library::catalog(); }
@@ -57,6 +62,30 @@ class LibraryWriteTest : public QObject {
         failures_.removeIf([](const QString& sentence) { return sentence.contains(u"\u201Cgone.tif\u201D"_s); });
     }
 
+    bool tagged(const std::string& id, const std::string& tag) {
+        for (const CorvelCore::ImageTags& image : catalog().tagsForImages({id}))
+            if (std::ranges::find(image.tags, tag) != image.tags.end())
+                return true;
+        return false;
+    }
+
+    static bool writeKept(const QJsonObject& whole) {
+        QFile file(KeptChangesFile::path());
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(QJsonDocument(whole).toJson()) > 0;
+    }
+
+    // The entries set aside so far (the file is then emptied).
+    static QJsonArray setAside() {
+        QFile file(KeptChangesFile::asidePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QJsonArray entries = QJsonDocument::fromJson(file.readAll()).object().value(u"changes"_s).toArray();
+        file.close();
+        file.remove();
+        return entries;
+    }
+
     std::unique_ptr<Frame> frame(const QString& fileName, bool withID = true) {
         auto made = std::make_unique<Frame>(roll_ + u'/' + fileName, CorvelCore::defaultSettings());
         if (withID)
@@ -72,6 +101,7 @@ class LibraryWriteTest : public QObject {
         // Made before the catalogue opens here.
         holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         laterHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
+        replayHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         QVERIFY(Library::catalog() != nullptr);
         QCOMPARE(Library::catalogFile(), dir_.path() + u"/catalog/Corvel Pro.catalog"_s);
         Library::setFailed([this](const QString& sentence) { failures_.append(sentence); });
@@ -314,7 +344,14 @@ class LibraryWriteTest : public QObject {
         QCOMPARE(Library::waitingNotes(QString::fromStdString(c)), std::optional(u"scratched"_s));
         const auto listed = KeptChangesFile::read(KeptChangesFile::path());
         QVERIFY(listed);
-        QCOMPARE(*listed, (std::vector<Library::KeptChange>{tag, notes}));
+        // Numbered, for the catalogue it was made to.
+        QCOMPARE(listed->catalog, QString::fromStdString(catalog().identity()));
+        std::vector<Library::KeptChange> read = listed->changes;
+        QCOMPARE(read.size(), std::size_t{2});
+        QVERIFY(read[0].sequence != 0 && read[1].sequence > read[0].sequence);
+        for (Library::KeptChange& change : read)
+            change.sequence = 0;
+        QCOMPARE(read, (std::vector<Library::KeptChange>{tag, notes}));
 
         laterHolder_->letGo();
         QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
@@ -373,13 +410,173 @@ class LibraryWriteTest : public QObject {
         save.mark = CorvelCore::EditMark::edited;
         const std::vector<Library::KeptChange> kept{
             save, Library::keptChange(Kind::notes, u"save the notes for \u201Cb.tif\u201D"_s, {b}, "kept")};
-        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), kept));
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), QString(), kept));
         QCOMPARE(Library::saveKeptFromLastTime(), 2);
         QCOMPARE(stored(u"b.tif"_s).rating, 1);
         QCOMPARE(stored(u"b.tif"_s).notes, std::optional<std::string>("kept"));
         QVERIFY(stored(u"b.tif"_s).edited);
         QVERIFY(!QFile::exists(KeptChangesFile::path()));
         QCOMPARE(Library::waitingCount(), 0);
+        dropGoneFrame();
+        QCOMPARE(failures_, QStringList());
+    }
+
+    // A file of kept changes as an older or newer version wrote it: what
+    // this version can read goes in; what it can't is kept beside the
+    // catalogue with the reason, said once, and the file goes.
+    void anEntryThisVersionCantReadIsKeptAside() {
+        const std::string b = stored(u"b.tif"_s).id;
+        const QJsonArray changes{
+            QJsonObject{{u"kind"_s, u"notes"_s}, {u"what"_s, u"save the notes"_s},
+                        {u"ids"_s, QJsonArray{QString::fromStdString(b)}}, {u"text"_s, u"readable"_s}},
+            QJsonObject{{u"kind"_s, u"paintBucket"_s}, {u"what"_s, u"fill"_s},
+                        {u"ids"_s, QJsonArray{QString::fromStdString(b)}}},
+            QJsonObject{{u"kind"_s, u"image"_s}, {u"what"_s, u"save"_s}, {u"mark"_s, u"sparkly"_s},
+                        {u"ids"_s, QJsonArray{QString::fromStdString(b)}}},
+            QJsonObject{{u"kind"_s, u"guessedFilmTypes"_s}, {u"what"_s, u"record"_s},
+                        {u"ids"_s, QJsonArray{QString::fromStdString(b)}}, {u"filmTypes"_s, QJsonArray{u"infrared"_s}}},
+        };
+        // The first format: no catalogue named, no numbers.
+        QVERIFY(writeKept(QJsonObject{{u"version"_s, 1}, {u"changes"_s, changes}}));
+        const int savedBefore = Library::keptSavedFromLastTime();
+        QCOMPARE(Library::saveKeptFromLastTime(), 1);
+        QCOMPARE(stored(u"b.tif"_s).notes, std::optional<std::string>("readable"));
+        QCOMPARE(Library::keptSavedFromLastTime() - savedBefore, 1);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        dropGoneFrame();
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY2(failures_.front().startsWith(u"3 changes that waited to be saved when Orvane last quit can't be read "
+                                              u"by this version of Orvane, so they weren't saved. They're kept in"_s),
+                 qPrintable(failures_.front()));
+        const QJsonArray aside = setAside();
+        QCOMPARE(aside.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QJsonObject entry = aside.at(i).toObject();
+            QCOMPARE(entry.take(u"why"_s).toString(), u"this version of Orvane can't read it"_s);
+            QCOMPARE(entry, changes.at(i + 1).toObject());
+        }
+    }
+
+    // Kept changes read into a catalogue they weren't made to: another
+    // catalogue's (this one replaced) are set aside whole; changes to photos
+    // or rolls this one doesn't have (a catalogue restored from a backup)
+    // are set aside and the rest go in. Each is said once, never as saved,
+    // and no later save brings it back.
+    void keptChangesThatCantGoInAreSetAside() {
+        const std::string a = stored(u"a.tif"_s).id;
+        const std::string c = stored(u"c.tif"_s).id;
+        using Kind = Library::KeptChange::Kind;
+        const Library::KeptChange elsewhere =
+            Library::keptChange(Kind::notes, u"save the notes for \u201Ca.tif\u201D"_s, {a}, "elsewhere");
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), u"another-catalog"_s, {elsewhere}));
+        const int savedBefore = Library::keptSavedFromLastTime();
+        QCOMPARE(Library::saveKeptFromLastTime(), 0);
+        QCOMPARE(stored(u"a.tif"_s).notes, std::nullopt);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        dropGoneFrame();
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY2(failures_.front().startsWith(u"One change that waited to be saved when Orvane last quit was made to "
+                                              u"another catalog, so Orvane didn't save it in this one. It's kept in"_s),
+                 qPrintable(failures_.front()));
+        failures_.clear();
+
+        Library::KeptChange goneSave = Library::keptChange(Kind::image, u"save your change to \u201Cx.tif\u201D"_s,
+                                                           {"00000000-0000-4000-8000-000000000001"});
+        goneSave.fileName = u"x.tif"_s;
+        goneSave.rating = 2;
+        const Library::KeptChange goneNotes = Library::keptChange(
+            Kind::notes, u"save the notes for \u201Cx.tif\u201D"_s, {"00000000-0000-4000-8000-000000000001"}, "lost");
+        const Library::KeptChange goneRoll = Library::keptChange(
+            Kind::rollDetails, u"save the roll details"_s, {"00000000-0000-4000-8000-000000000002"}, "{}");
+        const Library::KeptChange present =
+            Library::keptChange(Kind::notes, u"save the notes for \u201Cc.tif\u201D"_s, {c}, "present");
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), QString::fromStdString(catalog().identity()),
+                                       {goneSave, goneNotes, goneRoll, present}));
+        QCOMPARE(Library::saveKeptFromLastTime(), 4);
+        QCOMPARE(stored(u"c.tif"_s).notes, std::optional<std::string>("present"));
+        QCOMPARE(Library::keptSavedFromLastTime() - savedBefore, 1);
+        QCOMPARE(Library::waitingCount(), 0);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        dropGoneFrame();
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY2(failures_.front().startsWith(u"Orvane couldn't save 3 changes into this catalog. The first: Orvane "
+                                              u"couldn't save your change to \u201Cx.tif\u201D: the photo it was made "
+                                              u"to isn't in this catalog."_s),
+                 qPrintable(failures_.front()));
+        QVERIFY(!failures_.front().contains(u"FOREIGN KEY"_s));
+        QCOMPARE(setAside().size(), 4);
+
+        // A later save brings none of it back.
+        failures_.clear();
+        auto d = frame(u"d.tif"_s);
+        d->setRating(1);
+        Library::save(*d, false);
+        dropGoneFrame();
+        QCOMPARE(failures_, QStringList());
+    }
+
+    // A file of the first format read while another program holds the
+    // catalogue: listed again at once with the catalogue it belongs to and
+    // a number for each change, so that none can go in twice; saved once
+    // the program lets go.
+    void aFileOfTheFirstFormatIsNumberedBeforeItsChangesGoIn() {
+        const std::string a = stored(u"a.tif"_s).id;
+        const QJsonArray changes{QJsonObject{{u"kind"_s, u"notes"_s},
+                                             {u"what"_s, u"save the notes for \u201Ca.tif\u201D"_s},
+                                             {u"ids"_s, QJsonArray{QString::fromStdString(a)}},
+                                             {u"text"_s, u"first format"_s}}};
+        QVERIFY(writeKept(QJsonObject{{u"version"_s, 1}, {u"changes"_s, changes}}));
+        QVERIFY(replayHolder_->take());
+        QCOMPARE(Library::saveKeptFromLastTime(), 1);
+        QVERIFY(Library::catalogHeld());
+        const auto listed = KeptChangesFile::read(KeptChangesFile::path());
+        replayHolder_->letGo();
+        QVERIFY(listed);
+        QCOMPARE(listed->catalog, QString::fromStdString(catalog().identity()));
+        // Listed with the save of the gone frame the lock caught too.
+        const auto notes =
+            std::ranges::find(listed->changes, Library::KeptChange::Kind::notes, &Library::KeptChange::kind);
+        QVERIFY(notes != listed->changes.end());
+        QVERIFY(notes->sequence > catalog().lastKeptChange());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
+        QCOMPARE(stored(u"a.tif"_s).notes, std::optional<std::string>("first format"));
+        QVERIFY(catalog().lastKeptChange() >= notes->sequence);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+    }
+
+    // A process ended after the kept changes went in but before the file
+    // was rewritten: read again, they don't go in again (no second history
+    // row; a tag rename doesn't rename the tag made since).
+    void keptChangesReadTwiceGoInOnce() {
+        const std::string b = stored(u"b.tif"_s).id;
+        const std::string c = stored(u"c.tif"_s).id;
+        const std::string d = stored(u"d.tif"_s).id;
+        catalog().addTags({c}, {"old"});
+        using Kind = Library::KeptChange::Kind;
+        Library::KeptChange save = Library::keptChange(Kind::image, u"save your change to \u201Cb.tif\u201D"_s, {b});
+        save.fileName = u"b.tif"_s;
+        save.rating = 5;
+        save.sequence = catalog().lastKeptChange() + 1;
+        Library::KeptChange rename = Library::keptChange(Kind::renameTag, u"rename the tag \u201Cold\u201D"_s, {});
+        rename.names = {"old", "new"};
+        rename.sequence = save.sequence + 1;
+        const QString identity = QString::fromStdString(catalog().identity());
+        const std::size_t historyBefore = catalog().history(b).size();
+
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), identity, {save, rename}));
+        QCOMPARE(Library::saveKeptFromLastTime(), 2);
+        QCOMPARE(catalog().history(b).size(), historyBefore + 1);
+        QVERIFY(tagged(c, "new") && !tagged(c, "old"));
+
+        // The user makes a tag "old" again; the file comes back as it was.
+        catalog().addTags({d}, {"old"});
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), identity, {save, rename}));
+        QCOMPARE(Library::saveKeptFromLastTime(), 2);
+        QCOMPARE(catalog().history(b).size(), historyBefore + 1);
+        QVERIFY(tagged(d, "old") && !tagged(d, "new"));
+        QCOMPARE(stored(u"b.tif"_s).rating, 5);
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
         dropGoneFrame();
         QCOMPARE(failures_, QStringList());
     }
