@@ -566,7 +566,7 @@ std::optional<QString> findID(Frame& frame) {
     try {
         frame.setCatalogID(hook(frame.file()));
     } catch (const std::exception& error) {
-        if (Trouble::catalogInUse(ErrorText::plain(error)))
+        if (Trouble::catalogHeld(error))
             return ErrorText::clause(error);
         Timing::line(u"finding the catalog id of "_s + frame.fileName() + u" failed: "_s + describe(error));
     }

@@ -154,7 +154,7 @@ bool RollStore::adopt(const std::shared_ptr<Roll>& roll, bool quietly) {
         // Another program's lock: the roll's edits wait with the other
         // changes (by their files) and the roll is added with them; said
         // once.
-        if (Trouble::catalogInUse(ErrorText::plain(error))) {
+        if (Trouble::catalogHeld(error)) {
             if (!Library::catalogHeld())
                 Library::reportFailure(u"\u201C"_s + roll->name() + u"\u201D isn't in your rolls yet: "_s +
                                        ErrorText::clause(error) +

@@ -95,7 +95,7 @@ class QuitWaitingTest : public QObject {
         Library::KeptChange tag =
             Library::keptChange(Library::KeptChange::Kind::addTags, u"add the tag \u201Cdune\u201D"_s, {image_});
         tag.names = {"dune"};
-        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), {tag}));
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), QString(), {tag}));
         QVERIFY(atLaunch_->take());
 
         StoreFixture fixture;
