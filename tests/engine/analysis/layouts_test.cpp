@@ -13,6 +13,7 @@
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/negative.hpp"
+#include "engine/convert/chain.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/geometry/crop.hpp"
 #include "engine/settings/settings.hpp"
@@ -207,6 +208,93 @@ TEST(ScanLayouts, OneFilmStock) {
 
 TEST(ScanLayouts, AnotherFilmStock) {
     run_table("stock B", sl::stock_b());
+}
+
+// What the film-type guess, the film base and the black point read: rows
+// of layouts whose tone the frame alone does not decide. Each row pins its
+// verdict for every photo, stock A then stock B, so that a row newly wrong
+// or newly right fails by name:
+//   R  a negative framed and typed right, or a positive left positive;
+//   T  a negative typed right but framed wrong;
+//   W  a negative inverted as the wrong film;
+//   U  a negative left uninverted;
+//   I  a positive inverted.
+struct ToneRow {
+    sl::Layout layout;
+    const char* verdicts;  // a letter per photo, stock A, a space, stock B
+};
+
+std::vector<ToneRow> tone_rows() {
+    const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
+    const std::array<bool, 4> all{true, true, true, true};
+    return {
+        // Grey prints scanned flat with their white border, and black-and-white
+        // slides in a holder: at 0.85, and clipped.
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
+        // Grey-brown holders letting 5 to 10 % through, mottled.
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRT RRRRT"},
+        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRT RRRRT"},
+        // Night scenes in a holder.
+        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
+        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRTRR RRTRR"},
+        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
+        // A bright ring along the holder's inner edge from sharpening.
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "URRUT UURUT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "UURUT UURUT"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT URRRT"},
+        // A light table falling off 30 % toward one corner.
+        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
+        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRTRR RRTRR"},
+    };
+}
+
+char tone_verdict(const sl::Made& m, const sl::Layout& l) {
+    const an::FilmGuess guess = an::guess_film(m.image, false);
+    const bool inverted =
+        guess.film_type == st::FilmType::ColorNegative || guess.film_type == st::FilmType::BlackAndWhite;
+    if (l.positive) return inverted ? 'I' : 'R';
+    const Outcome o = judge(m, l.film);
+    if (!o.inverted) return 'U';
+    if (!o.typed) return 'W';
+    return o.framed ? 'R' : 'T';
+}
+
+TEST(ScanLayouts, ToneEvidence) {
+    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+    const std::vector<ToneRow> rows = tone_rows();
+    const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
+    const std::size_t per_row = 2 * photos.size();
+    std::vector<char> got(rows.size() * per_row);
+    corvel_engine::parallel::for_rows(got.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const ToneRow& row = rows[i / per_row];
+            const std::size_t k = i % per_row;
+            got[i] =
+                tone_verdict(sl::make(photos[k % photos.size()], row.layout, models[k / photos.size()]), row.layout);
+        }
+    });
+    int right = 0, tried = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::string text;
+        for (std::size_t k = 0; k < per_row; ++k) {
+            if (k == photos.size()) text += ' ';
+            const char v = got[r * per_row + k];
+            text += v;
+            right += v == 'R' ? 1 : 0;
+            ++tried;
+        }
+        std::printf("  %s  %s\n", text.c_str(), sl::name_of(rows[r].layout).c_str());
+        if (photos.size() == 5) EXPECT_EQ(text, rows[r].verdicts) << sl::name_of(rows[r].layout);
+    }
+    std::printf("tone rows: %d/%d right\n", right, tried);
 }
 
 }  // namespace

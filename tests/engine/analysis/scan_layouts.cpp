@@ -50,8 +50,14 @@ float grain(std::uint32_t x, std::uint32_t y) {
     return 1.0f + 0.02f * (static_cast<float>(h & 0xffff) / 65535.0f - 0.5f);
 }
 
-Rgb3 on_film(const Rgb3& scene, const Layout& l, const FilmModel& m) {
+Rgb3 on_film(const Rgb3& lit, const Layout& l, const FilmModel& m) {
+    const Rgb3 scene{lit[0] * l.scene_light, lit[1] * l.scene_light, lit[2] * l.scene_light};
     const float luma = std::max(0.2627f * scene[0] + 0.6780f * scene[1] + 0.0593f * scene[2], 0.0f);
+    if (l.positive) {
+        // A print's blacks hold about 1 % of its paper's white.
+        const float v = l.border * std::clamp(luma, 0.01f, 1.0f);
+        return {v, v, v};
+    }
     Rgb3 out{};
     for (std::size_t c = 0; c < 3; ++c) {
         const float own = std::max(scene[c], 0.0f);
@@ -64,6 +70,7 @@ Rgb3 on_film(const Rgb3& scene, const Layout& l, const FilmModel& m) {
 }
 
 Rgb3 base_of(const Layout& l, const FilmModel& m) {
+    if (l.positive) return {l.border, l.border, l.border};
     return l.film == Film::Mono ? Rgb3{m.mono_base, m.mono_base, m.mono_base} : m.colour_base;
 }
 
@@ -97,6 +104,54 @@ Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flip
             break;
     }
     return dark ? Rgb3{0.0f, 0.0f, 0.0f} : c;
+}
+
+// A grey-brown holder whose level varies in blotches about a tenth of the
+// scan across, by `share` up and down.
+Rgb3 mottled(const Rgb3& c, float share, std::uint32_t x, std::uint32_t y, std::uint32_t unit) {
+    const float u = 60.0f * static_cast<float>(x) / static_cast<float>(unit);
+    const float v = 60.0f * static_cast<float>(y) / static_cast<float>(unit);
+    const float blotch =
+        0.5f * (std::sin(u * 0.9f + 1.3f) * std::sin(v * 0.7f + 0.4f) + std::sin(u * 0.37f + v * 0.53f));
+    const float k = 1.0f + share * blotch;
+    return {c[0] * k * 1.08f, c[1] * k, c[2] * k * 0.85f};
+}
+
+// Light falling off toward the bottom-right corner: by `share` there.
+void fall_off(std::vector<float>& flat, std::uint32_t w, std::uint32_t h, float share) {
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const float d = 0.5f * (static_cast<float>(x) / static_cast<float>(w - 1) +
+                                    static_cast<float>(y) / static_cast<float>(h - 1));
+            for (std::size_t k = 0; k < 3; ++k) flat[(std::size_t{y} * w + x) * 3 + k] *= 1.0f - share * d;
+        }
+    }
+}
+
+// An unsharp mask, as a scanner's sharpening or a bicubic scaling leaves
+// it: every value moves away from the mean of the square of `radius` round
+// it by `amount` of the difference, so bright rings run along dark edges.
+void sharpen(std::vector<float>& flat, std::uint32_t w, std::uint32_t h, float amount, std::uint32_t radius) {
+    const std::vector<float> source = flat;
+    const auto r = static_cast<int>(radius);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                float sum = 0.0f;
+                int n = 0;
+                for (int dy = -r; dy <= r; ++dy) {
+                    for (int dx = -r; dx <= r; ++dx) {
+                        const int sx = std::clamp(static_cast<int>(x) + dx, 0, static_cast<int>(w) - 1);
+                        const int sy = std::clamp(static_cast<int>(y) + dy, 0, static_cast<int>(h) - 1);
+                        sum += source[(static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)) * 3 + k];
+                        ++n;
+                    }
+                }
+                const float v = source[(std::size_t{y} * w + x) * 3 + k];
+                flat[(std::size_t{y} * w + x) * 3 + k] = std::max(0.0f, v + amount * (v - sum / static_cast<float>(n)));
+            }
+        }
+    }
 }
 
 // Layers of one axis, from the scan's start: where each begins.
@@ -218,6 +273,7 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
                 c = {light_level, light_level, light_level};
             } else if (is(Layer::Holder) || is(Layer::Bar)) {
                 c = {holder, holder, holder};
+                if (l.mottle > 0.0f) c = mottled(c, l.mottle, x, y, unit);
             } else if (is(Layer::Rebate) || is(Layer::NextRebate) || is(Layer::Gap)) {
                 c = base;
             } else if (lx == Layer::Picture && ly == Layer::Picture) {
@@ -235,6 +291,9 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
             for (std::size_t k = 0; k < 3; ++k) p[k] = c[k] * g;
         }
     }
+
+    if (l.falloff > 0.0f) fall_off(flat, w, h, l.falloff);
+    if (l.halo > 0.0f) sharpen(flat, w, h, l.halo, std::max<std::uint32_t>(1, unit / 240));
 
     Made made{img::Image(w, h), {}, {}, false};
     made.picture_only = l.holder < 0.0f && l.rebate_across <= 0.0f && l.rebate_along <= 0.0f;
@@ -300,6 +359,11 @@ std::string name_of(const Layout& l) {
     if (l.band != Band::None && l.band != Band::LowerThird) os << " " << l.band_share * 100.0f << "%";
     if (l.turn_degrees != 0.0f) os << " turned " << l.turn_degrees;
     if (l.exposure != 1.0f) os << " exposure x" << l.exposure;
+    if (l.positive) os << " positive, border " << l.border * 100.0f << "%";
+    if (l.scene_light != 1.0f) os << " scene light " << l.scene_light * 100.0f << "%";
+    if (l.mottle > 0.0f) os << " mottle " << l.mottle * 100.0f << "%";
+    if (l.halo > 0.0f) os << " halo " << l.halo * 100.0f << "%";
+    if (l.falloff > 0.0f) os << " falloff " << l.falloff * 100.0f << "%";
     return os.str();
 }
 

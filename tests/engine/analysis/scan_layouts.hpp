@@ -66,6 +66,16 @@ struct Layout {
     float band_share = 0.0f;
     float turn_degrees = 0.0f;
     float exposure = 1.0f;  // the scan's exposure: 4 clips the film base
+
+    // What the film-type guess, the film base and the black point read.
+    // A grey print or black-and-white slide scanned as it is: the picture is
+    // positive and the rebate is its white border at `border` (1 clips).
+    bool positive = false;
+    float border = 0.85f;
+    float scene_light = 1.0f;  // the scene's light: a night scene is a few per cent
+    float mottle = 0.0f;       // a grey-brown holder whose level varies by this share in blotches
+    float halo = 0.0f;         // the scan sharpened: edges overshoot by this share of their step
+    float falloff = 0.0f;      // the light falls off by this share toward the bottom-right corner
 };
 
 // A made scan and the truth about it, in pixels of the scan.
