@@ -21,17 +21,21 @@ using settings::FilmType;
 
 constexpr float clip_level = 0.98f;
 constexpr float dark_sum = 0.003f;
-// The frame's outer band, where a rebate lies: the band the base's border
-// share is read from.
-constexpr float border_band = 0.12f;
+// The frame's outer band, where a rebate may lie: a 35 mm strip scanned to
+// its edges shows 5.5 mm of rebate, sprocket holes and all, on each side of
+// its 35 mm, under a fifth.
+constexpr float rebate_band = 0.2f;
 // The share of the picture found left out along each of its sides when its
 // levels are read: a picture edge found a little wide must not bring in
 // rebate, holder, sprocket holes or the halo along them.
 constexpr float picture_middle = 0.1f;
 // A negative's densities span about its contrast (0.55 to 0.7) times the
-// two decades of a scene, a little more than a decade between its 1st and
-// 99th percentiles; a print's or slide's levels span 1.5 decades and more.
+// two decades of a scene, about a decade between their 1st and 99th
+// percentiles, and its densest picture lies 1.1 to 1.4 decades over its
+// base; a print's or slide's levels span 1.5 decades and more, and its
+// blacks lie 1.7 decades and more under its white.
 constexpr float positive_span = 1.2f;
+constexpr float positive_depth = 1.55f;
 // A negative's picture lies clearly under its film base, by fog and flare
 // (at least 0.05 decade for its brightest half per cent); a positive's
 // highlights reach its white border.
@@ -82,10 +86,10 @@ bool grey_inside(const image::Image& image, const FrameRect& frame) {
 
 // The middle of the picture inside the frame: the picture the picture
 // search finds, inset by `picture_middle`, and never the frame's outer band
-// where a rebate lies (a side whose edge the search missed stays at the
+// where a rebate may lie (a side whose edge the search missed stays at the
 // frame's edge).
 FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(border_band);
+    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(rebate_band);
     const auto found = picture::detect_picture(image, frame, base);
     if (!found) return band;
     const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
@@ -108,21 +112,25 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
     return out;
 }
 
-// Whether a grey picture's levels span no more than a negative's densities
-// do (under `positive_span` between their 1st and 99th percentiles).
-bool negative_span(std::vector<float>& levels) {
-    if (levels.size() < 100) return false;
+// Whether a grey picture's levels are a positive's: they span at least
+// `positive_span` between their 1st and 99th percentiles, and their dark
+// end lies at least `positive_depth` under `white` (its film base, or its
+// border). Either alone misleads: film base read with the picture widens a
+// negative's span, bare light read as its base deepens its dark end.
+bool positive_levels(std::vector<float>& levels, float white) {
+    if (levels.size() < 100) return true;
+    const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
     const float bright = value_at_fraction(levels, 0.99f);
-    const float dark = value_at_fraction(levels, 0.01f);
-    return std::log10(num::fmax(bright, 1e-6f) / num::fmax(dark, 1e-6f)) < positive_span;
+    return std::log10(num::fmax(bright, 1e-6f) / dark) >= positive_span &&
+           std::log10(num::fmax(white, 1e-6f) / dark) >= positive_depth;
 }
 
 // Whether a grey picture's levels are those of a negative whose film base
 // is at `base`: the base at least as bright as the picture, the picture's
-// levels spanning no more than a negative's densities do, and the picture
+// levels not a positive's, and the picture
 // either clearly denser than the base or its median at most 45 % of it.
 bool negative_levels(std::vector<float>& levels, float base) {
-    if (!negative_span(levels)) return false;
+    if (positive_levels(levels, base)) return false;
     if (base < 0.95f * value_at_fraction(levels, 0.999f)) return false;
     if (value_at_fraction(levels, 0.995f) <= denser_than_base * base) return true;
     return 0.45f * base >= value_at_fraction(levels, 0.5f);
@@ -247,12 +255,17 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // picture clearly denser than it; a print's or slide's white
             // border clips as readily.
             if (grey_inside(image, frame)) {
+                // Bare light round the film clips as well: a base found
+                // unclipped round a negative's picture is the film's own.
+                if (bw_negative_or_positive(image, frame) == FilmType::BlackAndWhite) {
+                    return {FilmType::BlackAndWhite, false};
+                }
                 // Part of a negative's picture clips with its rebate, so
-                // only the span of what is left and its median are read.
+                // only the spread of what is left and its median are read.
                 std::vector<float> levels =
                     levels_in(image, picture_middle_in(image, frame, Rgb{clip_level, clip_level, clip_level}));
-                const bool negative =
-                    negative_span(levels) && value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
+                const bool negative = !positive_levels(levels, clip_level) &&
+                                      value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
             }
         }
