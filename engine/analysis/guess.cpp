@@ -45,11 +45,14 @@ float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c
 
 // The pixels at the grid positions of `frame` inset by `fraction`, through
 // the camera matrix (negatives clipped to 0) when asked and present.
+// Light through the sprocket holes along the frame's sides is left out.
 template <class F>
 void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, F&& visit) {
     const FrameRect area = clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction),
                                           image.width, image.height);
+    const SprocketHoles holes = sprocket_holes(image, frame);
     for (const GridPosition pos : sample_grid(area)) {
+        if (holes.contains(pos.x, pos.y)) continue;
         const float* p = image.data.data() + (std::size_t{pos.y} * image.width + pos.x) * 3;
         Rgb c{p[0], p[1], p[2]};
         if (camera && image.matrix) {

@@ -368,6 +368,7 @@ TEST(ScanLayouts, AnotherFilmStock) {
 //   T  a negative typed right but framed wrong;
 //   W  a negative inverted as the wrong film;
 //   U  a negative left uninverted;
+//   B  a strip's film base, typed by hand, not the film's own;
 //   I  a positive inverted.
 struct ToneRow {
     sl::Layout layout;
@@ -377,6 +378,8 @@ struct ToneRow {
 std::vector<ToneRow> tone_rows() {
     const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
     const std::array<bool, 4> all{true, true, true, true};
+    constexpr float hole_rebate = 5.5f / 35.0f;
+    const sl::Holes plain = sl::Holes::Plain, printed = sl::Holes::EdgePrint;
     return {
         // Grey prints scanned flat with their white border, and black-and-white
         // slides in a holder: at 0.85, and clipped.
@@ -402,10 +405,38 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
         {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRTRR RRTRR"},
+        // Sprocket-hole strips scanned so that the light through the holes
+        // does not clip.
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "TTTTT TTTTT"},
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "UUUUU UUUUU"},
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
+         "TTTTR TTTTR"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "TTTTT TTTTT"},
     };
 }
 
-char tone_verdict(const sl::Made& m, const sl::Layout& l) {
+// Whether the film base measured with the film typed by hand is the film's
+// own, within 0.03 decade in every channel.
+bool base_right(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& model) {
+    st::ConversionSettings s;
+    s.film_type = type_of(l.film);
+    const an::Analysis a = an::analyze(m.image, s);
+    const bool mono = l.film == sl::Film::Mono;
+    const float mb = model.mono_base;
+    const float truth[3] = {mono ? mb : model.colour_base[0], mono ? mb : model.colour_base[1],
+                            mono ? mb : model.colour_base[2]};
+    const float got[3] = {a.base.r, a.base.g, a.base.b};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float want = std::min(0.98f, truth[c] * l.exposure);
+        if (!(std::fabs(std::log10(got[c] / want)) < 0.03f)) return false;
+    }
+    return true;
+}
+
+char tone_verdict(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& model) {
     const an::FilmGuess guess = an::guess_film(m.image, false);
     const bool inverted =
         guess.film_type == st::FilmType::ColorNegative || guess.film_type == st::FilmType::BlackAndWhite;
@@ -413,6 +444,7 @@ char tone_verdict(const sl::Made& m, const sl::Layout& l) {
     const Outcome o = judge(m, l.film);
     if (!o.inverted) return 'U';
     if (!o.typed) return 'W';
+    if (l.holes != sl::Holes::None && !base_right(m, l, model)) return 'B';
     return o.framed ? 'R' : 'T';
 }
 
@@ -427,8 +459,8 @@ TEST(ScanLayouts, ToneEvidence) {
         for (std::size_t i = begin; i < end; ++i) {
             const ToneRow& row = rows[i / per_row];
             const std::size_t k = i % per_row;
-            got[i] =
-                tone_verdict(sl::make(photos[k % photos.size()], row.layout, models[k / photos.size()]), row.layout);
+            const sl::FilmModel& model = models[k / photos.size()];
+            got[i] = tone_verdict(sl::make(photos[k % photos.size()], row.layout, model), row.layout, model);
         }
     });
     int right = 0, tried = 0;
