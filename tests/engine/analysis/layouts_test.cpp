@@ -18,6 +18,7 @@
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/negative.hpp"
+#include "engine/color/color.hpp"
 #include "engine/convert/chain.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/geometry/crop.hpp"
@@ -477,6 +478,112 @@ TEST(ScanLayouts, ToneEvidence) {
         if (photos.size() == 5) EXPECT_EQ(text, rows[r].verdicts) << sl::name_of(rows[r].layout);
     }
     std::printf("tone rows: %d/%d right\n", right, tried);
+}
+
+// The same colour frame on a light table and in a plain holder: the film
+// base, black point and the rest of the analysis are read from film only,
+// so the two convert to the same colours. Both are converted from the plain
+// scan with the same crop, each with its own analysis, and compared in
+// CIEDE2000 over the picture.
+using Lab = std::array<double, 3>;
+
+Lab lab_of(const float* rgb, const corvel_engine::color::Mat3& to_xyz) {
+    const corvel_engine::color::Vec3 white = corvel_engine::color::xy_to_xyz(corvel_engine::color::d65);
+    double xyz[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < 3; ++k) v += to_xyz[i][k] * std::clamp(static_cast<double>(rgb[k]), 0.0, 1.0);
+        xyz[i] = v / white[i];
+    }
+    const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    return {116.0 * f(xyz[1]) - 16.0, 500.0 * (f(xyz[0]) - f(xyz[1])), 200.0 * (f(xyz[1]) - f(xyz[2]))};
+}
+
+// CIEDE2000 with unit weights.
+double delta_e2000(const Lab& one, const Lab& two) {
+    constexpr double pi = 3.14159265358979323846;
+    const auto deg = [](double r) { return r * 180.0 / pi; };
+    const auto rad = [](double d) { return d * pi / 180.0; };
+    const double c1 = std::hypot(one[1], one[2]), c2 = std::hypot(two[1], two[2]);
+    const double c7 = std::pow((c1 + c2) / 2.0, 7.0);
+    const double g = 0.5 * (1.0 - std::sqrt(c7 / (c7 + std::pow(25.0, 7.0))));
+    const double a1 = (1.0 + g) * one[1], a2 = (1.0 + g) * two[1];
+    const double cp1 = std::hypot(a1, one[2]), cp2 = std::hypot(a2, two[2]);
+    const auto hue = [&](double b, double a) {
+        if (a == 0.0 && b == 0.0) return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0.0 ? h + 360.0 : h;
+    };
+    const double hp1 = hue(one[2], a1), hp2 = hue(two[2], a2);
+    double dh = 0.0;
+    if (cp1 * cp2 != 0.0) {
+        dh = hp2 - hp1;
+        if (dh > 180.0) dh -= 360.0;
+        if (dh < -180.0) dh += 360.0;
+    }
+    const double d_l = two[0] - one[0], d_c = cp2 - cp1;
+    const double d_h = 2.0 * std::sqrt(cp1 * cp2) * std::sin(rad(dh / 2.0));
+    const double l_mean = (one[0] + two[0]) / 2.0, cp_mean = (cp1 + cp2) / 2.0;
+    double h_mean = hp1 + hp2;
+    if (cp1 * cp2 != 0.0) {
+        if (std::fabs(hp1 - hp2) <= 180.0) {
+            h_mean /= 2.0;
+        } else {
+            h_mean = h_mean < 360.0 ? (h_mean + 360.0) / 2.0 : (h_mean - 360.0) / 2.0;
+        }
+    }
+    const double t = 1.0 - 0.17 * std::cos(rad(h_mean - 30.0)) + 0.24 * std::cos(rad(2.0 * h_mean)) +
+                     0.32 * std::cos(rad(3.0 * h_mean + 6.0)) - 0.20 * std::cos(rad(4.0 * h_mean - 63.0));
+    const double d_theta = 30.0 * std::exp(-std::pow((h_mean - 275.0) / 25.0, 2.0));
+    const double cp7 = std::pow(cp_mean, 7.0);
+    const double rc = 2.0 * std::sqrt(cp7 / (cp7 + std::pow(25.0, 7.0)));
+    const double l50 = (l_mean - 50.0) * (l_mean - 50.0);
+    const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
+    const double sc = 1.0 + 0.045 * cp_mean, sh = 1.0 + 0.015 * cp_mean * t;
+    const double rt = -std::sin(rad(2.0 * d_theta)) * rc;
+    return std::sqrt(std::pow(d_l / sl, 2.0) + std::pow(d_c / sc, 2.0) + std::pow(d_h / sh, 2.0) +
+                     rt * (d_c / sc) * (d_h / sh));
+}
+
+TEST(ScanLayouts, ALightTableMovesNoColour) {
+    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+    const auto to_xyz =
+        corvel_engine::color::rgb_to_xyz(corvel_engine::color::rec2020_primaries, corvel_engine::color::d65);
+    const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
+    double worst = 0.0;
+    // The light clipped, and scanned a little darker so that it does not.
+    for (std::size_t k = 0; k < 4 * photos.size(); ++k) {
+        const img::Image& photo = photos[k % photos.size()];
+        const sl::FilmModel& model = models[k / photos.size() % 2];
+        const float exposure = k < 2 * photos.size() ? 1.0f : 0.9f;
+        const sl::Layout plain{.holder = 0.01f, .exposure = exposure};
+        const sl::Layout lit{.holder = 0.01f, .light = {true, true, true, true}, .exposure = exposure};
+        const sl::Made held = sl::make(photo, plain, model);
+        const sl::Made table = sl::make(photo, lit, model);
+        st::ConversionSettings s;
+        s.film_type = st::FilmType::ColorNegative;
+        const an::Analysis a = an::analyze(held.image, s);
+        an::Analysis b = an::analyze(table.image, s);
+        // The same crop: the plain scan's.
+        b.frame = a.frame;
+        b.picture = a.picture;
+        const auto one = corvel_engine::convert::convert(held.image, s, a);
+        const auto two = corvel_engine::convert::convert(held.image, s, b);
+        ASSERT_TRUE(one && two);
+        ASSERT_EQ(one->data.size(), two->data.size());
+        double sum = 0.0;
+        const std::size_t n = one->data.size() / 3;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += delta_e2000(lab_of(one->data.data() + 3 * i, to_xyz), lab_of(two->data.data() + 3 * i, to_xyz));
+        }
+        const double mean = sum / static_cast<double>(n);
+        worst = std::max(worst, mean);
+        std::printf("  photo %zu, stock %c, exposure x%.1f: mean CIEDE2000 %.2f\n", k % photos.size() + 1,
+                    k / photos.size() % 2 == 0 ? 'A' : 'B', static_cast<double>(exposure), mean);
+    }
+    std::printf("light table against plain holder: worst mean CIEDE2000 %.2f\n", worst);
+    EXPECT_LT(worst, 1.0) << "a colour frame on a light table converts as in a plain holder";
 }
 
 }  // namespace
