@@ -21,6 +21,9 @@ constexpr float clip_fraction = 0.98f;
 constexpr float dark_sum = 1e-4f;
 constexpr float bare_tint_gap = 0.12f;       // colour: tint split that marks bare light
 constexpr float bare_brightness_gap = 0.15f;  // monochrome: log-brightness split
+// Bare light is grey: its tint (log10 of red over blue) within 0.1 of 0,
+// where the faintest orange mask lies well above.
+constexpr float neutral_tint = 0.1f;
 constexpr std::uint32_t histogram_bins = 200;
 constexpr float bin_width = 0.01f;
 
@@ -364,7 +367,12 @@ Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochro
     return detect_base_detailed(image, frame, monochrome, ClipLevel::of_image(image), true).base;
 }
 
-std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {
+bool EdgeLight::holds(const Rgb& c) const {
+    return analysis::brightness(c) >= brightness && analysis::tint(c) <= tint_mid;
+}
+
+std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame_in,
+                                               bool allow_neutral_only) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const ClipLevel clip = ClipLevel::of_image(image);
     std::vector<Sample> samples;
@@ -379,26 +387,44 @@ std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image
     const std::size_t top = brightest_set_size(samples.size());
     std::vector<float> v(top);
     for (std::size_t i = 0; i < top; ++i) v[i] = tint(samples[i].rgb);
-    const auto [lo, hi] = split_two_groups(v);
-    if (!(hi - lo > bare_tint_gap)) return std::nullopt;
+    auto [lo, hi] = split_two_groups(v);
+    float mid = (lo + hi) / 2.0f;
+    if (!(hi - lo > bare_tint_gap)) {
+        // Light filling the whole brightest set (a wide ring of it) has no
+        // film beside it to split from: it is light only when neutral.
+        if (!allow_neutral_only) return std::nullopt;
+        const float tint_of_all = value_at_fraction(v, 0.5f);
+        if (!(std::fabs(tint_of_all) < neutral_tint)) return std::nullopt;
+        lo = tint_of_all;
+        mid = hi + 0.5f * bare_tint_gap;
+    }
 
     // The neutral light has to be light past the film edge, not a neutral subject.
-    const float mid = (lo + hi) / 2.0f;
     const auto fw = static_cast<float>(frame.x1 - frame.x0);
     const auto fh = static_cast<float>(frame.y1 - frame.y0);
     std::size_t light = 0, near_edge = 0;
+    float floor = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < top; ++i) {
         if (!(v[i] <= mid)) continue;
         ++light;
         const Sample& s = samples[i];
+        floor = num::fmin(floor, brightness(s.rgb));
         const auto ex = static_cast<float>(std::min(s.x - frame.x0, frame.x1 - 1 - s.x));
         const auto ey = static_cast<float>(std::min(s.y - frame.y0, frame.y1 - 1 - s.y));
         if (std::min(ex / fw, ey / fh) < 0.06f) ++near_edge;
     }
     if (near_edge * 4 < light * 3) return std::nullopt;
+    // Light beyond the brightest set, a little dimmer with the grain and the
+    // lamp's fall-off, is the same light.
+    return EdgeLight{lo, mid, hole_light * floor};
+}
 
-    const BaseDetection found = detect_base_detailed(image, frame, false, clip, true);
-    return OrangeAgainstLight{tint(found.base) - lo, found.border_share};
+std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {
+    const std::optional<EdgeLight> light = neutral_light_at_edge(image, frame_in, false);
+    if (!light) return std::nullopt;
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const BaseDetection found = detect_base_detailed(image, frame, false, ClipLevel::of_image(image), true);
+    return OrangeAgainstLight{tint(found.base) - light->tint, found.border_share};
 }
 
 Rgb mean_around(const image::Image& image, float x, float y) {

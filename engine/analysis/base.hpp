@@ -83,6 +83,24 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
 // The base of `detect_base_detailed` with the image's own clip level, widening.
 Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochrome);
 
+// Bare light at the frame's edge, told from the film by its tint: the less
+// orange group of the brightest samples when their tints split by more than
+// 0.12 and at least 75 % of that group lies within 6 % of the frame's edge.
+struct EdgeLight {
+    float tint = 0.0f;        // the light's mean tint
+    float tint_mid = 0.0f;    // halfway between the light's tint and the film's
+    float brightness = 0.0f;  // the dimmest of the light's samples, R + G + B
+    // Whether a colour is that light: as neutral and as bright.
+    bool holds(const Rgb& c) const;
+};
+
+// The bare light at the frame's edge; none without at least 50 usable
+// samples, without a clear split of the brightest tints, or when the neutral
+// samples are not at the frame's edge (a neutral subject). With
+// `neutral_only`, a brightest set all of one neutral tint (light wider than
+// the film's brightest twentieth) counts too, at the edge.
+std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame, bool neutral_only);
+
 struct OrangeAgainstLight {
     float orange = 0.0f;        // tint of the film base minus the tint of the bare light
     float border_share = 0.0f;  // of the base detection

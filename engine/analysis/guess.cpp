@@ -181,10 +181,14 @@ std::optional<Rgb> clipped_rebate(const image::Image& image, const FrameRect& fr
 
 }  // namespace
 
-std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
+namespace {
+
+// The tint statistics without the samples of `light`, when given.
+std::optional<WhiteBalance> white_balanced_without(const image::Image& image, const FrameRect& frame,
+                                                   const std::optional<EdgeLight>& light) {
     std::vector<Rgb> samples;
     walk(image, frame, 0.02f, true, [&](const Rgb& c) {
-        if (usable(c, (c.r + c.g) + c.b)) samples.push_back(c);
+        if (usable(c, (c.r + c.g) + c.b) && !(light && light->holds(c))) samples.push_back(c);
     });
     if (samples.empty()) return std::nullopt;
     const auto bright = [](const Rgb& c) { return (c.r + c.g) + c.b; };
@@ -204,6 +208,12 @@ std::optional<WhiteBalance> white_balanced(const image::Image& image, const Fram
     const auto i99 = num::saturate_cast<std::size_t>(0.99f * last);
     w.span = std::log10(num::fmax(bright(samples[i1]), 1e-6f) / num::fmax(bright(samples[i99]), 1e-6f));
     return w;
+}
+
+}  // namespace
+
+std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
+    return white_balanced_without(image, frame, std::nullopt);
 }
 
 BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
@@ -270,6 +280,21 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
                 const bool negative = !positive_levels(levels, clip_level) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
+            }
+        }
+    }
+    if (!camera_raw) {
+        // Bare light round the film (a light table, the film's edge) is
+        // never film: its neutral tint must not pass for a positive's white.
+        // Without it, film orange throughout in the highlights and the cool
+        // end and of a negative's flat span is a colour negative; anything
+        // else is read with the light, as a print's white border would be.
+        if (const auto light = neutral_light_at_edge(image, frame, true)) {
+            if (const auto film = white_balanced_without(image, frame, light)) {
+                const bool a = film->n >= 1000 && std::fabs(film->highlight_tint - 0.45f) >= 0.08f;
+                if (film->highlight_tint > 0.45f && film->cool_tint > 0.3f && film->span < 1.6f) {
+                    return {FilmType::ColorNegative, a};
+                }
             }
         }
     }
