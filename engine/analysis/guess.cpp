@@ -36,6 +36,10 @@ constexpr float picture_middle = 0.1f;
 // blacks lie 1.7 decades and more under its white.
 constexpr float positive_span = 1.2f;
 constexpr float positive_depth = 1.55f;
+// A negative's picture ends under its base by a fifth to two thirds of its
+// own span (fog and flare); a print's or slide's highlights come within a
+// seventh of its span of its white, most within a twentieth.
+constexpr float positive_gap = 0.17f;
 // A negative's picture lies clearly under its film base, by fog and flare
 // (at least 0.05 decade for its brightest half per cent); a positive's
 // highlights reach its white border.
@@ -115,17 +119,22 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
     return out;
 }
 
-// Whether a grey picture's levels are a positive's: they span at least
-// `positive_span` between their 1st and 99th percentiles, and their dark
-// end lies at least `positive_depth` under `white` (its film base, or its
-// border). Either alone misleads: film base read with the picture widens a
-// negative's span, bare light read as its base deepens its dark end.
+// Whether a grey picture's levels are a positive's. A print's or slide's
+// levels span more than a negative's densities do (`positive_span` from
+// their 1st to their 99th percentile), its blacks lie deeper under its white
+// (`positive_depth`, `white` its film base or border), and its highlights
+// reach its white: its light end lies under it by less than `positive_gap`
+// of the picture's own span, where a negative's picture lies clearly under
+// its base by fog and flare. The last is a ratio of decades, so a scan
+// stored with a gamma, whose decades all grow alike, reads the same; the
+// first two keep a negative with film base or bare light read with it.
 bool positive_levels(std::vector<float>& levels, float white) {
     if (levels.size() < 100) return true;
     const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
-    const float bright = value_at_fraction(levels, 0.99f);
-    return std::log10(num::fmax(bright, 1e-6f) / dark) >= positive_span &&
-           std::log10(num::fmax(white, 1e-6f) / dark) >= positive_depth;
+    const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
+    const float span = std::log10(bright / dark);
+    const float depth = std::log10(num::fmax(white, 1e-6f) / dark);
+    return span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span;
 }
 
 // Whether a grey picture's levels are those of a negative whose film base

@@ -78,10 +78,10 @@ TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
 }
 
 // A grey print or slide: a white border at `border` round a picture whose
-// levels fall from the border's across two decades, as a print's do.
+// levels reach from its white down two decades everywhere, as a print's do.
 img::Image grey_print(float border) {
     return drawn([=](std::uint32_t x, std::uint32_t y) {
-        const float t = static_cast<float>(x) / 119.0f + 0.02f * static_cast<float>(y % 5);
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
         const float v = in_rebate(x, y) ? border : std::min(border, 0.85f) * std::pow(10.0f, -2.0f * t);
         return Rgb{v, v, v};
     });
@@ -98,6 +98,19 @@ TEST(GuessFilm, AGreyPositiveWithAWhiteBorderStaysPositive) {
 TEST(GuessFilm, ANegativeOfANightSceneIsBlackAndWhite) {
     // Most of the picture lies near the base, but all of it clearly under it.
     EXPECT_EQ(an::guess_film(grey(0.45f, 0.8f), false).film_type, FilmType::BlackAndWhite);
+}
+
+TEST(GuessFilm, ANegativeStoredWithAGammaIsBlackAndWhite) {
+    // A linear scan read as if it carried a gamma of 2.2: its densities grow
+    // to span as many decades as a print's, but its picture still lies as
+    // far under its base, for its span, as a negative's does.
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = 0.2f + 0.8f * static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const float v = in_rebate(x, y) ? 0.8f : 0.8f * std::pow(10.0f, -1.1f * t);
+        const float stored = std::pow(v, 2.2f);
+        return Rgb{stored, stored, stored};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::BlackAndWhite);
 }
 
 TEST(GuessFilm, NothingUsableIsAnUnsureColourNegative) {
