@@ -146,7 +146,7 @@ std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, c
 // where it runs to the holder. None when that stretch is under 30 % of the
 // profile.
 std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const RunLevel& level,
-                          const HolderBand& holder, float holder_level) {
+                          const HolderBand& holder, const std::function<float()>& holder_level) {
     const std::size_t n = profile.size();
     const LitRuns lit = lit_runs(profile);
     const std::vector<Run>& runs = lit.runs;
@@ -177,7 +177,8 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         best->start =
             widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level, holder);
         best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level, holder);
-    } else if (holder_level < lit.threshold) {
+    } else if (const float dim = dim_film * lit.threshold / lit_share;
+               (best->start > 0 && profile[best->start - 1] <= dim) || (best->end < n && profile[best->end] <= dim)) {
         // Any film in a holder that stands apart from it: film darker than
         // 2 % of the bright end (a slide's night sky, its dark foreground)
         // is still film as long as it is brighter than the holder. The
@@ -185,14 +186,17 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // holder or the scan's edge and stays dim throughout (a few lines
         // just over the threshold are the dark scene's lights); film as
         // bright as the frame's past it is another frame, and stays out.
-        const float dim = dim_film * lit.threshold / lit_share;
-        const auto dark_film = [&](std::size_t i) { return profile[i] > holder_level && profile[i] <= dim; };
-        std::size_t start = best->start;
-        while (start > 0 && dark_film(start - 1)) --start;
-        if (start == 0 || !(profile[start - 1] > holder_level)) best->start = start;
-        std::size_t end = best->end;
-        while (end < n && dark_film(end)) ++end;
-        if (end == n || !(profile[end] > holder_level)) best->end = end;
+        // The holder is read only here, where a dim stretch lies past an end.
+        const float below = holder_level();
+        const auto dark_film = [&](std::size_t i) { return profile[i] > below && profile[i] <= dim; };
+        if (below < lit.threshold) {
+            std::size_t start = best->start;
+            while (start > 0 && dark_film(start - 1)) --start;
+            if (start == 0 || !(profile[start - 1] > below)) best->start = start;
+            std::size_t end = best->end;
+            while (end < n && dark_film(end)) ++end;
+            if (end == n || !(profile[end] > below)) best->end = end;
+        }
     }
     if (best->length() * 10 < 3 * n) return std::nullopt;
     return best;
@@ -296,11 +300,17 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     };
 
     const levels::Sampled sampled{samples, nx, ny};
-    const std::optional<levels::Holder> holder = levels::holder_level(sampled);
     // Any film: where a holder stands apart from the film, dark film at the
-    // frame's ends that reaches it is film (see `extent`).
-    const float apart_holder =
-        film == FrameFilm::Any && holder && holder->apart ? holder->level : std::numeric_limits<float>::infinity();
+    // frame's ends that reaches it is film (see `extent`). Read once, when
+    // first asked for.
+    std::optional<float> apart_level;
+    const std::function<float()> apart_holder = [&]() {
+        if (!apart_level) {
+            const std::optional<levels::Holder> held = levels::holder_level(sampled);
+            apart_level = held && held->apart ? held->level : std::numeric_limits<float>::infinity();
+        }
+        return *apart_level;
+    };
 
     // The lit film on the legacy rule: runs above 2 % of the bright end.
     const auto lit_extent = [&]() -> std::optional<levels::Extent> {
@@ -347,7 +357,9 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     // surrounds, read at the holder's own level; elsewhere the lit film.
     // Either way a frame touching the next one on the strip ends at the gap.
     std::optional<levels::Extent> found;
-    if (holder) found = levels::held_extent(sampled, *holder);
+    if (const std::optional<levels::Holder> holder = levels::holder_level(sampled)) {
+        found = levels::held_extent(sampled, *holder);
+    }
     if (!found) found = lit_extent();
     if (!found) found = levels::Extent{0, 0, nx, ny};
     // Sprocket holes are bare light in the rebates, outside the frame.
