@@ -31,10 +31,9 @@ constexpr float base_band = 1.1481536f;
 // the gap is at most 10 % of the frame.
 constexpr float gap_base_share = 0.9f;
 constexpr float widest_gap = 0.1f;
-// A line is a rebate (film base along the frame's side) when film base
-// covers 60 % of it; the rebate lies within the outer 3 % of the frame (at
-// least 2 lines) where the film's edge is not sharp in the scan.
-constexpr float rebate_base_share = 0.6f;
+// A rebate (film base along the frame's side) shows within the outer 3 % of
+// the frame past any holder (at least 2 lines), where the film's edge is not
+// sharp in the scan.
 constexpr float rebate_reach = 0.03f;
 // Holder lines left inside a frame read by its lit film: flat, darker than
 // a quarter of the film's brightest tenth, within 15 % of the frame's side.
@@ -49,15 +48,21 @@ constexpr float base_flat_low = 0.9440609f, base_flat_high = 1.0592537f;
 constexpr float flat_share = 0.6f;
 constexpr float clear_fraction = 0.9f;
 
-// Sprocket holes: bare light shining through the film, so within 8 % of the
-// brightest of their line and at least 15 % brighter than the film base
-// between them (a B&W base lets 80 % of the light through, a hole all of
-// it); between a fifth and three quarters of the line (35 mm holes are 2.8 mm
-// every 4.75 mm); at least three of them in a row, evenly spaced (each
-// spacing within a quarter of their median); and the film base between them
-// flat. They lie in the outer quarter of the frame, on both sides.
-constexpr float hole_near_top = 1.0869565f;
-constexpr float hole_over_base = 1.15f;
+// Sprocket holes: bare light shining through the film, so within 5 % of the
+// brightest of their line (bare light is flat, often clipped), and that
+// brightest at least 10 % brighter than the film base between them (a B&W
+// base may let 90 % of the light through, a hole all of it); between a fifth
+// and three quarters of the line (35 mm holes are 2.8 mm every 4.75 mm); at
+// least three of them in a row, evenly spaced (each spacing within a quarter
+// of their median); and the film base between them flat and as clear as the
+// clearest fifth of the frame's film, bare light left out (film base is the
+// clearest film: lights of a picture on a darker ground are no holes). Bare
+// light is the brightest half per cent of the frame and what lies near it.
+// They lie in the outer quarter of the frame, on both sides.
+constexpr float hole_near_top = 1.05f;
+constexpr float hole_over_base = 1.1f;
+constexpr float hole_base_fraction = 0.8f;
+constexpr float bare_light_fraction = 0.995f;
 constexpr float least_hole_share = 0.2f, most_hole_share = 0.75f;
 constexpr std::size_t least_holes = 3;
 constexpr float hole_pitch_spread = 0.25f;
@@ -100,54 +105,55 @@ float base_share(const Sampled& s, float base, bool column, std::size_t line, Sp
     return static_cast<float>(on_base) / static_cast<float>(across.length());
 }
 
-// A line of [across) that is film base running along a side: flat, and as
-// clear as the brightest tenth of the film `clear` (bare light past the
-// film counts as clear).
-bool is_base_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
-                  std::vector<float>& scratch) {
-    if (across.length() == 0) return false;
+// The median of a line of [across) where the line is flat (60 % of it
+// within 6 % of the median), as film base and holder are and a picture's
+// texture is not; none otherwise.
+std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, Span across,
+                               std::vector<float>& scratch) {
     scratch.clear();
     for (std::size_t k = across.start; k < across.end; ++k) {
         const float v = column ? s.at(line, k) : s.at(k, line);
         if (std::isfinite(v)) scratch.push_back(v);
     }
-    if (scratch.size() < 4) return false;
+    if (scratch.size() < 4) return std::nullopt;
     const float middle = value_at_fraction(scratch, 0.5f);
-    if (!(middle * base_band >= clear)) return false;
     const float lo = middle * base_flat_low, hi = middle * base_flat_high;
     const auto near = std::count_if(scratch.begin(), scratch.end(), [&](float v) { return v >= lo && v <= hi; });
-    return static_cast<float>(near) >= flat_share * static_cast<float>(scratch.size());
+    if (static_cast<float>(near) < flat_share * static_cast<float>(scratch.size())) return std::nullopt;
+    return middle;
 }
 
-// The value at `fraction` of the finite samples of a rectangle.
-float level_in(const Sampled& s, const Extent& e, float fraction) {
+// A line that is film base running along a side: flat, and as clear as the
+// brightest tenth of the film `clear` (bare light past the film counts as
+// clear).
+bool is_base_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
+                  std::vector<float>& scratch) {
+    const std::optional<float> middle = flat_line(s, column, line, across, scratch);
+    return middle && *middle * base_band >= clear;
+}
+
+// The value at `fraction` of the finite samples of a rectangle under
+// `ceiling` (some 20,000 of them read).
+float level_in(const Sampled& s, const Extent& e, float fraction,
+               float ceiling = std::numeric_limits<float>::infinity()) {
     std::vector<float> values;
     const std::size_t area = (e.x1 - e.x0) * (e.y1 - e.y0);
     const auto k = static_cast<std::size_t>(std::max(1.0, std::floor(std::sqrt(static_cast<double>(area) / 20000.0))));
     for (std::size_t j = e.y0; j < e.y1; j += k) {
         for (std::size_t i = e.x0; i < e.x1; i += k) {
             const float v = s.at(i, j);
-            if (std::isfinite(v)) values.push_back(v);
+            if (std::isfinite(v) && v < ceiling) values.push_back(v);
         }
     }
     return values.empty() ? 0.0f : value_at_fraction(values, fraction);
 }
 
-// Whether a line of [across) is flat and dark as a holder is: flat, and its
-// median under a quarter of the brightest tenth of the film `clear`.
+// Whether a line is flat and dark as a holder is: its median under a
+// quarter of the brightest tenth of the film `clear`.
 bool is_holder_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
                     std::vector<float>& scratch) {
-    scratch.clear();
-    for (std::size_t k = across.start; k < across.end; ++k) {
-        const float v = column ? s.at(line, k) : s.at(k, line);
-        if (std::isfinite(v)) scratch.push_back(v);
-    }
-    if (scratch.size() < 4) return false;
-    const float middle = value_at_fraction(scratch, 0.5f);
-    if (!(middle * holder_under_film <= clear)) return false;
-    const float lo = middle * base_flat_low, hi = middle * base_flat_high;
-    const auto near = std::count_if(scratch.begin(), scratch.end(), [&](float v) { return v >= lo && v <= hi; });
-    return static_cast<float>(near) >= flat_share * static_cast<float>(scratch.size());
+    const std::optional<float> middle = flat_line(s, column, line, across, scratch);
+    return middle && *middle * holder_under_film <= clear;
 }
 
 // The frame's sides, for `base_along`.
@@ -546,7 +552,8 @@ namespace {
 
 // Whether a line of [across) crosses a row of sprocket holes (see the
 // levels at the top).
-bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across, std::vector<float>& scratch) {
+bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across, float clear,
+                   std::vector<float>& scratch) {
     const std::size_t n = across.length();
     if (n < 4 * least_holes) return false;
     const auto at = [&](std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
@@ -591,7 +598,7 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
     }
     // Film base between the holes: flat and clearly darker than the holes.
     const float base = value_at_fraction(between, 0.5f);
-    if (!(base * hole_over_base <= hole)) return false;
+    if (!(base * hole_over_base <= top) || !(base * base_band >= clear)) return false;
     const float lo = base * base_flat_low, hi = base * base_flat_high;
     const auto near = std::count_if(between.begin(), between.end(), [&](float v) { return v >= lo && v <= hi; });
     return static_cast<float>(near) >= flat_share * static_cast<float>(between.size());
@@ -602,6 +609,10 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
     std::vector<float> scratch;
+    // The clear film the base between holes is measured against: bare
+    // light (the holes, a light table past the film) left out.
+    const float light = level_in(s, frame, bare_light_fraction);
+    const float clear = level_in(s, frame, hole_base_fraction, light / hole_near_top);
     // The innermost line crossing holes within the outer quarter of one
     // side, walking inward from the frame's end; the frame then starts past
     // it. Lines [from, to) of one axis, over `across` of the other.
@@ -611,7 +622,7 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
         std::optional<std::size_t> innermost;
         std::size_t found = 0;
         for (std::size_t k = 0; k < reach; ++k) {
-            if (crosses_holes(s, column, up ? from + k : to - 1 - k, across, scratch)) {
+            if (crosses_holes(s, column, up ? from + k : to - 1 - k, across, clear, scratch)) {
                 innermost = k;
                 ++found;
             }
