@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -177,8 +178,12 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         best->start =
             widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level, holder);
         best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level, holder);
-    } else if (const float dim = dim_film * lit.threshold / lit_share;
-               (best->start > 0 && profile[best->start - 1] <= dim) || (best->end < n && profile[best->end] <= dim)) {
+    } else if (const float dim = dim_film * lit.threshold / lit_share,
+               darkest = std::accumulate(profile.begin(), profile.end(), std::numeric_limits<float>::infinity(),
+                                         [](float a, float v) { return num::fmin(a, v); });
+               (best->start > 0 && profile[best->start - 1] <= dim &&
+                profile[best->start - 1] > darkest * holder_ratio) ||
+               (best->end < n && profile[best->end] <= dim && profile[best->end] > darkest * holder_ratio)) {
         // Any film in a holder that stands apart from it: film darker than
         // 2 % of the bright end (a slide's night sky, its dark foreground)
         // is still film as long as it is brighter than the holder. The
@@ -186,7 +191,8 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // holder or the scan's edge and stays dim throughout (a few lines
         // just over the threshold are the dark scene's lights); film as
         // bright as the frame's past it is another frame, and stays out.
-        // The holder is read only here, where a dim stretch lies past an end.
+        // The holder is read only here, where a dim stretch brighter than
+        // the darkest line (the holder, if any) lies past an end.
         const float below = holder_level();
         const auto dark_film = [&](std::size_t i) { return profile[i] > below && profile[i] <= dim; };
         if (below < lit.threshold) {

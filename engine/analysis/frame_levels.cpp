@@ -557,6 +557,14 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
     const std::size_t n = across.length();
     if (n < 4 * least_holes) return false;
     const auto at = [&](std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
+    // A quick look first: most lines have no run of samples near their
+    // brightest over a fifth of their length (a speck brighter than bare
+    // light cannot be, so the brightest sample stands for the holes here).
+    float brightest = 0.0f;
+    for (std::size_t k = across.start; k < across.end; ++k) brightest = std::max(brightest, at(k));
+    std::size_t near_brightest = 0;
+    for (std::size_t k = across.start; k < across.end; ++k) near_brightest += at(k) * hole_near_top >= brightest ? 1 : 0;
+    if (static_cast<float>(near_brightest) < least_hole_share * static_cast<float>(n)) return false;
     scratch.clear();
     for (std::size_t k = across.start; k < across.end; ++k) scratch.push_back(at(k));
     const float top = value_at_fraction(scratch, 0.98f);
