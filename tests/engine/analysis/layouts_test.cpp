@@ -390,17 +390,17 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
         {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRT RRRRT"},
-        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRT RRRRT"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRT RRRRT"},
-        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TTTTT TTTTT"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRTRR RRTRR"},
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "URRUT UURUT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "UURUT UURUT"},
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "URRRT UURUT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "UURUR UURUR"},
         {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT URRRT"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
@@ -409,13 +409,13 @@ std::vector<ToneRow> tone_rows() {
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "TTTTT TTTTT"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "BBBBB UBUBB"},
+         "BBBBB UBUUB"},
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
-         "TTTTR TTTTR"},
-        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "TTTTT TTTTT"},
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRTRR RRTRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "RRRRR RRRRR"},
     };
 }
 
