@@ -21,6 +21,9 @@ constexpr float clip_fraction = 0.98f;
 constexpr float dark_sum = 1e-4f;
 constexpr float bare_tint_gap = 0.12f;       // colour: tint split that marks bare light
 constexpr float bare_brightness_gap = 0.15f;  // monochrome: log-brightness split
+// Bare light is grey: its tint (log10 of red over blue) within 0.1 of 0,
+// where the faintest orange mask lies well above.
+constexpr float neutral_tint = 0.1f;
 constexpr std::uint32_t histogram_bins = 200;
 constexpr float bin_width = 0.01f;
 
@@ -119,7 +122,119 @@ BaseDetection choose_base(const std::vector<const Sample*>& candidates, const Fr
     return result;
 }
 
+// Sprocket holes are looked for in the outer quarter of the frame on each
+// side: a 35 mm strip's holes lie within its 5.5 mm rebates, under a sixth
+// of the film's 35 mm, whichever way the strip runs.
+constexpr float hole_reach = 0.25f;
+// Light through a hole is the frame's brightest: within 0.05 decade of its
+// 99.9th percentile. The film base lies further under bare light (a grey
+// base lets through at most about 80 % of it, an orange one far less).
+constexpr float hole_light = 0.9f;
+// A row of holes: at least four holes (a 35 mm frame shows eight along its
+// long side), their spacing and length alike within a fifth and a third of
+// their medians (or a few samples), covering a fifth to four fifths of the
+// line, on at least three neighbouring lines.
+constexpr std::size_t hole_count = 4;
+constexpr float hole_pitch_spread = 0.2f;
+constexpr float hole_length_spread = 0.3f;
+constexpr float hole_cover_min = 0.2f;
+constexpr float hole_cover_max = 0.8f;
+constexpr std::size_t hole_lines = 3;
+
+// Whether a line of brightness values crosses a row of sprocket holes:
+// runs of values at or above `light`.
+bool crosses_holes(std::span<const float> line, float light) {
+    struct Run {
+        std::size_t start, length;
+    };
+    std::vector<Run> runs;
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        if (!(line[i] >= light)) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < line.size() && line[j] >= light) ++j;
+        runs.push_back({i, j - i});
+        lit += j - i;
+        i = j;
+    }
+    const auto n = static_cast<float>(line.size());
+    const auto cover = static_cast<float>(lit);
+    if (cover < hole_cover_min * n || cover > hole_cover_max * n) return false;
+    // Holes cut by the frame's ends say nothing of their length.
+    std::vector<Run> whole;
+    for (const Run& r : runs) {
+        if (r.start > 0 && r.start + r.length < line.size() && r.length >= 2) whole.push_back(r);
+    }
+    if (whole.size() < hole_count) return false;
+    std::vector<float> pitches, lengths;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        lengths.push_back(static_cast<float>(whole[i].length));
+        if (i > 0) pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
+    }
+    const auto alike = [](std::vector<float>& v, float share) {
+        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+        const float spread = *hi - *lo;
+        const float median = value_at_fraction(v, 0.5f);
+        return spread <= std::max(3.0f, share * median);
+    };
+    return alike(pitches, hole_pitch_spread) && alike(lengths, hole_length_spread);
+}
+
 }  // namespace
+
+SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_in) {
+    SprocketHoles holes;
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const std::uint32_t fw = frame.x1 - frame.x0, fh = frame.y1 - frame.y0;
+    if (fw < 16 || fh < 16) return holes;
+    std::vector<float> all;
+    for (const GridPosition pos : sample_grid(frame)) {
+        const float* p = pixel_at(image, pos.x, pos.y);
+        all.push_back((p[0] + p[1]) + p[2]);
+    }
+    const float light = hole_light * value_at_fraction(all, 0.999f);
+    if (!(light > dark_sum)) return holes;
+    const std::uint32_t margin = std::max<std::uint32_t>(2, std::max(image.width, image.height) / 150);
+
+    // Along rows (holes along the top and bottom) and along columns.
+    for (const bool rows : {true, false}) {
+        const std::uint32_t across = rows ? fh : fw;  // lines to look at
+        const std::uint32_t along = rows ? fw : fh;   // samples per line
+        // Every line and sample of the analysis grid.
+        const std::uint32_t step = sample_step(frame);
+        const auto reach = static_cast<std::uint32_t>(hole_reach * static_cast<float>(across));
+        std::vector<float> line;
+        for (const bool far : {false, true}) {
+            std::uint32_t first = across, last = 0, run = 0, longest = 0;
+            for (std::uint32_t k = 0; k < reach; k += step) {
+                const std::uint32_t i = far ? across - 1 - k : k;
+                line.clear();
+                for (std::uint32_t t = 0; t < along; t += step) {
+                    const std::uint32_t x = rows ? frame.x0 + t : frame.x0 + i;
+                    const std::uint32_t y = rows ? frame.y0 + i : frame.y0 + t;
+                    const float* p = pixel_at(image, x, y);
+                    line.push_back((p[0] + p[1]) + p[2]);
+                }
+                if (crosses_holes(line, light)) {
+                    first = std::min(first, i);
+                    last = std::max(last, i);
+                    longest = std::max(longest, ++run);
+                } else {
+                    run = 0;
+                }
+            }
+            if (longest < hole_lines) continue;
+            const std::uint32_t lo = first > margin ? first - margin : 0;
+            const std::uint32_t hi = std::min(across, last + 1 + margin);
+            holes.bands.push_back(rows ? FrameRect{frame.x0, frame.y0 + lo, frame.x1, frame.y0 + hi}
+                                       : FrameRect{frame.x0 + lo, frame.y0, frame.x0 + hi, frame.y1});
+        }
+    }
+    return holes;
+}
 
 ClipLevel ClipLevel::of_image(const image::Image& image) {
     ClipLevel clip;
@@ -179,11 +294,13 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     clip_mask.step = grid.step();
     clip_mask.marked.assign(clip_mask.rows * clip_mask.columns, 0);
 
+    // Light through sprocket holes is set aside as clipped light is.
+    const SprocketHoles holes = sprocket_holes(image, frame);
     std::vector<Sample> samples;
     for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
         Rgb c{p[0], p[1], p[2]};
-        if (clip.clipped(pos.x, pos.y, c)) {
+        if (clip.clipped(pos.x, pos.y, c) || holes.contains(pos.x, pos.y)) {
             clip_mask.marked[clip_mask.cell(pos.x, pos.y)] = 1;
             continue;
         }
@@ -250,7 +367,12 @@ Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochro
     return detect_base_detailed(image, frame, monochrome, ClipLevel::of_image(image), true).base;
 }
 
-std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {
+bool EdgeLight::holds(const Rgb& c) const {
+    return analysis::brightness(c) >= brightness && analysis::tint(c) <= tint_mid;
+}
+
+std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame_in,
+                                               bool allow_neutral_only) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const ClipLevel clip = ClipLevel::of_image(image);
     std::vector<Sample> samples;
@@ -265,26 +387,44 @@ std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image
     const std::size_t top = brightest_set_size(samples.size());
     std::vector<float> v(top);
     for (std::size_t i = 0; i < top; ++i) v[i] = tint(samples[i].rgb);
-    const auto [lo, hi] = split_two_groups(v);
-    if (!(hi - lo > bare_tint_gap)) return std::nullopt;
+    auto [lo, hi] = split_two_groups(v);
+    float mid = (lo + hi) / 2.0f;
+    if (!(hi - lo > bare_tint_gap)) {
+        // Light filling the whole brightest set (a wide ring of it) has no
+        // film beside it to split from: it is light only when neutral.
+        if (!allow_neutral_only) return std::nullopt;
+        const float tint_of_all = value_at_fraction(v, 0.5f);
+        if (!(std::fabs(tint_of_all) < neutral_tint)) return std::nullopt;
+        lo = tint_of_all;
+        mid = hi + 0.5f * bare_tint_gap;
+    }
 
     // The neutral light has to be light past the film edge, not a neutral subject.
-    const float mid = (lo + hi) / 2.0f;
     const auto fw = static_cast<float>(frame.x1 - frame.x0);
     const auto fh = static_cast<float>(frame.y1 - frame.y0);
     std::size_t light = 0, near_edge = 0;
+    float floor = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < top; ++i) {
         if (!(v[i] <= mid)) continue;
         ++light;
         const Sample& s = samples[i];
+        floor = num::fmin(floor, brightness(s.rgb));
         const auto ex = static_cast<float>(std::min(s.x - frame.x0, frame.x1 - 1 - s.x));
         const auto ey = static_cast<float>(std::min(s.y - frame.y0, frame.y1 - 1 - s.y));
         if (std::min(ex / fw, ey / fh) < 0.06f) ++near_edge;
     }
     if (near_edge * 4 < light * 3) return std::nullopt;
+    // Light beyond the brightest set, a little dimmer with the grain and the
+    // lamp's fall-off, is the same light.
+    return EdgeLight{lo, mid, hole_light * floor};
+}
 
-    const BaseDetection found = detect_base_detailed(image, frame, false, clip, true);
-    return OrangeAgainstLight{tint(found.base) - lo, found.border_share};
+std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {
+    const std::optional<EdgeLight> light = neutral_light_at_edge(image, frame_in, false);
+    if (!light) return std::nullopt;
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const BaseDetection found = detect_base_detailed(image, frame, false, ClipLevel::of_image(image), true);
+    return OrangeAgainstLight{tint(found.base) - light->tint, found.border_share};
 }
 
 Rgb mean_around(const image::Image& image, float x, float y) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 #include "engine/analysis/analysis.hpp"
 #include "engine/core/types.hpp"
 #include "engine/lens/lens_op.hpp"
@@ -45,6 +46,27 @@ struct ClipLevel {
     bool clipped(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const;
 };
 
+// Sprocket holes: bare light in a row along a side of the frame, inside the
+// rebate of a strip scanned whole. They are never film, so the film base,
+// the black point and the film-type guess leave them out. Each band holds
+// the rows (or columns) of one side's holes, with a margin for their soft
+// edges, across the whole frame.
+struct SprocketHoles {
+    std::vector<FrameRect> bands;
+    bool contains(std::uint32_t x, std::uint32_t y) const {
+        for (const FrameRect& b : bands) {
+            if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
+        }
+        return false;
+    }
+};
+
+// The sprocket holes along the sides of `frame`: lines in its outer quarter
+// that cross at least four runs of light as bright as the frame's
+// brightest, evenly spaced and alike in length, between film darker than
+// them, on at least three neighbouring lines.
+SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame);
+
 struct BaseDetection {
     Rgb base{0.98f, 0.98f, 0.98f};
     float border_share = 0.0f;  // share of the chosen samples in the frame's outer 12 % band
@@ -60,6 +82,24 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
 
 // The base of `detect_base_detailed` with the image's own clip level, widening.
 Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochrome);
+
+// Bare light at the frame's edge, told from the film by its tint: the less
+// orange group of the brightest samples when their tints split by more than
+// 0.12 and at least 75 % of that group lies within 6 % of the frame's edge.
+struct EdgeLight {
+    float tint = 0.0f;        // the light's mean tint
+    float tint_mid = 0.0f;    // halfway between the light's tint and the film's
+    float brightness = 0.0f;  // the dimmest of the light's samples, R + G + B
+    // Whether a colour is that light: as neutral and as bright.
+    bool holds(const Rgb& c) const;
+};
+
+// The bare light at the frame's edge; none without at least 50 usable
+// samples, without a clear split of the brightest tints, or when the neutral
+// samples are not at the frame's edge (a neutral subject). With
+// `neutral_only`, a brightest set all of one neutral tint (light wider than
+// the film's brightest twentieth) counts too, at the edge.
+std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame, bool neutral_only);
 
 struct OrangeAgainstLight {
     float orange = 0.0f;        // tint of the film base minus the tint of the bare light

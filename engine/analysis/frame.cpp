@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -71,11 +72,18 @@ struct LitRuns {
     std::vector<Run> runs;
 };
 
+// The lit threshold's share of the profile's bright end (its 90th
+// percentile).
+constexpr float lit_share = 0.02f;
+// Dark film of a picture (a slide's night sky) stays under a tenth of the
+// bright end; film brighter than that past a dark band is other film.
+constexpr float dim_film = 0.1f;
+
 LitRuns lit_runs(std::span<const float> profile) {
     const std::size_t n = profile.size();
     std::vector<float> scratch(profile.begin(), profile.end());
     LitRuns out;
-    out.threshold = 0.02f * value_at_fraction(scratch, 0.9f);
+    out.threshold = lit_share * value_at_fraction(scratch, 0.9f);
     // Closed by one extra value, the lowest finite float, after the last index.
     bool open = false;
     std::size_t start = 0;
@@ -134,12 +142,15 @@ std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, c
 // clearly above the dark surround, where runs that are both at least 15 % of
 // the profile are joined across the dark band between them (a dark subject
 // must not split the frame); on a negative widened past dense film at its
-// ends (see `widened_end`). None when that stretch is under 30 % of the
+// ends (see `widened_end`); for any film widened over film darker than the
+// lit threshold but brighter than `holder_level`, a holder standing apart,
+// where it runs to the holder. None when that stretch is under 30 % of the
 // profile.
 std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const RunLevel& level,
-                          const HolderBand& holder) {
+                          const HolderBand& holder, const std::function<float()>& holder_level) {
     const std::size_t n = profile.size();
-    const std::vector<Run> runs = lit_runs(profile).runs;
+    const LitRuns lit = lit_runs(profile);
+    const std::vector<Run>& runs = lit.runs;
 
     const auto long_enough = [n](const Run& r) { return r.length() * 100 >= 15 * n; };
     std::vector<Run> joined;
@@ -167,6 +178,31 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         best->start =
             widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level, holder);
         best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level, holder);
+    } else if (const float dim = dim_film * lit.threshold / lit_share,
+               darkest = std::accumulate(profile.begin(), profile.end(), std::numeric_limits<float>::infinity(),
+                                         [](float a, float v) { return num::fmin(a, v); });
+               (best->start > 0 && profile[best->start - 1] <= dim &&
+                profile[best->start - 1] > darkest * holder_ratio) ||
+               (best->end < n && profile[best->end] <= dim && profile[best->end] > darkest * holder_ratio)) {
+        // Any film in a holder that stands apart from it: film darker than
+        // 2 % of the bright end (a slide's night sky, its dark foreground)
+        // is still film as long as it is brighter than the holder. The
+        // frame takes in such a dark stretch at its end where it runs to the
+        // holder or the scan's edge and stays dim throughout (a few lines
+        // just over the threshold are the dark scene's lights); film as
+        // bright as the frame's past it is another frame, and stays out.
+        // The holder is read only here, where a dim stretch brighter than
+        // the darkest line (the holder, if any) lies past an end.
+        const float below = holder_level();
+        const auto dark_film = [&](std::size_t i) { return profile[i] > below && profile[i] <= dim; };
+        if (below < lit.threshold) {
+            std::size_t start = best->start;
+            while (start > 0 && dark_film(start - 1)) --start;
+            if (start == 0 || !(profile[start - 1] > below)) best->start = start;
+            std::size_t end = best->end;
+            while (end < n && dark_film(end)) ++end;
+            if (end == n || !(profile[end] > below)) best->end = end;
+        }
     }
     if (best->length() * 10 < 3 * n) return std::nullopt;
     return best;
@@ -269,11 +305,25 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
         return num::fmax(band_level, holder_floor) <= num::fmax(*holder, holder_floor) * holder_ratio;
     };
 
+    const levels::Sampled sampled{samples, nx, ny};
+    // Any film: where a holder stands apart from the film, dark film at the
+    // frame's ends that reaches it is film (see `extent`). Read once, when
+    // first asked for.
+    std::optional<float> apart_level;
+    const std::function<float()> apart_holder = [&]() {
+        if (!apart_level) {
+            const std::optional<levels::Holder> held = levels::holder_level(sampled);
+            apart_level = held && held->apart ? held->level : std::numeric_limits<float>::infinity();
+        }
+        return *apart_level;
+    };
+
     // The lit film on the legacy rule: runs above 2 % of the bright end.
     const auto lit_extent = [&]() -> std::optional<levels::Extent> {
         const std::optional<Run> across = extent(
             columns, film, [&](const Run& r, float fraction) { return level_of(r.start, r.end, 0, ny, fraction); },
-            [&](const Run& band) { return holder_band(true, band, level_of(band.start, band.end, 0, ny, 0.5f)); });
+            [&](const Run& band) { return holder_band(true, band, level_of(band.start, band.end, 0, ny, 0.5f)); },
+            apart_holder);
         if (!across) return std::nullopt;
 
         // Row profile over the film's columns only.
@@ -290,7 +340,8 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
             },
             [&](const Run& band) {
                 return holder_band(false, band, level_of(across->start, across->end, band.start, band.end, 0.5f));
-            });
+            },
+            apart_holder);
         if (!down) return std::nullopt;
         return levels::Extent{across->start, down->start, across->end, down->end};
     };
@@ -311,14 +362,15 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     // A negative: where the scan shows a holder, the film is what it
     // surrounds, read at the holder's own level; elsewhere the lit film.
     // Either way a frame touching the next one on the strip ends at the gap.
-    const levels::Sampled sampled{samples, nx, ny};
     std::optional<levels::Extent> found;
     if (const std::optional<levels::Holder> holder = levels::holder_level(sampled)) {
         found = levels::held_extent(sampled, *holder);
     }
     if (!found) found = lit_extent();
     if (!found) found = levels::Extent{0, 0, nx, ny};
-    return pixels(levels::split_at_film_gaps(sampled, *found));
+    // Sprocket holes are bare light in the rebates, outside the frame.
+    const levels::Extent strip = levels::without_sprocket_holes(sampled, *found);
+    return pixels(levels::split_at_film_gaps(sampled, strip));
 }
 
 FrameRect trim_holder_edges(const image::Image& image, const FrameRect& frame, const Rgb& base) {

@@ -30,6 +30,8 @@ namespace corvel_engine::analysis {
 enum class FrameFilm : std::uint8_t {
     // Holder, whatever lies past it: the film may be a slide, whose
     // unexposed film is dark, so a lit strip past the band is not its own.
+    // A dim band brighter than a holder that stands apart, running to that
+    // holder, is the slide's own dark picture and is kept.
     Any,
     // A negative: the strip is film base (the rebate) and the band dense
     // film, such as a bright sky, which belongs to the frame. A band is
@@ -40,7 +42,8 @@ enum class FrameFilm : std::uint8_t {
 };
 
 // The lit film in the scan, or the whole image (0, 0, W, H) when no film
-// frame stands out from a dark surround.
+// frame stands out from a dark surround. On a negative, a 35 mm strip's
+// rebates showing sprocket holes lie outside the frame.
 FrameRect detect_frame(const image::Image& image, FrameFilm film = FrameFilm::Any);
 
 // The frame without the dark holder lines along its sides: a line whose

@@ -31,6 +31,42 @@ constexpr float base_band = 1.1481536f;
 // the gap is at most 10 % of the frame.
 constexpr float gap_base_share = 0.9f;
 constexpr float widest_gap = 0.1f;
+// A rebate (film base along the frame's side) shows within the outer 3 % of
+// the frame past any holder (at least 2 lines), where the film's edge is not
+// sharp in the scan.
+constexpr float rebate_reach = 0.03f;
+// Holder lines left inside a frame read by its lit film: flat, darker than
+// a quarter of the film's brightest tenth, within 15 % of the frame's side.
+constexpr float holder_under_film = 4.0f;
+constexpr float holder_reach = 0.15f;
+
+// Film base along a holder's inner edge is flat: 60 % of a line within 6 %
+// (0.025 in log10) of its median, which a picture's texture is not; and
+// clear: its median at least as bright as the brightest tenth of the film,
+// but for the 15 % of the base band.
+constexpr float base_flat_low = 0.9440609f, base_flat_high = 1.0592537f;
+constexpr float flat_share = 0.6f;
+constexpr float clear_fraction = 0.9f;
+
+// Sprocket holes: bare light shining through the film, so within 5 % of the
+// brightest of their line (bare light is flat, often clipped), and that
+// brightest at least 10 % brighter than the film base between them (a B&W
+// base may let 90 % of the light through, a hole all of it); between a fifth
+// and three quarters of the line (35 mm holes are 2.8 mm every 4.75 mm); at
+// least three of them in a row, evenly spaced (each spacing within a quarter
+// of their median); and the film base between them flat and as clear as the
+// clearest fifth of the frame's film, bare light left out (film base is the
+// clearest film: lights of a picture on a darker ground are no holes). Bare
+// light is the brightest half per cent of the frame and what lies near it.
+// They lie in the outer quarter of the frame, on both sides.
+constexpr float hole_near_top = 1.05f;
+constexpr float hole_over_base = 1.1f;
+constexpr float hole_base_fraction = 0.8f;
+constexpr float bare_light_fraction = 0.995f;
+constexpr float least_hole_share = 0.2f, most_hole_share = 0.75f;
+constexpr std::size_t least_holes = 3;
+constexpr float hole_pitch_spread = 0.25f;
+constexpr float hole_reach = 0.25f;
 
 struct Span {
     std::size_t start = 0;
@@ -67,6 +103,91 @@ float base_share(const Sampled& s, float base, bool column, std::size_t line, Sp
         if (v >= base / base_band && v <= base * base_band) ++on_base;
     }
     return static_cast<float>(on_base) / static_cast<float>(across.length());
+}
+
+// The median of a line of [across) where the line is flat (60 % of it
+// within 6 % of the median), as film base and holder are and a picture's
+// texture is not; none otherwise.
+std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, Span across,
+                               std::vector<float>& scratch) {
+    scratch.clear();
+    for (std::size_t k = across.start; k < across.end; ++k) {
+        const float v = column ? s.at(line, k) : s.at(k, line);
+        if (std::isfinite(v)) scratch.push_back(v);
+    }
+    if (scratch.size() < 4) return std::nullopt;
+    const float middle = value_at_fraction(scratch, 0.5f);
+    const float lo = middle * base_flat_low, hi = middle * base_flat_high;
+    const auto near = std::count_if(scratch.begin(), scratch.end(), [&](float v) { return v >= lo && v <= hi; });
+    if (static_cast<float>(near) < flat_share * static_cast<float>(scratch.size())) return std::nullopt;
+    return middle;
+}
+
+// A line that is film base running along a side: flat, and as clear as the
+// brightest tenth of the film `clear` (bare light past the film counts as
+// clear).
+bool is_base_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
+                  std::vector<float>& scratch) {
+    const std::optional<float> middle = flat_line(s, column, line, across, scratch);
+    return middle && *middle * base_band >= clear;
+}
+
+// The value at `fraction` of the finite samples of a rectangle under
+// `ceiling` (some 20,000 of them read).
+float level_in(const Sampled& s, const Extent& e, float fraction,
+               float ceiling = std::numeric_limits<float>::infinity()) {
+    std::vector<float> values;
+    const std::size_t area = (e.x1 - e.x0) * (e.y1 - e.y0);
+    const auto k = static_cast<std::size_t>(std::max(1.0, std::floor(std::sqrt(static_cast<double>(area) / 20000.0))));
+    for (std::size_t j = e.y0; j < e.y1; j += k) {
+        for (std::size_t i = e.x0; i < e.x1; i += k) {
+            const float v = s.at(i, j);
+            if (std::isfinite(v) && v < ceiling) values.push_back(v);
+        }
+    }
+    return values.empty() ? 0.0f : value_at_fraction(values, fraction);
+}
+
+// Whether a line is flat and dark as a holder is: its median under a
+// quarter of the brightest tenth of the film `clear`.
+bool is_holder_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
+                    std::vector<float>& scratch) {
+    const std::optional<float> middle = flat_line(s, column, line, across, scratch);
+    return middle && *middle * holder_under_film <= clear;
+}
+
+// The frame's sides, for `base_along`.
+enum class FrameSide : std::uint8_t { Left, Right, Top, Bottom };
+
+// Whether film base runs along one side of the frame: past any holder lines
+// at the side, one of the next few lines is film base.
+bool base_along(const Sampled& s, const Extent& e, FrameSide which, float clear) {
+    if (e.x1 <= e.x0 || e.y1 <= e.y0) return false;
+    std::vector<float> scratch;
+    const bool column = which == FrameSide::Left || which == FrameSide::Right;
+    const bool up = which == FrameSide::Left || which == FrameSide::Top;
+    const std::size_t from = column ? e.x0 : e.y0, to = column ? e.x1 : e.y1;
+    const Span across = column ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
+    const std::size_t n = to - from;
+    const auto line = [&](std::size_t k) { return up ? from + k : to - 1 - k; };
+    const auto widest_holder = static_cast<std::size_t>(holder_reach * static_cast<float>(n));
+    std::size_t k = 0;
+    while (k < widest_holder && is_holder_line(s, clear, column, line(k), across, scratch)) ++k;
+    const std::size_t reach = std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+    for (const std::size_t last = std::min(n, k + reach); k < last; ++k) {
+        if (is_base_line(s, clear, column, line(k), across, scratch)) return true;
+    }
+    return false;
+}
+
+// Whether film base runs along one of the frame's sides that a holder
+// bounds (not on the scan's edge).
+bool base_inside_the_holder(const Sampled& s, const Extent& e) {
+    const float clear = level_in(s, e, clear_fraction);
+    return (e.x0 > 0 && base_along(s, e, FrameSide::Left, clear)) ||
+           (e.x1 < s.nx && base_along(s, e, FrameSide::Right, clear)) ||
+           (e.y0 > 0 && base_along(s, e, FrameSide::Top, clear)) ||
+           (e.y1 < s.ny && base_along(s, e, FrameSide::Bottom, clear));
 }
 
 // Whether brightness values are flat as a holder is: 60 % of them within
@@ -337,12 +458,29 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         ys = widened(s, holder, *base, false, *ys, *xs);
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
-    return Extent{xs->start, ys->start, xs->end, ys->end};
+    // A holder holds film: it surrounds the film on all four sides, or
+    // film base runs along the inner edge of one of its sides. A flat dense
+    // area of the picture (a white backdrop on both sides, a clear sky over
+    // the top) with picture beside it and no film base between is picture,
+    // however dark and flat.
+    const Extent found_extent{xs->start, ys->start, xs->end, ys->end};
+    const bool surrounds = xs->start > 0 && xs->end < s.nx && ys->start > 0 && ys->end < s.ny;
+    if (!surrounds && !base_inside_the_holder(s, found_extent)) return std::nullopt;
+    return found_extent;
 }
 
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     const std::optional<float> base = brightest_film(s, frame);
     if (!base) return frame;
+    const float clear = level_in(s, frame, clear_fraction);
+    // Only a strip has gaps between its frames, and a gap meets the strip's
+    // rebates at both its ends: film base along both sides the gap runs
+    // between. A picture cut to itself has no rebate, and a clear band
+    // across it is picture.
+    const bool column_gaps =
+        base_along(s, frame, FrameSide::Top, clear) && base_along(s, frame, FrameSide::Bottom, clear);
+    const bool row_gaps = base_along(s, frame, FrameSide::Left, clear) && base_along(s, frame, FrameSide::Right, clear);
+    std::vector<float> line_scratch;
 
     // Lines [from, to) of one axis over [c0, c1) of the other; returns them
     // cut past the gaps on each side of the centre.
@@ -380,18 +518,148 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             // Only a band with film on both sides is a gap between frames,
             // and only where the far side shows another picture; a band at
             // the frame's end is its rebate, one between dense bands too.
+            // The next frame past a gap runs to the scan's edge or the
+            // holder without a rebate of its own: film base at the frame's
+            // far end makes the band a clear part of this picture (a shore
+            // line), bounded by its rebates on both sides.
+            const auto rebate_at = [&](bool at_start) {
+                const std::size_t reach =
+                    std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+                for (std::size_t r = 0; r < reach && r < n; ++r) {
+                    if (is_base_line(s, clear, columns, at_start ? from + r : to - 1 - r, {c0, c1}, line_scratch))
+                        return true;
+                }
+                return false;
+            };
             if (k > 0 && e < n && e - k <= widest) {
                 const std::size_t g0 = from + k, g1 = from + e;
-                if (g1 <= centre && picture_lines(from, g0) >= least_picture) kept.start = std::max(kept.start, g0);
-                if (g0 > centre && picture_lines(g1, to) >= least_picture) kept.end = std::min(kept.end, g1);
+                if (g1 <= centre && picture_lines(from, g0) >= least_picture && !rebate_at(true))
+                    kept.start = std::max(kept.start, g0);
+                if (g0 > centre && picture_lines(g1, to) >= least_picture && !rebate_at(false))
+                    kept.end = std::min(kept.end, g1);
             }
             k = e;
         }
         return kept;
     };
-    const Span xs = cut(frame.x0, frame.x1, frame.y0, frame.y1, true, s.nx / 2);
-    const Span ys = cut(frame.y0, frame.y1, xs.start, xs.end, false, s.ny / 2);
+    const Span xs =
+        column_gaps ? cut(frame.x0, frame.x1, frame.y0, frame.y1, true, s.nx / 2) : Span{frame.x0, frame.x1};
+    const Span ys = row_gaps ? cut(frame.y0, frame.y1, xs.start, xs.end, false, s.ny / 2) : Span{frame.y0, frame.y1};
     return {xs.start, ys.start, xs.end, ys.end};
+}
+
+namespace {
+
+// Whether a line of [across) crosses a row of sprocket holes (see the
+// levels at the top).
+bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across, float clear,
+                   std::vector<float>& scratch) {
+    const std::size_t n = across.length();
+    if (n < 4 * least_holes) return false;
+    const auto at = [&](std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
+    // A quick look first: most lines have no run of samples near their
+    // brightest over a fifth of their length (a speck brighter than bare
+    // light cannot be, so the brightest sample stands for the holes here).
+    float brightest = 0.0f;
+    for (std::size_t k = across.start; k < across.end; ++k) brightest = std::max(brightest, at(k));
+    std::size_t near_brightest = 0;
+    for (std::size_t k = across.start; k < across.end; ++k) near_brightest += at(k) * hole_near_top >= brightest ? 1 : 0;
+    if (static_cast<float>(near_brightest) < least_hole_share * static_cast<float>(n)) return false;
+    scratch.clear();
+    for (std::size_t k = across.start; k < across.end; ++k) scratch.push_back(at(k));
+    const float top = value_at_fraction(scratch, 0.98f);
+    if (!(top > 0.0f)) return false;
+    const float hole = top / hole_near_top;
+    // The holes: runs of samples near the top; one darker sample inside a
+    // run does not end it.
+    std::vector<Span> holes;
+    std::size_t lit = 0;
+    std::vector<float> between;
+    for (std::size_t k = across.start; k < across.end; ++k) {
+        const float v = at(k);
+        const bool bright = v >= hole;
+        if (bright) {
+            ++lit;
+            if (!holes.empty() && holes.back().end + 1 >= k) {
+                holes.back().end = k + 1;
+            } else {
+                holes.push_back({k, k + 1});
+            }
+        } else if (std::isfinite(v)) {
+            between.push_back(v);
+        }
+    }
+    const float share = static_cast<float>(lit) / static_cast<float>(n);
+    if (share < least_hole_share || share > most_hole_share || between.size() < 4) return false;
+    // Only whole holes count for the spacing: not those cut by the line's ends.
+    std::vector<std::size_t> starts;
+    for (const Span& h : holes) {
+        if (h.start > across.start && h.end < across.end && h.length() >= 2) starts.push_back(h.start);
+    }
+    if (starts.size() < least_holes) return false;
+    std::vector<float> pitches;
+    for (std::size_t i = 1; i < starts.size(); ++i) pitches.push_back(static_cast<float>(starts[i] - starts[i - 1]));
+    std::vector<float> sorted = pitches;
+    const float pitch = value_at_fraction(sorted, 0.5f);
+    for (const float p : pitches) {
+        if (std::fabs(p - pitch) > hole_pitch_spread * pitch) return false;
+    }
+    // Film base between the holes: flat and clearly darker than the holes.
+    const float base = value_at_fraction(between, 0.5f);
+    if (!(base * hole_over_base <= top) || !(base * base_band >= clear)) return false;
+    const float lo = base * base_flat_low, hi = base * base_flat_high;
+    const auto near = std::count_if(between.begin(), between.end(), [&](float v) { return v >= lo && v <= hi; });
+    return static_cast<float>(near) >= flat_share * static_cast<float>(between.size());
+}
+
+}  // namespace
+
+Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
+    if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
+    std::vector<float> scratch;
+    // The clear film the base between holes is measured against: bare
+    // light (the holes, a light table past the film) left out.
+    const float light = level_in(s, frame, bare_light_fraction);
+    const float clear = level_in(s, frame, hole_base_fraction, light / hole_near_top);
+    // The innermost line crossing holes within the outer quarter of one
+    // side, walking inward from the frame's end; the frame then starts past
+    // it. Lines [from, to) of one axis, over `across` of the other.
+    const auto past_holes = [&](bool column, std::size_t from, std::size_t to, bool up, Span across) {
+        const std::size_t n = to - from;
+        const auto reach = static_cast<std::size_t>(hole_reach * static_cast<float>(n));
+        std::optional<std::size_t> innermost;
+        std::size_t found = 0;
+        for (std::size_t k = 0; k < reach; ++k) {
+            if (crosses_holes(s, column, up ? from + k : to - 1 - k, across, clear, scratch)) {
+                innermost = k;
+                ++found;
+            }
+        }
+        // Two lines at least, so that one line of a picture's pattern is not
+        // taken for holes; the frame then starts one line further in.
+        return found >= 2 && innermost ? *innermost + 2 : std::size_t{0};
+    };
+    Extent out = frame;
+    const Span xs{frame.x0, frame.x1}, ys{frame.y0, frame.y1};
+    // Holes along the top and bottom (a strip running across the scan),
+    // then along the left and right (one running down it).
+    // Holes show on both sides of a strip: a row on one side only may be a
+    // pattern of the picture.
+    const std::size_t top = past_holes(false, frame.y0, frame.y1, true, xs);
+    const std::size_t bottom = top > 0 ? past_holes(false, frame.y0, frame.y1, false, xs) : 0;
+    if (top > 0 && bottom > 0) {
+        out.y0 += top;
+        out.y1 -= bottom;
+    } else {
+        const std::size_t left = past_holes(true, frame.x0, frame.x1, true, ys);
+        const std::size_t right = left > 0 ? past_holes(true, frame.x0, frame.x1, false, ys) : 0;
+        if (left > 0 && right > 0) {
+            out.x0 += left;
+            out.x1 -= right;
+        }
+    }
+    if (out.x1 <= out.x0 || out.y1 <= out.y0) return frame;
+    return out;
 }
 
 }  // namespace corvel_engine::analysis::levels

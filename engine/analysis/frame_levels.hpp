@@ -47,14 +47,27 @@ std::optional<Holder> holder_level(const Sampled& s);
 // the centre, else the longest; a dark band with a narrow strip of film base
 // past it is dense film, not holder, unless it is as dark as the holder at
 // the scan's edges. A holder told only by its spike must bound the film on
-// two opposite sides. None when the film is under 30 % of the scan on either
-// axis.
+// two opposite sides. Any holder must show film base (or bare light) along
+// the inner edge of one of its sides: a flat dense area of the picture with
+// picture beside it is no holder. None when the film is under 30 % of the
+// scan on either axis.
 std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 
 // The frame without the next frame of a strip that touches it: a narrow band
 // of film base across the whole frame with picture on both sides is the gap
 // between two frames, and the frame ends past the gap on the side away from
-// the scan's centre. The film base is the frame's brightest film.
+// the scan's centre, where the next frame's picture runs to the frame's end
+// without a rebate. Only on a strip: the gap meets film base along both
+// sides it runs between (the strip's rebates); a picture cut to itself is
+// left whole. The film base is the frame's brightest film.
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
+
+// The frame without the rebates of a 35 mm strip that show its sprocket
+// holes: rows of bare light, evenly spaced, in flat film base, within the
+// outer quarter of the frame along two sides. The frame's side moves just
+// past the holes' inner edge, leaving the holes (and any edge print beside
+// them) outside the frame; the film base between the holes and the picture
+// stays inside, so that the picture search finds the picture's edge past it.
+Extent without_sprocket_holes(const Sampled& s, const Extent& frame);
 
 }  // namespace corvel_engine::analysis::levels

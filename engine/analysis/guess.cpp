@@ -8,6 +8,7 @@
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/negative.hpp"
+#include "engine/analysis/picture.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/image/image.hpp"
@@ -20,16 +21,42 @@ using settings::FilmType;
 
 constexpr float clip_level = 0.98f;
 constexpr float dark_sum = 0.003f;
+// The frame's outer band, where a rebate may lie: a 35 mm strip scanned to
+// its edges shows 5.5 mm of rebate, sprocket holes and all, on each side of
+// its 35 mm, under a fifth.
+constexpr float rebate_band = 0.2f;
+// The share of the picture found left out along each of its sides when its
+// levels are read: a picture edge found a little wide must not bring in
+// rebate, holder, sprocket holes or the halo along them.
+constexpr float picture_middle = 0.1f;
+// A negative's densities span about its contrast (0.55 to 0.7) times the
+// two decades of a scene, about a decade between their 1st and 99th
+// percentiles, and its densest picture lies 1.1 to 1.4 decades over its
+// base; a print's or slide's levels span 1.5 decades and more, and its
+// blacks lie 1.7 decades and more under its white.
+constexpr float positive_span = 1.2f;
+constexpr float positive_depth = 1.55f;
+// A negative's picture ends under its base by a fifth to two thirds of its
+// own span (fog and flare); a print's or slide's highlights come within a
+// seventh of its span of its white, most within a twentieth.
+constexpr float positive_gap = 0.17f;
+// A negative's picture lies clearly under its film base, by fog and flare
+// (at least 0.05 decade for its brightest half per cent); a positive's
+// highlights reach its white border.
+constexpr float denser_than_base = 0.9f;
 
 float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
 
 // The pixels at the grid positions of `frame` inset by `fraction`, through
 // the camera matrix (negatives clipped to 0) when asked and present.
+// Light through the sprocket holes along the frame's sides is left out.
 template <class F>
 void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, F&& visit) {
     const FrameRect area = clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction),
                                           image.width, image.height);
+    const SprocketHoles holes = sprocket_holes(image, frame);
     for (const GridPosition pos : sample_grid(area)) {
+        if (holes.contains(pos.x, pos.y)) continue;
         const float* p = image.data.data() + (std::size_t{pos.y} * image.width + pos.x) * 3;
         Rgb c{p[0], p[1], p[2]};
         if (camera && image.matrix) {
@@ -51,30 +78,87 @@ float share_spread(std::vector<float>& red, std::vector<float>& blue) {
     return num::fmax(r, b);
 }
 
-// A grey scan whose film base is its brightest area and whose median is at
-// most 45 % of it is a black-and-white negative; anything else a positive.
-FilmType bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
-    std::vector<float> a, bl, l;
+// Whether the scan inside the frame is grey: the spread of its red and blue
+// shares under 0.1 over at least 100 usable samples.
+bool grey_inside(const image::Image& image, const FrameRect& frame) {
+    std::vector<float> a, bl;
     walk(image, frame, 0.02f, false, [&](const Rgb& c) {
         const float s = (c.g + c.r) + c.b;
         if (!usable(c, s)) return;
         a.push_back(c.r / s);
         bl.push_back(c.b / s);
-        l.push_back(s / 3.0f);
     });
-    if (l.size() < 100) return FilmType::Positive;
-    if (!(share_spread(a, bl) < 0.1f)) return FilmType::Positive;
+    return a.size() >= 100 && share_spread(a, bl) < 0.1f;
+}
+
+// The middle of the picture inside the frame: the picture the picture
+// search finds, inset by `picture_middle`, and never the frame's outer band
+// where a rebate may lie (a side whose edge the search missed stays at the
+// frame's edge).
+FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
+    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(rebate_band);
+    const auto found = picture::detect_picture(image, frame, base);
+    if (!found) return band;
+    const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
+    const FrameRect picture =
+        FrameRect{num::saturate_cast<std::uint32_t>(found->x0 * w), num::saturate_cast<std::uint32_t>(found->y0 * h),
+                  num::saturate_cast<std::uint32_t>(found->x1 * w), num::saturate_cast<std::uint32_t>(found->y1 * h)}
+            .inset(picture_middle);
+    const FrameRect both{std::max(picture.x0, band.x0), std::max(picture.y0, band.y0), std::min(picture.x1, band.x1),
+                         std::min(picture.y1, band.y1)};
+    return both.x0 < both.x1 && both.y0 < both.y1 ? both : band;
+}
+
+// The brightness (R + G + B) / 3 of the usable samples of an area.
+std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
+    std::vector<float> out;
+    walk(image, area, 0.0f, false, [&](const Rgb& c) {
+        const float s = (c.g + c.r) + c.b;
+        if (usable(c, s)) out.push_back(s / 3.0f);
+    });
+    return out;
+}
+
+// Whether a grey picture's levels are a positive's. A print's or slide's
+// levels span more than a negative's densities do (`positive_span` from
+// their 1st to their 99th percentile), its blacks lie deeper under its white
+// (`positive_depth`, `white` its film base or border), and its highlights
+// reach its white: its light end lies under it by less than `positive_gap`
+// of the picture's own span, where a negative's picture lies clearly under
+// its base by fog and flare. The last is a ratio of decades, so a scan
+// stored with a gamma, whose decades all grow alike, reads the same; the
+// first two keep a negative with film base or bare light read with it.
+bool positive_levels(std::vector<float>& levels, float white) {
+    if (levels.size() < 100) return true;
+    const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
+    const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
+    const float span = std::log10(bright / dark);
+    const float depth = std::log10(num::fmax(white, 1e-6f) / dark);
+    return span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span;
+}
+
+// Whether a grey picture's levels are those of a negative whose film base
+// is at `base`: the base at least as bright as the picture, the picture's
+// levels not a positive's, and the picture
+// either clearly denser than the base or its median at most 45 % of it.
+bool negative_levels(std::vector<float>& levels, float base) {
+    if (positive_levels(levels, base)) return false;
+    if (base < 0.95f * value_at_fraction(levels, 0.999f)) return false;
+    if (value_at_fraction(levels, 0.995f) <= denser_than_base * base) return true;
+    return 0.45f * base >= value_at_fraction(levels, 0.5f);
+}
+
+// A grey scan whose film base is its brightest area, round a picture with a
+// negative's levels (see `negative_levels`), is a black-and-white negative;
+// anything else a positive. The picture is told from the rebate by place,
+// not by level: a print's or slide's highlights reach its white border.
+FilmType bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
+    if (!grey_inside(image, frame)) return FilmType::Positive;
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
     if (!(found.border_share >= 0.5f)) return FilmType::Positive;
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
-    std::vector<float> copy = l;
-    const float t = 0.95f * value_at_fraction(copy, 0.999f);
-    if (mb < t) return FilmType::Positive;
-    // The median of the picture: a wide rebate (a strip scanned to the
-    // film's edges) must not lift it toward the base.
-    std::erase_if(l, [&](float v) { return v >= 0.9f * mb; });
-    const float med = value_at_fraction(l, 0.5f);
-    return 0.45f * mb >= med ? FilmType::BlackAndWhite : FilmType::Positive;
+    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, found.base));
+    return negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive;
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -104,25 +188,16 @@ std::optional<Rgb> clipped_rebate(const image::Image& image, const FrameRect& fr
     return Rgb{static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n)};
 }
 
-// Whether the scan inside the frame is grey: the spread of its red and blue
-// shares under 0.1 over at least 100 usable samples.
-bool grey_inside(const image::Image& image, const FrameRect& frame) {
-    std::vector<float> a, bl;
-    walk(image, frame, 0.02f, false, [&](const Rgb& c) {
-        const float s = (c.g + c.r) + c.b;
-        if (!usable(c, s)) return;
-        a.push_back(c.r / s);
-        bl.push_back(c.b / s);
-    });
-    return a.size() >= 100 && share_spread(a, bl) < 0.1f;
-}
-
 }  // namespace
 
-std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
+namespace {
+
+// The tint statistics without the samples of `light`, when given.
+std::optional<WhiteBalance> white_balanced_without(const image::Image& image, const FrameRect& frame,
+                                                   const std::optional<EdgeLight>& light) {
     std::vector<Rgb> samples;
     walk(image, frame, 0.02f, true, [&](const Rgb& c) {
-        if (usable(c, (c.r + c.g) + c.b)) samples.push_back(c);
+        if (usable(c, (c.r + c.g) + c.b) && !(light && light->holds(c))) samples.push_back(c);
     });
     if (samples.empty()) return std::nullopt;
     const auto bright = [](const Rgb& c) { return (c.r + c.g) + c.b; };
@@ -144,6 +219,12 @@ std::optional<WhiteBalance> white_balanced(const image::Image& image, const Fram
     return w;
 }
 
+}  // namespace
+
+std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
+    return white_balanced_without(image, frame, std::nullopt);
+}
+
 BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
     std::vector<float> rr, bb, ss;
     walk(image, frame, 0.1f, true, [&](const Rgb& c) {
@@ -155,8 +236,8 @@ BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
     });
     const std::size_t count = ss.size();
     const float spread = share_spread(rr, bb);
-    const float e = std::log10(num::fmax(value_at_fraction(ss, 0.95f), 1e-6f) /
-                               num::fmax(value_at_fraction(ss, 0.05f), 1e-6f));
+    const float e =
+        std::log10(num::fmax(value_at_fraction(ss, 0.95f), 1e-6f) / num::fmax(value_at_fraction(ss, 0.05f), 1e-6f));
     BwOrSlide out;
     out.spread = spread;
     out.guess.film_type = spread < 0.15f ? FilmType::BlackAndWhite : FilmType::Slide;
@@ -192,7 +273,38 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
         if (const std::optional<Rgb> rebate = clipped_rebate(image, frame)) {
             const float top = num::fmax(num::fmax(rebate->r, rebate->g), rebate->b);
             if (rebate->b < 0.9f * top) return {FilmType::ColorNegative, false};
-            if (grey_inside(image, frame)) return {FilmType::BlackAndWhite, false};
+            // A grey clipped border is a negative's rebate only round a
+            // picture clearly denser than it; a print's or slide's white
+            // border clips as readily.
+            if (grey_inside(image, frame)) {
+                // Bare light round the film clips as well: a base found
+                // unclipped round a negative's picture is the film's own.
+                if (bw_negative_or_positive(image, frame) == FilmType::BlackAndWhite) {
+                    return {FilmType::BlackAndWhite, false};
+                }
+                // Part of a negative's picture clips with its rebate, so
+                // only the spread of what is left and its median are read.
+                std::vector<float> levels =
+                    levels_in(image, picture_middle_in(image, frame, Rgb{clip_level, clip_level, clip_level}));
+                const bool negative = !positive_levels(levels, clip_level) &&
+                                      value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
+                return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
+            }
+        }
+    }
+    if (!camera_raw) {
+        // Bare light round the film (a light table, the film's edge) is
+        // never film: its neutral tint must not pass for a positive's white.
+        // Without it, film orange throughout in the highlights and the cool
+        // end and of a negative's flat span is a colour negative; anything
+        // else is read with the light, as a print's white border would be.
+        if (const auto light = neutral_light_at_edge(image, frame, true)) {
+            if (const auto film = white_balanced_without(image, frame, light)) {
+                const bool a = film->n >= 1000 && std::fabs(film->highlight_tint - 0.45f) >= 0.08f;
+                if (film->highlight_tint > 0.45f && film->cool_tint > 0.3f && film->span < 1.6f) {
+                    return {FilmType::ColorNegative, a};
+                }
+            }
         }
     }
     const auto w = white_balanced(image, frame);
@@ -215,6 +327,8 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     return {bw_negative_or_positive(image, frame), a};
 }
 
-FilmType guess_film_type(const image::Image& image, bool camera_raw) { return guess_film(image, camera_raw).film_type; }
+FilmType guess_film_type(const image::Image& image, bool camera_raw) {
+    return guess_film(image, camera_raw).film_type;
+}
 
 }  // namespace corvel_engine::analysis

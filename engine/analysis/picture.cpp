@@ -27,6 +27,9 @@ constexpr float above_rebate = 0.04f;
 constexpr float min_step = 0.03f;
 // The thickest rebate that reads as film base on a side on the image's edge.
 constexpr float base_reading = 0.15f;
+// Two rebates of the same film base read within this density of each other
+// (the grain and the light's fall-off across the frame).
+constexpr float same_base = 0.05f;
 // Cells of density the rise must hold without a break.
 constexpr std::uint32_t rise_run = 8;
 // Number of slopes fit_edge tries, and the steepest (cells per line).
@@ -335,12 +338,30 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         // a sixth of its width each): a rebate wider than 8 % is one only
         // where the opposite side shows its like. A wide clear band along
         // one side of a picture cut to itself stays picture.
+        //
+        // Two dark edges of a picture look the same, so a wide pair needs a
+        // rebate's sign besides: film base at its level along one of the
+        // other two sides, found there as a narrow rebate, as the ends of a
+        // frame cut from the strip show it.
+        const std::array<EdgeSearch, 4> narrow_sides = out.sides;
+        const auto base_elsewhere = [&](Side c, Side d, float level) {
+            const std::array<Side, 2> others{c, d};
+            return std::any_of(others.begin(), others.end(), [&](Side other) {
+                const EdgeSearch& e = narrow_sides[static_cast<std::size_t>(other)];
+                return e.inset && !e.from_rebate && e.rebate_level <= base_reading &&
+                       std::fabs(e.rebate_level - level) <= same_base;
+            });
+        };
         for (const auto& [a, b] : {std::pair{Side::Left, Side::Right}, std::pair{Side::Top, Side::Bottom}}) {
             const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
             const EdgeSearch wa = side_search(ia, true), wb = side_search(ib, true);
             if (!wa.inset || !wb.inset || wa.from_rebate || wb.from_rebate) continue;
             const float wide = std::max(*wa.inset, *wb.inset), narrow = std::min(*wa.inset, *wb.inset);
-            if (wide > 0.08f && narrow >= 0.6f * wide) {
+            const bool across = a == Side::Left;
+            const float level = std::max(wa.rebate_level, wb.rebate_level);
+            const bool signed_rebate = across ? base_elsewhere(Side::Top, Side::Bottom, level)
+                                              : base_elsewhere(Side::Left, Side::Right, level);
+            if (wide > 0.08f && narrow >= 0.6f * wide && signed_rebate) {
                 out.sides[ia] = wa;
                 out.sides[ib] = wb;
             }

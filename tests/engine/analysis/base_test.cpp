@@ -205,3 +205,53 @@ TEST(MeanAround, CornerWindows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 300 x 240 strip of grey film scanned whole: 40-pixel rebates along the
+// top and bottom, each with a row of holes 16 high and 24 long every 40
+// pixels letting bare light through (0.9, unclipped; the base 0.72), round
+// a picture of steps between 0.1 and 0.5.
+img::Image strip_with_holes(bool holes) {
+    img::Image im(300, 240);
+    constexpr Rgb grey_base{0.72f, 0.72f, 0.72f};
+    paint(im, {0, 0, 300, 240}, grey_base);
+    for (std::uint32_t x = 0; x < 300; x += 30) {
+        const float v = 0.1f + 0.4f * static_cast<float>(x) / 300.0f;
+        paint(im, {x, 40, x + 30, 200}, Rgb{v, v, v});
+    }
+    if (holes) {
+        for (std::uint32_t x = 8; x + 24 <= 300; x += 40) {
+            paint(im, {x, 12, x + 24, 28}, Rgb{0.9f, 0.9f, 0.9f});
+            paint(im, {x, 212, x + 24, 228}, Rgb{0.9f, 0.9f, 0.9f});
+        }
+    }
+    return im;
+}
+
+TEST(SprocketHoles, ARowOfBareLightInTheRebateIsHoles) {
+    const an::SprocketHoles found = an::sprocket_holes(strip_with_holes(true), {0, 0, 300, 240});
+    ASSERT_EQ(found.bands.size(), 2u);
+    EXPECT_TRUE(found.contains(20, 20));
+    EXPECT_TRUE(found.contains(5, 220));  // the base between the holes too
+    EXPECT_FALSE(found.contains(150, 120));
+    EXPECT_FALSE(found.contains(150, 36));  // the rebate toward the picture stays
+    EXPECT_TRUE(an::sprocket_holes(strip_with_holes(false), {0, 0, 300, 240}).bands.empty());
+}
+
+TEST(SprocketHoles, APictureOfBarsIsNoHoles) {
+    // Bright posts in the picture's middle, and a bright band along its top.
+    img::Image im = strip_with_holes(false);
+    for (std::uint32_t x = 8; x + 24 <= 300; x += 40) paint(im, {x, 100, x + 24, 140}, Rgb{0.9f, 0.9f, 0.9f});
+    paint(im, {0, 0, 300, 20}, Rgb{0.9f, 0.9f, 0.9f});
+    EXPECT_TRUE(an::sprocket_holes(im, {0, 0, 300, 240}).bands.empty());
+}
+
+TEST(SprocketHoles, TheFilmBaseIsNeverReadFromTheHoles) {
+    // The light through the holes is only 0.1 decade over the grey base, too
+    // little to be told from it by level alone.
+    const Rgb b = an::detect_base(strip_with_holes(true), {0, 0, 300, 240}, true);
+    EXPECT_NEAR(b.r, 0.72f, 0.01f);
+}
+
+}  // namespace

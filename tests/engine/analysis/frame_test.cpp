@@ -190,6 +190,7 @@ struct HeldCase {
     bool light;     // bare light round the holder
     bool touching;  // the next frame touches this one past a film gap on the right
     Corners expected;
+    bool shore = false;  // a thin band of clear film across the picture (a shore line)
 };
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
@@ -212,6 +213,7 @@ TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
         paint(im, {280, 0, 300, 32}, c.light ? bare_light : c.holder);
         paint(im, {280, 168, 300, 200}, c.light ? bare_light : c.holder);
     }
+    if (c.shore) paint(im, {38, 120, 262, 124}, film);
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), c.expected);
 }
 
@@ -228,12 +230,71 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldCase{"the next frame touching past the film gap", {0.004f, 0.004f, 0.004f}, false, true,
                              {32, 32, 268, 168}},
                     HeldCase{"touching frames on a light table", {0.02f, 0.02f, 0.02f}, true, true,
-                             {32, 32, 268, 168}}),
+                             {32, 32, 268, 168}},
+                    // A clear band across the picture meets the rebates on both
+                    // sides, as a gap would, but the picture past it ends in its
+                    // own rebate: it is a shore line, and the picture stays.
+                    HeldCase{"a shore line across the picture", {0.004f, 0.004f, 0.004f}, false, false,
+                             {32, 32, 268, 168}, true},
+                    HeldCase{"a shore line across the picture on a light table", {0.02f, 0.02f, 0.02f}, true, false,
+                             {32, 32, 268, 168}, true}),
     [](const testing::TestParamInfo<HeldCase>& c) {
         std::string name;
         for (const char* p = c.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+// What a picture cut to itself shows is picture: a flat dense backdrop
+// along both sides is no holder, a thin clear band across it no gap
+// between two frames.
+TEST(DetectFrame, APictureCutToItselfKeepsWhatItShows) {
+    img::Image backdrop = filled(300, 200, holder);
+    paint_picture(backdrop, {0, 0, 300, 200});
+    const Rgb seamless{film.r * 0.03f, film.g * 0.03f, film.b * 0.03f};
+    paint(backdrop, {0, 0, 45, 200}, seamless);
+    paint(backdrop, {255, 0, 300, 200}, seamless);
+    EXPECT_EQ(corners(an::detect_frame(backdrop, an::FrameFilm::Negative)), (Corners{0, 0, 300, 200}));
+
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across ? "across" : "down");
+        img::Image band = filled(300, 200, holder);
+        paint_picture(band, {0, 0, 300, 200});
+        paint(band, across ? an::FrameRect{0, 60, 300, 64} : an::FrameRect{80, 0, 85, 200}, film);
+        EXPECT_EQ(corners(an::detect_frame(band, an::FrameFilm::Negative)), (Corners{0, 0, 300, 200}));
+    }
+}
+
+// A 35 mm strip cut at the film's edges: 38 rows of rebate along the top
+// and the bottom, each with a row of sprocket holes (bare light, 13 rows
+// high, 11 columns long every 19) from row 13 in; 6 columns of rebate at
+// the frame's ends. The holes lie outside the frame, which starts two rows
+// past them; the film base between them and the picture stays in it.
+TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
+    for (const bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways ? "the strip running down the scan" : "the strip running across");
+        const auto at = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+            return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
+        };
+        img::Image im = sideways ? filled(240, 360, film) : filled(360, 240, film);
+        paint_picture(im, at(6, 38, 354, 202));
+        for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+            paint(im, at(x, 13, x + 11, 26), bare_light);
+            paint(im, at(x, 214, x + 11, 227), bare_light);
+        }
+        const an::FrameRect expected = at(0, 27, 360, 213);
+        EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
+    }
+}
+
+// A slide in a black mount whose lower third is dark, under 2 % of the
+// bright end yet far brighter than the mount: the dark picture reaching
+// the mount is the slide's own and stays in the frame.
+TEST(DetectFrame, ASlidesDarkPictureReachingItsMountIsKept) {
+    img::Image im = filled(300, 200, {0.0005f, 0.0005f, 0.0005f});
+    paint(im, {20, 20, 280, 180}, {0.5f, 0.45f, 0.4f});
+    paint(im, {20, 126, 280, 180}, {0.006f, 0.006f, 0.006f});
+    EXPECT_EQ(corners(an::detect_frame(im)), (Corners{20, 20, 280, 180}));
+}
 
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {
     img::Image im = holder_scan();

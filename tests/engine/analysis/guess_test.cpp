@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -69,9 +70,47 @@ TEST(GuessFilm, ColourNegatives) {
 
 TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
     EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
-    EXPECT_EQ(an::guess_film(grey(0.5f, 0.9f), false).film_type, FilmType::Positive);
+    // A picture whose light end reaches its border is positive (one wholly
+    // under it is a negative of a dim scene, below).
+    EXPECT_EQ(an::guess_film(grey(0.6f, 1.0f), false).film_type, FilmType::Positive);
     // A grey camera RAW scan with good contrast: black and white, sure.
     EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), true), (an::FilmGuess{FilmType::BlackAndWhite, true}));
+}
+
+// A grey print or slide: a white border at `border` round a picture whose
+// levels reach from its white down two decades everywhere, as a print's do.
+img::Image grey_print(float border) {
+    return drawn([=](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const float v = in_rebate(x, y) ? border : std::min(border, 0.85f) * std::pow(10.0f, -2.0f * t);
+        return Rgb{v, v, v};
+    });
+}
+
+TEST(GuessFilm, AGreyPositiveWithAWhiteBorderStaysPositive) {
+    // Its median is far under the border, as a negative's is; but its
+    // levels span two decades, which no negative's densities do.
+    for (const float border : {0.85f, 1.0f}) {
+        EXPECT_EQ(an::guess_film(grey_print(border), false).film_type, FilmType::Positive) << border;
+    }
+}
+
+TEST(GuessFilm, ANegativeOfANightSceneIsBlackAndWhite) {
+    // Most of the picture lies near the base, but all of it clearly under it.
+    EXPECT_EQ(an::guess_film(grey(0.45f, 0.8f), false).film_type, FilmType::BlackAndWhite);
+}
+
+TEST(GuessFilm, ANegativeStoredWithAGammaIsBlackAndWhite) {
+    // A linear scan read as if it carried a gamma of 2.2: its densities grow
+    // to span as many decades as a print's, but its picture still lies as
+    // far under its base, for its span, as a negative's does.
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = 0.2f + 0.8f * static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const float v = in_rebate(x, y) ? 0.8f : 0.8f * std::pow(10.0f, -1.1f * t);
+        const float stored = std::pow(v, 2.2f);
+        return Rgb{stored, stored, stored};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::BlackAndWhite);
 }
 
 TEST(GuessFilm, NothingUsableIsAnUnsureColourNegative) {

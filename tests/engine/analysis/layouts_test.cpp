@@ -1,11 +1,16 @@
 // The analysis over a table of scan layouts made from the shared photos: a
 // negative that shows film base or a holder is framed, cut to its picture
-// and guessed as what it is; a picture cut to itself keeps all of it.
+// and guessed as what it is; a picture cut to itself keeps all of it,
+// whatever it shows; a slide typed by hand is framed. Every row's verdict is
+// pinned, so that a row newly wrong or newly right fails by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +18,8 @@
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/negative.hpp"
+#include "engine/color/color.hpp"
+#include "engine/convert/chain.hpp"
 #include "engine/core/parallel.hpp"
 #include "engine/geometry/crop.hpp"
 #include "engine/settings/settings.hpp"
@@ -93,8 +100,98 @@ std::vector<sl::Layout> picture_only_layouts(sl::Film film) {
     return out;
 }
 
+// What pictures show that may look like holder, film gap or rebate: clear
+// film along the top and the bottom, a thin clear band across or down the
+// picture, a flat dense backdrop on both sides, a flat dense sky over the
+// top, at several sizes and places.
+std::vector<sl::Layout> content_bands() {
+    std::vector<sl::Layout> out;
+    const auto add = [&](sl::Band band, float share, float place = 0.5f) {
+        out.push_back({.band = band, .band_share = share, .band_place = place});
+    };
+    add(sl::Band::TopBottom, 0.1f);
+    add(sl::Band::TopBottom, 0.2f);
+    add(sl::Band::Across, 0.03f, 0.35f);
+    add(sl::Band::Across, 0.02f, 0.7f);
+    add(sl::Band::Down, 0.03f, 0.3f);
+    add(sl::Band::Down, 0.02f, 0.6f);
+    add(sl::Band::Backdrop, 0.15f);
+    add(sl::Band::Backdrop, 0.3f);
+    add(sl::Band::Sky, 0.25f);
+    add(sl::Band::Sky, 0.4f);
+    return out;
+}
+
+// The content bands on pictures cut to themselves, and in a holder.
+std::vector<sl::Layout> content_layouts(sl::Film film, bool held) {
+    std::vector<sl::Layout> out;
+    std::size_t i = 0;
+    for (sl::Layout l : content_bands()) {
+        l.film = film;
+        if (held) {
+            l.holder = i++ % 2 == 0 ? 0.004f : 0.015f;
+        } else {
+            l.holder = -1.0f;
+            l.rebate_across = l.rebate_along = 0.0f;
+        }
+        out.push_back(l);
+    }
+    return out;
+}
+
+// A 35 mm strip showing its sprocket holes in its 5.5 mm rebates: in a
+// holder, cut at the film's edges, and on a light table, with and without
+// edge print.
+std::vector<sl::Layout> hole_layouts(sl::Film film) {
+    constexpr float rebate = 5.5f / 35.0f;
+    constexpr std::array<bool, 4> lit{true, true, true, true};
+    std::vector<sl::Layout> out;
+    for (const sl::Holes holes : {sl::Holes::Plain, sl::Holes::EdgePrint}) {
+        const auto add = [&](float holder, std::array<bool, 4> light) {
+            out.push_back({.film = film, .holder = holder, .light = light, .rebate_across = rebate, .holes = holes});
+        };
+        add(0.004f, {});
+        if (holes == sl::Holes::Plain) add(0.015f, {});
+        add(-1.0f, {});
+        add(-1.0f, lit);
+    }
+    return out;
+}
+
+// Slides typed Slide by hand, in a black mount, on a light table round it
+// and with light on two sides; the picture with dark parts at its edges.
+std::vector<sl::Layout> slide_layouts() {
+    std::vector<sl::Layout> out;
+    for (const std::array<bool, 4> lit :
+         {std::array<bool, 4>{}, std::array{true, true, true, true}, std::array{false, false, true, true}}) {
+        const auto add = [&](sl::Band band, float share) {
+            out.push_back({.film = sl::Film::Slide,
+                           .holder = 0.0005f,
+                           .light = lit,
+                           .rebate_across = 0.0f,
+                           .rebate_along = 0.0f,
+                           .band = band,
+                           .band_share = share});
+        };
+        add(sl::Band::None, 0.0f);
+        add(sl::Band::LowerThird, 0.0f);
+        add(sl::Band::Left, 0.2f);
+        add(sl::Band::Top, 0.15f);
+        add(sl::Band::Ragged, 0.2f);
+    }
+    return out;
+}
+
 st::FilmType type_of(sl::Film film) {
-    return film == sl::Film::Colour ? st::FilmType::ColorNegative : st::FilmType::BlackAndWhite;
+    switch (film) {
+        case sl::Film::Colour:
+            return st::FilmType::ColorNegative;
+        case sl::Film::Mono:
+            return st::FilmType::BlackAndWhite;
+        case sl::Film::Slide:
+            return st::FilmType::Slide;
+    }
+    return st::FilmType::Positive;
 }
 
 struct Outcome {
@@ -138,6 +235,42 @@ Outcome judge(const sl::Made& m, sl::Film film) {
     return o;
 }
 
+// The groups of the table. "Held" scans show film base or a holder and must
+// be framed within a few pixels, guessed right and inverted; "cut" ones are
+// pictures cut to themselves and must stay whole, colour guessed right;
+// slides are typed by hand and must be framed.
+enum class Group : std::uint8_t { Held, Cut, ContentHeld, ContentCut, Holes, Slides };
+constexpr std::array<const char*, 6> group_names{"held", "cut", "content held", "content cut", "holes", "slides"};
+
+bool is_held(Group g) {
+    return g == Group::Held || g == Group::ContentHeld || g == Group::Holes;
+}
+
+// What a row got wrong: F its frame (held and slides: not framed; cut: not
+// whole), T its film type, U left uninverted; empty when right.
+std::string faults(Group g, sl::Film film, const Outcome& o) {
+    std::string out;
+    if (g == Group::Slides) return o.framed ? out : "F";
+    if (!(is_held(g) ? o.framed : o.whole)) out += 'F';
+    if ((is_held(g) || film == sl::Film::Colour) && !o.typed) out += 'T';
+    if (is_held(g) && !o.inverted) out += 'U';
+    return out;
+}
+
+struct Pin {
+    const char* model;
+    const char* row;
+    const char* faults;
+};
+
+// Every row that is wrong today, with what it gets wrong; every row not
+// listed is right. A row that changes fails by name, so that a change of
+// the frame model shows what it mends and what it breaks.
+constexpr Pin pinned[] = {
+#include "scan_layouts.pins.inc"
+    {"", "", ""},  // the end
+};
+
 struct Tally {
     int tried = 0, right = 0, uninverted = 0;
 };
@@ -149,14 +282,18 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
     struct Case {
         sl::Layout layout;
         std::size_t photo;
-        bool held;
+        Group group;
     };
     std::vector<Case> cases;
-    for (const sl::Film film : {sl::Film::Colour, sl::Film::Mono}) {
-        for (std::size_t p = 0; p < photos.size(); ++p) {
-            for (const auto& l : held_layouts(film)) cases.push_back({l, p, true});
-            for (const auto& l : picture_only_layouts(film)) cases.push_back({l, p, false});
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        for (const sl::Film film : {sl::Film::Colour, sl::Film::Mono}) {
+            for (const auto& l : held_layouts(film)) cases.push_back({l, p, Group::Held});
+            for (const auto& l : picture_only_layouts(film)) cases.push_back({l, p, Group::Cut});
+            for (const auto& l : content_layouts(film, true)) cases.push_back({l, p, Group::ContentHeld});
+            for (const auto& l : content_layouts(film, false)) cases.push_back({l, p, Group::ContentCut});
+            for (const auto& l : hole_layouts(film)) cases.push_back({l, p, Group::Holes});
         }
+        for (const auto& l : slide_layouts()) cases.push_back({l, p, Group::Slides});
     }
     std::vector<Outcome> outcomes(cases.size());
     corvel_engine::parallel::for_rows(cases.size(), [&](std::size_t begin, std::size_t end) {
@@ -166,39 +303,54 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
         }
     });
 
-    // Held: framed and typed. Cut to the picture: colour whole and typed,
-    // black and white whole.
-    Tally held[2], cut[2];
-    std::vector<std::string> wrong;
+    std::map<std::string, std::string> expected;
+    for (const Pin& pin : pinned) {
+        if (*pin.model != '\0' && std::string(pin.model) == model_name) expected[pin.row] = pin.faults;
+    }
+    Tally tally[group_names.size()][3];
+    std::vector<std::string> wrong, changed;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const Outcome& o = outcomes[i];
-        const auto f = static_cast<std::size_t>(c.layout.film);
-        Tally& t = c.held ? held[f] : cut[f];
-        const bool right = c.held                              ? o.framed && o.typed
-                           : c.layout.film == sl::Film::Colour ? o.whole && o.typed
-                                                               : o.whole;
+        Tally& t = tally[static_cast<std::size_t>(c.group)][static_cast<std::size_t>(c.layout.film)];
+        const std::string found = faults(c.group, c.layout.film, o);
+        const std::string row = "photo " + std::to_string(c.photo + 1) + ", " + sl::name_of(c.layout);
         ++t.tried;
-        t.right += right ? 1 : 0;
-        t.uninverted += c.held && !o.inverted ? 1 : 0;
-        if (!right) {
-            wrong.push_back("photo " + std::to_string(c.photo + 1) + ", " + sl::name_of(c.layout) + ": " + o.crop +
-                            (o.typed ? "" : ", film type wrong") + (o.inverted ? "" : ", uninverted"));
+        t.right += found.empty() ? 1 : 0;
+        t.uninverted += found.find('U') != std::string::npos ? 1 : 0;
+        if (!found.empty()) {
+            wrong.push_back(row + ": " + o.crop + (found.find('T') != std::string::npos ? ", film type wrong" : "") +
+                            (found.find('U') != std::string::npos ? ", uninverted" : ""));
+        }
+        const auto pin = expected.find(row);
+        const std::string was = pin == expected.end() ? "" : pin->second;
+        if (pin != expected.end()) expected.erase(pin);
+        if (found != was) {
+            changed.push_back(row + ": pinned \"" + was + "\", now \"" + found + "\" (" + o.crop + ")");
+            ADD_FAILURE() << model_name << ", " << row << ": pinned \"" << was << "\", now \"" << found << "\", "
+                          << o.crop;
+        }
+        if (std::getenv("ORVANE_PIN_LAYOUTS") != nullptr && !found.empty()) {
+            std::printf("PIN    {\"%s\", \"%s\", \"%s\"},\n", model_name, row.c_str(), found.c_str());
         }
     }
-    std::printf(
-        "%s: held colour %d/%d (uninverted %d), held mono %d/%d (uninverted %d), "
-        "cut colour %d/%d, cut mono %d/%d whole\n",
-        model_name, held[0].right, held[0].tried, held[0].uninverted, held[1].right, held[1].tried, held[1].uninverted,
-        cut[0].right, cut[0].tried, cut[1].right, cut[1].tried);
-    for (const auto& line : wrong) std::printf("  wrong: %s\n", line.c_str());
+    for (const auto& [row, was] : expected) ADD_FAILURE() << model_name << ": pinned row not in the table: " << row;
 
-    const int held_tried = held[0].tried + held[1].tried;
-    const int held_right = held[0].right + held[1].right;
-    EXPECT_GE(held_right * 100, 95 * held_tried) << "held negatives framed, cut and typed";
-    EXPECT_EQ(held[0].uninverted + held[1].uninverted, 0) << "held negatives left uninverted";
-    EXPECT_GE(cut[0].right * 100, 95 * cut[0].tried) << "colour pictures cut to themselves";
-    EXPECT_GE(cut[1].right * 100, 95 * cut[1].tried) << "black-and-white pictures cut to themselves kept whole";
+    // held/cut per group and film, as right/tried, with the uninverted.
+    std::printf("%s:", model_name);
+    const char* films[] = {"colour", "mono", "slide"};
+    for (std::size_t g = 0; g < group_names.size(); ++g) {
+        for (std::size_t f = 0; f < 3; ++f) {
+            const Tally& t = tally[g][f];
+            if (t.tried == 0) continue;
+            std::printf(" %s %s %d/%d", group_names[g], films[f], t.right, t.tried);
+            if (is_held(static_cast<Group>(g))) std::printf(" (uninverted %d)", t.uninverted);
+            std::printf(",");
+        }
+    }
+    std::printf("\n");
+    for (const auto& line : wrong) std::printf("  wrong: %s\n", line.c_str());
+    for (const auto& line : changed) std::printf("  changed: %s\n", line.c_str());
 }
 
 TEST(ScanLayouts, OneFilmStock) {
@@ -207,6 +359,231 @@ TEST(ScanLayouts, OneFilmStock) {
 
 TEST(ScanLayouts, AnotherFilmStock) {
     run_table("stock B", sl::stock_b());
+}
+
+// What the film-type guess, the film base and the black point read: rows
+// of layouts whose tone the frame alone does not decide. Each row pins its
+// verdict for every photo, stock A then stock B, so that a row newly wrong
+// or newly right fails by name:
+//   R  a negative framed and typed right, or a positive left positive;
+//   T  a negative typed right but framed wrong;
+//   W  a negative inverted as the wrong film;
+//   U  a negative left uninverted;
+//   B  a strip's film base, typed by hand, not the film's own;
+//   I  a positive inverted.
+struct ToneRow {
+    sl::Layout layout;
+    const char* verdicts;  // a letter per photo, stock A, a space, stock B
+};
+
+std::vector<ToneRow> tone_rows() {
+    const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
+    const std::array<bool, 4> all{true, true, true, true};
+    constexpr float hole_rebate = 5.5f / 35.0f;
+    const sl::Holes plain = sl::Holes::Plain, printed = sl::Holes::EdgePrint;
+    return {
+        // Grey prints scanned flat with their white border, and black-and-white
+        // slides in a holder: at 0.85, and clipped.
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
+         "RIRRR RIRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
+        // Grey-brown holders letting 5 to 10 % through, mottled.
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        // Night scenes in a holder.
+        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
+        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRTRR RRTRR"},
+        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
+        // A bright ring along the holder's inner edge from sharpening.
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "URRRT UURUT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "UURUR UURUR"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT URRRT"},
+        // A light table falling off 30 % toward one corner.
+        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
+        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRTRR RRTRR"},
+        // Sprocket-hole strips scanned so that the light through the holes
+        // does not clip.
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "BBBBB UBUUB"},
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRTRR RRTRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "RRRRR RRRRR"},
+    };
+}
+
+// Whether the film base measured with the film typed by hand is the film's
+// own, within 0.03 decade in every channel.
+bool base_right(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& model) {
+    st::ConversionSettings s;
+    s.film_type = type_of(l.film);
+    const an::Analysis a = an::analyze(m.image, s);
+    const bool mono = l.film == sl::Film::Mono;
+    const float mb = model.mono_base;
+    const float truth[3] = {mono ? mb : model.colour_base[0], mono ? mb : model.colour_base[1],
+                            mono ? mb : model.colour_base[2]};
+    const float got[3] = {a.base.r, a.base.g, a.base.b};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const float want = std::min(0.98f, truth[c] * l.exposure);
+        if (!(std::fabs(std::log10(got[c] / want)) < 0.03f)) return false;
+    }
+    return true;
+}
+
+char tone_verdict(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& model) {
+    const an::FilmGuess guess = an::guess_film(m.image, false);
+    const bool inverted =
+        guess.film_type == st::FilmType::ColorNegative || guess.film_type == st::FilmType::BlackAndWhite;
+    if (l.positive) return inverted ? 'I' : 'R';
+    const Outcome o = judge(m, l.film);
+    if (!o.inverted) return 'U';
+    if (!o.typed) return 'W';
+    if (l.holes != sl::Holes::None && !base_right(m, l, model)) return 'B';
+    return o.framed ? 'R' : 'T';
+}
+
+TEST(ScanLayouts, ToneEvidence) {
+    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+    const std::vector<ToneRow> rows = tone_rows();
+    const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
+    const std::size_t per_row = 2 * photos.size();
+    std::vector<char> got(rows.size() * per_row);
+    corvel_engine::parallel::for_rows(got.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const ToneRow& row = rows[i / per_row];
+            const std::size_t k = i % per_row;
+            const sl::FilmModel& model = models[k / photos.size()];
+            got[i] = tone_verdict(sl::make(photos[k % photos.size()], row.layout, model), row.layout, model);
+        }
+    });
+    int right = 0, tried = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::string text;
+        for (std::size_t k = 0; k < per_row; ++k) {
+            if (k == photos.size()) text += ' ';
+            const char v = got[r * per_row + k];
+            text += v;
+            right += v == 'R' ? 1 : 0;
+            ++tried;
+        }
+        std::printf("  %s  %s\n", text.c_str(), sl::name_of(rows[r].layout).c_str());
+        if (photos.size() == 5) EXPECT_EQ(text, rows[r].verdicts) << sl::name_of(rows[r].layout);
+    }
+    std::printf("tone rows: %d/%d right\n", right, tried);
+}
+
+// The same colour frame on a light table and in a plain holder: the film
+// base, black point and the rest of the analysis are read from film only,
+// so the two convert to the same colours. Both are converted from the plain
+// scan with the same crop, each with its own analysis, and compared in
+// CIEDE2000 over the picture.
+using Lab = std::array<double, 3>;
+
+Lab lab_of(const float* rgb, const corvel_engine::color::Mat3& to_xyz) {
+    const corvel_engine::color::Vec3 white = corvel_engine::color::xy_to_xyz(corvel_engine::color::d65);
+    double xyz[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        double v = 0.0;
+        for (std::size_t k = 0; k < 3; ++k) v += to_xyz[i][k] * std::clamp(static_cast<double>(rgb[k]), 0.0, 1.0);
+        xyz[i] = v / white[i];
+    }
+    const auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+    return {116.0 * f(xyz[1]) - 16.0, 500.0 * (f(xyz[0]) - f(xyz[1])), 200.0 * (f(xyz[1]) - f(xyz[2]))};
+}
+
+// CIEDE2000 with unit weights.
+double delta_e2000(const Lab& one, const Lab& two) {
+    constexpr double pi = 3.14159265358979323846;
+    const auto deg = [](double r) { return r * 180.0 / pi; };
+    const auto rad = [](double d) { return d * pi / 180.0; };
+    const double c1 = std::hypot(one[1], one[2]), c2 = std::hypot(two[1], two[2]);
+    const double c7 = std::pow((c1 + c2) / 2.0, 7.0);
+    const double g = 0.5 * (1.0 - std::sqrt(c7 / (c7 + std::pow(25.0, 7.0))));
+    const double a1 = (1.0 + g) * one[1], a2 = (1.0 + g) * two[1];
+    const double cp1 = std::hypot(a1, one[2]), cp2 = std::hypot(a2, two[2]);
+    const auto hue = [&](double b, double a) {
+        if (a == 0.0 && b == 0.0) return 0.0;
+        const double h = deg(std::atan2(b, a));
+        return h < 0.0 ? h + 360.0 : h;
+    };
+    const double hp1 = hue(one[2], a1), hp2 = hue(two[2], a2);
+    double dh = 0.0;
+    if (cp1 * cp2 != 0.0) {
+        dh = hp2 - hp1;
+        if (dh > 180.0) dh -= 360.0;
+        if (dh < -180.0) dh += 360.0;
+    }
+    const double d_l = two[0] - one[0], d_c = cp2 - cp1;
+    const double d_h = 2.0 * std::sqrt(cp1 * cp2) * std::sin(rad(dh / 2.0));
+    const double l_mean = (one[0] + two[0]) / 2.0, cp_mean = (cp1 + cp2) / 2.0;
+    double h_mean = hp1 + hp2;
+    if (cp1 * cp2 != 0.0) {
+        if (std::fabs(hp1 - hp2) <= 180.0) {
+            h_mean /= 2.0;
+        } else {
+            h_mean = h_mean < 360.0 ? (h_mean + 360.0) / 2.0 : (h_mean - 360.0) / 2.0;
+        }
+    }
+    const double t = 1.0 - 0.17 * std::cos(rad(h_mean - 30.0)) + 0.24 * std::cos(rad(2.0 * h_mean)) +
+                     0.32 * std::cos(rad(3.0 * h_mean + 6.0)) - 0.20 * std::cos(rad(4.0 * h_mean - 63.0));
+    const double d_theta = 30.0 * std::exp(-std::pow((h_mean - 275.0) / 25.0, 2.0));
+    const double cp7 = std::pow(cp_mean, 7.0);
+    const double rc = 2.0 * std::sqrt(cp7 / (cp7 + std::pow(25.0, 7.0)));
+    const double l50 = (l_mean - 50.0) * (l_mean - 50.0);
+    const double sl = 1.0 + 0.015 * l50 / std::sqrt(20.0 + l50);
+    const double sc = 1.0 + 0.045 * cp_mean, sh = 1.0 + 0.015 * cp_mean * t;
+    const double rt = -std::sin(rad(2.0 * d_theta)) * rc;
+    return std::sqrt(std::pow(d_l / sl, 2.0) + std::pow(d_c / sc, 2.0) + std::pow(d_h / sh, 2.0) +
+                     rt * (d_c / sc) * (d_h / sh));
+}
+
+TEST(ScanLayouts, ALightTableMovesNoColour) {
+    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+    const auto to_xyz =
+        corvel_engine::color::rgb_to_xyz(corvel_engine::color::rec2020_primaries, corvel_engine::color::d65);
+    const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
+    double worst = 0.0;
+    // The light clipped, and scanned a little darker so that it does not.
+    for (std::size_t k = 0; k < 4 * photos.size(); ++k) {
+        const img::Image& photo = photos[k % photos.size()];
+        const sl::FilmModel& model = models[k / photos.size() % 2];
+        const float exposure = k < 2 * photos.size() ? 1.0f : 0.9f;
+        const sl::Layout plain{.holder = 0.01f, .exposure = exposure};
+        const sl::Layout lit{.holder = 0.01f, .light = {true, true, true, true}, .exposure = exposure};
+        const sl::Made held = sl::make(photo, plain, model);
+        const sl::Made table = sl::make(photo, lit, model);
+        st::ConversionSettings s;
+        s.film_type = st::FilmType::ColorNegative;
+        const an::Analysis a = an::analyze(held.image, s);
+        an::Analysis b = an::analyze(table.image, s);
+        // The same crop: the plain scan's.
+        b.frame = a.frame;
+        b.picture = a.picture;
+        const auto one = corvel_engine::convert::convert(held.image, s, a);
+        const auto two = corvel_engine::convert::convert(held.image, s, b);
+        ASSERT_TRUE(one && two);
+        ASSERT_EQ(one->data.size(), two->data.size());
+        double sum = 0.0;
+        const std::size_t n = one->data.size() / 3;
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += delta_e2000(lab_of(one->data.data() + 3 * i, to_xyz), lab_of(two->data.data() + 3 * i, to_xyz));
+        }
+        const double mean = sum / static_cast<double>(n);
+        worst = std::max(worst, mean);
+        std::printf("  photo %zu, stock %c, exposure x%.1f: mean CIEDE2000 %.2f\n", k % photos.size() + 1,
+                    k / photos.size() % 2 == 0 ? 'A' : 'B', static_cast<double>(exposure), mean);
+    }
+    std::printf("light table against plain holder: worst mean CIEDE2000 %.2f\n", worst);
+    EXPECT_LT(worst, 1.0) << "a colour frame on a light table converts as in a plain holder";
 }
 
 }  // namespace

@@ -132,14 +132,24 @@ INSTANTIATE_TEST_SUITE_P(
                  [](std::uint32_t, std::uint32_t) { return 0.6f; }, std::nullopt},
         // Film cut to its strip, or a tight scan: the rebate reaches the
         // scan's edges and is cut all the same when it is narrow (7 % and 8 %
-        // of the sides here), or wider where the opposite side shows its
-        // like, as a strip cut at the film's edges does. A wider clear band
-        // along one edge of a scan that is all film is picture, such as a
-        // black backdrop.
+        // of the sides here). A wider clear band along an edge of a scan
+        // that is all film is picture, such as a black backdrop, and so are
+        // wide clear bands on all four sides: nothing but their width says
+        // rebate, with no narrow rebate of the same film base elsewhere.
         ScanCase{"a frame that fills the scan", {0, 0, width, height}, {0, 0, width, height},
                  picture_in({42, 32, 558, 368}), CropRect{45, 35, 555, 365}},
         ScanCase{"a frame that fills the scan, clear 10 % in", {0, 0, width, height}, {0, 0, width, height},
-                 picture_in({60, 42, 540, 358}), CropRect{63, 45, 537, 355}},
+                 picture_in({60, 42, 540, 358}), std::nullopt},
+        // A strip cut at the film's edges: wide rebates along it (12 %), and
+        // narrow ones of the same film base at the frame's ends (4 %).
+        ScanCase{"a strip cut at the film's edges", {0, 0, width, height}, {0, 0, width, height},
+                 picture_in({24, 48, 576, 352}), CropRect{27, 51, 573, 349}},
+        // The same clear bands of a letterbox or a stage, the picture
+        // reaching the scan's other two edges: two dark edges of a picture.
+        ScanCase{"clear bands along the top and the bottom of a picture", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) { return y < 48 || y >= 352 ? 0.0f : texture(x, y); },
+                 std::nullopt},
         ScanCase{"a frame that fills the scan, clear 10 % in at the top", {0, 0, width, height},
                  {0, 0, width, height}, picture_in({0, 42, 600, 400}), std::nullopt},
         // A rebate is film base along the whole side: a clear band along 60 %

@@ -50,8 +50,33 @@ float grain(std::uint32_t x, std::uint32_t y) {
     return 1.0f + 0.02f * (static_cast<float>(h & 0xffff) / 65535.0f - 0.5f);
 }
 
-Rgb3 on_film(const Rgb3& scene, const Layout& l, const FilmModel& m) {
+// A slide's clearest film, and its unexposed film (its rebate), as shares of
+// the light.
+constexpr float slide_clear = 0.85f;
+constexpr float slide_dense = 0.003f;
+
+// A scene below 0 marks clear film: shadows so deep that the negative
+// shows its film base there, flare and all.
+constexpr Rgb3 clear_film{-1.0f, -1.0f, -1.0f};
+
+Rgb3 on_film(const Rgb3& lit, const Layout& l, const FilmModel& m) {
+    if (lit[0] < 0.0f && l.film != Film::Slide)
+        return l.film == Film::Mono ? Rgb3{m.mono_base, m.mono_base, m.mono_base} : m.colour_base;
+    const Rgb3 scene{lit[0] * l.scene_light, lit[1] * l.scene_light, lit[2] * l.scene_light};
+    if (l.film == Film::Slide) {
+        Rgb3 out{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float e = std::clamp(scene[c] + m.flare, 0.0f, 1.0f);
+            out[c] = slide_dense + slide_clear * std::pow(e, 1.4f);
+        }
+        return out;
+    }
     const float luma = std::max(0.2627f * scene[0] + 0.6780f * scene[1] + 0.0593f * scene[2], 0.0f);
+    if (l.positive) {
+        // A print's blacks hold about 1 % of its paper's white.
+        const float v = l.border * std::clamp(luma, 0.01f, 1.0f);
+        return {v, v, v};
+    }
     Rgb3 out{};
     for (std::size_t c = 0; c < 3; ++c) {
         const float own = std::max(scene[c], 0.0f);
@@ -64,6 +89,8 @@ Rgb3 on_film(const Rgb3& scene, const Layout& l, const FilmModel& m) {
 }
 
 Rgb3 base_of(const Layout& l, const FilmModel& m) {
+    if (l.positive) return {l.border, l.border, l.border};
+    if (l.film == Film::Slide) return {slide_dense, slide_dense, slide_dense};
     return l.film == Film::Mono ? Rgb3{m.mono_base, m.mono_base, m.mono_base} : m.colour_base;
 }
 
@@ -78,6 +105,11 @@ Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flip
     Rgb3 c{p[0], p[1], p[2]};
     if (flipped) return c;
     bool dark = false;
+    // Flat bright scene: a white seamless, and a clear blue sky.
+    constexpr Rgb3 backdrop{1.0f, 1.0f, 1.0f};
+    constexpr Rgb3 sky{0.6f, 0.75f, 1.0f};
+    const float thin = 0.5f * l.band_share;
+    bool clear = false;
     switch (l.band) {
         case Band::None:
             break;
@@ -95,8 +127,72 @@ Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flip
         case Band::LowerThird:
             if (v > 2.0f / 3.0f) return {c[0] * 0.03f, c[1] * 0.03f, c[2] * 0.03f};
             break;
+        case Band::TopBottom:
+            clear = v < l.band_share || v >= 1.0f - l.band_share;
+            break;
+        case Band::Across:
+            clear = std::fabs(v - l.band_place) < thin;
+            break;
+        case Band::Down:
+            clear = std::fabs(u - l.band_place) < thin;
+            break;
+        case Band::Backdrop:
+            if (u < l.band_share || u >= 1.0f - l.band_share) return backdrop;
+            break;
+        case Band::Sky:
+            if (v < l.band_share) return sky;
+            break;
     }
+    if (clear) return clear_film;
     return dark ? Rgb3{0.0f, 0.0f, 0.0f} : c;
+}
+
+// A grey-brown holder whose level varies in blotches about a tenth of the
+// scan across, by `share` up and down.
+Rgb3 mottled(const Rgb3& c, float share, std::uint32_t x, std::uint32_t y, std::uint32_t unit) {
+    const float u = 60.0f * static_cast<float>(x) / static_cast<float>(unit);
+    const float v = 60.0f * static_cast<float>(y) / static_cast<float>(unit);
+    const float blotch =
+        0.5f * (std::sin(u * 0.9f + 1.3f) * std::sin(v * 0.7f + 0.4f) + std::sin(u * 0.37f + v * 0.53f));
+    const float k = 1.0f + share * blotch;
+    return {c[0] * k * 1.08f, c[1] * k, c[2] * k * 0.85f};
+}
+
+// Light falling off toward the bottom-right corner: by `share` there.
+void fall_off(std::vector<float>& flat, std::uint32_t w, std::uint32_t h, float share) {
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const float d = 0.5f * (static_cast<float>(x) / static_cast<float>(w - 1) +
+                                    static_cast<float>(y) / static_cast<float>(h - 1));
+            for (std::size_t k = 0; k < 3; ++k) flat[(std::size_t{y} * w + x) * 3 + k] *= 1.0f - share * d;
+        }
+    }
+}
+
+// An unsharp mask, as a scanner's sharpening or a bicubic scaling leaves
+// it: every value moves away from the mean of the square of `radius` round
+// it by `amount` of the difference, so bright rings run along dark edges.
+void sharpen(std::vector<float>& flat, std::uint32_t w, std::uint32_t h, float amount, std::uint32_t radius) {
+    const std::vector<float> source = flat;
+    const auto r = static_cast<int>(radius);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                float sum = 0.0f;
+                int n = 0;
+                for (int dy = -r; dy <= r; ++dy) {
+                    for (int dx = -r; dx <= r; ++dx) {
+                        const int sx = std::clamp(static_cast<int>(x) + dx, 0, static_cast<int>(w) - 1);
+                        const int sy = std::clamp(static_cast<int>(y) + dy, 0, static_cast<int>(h) - 1);
+                        sum += source[(static_cast<std::size_t>(sy) * w + static_cast<std::size_t>(sx)) * 3 + k];
+                        ++n;
+                    }
+                }
+                const float v = source[(std::size_t{y} * w + x) * 3 + k];
+                flat[(std::size_t{y} * w + x) * 3 + k] = std::max(0.0f, v + amount * (v - sum / static_cast<float>(n)));
+            }
+        }
+    }
 }
 
 // Layers of one axis, from the scan's start: where each begins.
@@ -172,8 +268,8 @@ Axis axis_for(const Layout& l, std::uint32_t picture, bool across, std::uint32_t
     const std::uint32_t holder = held ? std::max<std::uint32_t>(4, unit / 25) : 0;
     const std::uint32_t light = std::max<std::uint32_t>(6, unit / 16);
     a.holder0 = a.holder1 = holder;
-    a.light0 = l.light[static_cast<std::size_t>(start)] && held ? light : 0;
-    a.light1 = l.light[static_cast<std::size_t>(end)] && held ? light : 0;
+    a.light0 = l.light[static_cast<std::size_t>(start)] ? light : 0;
+    a.light1 = l.light[static_cast<std::size_t>(end)] ? light : 0;
     if (l.next != Next::None && (l.next_side == start || l.next_side == end)) {
         a.touching = l.next == Next::Touching;
         a.bar = a.touching ? std::max<std::uint32_t>(2, px(l.gap, picture)) : std::max<std::uint32_t>(3, unit / 35);
@@ -192,6 +288,34 @@ Axis axis_for(const Layout& l, std::uint32_t picture, bool across, std::uint32_t
     }
     return a;
 }
+
+// What a point of a 35 mm rebate shows, `across` mm from the film's edge
+// and `along` mm down the strip: its 5.5 mm hold 2 mm of film base, a row of
+// holes 1.98 mm high, then film base to the picture. The holes are 2.8 mm
+// long every 4.75 mm with corners rounded at 0.5 mm; edge print, when there
+// is any, runs in groups of marks between the holes and the film's edge.
+enum class OnRebate : std::uint8_t { Base, Hole, Print };
+
+OnRebate on_rebate(float across, float along, bool printed) {
+    constexpr float hole_from = 2.0f, hole_height = 1.98f, pitch = 4.75f, hole_length = 2.8f, corner = 0.5f;
+    const float phase = std::fmod(std::fmod(along, pitch) + pitch, pitch);
+    if (across >= hole_from && across < hole_from + hole_height && phase < hole_length) {
+        // The rounded corners: past the corner's centre, within its radius.
+        const float dx = std::max({corner - phase, phase - (hole_length - corner), 0.0f});
+        const float dy = std::max({corner - (across - hole_from), (across - hole_from) - (hole_height - corner), 0.0f});
+        return dx * dx + dy * dy <= corner * corner ? OnRebate::Hole : OnRebate::Base;
+    }
+    if (printed && across >= 0.5f && across < 1.6f) {
+        const float in_group = std::fmod(std::fmod(along, 12.0f) + 12.0f, 12.0f);
+        if (in_group < 7.8f && std::fmod(in_group, 1.3f) < 0.8f) return OnRebate::Print;
+    }
+    return OnRebate::Base;
+}
+
+// The millimetres of a 35 mm rebate.
+constexpr float rebate_mm = 5.5f;
+// Edge print's density on the film base: it lets this share through.
+constexpr float print_share = 0.08f;
 
 }  // namespace
 
@@ -218,8 +342,22 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
                 c = {light_level, light_level, light_level};
             } else if (is(Layer::Holder) || is(Layer::Bar)) {
                 c = {holder, holder, holder};
+                if (l.mottle > 0.0f) c = mottled(c, l.mottle, x, y, unit);
             } else if (is(Layer::Rebate) || is(Layer::NextRebate) || is(Layer::Gap)) {
                 c = base;
+                if (l.holes != Holes::None && ly == Layer::Rebate && ay.rebate0 > 0) {
+                    const std::uint32_t top = ay.light0 + ay.holder0 + ay.next0;
+                    const std::uint32_t bottom = top + ay.rebate0 + ay.picture + ay.rebate1;
+                    const bool lower = y >= top + ay.rebate0;
+                    const float across = static_cast<float>(lower ? bottom - 1 - y : y - top) + 0.5f;
+                    const float along = static_cast<float>(x) - static_cast<float>(ax.light0 + ax.holder0 + ax.next0);
+                    const OnRebate what = on_rebate(across * rebate_mm / static_cast<float>(ay.rebate0),
+                                                    along * 36.0f / static_cast<float>(photo.width),
+                                                    lower && l.holes == Holes::EdgePrint);
+                    if (what == OnRebate::Hole) c = {light_level, light_level, light_level};
+                    if (what == OnRebate::Print)
+                        c = {base[0] * print_share, base[1] * print_share, base[2] * print_share};
+                }
             } else if (lx == Layer::Picture && ly == Layer::Picture) {
                 c = on_film(scene(photo, l, (static_cast<float>(ox) + 0.5f) / static_cast<float>(photo.width),
                                   (static_cast<float>(oy) + 0.5f) / static_cast<float>(photo.height), false),
@@ -235,6 +373,9 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
             for (std::size_t k = 0; k < 3; ++k) p[k] = c[k] * g;
         }
     }
+
+    if (l.falloff > 0.0f) fall_off(flat, w, h, l.falloff);
+    if (l.halo > 0.0f) sharpen(flat, w, h, l.halo, std::max<std::uint32_t>(1, unit / 240));
 
     Made made{img::Image(w, h), {}, {}, false};
     made.picture_only = l.holder < 0.0f && l.rebate_across <= 0.0f && l.rebate_along <= 0.0f;
@@ -281,7 +422,7 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
 
 std::string name_of(const Layout& l) {
     std::ostringstream os;
-    os << (l.film == Film::Colour ? "colour" : "mono");
+    os << (l.film == Film::Colour ? "colour" : l.film == Film::Mono ? "mono" : "slide");
     if (l.holder >= 0.0f) os << " holder " << l.holder * 100.0f << "%";
     const char* sides = "LRTB";
     std::string lit;
@@ -295,11 +436,27 @@ std::string name_of(const Layout& l) {
     }
     if (l.rebate_across > 0.0f || l.rebate_along > 0.0f)
         os << " rebate " << l.rebate_across * 100.0f << "/" << l.rebate_along * 100.0f << "%";
-    const char* bands[] = {"", " band top", " band left", " band ragged", " dark lower third"};
+    const char* bands[] = {"",
+                           " band top",
+                           " band left",
+                           " band ragged",
+                           " dark lower third",
+                           " bands top+bottom",
+                           " band across",
+                           " band down",
+                           " backdrop",
+                           " sky"};
     os << bands[static_cast<std::size_t>(l.band)];
     if (l.band != Band::None && l.band != Band::LowerThird) os << " " << l.band_share * 100.0f << "%";
+    if (l.band == Band::Across || l.band == Band::Down) os << " at " << l.band_place * 100.0f << "%";
+    if (l.holes != Holes::None) os << (l.holes == Holes::Plain ? " holes" : " holes+edge print");
     if (l.turn_degrees != 0.0f) os << " turned " << l.turn_degrees;
     if (l.exposure != 1.0f) os << " exposure x" << l.exposure;
+    if (l.positive) os << " positive, border " << l.border * 100.0f << "%";
+    if (l.scene_light != 1.0f) os << " scene light " << l.scene_light * 100.0f << "%";
+    if (l.mottle > 0.0f) os << " mottle " << l.mottle * 100.0f << "%";
+    if (l.halo > 0.0f) os << " halo " << l.halo * 100.0f << "%";
+    if (l.falloff > 0.0f) os << " falloff " << l.falloff * 100.0f << "%";
     return os.str();
 }
 
