@@ -163,7 +163,8 @@ QString waitingCause() {
 // the sentence says so.
 QString waitingSentence() {
     const HeldCatalog& held = heldCatalog();
-    const QString start = held.opening.value_or(u"Your changes aren't saved yet"_s) + u": "_s + waitingCause() + u". "_s;
+    const QString start =
+        held.opening.value_or(u"Your changes aren't saved yet"_s) + u": "_s + waitingCause() + u". "_s;
     const QString action = held.full ? u"Free some space on it"_s : u"Quit that program"_s;
     const QString when = held.full ? u"there is room"_s : u"the catalog is free"_s;
     if (!waiting().unkept)

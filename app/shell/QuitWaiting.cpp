@@ -47,8 +47,9 @@ void QuitWaiting::letGo(QWidget* window) {
 
 QString QuitWaiting::sentence(int count, const QString& holder, const std::optional<QString>& unkept) {
     const QString changes = count == 1 ? u"1 change waits"_s : QString::number(count) + u" changes wait"_s;
-    const QString start = u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s +
-                          holder + (Library::waitingForRoom() ? u". Free some space on it"_s : u". Quit that program"_s);
+    const QString advice = Library::waitingForRoom() ? u". Free some space on it"_s : u". Quit that program"_s;
+    const QString start =
+        u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s + holder + advice;
     if (unkept)
         return start + u". They couldn't be kept beside the catalog ("_s + *unkept +
                u"), so Quit Anyway would lose them."_s;

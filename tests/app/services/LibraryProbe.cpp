@@ -332,12 +332,14 @@ int heldFull(const QString& dir, const QString& order) {
     const auto lockGoes = [&] {
         holder.letGo();
         Library::saveUnsaved();
-        print(order == u"lock-first" ? "waitingAfterLock" : "waitingAfterBoth", QString::number(Library::waitingCount()));
+        print(order == u"lock-first" ? "waitingAfterLock" : "waitingAfterBoth",
+              QString::number(Library::waitingCount()));
     };
     const auto spaceComes = [&] {
         ::unlink(filler.constData());
         Library::saveUnsaved();
-        print(order == u"lock-first" ? "waitingAfterBoth" : "waitingAfterSpace", QString::number(Library::waitingCount()));
+        print(order == u"lock-first" ? "waitingAfterBoth" : "waitingAfterSpace",
+              QString::number(Library::waitingCount()));
         print(order == u"lock-first" ? "keptAfterBoth" : "keptAfterSpace",
               QFileInfo::exists(Library::folder() + u"/Unsaved Changes.json"_s) ? u"1"_s : u"0"_s);
     };
@@ -447,7 +449,8 @@ int main(int argc, char** argv) {
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|save-kept|held-full|"
+    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|"
+                         "save-kept|held-full|"
                          "copy-full|"
                          "adopt ...\n");
     return 2;
