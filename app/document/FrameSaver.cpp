@@ -46,10 +46,14 @@ struct Failed {
 };
 
 // While another program holds the catalogue: the sentence that said so, who
-// it is (a clause), and the timer's next wait.
+// it is (a clause), and the timer's next wait. `opening` begins the sentence
+// (the first change that waited); `full`: the other program has let go, but
+// the disk the catalogue is on is full, so the changes wait for room.
 struct HeldCatalog {
     std::optional<QString> sentence;
+    std::optional<QString> opening;
     QString holder;
+    bool full = false;
     std::chrono::milliseconds wait = firstHeldRetry;
     bool armed = false;
     HeldEndedHook ended;
@@ -59,7 +63,8 @@ struct HeldCatalog {
 
 // What waits: the frame saves that failed, and the other catalogue changes
 // that another program's lock kept out, oldest first. `listed`: the file of
-// kept changes lists some of them.
+// kept changes lists some of them. `unkept`: why the file couldn't be written
+// the last time (a full disk): what waits then lives only in this process.
 struct Waiting {
     std::vector<Failed> saves;
     std::vector<KeptChange> changes;
@@ -77,15 +82,16 @@ struct Waiting {
     // The kept changes set aside in this round of tries, said together.
     std::vector<QJsonObject> setAside;
     QString firstSetAside;
-    // The kept changes a full disk kept out, said once each.
-    std::set<std::uint64_t> toldFull;
     FileIdHook fileIds;
+    std::optional<QString> unkept;
 };
 
 // `aside`: a kept change that can't go in (what it was made to is not in
 // the catalogue, or the catalogue refuses it for a cause of its own); it is
 // set aside, said once and never tried again.
-enum class SaveOutcome { saved, held, failed, aside };
+// `full`: a change that waited already was refused for a full disk; it
+// waits on, for room.
+enum class SaveOutcome { saved, held, full, failed, aside };
 
 Waiting& waiting() {
     static Waiting state;
@@ -225,22 +231,79 @@ std::vector<KeptChange> everythingWaiting() {
     return all;
 }
 
+// Why the file of kept changes couldn't be written, as a clause.
+QString unkeptClause(const QString& error) {
+    if (Trouble::diskFull(QStringView(error)))
+        return u"the disk is full"_s;
+    QString clause = error;
+    if (!clause.isEmpty())
+        clause[0] = clause[0].toLower();
+    return clause;
+}
+
+// Why the changes wait, as a clause: the other program, or the full disk
+// once that program has let go.
+QString waitingCause() {
+    const HeldCatalog& held = heldCatalog();
+    return held.full ? u"the disk the catalog is on is full"_s : held.holder;
+}
+
+// What the banner says while changes wait: why, and what Orvane does with
+// them meanwhile. Kept in the file, they outlive the process; when the file
+// couldn't be written, they live only as long as this process does, and
+// the sentence says so.
+QString waitingSentence() {
+    const HeldCatalog& held = heldCatalog();
+    const QString start =
+        held.opening.value_or(u"Your changes aren't saved yet"_s) + u": "_s + waitingCause() + u". "_s;
+    const QString action = held.full ? u"Free some space on it"_s : u"Quit that program"_s;
+    const QString when = held.full ? u"there is room"_s : u"the catalog is free"_s;
+    if (!waiting().unkept)
+        return start + action + u": Orvane keeps your changes meanwhile and saves them as soon as "_s + when + u"."_s;
+    return start + action + u". Your changes couldn't be kept beside the catalog either ("_s +
+           unkeptClause(*waiting().unkept) +
+           u"), so Orvane holds them only while it stays open and saves them as soon as "_s + when +
+           u": don't quit Orvane until then."_s;
+}
+
+// The sentence is said when changes start to wait, and again whenever what
+// it says changes (the file could or couldn't be written, the lock became a
+// full disk); the banner shows the newest.
+void announceWaiting() {
+    HeldCatalog& held = heldCatalog();
+    if (!held.opening || !savesWaitForHolder())
+        return;
+    const QString sentence = waitingSentence();
+    if (held.sentence == sentence)
+        return;
+    held.sentence = sentence;
+    reportFailure(sentence);
+}
+
 // What waits is kept in the file beside the catalogue as well, so that it
 // outlives the process however it ends; once nothing waits, the file goes.
+// A file that can't be written (a full disk) is tried again at each change
+// and each timed try, and the banner says meanwhile that the changes live
+// only in this process.
 void listWaiting() {
     Waiting& state = waiting();
     const std::vector<KeptChange> all = everythingWaiting();
-    if (all.empty() && !state.listed)
+    if (all.empty() && !state.listed) {
+        state.unkept.reset();
         return;
+    }
     const QString file = KeptChangesFile::path();
     if (const std::expected<void, QString> written = KeptChangesFile::write(file, catalogIdentity(), all);
         !written) {
         Timing::line(u"keeping the unsaved changes in \u201C"_s + file + u"\u201D failed: "_s + written.error());
         qWarning().noquote() << "The changes waiting to be saved couldn't be kept in" << file << ":"
                              << written.error();
-        return;
+        state.unkept = written.error();
+    } else {
+        state.listed = !all.empty();
+        state.unkept.reset();
     }
-    state.listed = !all.empty();
+    announceWaiting();
 }
 
 // How a sentence about a change that waits begins.
@@ -250,16 +313,15 @@ QString waitingOpening(const KeptChange& change) {
     return u"Orvane couldn't "_s + change.what + u" yet"_s;
 }
 
-// Another program's lock is reported once, when changes start to wait for it.
+// Another program's lock is said once, when changes start to wait for it,
+// as soon as the file of kept changes has been tried (`listWaiting`), so
+// that the sentence tells whether they are kept.
 void reportHeld(const KeptChange& change, const QString& holder) {
     HeldCatalog& held = heldCatalog();
-    if (held.sentence)
-        return;
     held.holder = holder;
-    held.sentence = waitingOpening(change) + u": "_s + held.holder +
-                    u". Quit that program: Orvane keeps your changes meanwhile and saves them as soon as the catalog "
-                    u"is free."_s;
-    reportFailure(*held.sentence);
+    held.full = false;
+    if (!held.opening)
+        held.opening = waitingOpening(change);
 }
 
 // The change as a JSON entry of the set-aside file, with why.
@@ -319,7 +381,9 @@ void countFromLastTime(const KeptChange& change) {
         ++waiting().savedFromLastTime;
 }
 
-SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change) {
+// `waited`: the change waits for another program's lock already; the full
+// disk that refuses it then is said by the waiting sentence, and it waits on.
+SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change, bool waited = false) {
     const bool image = change.kind == KeptChange::Kind::image;
     try {
         resolveFiles(change);
@@ -345,15 +409,17 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change) {
             reportHeld(change, ErrorText::clause(error));
             return SaveOutcome::held;
         }
+        // A change that waits already (for the lock, or kept from the last
+        // run) and meets a full disk waits on for room; the waiting sentence
+        // says so.
+        if ((waited || change.sequence != 0) && Trouble::diskFull(error)) {
+            HeldCatalog& held = heldCatalog();
+            held.full = true;
+            if (!held.opening)
+                held.opening = waitingOpening(change);
+            return SaveOutcome::full;
+        }
         if (change.sequence != 0) {
-            // A full disk may be freed: the kept change waits on, said once.
-            if (Trouble::diskFull(error)) {
-                if (waiting().toldFull.insert(change.sequence).second)
-                    reportFailure(waitingOpening(change) +
-                                  u": the disk the catalog is on is full. Free some space on it: Orvane keeps the "
-                                  u"change meanwhile and saves it then."_s);
-                return SaveOutcome::held;
-            }
             // A kept change the catalogue refuses for a cause of its own
             // would be refused at every try: it is set aside, not tried
             // again.
@@ -425,7 +491,7 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
         Frame* frame = failed.frame.data();
         if (isFrameOf(frame, failed.change))
             failed.change = changeOf(*frame, failed.writingMark, failed.change.sequence);
-        switch (write(catalog, failed.change)) {
+        switch (write(catalog, failed.change, failed.held)) {
             case SaveOutcome::saved:
                 if (frame != nullptr)
                     frame->setUnsaved(false);
@@ -434,6 +500,7 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
             case SaveOutcome::aside:
                 break;
             case SaveOutcome::held:
+            case SaveOutcome::full:
                 failed.held = true;
                 numbered(failed.change);
                 refused = true;
@@ -451,11 +518,12 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
             keptChanges().push_back(std::move(change));
             continue;
         }
-        switch (write(catalog, change)) {
+        switch (write(catalog, change, true)) {
             case SaveOutcome::saved:
                 wrote = true;
                 break;
             case SaveOutcome::held:
+            case SaveOutcome::full:
                 refused = true;
                 keptChanges().push_back(std::move(change));
                 break;
@@ -497,6 +565,8 @@ void settleHeld(bool refusedAgain) {
         return;
     }
     held.wait = firstHeldRetry;
+    held.opening.reset();
+    held.full = false;
     const std::optional<QString> sentence = std::exchange(held.sentence, std::nullopt);
     if (sentence && held.ended) {
         const HeldEndedHook ended = held.ended;
@@ -531,10 +601,17 @@ void saveAtQuit() {
     if (!savesWaitForHolder())
         return;
     const int count = waitingCount();
-    reportFailure(u"Orvane quit before "_s +
-                  (count == 1 ? u"one change"_s : QString::number(count) + u" changes"_s) + u" could be saved: "_s +
-                  heldCatalog().holder + u". "_s + (count == 1 ? u"It's"_s : u"They're"_s) + u" kept in \u201C"_s +
-                  KeptChangesFile::path() + u"\u201D and saved the next time Orvane opens."_s);
+    const QString start = u"Orvane quit before "_s +
+                          (count == 1 ? u"one change"_s : QString::number(count) + u" changes"_s) +
+                          u" could be saved: "_s + waitingCause();
+    const QString file = u"\u201C"_s + KeptChangesFile::path() + u"\u201D"_s;
+    if (const std::optional<QString>& unkept = waiting().unkept)
+        reportFailure(start + u", and "_s + (count == 1 ? u"it"_s : u"they"_s) + u" couldn't be kept in "_s + file +
+                      u" ("_s + unkeptClause(*unkept) + u"), so "_s +
+                      (count == 1 ? u"it is"_s : u"they are"_s) + u" lost."_s);
+    else
+        reportFailure(start + u". "_s + (count == 1 ? u"It's"_s : u"They're"_s) + u" kept in "_s + file +
+                      u" and saved the next time Orvane opens."_s);
 }
 
 // Whatever waits when the application quits is tried once more, and what is
@@ -636,6 +713,7 @@ void save(Frame& frame, bool writingMark) {
             }
             break;
         case SaveOutcome::held:
+        case SaveOutcome::full:
             frame.setUnsaved(true);
             rememberFailed(&frame, change, mark, true);
             settleHeld(false);
@@ -672,6 +750,7 @@ bool change(KeptChange change) {
             }
             return true;
         case SaveOutcome::held:
+        case SaveOutcome::full:
             keepChange(std::move(change));
             settleHeld(false);
             listWaiting();
@@ -823,7 +902,17 @@ bool catalogHeld() {
 }
 
 QString holder() {
-    return savesWaitForHolder() ? heldCatalog().holder : QString();
+    return savesWaitForHolder() ? waitingCause() : QString();
+}
+
+std::optional<QString> unkept() {
+    if (!savesWaitForHolder() || !waiting().unkept)
+        return std::nullopt;
+    return unkeptClause(*waiting().unkept);
+}
+
+bool waitingForRoom() {
+    return savesWaitForHolder() && heldCatalog().full;
 }
 
 void afterWaitingSaved(std::function<void()> done) {

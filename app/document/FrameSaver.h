@@ -78,8 +78,16 @@ void setFileIds(FileIdHook hook);
 // How many changes (frame saves and others) wait for another program's lock.
 int waitingCount();
 // Who holds the catalogue, as a clause ("another program (…) is using the
-// catalog"); empty while nothing waits for it.
+// catalog"), or, once it has let go, "the disk the catalog is on is full"
+// while the changes wait for room; empty while nothing waits.
 QString holder();
+// Why the waiting changes couldn't be kept in the file beside the catalogue
+// the last time it was written, as a clause ("the disk is full"): they then
+// live only in this process. Absent while they are kept, or nothing waits.
+std::optional<QString> unkept();
+// Whether the waiting changes wait for room on the catalogue's full disk
+// (the other program has let go).
+bool waitingForRoom();
 // Calls `done` once nothing waits for another program's lock: at once when
 // nothing does.
 void afterWaitingSaved(std::function<void()> done);

@@ -1115,6 +1115,14 @@ class RollStore : public QObject, public RollOpener {
     void thumbnailLookupEnded(const std::shared_ptr<ThumbnailRunState>& run);
     void pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run);
     void thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run);
+    // The frame asked for goes first: while its scan opens, the open roll's
+    // thumbnail runs start no render, and once its decode waits for memory,
+    // the thumbnail scans still opening stop and go back to the front of
+    // their runs. Both go on when the decode has ended.
+    void giveWayToTheFrame();
+    void resumeThumbnailRuns();
+    // The runs held meanwhile (nothing else keeps a run with no render out).
+    std::vector<std::shared_ptr<ThumbnailRunState>> heldThumbnailRuns_;
     // Renders the frame's thumbnail from the open scan with its settings
     // (crop mode, whose renders show the picture uncropped); one at a time.
     void thumbnailFromScan(const std::shared_ptr<Frame>& frame);
@@ -1134,8 +1142,9 @@ class RollStore : public QObject, public RollOpener {
     virtual void pumpThumbnails();
 
     std::optional<int> processorCount_;
-    // Raised when the open roll is left: the thumbnail renders of its frames
-    // end their scans' opening at once, waiting for memory or decoding.
+    // Raised when the open roll is left, or its thumbnails give way to the
+    // frame asked for: the thumbnail renders of its frames end their scans'
+    // opening at once, waiting for memory or decoding.
     StopFlag rollStop_;
     // ---- end of thumbnails, film-type votes and the before view ---------------
 
@@ -1516,6 +1525,18 @@ class RollStore : public QObject, public RollOpener {
 
   private:
     struct ExportRun;
+    // An export asked for while some of its frames' film types are still to
+    // come (the roll's thumbnail run guesses them) waits: nothing is
+    // converted with a type not yet known. Looked at again as guesses come
+    // in and when the run ends.
+    struct WaitingExport {
+        ExportOptions options;
+        std::shared_ptr<Roll> roll;
+        int total = 0;
+    };
+    bool filmTypesToCome(const Roll& roll, const FrameList& frames) const;
+    void exportWhenFilmTypesKnown();
+    std::optional<WaitingExport> waitingExport_;
     void pumpExport(const std::shared_ptr<ExportRun>& run);
     void finishExport(const std::shared_ptr<ExportRun>& run);
     void contactSheetReport(int generation, Progress progress);

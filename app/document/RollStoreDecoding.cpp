@@ -1,7 +1,10 @@
 // Opening the current frame's scan: one decode at a time on the viewer lane,
 // the latest selection decoded next, a result applied only while its frame
 // is still the current one. A decode whose frame was left is asked to stop
-// between its strips or rows, so the next one need not wait for it.
+// between its strips or rows, so the next one need not wait for it. The
+// frame asked for goes before thumbnails: while it opens no thumbnail render
+// starts, and a decode that waits for memory stops the thumbnail scans
+// still opening (see RollStoreThumbnails.cpp).
 #include <QFileInfo>
 #include <QPointer>
 #include <chrono>
@@ -54,6 +57,7 @@ void RollStore::startDecode(const std::shared_ptr<Frame>& frame) {
                 // selection came back to it.
                 setDecoding(nullptr);
                 if (const std::shared_ptr<Frame> wanted = wantedDecode_) startDecode(wanted);
+                resumeThumbnailRuns();
                 return;
             }
             if (!decodeEnded(frame)) return;  // an opened scan is released here
@@ -71,6 +75,7 @@ void RollStore::watchMemoryWait(const StopFlag& stop) {
         store->setMemoryLook(std::nullopt);
         if (store->decodeStop_ != stop) return;
         store->setWaitingForMemory(store->services_.engine.frameWaitsForMemory());
+        if (store->waitingForMemory()) store->giveWayToTheFrame();
         store->watchMemoryWait(stop);
     }));
 }
@@ -99,6 +104,7 @@ bool RollStore::decodeEnded(const std::shared_ptr<Frame>& frame) {
         else
             startDecode(wanted);
     }
+    resumeThumbnailRuns();
     return current && current == frame;
 }
 

@@ -1,6 +1,7 @@
-// Export jobs: choosing the frames, naming the files, making the folder,
-// converting at most two scans at once on the viewer lane, and the notice
-// or report at the end; exporting again and the default folder.
+// Export jobs: choosing the frames, waiting for their film types, naming the
+// files, making the folder, converting at most two scans at once on the
+// viewer lane, and the notice or report at the end; exporting again and the
+// default folder.
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -139,6 +140,45 @@ void RollStore::setMegapixelsProbe(std::function<double(const QString&)> probe) 
     megapixelsProbe_ = std::move(probe);
 }
 
+bool RollStore::filmTypesToCome(const Roll& roll, const FrameList& frames) const {
+    // Once the roll's run has ended, no guess is coming: what a frame holds
+    // then is its type.
+    if (guessingRoll_.get() != &roll)
+        return false;
+    return std::ranges::any_of(frames, [](const std::shared_ptr<Frame>& frame) {
+        if (frame->unreadable())
+            return false;
+        // The user's own type, unless it was given before the file's own
+        // values came (then, as one left alone, it follows the guess).
+        if (frame->settingsConfirmed() && !frame->earlyEdits())
+            return false;
+        // An unsure guess may still give way to the roll's vote.
+        return !frame->guess() || !frame->guess()->sure;
+    });
+}
+
+void RollStore::exportWhenFilmTypesKnown() {
+    if (!waitingExport_)
+        return;
+    const std::shared_ptr<Roll> open = roll();
+    if (open == waitingExport_->roll) {
+        FrameList targets;
+        for (const std::shared_ptr<Frame>& each : open->frames())
+            if (waitingExport_->options.only->contains(each->file()))
+                targets.push_back(each);
+        if (filmTypesToCome(*open, targets))
+            return;
+    }
+    const WaitingExport waited = *std::exchange(waitingExport_, std::nullopt);
+    setExporting(std::nullopt);
+    if (open != waited.roll) {
+        announce(u"Export cancelled: 0 of "_s + QString::number(waited.total) +
+                 (waited.total == 1 ? u" frame"_s : u" frames"_s) + u" exported"_s);
+        return;
+    }
+    exportFiles(waited.options);
+}
+
 void RollStore::exportFiles(const ExportOptions& options) {
     const std::shared_ptr<Roll> open = roll();
     if (!open)
@@ -160,6 +200,15 @@ void RollStore::exportFiles(const ExportOptions& options) {
                 targets.push_back(each);
     } else {
         targets = exportTargets(options.frames);
+    }
+    if (filmTypesToCome(*open, targets)) {
+        ExportOptions chosen = options;
+        chosen.only = QStringList();
+        for (const std::shared_ptr<Frame>& each : targets)
+            *chosen.only << each->file();
+        waitingExport_ = WaitingExport{std::move(chosen), open, static_cast<int>(targets.size())};
+        setExporting(Progress{0, static_cast<int>(targets.size())});
+        return;
     }
 
     QStringList sources;
@@ -261,6 +310,13 @@ void RollStore::pumpExport(const std::shared_ptr<ExportRun>& run) {
 }
 
 void RollStore::cancelExport() {
+    if (waitingExport_) {
+        const int total = std::exchange(waitingExport_, std::nullopt)->total;
+        setExporting(std::nullopt);
+        announce(u"Export cancelled: 0 of "_s + QString::number(total) + (total == 1 ? u" frame"_s : u" frames"_s) +
+                 u" exported"_s);
+        return;
+    }
     const std::shared_ptr<ExportRun> run = exportRun_;
     if (!run || run->cancelled)
         return;

@@ -22,6 +22,7 @@ void RollStore::openRollChanged() {
         thumbnailRun_->cancel();
     rollStop_.raise();
     rollStop_ = StopFlag();
+    exportWhenFilmTypesKnown();
 }
 
 void RollStore::setInspectorTab(int tab) {

@@ -68,10 +68,12 @@ struct Looked {
 };
 
 // What rendering one job came to: a thumbnail, the sentence of a file that
-// can't be opened, or neither (no picture came out).
+// can't be opened, or neither (no picture came out, or `stopped`: its scan
+// stopped opening).
 struct Rendered {
     std::optional<RollStore::Thumbnail> thumbnail;
     std::optional<QString> failure;
+    bool stopped = false;
 };
 
 }  // namespace
@@ -99,6 +101,8 @@ struct RollStore::ThumbnailRunState {
     // roll ends the renders' scan openings at once. A run replaced by
     // another of the same roll lets its running renders finish.
     StopFlag stop;
+    // Waiting for the frame asked for to open.
+    bool held = false;
 };
 
 // ---- Rendering one thumbnail -------------------------------------------------
@@ -230,6 +234,17 @@ void RollStore::thumbnailLookupEnded(const std::shared_ptr<ThumbnailRunState>& r
 }
 
 void RollStore::pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run) {
+    const bool openRoll = run->roll == roll_ && !run->task->cancelled();
+    // The flag raised when the renders gave way to the frame asked for:
+    // the renders from now on watch the roll's new one.
+    if (openRoll && run->stop.raised())
+        run->stop = rollStop_;
+    // While the frame asked for opens, nothing of the open roll's starts.
+    if (openRoll && decoding_ && run->next < run->pending.size()) {
+        if (!std::exchange(run->held, true))
+            heldThumbnailRuns_.push_back(run);
+        return;
+    }
     while (run->running < run->workers && run->next < run->pending.size() && !run->task->cancelled()) {
         const std::size_t index = run->pending[run->next++];
         ++run->running;
@@ -245,8 +260,10 @@ void RollStore::pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run) 
                 } catch (const std::exception& error) {
                     // A render stopped because its roll was left says
                     // nothing about the file.
-                    if (stop.raised())
+                    if (stop.raised()) {
+                        rendered.stopped = true;
                         return rendered;
+                    }
                     rendered.failure = ErrorText::plain(error);
                     ThumbnailCache::storeFailure(*rendered.failure, job.id, job.file);
                     return rendered;
@@ -259,6 +276,13 @@ void RollStore::pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run) 
             },
             [this, run, index](std::expected<Rendered, QString> rendered) {
                 --run->running;
+                // Stopped to give way to the frame asked for: rendered again
+                // first, once that frame is open.
+                if (rendered && rendered->stopped && run->roll == roll_ && !run->task->cancelled()) {
+                    run->pending.insert(run->pending.begin() + static_cast<std::ptrdiff_t>(run->next), index);
+                    pumpThumbnailRun(run);
+                    return;
+                }
                 const std::shared_ptr<Frame>& frame = run->frames[index];
                 // A replaced run's late results are kept only while its frames
                 // are on screen.
@@ -291,10 +315,25 @@ void RollStore::pumpThumbnailRun(const std::shared_ptr<ThumbnailRunState>& run) 
                     }
                 }
                 pumpThumbnailRun(run);
+                exportWhenFilmTypesKnown();
             });
     }
     if (run->running == 0 && (run->next >= run->pending.size() || run->task->cancelled()))
         thumbnailRunEnded(run);
+}
+
+void RollStore::giveWayToTheFrame() {
+    rollStop_.raise();
+    rollStop_ = StopFlag();
+}
+
+void RollStore::resumeThumbnailRuns() {
+    if (decoding_)
+        return;
+    for (const std::shared_ptr<ThumbnailRunState>& run : std::exchange(heldThumbnailRuns_, {})) {
+        run->held = false;
+        pumpThumbnailRun(run);
+    }
 }
 
 void RollStore::thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run) {
@@ -311,6 +350,7 @@ void RollStore::thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run)
     if (guessingRoll_ != run->roll)
         applyRollVote(run->roll, true);
     recordGuesses(run->frames);
+    exportWhenFilmTypesKnown();
 }
 
 // ---- The current frame's thumbnail from its renders ----------------------------

@@ -45,13 +45,18 @@ void QuitWaiting::letGo(QWidget* window) {
         quit->anyway_ = true;
 }
 
-QString QuitWaiting::sentence(int count, const QString& holder) {
+QString QuitWaiting::sentence(int count, const QString& holder, const std::optional<QString>& unkept) {
     const QString changes = count == 1 ? u"1 change waits"_s : QString::number(count) + u" changes wait"_s;
     // Who holds the catalogue may not be known: the sentence still says so.
     const QString who = holder.trimmed().isEmpty() ? u"another program is using the catalog"_s : holder;
-    return u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s + who +
-           u". Quit that program, or choose Quit Anyway: Orvane then keeps them beside the catalog and saves them "
-           u"the next time it opens."_s;
+    const QString advice = Library::waitingForRoom() ? u". Free some space on it"_s : u". Quit that program"_s;
+    const QString start =
+        u"Orvane quits as soon as your changes are saved: "_s + changes + u" for the catalog, and "_s + who + advice;
+    if (unkept)
+        return start + u". They couldn't be kept beside the catalog ("_s + *unkept +
+               u"), so Quit Anyway would lose them."_s;
+    return start + u", or choose Quit Anyway: Orvane then keeps them beside the catalog and saves them the next time "
+                   u"it opens."_s;
 }
 
 bool QuitWaiting::eventFilter(QObject* watched, QEvent* event) {
@@ -96,7 +101,7 @@ void QuitWaiting::wait() {
 }
 
 void QuitWaiting::update() {
-    banner_->text()->setText(sentence(Library::waitingCount(), Library::holder()));
+    banner_->text()->setText(sentence(Library::waitingCount(), Library::holder(), Library::unkept()));
 }
 
 void QuitWaiting::quitAnyway() {

@@ -11,8 +11,11 @@
 // off.
 #pragma once
 
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class MessageBanner;
 class QBoxLayout;
@@ -32,8 +35,10 @@ class QuitWaiting : public QObject {
 
     // Whether a quit waits for the saves.
     bool waiting() const { return waiting_; }
-    // The banner's sentence for `count` changes waiting for `holder`.
-    static QString sentence(int count, const QString& holder);
+    // The banner's sentence for `count` changes waiting for `holder`;
+    // `unkept`: why they couldn't be kept beside the catalogue, so that
+    // quitting anyway would lose them.
+    static QString sentence(int count, const QString& holder, const std::optional<QString>& unkept = std::nullopt);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

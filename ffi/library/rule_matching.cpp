@@ -43,7 +43,7 @@ std::optional<std::string_view> extension(std::string_view file_name) {
     return file_name.substr(dot + 1);
 }
 
-bool is_positive_file(std::string_view file_name) {
+bool is_raster_file(std::string_view file_name) {
     constexpr std::array<std::string_view, 5> raster = {"tif", "tiff", "jpg", "jpeg", "png"};
     const auto ext = extension(file_name);
     return ext && std::ranges::find(raster, raw::ascii_lower(*ext)) != raster.end();
@@ -72,14 +72,16 @@ std::optional<FilmType> stock_type(const catalog::LibraryImage& entry) {
     return stock::film_stock_type(folder_name(entry.image.folder_path));
 }
 
-FilmType film_type_of(const catalog::LibraryImage& entry) {
+std::optional<FilmType> film_type_of(const catalog::LibraryImage& entry) {
     if (entry.image.settings_json) {
         if (const auto saved = settings::settings_from_json(*entry.image.settings_json)) return saved->film_type;
     }
     if (const auto guessed = named_type(entry.guessed_film_type)) return *guessed;
     if (const auto majority = named_type(entry.roll_film_type)) return *majority;
-    if (is_positive_file(entry.image.file_name)) return FilmType::Positive;
-    return stock_type(entry).value_or(FilmType::ColorNegative);
+    // A TIFF, JPEG or PNG scan may be of any film whatever the roll's stock
+    // (a lab's positive, a negative scanned flat): only its guess tells.
+    if (is_raster_file(entry.image.file_name)) return std::nullopt;
+    return stock_type(entry);
 }
 
 bool matches(const SmartRule& rule, const catalog::LibraryImage& entry, const WordHits& hits, std::int64_t now) {
@@ -91,7 +93,9 @@ bool matches(const SmartRule& rule, const catalog::LibraryImage& entry, const Wo
     if (rule.added_within_days && added_too_long_ago(entry.added_at, now, *rule.added_within_days)) return false;
     if (rule.film_types.empty()) return true;
 
-    const FilmType type = film_type_of(entry);
+    const std::optional<FilmType> known = film_type_of(entry);
+    if (!known) return false;
+    const FilmType type = *known;
     const auto wanted = [&](FilmType t) { return std::ranges::find(rule.film_types, t) != rule.film_types.end(); };
     if (wanted(type)) return true;
     return type == FilmType::Positive && wanted(FilmType::BlackAndWhite) &&

@@ -25,9 +25,11 @@ using WordHits = std::optional<std::unordered_set<std::string>>;
 std::optional<settings::FilmType> stock_type(const catalog::LibraryImage& entry);
 
 // The photo's film type: from its saved settings, else its guessed type,
-// else its roll's majority type, else positive for TIFF, JPEG and PNG
-// files, else the type of the roll's film stock, else colour negative.
-settings::FilmType film_type_of(const catalog::LibraryImage& entry);
+// else its roll's majority type, else (for a camera RAW file) the type of
+// the roll's film stock. Nothing while none of them is known, as for a scan
+// just added whose guess is still to come: such a photo is in no folder of
+// film types until its type is known.
+std::optional<settings::FilmType> film_type_of(const catalog::LibraryImage& entry);
 
 // Whether the rule picks the photo; `now` is in ms since 1970. The cheap
 // tests run first; the settings are read only when the rule names film

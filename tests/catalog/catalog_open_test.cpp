@@ -584,12 +584,11 @@ TEST(CatalogOpen, OnAFullDiskSaysSoAndLeavesNothingBeside) {
     ScratchFolder scratch;
     const fs::path disk = scratch / "disk";
     fs::create_directory(disk);
-    constexpr int unavailable = 250;
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const auto check = [&]() -> int {
-            if (!test_support::mount_small_disk(disk, "1m")) return unavailable;
+            CHILD_CHECK(test_support::make_small_disk(disk, 1 << 20));
             const fs::path path = disk / "c.sqlite";
             CHILD_CHECK(cat::Catalog::open(path, "d"));
             CHILD_CHECK(names_in(disk) == std::vector<std::string>{"c.sqlite"});
@@ -609,7 +608,6 @@ TEST(CatalogOpen, OnAFullDiskSaysSoAndLeavesNothingBeside) {
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == unavailable) GTEST_SKIP() << "no small disk can be mounted here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "failed check (line mod 200 + 1): " << WEXITSTATUS(status);
 }
 

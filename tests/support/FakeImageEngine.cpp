@@ -451,7 +451,7 @@ class FakeScan final : public OpenedScan {
         } converted{*state_, conversion_.exchange(0)};
         {
             const std::lock_guard lock(state_->mutex);
-            state_->exports.push_back({path_, path, maxEdge, settings.orientation, metadata, space});
+            state_->exports.push_back({path_, path, maxEdge, settings.orientation, metadata, space, settings.filmType});
             state_->mostExports = std::max(state_->mostExports, ++state_->exportsNow);
             if (converted.bytes == 0) {
                 converted.bytes = image_;

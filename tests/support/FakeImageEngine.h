@@ -109,6 +109,7 @@ class FakeImageEngine final : public ImageEngine {
         CorvelCore::Orientation orientation = {};
         CorvelCore::ExportMetadata metadata = {};
         CorvelCore::OutputSpace space = CorvelCore::OutputSpace::srgb;
+        CorvelCore::FilmType filmType = CorvelCore::FilmType::colorNegative;
     };
 
     FakeImageEngine();

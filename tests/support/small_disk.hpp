@@ -1,58 +1,31 @@
-// A small disk of a test's own: a tmpfs mounted in a mount namespace of the
-// calling process alone, so that it vanishes with the process and no other
-// process sees it. Call it in a child process (see as_user.hpp): the
-// namespace is the whole process's. A user who is not root first gets a user
-// namespace in which it is.
+// A small disk of a test's own, made without mounting anything, so that the
+// tests of a full disk run as any user, root or not, in any container.
+//
+// The program that links this file takes over the C library's writes (write,
+// writev, pwrite, sendfile, copy_file_range): once `make_small_disk` has
+// made a folder a small disk, a write into a file below that folder that
+// would grow the files there past the disk's size writes what still fits and
+// then fails with ENOSPC, as a full disk does. SQLite, Qt and the standard
+// library all write through these calls. What the folder holds is counted by
+// its files' sizes, so the disk is shared with the processes started from
+// this one only when they link this file too and make the same disk; removing
+// a file there frees its space at once. Writes elsewhere, and every write
+// before `make_small_disk`, go straight through.
 #pragma once
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <filesystem>
-#include <string>
 
 namespace test_support {
 
-inline bool write_whole_file(const char* path, const std::string& contents) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    const bool ok = ::write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-    ::close(fd);
-    return ok;
-}
+// Makes `dir` (an existing folder) a disk of `bytes` for this process and the
+// children it forks. Returns false when the folder does not exist.
+bool make_small_disk(const std::filesystem::path& dir, std::uint64_t bytes);
 
-inline bool own_mount_namespace() {
-    if (::geteuid() != 0) {
-        const std::string uid_map = "0 " + std::to_string(::getuid()) + " 1";
-        const std::string gid_map = "0 " + std::to_string(::getgid()) + " 1";
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-        if (!write_whole_file("/proc/self/setgroups", "deny") || !write_whole_file("/proc/self/uid_map", uid_map) ||
-            !write_whole_file("/proc/self/gid_map", gid_map))
-            return false;
-    } else if (::unshare(CLONE_NEWNS) != 0) {
-        return false;
-    }
-    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
-// A tmpfs of `size` ("1m") at the folder `dir`.
-inline bool mount_small_disk(const std::filesystem::path& dir, const char* size) {
-    const std::string options = std::string("size=") + size;
-    return own_mount_namespace() && ::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-}
+// The disk's size back to unlimited: every write goes through again.
+void remove_small_disk();
 
 // Writes into a new file at `path` until the disk refuses another byte.
-inline void fill_disk(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
-    const std::string block(4096, 'x');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    while (::write(fd, block.data(), 1) > 0) {
-    }
-    ::close(fd);
-}
+void fill_disk(const std::filesystem::path& path);
 
 }  // namespace test_support

@@ -68,6 +68,63 @@ class ExportTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // An export asked for while the roll opens, before the frames' film
+    // types are guessed, waits for them: nothing goes out as the colour
+    // negative every frame is until its guess comes.
+    void anExportWaitsForTheFilmTypes() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString folder = fixture.makeRoll(u"early"_s, {u"a.tif"_s, u"b.tif"_s});
+        fixture.engine.setGuess(folder + u"/a.tif"_s, {CorvelCore::FilmType::blackAndWhite, true});
+        fixture.engine.setGuess(folder + u"/b.tif"_s, {CorvelCore::FilmType::positive, true});
+        Latch& opens = fixture.engine.openLatch();
+        opens.hold();
+        store.openFolder(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(store.roll() && opens.waiting() >= 1, 60000);
+        ExportOptions options;
+        options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{90}};
+        options.folder = fixture.path(u"out"_s);
+        options.frames = ExportFrames::roll;
+        store.exportFiles(options);
+        QCOMPARE(store.exporting().value_or(Progress{}).total, 2);
+
+        opens.release();
+        fixture.jobs.waitForIdle();
+        const std::vector<FakeImageEngine::Export> exports = fixture.engine.exports();
+        QCOMPARE(exports.size(), 2u);
+        for (const FakeImageEngine::Export& each : exports)
+            QCOMPARE(each.filmType, QFileInfo(each.scanPath).fileName() == u"a.tif"_s
+                                        ? CorvelCore::FilmType::blackAndWhite
+                                        : CorvelCore::FilmType::positive);
+        // Named by the type too: a positive keeps its name.
+        QCOMPARE(QDir(options.folder).entryList(QDir::Files, QDir::Name),
+                 (QStringList{u"a-positive.jpg"_s, u"b.jpg"_s}));
+        QCOMPARE(store.notice().value_or(QString()), u"Exported 2 frames"_s);
+    }
+
+    // Stop while an export waits for its frames' film types: nothing goes out.
+    void anExportWaitingForFilmTypesStops() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString folder = fixture.makeRoll(u"stopped"_s, {u"a.tif"_s});
+        Latch& opens = fixture.engine.openLatch();
+        opens.hold();
+        store.openFolder(folder);
+        QTRY_VERIFY_WITH_TIMEOUT(store.roll() && opens.waiting() >= 1, 60000);
+        ExportOptions options;
+        options.format = CorvelCore::ExportFormat{CorvelCore::ExportFormat::Jpeg{90}};
+        options.folder = fixture.path(u"out"_s);
+        options.frames = ExportFrames::roll;
+        store.exportFiles(options);
+        QVERIFY(store.exporting());
+        store.cancelExport();
+        QVERIFY(!store.exporting());
+        QCOMPARE(store.notice().value_or(QString()), u"Export cancelled: 0 of 1 frame exported"_s);
+        opens.release();
+        fixture.jobs.waitForIdle();
+        QCOMPARE(fixture.engine.exports().size(), 0u);
+    }
+
     void twoScansOfOneNameGetNumberedNames() {
         ExportSetup setup({u"a.cr3"_s, u"a.tif"_s});
         setup.run(setup.options());

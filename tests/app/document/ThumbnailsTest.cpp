@@ -354,6 +354,47 @@ class ThumbnailsTest : public QObject {
             QVERIFY(!frame->thumbnail().isNull());
     }
 
+    // The frame asked for goes first: while it opens no thumbnail render
+    // starts, and once its open waits for memory the thumbnail scans still
+    // opening stop; they are the first to render again after it.
+    void theFrameAskedForGoesBeforeThumbnails() {
+        ThumbnailSetup setup;
+        setup.store.setProcessorCount(4);
+        const std::shared_ptr<Roll> roll = setup.roll(u"first"_s, 6);
+        FakeImageEngine& engine = setup.fixture.engine;
+        Latch& opens = engine.openLatch();
+        opens.hold();
+        setup.show(roll);
+        QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 3, 60000);
+        const QStringList rendering = engine.opened();
+
+        engine.setFrameWaitsForMemory(true);
+        setup.store.select(5);
+        QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 4, 60000);
+        setup.fixture.clock.advance(std::chrono::milliseconds(250));
+        QVERIFY(setup.store.waitingForMemory());
+        // Only the frame's own open is left, and nothing else started.
+        QTRY_COMPARE_WITH_TIMEOUT(opens.waiting(), 1, 60000);
+        std::vector<FakeImageEngine::SeenOpen> seen = engine.seenOpens();
+        QCOMPARE(seen.size(), 4u);
+        for (std::size_t i = 0; i < 3; ++i)
+            QVERIFY(seen[i].stopped && !seen[i].foreground);
+        QVERIFY(seen[3].foreground && !seen[3].stopped);
+
+        engine.setFrameWaitsForMemory(false);
+        opens.release();
+        setup.fixture.jobs.waitForIdle();
+        const QStringList opened = engine.opened();
+        QCOMPARE(opened.size(), 3 + 1 + 6);
+        QCOMPARE(opened.at(3), ThumbnailSetup::at(roll, 6)->file());
+        const QStringList again = opened.mid(4, 3);
+        QCOMPARE(QSet<QString>(again.begin(), again.end()), QSet<QString>(rendering.begin(), rendering.end()));
+        for (const std::shared_ptr<Frame>& frame : roll->frames()) {
+            QVERIFY(!frame->thumbnail().isNull());
+            QVERIFY(!frame->unreadable());
+        }
+    }
+
     void aPartialRunLeavesTheVoteToTheWholeRollRun() {
         ThumbnailSetup setup;
         setup.store.setProcessorCount(4);
@@ -426,14 +467,16 @@ class ThumbnailsTest : public QObject {
         for (std::size_t i = 0; i < images.size(); ++i)
             QCOMPARE(test_support::guessedFilmType(images[i].id), expected[i]);
 
-        // The film-type smart folders count by the recorded guesses at once,
-        // not by what an unguessed scan of its kind would be.
+        // The film-type smart folders count by the recorded guesses at once;
+        // a scan whose type is not known yet is in none of them.
         setup.fixture.clock.advance(300);
         setup.fixture.jobs.waitForIdle();
         const CountMap counts = setup.store.collectionCounts();
         QCOMPARE(counts.value(u"builtin.bw"_s), 1u);
-        // The guessed positive and the three frames without a recorded guess.
-        QCOMPARE(counts.value(u"builtin.slides"_s), 4u);
+        // The guessed positive only: the three frames without a recorded
+        // guess are of no type known to the catalogue.
+        QCOMPARE(counts.value(u"builtin.slides"_s), 1u);
+        QCOMPARE(counts.value(u"builtin.color"_s), 0u);
     }
 
     // A roll closed while its thumbnails wait for their scans keeps the film

@@ -7,7 +7,7 @@
 //   app_probe dev <later CORVEL_DEV> <later CORVEL_CATALOG_DIR>   ("-" unsets)
 //   app_probe remember <name> <folder>
 //   app_probe folder <name>
-//   app_probe full <dir>        write into a full file system mounted at <dir>
+//   app_probe full <dir>        write into a full disk at <dir>
 //   app_probe readonly <dir>    write into a read-only file system mounted at <dir>
 //   app_probe as <uid> <dir>    write into <dir> as user <uid>
 //   app_probe thumbnail-full <dir>   replace a thumbnail on a disk that fills up,
@@ -37,6 +37,7 @@
 #include "app/services/ThumbnailCache.h"
 #include "app/services/Trouble.h"
 #include "MountNamespace.h"
+#include "support/small_disk.hpp"
 
 using namespace Qt::StringLiterals;
 
@@ -77,25 +78,9 @@ void writeInto(const QString& dir) {
 }
 
 int full(const QString& dir) {
-    if (ownMountNamespace() &&
-        ::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") == 0) {
-        print("via", QStringLiteral("tmpfs"));
-        writeInto(dir);
-        return 0;
-    }
-    // No mounts here: the kernel's always-full device says the same.
-    print("via", QStringLiteral("/dev/full"));
-    errno = 0;
-    const int fd = ::open("/dev/full", O_WRONLY);
-    const char byte = 'x';
-    const int error = fd >= 0 && ::write(fd, &byte, 1) < 0 ? errno : -1;
-    if (fd >= 0)
-        ::close(fd);
-    print("errno", QString::number(error));
-    QFile file(QStringLiteral("/dev/full"));
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        file.write("x", 1);
-    print("text", file.errorString());
+    if (!test_support::make_small_disk(QFile::encodeName(dir).toStdString(), 16 << 10))
+        return unavailable("a small disk");
+    writeInto(dir);
     return 0;
 }
 
@@ -122,10 +107,8 @@ int asUser(const QString& uidText, const QString& dir) {
 
 // Stores a thumbnail, fills the disk, then stores a larger one in its place.
 int thumbnailFull(const QString& dir) {
-    if (!ownMountNamespace())
-        return unavailable("a mount namespace");
-    if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0)
-        return unavailable("a small tmpfs");
+    if (!test_support::make_small_disk(QFile::encodeName(dir).toStdString(), 256 << 10))
+        return unavailable("a small disk");
     // Before the first read of developer mode: the thumbnails go into `dir`.
     ::setenv("CORVEL_DEV", "1", 1);
     ::setenv("CORVEL_CATALOG_DIR", QFile::encodeName(dir).constData(), 1);

@@ -1,5 +1,5 @@
 // A helper the catalogue tests start as a process of its own: the catalogue
-// opens once per process, and a real full disk needs mounts of its own.
+// opens once per process, and a full disk is the process's own (small_disk.hpp).
 //
 // Usage (developer mode and the catalogue folder come from the environment
 // unless a command sets them):
@@ -15,6 +15,10 @@
 //   library_probe save-held 0|1   a frame save another program's lock keeps out, then
 //                                 quitting; with 1 the program lets go first
 //   library_probe save-kept       the next launch: saves what the last one kept
+//   library_probe held-full <dir> lock-first|space-first|quit   a rating and a tag
+//                                 another program's lock keeps out while the disk is
+//                                 full (catalogue in <dir>); then the lock and the space
+//                                 come back in that order, or the application quits
 //   library_probe copy-full <earlier> <dir>   copy an earlier catalogue onto a small disk at <dir>
 //   library_probe adopt <earlier> the real home's earlier data, taken from <earlier>
 // Prints "key=value" lines; "unavailable=<why>" when a condition cannot be made.
@@ -34,6 +38,7 @@
 
 #include "CatalogHolder.h"
 #include "MountNamespace.h"
+#include "support/small_disk.hpp"
 #include "app/document/Frame.h"
 #include "app/document/FrameSaver.h"
 #include "app/services/Backups.h"
@@ -132,8 +137,8 @@ int readOnly(const QString& dir) {
 // banner says. Kept open by this process, its log and shared-memory files
 // are there already; closed, opening makes them on the full disk.
 int openFull(const QString& dir, bool keptOpen) {
-    if (!mountSmallDisk(QFile::encodeName(dir), "1m"))
-        return unavailable("a small tmpfs");
+    if (!test_support::make_small_disk(QFile::encodeName(dir).toStdString(), 1 << 20))
+        return unavailable("a small disk");
     std::optional<CorvelCore::Catalog> made =
         CorvelCore::Catalog::open((dir + u"/Corvel Pro.catalog"_s).toStdString(), "earlier");
     if (!keptOpen)
@@ -185,8 +190,8 @@ int blocked() {
 }
 
 int saveFull(const QString& dir) {
-    if (!mountSmallDisk(QFile::encodeName(dir), "4m"))
-        return unavailable("a small tmpfs");
+    if (!test_support::make_small_disk(QFile::encodeName(dir).toStdString(), 4 << 20))
+        return unavailable("a small disk");
     useCatalogDir(dir);
     collectFailures();
     const CorvelCore::Catalog* catalog = Library::catalog();
@@ -272,6 +277,84 @@ int saveHeld(const QString& letGoFirst) {
     return 0;
 }
 
+void printStored(const CorvelCore::Catalog& catalog, const CorvelCore::RollRecord& record) {
+    for (const CorvelCore::ImageRecord& image : catalog.rollImages(record.id)) {
+        QStringList tags;
+        for (const CorvelCore::ImageTags& each : catalog.tagsForImages({image.id}))
+            for (const std::string& tag : each.tags)
+                tags << QString::fromStdString(tag);
+        print(QByteArray("stored." + QByteArray::fromStdString(image.fileName)).constData(),
+              QString::number(image.rating) + u' ' + tags.join(u','));
+    }
+}
+
+// Another program holds the catalogue and the disk is full: a rating and a
+// tag wait, and the file of kept changes can't be written. Then the lock
+// and the space come back (`order`), each followed by a try of what waits,
+// or the application quits while both last.
+int heldFull(const QString& dir, const QString& order) {
+    if (!test_support::make_small_disk(QFile::encodeName(dir).toStdString(), 4 << 20))
+        return unavailable("a small disk");
+    useCatalogDir(dir);
+    collectFailures();
+    CatalogHolder holder(QFile::encodeName(Library::catalogFile()));
+    const CorvelCore::Catalog* catalog = Library::catalog();
+    if (catalog == nullptr)
+        return unavailable("a catalogue on the small disk");
+    const QString roll = dir + u"/roll"_s;
+    QDir().mkpath(roll);
+    const CorvelCore::RollRecord record = catalog->openRoll(roll.toStdString(), std::nullopt);
+    const auto images = catalog->syncImages(record.id, {"a.tif"}, {});
+    Frame a(roll + u"/a.tif"_s, CorvelCore::defaultSettings());
+    a.setCatalogID(QString::fromStdString(images.at(0).id));
+    catalog->checkpoint();
+    if (!holder.take())
+        return unavailable("another process holding the catalogue");
+    print("holder", QString::number(holder.pid()));
+    const QByteArray filler = QFile::encodeName(dir + u"/filler"_s);
+    test_support::fill_disk(filler.constData());
+
+    a.setRating(4);
+    Library::save(a, false);
+    Library::KeptChange tag;
+    tag.kind = Library::KeptChange::Kind::addTags;
+    tag.what = u"add the tag \u201CBeach\u201D"_s;
+    tag.ids = {images.at(0).id};
+    tag.names = {"Beach"};
+    print("tagTaken", Library::change(tag) ? u"1"_s : u"0"_s);
+    print("kept", QFileInfo::exists(Library::folder() + u"/Unsaved Changes.json"_s) ? u"1"_s : u"0"_s);
+    print("unkept", shown(Library::unkept()));
+    if (order == u"quit") {
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+        return 0;
+    }
+    const auto lockGoes = [&] {
+        holder.letGo();
+        Library::saveUnsaved();
+        print(order == u"lock-first" ? "waitingAfterLock" : "waitingAfterBoth",
+              QString::number(Library::waitingCount()));
+    };
+    const auto spaceComes = [&] {
+        ::unlink(filler.constData());
+        Library::saveUnsaved();
+        print(order == u"lock-first" ? "waitingAfterBoth" : "waitingAfterSpace",
+              QString::number(Library::waitingCount()));
+        print(order == u"lock-first" ? "keptAfterBoth" : "keptAfterSpace",
+              QFileInfo::exists(Library::folder() + u"/Unsaved Changes.json"_s) ? u"1"_s : u"0"_s);
+    };
+    if (order == u"lock-first") {
+        lockGoes();
+        spaceComes();
+    } else {
+        spaceComes();
+        lockGoes();
+    }
+    print("unsaved", a.unsaved() ? u"1"_s : u"0"_s);
+    printStored(*catalog, record);
+    return 0;
+}
+
 // The next launch: saves what the last one kept beside the catalogue.
 int saveKept() {
     collectFailures();
@@ -287,8 +370,8 @@ int saveKept() {
 }
 
 int copyFull(const QString& earlier, const QString& dir) {
-    if (!mountSmallDisk(QFile::encodeName(dir), "256k"))
-        return unavailable("a small tmpfs");
+    if (!test_support::make_small_disk(QFile::encodeName(dir).toStdString(), 256 << 10))
+        return unavailable("a small disk");
     const auto copied = EarlierCatalog::copyIfNeeded(dir + u"/Catalog"_s, earlier);
     print("copied", copied ? (*copied ? u"1"_s : u"0"_s) : u"failed: "_s + copied.error());
     const QStringList left =
@@ -360,11 +443,14 @@ int main(int argc, char** argv) {
         return saveKept();
     if (command == u"save-held" && args.size() == 2)
         return saveHeld(args.at(1));
+    if (command == u"held-full" && args.size() == 3)
+        return heldFull(args.at(1), args.at(2));
     if (command == u"copy-full" && args.size() == 3)
         return copyFull(args.at(1), args.at(2));
     if (command == u"adopt" && args.size() == 2)
         return adopt(args.at(1));
-    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|save-kept|"
+    std::fprintf(stderr, "usage: library_probe launch|problem|close|read-only|open-full|newer|blocked|save-full|save-held|"
+                         "save-kept|held-full|"
                          "copy-full|"
                          "adopt ...\n");
     return 2;

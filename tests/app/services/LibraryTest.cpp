@@ -60,6 +60,10 @@ const QString newerReason = u"it was made by a newer version of Orvane; update O
     if ((run).values.contains(u"unavailable"_s))                                     \
         QSKIP(qPrintable(u"Needs "_s + (run).values.value(u"unavailable"_s)));
 
+// A full disk is made everywhere, as any user (support/small_disk.hpp).
+#define FAIL_WHEN_UNAVAILABLE(run)                                                 \
+    QVERIFY2(!(run).values.contains(u"unavailable"_s), qPrintable((run).values.value(u"unavailable"_s)));
+
 }  // namespace
 
 class LibraryTest : public QObject {
@@ -196,7 +200,11 @@ class LibraryTest : public QObject {
         }
         const ProbeRun run = runLibraryProbe(QStringList{command.first(), folder} + command.mid(1));
         QVERIFY2(run.ok, qPrintable(run.errors));
-        SKIP_WHEN_UNAVAILABLE(run);
+        if (command.first() == u"read-only"_s) {
+            SKIP_WHEN_UNAVAILABLE(run);
+        } else {
+            FAIL_WHEN_UNAVAILABLE(run);
+        }
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
         QCOMPARE(run.values.value(u"problem"_s), u"The catalog couldn't open, so edits can't be kept: "_s + reason +
                                                      u"; check the permissions and free space of its folder ("_s +
@@ -306,6 +314,62 @@ class LibraryTest : public QObject {
         QCOMPARE(run.values.value(u"written"_s), u"Winter"_s);
     }
 
+    // Another program holds the catalogue and the disk is full, so the file
+    // of kept changes can't be written either: the banner says the changes
+    // live only while Orvane stays open, they wait on whichever comes back
+    // first, and go in once both have; quitting meanwhile says they are lost.
+    void aHeldChangeOnAFullDisk_data() {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("the lock goes first") << u"lock-first"_s;
+        QTest::newRow("the space comes first") << u"space-first"_s;
+        QTest::newRow("quitting meanwhile") << u"quit"_s;
+    }
+    void aHeldChangeOnAFullDisk() {
+        QFETCH(QString, order);
+        const QString folder = dir_.path() + u"/held-full-"_s + order;
+        QVERIFY(QDir().mkpath(folder));
+        const ProbeRun run = runLibraryProbe({u"held-full"_s, folder, order});
+        QVERIFY2(run.ok, qPrintable(run.errors));
+        FAIL_WHEN_UNAVAILABLE(run);
+        const QString holder = u"another program (\u201Csqlite3\u201D, process "_s + run.values.value(u"holder"_s) +
+                               u") is using the catalog"_s;
+        const QString opening = u"Your change to \u201Ca.tif\u201D isn't saved yet: "_s;
+        const QString unkept =
+            u" Your changes couldn't be kept beside the catalog either (the disk is full), so Orvane holds them "
+            u"only while it stays open and saves them as soon as "_s;
+        QCOMPARE(run.values.value(u"failed1"_s), opening + holder + u". Quit that program."_s + unkept +
+                                                     u"the catalog is free: don't quit Orvane until then."_s);
+        QCOMPARE(run.values.value(u"tagTaken"_s), u"1"_s);
+        QCOMPARE(run.values.value(u"kept"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"unkept"_s), u"the disk is full"_s);
+        if (order == u"quit"_s) {
+            QCOMPARE(run.values.value(u"failed2"_s), u"Orvane quit before 2 changes could be saved: "_s + holder +
+                                                         u", and they couldn't be kept in \u201C"_s + folder +
+                                                         u"/Unsaved Changes.json\u201D (the disk is full), so they "
+                                                         u"are lost."_s);
+            QVERIFY(!run.values.contains(u"failed3"_s));
+            return;
+        }
+        if (order == u"lock-first"_s) {
+            QCOMPARE(run.values.value(u"failed2"_s), opening + u"the disk the catalog is on is full. Free some space "
+                                                               u"on it."_s +
+                                                         unkept + u"there is room: don't quit Orvane until then."_s);
+            QCOMPARE(run.values.value(u"waitingAfterLock"_s), u"2"_s);
+        } else {
+            QCOMPARE(run.values.value(u"failed2"_s),
+                     opening + holder +
+                         u". Quit that program: Orvane keeps your changes meanwhile and saves them as soon as the "
+                         u"catalog is free."_s);
+            QCOMPARE(run.values.value(u"waitingAfterSpace"_s), u"2"_s);
+            QCOMPARE(run.values.value(u"keptAfterSpace"_s), u"1"_s);
+        }
+        QVERIFY(!run.values.contains(u"failed3"_s));
+        QCOMPARE(run.values.value(u"waitingAfterBoth"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"unsaved"_s), u"0"_s);
+        QCOMPARE(run.values.value(u"stored.a.tif"_s), u"4 Beach"_s);
+        QVERIFY(!QFileInfo::exists(folder + u"/Unsaved Changes.json"_s));
+    }
+
     // The save that hits a full disk is reported with the disk-full advice;
     // the frame stays unsaved and goes in with the next save that succeeds.
     void aSaveOnAFullDiskIsKeptForLater() {
@@ -313,7 +377,7 @@ class LibraryTest : public QObject {
         QVERIFY(QDir().mkpath(folder));
         const ProbeRun run = runLibraryProbe({u"save-full"_s, folder});
         QVERIFY2(run.ok, qPrintable(run.errors));
-        SKIP_WHEN_UNAVAILABLE(run);
+        FAIL_WHEN_UNAVAILABLE(run);
         QCOMPARE(run.values.value(u"full"_s), u"1"_s);
         const QString sentence = run.values.value(u"failed1"_s);
         QVERIFY2(sentence.startsWith(u"Your change to \u201Ca.tif\u201D couldn't be saved in the catalog: "_s),
@@ -344,7 +408,7 @@ class LibraryTest : public QObject {
         QVERIFY(QDir().mkpath(folder));
         const ProbeRun run = runLibraryProbe({u"copy-full"_s, earlier, folder});
         QVERIFY2(run.ok, qPrintable(run.errors));
-        SKIP_WHEN_UNAVAILABLE(run);
+        FAIL_WHEN_UNAVAILABLE(run);
         QVERIFY2(run.values.value(u"copied"_s).startsWith(u"failed: "_s), qPrintable(run.values.value(u"copied"_s)));
         QCOMPARE(run.values.value(u"left"_s), QString());
         QCOMPARE(libraryTree(earlier), before);

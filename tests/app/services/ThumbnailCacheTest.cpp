@@ -314,8 +314,7 @@ class ThumbnailCacheTest : public QObject {
         QTemporaryDir dir;
         const ProbeRun run = runProbe({u"thumbnail-full"_s, dir.path()});
         QVERIFY2(run.ok, qPrintable(run.errors));
-        if (run.values.contains(u"unavailable"_s))
-            QSKIP(qPrintable(u"no small file system can be mounted here: "_s + run.values.value(u"unavailable"_s)));
+        QVERIFY2(!run.values.contains(u"unavailable"_s), qPrintable(run.values.value(u"unavailable"_s)));
         QCOMPARE(run.values.value(u"before"_s), u"1"_s);
         QCOMPARE(run.values.value(u"full"_s), u"1"_s);
         QCOMPARE(run.values.value(u"replaced"_s), u"0"_s);

@@ -234,8 +234,7 @@ private slots:
             QCOMPARE(Trouble::plainWriteError(text), u"The disk is full."_s);
             QCOMPARE(Trouble::writeAdvice({text}, dir.path()), troubleDiskFullAdvice);
         }
-        if (run.values.value(u"via"_s) == u"tmpfs")
-            QCOMPARE(run.values.value(u"advice"_s), troubleDiskFullAdvice);
+        QCOMPARE(run.values.value(u"advice"_s), troubleDiskFullAdvice);
     }
 
     void aReadOnlyFileSystem() {

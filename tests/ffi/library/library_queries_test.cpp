@@ -36,8 +36,8 @@ Names names_of(const std::vector<cat::FoundImage>& found) {
 //       "gone" five stars but missing.
 //   "/lib/Old HP5" (added 400 days ago): n guessed black and white; p a
 //       positive (of HP5 film), three stars, tagged "Beach".
-//   "/lib/Misc" (added now): x.jpg unknown (a positive by its file type);
-//       y unknown (a colour negative), notes about the beach.
+//   "/lib/Misc" (added now): x.jpg and y of no type known yet (no
+//       settings, guess or stock), y with notes about the beach.
 class LibraryQueries : public catalog_test::CatalogSuite {
   public:
     static void SetUpTestSuite() {
@@ -95,9 +95,10 @@ TEST_F(LibraryQueries, EachRuleCountsTheImagesItLists) {
         expected.push_back(std::move(names));
     };
     const auto builtins = lib::builtin_smart_folders();
-    add(builtins[0].rule, {"f1.nef", "y.nef"});
+    // x and y: in no folder of film types until their type is known.
+    add(builtins[0].rule, {"f1.nef"});
     add(builtins[1].rule, {"f10.nef", "n.nef", "p.tif"});  // p: a positive of HP5
-    add(builtins[2].rule, {"f2.nef", "p.tif", "x.jpg"});
+    add(builtins[2].rule, {"f2.nef", "p.tif"});
     add(builtins[3].rule, {"f2.nef", "f10.nef", "n.nef", "p.tif", "x.jpg", "y.nef"});
     add(builtins[4].rule, {"f1.nef", "f10.nef", "p.tif"});
     add({}, everything);

@@ -137,7 +137,7 @@ TEST(RuleMatching, FilmTypeComesFromTheFirstSourceThatGivesOne) {
         Text majority;
         std::string file_name;
         Text stock;
-        FilmType type;
+        std::optional<FilmType> type;
     };
     const std::vector<Case> cases = {
         {R"({"film_type":"slide"})", "black_and_white", "positive", "a.tif", "HP5", FilmType::Slide},
@@ -154,20 +154,22 @@ TEST(RuleMatching, FilmTypeComesFromTheFirstSourceThatGivesOne) {
         {{}, "Slide", "black_and_white", "a.tif", {}, FilmType::BlackAndWhite},
         {{}, "slide ", "black_and_white", "a.tif", {}, FilmType::BlackAndWhite},
         {{}, {}, "slide", "a.tif", "HP5", FilmType::Slide},
-        {{}, {}, "mixed", "a.tif", "HP5", FilmType::Positive},
-        // Raster files are positives.
-        {{}, {}, {}, "a.TIFF", "HP5", FilmType::Positive},
-        {{}, {}, {}, "scan.JPeG", {}, FilmType::Positive},
-        {{}, {}, {}, "scan.jpg", {}, FilmType::Positive},
-        {{}, {}, {}, "x.y.png", {}, FilmType::Positive},
+        // A raster scan's type is known only from its settings, guess or
+        // roll: any film may be scanned to TIFF, JPEG or PNG.
+        {{}, {}, "mixed", "a.tif", "HP5", std::nullopt},
+        {{}, {}, {}, "a.TIFF", "HP5", std::nullopt},
+        {{}, {}, {}, "scan.JPeG", {}, std::nullopt},
+        {{}, {}, {}, "scan.jpg", {}, std::nullopt},
+        {{}, {}, {}, "x.y.png", {}, std::nullopt},
+        // A camera RAW file's is the roll's film stock's.
         {{}, {}, {}, ".png", "HP5", FilmType::BlackAndWhite},  // no extension
-        {{}, {}, {}, "png", {}, FilmType::ColorNegative},
-        {{}, {}, {}, "a.png.cr2", {}, FilmType::ColorNegative},
-        {{}, {}, {}, "a.tif ", {}, FilmType::ColorNegative},
-        // Then the roll's film stock, then colour negative.
         {{}, {}, {}, "a.dng", "Ektachrome", FilmType::Slide},
-        {{}, {}, {}, "a.dng", "Unknown film", FilmType::ColorNegative},
-        {{}, {}, {}, "a.dng", {}, FilmType::ColorNegative},
+        // Otherwise it is not known yet.
+        {{}, {}, {}, "png", {}, std::nullopt},
+        {{}, {}, {}, "a.png.cr2", {}, std::nullopt},
+        {{}, {}, {}, "a.tif ", {}, std::nullopt},
+        {{}, {}, {}, "a.dng", "Unknown film", std::nullopt},
+        {{}, {}, {}, "a.dng", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         auto e = entry(c.file_name);
@@ -214,8 +216,6 @@ TEST(RuleMatching, StockTypeFromStockElseTitleElseFolderName) {
 
 TEST(RuleMatching, FilmTypesSelectByTheFilmType) {
     const auto slides = of_types({FilmType::Slide, FilmType::Positive});
-    EXPECT_TRUE(matches(slides, entry("scan.tif")));
-    EXPECT_TRUE(matches(slides, entry("scan.PNG")));
     EXPECT_FALSE(matches(slides, entry("scan.nef")));
     auto provia = entry("scan.nef");
     provia.title = "Provia trip";
@@ -238,6 +238,23 @@ TEST(RuleMatching, FilmTypesSelectByTheFilmType) {
     unset.guessed_film_type = "slide";
     EXPECT_TRUE(matches(of_types({FilmType::ColorNegative}), unset));
     EXPECT_FALSE(matches(slides, unset));
+}
+
+// A scan whose film type is not known yet (just added, its guess still to
+// come) is in no folder of film types, and in each one once its type is.
+TEST(RuleMatching, AScanOfUnknownTypeIsInNoFolderOfFilmTypes) {
+    const std::vector<lib::SmartRule> rules = {
+        of_types({FilmType::ColorNegative}), of_types({FilmType::BlackAndWhite}),
+        of_types({FilmType::Slide, FilmType::Positive})};
+    for (const char* name : {"scan.tif", "scan.PNG", "scan.jpg", "scan.nef"}) {
+        auto e = entry(name);
+        for (const auto& rule : rules) EXPECT_FALSE(matches(rule, e)) << name;
+        EXPECT_TRUE(matches(lib::SmartRule{}, e)) << name;
+        e.guessed_film_type = "black_and_white";
+        EXPECT_EQ((std::vector<bool>{matches(rules[0], e), matches(rules[1], e), matches(rules[2], e)}),
+                  (std::vector<bool>{false, true, false}))
+            << name;
+    }
 }
 
 TEST(RuleMatching, EveryTestMustPass) {
