@@ -240,7 +240,11 @@ class ScriptedMainJobTest : public QObject {
     // - a holder that lets some light through, on a light table, and a strip
     //   whose next frame touches this one past the film gap, their film
     //   types left to the guess: the photo as a positive, with neither the
-    //   holder, the bare light nor the next frame.
+    //   holder, the bare light nor the next frame;
+    // - 35 mm strips showing their sprocket holes and a picture with a black
+    //   band across it in a holder, left to the guess: the photo, without the
+    //   holes, rebates or holder; a grey print with its white border: the
+    //   photo, not inverted.
     void rollsAreCutToTheirPictures_data() {
         QTest::addColumn<QString>("kinds");
         QTest::addColumn<bool>("typed");     // the true film types given, not guessed
@@ -249,6 +253,11 @@ class ScriptedMainJobTest : public QObject {
         QTest::newRow("a strip without a holder") << u"c,b,b,s"_s << true << 0 << false;
         QTest::newRow("colour negatives held and touching") << u"c+light,c+touching"_s << false << 2 << true;
         QTest::newRow("black-and-white negatives held and touching") << u"b+light,b+touching"_s << false << 2 << true;
+        QTest::newRow("strips showing their sprocket holes") << u"c+holes,b+holes"_s << false << 2 << true;
+        QTest::newRow("a black band across the picture, in a holder") << u"c+band"_s << false << 2 << true;
+        // A print's white border may stay (it is cropped by hand); the
+        // picture must not be inverted.
+        QTest::newRow("a grey print with its white border") << u"p"_s << false << 120 << true;
     }
     void rollsAreCutToTheirPictures() {
         QFETCH(QString, kinds);
@@ -275,8 +284,9 @@ class ScriptedMainJobTest : public QObject {
             QVERIFY2(size.isEmpty(), qPrintable(size));
             if (!positives)
                 continue;
-            const QString problem = PictureMatch::exportProblem(path, made[i].photo, made[i].size, made[i].picture,
-                                                                made[i].film != u"blackAndWhite"_s);
+            const bool colour = made[i].film == u"colorNegative"_s || made[i].film == u"slide"_s;
+            const QString problem =
+                PictureMatch::exportProblem(path, made[i].photo, made[i].size, made[i].picture, colour);
             QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
         }
     }

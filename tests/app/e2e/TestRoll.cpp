@@ -118,7 +118,8 @@ QString writeFilmTypes(const QString& folder) {
         return QStringLiteral("no truth.json in ") + folder;
     const QMap<QString, QString> stored{{QStringLiteral("colorNegative"), QStringLiteral("color_negative")},
                                         {QStringLiteral("blackAndWhite"), QStringLiteral("black_and_white")},
-                                        {QStringLiteral("slide"), QStringLiteral("slide")}};
+                                        {QStringLiteral("slide"), QStringLiteral("slide")},
+                                        {QStringLiteral("positive"), QStringLiteral("positive")}};
     for (const Frame& frame : made) {
         const QString film = stored.value(frame.film);
         if (film.isEmpty())

@@ -13,8 +13,12 @@
 // the scan-layout fixtures stand alone: "+light" (a holder letting 1 % of
 // the light through on a light table, bare light round it) and "+touching"
 // (a strip in a holder whose next frame touches this one past the film gap
-// on the right, 12 % of its picture showing). Frames take the photos of
-// PHOTOS in name order, in turn.
+// on the right, 12 % of its picture showing). Three more come from those
+// fixtures: "+holes" (a 35 mm strip in a holder showing its sprocket holes
+// in its rebates), "+band" (a holder round a picture with a thin band of
+// clear film across it, a black shore line in the print) and the film letter
+// "p" (a grey print scanned as it is, with its white border). Frames take
+// the photos of PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
 // 1 when a file cannot be read or written.
 #include <fcntl.h>
@@ -63,6 +67,8 @@ struct Kind {
     bool base2 = false;
     bool light = false;
     bool touching = false;
+    bool holes = false;
+    bool band = false;
 };
 
 std::vector<std::string> split(const std::string& text, char at) {
@@ -84,7 +90,7 @@ std::vector<std::string> split(const std::string& text, char at) {
 
 std::optional<Kind> kindOf(const std::string& text) {
     const std::vector<std::string> parts = split(text, '+');
-    if (parts.empty() || parts[0].size() != 1 || std::string("cbs").find(parts[0][0]) == std::string::npos)
+    if (parts.empty() || parts[0].size() != 1 || std::string("cbsp").find(parts[0][0]) == std::string::npos)
         return std::nullopt;
     Kind kind;
     kind.film = parts[0][0];
@@ -100,6 +106,10 @@ std::optional<Kind> kindOf(const std::string& text) {
             kind.light = true;
         else if (part == "touching")
             kind.touching = true;
+        else if (part == "holes")
+            kind.holes = true;
+        else if (part == "band")
+            kind.band = true;
         else if (part.rfind("specks=", 0) == 0)
             kind.specks = std::clamp(std::atoi(part.c_str() + 7), 0, 200);
         else
@@ -200,16 +210,35 @@ int main(int argc, char** argv) {
             return 1;
         }
         const corvel_engine::image::Image scene = decoded->image.resize_long_edge(longEdge);
-        if (kind.light || kind.touching) {
+        if (kind.light || kind.touching || kind.holes || kind.band || kind.film == 'p') {
             if (kind.film == 's') {
-                std::fputs("light and touching are layouts of negatives\n", stderr);
+                std::fputs("light, touching, holes and band are layouts of negatives\n", stderr);
                 return 2;
             }
             scan_layouts::Layout layout;
-            layout.film = kind.film == 'b' ? scan_layouts::Film::Mono : scan_layouts::Film::Colour;
+            layout.film = kind.film == 'c' ? scan_layouts::Film::Colour : scan_layouts::Film::Mono;
             layout.holder = 0.01f;
             if (kind.light)
                 layout.light = {true, true, true, true};
+            if (kind.holes) {
+                // 5.5 mm of rebate on 35 mm film, along the strip.
+                layout.holder = 0.004f;
+                layout.rebate_across = 5.5f / 35.0f;
+                layout.holes = scan_layouts::Holes::Plain;
+            }
+            if (kind.band) {
+                layout.band = scan_layouts::Band::Across;
+                layout.band_share = 0.03f;
+                layout.band_place = 0.6f;
+            }
+            if (kind.film == 'p') {
+                // A print on a flatbed: no holder, the paper's white border.
+                layout.positive = true;
+                layout.holder = -1.0f;
+                layout.border = 0.85f;
+                layout.rebate_across = 0.06f;
+                layout.rebate_along = 0.05f;
+            }
             if (kind.touching) {
                 layout.next_side = scan_layouts::Side::Right;
                 layout.next = scan_layouts::Next::Touching;
@@ -229,7 +258,7 @@ int main(int argc, char** argv) {
             frame["specks"] = nlohmann::json::array();
             frame["file"] = name;
             frame["photo"] = photo.filename().string();
-            frame["film"] = kind.film == 'c' ? "colorNegative" : "blackAndWhite";
+            frame["film"] = kind.film == 'c' ? "colorNegative" : kind.film == 'p' ? "positive" : "blackAndWhite";
             const scan_layouts::FilmModel model = scan_layouts::stock_a();
             frame["base"] = kind.film == 'c' ? nlohmann::json(model.colour_base)
                                              : nlohmann::json(Rgb{model.mono_base, model.mono_base, model.mono_base});

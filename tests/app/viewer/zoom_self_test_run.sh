@@ -15,11 +15,24 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/orvane-zoom-self-test-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/config/Orvane" "$work/catalog" "$work/runtime"
 chmod 700 "$work/runtime"
-# Past the first-run sheet, opening in Edit where the viewer is.
-printf '[General]\ndidWelcome=true\nlastMode=Edit\n' > "$work/config/Orvane/org.orvane.Orvane.conf"
+# Past the first-run sheet, opening in Edit where the viewer is. A run with
+# a catalogue folder of its own keeps its defaults in a suite named for that
+# folder: the application's identifier, ".test-" and the FNV-1a hash (64
+# bits, in hex) of the folder's path. The sheet left up would hold the
+# window's content, and the viewer would take none of the test's input.
+suite_of() {
+    local path=$1 hash=$((0xcbf29ce484222325)) i byte
+    for ((i = 0; i < ${#path}; i++)); do
+        printf -v byte '%d' "'${path:i:1}"
+        hash=$(((hash ^ (byte & 0xff)) * 0x100000001b3))
+    done
+    printf 'org.orvane.Orvane.test-%x' "$hash"
+}
+catalog=$(realpath -ms "$work/catalog")
+printf '[General]\ndidWelcome=true\nlastMode=Edit\n' > "$work/config/Orvane/$(suite_of "$catalog").conf"
 output=$(env HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
     XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-    CORVEL_DEV=1 CORVEL_CATALOG_DIR="$work/catalog" CORVEL_REAL_HOME="$work" QT_QPA_PLATFORM=offscreen \
+    CORVEL_DEV=1 CORVEL_CATALOG_DIR="$catalog" CORVEL_REAL_HOME="$work" QT_QPA_PLATFORM=offscreen \
     timeout 240 "$program" --zoom-self-test "$roll" 2>"$work/stderr.txt")
 status=$?
 echo "$output"
