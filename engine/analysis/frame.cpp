@@ -366,6 +366,11 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     if (const std::optional<levels::Holder> holder = levels::holder_level(sampled)) {
         found = levels::held_extent(sampled, *holder);
     }
+    if (!found) {
+        if (const std::optional<levels::Holder> holder = levels::edge_holder(sampled)) {
+            found = levels::held_extent(sampled, *holder);
+        }
+    }
     if (!found) found = lit_extent();
     if (!found) found = levels::Extent{0, 0, nx, ny};
     // Sprocket holes are bare light in the rebates, outside the frame.
