@@ -452,10 +452,12 @@ std::optional<Holder> holder_level(const Sampled& s) {
 }
 
 std::optional<Holder> edge_holder(const Sampled& s) {
+    // Too few lines to tell a ring of holder from the film.
     if (s.nx < 50 || s.ny < 50) return std::nullopt;
     // Each side's outer lines, and the film well inside them.
     const std::size_t kx = std::max<std::size_t>(2, s.nx / 100), ky = std::max<std::size_t>(2, s.ny / 100);
-    const Extent sides[4] = {{0, 0, kx, s.ny}, {s.nx - kx, 0, s.nx, s.ny}, {0, 0, s.nx, ky}, {0, s.ny - ky, s.nx, s.ny}};
+    const Extent sides[4] = {
+        {0, 0, kx, s.ny}, {s.nx - kx, 0, s.nx, s.ny}, {0, 0, s.nx, ky}, {0, s.ny - ky, s.nx, s.ny}};
     std::vector<float> ring, side;
     float darkest_side = std::numeric_limits<float>::infinity(), brightest_side = 0.0f;
     for (const Extent& e : sides) {
