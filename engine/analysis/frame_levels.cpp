@@ -87,6 +87,11 @@ constexpr float mottle_top = 0.98f;
 constexpr float ring_under_film = 1.1220185f;
 constexpr float mottle_margin = 1.05f;
 
+// The undershoot ring that sharpening or bicubic scaling leaves round the
+// picture is at most this share of the scan wide (a holder is wider on
+// some side).
+constexpr float thinnest_holder = 0.01f;
+
 struct Span {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -494,10 +499,32 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
-    xs = between_holder_lines(holder_shares(s, holder, true, *ys, found.floor), s.nx / 2);
+    const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
+    xs = between_holder_lines(column_share, s.nx / 2);
     if (!xs) return std::nullopt;
-    ys = between_holder_lines(holder_shares(s, holder, false, *xs, found.floor), s.ny / 2);
+    const std::vector<float> row_share = holder_shares(s, holder, false, *xs, found.floor);
+    ys = between_holder_lines(row_share, s.ny / 2);
     if (!ys) return std::nullopt;
+    // A sharpened scan's edges undershoot: a thin dark ring round the
+    // picture, darker than the holder, with the rebate past it. A holder is
+    // wider than that ring on at least one side it bounds.
+    const auto holder_lines_past = [](const std::vector<float>& share, Span film, bool up) {
+        const float limit = holder_limit(share);
+        std::size_t count = 0;
+        if (up) {
+            for (std::size_t k = film.end; k < share.size() && share[k] >= limit; ++k) ++count;
+        } else {
+            for (std::size_t k = film.start; k > 0 && share[k - 1] >= limit; --k) ++count;
+        }
+        return count;
+    };
+    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
+    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
+    const bool wide_somewhere = (xs->start > 0 && holder_lines_past(column_share, *xs, false) > thin_x) ||
+                                (xs->end < s.nx && holder_lines_past(column_share, *xs, true) > thin_x) ||
+                                (ys->start > 0 && holder_lines_past(row_share, *ys, false) > thin_y) ||
+                                (ys->end < s.ny && holder_lines_past(row_share, *ys, true) > thin_y);
+    if (!wide_somewhere) return std::nullopt;
     // A holder told only by its spike must hold the film between two of its
     // sides, as a holder does: a flat dense area of the picture (a clipped
     // sky) along one side is no holder.

@@ -194,6 +194,9 @@ struct HeldCase {
     // A grey-brown holder whose level varies by this share in blotches; the
     // picture's densest film lies under it.
     float mottle = 0.0f;
+    // A sharpened scan: a ring of black, darker than the holder, just
+    // inside the rebate where the picture's edge undershoots.
+    bool undershoot = false;
 };
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
@@ -217,6 +220,13 @@ TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
         paint(im, {280, 168, 300, 200}, c.light ? bare_light : c.holder);
     }
     if (c.shore) paint(im, {38, 120, 262, 124}, film);
+    if (c.undershoot) {
+        const Rgb black{0.0f, 0.0f, 0.0f};
+        paint(im, {38, 38, 262, 40}, black);
+        paint(im, {38, 160, 262, 162}, black);
+        paint(im, {38, 38, 40, 162}, black);
+        paint(im, {260, 38, 262, 162}, black);
+    }
     if (c.mottle > 0.0f) {
         for (std::uint32_t y = 0; y < 200; ++y) {
             for (std::uint32_t x = 0; x < 300; ++x) {
@@ -255,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Neither a narrow cluster nor a spike of the scan's
                     // levels, yet flat within its mottle all round the scan.
                     HeldCase{"a mottled holder letting 5 percent through", {0.05f, 0.05f, 0.05f}, false, false,
-                             {32, 32, 268, 168}, false, 0.15f}),
+                             {32, 32, 268, 168}, false, 0.15f},
+                    HeldCase{"a sharpened scan's dark ring round the picture", {0.004f, 0.004f, 0.004f}, false,
+                             false, {32, 32, 268, 168}, false, 0.0f, true}),
     [](const testing::TestParamInfo<HeldCase>& c) {
         std::string name;
         for (const char* p = c.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
