@@ -399,8 +399,8 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRTRR RRTRR"},
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRT RRRRT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTTTT"},
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT"},
         {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
