@@ -365,6 +365,25 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     std::optional<levels::Extent> found;
     if (const std::optional<levels::Holder> holder = levels::holder_level(sampled)) {
         found = levels::held_extent(sampled, *holder);
+        if (!found) {
+            // The darkest samples may be a sharpened scan's undershoot round
+            // the picture, darker than the holder: the holder is read again
+            // from the samples above them.
+            std::vector<float> above = samples;
+            for (float& v : above) {
+                if (v <= holder->level) v = std::numeric_limits<float>::quiet_NaN();
+            }
+            const levels::Sampled lighter{above, nx, ny};
+            if (const std::optional<levels::Holder> again = levels::holder_level(lighter);
+                again && again->level > holder->level) {
+                found = levels::held_extent(sampled, *again);
+            }
+        }
+    }
+    if (!found) {
+        if (const std::optional<levels::Holder> holder = levels::edge_holder(sampled)) {
+            found = levels::held_extent(sampled, *holder);
+        }
     }
     if (!found) found = lit_extent();
     if (!found) found = levels::Extent{0, 0, nx, ny};

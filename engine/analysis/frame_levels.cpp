@@ -68,6 +68,30 @@ constexpr std::size_t least_holes = 3;
 constexpr float hole_pitch_spread = 0.25f;
 constexpr float hole_reach = 0.25f;
 
+// A holder that lets light through may be mottled (grey-brown card varies
+// in blotches by 15 % and more) and the densest film may reach below it, so
+// that it is neither a narrow cluster nor a spike of the histogram. It is
+// still told at the scan's edges, which it lines on all four sides at one
+// level: each side flat within its mottle (90 % of its outer lines within
+// 0.1 in log10 of their median, beyond a 15 % mottle), the four sides'
+// medians within that factor of each other, and the brightest side 0.05 in
+// log10 darker than the film's brightest well inside (its base or clearest
+// film; a colour film's picture may be hardly brighter than a holder
+// passing 10 %): a rebate running to the scan's edges is film base, as
+// bright as the film's brightest, and bare light is brighter. The level sits just
+// over the ring's brightest, its floor just under the ring's darkest (2nd
+// percentile): film denser than the holder is no holder.
+constexpr float mottle_band = 1.2589254f;
+constexpr float mottle_share = 0.9f;
+constexpr float mottle_top = 0.98f;
+constexpr float ring_under_film = 1.1220185f;
+constexpr float mottle_margin = 1.05f;
+
+// The undershoot ring that sharpening or bicubic scaling leaves round the
+// picture is at most this share of the scan wide (a holder is wider on
+// some side).
+constexpr float thinnest_holder = 0.01f;
+
 struct Span {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -236,9 +260,10 @@ std::optional<Span> between_holder_lines(const std::vector<float>& share, std::s
     return holding ? holding : longest;
 }
 
-// Each column's (or row's) share of samples at or under the holder level,
+// Each column's (or row's) share of samples at or under the holder level
+// (and at or over `floor`, under which film denser than the holder lies),
 // over the rows (columns) of `across`.
-std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across) {
+std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across, float floor = 0.0f) {
     const std::size_t n = columns ? s.nx : s.ny;
     std::vector<float> share(n, 0.0f);
     if (across.length() == 0) return share;
@@ -246,7 +271,7 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
         std::size_t dark = 0;
         for (std::size_t k = across.start; k < across.end; ++k) {
             const float v = columns ? s.at(line, k) : s.at(k, line);
-            if (v <= holder) ++dark;
+            if (v <= holder && v >= floor) ++dark;
         }
         share[line] = static_cast<float>(dark) / static_cast<float>(across.length());
     }
@@ -431,19 +456,75 @@ std::optional<Holder> holder_level(const Sampled& s) {
     return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false};
 }
 
+std::optional<Holder> edge_holder(const Sampled& s) {
+    // Too few lines to tell a ring of holder from the film.
+    if (s.nx < 50 || s.ny < 50) return std::nullopt;
+    // Each side's outer lines, and the film well inside them.
+    const std::size_t kx = std::max<std::size_t>(2, s.nx / 100), ky = std::max<std::size_t>(2, s.ny / 100);
+    const Extent sides[4] = {
+        {0, 0, kx, s.ny}, {s.nx - kx, 0, s.nx, s.ny}, {0, 0, s.nx, ky}, {0, s.ny - ky, s.nx, s.ny}};
+    std::vector<float> ring, side;
+    float darkest_side = std::numeric_limits<float>::infinity(), brightest_side = 0.0f;
+    for (const Extent& e : sides) {
+        side.clear();
+        for (std::size_t j = e.y0; j < e.y1; ++j) {
+            for (std::size_t i = e.x0; i < e.x1; ++i) {
+                const float v = s.at(i, j);
+                if (!std::isfinite(v)) return std::nullopt;
+                side.push_back(v);
+            }
+        }
+        const float middle = value_at_fraction(side, 0.5f);
+        if (!(middle > 0.0f)) return std::nullopt;
+        const float lo = middle / mottle_band, hi = middle * mottle_band;
+        const auto near = std::count_if(side.begin(), side.end(), [&](float v) { return v >= lo && v <= hi; });
+        if (static_cast<float>(near) < mottle_share * static_cast<float>(side.size())) return std::nullopt;
+        darkest_side = std::min(darkest_side, middle);
+        brightest_side = std::max(brightest_side, middle);
+        ring.insert(ring.end(), side.begin(), side.end());
+    }
+    if (brightest_side > darkest_side * mottle_band) return std::nullopt;
+    const float top = value_at_fraction(ring, mottle_top);
+    const Extent inside{s.nx / 10, s.ny / 10, s.nx - s.nx / 10, s.ny - s.ny / 10};
+    if (!(brightest_side * ring_under_film <= level_in(s, inside, 0.99f))) return std::nullopt;
+    return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin};
+}
+
 std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     const float holder = found.level;
     const Span all_rows{0, s.ny};
-    std::optional<Span> xs = between_holder_lines(holder_shares(s, holder, true, all_rows), s.nx / 2);
+    std::optional<Span> xs = between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2);
     if (!xs) return std::nullopt;
-    std::optional<Span> ys = between_holder_lines(holder_shares(s, holder, false, *xs), s.ny / 2);
+    std::optional<Span> ys = between_holder_lines(holder_shares(s, holder, false, *xs, found.floor), s.ny / 2);
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
-    xs = between_holder_lines(holder_shares(s, holder, true, *ys), s.nx / 2);
+    const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
+    xs = between_holder_lines(column_share, s.nx / 2);
     if (!xs) return std::nullopt;
-    ys = between_holder_lines(holder_shares(s, holder, false, *xs), s.ny / 2);
+    const std::vector<float> row_share = holder_shares(s, holder, false, *xs, found.floor);
+    ys = between_holder_lines(row_share, s.ny / 2);
     if (!ys) return std::nullopt;
+    // A sharpened scan's edges undershoot: a thin dark ring round the
+    // picture, darker than the holder, with the rebate past it. A holder is
+    // wider than that ring on at least one side it bounds.
+    const auto holder_lines_past = [](const std::vector<float>& share, Span film, bool up) {
+        const float limit = holder_limit(share);
+        std::size_t count = 0;
+        if (up) {
+            for (std::size_t k = film.end; k < share.size() && share[k] >= limit; ++k) ++count;
+        } else {
+            for (std::size_t k = film.start; k > 0 && share[k - 1] >= limit; --k) ++count;
+        }
+        return count;
+    };
+    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
+    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
+    const bool wide_somewhere = (xs->start > 0 && holder_lines_past(column_share, *xs, false) > thin_x) ||
+                                (xs->end < s.nx && holder_lines_past(column_share, *xs, true) > thin_x) ||
+                                (ys->start > 0 && holder_lines_past(row_share, *ys, false) > thin_y) ||
+                                (ys->end < s.ny && holder_lines_past(row_share, *ys, true) > thin_y);
+    if (!wide_somewhere) return std::nullopt;
     // A holder told only by its spike must hold the film between two of its
     // sides, as a holder does: a flat dense area of the picture (a clipped
     // sky) along one side is no holder.
@@ -465,7 +546,14 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // however dark and flat.
     const Extent found_extent{xs->start, ys->start, xs->end, ys->end};
     const bool surrounds = xs->start > 0 && xs->end < s.nx && ys->start > 0 && ys->end < s.ny;
-    if (!surrounds && !base_inside_the_holder(s, found_extent)) return std::nullopt;
+    // A holder told only at the scan's edges shows film base along its
+    // inner edge too: a rebate running to the scan's edges is as flat and
+    // as level all round, but has picture inside it.
+    // Such a holder is also darker than the film's clear tenth: a
+    // strip's rebate with its sprocket holes is not.
+    const bool told_at_edges = found.floor > 0.0f;
+    if (told_at_edges && !(found.level <= level_in(s, found_extent, clear_fraction))) return std::nullopt;
+    if ((!surrounds || told_at_edges) && !base_inside_the_holder(s, found_extent)) return std::nullopt;
     return found_extent;
 }
 

@@ -35,11 +35,20 @@ struct Extent {
 struct Holder {
     float level = 0.0f;
     bool apart = false;
+    // Under this, film denser than the holder (a holder told at the
+    // scan's edges, which the densest film may pass under).
+    float floor = 0.0f;
 };
 
 // The holder's level; none when the darkest samples are no such cluster (no
 // holder in the scan) or the film does not cover at least 30 % of it.
 std::optional<Holder> holder_level(const Sampled& s);
+
+// A holder told at the scan's edges where its histogram is no narrow
+// cluster or spike (a mottled grey-brown holder, film denser than it): all
+// four sides of the scan flat within its mottle at one level, well darker
+// than the film inside. None otherwise.
+std::optional<Holder> edge_holder(const Sampled& s);
 
 // The film that the holder surrounds: from the scan's centre outward to the
 // first line (column, then row over the film's columns) that is mostly

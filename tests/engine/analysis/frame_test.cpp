@@ -191,6 +191,12 @@ struct HeldCase {
     bool touching;  // the next frame touches this one past a film gap on the right
     Corners expected;
     bool shore = false;  // a thin band of clear film across the picture (a shore line)
+    // A grey-brown holder whose level varies by this share in blotches; the
+    // picture's densest film lies under it.
+    float mottle = 0.0f;
+    // A sharpened scan: a ring of black, darker than the holder, just
+    // inside the rebate where the picture's edge undershoots.
+    bool undershoot = false;
 };
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
@@ -214,6 +220,24 @@ TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
         paint(im, {280, 168, 300, 200}, c.light ? bare_light : c.holder);
     }
     if (c.shore) paint(im, {38, 120, 262, 124}, film);
+    if (c.undershoot) {
+        const Rgb black{0.0f, 0.0f, 0.0f};
+        paint(im, {38, 38, 262, 40}, black);
+        paint(im, {38, 160, 262, 162}, black);
+        paint(im, {38, 38, 40, 162}, black);
+        paint(im, {260, 38, 262, 162}, black);
+    }
+    if (c.mottle > 0.0f) {
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                if (x >= 32 && x < 268 && y >= 32 && y < 168) continue;
+                const float blotch = std::sin(0.05f * static_cast<float>(x) + 1.3f) *
+                                     std::sin(0.07f * static_cast<float>(y) + 0.4f);
+                float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+                for (std::size_t k = 0; k < 3; ++k) p[k] *= 1.0f + c.mottle * blotch;
+            }
+        }
+    }
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), c.expected);
 }
 
@@ -237,7 +261,13 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldCase{"a shore line across the picture", {0.004f, 0.004f, 0.004f}, false, false,
                              {32, 32, 268, 168}, true},
                     HeldCase{"a shore line across the picture on a light table", {0.02f, 0.02f, 0.02f}, true, false,
-                             {32, 32, 268, 168}, true}),
+                             {32, 32, 268, 168}, true},
+                    // Neither a narrow cluster nor a spike of the scan's
+                    // levels, yet flat within its mottle all round the scan.
+                    HeldCase{"a mottled holder letting 5 percent through", {0.05f, 0.05f, 0.05f}, false, false,
+                             {32, 32, 268, 168}, false, 0.15f},
+                    HeldCase{"a sharpened scan's dark ring round the picture", {0.004f, 0.004f, 0.004f}, false,
+                             false, {32, 32, 268, 168}, false, 0.0f, true}),
     [](const testing::TestParamInfo<HeldCase>& c) {
         std::string name;
         for (const char* p = c.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

@@ -390,18 +390,18 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
         {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "TTTTT TTTTT"},
-        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "TTTTT TTTTT"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TTTTT TTTTT"},
-        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TTTTT TTTTT"},
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR"},
+        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRTRR RRTRR"},
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "URRRT UURUT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "UURUR UURUR"},
-        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT URRRT"},
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
