@@ -272,10 +272,11 @@ namespace {
 
 // Bare light past the film (a light table round it, the strip's edge,
 // sprocket holes) lies in the scan's outer band: a sixth of each side holds
-// a 35 mm strip's rebate with its holes. It is grey, within a quarter of the
-// brightest level; a colour negative's film is orange even at its base.
+// a 35 mm strip's rebate with its holes. It is grey, at least half the
+// brightest level (a light table may fall off by a third toward a corner);
+// a colour negative's film is orange even at its base.
 constexpr std::size_t edge_band_parts = 6;
-constexpr float bare_light_share = 0.75f;
+constexpr float bare_light_share = 0.5f;
 constexpr float grey_tint = 0.1f;
 
 }  // namespace

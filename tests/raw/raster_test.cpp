@@ -261,6 +261,15 @@ TEST(NegativeTest, BareLightRoundTheFilmIsNotFilm) {
         });
         EXPECT_TRUE(raster::looks_like_color_negative(holes, 60)) << level;
     }
+    // A light table falling off by a third toward one corner.
+    corvel_engine::core::Samples falling = film_with_light(60, 1.0f, [](std::size_t x, std::size_t y) {
+        return x < 5 || y < 5 || x >= 55 || y >= 55;
+    });
+    for (std::size_t p = 0; p < 3600; ++p) {
+        const float k = 1.0f - 0.33f * static_cast<float>(p % 60 + p / 60) / 118.0f;
+        for (std::size_t c = 0; c < 3; ++c) falling[3 * p + c] *= k;
+    }
+    EXPECT_TRUE(raster::looks_like_color_negative(falling, 60));
     // Grey light is not taken for bare light when it is dim beside the
     // scan's brightest level: a positive's grey whites still decide.
     const auto whites = film_with_light(60, 0.9f, [](std::size_t x, std::size_t y) {
