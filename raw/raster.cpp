@@ -268,26 +268,63 @@ bool linear_curves(const cms::Profile& profile) {
     return true;
 }
 
-bool looks_like_color_negative(std::span<const float> samples) {
+namespace {
+
+// Bare light past the film (a light table round it, the strip's edge,
+// sprocket holes) lies in the scan's outer band: a sixth of each side holds
+// a 35 mm strip's rebate with its holes. It is grey, at least half the
+// brightest level (a light table may fall off by a third toward a corner);
+// a colour negative's film is orange even at its base.
+constexpr std::size_t edge_band_parts = 6;
+constexpr float bare_light_share = 0.5f;
+constexpr float grey_tint = 0.1f;
+
+}  // namespace
+
+bool looks_like_color_negative(std::span<const float> samples, std::uint32_t width) {
     struct Px {
         float r, b, sum;
     };
-    const std::size_t step = std::max<std::size_t>(1, samples.size() / 600'000);
     const std::size_t pixels = samples.size() / 3;
+    const std::size_t columns = std::clamp<std::size_t>(width, 1, std::max<std::size_t>(1, pixels));
+    const std::size_t rows = (pixels + columns - 1) / columns;
+    const auto in_edge_band = [&](std::size_t p) {
+        const std::size_t x = p % columns, y = p / columns;
+        return x * edge_band_parts < columns || (columns - 1 - x) * edge_band_parts < columns ||
+               y * edge_band_parts < rows || (rows - 1 - y) * edge_band_parts < rows;
+    };
+    const auto grey = [](float r, float g, float b) {
+        return std::fabs(std::log10(num::fmax(r, 1e-6f) / num::fmax(b, 1e-6f))) < grey_tint &&
+               std::fabs(std::log10(num::fmax(r, 1e-6f) / num::fmax(g, 1e-6f))) < grey_tint;
+    };
+    const std::size_t step = std::max<std::size_t>(1, samples.size() / 600'000);
     std::vector<Px> kept;
+    std::vector<std::uint8_t> edge_grey;
     kept.reserve(pixels / step + 1);
+    float brightest = 0.0f;
     for (std::size_t p = 0; p < pixels; p += step) {
         const float r = samples[3 * p], g = samples[3 * p + 1], b = samples[3 * p + 2];
         const float sum = (r + g) + b;
-        if (sum > 0.001f) kept.push_back({r, b, sum});
+        if (!(sum > 0.001f) || !std::isfinite(sum)) continue;
+        kept.push_back({r, b, sum});
+        edge_grey.push_back(in_edge_band(p) && grey(r, g, b) ? 1 : 0);
+        brightest = num::fmax(brightest, sum);
     }
-    const std::size_t n = kept.size();
+    // Bare light is never film: the grey light at the scan's brightest level
+    // in its outer band is left out, so that what decides is the film's own
+    // brightest part. A grey highlight inside the picture still counts.
+    std::vector<Px> film;
+    film.reserve(kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (!(edge_grey[i] && kept[i].sum >= bare_light_share * brightest)) film.push_back(kept[i]);
+    }
+    const std::size_t n = film.size();
     if (n < 100) return false;
     // Brightest first; equal sums keep their order.
-    std::stable_sort(kept.begin(), kept.end(), [](const Px& a, const Px& b) { return num::total_less(b.sum, a.sum); });
+    std::stable_sort(film.begin(), film.end(), [](const Px& a, const Px& b) { return num::total_less(b.sum, a.sum); });
     std::vector<float> ratios(n / 100);
     for (std::size_t i = 0; i < ratios.size(); ++i) {
-        ratios[i] = std::log10(num::fmax(kept[i].r, 0.000001f) / num::fmax(kept[i].b, 0.000001f));
+        ratios[i] = std::log10(num::fmax(film[i].r, 0.000001f) / num::fmax(film[i].b, 0.000001f));
     }
     std::stable_sort(ratios.begin(), ratios.end(), [](float a, float b) { return num::total_less(a, b); });
     return ratios[n / 200] > 0.25f;
@@ -511,7 +548,7 @@ std::expected<Raster, Error> decode_holding(std::string_view path, bool half_siz
         return linearise(std::move(samples), srgb, m, levels);
     };
     if (!profile.present) {
-        if (is16 && looks_like_color_negative(*rgb))
+        if (is16 && looks_like_color_negative(*rgb, w))
             return finish(w, h, std::move(*rgb), std::string(note_linear_raw), orientation);
         auto out = from_srgb(std::move(*rgb));
         if (!out) return std::unexpected(out.error());

@@ -131,9 +131,12 @@ bool already_working(const cms::Profile& profile);
 // matrix profiles): dest = M x source. Nothing when either lacks colorants.
 std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profile& destination);
 
-// Does the brightest part of the scan carry the orange mask of a colour
-// negative (red above blue by more than a factor of about 1.78)?
-bool looks_like_color_negative(std::span<const float> samples);
+// Does the brightest part of the scan's film carry the orange mask of a
+// colour negative (red above blue by more than a factor of about 1.78)?
+// `samples` holds rows of `width` pixels. Grey bare light in the scan's
+// outer band (a light table, the strip's edge, sprocket holes) is not film
+// and is left out.
+bool looks_like_color_negative(std::span<const float> samples, std::uint32_t width);
 
 // The direct reading of an 8-bit or 16-bit interleaved RGB TIFF of
 // `width` x `height` pixels into RGB floats; nothing when anything about the

@@ -210,25 +210,72 @@ TEST(NegativeTest, NeedsAHundredLitPixels) {
         s[i + 1] = 0.35f;
         s[i + 2] = 0.25f;
     }
-    EXPECT_FALSE(raster::looks_like_color_negative(s));
+    EXPECT_FALSE(raster::looks_like_color_negative(s, 99));
     s.insert(s.end(), {0.6f, 0.35f, 0.25f});
-    EXPECT_TRUE(raster::looks_like_color_negative(s));
+    EXPECT_TRUE(raster::looks_like_color_negative(s, 100));
     // Black pixels do not count towards the hundred.
     corvel_engine::core::Samples dark(1000 * 3, 0.0f);
     for (std::size_t i = 0; i < 99 * 3; i += 3) dark[i] = 0.6f;
-    EXPECT_FALSE(raster::looks_like_color_negative(dark));
+    EXPECT_FALSE(raster::looks_like_color_negative(dark, 1000));
+}
+
+// A scan of `side` x `side` pixels of orange film, with grey light of
+// `level` on the pixels `lit` picks.
+template <class Lit>
+corvel_engine::core::Samples film_with_light(std::size_t side, float level, Lit&& lit) {
+    corvel_engine::core::Samples s;
+    for (std::size_t y = 0; y < side; ++y) {
+        for (std::size_t x = 0; x < side; ++x) {
+            if (lit(x, y))
+                s.insert(s.end(), {level, level, level});
+            else
+                s.insert(s.end(), {0.6f, 0.35f, 0.25f});
+        }
+    }
+    return s;
 }
 
 TEST(NegativeTest, LooksAtTheBrightestPercentOnly) {
-    // A bright neutral highlight over an orange base: the highlight decides.
-    corvel_engine::core::Samples s;
-    for (int i = 0; i < 1000; ++i) s.insert(s.end(), {0.6f, 0.35f, 0.25f});
-    for (int i = 0; i < 20; ++i) s.insert(s.end(), {0.9f, 0.9f, 0.9f});
-    EXPECT_FALSE(raster::looks_like_color_negative(s));
+    // A bright grey highlight inside the picture over an orange base: the
+    // highlight decides.
+    corvel_engine::core::Samples s =
+        film_with_light(40, 0.9f, [](std::size_t x, std::size_t y) { return x >= 15 && x < 25 && y >= 18 && y < 22; });
+    EXPECT_FALSE(raster::looks_like_color_negative(s, 40));
     // NaN and infinite samples neither crash nor count.
     s.insert(s.end(), {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f});
     s.insert(s.end(), {std::numeric_limits<float>::infinity(), 0.0f, 1.0f});
-    EXPECT_FALSE(raster::looks_like_color_negative(s));
+    EXPECT_FALSE(raster::looks_like_color_negative(s, 40));
+}
+
+TEST(NegativeTest, BareLightRoundTheFilmIsNotFilm) {
+    // A light table round the film, clipped or not, and a strip's sprocket
+    // holes in its outer band: the film's own orange decides, so the scan is
+    // read as linear like the same film in a plain holder.
+    for (const float level : {1.0f, 0.9f}) {
+        const auto ring = film_with_light(60, level, [](std::size_t x, std::size_t y) {
+            return x < 5 || y < 5 || x >= 55 || y >= 55;
+        });
+        EXPECT_TRUE(raster::looks_like_color_negative(ring, 60)) << level;
+        const auto holes = film_with_light(60, level, [](std::size_t x, std::size_t y) {
+            return (y >= 3 && y < 6 && x % 6 < 3) || (y >= 54 && y < 57 && x % 6 < 3);
+        });
+        EXPECT_TRUE(raster::looks_like_color_negative(holes, 60)) << level;
+    }
+    // A light table falling off by a third toward one corner.
+    corvel_engine::core::Samples falling = film_with_light(60, 1.0f, [](std::size_t x, std::size_t y) {
+        return x < 5 || y < 5 || x >= 55 || y >= 55;
+    });
+    for (std::size_t p = 0; p < 3600; ++p) {
+        const float k = 1.0f - 0.33f * static_cast<float>(p % 60 + p / 60) / 118.0f;
+        for (std::size_t c = 0; c < 3; ++c) falling[3 * p + c] *= k;
+    }
+    EXPECT_TRUE(raster::looks_like_color_negative(falling, 60));
+    // Grey light is not taken for bare light when it is dim beside the
+    // scan's brightest level: a positive's grey whites still decide.
+    const auto whites = film_with_light(60, 0.9f, [](std::size_t x, std::size_t y) {
+        return (x < 5 || y < 5) || (x >= 20 && x < 40 && y >= 20 && y < 40);
+    });
+    EXPECT_FALSE(raster::looks_like_color_negative(whites, 60));
 }
 
 TEST(Profiles, TheBuiltInProfilesAreMatrixProfilesOfTheirSpaces) {

@@ -291,6 +291,36 @@ class ScriptedMainJobTest : public QObject {
         }
     }
 
+    // The same colour negative in a plain holder and in a holder on a light
+    // table, its film type left to the guess: the bare light round it moves
+    // no colour, so the two exports of its picture match within 1 CIEDE2000.
+    void aLightTableMovesNoColour() {
+        bool skip = false;
+        QString problem;
+        const auto exported = [&skip, &problem](const QString& kinds) -> QImage {
+            ScriptedRun run;
+            const QString roll = run.path(u"Roll"_s);
+            problem = TestRoll::make(kinds, roll, &skip);
+            if (!problem.isEmpty())
+                return {};
+            const QString out = run.path(u"out"_s);
+            const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out});
+            ReportParser::verifyPasses(result, Expectations{});
+            const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+            return written.size() == 1 ? QImage(QDir(out).filePath(written.first())) : QImage();
+        };
+        const QImage held = exported(u"c+holder"_s);
+        if (skip)
+            QSKIP(qPrintable(problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QImage lit = exported(u"c+light"_s);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(!held.isNull() && !lit.isNull());
+        const PictureMatch::Score score = PictureMatch::compare(lit, held);
+        qInfo().noquote() << u"light table against plain holder:"_s << PictureMatch::describe(score);
+        QVERIFY2(score.meanDeltaE < 1.0, qPrintable(PictureMatch::describe(score)));
+    }
+
     // A camera RAW file opened as a roll of one frame and exported: one JPEG
     // of the photo's shape within 2048 pixels, showing a picture.
     void aCameraRawRollIsExported() {
