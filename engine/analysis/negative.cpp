@@ -276,7 +276,12 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
     // A base at or below 0, or NaN, counts as 1e-6.
     b = {num::fmax(b.r, 1e-6f), num::fmax(b.g, 1e-6f), num::fmax(b.b, 1e-6f)};
 
-    frame = trim_holder_edges(image, frame, b);
+    // The frame detection bounds the film at any holder it finds, so a
+    // frame filling the whole scan shows none: a dark line along its edge
+    // is the picture's own dense film (a night sky, a bright sky on the
+    // negative) and stays.
+    const bool fills_scan = frame.x0 == 0 && frame.y0 == 0 && frame.x1 >= image.width && frame.y1 >= image.height;
+    if (!fills_scan) frame = trim_holder_edges(image, frame, b);
     std::optional<settings::CropRect> picture_area;
     if (settings.process_version >= 3) picture_area = picture::detect_picture(image, frame, b);
     if (base_near_clipping(image, frame, b, clip, monochrome)) warnings.push_back(AnalysisWarning::BaseNearClipping);
