@@ -404,8 +404,10 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
         const EdgeSearch& a = sides[static_cast<std::size_t>(across)];
         const EdgeSearch& b = sides[static_cast<std::size_t>(down)];
         if (steps == 0 || !a.inset || !b.inset || a.from_rebate || b.from_rebate) continue;
-        const float threshold =
-            num::fmax(num::fmin(a.rebate_level, b.rebate_level) + above_rebate, found->centre_floor);
+        // Only film base marks a cut or rounded corner: the picture's own
+        // thin parts near a corner (a shadow, a dark sky), however much
+        // thinner than its middle, are clearly denser than the rebate.
+        const float threshold = num::fmin(a.rebate_level, b.rebate_level) + above_rebate;
         const std::uint32_t push = corner_push(grid, across, down, inset[static_cast<std::size_t>(across)],
                                                inset[static_cast<std::size_t>(down)], steps, threshold);
         for (const Side s : {across, down}) {

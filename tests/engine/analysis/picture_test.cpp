@@ -123,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                  // From the corner point (63, 45) the diagonal reaches
                  // picture two steps in: 2 + 1 cells more on the left and top.
                  CropRect{66, 48, 537, 355}},
+        ScanCase{"a thin part of the picture at a corner is picture", film, film,
+                 [](std::uint32_t x, std::uint32_t y) {
+                     // A shadow in the corner, shaped as the cut corner
+                     // above, thinner than any of the picture's middle but
+                     // clearly denser than the rebate.
+                     const bool shadow = x >= 60 && y >= 42 && (x - 60) + (y - 42) < 10;
+                     return shadow ? 0.15f : picture_in({60, 42, 540, 358})(x, y);
+                 },
+                 CropRect{63, 45, 537, 355}},
         // 24 of the 340 rows (7 %) are rebate at the top and at the bottom:
         // deeper than the twentieth of the side searched past the rebate's
         // start, within the 8 % the search reaches.
