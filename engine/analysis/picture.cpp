@@ -319,6 +319,15 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     out.centre_floor = centre_floor(out.grid);
     const auto side_search = [&](std::size_t i, bool wide) {
         EdgeSearch side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, wide);
+        // A side that a holder or bare light bounds shows the film's edge:
+        // where the picture along it is thinner than any of its middle (a
+        // dark sky over the top, a night scene), its rise over the rebate is
+        // still clearly denser than film base, and is looked for again at
+        // that level.
+        if (!side.inset && !at_edge[i]) {
+            const EdgeSearch thin = search_side(out.grid, static_cast<Side>(i), false, above_rebate, fills, wide);
+            if (thin.inset) side = thin;
+        }
         // Nothing past a frame that fills the scan says it holds more than
         // the picture: only a rebate of film base along the side whose edge
         // at least half the side agrees on is one, not a pattern of the

@@ -89,7 +89,10 @@ struct EdgeLine {
 // The picture inside `frame` (a frame after holder trimming) of a negative
 // whose film base is `base`, in fractions of the image; none when the frame
 // is under 40 cells across or down, or when no side shows an edge. Sides on
-// the image's edge are searched with stricter trust; when all four are (the
+// the image's edge are searched with stricter trust; a side off it that
+// shows no edge where the picture reaches the thinnest density of its middle
+// is searched again for picture clearly denser than film base (a dark sky
+// along the top). When all four are on it (the
 // frame fills the scan), a side's edge lies at most 8 % in, behind film base
 // on nine lines in ten, and needs the support of at least half its lines. A
 // side without an edge is cut by 0.5 %.

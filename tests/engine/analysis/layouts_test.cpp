@@ -397,7 +397,7 @@ std::vector<ToneRow> tone_rows() {
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT"},
         {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT"},
@@ -405,7 +405,7 @@ std::vector<ToneRow> tone_rows() {
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
-        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRTRR RRTRR"},
+        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},

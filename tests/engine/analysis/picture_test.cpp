@@ -123,6 +123,14 @@ INSTANTIATE_TEST_SUITE_P(
                  // From the corner point (63, 45) the diagonal reaches
                  // picture two steps in: 2 + 1 cells more on the left and top.
                  CropRect{66, 48, 537, 355}},
+        ScanCase{"a picture thinner along its top than in its middle", film, film,
+                 [](std::uint32_t x, std::uint32_t y) {
+                     // A dark sky along the top, thinner than any of the
+                     // picture's middle but clearly denser than the rebate.
+                     const bool sky = x >= 60 && x < 540 && y >= 42 && y < 62;
+                     return sky ? 0.15f : picture_in({60, 42, 540, 358})(x, y);
+                 },
+                 CropRect{63, 45, 537, 355}},
         ScanCase{"a thin part of the picture at a corner is picture", film, film,
                  [](std::uint32_t x, std::uint32_t y) {
                      // A shadow in the corner, shaped as the cut corner
