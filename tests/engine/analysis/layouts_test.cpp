@@ -2,7 +2,10 @@
 // negative that shows film base or a holder is framed, cut to its picture
 // and guessed as what it is; a picture cut to itself keeps all of it,
 // whatever it shows; a slide typed by hand is framed. Every row's verdict is
-// pinned, so that a row newly wrong or newly right fails by name.
+// pinned, so that a row newly wrong or newly right fails by name. Each table
+// runs twice: on the scans as made, and as the program reads them from a
+// scanner's 16-bit TIFF without a profile (where all but a colour negative
+// are taken as sRGB).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +30,9 @@
 #include "engine/core/parallel.hpp"
 #include "engine/geometry/crop.hpp"
 #include "engine/settings/settings.hpp"
+#include "export/sink.hpp"
+#include "export/tiff_writer.hpp"
+#include "raw/decode.hpp"
 #include "scan_layouts.hpp"
 #include "support/testdata.hpp"
 
@@ -182,6 +192,58 @@ std::vector<sl::Layout> slide_layouts() {
     return out;
 }
 
+// How a table reads its scans: as made (linear, as a camera raw file or a
+// profiled scan gives them), or as the program reads a scanner's 16-bit TIFF
+// without a profile, which it takes as linear only when it shows a colour
+// negative's orange and as sRGB otherwise, so that a black-and-white
+// negative's or a print's densities come out steeper.
+enum class Reading : std::uint8_t { AsMade, FromFile };
+
+struct Read {
+    sl::Made made;
+    bool srgb = false;  // the file was read as sRGB
+};
+
+Read read_back(sl::Made m, Reading reading) {
+    if (reading == Reading::AsMade) return {std::move(m), false};
+    static std::atomic<unsigned> serial{0};
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("orvane-layout-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tif");
+    std::vector<std::uint16_t> samples(m.image.data.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(std::lround(std::clamp(m.image.data[i], 0.0f, 1.0f) * 65535.0f));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    if (fd < 0) return {std::move(m), false};
+    bool written = false;
+    {
+        corvel_engine::export_::BufferedFile sink(fd);
+        corvel_engine::export_::TiffImage tiff;
+        tiff.width = m.image.width;
+        tiff.height = m.image.height;
+        tiff.samples = samples;
+        written = corvel_engine::export_::write_tiff(sink, tiff).has_value() && sink.flush().has_value();
+    }
+    written = ::close(fd) == 0 && written;
+    auto decoded = corvel_engine::raw::decode(path.string(), false);
+    std::filesystem::remove(path);
+    EXPECT_TRUE(written && decoded.has_value()) << path;
+    if (!written || !decoded) return {std::move(m), false};
+    const bool srgb = !decoded->note.has_value();
+    m.image = std::move(decoded->image);
+    return {std::move(m), srgb};
+}
+
+// A linear level as the program reads it from a file taken as sRGB.
+float srgb_read(float v) {
+    const float q = static_cast<float>(std::lround(std::clamp(v, 0.0f, 1.0f) * 65535.0f)) / 65535.0f;
+    return q <= 0.04045f ? q / 12.92f : std::pow((q + 0.055f) / 1.055f, 2.4f);
+}
+
+const char* reading_name(Reading reading) {
+    return reading == Reading::FromFile ? ", read from a file" : "";
+}
+
 st::FilmType type_of(sl::Film film) {
     switch (film) {
         case sl::Film::Colour:
@@ -275,7 +337,9 @@ struct Tally {
     int tried = 0, right = 0, uninverted = 0;
 };
 
-void run_table(const char* model_name, const sl::FilmModel& model) {
+void run_table(const char* stock_name, const sl::FilmModel& model, Reading reading) {
+    const std::string name = std::string(stock_name) + reading_name(reading);
+    const char* model_name = name.c_str();
     const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
     if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
 
@@ -299,7 +363,7 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
     corvel_engine::parallel::for_rows(cases.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const Case& c = cases[i];
-            outcomes[i] = judge(sl::make(photos[c.photo], c.layout, model), c.layout.film);
+            outcomes[i] = judge(read_back(sl::make(photos[c.photo], c.layout, model), reading).made, c.layout.film);
         }
     });
 
@@ -354,11 +418,19 @@ void run_table(const char* model_name, const sl::FilmModel& model) {
 }
 
 TEST(ScanLayouts, OneFilmStock) {
-    run_table("stock A", sl::stock_a());
+    run_table("stock A", sl::stock_a(), Reading::AsMade);
 }
 
 TEST(ScanLayouts, AnotherFilmStock) {
-    run_table("stock B", sl::stock_b());
+    run_table("stock B", sl::stock_b(), Reading::AsMade);
+}
+
+TEST(ScanLayouts, OneFilmStockReadFromFile) {
+    run_table("stock A", sl::stock_a(), Reading::FromFile);
+}
+
+TEST(ScanLayouts, AnotherFilmStockReadFromFile) {
+    run_table("stock B", sl::stock_b(), Reading::FromFile);
 }
 
 // What the film-type guess, the film base and the black point read: rows
@@ -373,7 +445,8 @@ TEST(ScanLayouts, AnotherFilmStock) {
 //   I  a positive inverted.
 struct ToneRow {
     sl::Layout layout;
-    const char* verdicts;  // a letter per photo, stock A, a space, stock B
+    const char* verdicts;   // a letter per photo, stock A, a space, stock B
+    const char* from_file;  // the same, the scan read from a file
 };
 
 std::vector<ToneRow> tone_rows() {
@@ -384,44 +457,45 @@ std::vector<ToneRow> tone_rows() {
     return {
         // Grey prints scanned flat with their white border, and black-and-white
         // slides in a holder: at 0.85, and clipped.
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RIRRR RIRRR", "RIRRI RIRRI"},
         {{.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
-         "RIRRR RIRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
+         "RIRRR RIRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR", "RIRRI RIRRI"},
+        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR", "RIRRI RIRRI"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
-        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR"},
-        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR"},
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR", "RRRRT TRTRT"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRT TRRRT"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR", "TRRTT RRRRT"},
+        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR", "TRRRR RRTRR"},
         // Night scenes in a holder.
-        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT"},
-        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT", "RTRTT RRTRT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT", "TTTTT UTTUT"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT", "RRRRT RRRRT"},
         // A light table falling off 30 % toward one corner.
-        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
-        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
-        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR", "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR", "RRRRT RRRRT"},
+        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "BBBBB UBUUB"},
+         "BBBBB UBUUB", "BBBBB UBUUB"},
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "RRRRR RRRRR"},
+         "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR URURR"},
     };
 }
 
 // Whether the film base measured with the film typed by hand is the film's
 // own, within 0.03 decade in every channel.
-bool base_right(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& model) {
+bool base_right(const Read& read, const sl::Layout& l, const sl::FilmModel& model) {
+    const sl::Made& m = read.made;
     st::ConversionSettings s;
     s.film_type = type_of(l.film);
     const an::Analysis a = an::analyze(m.image, s);
@@ -431,13 +505,15 @@ bool base_right(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& mod
                             mono ? mb : model.colour_base[2]};
     const float got[3] = {a.base.r, a.base.g, a.base.b};
     for (std::size_t c = 0; c < 3; ++c) {
-        const float want = std::min(0.98f, truth[c] * l.exposure);
+        const float made = std::min(0.98f, truth[c] * l.exposure);
+        const float want = read.srgb ? srgb_read(made) : made;
         if (!(std::fabs(std::log10(got[c] / want)) < 0.03f)) return false;
     }
     return true;
 }
 
-char tone_verdict(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& model) {
+char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& model) {
+    const sl::Made& m = read.made;
     const an::FilmGuess guess = an::guess_film(m.image, false);
     const bool inverted =
         guess.film_type == st::FilmType::ColorNegative || guess.film_type == st::FilmType::BlackAndWhite;
@@ -445,11 +521,11 @@ char tone_verdict(const sl::Made& m, const sl::Layout& l, const sl::FilmModel& m
     const Outcome o = judge(m, l.film);
     if (!o.inverted) return 'U';
     if (!o.typed) return 'W';
-    if (l.holes != sl::Holes::None && !base_right(m, l, model)) return 'B';
+    if (l.holes != sl::Holes::None && !base_right(read, l, model)) return 'B';
     return o.framed ? 'R' : 'T';
 }
 
-TEST(ScanLayouts, ToneEvidence) {
+void run_tone_rows(Reading reading) {
     const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
     if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
     const std::vector<ToneRow> rows = tone_rows();
@@ -461,7 +537,8 @@ TEST(ScanLayouts, ToneEvidence) {
             const ToneRow& row = rows[i / per_row];
             const std::size_t k = i % per_row;
             const sl::FilmModel& model = models[k / photos.size()];
-            got[i] = tone_verdict(sl::make(photos[k % photos.size()], row.layout, model), row.layout, model);
+            got[i] = tone_verdict(read_back(sl::make(photos[k % photos.size()], row.layout, model), reading), row.layout,
+                                  model);
         }
     });
     int right = 0, tried = 0;
@@ -475,9 +552,20 @@ TEST(ScanLayouts, ToneEvidence) {
             ++tried;
         }
         std::printf("  %s  %s\n", text.c_str(), sl::name_of(rows[r].layout).c_str());
-        if (photos.size() == 5) EXPECT_EQ(text, rows[r].verdicts) << sl::name_of(rows[r].layout);
+        const char* pinned_text = reading == Reading::FromFile ? rows[r].from_file : rows[r].verdicts;
+        if (photos.size() == 5) {
+            EXPECT_EQ(text, pinned_text) << sl::name_of(rows[r].layout) << reading_name(reading);
+        }
     }
-    std::printf("tone rows: %d/%d right\n", right, tried);
+    std::printf("tone rows%s: %d/%d right\n", reading_name(reading), right, tried);
+}
+
+TEST(ScanLayouts, ToneEvidence) {
+    run_tone_rows(Reading::AsMade);
+}
+
+TEST(ScanLayouts, ToneEvidenceReadFromFile) {
+    run_tone_rows(Reading::FromFile);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
