@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/analysis/base.hpp"
@@ -44,6 +45,12 @@ constexpr float positive_gap = 0.17f;
 // (at least 0.05 decade for its brightest half per cent); a positive's
 // highlights reach its white border.
 constexpr float denser_than_base = 0.9f;
+// The picture found, less its edge where picture and rebate blur into each
+// other, for where its highlights reach.
+constexpr float picture_edge = 0.03f;
+// Film base or bare light read with a picture brings its top thousandth to
+// the base's level or over it, less only the grain (a per cent or two).
+constexpr float under_white = 0.98f;
 
 float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
 
@@ -91,22 +98,30 @@ bool grey_inside(const image::Image& image, const FrameRect& frame) {
     return a.size() >= 100 && share_spread(a, bl) < 0.1f;
 }
 
-// The middle of the picture inside the frame: the picture the picture
-// search finds, inset by `picture_middle`, and never the frame's outer band
-// where a rebate may lie (a side whose edge the search missed stays at the
-// frame's edge).
-FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(rebate_band);
+// The picture the picture search finds inside the frame, in pixels; none
+// when the search finds none.
+std::optional<FrameRect> picture_found_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
     const auto found = picture::detect_picture(image, frame, base);
-    if (!found) return band;
+    if (!found) return std::nullopt;
     const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
-    const FrameRect picture =
-        FrameRect{num::saturate_cast<std::uint32_t>(found->x0 * w), num::saturate_cast<std::uint32_t>(found->y0 * h),
-                  num::saturate_cast<std::uint32_t>(found->x1 * w), num::saturate_cast<std::uint32_t>(found->y1 * h)}
-            .inset(picture_middle);
+    const auto at = [](float v) { return num::saturate_cast<std::uint32_t>(v); };
+    return FrameRect{at(found->x0 * w), at(found->y0 * h), at(found->x1 * w), at(found->y1 * h)};
+}
+
+// The middle of the picture inside the frame: the picture found, inset by
+// `picture_middle`, and never the frame's outer band where a rebate may lie
+// (a side whose edge the search missed stays at the frame's edge).
+FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const std::optional<FrameRect>& found) {
+    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(rebate_band);
+    if (!found) return band;
+    const FrameRect picture = found->inset(picture_middle);
     const FrameRect both{std::max(picture.x0, band.x0), std::max(picture.y0, band.y0), std::min(picture.x1, band.x1),
                          std::min(picture.y1, band.y1)};
     return both.x0 < both.x1 && both.y0 < both.y1 ? both : band;
+}
+
+FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
+    return picture_middle_in(image, frame, picture_found_in(image, frame, base));
 }
 
 // The brightness (R + G + B) / 3 of the usable samples of an area.
@@ -137,6 +152,58 @@ bool positive_levels(std::vector<float>& levels, float white) {
     return span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span;
 }
 
+// Whether a grey picture whose highlights lie outside its middle (a sky
+// along its top) is a positive: read over the whole picture found, its light
+// end comes within `positive_gap` of its span of its white `white`, and it
+// spans more than a negative's densities do (`positive_span`) down to the
+// dark end of its middle. A print of a scene without blacks has no deep
+// blacks, so the depth under the white is not asked; what that test keeps
+// out, a negative's film base or bare light read with its picture, is kept
+// out here by asking the whole picture to lie clearly under the white
+// (`under_white`): a negative's rebate at its base, or light past it, read
+// with its picture reaches the base (a white at the clip level is left out
+// of the levels, as every clipped sample is). The dark end is read from the
+// middle, where no holder beside a picture found too wide may lie.
+bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
+    if (whole.size() < 100 || middle.size() < 100) return false;
+    if (white < clip_level && !(value_at_fraction(whole, 0.999f) < under_white * white)) return false;
+    const float dark = num::fmax(value_at_fraction(middle, 0.01f), 1e-6f);
+    const float bright = num::fmax(value_at_fraction(whole, 0.99f), dark);
+    const float span = std::log10(bright / dark);
+    const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
+    return span >= positive_span && gap < positive_gap * span;
+}
+
+// The picture found, with a side the search missed (left at the frame's
+// edge, or within the half per cent it cuts there) moved in as far as the
+// opposite side's: a film's rebates along opposite sides are alike, a
+// strip's two rebates as a mount's opening. A positive's highlights along a
+// side (a sky over a print's top) read as its white border does, so the
+// search runs on past them into the border.
+FrameRect with_missed_sides(const FrameRect& picture, const FrameRect& frame) {
+    const auto missed = [](std::uint32_t inset, std::uint32_t side) { return inset <= side / 200 + 1; };
+    FrameRect out = picture;
+    const std::uint32_t fw = frame.x1 - frame.x0, fh = frame.y1 - frame.y0;
+    const std::uint32_t left = picture.x0 - frame.x0, right = frame.x1 - picture.x1;
+    const std::uint32_t top = picture.y0 - frame.y0, bottom = frame.y1 - picture.y1;
+    if (missed(left, fw) && !missed(right, fw)) out.x0 = frame.x0 + right;
+    if (missed(right, fw) && !missed(left, fw)) out.x1 = frame.x1 - left;
+    if (missed(top, fh) && !missed(bottom, fh)) out.y0 = frame.y0 + bottom;
+    if (missed(bottom, fh) && !missed(top, fh)) out.y1 = frame.y1 - top;
+    return out.x0 < out.x1 && out.y0 < out.y1 ? out : picture;
+}
+
+// Whether the grey picture found inside the frame is a positive by where
+// its highlights reach (see `reaches_its_white`), `white` its border's level.
+bool positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
+                             const std::optional<FrameRect>& picture, float white) {
+    if (!picture) return false;
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
+    std::vector<float> whole = levels_in(image, with_missed_sides(*picture, frame).inset(picture_edge));
+    return reaches_its_white(whole, middle, white);
+}
+
 // Whether a grey picture's levels are those of a negative whose film base
 // is at `base`: the base at least as bright as the picture, the picture's
 // levels not a positive's, and the picture
@@ -148,17 +215,59 @@ bool negative_levels(std::vector<float>& levels, float base) {
     return 0.45f * base >= value_at_fraction(levels, 0.5f);
 }
 
+// What a grey scan shows: a black-and-white negative or a positive, and
+// whether a positive's highlights were seen to reach its white.
+struct GreyFilm {
+    FilmType type = FilmType::Positive;
+    bool reaches_white = false;
+};
+
 // A grey scan whose film base is its brightest area, round a picture with a
 // negative's levels (see `negative_levels`), is a black-and-white negative;
-// anything else a positive. The picture is told from the rebate by place,
+// anything else a positive, and so is one whose highlights reach its white
+// (see `reaches_its_white`). The picture is told from the rebate by place,
 // not by level: a print's or slide's highlights reach its white border.
-FilmType bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
-    if (!grey_inside(image, frame)) return FilmType::Positive;
+GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
+    if (!grey_inside(image, frame)) return {};
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
-    if (!(found.border_share >= 0.5f)) return FilmType::Positive;
+    if (!(found.border_share >= 0.5f)) return {};
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
-    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, found.base));
-    return negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive;
+    const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
+    if (positive_reaching_white(image, frame, picture, mb)) return {FilmType::Positive, true};
+    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
+    return {negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive, false};
+}
+
+// The area inside a clipped border: from each side of the frame, the lines
+// (rows or columns, within its outer third) whose samples clip at least
+// nine in ten are left out, as far in as they run unbroken. None when no
+// side has such a line or nothing is left.
+std::optional<FrameRect> inside_clipped_border(const image::Image& image, const FrameRect& frame_in) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const std::uint32_t step = sample_step(frame);
+    const auto clipped = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+        return num::fmax(num::fmax(p[0], p[1]), p[2]) >= clip_level;
+    };
+    // Whether the row (or column) `i` of the frame clips nine samples in ten.
+    const auto line_clipped = [&](bool row, std::uint32_t i) {
+        std::size_t n = 0, c = 0;
+        const std::uint32_t from = row ? frame.x0 : frame.y0, to = row ? frame.x1 : frame.y1;
+        for (std::uint32_t t = from; t < to; t += step) {
+            ++n;
+            c += (row ? clipped(t, i) : clipped(i, t)) ? 1 : 0;
+        }
+        return n > 0 && c * 10 >= n * 9;
+    };
+    FrameRect out = frame;
+    const std::uint32_t reach_x = (frame.x1 - frame.x0) / 3, reach_y = (frame.y1 - frame.y0) / 3;
+    while (out.y0 < frame.y0 + reach_y && line_clipped(true, out.y0)) ++out.y0;
+    while (out.y1 > frame.y1 - reach_y && line_clipped(true, out.y1 - 1)) --out.y1;
+    while (out.x0 < frame.x0 + reach_x && line_clipped(false, out.x0)) ++out.x0;
+    while (out.x1 > frame.x1 - reach_x && line_clipped(false, out.x1 - 1)) --out.x1;
+    const bool any = out.x0 != frame.x0 || out.y0 != frame.y0 || out.x1 != frame.x1 || out.y1 != frame.y1;
+    if (!any || !(out.x0 < out.x1 && out.y0 < out.y1)) return std::nullopt;
+    return out;
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -279,13 +388,19 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             if (grey_inside(image, frame)) {
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
-                if (bw_negative_or_positive(image, frame) == FilmType::BlackAndWhite) {
-                    return {FilmType::BlackAndWhite, false};
+                const GreyFilm grey = bw_negative_or_positive(image, frame);
+                if (grey.type == FilmType::BlackAndWhite) return {FilmType::BlackAndWhite, false};
+                // A print's highlights reaching its white border, read at
+                // the brightest unclipped level or at the clipped one.
+                const Rgb white{clip_level, clip_level, clip_level};
+                std::optional<FrameRect> picture = picture_found_in(image, frame, white);
+                if (!picture) picture = inside_clipped_border(image, frame);
+                if (grey.reaches_white || positive_reaching_white(image, frame, picture, clip_level)) {
+                    return {FilmType::Positive, false};
                 }
                 // Part of a negative's picture clips with its rebate, so
                 // only the spread of what is left and its median are read.
-                std::vector<float> levels =
-                    levels_in(image, picture_middle_in(image, frame, Rgb{clip_level, clip_level, clip_level}));
+                std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, white));
                 const bool negative = !positive_levels(levels, clip_level) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
@@ -324,7 +439,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
         if (!cool && !flat) return {FilmType::Positive, false};
         return {FilmType::ColorNegative, false};
     }
-    return {bw_negative_or_positive(image, frame), a};
+    return {bw_negative_or_positive(image, frame).type, a};
 }
 
 FilmType guess_film_type(const image::Image& image, bool camera_raw) {

@@ -95,6 +95,36 @@ TEST(GuessFilm, AGreyPositiveWithAWhiteBorderStaysPositive) {
     }
 }
 
+// A grey print of a scene without blacks whose highlights lie along its
+// top (a sky over a valley), scanned with a border of 5 %: its middle spans
+// no more than a negative's densities would, but its sky comes near its
+// white border.
+img::Image grey_print_with_sky(float border) {
+    img::Image im(360, 300);
+    for (std::uint32_t y = 0; y < 300; ++y) {
+        for (std::uint32_t x = 0; x < 360; ++x) {
+            float v = border;
+            if (x >= 18 && x < 342 && y >= 15 && y < 285) {
+                if (y < 75) {
+                    // The sky, brightest at the top, with some cloud.
+                    v = border * (0.95f - 0.004f * static_cast<float>(y - 30) -
+                                 0.05f * static_cast<float>((x * 5 + y * 3) % 7) / 6.0f);
+                } else {
+                    const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+                    v = border * std::pow(10.0f, -0.35f - 1.05f * t);
+                }
+            }
+            float* p = im.data.data() + (std::size_t{y} * 360 + x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    return im;
+}
+
+TEST(GuessFilm, AGreyPrintWhoseSkyReachesItsWhiteStaysPositive) {
+    EXPECT_EQ(an::guess_film(grey_print_with_sky(0.85f), false).film_type, FilmType::Positive);
+}
+
 TEST(GuessFilm, ANegativeOfANightSceneIsBlackAndWhite) {
     // Most of the picture lies near the base, but all of it clearly under it.
     EXPECT_EQ(an::guess_film(grey(0.45f, 0.8f), false).film_type, FilmType::BlackAndWhite);

@@ -384,11 +384,11 @@ std::vector<ToneRow> tone_rows() {
     return {
         // Grey prints scanned flat with their white border, and black-and-white
         // slides in a holder: at 0.85, and clipped.
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
-         "RIRRR RIRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RRRRR RRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR"},
