@@ -410,14 +410,18 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     if (!camera_raw) {
         // Bare light round the film (a light table, the film's edge) is
         // never film: its neutral tint must not pass for a positive's white.
-        // Without it, film orange throughout in the highlights and the cool
-        // end and of a negative's flat span is a colour negative; anything
-        // else is read with the light, as a print's white border would be.
+        // Without it, film orange in the highlights and at the cool end or
+        // of a negative's flat span is a colour negative, as it is where
+        // there is no light (sure only with both; warm subjects on a film
+        // with a pale mask reach a neutral cool end); anything else is read
+        // with the light, as a print's white border would be.
         if (const auto light = neutral_light_at_edge(image, frame, true)) {
             if (const auto film = white_balanced_without(image, frame, light)) {
                 const bool a = film->n >= 1000 && std::fabs(film->highlight_tint - 0.45f) >= 0.08f;
-                if (film->highlight_tint > 0.45f && film->cool_tint > 0.3f && film->span < 1.6f) {
-                    return {FilmType::ColorNegative, a};
+                const bool cool = film->cool_tint > 0.3f;
+                const bool flat = film->span < 1.6f;
+                if (film->highlight_tint > 0.45f && (cool || flat)) {
+                    return {FilmType::ColorNegative, a && cool && flat};
                 }
             }
         }

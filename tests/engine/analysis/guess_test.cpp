@@ -68,6 +68,22 @@ TEST(GuessFilm, ColourNegatives) {
     EXPECT_EQ(an::guess_film(colour_negative(false), false), (an::FilmGuess{FilmType::ColorNegative, true}));
 }
 
+TEST(GuessFilm, AColourNegativeWithWarmSubjectsOnALightTable) {
+    // A pale mask (tint 0.54) round a picture whose left quarter shows a red
+    // subject (its red layer dense, its blue one thin: tint near 0), between
+    // a light table on both sides that does not clip.
+    constexpr Rgb base{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (x < 8 || x >= 112) return Rgb{0.9f, 0.9f, 0.9f};
+        if (in_rebate(x, y)) return base;
+        const float e = exposure(x, y);
+        if (x < 40) return Rgb{base.r * std::pow(10.0f, -1.2f), base.g * std::pow(10.0f, -0.9f), base.b * 0.5f};
+        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
+                   base.b * std::pow(10.0f, -1.1f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
+}
+
 TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
     EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
     // A picture whose light end reaches its border is positive (one wholly

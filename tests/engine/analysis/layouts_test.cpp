@@ -411,7 +411,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "BBBBB UBUUB"},
+         "RRRRR RRRRR"},
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRTRR RRTRR"},
