@@ -52,6 +52,10 @@ constexpr float picture_edge = 0.03f;
 // the base's level or over it, less only the grain (a per cent or two).
 constexpr float under_white = 0.98f;
 
+// An orange mask's tint: a colour negative's mask lies over it (0.5 to
+// 0.8), a positive's white and a grey film's base at 0.
+constexpr float orange_mask = 0.45f;
+
 float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
 
 // The pixels at the grid positions of `frame` inset by `fraction`, through
@@ -321,6 +325,7 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     std::vector<float> top(tints.begin(), tints.begin() + static_cast<std::ptrdiff_t>(k));
     w.highlight_tint = value_at_fraction(top, 0.5f);
     w.cool_tint = value_at_fraction(tints, 0.1f);
+    w.median_tint = value_at_fraction(tints, 0.5f);
     const float last = static_cast<float>(n - 1);
     const auto i1 = num::saturate_cast<std::size_t>(0.01f * last);
     const auto i99 = num::saturate_cast<std::size_t>(0.99f * last);
@@ -443,6 +448,12 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
         if (!cool && !flat) return {FilmType::Positive, false};
         return {FilmType::ColorNegative, false};
     }
+    // The brightest samples of a negative are its scene's shadows, and they
+    // take the colour of what lies in shadow (a red subject leaves them
+    // barely orange); its mask still tints the bulk of its samples, and its
+    // densities span about a decade. A positive's bulk is warm only where
+    // its subject is, and then its levels span more than a negative's do.
+    if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
     return {bw_negative_or_positive(image, frame).type, a};
 }
 

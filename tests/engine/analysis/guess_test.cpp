@@ -84,6 +84,24 @@ TEST(GuessFilm, AColourNegativeWithWarmSubjectsOnALightTable) {
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
 }
 
+TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
+    // No rebate: a pale mask (tint 0.54) under a picture whose thinnest
+    // parts, the left fifth, are the shadows of a red subject (tint 0.29),
+    // so the brightest samples are not the most orange; the rest is orange
+    // as the mask is, and the whole spans under a decade.
+    constexpr Rgb base{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (x < 24) {
+            return Rgb{base.r * std::pow(10.0f, -0.35f), base.g * std::pow(10.0f, -0.15f),
+                       base.b * std::pow(10.0f, -0.1f)};
+        }
+        const float e = 0.4f + 0.5f * exposure(x, y);
+        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
+                   base.b * std::pow(10.0f, -1.05f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
+}
+
 TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
     EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
     // A picture whose light end reaches its border is positive (one wholly
