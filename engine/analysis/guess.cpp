@@ -197,14 +197,51 @@ FrameRect with_missed_sides(const FrameRect& picture, const FrameRect& frame) {
     return out.x0 < out.x1 && out.y0 < out.y1 ? out : picture;
 }
 
-// Whether the grey picture found inside the frame is a positive by where
-// its highlights reach (see `reaches_its_white`), `white` its border's level.
+// The area inside a border at `level` or brighter: from each side of the
+// frame, the lines (rows or columns, within its outer third) whose samples
+// reach `level` nine in ten are left out, as far in as they run unbroken.
+// None when no side has such a line or nothing is left.
+std::optional<FrameRect> inside_border(const image::Image& image, const FrameRect& frame, float level) {
+    const std::uint32_t step = sample_step(frame);
+    const auto at_border = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+        return num::fmax(num::fmax(p[0], p[1]), p[2]) >= level;
+    };
+    // Whether the row (or column) `i` of the frame lies in the border.
+    const auto in_border = [&](bool row, std::uint32_t i) {
+        std::size_t n = 0, c = 0;
+        const std::uint32_t from = row ? frame.x0 : frame.y0, to = row ? frame.x1 : frame.y1;
+        for (std::uint32_t t = from; t < to; t += step) {
+            ++n;
+            c += (row ? at_border(t, i) : at_border(i, t)) ? 1 : 0;
+        }
+        return n > 0 && c * 10 >= n * 9;
+    };
+    FrameRect out = frame;
+    const std::uint32_t reach_x = (frame.x1 - frame.x0) / 3, reach_y = (frame.y1 - frame.y0) / 3;
+    while (out.y0 < frame.y0 + reach_y && in_border(true, out.y0)) ++out.y0;
+    while (out.y1 > frame.y1 - reach_y && in_border(true, out.y1 - 1)) --out.y1;
+    while (out.x0 < frame.x0 + reach_x && in_border(false, out.x0)) ++out.x0;
+    while (out.x1 > frame.x1 - reach_x && in_border(false, out.x1 - 1)) --out.x1;
+    const bool any = out.x0 != frame.x0 || out.y0 != frame.y0 || out.x1 != frame.x1 || out.y1 != frame.y1;
+    if (!any || !(out.x0 < out.x1 && out.y0 < out.y1)) return std::nullopt;
+    return out;
+}
+
+// Whether the grey picture inside the frame is a positive by where its
+// highlights reach (see `reaches_its_white`), `white` its border's level.
+// The picture is the picture found (`picture`), or else what lies inside
+// the border: the lines at the border's level, less its grain, along the
+// frame's sides.
 bool positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
                              const std::optional<FrameRect>& picture, float white) {
-    if (!picture) return false;
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const float level = white < clip_level ? under_white * white : clip_level;
+    const std::optional<FrameRect> whole_area =
+        picture ? std::optional<FrameRect>(with_missed_sides(*picture, frame)) : inside_border(image, frame, level);
+    if (!whole_area) return false;
     std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
-    std::vector<float> whole = levels_in(image, with_missed_sides(*picture, frame).inset(picture_edge));
+    std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge));
     return reaches_its_white(whole, middle, white);
 }
 
@@ -240,38 +277,6 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     if (positive_reaching_white(image, frame, picture, mb)) return {FilmType::Positive, true};
     std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
     return {negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive, false};
-}
-
-// The area inside a clipped border: from each side of the frame, the lines
-// (rows or columns, within its outer third) whose samples clip at least
-// nine in ten are left out, as far in as they run unbroken. None when no
-// side has such a line or nothing is left.
-std::optional<FrameRect> inside_clipped_border(const image::Image& image, const FrameRect& frame_in) {
-    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
-    const std::uint32_t step = sample_step(frame);
-    const auto clipped = [&](std::uint32_t x, std::uint32_t y) {
-        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
-        return num::fmax(num::fmax(p[0], p[1]), p[2]) >= clip_level;
-    };
-    // Whether the row (or column) `i` of the frame clips nine samples in ten.
-    const auto line_clipped = [&](bool row, std::uint32_t i) {
-        std::size_t n = 0, c = 0;
-        const std::uint32_t from = row ? frame.x0 : frame.y0, to = row ? frame.x1 : frame.y1;
-        for (std::uint32_t t = from; t < to; t += step) {
-            ++n;
-            c += (row ? clipped(t, i) : clipped(i, t)) ? 1 : 0;
-        }
-        return n > 0 && c * 10 >= n * 9;
-    };
-    FrameRect out = frame;
-    const std::uint32_t reach_x = (frame.x1 - frame.x0) / 3, reach_y = (frame.y1 - frame.y0) / 3;
-    while (out.y0 < frame.y0 + reach_y && line_clipped(true, out.y0)) ++out.y0;
-    while (out.y1 > frame.y1 - reach_y && line_clipped(true, out.y1 - 1)) --out.y1;
-    while (out.x0 < frame.x0 + reach_x && line_clipped(false, out.x0)) ++out.x0;
-    while (out.x1 > frame.x1 - reach_x && line_clipped(false, out.x1 - 1)) --out.x1;
-    const bool any = out.x0 != frame.x0 || out.y0 != frame.y0 || out.x1 != frame.x1 || out.y1 != frame.y1;
-    if (!any || !(out.x0 < out.x1 && out.y0 < out.y1)) return std::nullopt;
-    return out;
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -398,9 +403,8 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
                 // A print's highlights reaching its white border, read at
                 // the brightest unclipped level or at the clipped one.
                 const Rgb white{clip_level, clip_level, clip_level};
-                std::optional<FrameRect> picture = picture_found_in(image, frame, white);
-                if (!picture) picture = inside_clipped_border(image, frame);
-                if (grey.reaches_white || positive_reaching_white(image, frame, picture, clip_level)) {
+                if (grey.reaches_white ||
+                    positive_reaching_white(image, frame, picture_found_in(image, frame, white), clip_level)) {
                     return {FilmType::Positive, false};
                 }
                 // Part of a negative's picture clips with its rebate, so
