@@ -51,6 +51,11 @@ constexpr float picture_edge = 0.03f;
 // Film base or bare light read with a picture brings its top thousandth to
 // the base's level or over it, less only the grain (a per cent or two).
 constexpr float under_white = 0.98f;
+// A holder read with a picture brings the picture's darkest hundredth down
+// to its own level, well under the film's darkest (a holder passes a per
+// cent or two, the densest film several times that); a picture's own
+// blacks outside its middle lie about as deep as its middle's.
+constexpr float holder_under_film = 0.7f;
 
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
@@ -245,6 +250,25 @@ bool positive_reaching_white(const image::Image& image, const FrameRect& frame_i
     return reaches_its_white(whole, middle, white);
 }
 
+// Whether the grey picture inside a clipped border (the lines that clip
+// along the frame's sides) is a positive by where its highlights reach (see
+// `reaches_its_white`), the border its white. Clipped light round a
+// negative's holder passes for such a border; the holder inside it, darker
+// than any film, shows as a dark end of the whole picture far under its
+// middle's (`holder_under_film`), and rules it out.
+bool positive_inside_clipped_border(const image::Image& image, const FrameRect& frame_in) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const std::optional<FrameRect> inside = inside_border(image, frame, clip_level);
+    if (!inside) return false;
+    const Rgb white{clip_level, clip_level, clip_level};
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, white));
+    std::vector<float> whole = levels_in(image, inside->inset(picture_edge));
+    if (whole.size() < 100 || middle.size() < 100) return false;
+    const float dark = value_at_fraction(whole, 0.01f);
+    if (!(dark >= holder_under_film * value_at_fraction(middle, 0.01f))) return false;
+    return reaches_its_white(whole, middle, clip_level);
+}
+
 // Whether a grey picture's levels are those of a negative whose film base
 // is at `base`: the base at least as bright as the picture, the picture's
 // levels not a positive's, and the picture
@@ -396,6 +420,10 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // picture clearly denser than it; a print's or slide's white
             // border clips as readily.
             if (grey_inside(image, frame)) {
+                // A print's clipped border round a picture whose highlights
+                // come near it (its brightest unclipped parts, a sky, are
+                // no film base).
+                if (positive_inside_clipped_border(image, frame)) return {FilmType::Positive, false};
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
                 const GreyFilm grey = bw_negative_or_positive(image, frame);

@@ -156,7 +156,9 @@ img::Image grey_print_with_sky(float border) {
 }
 
 TEST(GuessFilm, AGreyPrintWhoseSkyReachesItsWhiteStaysPositive) {
-    EXPECT_EQ(an::guess_film(grey_print_with_sky(0.85f), false).film_type, FilmType::Positive);
+    for (const float border : {0.85f, 1.0f}) {
+        EXPECT_EQ(an::guess_film(grey_print_with_sky(border), false).film_type, FilmType::Positive) << border;
+    }
 }
 
 TEST(GuessFilm, ANegativeOfANightSceneIsBlackAndWhite) {

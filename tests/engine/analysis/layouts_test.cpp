@@ -392,7 +392,7 @@ std::vector<ToneRow> tone_rows() {
         // Wide borders, a narrow clipped one, and a turned print.
         {{.film = m, .holder = -1.0f, .rebate_across = 0.12f, .rebate_along = 0.1f, .positive = true}, "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .rebate_across = 0.03f, .rebate_along = 0.025f, .positive = true, .border = 1.0f},
-         "RIRRR RIRRR"},
+         "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RIRRR RIRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
