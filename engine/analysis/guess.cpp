@@ -183,22 +183,28 @@ bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, fl
     return span >= positive_span && gap < positive_gap * span;
 }
 
-// The picture found, with a side the search missed (left at the frame's
-// edge, or within the half per cent it cuts there) moved in as far as the
-// opposite side's: a film's rebates along opposite sides are alike, a
-// strip's two rebates as a mount's opening. A positive's highlights along a
-// side (a sky over a print's top) read as its white border does, so the
-// search runs on past them into the border.
-FrameRect with_missed_sides(const FrameRect& picture, const FrameRect& frame) {
-    const auto missed = [](std::uint32_t inset, std::uint32_t side) { return inset <= side / 200 + 1; };
-    FrameRect out = picture;
-    const std::uint32_t fw = frame.x1 - frame.x0, fh = frame.y1 - frame.y0;
-    const std::uint32_t left = picture.x0 - frame.x0, right = frame.x1 - picture.x1;
-    const std::uint32_t top = picture.y0 - frame.y0, bottom = frame.y1 - picture.y1;
-    if (missed(left, fw) && !missed(right, fw)) out.x0 = frame.x0 + right;
-    if (missed(right, fw) && !missed(left, fw)) out.x1 = frame.x1 - left;
-    if (missed(top, fh) && !missed(bottom, fh)) out.y0 = frame.y0 + bottom;
-    if (missed(bottom, fh) && !missed(top, fh)) out.y1 = frame.y1 - top;
+// The picture found, with its sides as far in as the opposite ones: a
+// film's rebates along opposite sides are alike, a strip's two rebates as
+// a mount's opening, and a positive's highlights along a side (a sky over a
+// print's top) read as its white border does, so the search runs on past
+// them, into the border when it misses the side (it leaves the frame's edge
+// there, or the half per cent it cuts).
+FrameRect with_alike_sides(const FrameRect& picture, const FrameRect& frame) {
+    const auto alike = [](std::uint32_t& a, std::uint32_t& b, std::uint32_t side) {
+        const auto missed = [&](std::uint32_t inset) { return inset <= side / 200 + 1; };
+        if (missed(a) && !missed(b)) {
+            a = b;
+        } else if (missed(b) && !missed(a)) {
+            b = a;
+        } else {
+            a = b = std::min(a, b);
+        }
+    };
+    std::uint32_t left = picture.x0 - frame.x0, right = frame.x1 - picture.x1;
+    std::uint32_t top = picture.y0 - frame.y0, bottom = frame.y1 - picture.y1;
+    alike(left, right, frame.x1 - frame.x0);
+    alike(top, bottom, frame.y1 - frame.y0);
+    const FrameRect out{frame.x0 + left, frame.y0 + top, frame.x1 - right, frame.y1 - bottom};
     return out.x0 < out.x1 && out.y0 < out.y1 ? out : picture;
 }
 
@@ -243,7 +249,7 @@ bool positive_reaching_white(const image::Image& image, const FrameRect& frame_i
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const float level = white < clip_level ? under_white * white : clip_level;
     const std::optional<FrameRect> whole_area =
-        picture ? std::optional<FrameRect>(with_missed_sides(*picture, frame)) : inside_border(image, frame, level);
+        picture ? std::optional<FrameRect>(with_alike_sides(*picture, frame)) : inside_border(image, frame, level);
     if (!whole_area) return false;
     std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
     std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge));

@@ -393,7 +393,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .rebate_across = 0.12f, .rebate_along = 0.1f, .positive = true}, "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .rebate_across = 0.03f, .rebate_along = 0.025f, .positive = true, .border = 1.0f},
          "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RRRRR RRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR"},
