@@ -394,6 +394,13 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .rebate_across = 0.03f, .rebate_along = 0.025f, .positive = true, .border = 1.0f},
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .turn_degrees = -1.5f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
+        // Grey prints whose picture shows a black band along its top, a white
+        // backdrop at its sides, and one on a light table falling off.
+        {{.film = m, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.2f, .positive = true}, "RIRRR RIRRR"},
+        {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
+         "RIRRR RIRRR"},
+        {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRI RRRRI"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR"},
