@@ -183,12 +183,12 @@ bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, fl
     return span >= positive_span && gap < positive_gap * span;
 }
 
-// The picture found, with its sides as far in as the opposite ones: a
+// The picture found, with each side no further in than the opposite one: a
 // film's rebates along opposite sides are alike, a strip's two rebates as
 // a mount's opening, and a positive's highlights along a side (a sky over a
 // print's top) read as its white border does, so the search runs on past
-// them, into the border when it misses the side (it leaves the frame's edge
-// there, or the half per cent it cuts).
+// them. A side the search missed (left at the frame's edge, or within the
+// half per cent it cuts there) is moved in as far as the opposite one.
 FrameRect with_alike_sides(const FrameRect& picture, const FrameRect& frame) {
     const auto alike = [](std::uint32_t& a, std::uint32_t& b, std::uint32_t side) {
         const auto missed = [&](std::uint32_t inset) { return inset <= side / 200 + 1; };
