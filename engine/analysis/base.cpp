@@ -294,13 +294,17 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     clip_mask.step = grid.step();
     clip_mask.marked.assign(clip_mask.rows * clip_mask.columns, 0);
 
-    // Light through sprocket holes is set aside as clipped light is.
+    // Light through sprocket holes is set aside as clipped light is, and so
+    // is neutral light at the frame's edge that fills the brightest set: a
+    // light table beside a colour film scanned so that it does not clip
+    // leaves no orange among the brightest samples to split it from.
     const SprocketHoles holes = sprocket_holes(image, frame);
+    const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
     std::vector<Sample> samples;
     for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
         Rgb c{p[0], p[1], p[2]};
-        if (clip.clipped(pos.x, pos.y, c) || holes.contains(pos.x, pos.y)) {
+        if (clip.clipped(pos.x, pos.y, c) || holes.contains(pos.x, pos.y) || (light && light->holds(c))) {
             clip_mask.marked[clip_mask.cell(pos.x, pos.y)] = 1;
             continue;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/analysis/base.hpp"
@@ -44,6 +45,21 @@ constexpr float positive_gap = 0.17f;
 // (at least 0.05 decade for its brightest half per cent); a positive's
 // highlights reach its white border.
 constexpr float denser_than_base = 0.9f;
+// The picture found, less its edge where picture and rebate blur into each
+// other, for where its highlights reach.
+constexpr float picture_edge = 0.03f;
+// Film base or bare light read with a picture brings its top thousandth to
+// the base's level or over it, less only the grain (a per cent or two).
+constexpr float under_white = 0.98f;
+// A holder read with a picture brings the picture's darkest hundredth down
+// to its own level, well under the film's darkest (a holder passes a per
+// cent or two, the densest film several times that); a picture's own
+// blacks outside its middle lie about as deep as its middle's.
+constexpr float holder_under_film = 0.7f;
+
+// An orange mask's tint: a colour negative's mask lies over it (0.5 to
+// 0.8), a positive's white and a grey film's base at 0.
+constexpr float orange_mask = 0.45f;
 
 float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
 
@@ -91,22 +107,30 @@ bool grey_inside(const image::Image& image, const FrameRect& frame) {
     return a.size() >= 100 && share_spread(a, bl) < 0.1f;
 }
 
-// The middle of the picture inside the frame: the picture the picture
-// search finds, inset by `picture_middle`, and never the frame's outer band
-// where a rebate may lie (a side whose edge the search missed stays at the
-// frame's edge).
-FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(rebate_band);
+// The picture the picture search finds inside the frame, in pixels; none
+// when the search finds none.
+std::optional<FrameRect> picture_found_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
     const auto found = picture::detect_picture(image, frame, base);
-    if (!found) return band;
+    if (!found) return std::nullopt;
     const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
-    const FrameRect picture =
-        FrameRect{num::saturate_cast<std::uint32_t>(found->x0 * w), num::saturate_cast<std::uint32_t>(found->y0 * h),
-                  num::saturate_cast<std::uint32_t>(found->x1 * w), num::saturate_cast<std::uint32_t>(found->y1 * h)}
-            .inset(picture_middle);
+    const auto at = [](float v) { return num::saturate_cast<std::uint32_t>(v); };
+    return FrameRect{at(found->x0 * w), at(found->y0 * h), at(found->x1 * w), at(found->y1 * h)};
+}
+
+// The middle of the picture inside the frame: the picture found, inset by
+// `picture_middle`, and never the frame's outer band where a rebate may lie
+// (a side whose edge the search missed stays at the frame's edge).
+FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const std::optional<FrameRect>& found) {
+    const FrameRect band = clamp_to_image(frame, image.width, image.height).inset(rebate_band);
+    if (!found) return band;
+    const FrameRect picture = found->inset(picture_middle);
     const FrameRect both{std::max(picture.x0, band.x0), std::max(picture.y0, band.y0), std::min(picture.x1, band.x1),
                          std::min(picture.y1, band.y1)};
     return both.x0 < both.x1 && both.y0 < both.y1 ? both : band;
+}
+
+FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
+    return picture_middle_in(image, frame, picture_found_in(image, frame, base));
 }
 
 // The brightness (R + G + B) / 3 of the usable samples of an area.
@@ -137,6 +161,120 @@ bool positive_levels(std::vector<float>& levels, float white) {
     return span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span;
 }
 
+// Whether a grey picture whose highlights lie outside its middle (a sky
+// along its top) is a positive: read over the whole picture found, its light
+// end comes within `positive_gap` of its span of its white `white`, and it
+// spans more than a negative's densities do (`positive_span`) down to the
+// dark end of its middle. A print of a scene without blacks has no deep
+// blacks, so the depth under the white is not asked; what that test keeps
+// out, a negative's film base or bare light read with its picture, is kept
+// out here by asking the whole picture to lie clearly under the white
+// (`under_white`): a negative's rebate at its base, or light past it, read
+// with its picture reaches the base (a white at the clip level is left out
+// of the levels, as every clipped sample is). The dark end is read from the
+// middle, where no holder beside a picture found too wide may lie.
+bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
+    if (whole.size() < 100 || middle.size() < 100) return false;
+    if (white < clip_level && !(value_at_fraction(whole, 0.999f) < under_white * white)) return false;
+    const float dark = num::fmax(value_at_fraction(middle, 0.01f), 1e-6f);
+    const float bright = num::fmax(value_at_fraction(whole, 0.99f), dark);
+    const float span = std::log10(bright / dark);
+    const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
+    return span >= positive_span && gap < positive_gap * span;
+}
+
+// The picture found, with each side no further in than the opposite one: a
+// film's rebates along opposite sides are alike, a strip's two rebates as
+// a mount's opening, and a positive's highlights along a side (a sky over a
+// print's top) read as its white border does, so the search runs on past
+// them. A side the search missed (left at the frame's edge, or within the
+// half per cent it cuts there) is moved in as far as the opposite one.
+FrameRect with_alike_sides(const FrameRect& picture, const FrameRect& frame) {
+    const auto alike = [](std::uint32_t& a, std::uint32_t& b, std::uint32_t side) {
+        const auto missed = [&](std::uint32_t inset) { return inset <= side / 200 + 1; };
+        if (missed(a) && !missed(b)) {
+            a = b;
+        } else if (missed(b) && !missed(a)) {
+            b = a;
+        } else {
+            a = b = std::min(a, b);
+        }
+    };
+    std::uint32_t left = picture.x0 - frame.x0, right = frame.x1 - picture.x1;
+    std::uint32_t top = picture.y0 - frame.y0, bottom = frame.y1 - picture.y1;
+    alike(left, right, frame.x1 - frame.x0);
+    alike(top, bottom, frame.y1 - frame.y0);
+    const FrameRect out{frame.x0 + left, frame.y0 + top, frame.x1 - right, frame.y1 - bottom};
+    return out.x0 < out.x1 && out.y0 < out.y1 ? out : picture;
+}
+
+// The area inside a border at `level` or brighter: from each side of the
+// frame, the lines (rows or columns, within its outer third) whose samples
+// reach `level` nine in ten are left out, as far in as they run unbroken.
+// None when no side has such a line or nothing is left.
+std::optional<FrameRect> inside_border(const image::Image& image, const FrameRect& frame, float level) {
+    const std::uint32_t step = sample_step(frame);
+    const auto at_border = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+        return num::fmax(num::fmax(p[0], p[1]), p[2]) >= level;
+    };
+    // Whether the row (or column) `i` of the frame lies in the border.
+    const auto in_border = [&](bool row, std::uint32_t i) {
+        std::size_t n = 0, c = 0;
+        const std::uint32_t from = row ? frame.x0 : frame.y0, to = row ? frame.x1 : frame.y1;
+        for (std::uint32_t t = from; t < to; t += step) {
+            ++n;
+            c += (row ? at_border(t, i) : at_border(i, t)) ? 1 : 0;
+        }
+        return n > 0 && c * 10 >= n * 9;
+    };
+    FrameRect out = frame;
+    const std::uint32_t reach_x = (frame.x1 - frame.x0) / 3, reach_y = (frame.y1 - frame.y0) / 3;
+    while (out.y0 < frame.y0 + reach_y && in_border(true, out.y0)) ++out.y0;
+    while (out.y1 > frame.y1 - reach_y && in_border(true, out.y1 - 1)) --out.y1;
+    while (out.x0 < frame.x0 + reach_x && in_border(false, out.x0)) ++out.x0;
+    while (out.x1 > frame.x1 - reach_x && in_border(false, out.x1 - 1)) --out.x1;
+    const bool any = out.x0 != frame.x0 || out.y0 != frame.y0 || out.x1 != frame.x1 || out.y1 != frame.y1;
+    if (!any || !(out.x0 < out.x1 && out.y0 < out.y1)) return std::nullopt;
+    return out;
+}
+
+// Whether the grey picture inside the frame is a positive by where its
+// highlights reach (see `reaches_its_white`), `white` its border's level.
+// The picture is the picture found (`picture`), or else what lies inside
+// the border: the lines at the border's level, less its grain, along the
+// frame's sides.
+bool positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
+                             const std::optional<FrameRect>& picture, float white) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const float level = white < clip_level ? under_white * white : clip_level;
+    const std::optional<FrameRect> whole_area =
+        picture ? std::optional<FrameRect>(with_alike_sides(*picture, frame)) : inside_border(image, frame, level);
+    if (!whole_area) return false;
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
+    std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge));
+    return reaches_its_white(whole, middle, white);
+}
+
+// Whether the grey picture inside a clipped border (the lines that clip
+// along the frame's sides) is a positive by where its highlights reach (see
+// `reaches_its_white`), the border its white. Clipped light round a
+// negative's holder passes for such a border; the holder inside it, darker
+// than any film, shows as a dark end of the whole picture far under its
+// middle's (`holder_under_film`), and rules it out.
+bool positive_inside_clipped_border(const image::Image& image, const FrameRect& frame_in) {
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const std::optional<FrameRect> inside = inside_border(image, frame, clip_level);
+    if (!inside) return false;
+    const Rgb white{clip_level, clip_level, clip_level};
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, white));
+    std::vector<float> whole = levels_in(image, inside->inset(picture_edge));
+    if (whole.size() < 100 || middle.size() < 100) return false;
+    const float dark = value_at_fraction(whole, 0.01f);
+    if (!(dark >= holder_under_film * value_at_fraction(middle, 0.01f))) return false;
+    return reaches_its_white(whole, middle, clip_level);
+}
+
 // Whether a grey picture's levels are those of a negative whose film base
 // is at `base`: the base at least as bright as the picture, the picture's
 // levels not a positive's, and the picture
@@ -148,17 +286,27 @@ bool negative_levels(std::vector<float>& levels, float base) {
     return 0.45f * base >= value_at_fraction(levels, 0.5f);
 }
 
+// What a grey scan shows: a black-and-white negative or a positive, and
+// whether a positive's highlights were seen to reach its white.
+struct GreyFilm {
+    FilmType type = FilmType::Positive;
+    bool reaches_white = false;
+};
+
 // A grey scan whose film base is its brightest area, round a picture with a
 // negative's levels (see `negative_levels`), is a black-and-white negative;
-// anything else a positive. The picture is told from the rebate by place,
+// anything else a positive, and so is one whose highlights reach its white
+// (see `reaches_its_white`). The picture is told from the rebate by place,
 // not by level: a print's or slide's highlights reach its white border.
-FilmType bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
-    if (!grey_inside(image, frame)) return FilmType::Positive;
+GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
+    if (!grey_inside(image, frame)) return {};
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
-    if (!(found.border_share >= 0.5f)) return FilmType::Positive;
+    if (!(found.border_share >= 0.5f)) return {};
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
-    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, found.base));
-    return negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive;
+    const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
+    if (positive_reaching_white(image, frame, picture, mb)) return {FilmType::Positive, true};
+    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
+    return {negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive, false};
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -212,6 +360,7 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     std::vector<float> top(tints.begin(), tints.begin() + static_cast<std::ptrdiff_t>(k));
     w.highlight_tint = value_at_fraction(top, 0.5f);
     w.cool_tint = value_at_fraction(tints, 0.1f);
+    w.median_tint = value_at_fraction(tints, 0.5f);
     const float last = static_cast<float>(n - 1);
     const auto i1 = num::saturate_cast<std::size_t>(0.01f * last);
     const auto i99 = num::saturate_cast<std::size_t>(0.99f * last);
@@ -277,15 +426,24 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // picture clearly denser than it; a print's or slide's white
             // border clips as readily.
             if (grey_inside(image, frame)) {
+                // A print's clipped border round a picture whose highlights
+                // come near it (its brightest unclipped parts, a sky, are
+                // no film base).
+                if (positive_inside_clipped_border(image, frame)) return {FilmType::Positive, false};
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
-                if (bw_negative_or_positive(image, frame) == FilmType::BlackAndWhite) {
-                    return {FilmType::BlackAndWhite, false};
+                const GreyFilm grey = bw_negative_or_positive(image, frame);
+                if (grey.type == FilmType::BlackAndWhite) return {FilmType::BlackAndWhite, false};
+                // A print's highlights reaching its white border, read at
+                // the brightest unclipped level or at the clipped one.
+                const Rgb white{clip_level, clip_level, clip_level};
+                if (grey.reaches_white ||
+                    positive_reaching_white(image, frame, picture_found_in(image, frame, white), clip_level)) {
+                    return {FilmType::Positive, false};
                 }
                 // Part of a negative's picture clips with its rebate, so
                 // only the spread of what is left and its median are read.
-                std::vector<float> levels =
-                    levels_in(image, picture_middle_in(image, frame, Rgb{clip_level, clip_level, clip_level}));
+                std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, white));
                 const bool negative = !positive_levels(levels, clip_level) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
@@ -295,14 +453,18 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     if (!camera_raw) {
         // Bare light round the film (a light table, the film's edge) is
         // never film: its neutral tint must not pass for a positive's white.
-        // Without it, film orange throughout in the highlights and the cool
-        // end and of a negative's flat span is a colour negative; anything
-        // else is read with the light, as a print's white border would be.
+        // Without it, film orange in the highlights and at the cool end or
+        // of a negative's flat span is a colour negative, as it is where
+        // there is no light (sure only with both; warm subjects on a film
+        // with a pale mask reach a neutral cool end); anything else is read
+        // with the light, as a print's white border would be.
         if (const auto light = neutral_light_at_edge(image, frame, true)) {
             if (const auto film = white_balanced_without(image, frame, light)) {
                 const bool a = film->n >= 1000 && std::fabs(film->highlight_tint - 0.45f) >= 0.08f;
-                if (film->highlight_tint > 0.45f && film->cool_tint > 0.3f && film->span < 1.6f) {
-                    return {FilmType::ColorNegative, a};
+                const bool cool = film->cool_tint > 0.3f;
+                const bool flat = film->span < 1.6f;
+                if (film->highlight_tint > 0.45f && (cool || flat)) {
+                    return {FilmType::ColorNegative, a && cool && flat};
                 }
             }
         }
@@ -324,7 +486,13 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
         if (!cool && !flat) return {FilmType::Positive, false};
         return {FilmType::ColorNegative, false};
     }
-    return {bw_negative_or_positive(image, frame), a};
+    // The brightest samples of a negative are its scene's shadows, and they
+    // take the colour of what lies in shadow (a red subject leaves them
+    // barely orange); its mask still tints the bulk of its samples, and its
+    // densities span about a decade. A positive's bulk is warm only where
+    // its subject is, and then its levels span more than a negative's do.
+    if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
+    return {bw_negative_or_positive(image, frame).type, a};
 }
 
 FilmType guess_film_type(const image::Image& image, bool camera_raw) {

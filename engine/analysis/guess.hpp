@@ -29,6 +29,7 @@ struct WhiteBalance {
     std::uint64_t n = 0;          // qualifying samples
     float highlight_tint = 0.0f;  // H: median tint of the brightest 1 %
     float cool_tint = 0.0f;       // Q: 10th percentile of the tint
+    float median_tint = 0.0f;     // median of the tint
     float span = 0.0f;            // C: decades between near-brightest and near-darkest
 };
 

@@ -128,15 +128,25 @@ TEST(DetectBase, NarrowBareLightIsSetAside) {
     EXPECT_FALSE(b.bare_light);
 }
 
+TEST(DetectBase, WideBareLightThatDoesNotClipIsSetAside) {
+    // A light table past both sides, 10 % of the samples: the whole
+    // brightest set is neutral light, with no orange in it to split from.
+    img::Image im = negative();
+    paint(im, {0, 0, 15, 200}, bare);
+    paint(im, {285, 0, 300, 200}, bare);
+    const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, an::ClipLevel::of_image(im), true);
+    EXPECT_EQ(b.base, orange_base);
+}
+
 // A 100 x 100 film of the orange base (10,000 samples, brightest set 500,
-// exclusion radius 2 cells) with a 3-column strip at the left edge and a
-// 5 % brighter glow of the base in the 2 columns beside it: the strip and
-// the glow are exactly the brightest set.
-img::Image strip_and_glow(const Rgb& strip) {
+// exclusion radius 2 cells) with a 3-column strip from column `x` (the left
+// edge, or inside the film) and a 5 % brighter glow of the base in the 2
+// columns beside it: the strip and the glow are exactly the brightest set.
+img::Image strip_and_glow(const Rgb& strip, std::uint32_t x = 0) {
     img::Image im(100, 100);
     paint(im, {0, 0, 100, 100}, orange_base);
-    paint(im, {0, 0, 3, 100}, strip);
-    paint(im, {3, 0, 5, 100}, glow);
+    paint(im, {x, 0, x + 3, 100}, strip);
+    paint(im, {x + 3, 0, x + 5, 100}, glow);
     return im;
 }
 
@@ -148,13 +158,26 @@ TEST(DetectBase, ClippedCellsAndTheirNeighboursAreExcluded) {
 }
 
 TEST(DetectBase, ExcludedCandidatesAreUsedOnlyWhenWidening) {
-    const img::Image im = strip_and_glow(bare);
+    // Light inside the film, not at its edge.
+    const img::Image im = strip_and_glow(bare, 40);
     const an::ClipLevel clip = an::ClipLevel::of_image(im);
     const an::BaseDetection widened = an::detect_base_detailed(im, whole(im), false, clip, true);
     EXPECT_EQ(widened.base, glow);
     EXPECT_TRUE(widened.bare_light);
     const an::BaseDetection narrow = an::detect_base_detailed(im, whole(im), false, clip, false);
     EXPECT_EQ(narrow, (an::BaseDetection{bare, 0.0f, false}));  // the middle of the brightest set
+}
+
+TEST(DetectBase, NeutralLightAtTheEdgeIsSetAsideAsClippedLightIs) {
+    // The same light at the film's edge: it and the glow beside it are set
+    // aside, widening or not, and the base is the film's own.
+    const img::Image im = strip_and_glow(bare);
+    const an::ClipLevel clip = an::ClipLevel::of_image(im);
+    for (const bool widen : {true, false}) {
+        const an::BaseDetection b = an::detect_base_detailed(im, whole(im), false, clip, widen);
+        EXPECT_EQ(b.base, orange_base) << widen;
+        EXPECT_FALSE(b.bare_light) << widen;
+    }
 }
 
 TEST(DetectBase, MonochromeBareLightIsTheBrighterGroup) {

@@ -68,6 +68,40 @@ TEST(GuessFilm, ColourNegatives) {
     EXPECT_EQ(an::guess_film(colour_negative(false), false), (an::FilmGuess{FilmType::ColorNegative, true}));
 }
 
+TEST(GuessFilm, AColourNegativeWithWarmSubjectsOnALightTable) {
+    // A pale mask (tint 0.54) round a picture whose left quarter shows a red
+    // subject (its red layer dense, its blue one thin: tint near 0), between
+    // a light table on both sides that does not clip.
+    constexpr Rgb base{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (x < 8 || x >= 112) return Rgb{0.9f, 0.9f, 0.9f};
+        if (in_rebate(x, y)) return base;
+        const float e = exposure(x, y);
+        if (x < 40) return Rgb{base.r * std::pow(10.0f, -1.2f), base.g * std::pow(10.0f, -0.9f), base.b * 0.5f};
+        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
+                   base.b * std::pow(10.0f, -1.1f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
+}
+
+TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
+    // No rebate: a pale mask (tint 0.54) under a picture whose thinnest
+    // parts, the left fifth, are the shadows of a red subject (tint 0.29),
+    // so the brightest samples are not the most orange; the rest is orange
+    // as the mask is, and the whole spans under a decade.
+    constexpr Rgb base{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (x < 24) {
+            return Rgb{base.r * std::pow(10.0f, -0.35f), base.g * std::pow(10.0f, -0.15f),
+                       base.b * std::pow(10.0f, -0.1f)};
+        }
+        const float e = 0.4f + 0.5f * exposure(x, y);
+        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
+                   base.b * std::pow(10.0f, -1.05f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
+}
+
 TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
     EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
     // A picture whose light end reaches its border is positive (one wholly
@@ -92,6 +126,38 @@ TEST(GuessFilm, AGreyPositiveWithAWhiteBorderStaysPositive) {
     // levels span two decades, which no negative's densities do.
     for (const float border : {0.85f, 1.0f}) {
         EXPECT_EQ(an::guess_film(grey_print(border), false).film_type, FilmType::Positive) << border;
+    }
+}
+
+// A grey print of a scene without blacks whose highlights lie along its
+// top (a sky over a valley), scanned with a border of 5 %: its middle spans
+// no more than a negative's densities would, but its sky comes near its
+// white border.
+img::Image grey_print_with_sky(float border) {
+    img::Image im(360, 300);
+    for (std::uint32_t y = 0; y < 300; ++y) {
+        for (std::uint32_t x = 0; x < 360; ++x) {
+            float v = border;
+            if (x >= 18 && x < 342 && y >= 15 && y < 285) {
+                if (y < 75) {
+                    // The sky, brightest at the top, with some cloud.
+                    v = border * (0.95f - 0.004f * static_cast<float>(y - 30) -
+                                 0.05f * static_cast<float>((x * 5 + y * 3) % 7) / 6.0f);
+                } else {
+                    const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+                    v = border * std::pow(10.0f, -0.35f - 1.05f * t);
+                }
+            }
+            float* p = im.data.data() + (std::size_t{y} * 360 + x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    return im;
+}
+
+TEST(GuessFilm, AGreyPrintWhoseSkyReachesItsWhiteStaysPositive) {
+    for (const float border : {0.85f, 1.0f}) {
+        EXPECT_EQ(an::guess_film(grey_print_with_sky(border), false).film_type, FilmType::Positive) << border;
     }
 }
 

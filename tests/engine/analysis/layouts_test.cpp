@@ -6,17 +6,17 @@
 // runs twice: on the scans as made, and as the program reads them from a
 // scanner's 16-bit TIFF without a profile (where all but a colour negative
 // are taken as sRGB).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <filesystem>
-#include <fcntl.h>
-#include <unistd.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -457,11 +457,34 @@ std::vector<ToneRow> tone_rows() {
     return {
         // Grey prints scanned flat with their white border, and black-and-white
         // slides in a holder: at 0.85, and clipped.
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true}, "RIRRR RIRRR", "RIRRI RIRRI"},
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true},
+         "RRRRR RRRRR",
+         "RRRRI RRRRI"},
         {{.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
-         "RIRRR RIRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR", "RIRRI RIRRI"},
-        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR", "RIRRI RIRRI"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true}, "RRRRR RRRRR", "RRRRI RRRRI"},
+        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        // Wide borders, a narrow clipped one, and a turned print.
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.12f, .rebate_along = 0.1f, .positive = true},
+         "RRRRR RRRRR",
+         "IRRRR IRRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = 0.03f, .rebate_along = 0.025f, .positive = true, .border = 1.0f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RRRRR RRRRR", "RRRRI RRRRI"},
+        {{.film = m, .holder = 0.004f, .turn_degrees = -1.5f, .positive = true, .border = 1.0f},
+         "RIRRR RIRRR",
+         "RIRRR RIRRR"},
+        // Grey prints whose picture shows a black band along its top, a white
+        // backdrop at its sides, and one on a light table falling off.
+        {{.film = m, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.2f, .positive = true},
+         "RIRRR RIRRR",
+         "RIRRI RIRRI"},
+        {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
+         "RIRRR RIRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRI RRRRI", "IRRRR IRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR", "RRRRT TRTRT"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRT TRRRT"},
@@ -473,7 +496,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT", "RTRTT RRTRT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT", "TTTTT UTTUT"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT", "UTTTU UUTUT"},
         {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT", "RRRRT RRRRT"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR", "RRRRT RRRRT"},
@@ -481,14 +504,24 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "BBBBB UBUUB", "BBBBB UBUUB"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
-         "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "RRRRR RRRRR", "RRRRR URURR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR URURR"},
     };
 }
 
@@ -537,8 +570,8 @@ void run_tone_rows(Reading reading) {
             const ToneRow& row = rows[i / per_row];
             const std::size_t k = i % per_row;
             const sl::FilmModel& model = models[k / photos.size()];
-            got[i] = tone_verdict(read_back(sl::make(photos[k % photos.size()], row.layout, model), reading), row.layout,
-                                  model);
+            got[i] = tone_verdict(read_back(sl::make(photos[k % photos.size()], row.layout, model), reading),
+                                  row.layout, model);
         }
     });
     int right = 0, tried = 0;
