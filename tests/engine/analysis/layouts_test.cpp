@@ -337,39 +337,18 @@ struct Tally {
     int tried = 0, right = 0, uninverted = 0;
 };
 
-void run_table(const char* stock_name, const sl::FilmModel& model, Reading reading) {
-    const std::string name = std::string(stock_name) + reading_name(reading);
-    const char* model_name = name.c_str();
-    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
-    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+struct Case {
+    sl::Layout layout;
+    std::size_t photo;
+    Group group;
+};
 
-    struct Case {
-        sl::Layout layout;
-        std::size_t photo;
-        Group group;
-    };
-    std::vector<Case> cases;
-    for (std::size_t p = 0; p < photos.size(); ++p) {
-        for (const sl::Film film : {sl::Film::Colour, sl::Film::Mono}) {
-            for (const auto& l : held_layouts(film)) cases.push_back({l, p, Group::Held});
-            for (const auto& l : picture_only_layouts(film)) cases.push_back({l, p, Group::Cut});
-            for (const auto& l : content_layouts(film, true)) cases.push_back({l, p, Group::ContentHeld});
-            for (const auto& l : content_layouts(film, false)) cases.push_back({l, p, Group::ContentCut});
-            for (const auto& l : hole_layouts(film)) cases.push_back({l, p, Group::Holes});
-        }
-        for (const auto& l : slide_layouts()) cases.push_back({l, p, Group::Slides});
-    }
-    std::vector<Outcome> outcomes(cases.size());
-    corvel_engine::parallel::for_rows(cases.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const Case& c = cases[i];
-            outcomes[i] = judge(read_back(sl::make(photos[c.photo], c.layout, model), reading).made, c.layout.film);
-        }
-    });
-
+// Checks a table's outcomes against the pins of `model_name` and prints its
+// counts and wrong rows.
+void check_pins(const std::string& model_name, const std::vector<Case>& cases, const std::vector<Outcome>& outcomes) {
     std::map<std::string, std::string> expected;
     for (const Pin& pin : pinned) {
-        if (*pin.model != '\0' && std::string(pin.model) == model_name) expected[pin.row] = pin.faults;
+        if (*pin.model != '\0' && pin.model == model_name) expected[pin.row] = pin.faults;
     }
     Tally tally[group_names.size()][3];
     std::vector<std::string> wrong, changed;
@@ -395,13 +374,13 @@ void run_table(const char* stock_name, const sl::FilmModel& model, Reading readi
                           << o.crop;
         }
         if (std::getenv("ORVANE_PIN_LAYOUTS") != nullptr && !found.empty()) {
-            std::printf("PIN    {\"%s\", \"%s\", \"%s\"},\n", model_name, row.c_str(), found.c_str());
+            std::printf("PIN    {\"%s\", \"%s\", \"%s\"},\n", model_name.c_str(), row.c_str(), found.c_str());
         }
     }
     for (const auto& [row, was] : expected) ADD_FAILURE() << model_name << ": pinned row not in the table: " << row;
 
     // held/cut per group and film, as right/tried, with the uninverted.
-    std::printf("%s:", model_name);
+    std::printf("%s:", model_name.c_str());
     const char* films[] = {"colour", "mono", "slide"};
     for (std::size_t g = 0; g < group_names.size(); ++g) {
         for (std::size_t f = 0; f < 3; ++f) {
@@ -417,20 +396,44 @@ void run_table(const char* stock_name, const sl::FilmModel& model, Reading readi
     for (const auto& line : changed) std::printf("  changed: %s\n", line.c_str());
 }
 
+// The table of one film model, as made and read from a file. A scan the
+// file reader keeps linear is the scan as made, to 16 bits: it takes the
+// verdict it has as made.
+void run_table(const char* stock_name, const sl::FilmModel& model) {
+    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+
+    std::vector<Case> cases;
+    for (std::size_t p = 0; p < photos.size(); ++p) {
+        for (const sl::Film film : {sl::Film::Colour, sl::Film::Mono}) {
+            for (const auto& l : held_layouts(film)) cases.push_back({l, p, Group::Held});
+            for (const auto& l : picture_only_layouts(film)) cases.push_back({l, p, Group::Cut});
+            for (const auto& l : content_layouts(film, true)) cases.push_back({l, p, Group::ContentHeld});
+            for (const auto& l : content_layouts(film, false)) cases.push_back({l, p, Group::ContentCut});
+            for (const auto& l : hole_layouts(film)) cases.push_back({l, p, Group::Holes});
+        }
+        for (const auto& l : slide_layouts()) cases.push_back({l, p, Group::Slides});
+    }
+    std::vector<Outcome> made(cases.size()), from_file(cases.size());
+    corvel_engine::parallel::for_rows(cases.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Case& c = cases[i];
+            sl::Made scan = sl::make(photos[c.photo], c.layout, model);
+            made[i] = judge(scan, c.layout.film);
+            const Read read = read_back(std::move(scan), Reading::FromFile);
+            from_file[i] = read.srgb ? judge(read.made, c.layout.film) : made[i];
+        }
+    });
+    check_pins(stock_name, cases, made);
+    check_pins(std::string(stock_name) + reading_name(Reading::FromFile), cases, from_file);
+}
+
 TEST(ScanLayouts, OneFilmStock) {
-    run_table("stock A", sl::stock_a(), Reading::AsMade);
+    run_table("stock A", sl::stock_a());
 }
 
 TEST(ScanLayouts, AnotherFilmStock) {
-    run_table("stock B", sl::stock_b(), Reading::AsMade);
-}
-
-TEST(ScanLayouts, OneFilmStockReadFromFile) {
-    run_table("stock A", sl::stock_a(), Reading::FromFile);
-}
-
-TEST(ScanLayouts, AnotherFilmStockReadFromFile) {
-    run_table("stock B", sl::stock_b(), Reading::FromFile);
+    run_table("stock B", sl::stock_b());
 }
 
 // What the film-type guess, the film base and the black point read: rows
@@ -558,27 +561,15 @@ char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& mo
     return o.framed ? 'R' : 'T';
 }
 
-void run_tone_rows(Reading reading) {
-    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
-    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
-    const std::vector<ToneRow> rows = tone_rows();
-    const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
-    const std::size_t per_row = 2 * photos.size();
-    std::vector<char> got(rows.size() * per_row);
-    corvel_engine::parallel::for_rows(got.size(), [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-            const ToneRow& row = rows[i / per_row];
-            const std::size_t k = i % per_row;
-            const sl::FilmModel& model = models[k / photos.size()];
-            got[i] = tone_verdict(read_back(sl::make(photos[k % photos.size()], row.layout, model), reading),
-                                  row.layout, model);
-        }
-    });
+// Prints a reading's tone rows and checks them against their pins.
+void check_tone_rows(const std::vector<ToneRow>& rows, const std::vector<char>& got, std::size_t photo_count,
+                     Reading reading) {
+    const std::size_t per_row = 2 * photo_count;
     int right = 0, tried = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         std::string text;
         for (std::size_t k = 0; k < per_row; ++k) {
-            if (k == photos.size()) text += ' ';
+            if (k == photo_count) text += ' ';
             const char v = got[r * per_row + k];
             text += v;
             right += v == 'R' ? 1 : 0;
@@ -586,7 +577,7 @@ void run_tone_rows(Reading reading) {
         }
         std::printf("  %s  %s\n", text.c_str(), sl::name_of(rows[r].layout).c_str());
         const char* pinned_text = reading == Reading::FromFile ? rows[r].from_file : rows[r].verdicts;
-        if (photos.size() == 5) {
+        if (photo_count == 5) {
             EXPECT_EQ(text, pinned_text) << sl::name_of(rows[r].layout) << reading_name(reading);
         }
     }
@@ -594,11 +585,25 @@ void run_tone_rows(Reading reading) {
 }
 
 TEST(ScanLayouts, ToneEvidence) {
-    run_tone_rows(Reading::AsMade);
-}
-
-TEST(ScanLayouts, ToneEvidenceReadFromFile) {
-    run_tone_rows(Reading::FromFile);
+    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+    const std::vector<ToneRow> rows = tone_rows();
+    const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
+    const std::size_t per_row = 2 * photos.size();
+    std::vector<char> made(rows.size() * per_row), from_file(rows.size() * per_row);
+    corvel_engine::parallel::for_rows(made.size(), [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const ToneRow& row = rows[i / per_row];
+            const std::size_t k = i % per_row;
+            const sl::FilmModel& model = models[k / photos.size()];
+            Read read = read_back(sl::make(photos[k % photos.size()], row.layout, model), Reading::AsMade);
+            made[i] = tone_verdict(read, row.layout, model);
+            read = read_back(std::move(read.made), Reading::FromFile);
+            from_file[i] = read.srgb ? tone_verdict(read, row.layout, model) : made[i];
+        }
+    });
+    check_tone_rows(rows, made, photos.size(), Reading::AsMade);
+    check_tone_rows(rows, from_file, photos.size(), Reading::FromFile);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
