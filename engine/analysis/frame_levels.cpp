@@ -439,7 +439,12 @@ std::optional<Holder> holder_level(const Sampled& s) {
     std::size_t spike = 0;
     for (std::size_t b = peak >= 1 ? peak - 1 : 0; b <= spike_top; ++b) spike += hist[b];
     if (static_cast<float>(spike) < least_holder * static_cast<float>(n)) return std::nullopt;
+    // Film right above the spike would fill the bins next to it; an empty
+    // bin right above it sets the film apart, however much of it lies past
+    // (a picture's clipped highlights, themselves flat at the film's densest).
+    const std::size_t next_to_nothing = std::max<std::size_t>(hist[peak] * 3 / 100, n / 1000);
     for (std::size_t b = spike_top + 1; b <= spike_top + 3; ++b) {
+        if (b < bins && hist[b] <= next_to_nothing) break;
         if (b >= bins || hist[b] * 2 > hist[peak]) return std::nullopt;
     }
     // Flat as a holder is, not as a pale wall of the picture.

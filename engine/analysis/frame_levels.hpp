@@ -31,7 +31,8 @@ struct Extent {
 // log brightness: the darkest samples form a narrow, flat cluster, and the
 // film lies either clearly above it with next to nothing in between (`apart`)
 // or reaches down to it, the holder still standing out as a spike over the
-// densest film.
+// densest film (or over an empty bin, past which the film's own flat
+// densest part may lie).
 struct Holder {
     float level = 0.0f;
     bool apart = false;
