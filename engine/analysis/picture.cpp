@@ -25,6 +25,9 @@ constexpr std::uint32_t min_cells = 40;
 // real edge over the cells just before it.
 constexpr float above_rebate = 0.04f;
 constexpr float min_step = 0.03f;
+// The share of the picture's thinnest density that a sharp edge must climb
+// to at once to count as the picture's edge.
+constexpr float sharp_share = 0.75f;
 // The thickest rebate that reads as film base on a side on the image's edge.
 constexpr float base_reading = 0.15f;
 // Two rebates of the same film base read within this density of each other
@@ -35,6 +38,11 @@ constexpr std::uint32_t rise_run = 8;
 // Number of slopes fit_edge tries, and the steepest (cells per line).
 constexpr int slope_count = 57;
 constexpr int slope_steps = 28;
+
+// The density a sharp edge climbs to at once: `sharp_share` of the picture's
+// thinnest, never above it (a picture thinner than its film base reads
+// below 0).
+float sharp_floor(float floor) { return num::fmin(floor, sharp_share * floor); }
 
 bool across_columns(Side side) { return side == Side::Left || side == Side::Right; }
 
@@ -222,16 +230,34 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // Past that, up to a fifth of the side, only while the line is still
         // clear rebate: a film strip running off the scan shows that much.
         // On a frame that fills the scan a clear rebate may reach 8 % itself.
+        //
+        // The picture's edge may be thinner than its middle's thinnest part
+        // (a dark foreground along one side): a run only as dense as
+        // `sharp_share` of it is the picture too where the line climbs
+        // straight from the rebate to it, within the three cells of a sharp
+        // edge; a gradual rise that reaches no more stays rebate.
         const float threshold = num::fmax(level + above_rebate, floor);
+        const float low = num::fmax(level + above_rebate, sharp_floor(floor));
         bool clear = true;
         for (std::uint32_t x = k0 + 1; x < wide_limit; ++x) {
             clear = clear && g(t, x - 1) < level + above_rebate;
             if (x >= depth_limit && !clear) break;
-            bool dense = true;
-            for (std::uint32_t i = 0; i < rise_run && dense; ++i) dense = g(t, x + i) >= threshold;
-            if (!dense) continue;
+            const auto run_over = [&](float v) {
+                for (std::uint32_t i = 0; i < rise_run; ++i) {
+                    if (!(g(t, x + i) >= v)) return false;
+                }
+                return true;
+            };
+            if (!run_over(low)) continue;
             const std::uint32_t before = std::max(k0, x >= 2 ? x - 2 : 0);
-            if (g(t, x + 1) - g(t, before) >= min_step) rises.push_back({line, static_cast<float>(x)});
+            const float step = g(t, x + 1) - g(t, before);
+            const bool dense = run_over(threshold);
+            if (!dense && step >= num::fmax(min_step, low - level)) {
+                rises.push_back({line, static_cast<float>(x)});
+                break;
+            }
+            if (!dense) continue;
+            if (step >= min_step) rises.push_back({line, static_cast<float>(x)});
             break;
         }
     }
@@ -404,8 +430,10 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
         const EdgeSearch& a = sides[static_cast<std::size_t>(across)];
         const EdgeSearch& b = sides[static_cast<std::size_t>(down)];
         if (steps == 0 || !a.inset || !b.inset || a.from_rebate || b.from_rebate) continue;
+        // Dense as the sides' sharp edges are: a thin corner of the
+        // picture is no cut corner.
         const float threshold =
-            num::fmax(num::fmin(a.rebate_level, b.rebate_level) + above_rebate, found->centre_floor);
+            num::fmax(num::fmin(a.rebate_level, b.rebate_level) + above_rebate, sharp_floor(found->centre_floor));
         const std::uint32_t push = corner_push(grid, across, down, inset[static_cast<std::size_t>(across)],
                                                inset[static_cast<std::size_t>(down)], steps, threshold);
         for (const Side s : {across, down}) {

@@ -395,17 +395,17 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR"},
         {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR"},
         // Night scenes in a holder.
-        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
-        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRTRR RRTRR"},
-        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRTRR RRTRR"},
+        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT"},
         {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT"},
-        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRT"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
-        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRTRR RRTRR"},
+        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
@@ -414,7 +414,7 @@ std::vector<ToneRow> tone_rows() {
          "BBBBB UBUUB"},
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
          "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRTRR RRTRR"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f}, "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f}, "RRRRR RRRRR"},
     };
 }
