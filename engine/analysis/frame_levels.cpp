@@ -260,6 +260,30 @@ std::optional<Span> between_holder_lines(const std::vector<float>& share, std::s
     return holding ? holding : longest;
 }
 
+// The film past the thin dark rings along its stretch's ends: a run of at
+// most `thin` holder lines with film past it is the undershoot that
+// sharpening or bicubic scaling leaves along a bright edge (the picture's
+// against its rebate), not holder, which is wider; the film runs on past it.
+Span past_thin_rings(const std::vector<float>& share, Span film, std::size_t thin) {
+    const float limit = holder_limit(share);
+    const std::size_t n = share.size();
+    for (;;) {
+        std::size_t k = film.end;
+        while (k < n && share[k] >= limit) ++k;
+        if (k == film.end || k == n || k - film.end > thin) break;
+        while (k < n && share[k] < limit) ++k;
+        film.end = k;
+    }
+    for (;;) {
+        std::size_t k = film.start;
+        while (k > 0 && share[k - 1] >= limit) --k;
+        if (k == film.start || k == 0 || film.start - k > thin) break;
+        while (k > 0 && share[k - 1] < limit) --k;
+        film.start = k;
+    }
+    return film;
+}
+
 // Each column's (or row's) share of samples at or under the holder level
 // (and at or over `floor`, under which film denser than the holder lies),
 // over the rows (columns) of `across`.
@@ -331,6 +355,15 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         band.flat = is_flat(values, band.level);
         return band;
     };
+    // The film's level at one of its ends: the median of its outer lines'
+    // medians (where its rebate lies).
+    const auto own_edge = [&](bool at_end) {
+        const std::size_t reach = std::min(
+            film.length(), std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
+        std::vector<float> medians;
+        for (std::size_t k = 0; k < reach; ++k) medians.push_back(line_median(at_end ? film.end - 1 - k : film.start + k));
+        return value_at_fraction(medians, 0.5f);
+    };
     const auto walk = [&](bool outward_up) -> std::size_t {
         const std::size_t end = outward_up ? film.end : film.start;
         std::size_t reach = end;
@@ -357,6 +390,11 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             std::size_t e = b;
             while (!at_edge(e) && base_share(s, base, columns, line_at(e), across) >= gap_base_share) e = step(e);
             if (e == b) break;
+            // A strip running on to the scan's edge that is clearly brighter
+            // than the film's own outer lines (its rebate) is the light round
+            // the holder, which may read at the film's brightest where a
+            // light table falls off or a sharpened edge overshoots.
+            if (at_edge(e) && band_of(std::min(b, e), std::max(b, e)).level > own_edge(outward_up) * base_band) break;
             const std::size_t width = outward_up ? e - b : b - e;
             if (width * 100 >= 15 * n) return end;
             if (holder_dark) {
@@ -504,12 +542,16 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
+    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
+    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
     const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
     xs = between_holder_lines(column_share, s.nx / 2);
     if (!xs) return std::nullopt;
+    xs = past_thin_rings(column_share, *xs, thin_x);
     const std::vector<float> row_share = holder_shares(s, holder, false, *xs, found.floor);
     ys = between_holder_lines(row_share, s.ny / 2);
     if (!ys) return std::nullopt;
+    ys = past_thin_rings(row_share, *ys, thin_y);
     // A sharpened scan's edges undershoot: a thin dark ring round the
     // picture, darker than the holder, with the rebate past it. A holder is
     // wider than that ring on at least one side it bounds.
@@ -523,8 +565,6 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         }
         return count;
     };
-    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
-    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
     const bool wide_somewhere = (xs->start > 0 && holder_lines_past(column_share, *xs, false) > thin_x) ||
                                 (xs->end < s.nx && holder_lines_past(column_share, *xs, true) > thin_x) ||
                                 (ys->start > 0 && holder_lines_past(row_share, *ys, false) > thin_y) ||

@@ -390,7 +390,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .positive = true}, "RIRRR RIRRR"},
         {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RIRRR RIRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR"},
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRRRR"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR"},
         {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR"},
         {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR"},
@@ -399,12 +399,12 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR"},
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT"},
-        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRT"},
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRR"},
         // A light table falling off 30 % toward one corner.
-        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
-        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR"},
+        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR"},
         {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
