@@ -296,8 +296,10 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
 
     if (const std::optional<EdgeLine> fit = fit_edge(rises, centre, tolerance); supported(fit)) {
         // The picture starts inside both ends of the line and inside almost
-        // every rise point that agrees with it.
-        const float band = num::fmax(3.0f * tolerance, 0.006f * p);
+        // every rise point that agrees with it, within the window the fit
+        // counts its support in: a point further in is a line whose picture
+        // starts thin (or clipped with the rebate) and rises later.
+        const float band = num::fmax(2.0f * tolerance, 0.006f * p);
         std::vector<float> inliers;
         for (const EdgePoint& pt : rises) {
             if (std::fabs(pt.d - fit->at(pt.t)) <= band) inliers.push_back(pt.d);
