@@ -361,8 +361,27 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         const std::size_t reach = std::min(
             film.length(), std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
         std::vector<float> medians;
-        for (std::size_t k = 0; k < reach; ++k) medians.push_back(line_median(at_end ? film.end - 1 - k : film.start + k));
+        for (std::size_t k = 0; k < reach; ++k)
+            medians.push_back(line_median(at_end ? film.end - 1 - k : film.start + k));
         return value_at_fraction(medians, 0.5f);
+    };
+    // Whether most lines of [b0, b1) show film base within the outer 3 %
+    // (at least 2 samples) of both their ends.
+    const auto base_at_both_ends = [&](std::size_t b0, std::size_t b1) {
+        const std::size_t reach = std::min(
+            across.length(),
+            std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(across.length()))));
+        const auto on_base = [&](float v) { return v >= base / base_band && v <= base * base_band; };
+        std::size_t both = 0;
+        for (std::size_t line = b0; line < b1; ++line) {
+            bool low = false, high = false;
+            for (std::size_t k = 0; k < reach; ++k) {
+                low = low || on_base(line_value(line, across.start + k));
+                high = high || on_base(line_value(line, across.end - 1 - k));
+            }
+            both += low && high ? 1 : 0;
+        }
+        return both * 2 > b1 - b0;
     };
     const auto walk = [&](bool outward_up) -> std::size_t {
         const std::size_t end = outward_up ? film.end : film.start;
@@ -384,8 +403,12 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // As dark as the holder: a flat band is holder (a bar between two
             // frames); a textured one is dense film only where nothing but
             // holder lies past its strip, where no next frame can be.
-            const bool holder_dark =
-                elsewhere && std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f;
+            // Film base at both ends of the band's lines (the frame's
+            // rebates running along it) makes it film, however dark: a bar
+            // of the holder runs across the rebates too.
+            const bool holder_dark = elsewhere &&
+                                     std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f &&
+                                     !base_at_both_ends(b0, b1);
             if (holder_dark && band.flat) break;
             std::size_t e = b;
             while (!at_edge(e) && base_share(s, base, columns, line_at(e), across) >= gap_base_share) e = step(e);

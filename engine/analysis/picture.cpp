@@ -42,7 +42,9 @@ constexpr int slope_steps = 28;
 // The density a sharp edge climbs to at once: `sharp_share` of the picture's
 // thinnest, never above it (a picture thinner than its film base reads
 // below 0).
-float sharp_floor(float floor) { return num::fmin(floor, sharp_share * floor); }
+float sharp_floor(float floor) {
+    return num::fmin(floor, sharp_share * floor);
+}
 
 bool across_columns(Side side) { return side == Side::Left || side == Side::Right; }
 

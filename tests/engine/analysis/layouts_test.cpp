@@ -141,8 +141,8 @@ std::vector<sl::Layout> content_layouts(sl::Film film, bool held) {
     // other widths and places.
     if (held) {
         for (const auto& [share, place] : {std::pair{0.03f, 0.6f}, std::pair{0.045f, 0.25f}, std::pair{0.06f, 0.8f}}) {
-            out.push_back({.film = film, .holder = 0.01f, .band = sl::Band::Across, .band_share = share,
-                           .band_place = place});
+            out.push_back(
+                {.film = film, .holder = 0.01f, .band = sl::Band::Across, .band_share = share, .band_place = place});
         }
     }
     return out;
