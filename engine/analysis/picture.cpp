@@ -131,6 +131,33 @@ std::uint32_t corner_push(const DensityGrid& grid, Side across, Side down, float
     return 0;
 }
 
+// Whether a side reads as clear as its rebate (`level`) up to `depth` cells
+// in, past any holder cells at its edge, on all but a twentieth of its
+// lines: no two cells in a row there are as dense as picture.
+bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t depth) {
+    const SideView g(grid, side);
+    const std::uint32_t across = cells_across(grid, side);
+    const std::uint32_t along = cells_along(grid, side);
+    const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
+    const std::uint32_t first_line = cells_of(0.02f, along);
+    const std::uint32_t end_line = cells_of(0.98f, along);
+    const float dense = level + above_rebate;
+    std::size_t lines = 0, denser = 0;
+    for (std::uint32_t t = first_line; t < end_line; ++t) {
+        std::uint32_t k0 = 0;
+        while (k0 < level_window && !(g(t, k0) < dense)) ++k0;
+        if (k0 == level_window) continue;
+        ++lines;
+        for (std::uint32_t d = k0; d + 1 < depth; ++d) {
+            if (g(t, d) >= dense && g(t, d + 1) >= dense) {
+                ++denser;
+                break;
+            }
+        }
+    }
+    return lines > 0 && denser * 20 <= lines;
+}
+
 }  // namespace
 
 float centre_floor(const DensityGrid& grid) {
@@ -362,6 +389,29 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         return side;
     };
     for (std::size_t i = 0; i < out.sides.size(); ++i) out.sides[i] = side_search(i, false);
+    if (!fills) {
+        // A side whose picture the search missed (picture as thin as the
+        // rebate along it, as a scan exposed bright clips both) has a
+        // rebate as wide as the opposite side's, read at the same level,
+        // where nothing denser than the rebate lies within that width: the
+        // film's rebates run alike along both sides of the picture.
+        const std::array<EdgeSearch, 4> found_sides = out.sides;
+        for (std::size_t i = 0; i < found_sides.size(); ++i) {
+            const EdgeSearch& own = found_sides[i];
+            const EdgeSearch& other = found_sides[i ^ 1];
+            if (own.inset || !other.inset || other.from_rebate || own.lines == 0) continue;
+            if (!(std::fabs(own.rebate_level - other.rebate_level) <= same_base)) continue;
+            const auto side = static_cast<Side>(i);
+            const auto across = static_cast<float>(cells_across(out.grid, side));
+            const float margin = num::fmax(0.002f * across, 3.0f);
+            const float depth = *other.inset * across - margin;
+            if (depth > 0.0f &&
+                clear_up_to(out.grid, side, own.rebate_level, num::saturate_cast<std::uint32_t>(depth))) {
+                out.sides[i].inset = other.inset;
+                out.sides[i].slope = 0.0f;
+            }
+        }
+    }
     if (fills) {
         // A strip of film cut at its edges shows its rebate along two
         // opposite sides, as wide on one as on the other (35 mm film up to
