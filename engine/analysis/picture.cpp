@@ -403,8 +403,11 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             if (!(std::fabs(own.rebate_level - other.rebate_level) <= same_base)) continue;
             const auto side = static_cast<Side>(i);
             const auto across = static_cast<float>(cells_across(out.grid, side));
+            // The opposite edge's rise points lie inside its inset by the
+            // margin and within the fit's window.
             const float margin = num::fmax(0.002f * across, 3.0f);
-            const float depth = *other.inset * across - margin;
+            const float window = 2.0f * num::fmax(0.0015f * across, 1.5f);
+            const float depth = *other.inset * across - margin - window;
             if (depth > 0.0f &&
                 clear_up_to(out.grid, side, own.rebate_level, num::saturate_cast<std::uint32_t>(depth))) {
                 out.sides[i].inset = other.inset;
