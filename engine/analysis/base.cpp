@@ -144,10 +144,10 @@ constexpr std::size_t hole_lines = 3;
 // Whether a line of brightness values crosses a row of sprocket holes:
 // runs of values at or above `light`.
 bool crosses_holes(std::span<const float> line, float light) {
-    struct Run {
+    struct LitRun {
         std::size_t start, length;
     };
-    std::vector<Run> runs;
+    std::vector<LitRun> runs;
     std::size_t lit = 0;
     for (std::size_t i = 0; i < line.size();) {
         if (!(line[i] >= light)) {
@@ -164,8 +164,8 @@ bool crosses_holes(std::span<const float> line, float light) {
     const auto cover = static_cast<float>(lit);
     if (cover < hole_cover_min * n || cover > hole_cover_max * n) return false;
     // Holes cut by the frame's ends say nothing of their length.
-    std::vector<Run> whole;
-    for (const Run& r : runs) {
+    std::vector<LitRun> whole;
+    for (const LitRun& r : runs) {
         if (r.start > 0 && r.start + r.length < line.size() && r.length >= 2) whole.push_back(r);
     }
     if (whole.size() < hole_count) return false;

@@ -260,6 +260,30 @@ std::optional<Span> between_holder_lines(const std::vector<float>& share, std::s
     return holding ? holding : longest;
 }
 
+// The film past the thin dark rings along its stretch's ends: a run of at
+// most `thin` holder lines with film past it is the undershoot that
+// sharpening or bicubic scaling leaves along a bright edge (the picture's
+// against its rebate), not holder, which is wider; the film runs on past it.
+Span past_thin_rings(const std::vector<float>& share, Span film, std::size_t thin) {
+    const float limit = holder_limit(share);
+    const std::size_t n = share.size();
+    for (;;) {
+        std::size_t k = film.end;
+        while (k < n && share[k] >= limit) ++k;
+        if (k == film.end || k == n || k - film.end > thin) break;
+        while (k < n && share[k] < limit) ++k;
+        film.end = k;
+    }
+    for (;;) {
+        std::size_t k = film.start;
+        while (k > 0 && share[k - 1] >= limit) --k;
+        if (k == film.start || k == 0 || film.start - k > thin) break;
+        while (k > 0 && share[k - 1] < limit) --k;
+        film.start = k;
+    }
+    return film;
+}
+
 // Each column's (or row's) share of samples at or under the holder level
 // (and at or over `floor`, under which film denser than the holder lies),
 // over the rows (columns) of `across`.
@@ -331,6 +355,34 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         band.flat = is_flat(values, band.level);
         return band;
     };
+    // The film's level at one of its ends: the median of its outer lines'
+    // medians (where its rebate lies).
+    const auto own_edge = [&](bool at_end) {
+        const std::size_t reach = std::min(
+            film.length(), std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
+        std::vector<float> medians;
+        for (std::size_t k = 0; k < reach; ++k)
+            medians.push_back(line_median(at_end ? film.end - 1 - k : film.start + k));
+        return value_at_fraction(medians, 0.5f);
+    };
+    // Whether most lines of [b0, b1) show film base within the outer 3 %
+    // (at least 2 samples) of both their ends.
+    const auto base_at_both_ends = [&](std::size_t b0, std::size_t b1) {
+        const std::size_t reach = std::min(
+            across.length(),
+            std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(across.length()))));
+        const auto on_base = [&](float v) { return v >= base / base_band && v <= base * base_band; };
+        std::size_t both = 0;
+        for (std::size_t line = b0; line < b1; ++line) {
+            bool low = false, high = false;
+            for (std::size_t k = 0; k < reach; ++k) {
+                low = low || on_base(line_value(line, across.start + k));
+                high = high || on_base(line_value(line, across.end - 1 - k));
+            }
+            both += low && high ? 1 : 0;
+        }
+        return both * 2 > b1 - b0;
+    };
     const auto walk = [&](bool outward_up) -> std::size_t {
         const std::size_t end = outward_up ? film.end : film.start;
         std::size_t reach = end;
@@ -351,12 +403,21 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // As dark as the holder: a flat band is holder (a bar between two
             // frames); a textured one is dense film only where nothing but
             // holder lies past its strip, where no next frame can be.
-            const bool holder_dark =
-                elsewhere && std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f;
+            // Film base at both ends of the band's lines (the frame's
+            // rebates running along it) makes it film, however dark: a bar
+            // of the holder runs across the rebates too.
+            const bool holder_dark = elsewhere &&
+                                     std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f &&
+                                     !base_at_both_ends(b0, b1);
             if (holder_dark && band.flat) break;
             std::size_t e = b;
             while (!at_edge(e) && base_share(s, base, columns, line_at(e), across) >= gap_base_share) e = step(e);
             if (e == b) break;
+            // A strip running on to the scan's edge that is clearly brighter
+            // than the film's own outer lines (its rebate) is the light round
+            // the holder, which may read at the film's brightest where a
+            // light table falls off or a sharpened edge overshoots.
+            if (at_edge(e) && band_of(std::min(b, e), std::max(b, e)).level > own_edge(outward_up) * base_band) break;
             const std::size_t width = outward_up ? e - b : b - e;
             if (width * 100 >= 15 * n) return end;
             if (holder_dark) {
@@ -439,7 +500,12 @@ std::optional<Holder> holder_level(const Sampled& s) {
     std::size_t spike = 0;
     for (std::size_t b = peak >= 1 ? peak - 1 : 0; b <= spike_top; ++b) spike += hist[b];
     if (static_cast<float>(spike) < least_holder * static_cast<float>(n)) return std::nullopt;
+    // Film right above the spike would fill the bins next to it; an empty
+    // bin right above it sets the film apart, however much of it lies past
+    // (a picture's clipped highlights, themselves flat at the film's densest).
+    const std::size_t next_to_nothing = std::max<std::size_t>(hist[peak] * 3 / 100, n / 1000);
     for (std::size_t b = spike_top + 1; b <= spike_top + 3; ++b) {
+        if (b < bins && hist[b] <= next_to_nothing) break;
         if (b >= bins || hist[b] * 2 > hist[peak]) return std::nullopt;
     }
     // Flat as a holder is, not as a pale wall of the picture.
@@ -499,12 +565,16 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
+    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
+    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
     const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
     xs = between_holder_lines(column_share, s.nx / 2);
     if (!xs) return std::nullopt;
+    xs = past_thin_rings(column_share, *xs, thin_x);
     const std::vector<float> row_share = holder_shares(s, holder, false, *xs, found.floor);
     ys = between_holder_lines(row_share, s.ny / 2);
     if (!ys) return std::nullopt;
+    ys = past_thin_rings(row_share, *ys, thin_y);
     // A sharpened scan's edges undershoot: a thin dark ring round the
     // picture, darker than the holder, with the rebate past it. A holder is
     // wider than that ring on at least one side it bounds.
@@ -518,8 +588,6 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         }
         return count;
     };
-    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
-    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
     const bool wide_somewhere = (xs->start > 0 && holder_lines_past(column_share, *xs, false) > thin_x) ||
                                 (xs->end < s.nx && holder_lines_past(column_share, *xs, true) > thin_x) ||
                                 (ys->start > 0 && holder_lines_past(row_share, *ys, false) > thin_y) ||

@@ -31,7 +31,8 @@ struct Extent {
 // log brightness: the darkest samples form a narrow, flat cluster, and the
 // film lies either clearly above it with next to nothing in between (`apart`)
 // or reaches down to it, the holder still standing out as a spike over the
-// densest film.
+// densest film (or over an empty bin, past which the film's own flat
+// densest part may lie).
 struct Holder {
     float level = 0.0f;
     bool apart = false;
@@ -55,11 +56,14 @@ std::optional<Holder> edge_holder(const Sampled& s);
 // holder. Of several stretches of film between holder lines, the one holding
 // the centre, else the longest; a dark band with a narrow strip of film base
 // past it is dense film, not holder, unless it is as dark as the holder at
-// the scan's edges. A holder told only by its spike must bound the film on
-// two opposite sides. Any holder must show film base (or bare light) along
-// the inner edge of one of its sides: a flat dense area of the picture with
-// picture beside it is no holder. None when the film is under 30 % of the
-// scan on either axis.
+// the scan's edges without film base at its lines' ends, or the strip runs
+// on to the scan's edge clearly brighter than the film's own outer lines
+// (the light round the holder); a run of dark lines thinner than a holder
+// with film past it (a sharpened edge's undershoot) is passed over. A holder
+// told only by its spike must bound the film on two opposite sides. Any
+// holder must show film base (or bare light) along the inner edge of one of
+// its sides: a flat dense area of the picture with picture beside it is no
+// holder. None when the film is under 30 % of the scan on either axis.
 std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 
 // The frame without the next frame of a strip that touches it: a narrow band

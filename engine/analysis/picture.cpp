@@ -25,6 +25,9 @@ constexpr std::uint32_t min_cells = 40;
 // real edge over the cells just before it.
 constexpr float above_rebate = 0.04f;
 constexpr float min_step = 0.03f;
+// The share of the picture's thinnest density that a sharp edge must climb
+// to at once to count as the picture's edge.
+constexpr float sharp_share = 0.75f;
 // The thickest rebate that reads as film base on a side on the image's edge.
 constexpr float base_reading = 0.15f;
 // Two rebates of the same film base read within this density of each other
@@ -35,6 +38,13 @@ constexpr std::uint32_t rise_run = 8;
 // Number of slopes fit_edge tries, and the steepest (cells per line).
 constexpr int slope_count = 57;
 constexpr int slope_steps = 28;
+
+// The density a sharp edge climbs to at once: `sharp_share` of the picture's
+// thinnest, never above it (a picture thinner than its film base reads
+// below 0).
+float sharp_floor(float floor) {
+    return num::fmin(floor, sharp_share * floor);
+}
 
 bool across_columns(Side side) { return side == Side::Left || side == Side::Right; }
 
@@ -119,6 +129,33 @@ std::uint32_t corner_push(const DensityGrid& grid, Side across, Side down, float
         if (dense(k) && dense(k + 1)) return static_cast<std::uint32_t>(k == 0 ? 0 : k + 1);
     }
     return 0;
+}
+
+// Whether a side reads as clear as its rebate (`level`) up to `depth` cells
+// in, past any holder cells at its edge, on all but a twentieth of its
+// lines: no two cells in a row there are as dense as picture.
+bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t depth) {
+    const SideView g(grid, side);
+    const std::uint32_t across = cells_across(grid, side);
+    const std::uint32_t along = cells_along(grid, side);
+    const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
+    const std::uint32_t first_line = cells_of(0.02f, along);
+    const std::uint32_t end_line = cells_of(0.98f, along);
+    const float dense = level + above_rebate;
+    std::size_t lines = 0, denser = 0;
+    for (std::uint32_t t = first_line; t < end_line; ++t) {
+        std::uint32_t k0 = 0;
+        while (k0 < level_window && !(g(t, k0) < dense)) ++k0;
+        if (k0 == level_window) continue;
+        ++lines;
+        for (std::uint32_t d = k0; d + 1 < depth; ++d) {
+            if (g(t, d) >= dense && g(t, d + 1) >= dense) {
+                ++denser;
+                break;
+            }
+        }
+    }
+    return lines > 0 && denser * 20 <= lines;
 }
 
 }  // namespace
@@ -222,16 +259,34 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // Past that, up to a fifth of the side, only while the line is still
         // clear rebate: a film strip running off the scan shows that much.
         // On a frame that fills the scan a clear rebate may reach 8 % itself.
+        //
+        // The picture's edge may be thinner than its middle's thinnest part
+        // (a dark foreground along one side): a run only as dense as
+        // `sharp_share` of it is the picture too where the line climbs
+        // straight from the rebate to it, within the three cells of a sharp
+        // edge; a gradual rise that reaches no more stays rebate.
         const float threshold = num::fmax(level + above_rebate, floor);
+        const float low = num::fmax(level + above_rebate, sharp_floor(floor));
         bool clear = true;
         for (std::uint32_t x = k0 + 1; x < wide_limit; ++x) {
             clear = clear && g(t, x - 1) < level + above_rebate;
             if (x >= depth_limit && !clear) break;
-            bool dense = true;
-            for (std::uint32_t i = 0; i < rise_run && dense; ++i) dense = g(t, x + i) >= threshold;
-            if (!dense) continue;
+            const auto run_over = [&](float v) {
+                for (std::uint32_t i = 0; i < rise_run; ++i) {
+                    if (!(g(t, x + i) >= v)) return false;
+                }
+                return true;
+            };
+            if (!run_over(low)) continue;
             const std::uint32_t before = std::max(k0, x >= 2 ? x - 2 : 0);
-            if (g(t, x + 1) - g(t, before) >= min_step) rises.push_back({line, static_cast<float>(x)});
+            const float step = g(t, x + 1) - g(t, before);
+            const bool dense = run_over(threshold);
+            if (!dense && step >= num::fmax(min_step, low - level)) {
+                rises.push_back({line, static_cast<float>(x)});
+                break;
+            }
+            if (!dense) continue;
+            if (step >= min_step) rises.push_back({line, static_cast<float>(x)});
             break;
         }
     }
@@ -270,8 +325,10 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
 
     if (const std::optional<EdgeLine> fit = fit_edge(rises, centre, tolerance); supported(fit)) {
         // The picture starts inside both ends of the line and inside almost
-        // every rise point that agrees with it.
-        const float band = num::fmax(3.0f * tolerance, 0.006f * p);
+        // every rise point that agrees with it, within the window the fit
+        // counts its support in: a point further in is a line whose picture
+        // starts thin (or clipped with the rebate) and rises later.
+        const float band = num::fmax(2.0f * tolerance, 0.006f * p);
         std::vector<float> inliers;
         for (const EdgePoint& pt : rises) {
             if (std::fabs(pt.d - fit->at(pt.t)) <= band) inliers.push_back(pt.d);
@@ -341,6 +398,32 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         return side;
     };
     for (std::size_t i = 0; i < out.sides.size(); ++i) out.sides[i] = side_search(i, false);
+    if (!fills) {
+        // A side whose picture the search missed (picture as thin as the
+        // rebate along it, as a scan exposed bright clips both) has a
+        // rebate as wide as the opposite side's, read at the same level,
+        // where nothing denser than the rebate lies within that width: the
+        // film's rebates run alike along both sides of the picture.
+        const std::array<EdgeSearch, 4> found_sides = out.sides;
+        for (std::size_t i = 0; i < found_sides.size(); ++i) {
+            const EdgeSearch& own = found_sides[i];
+            const EdgeSearch& other = found_sides[i ^ 1];
+            if (own.inset || !other.inset || other.from_rebate || own.lines == 0) continue;
+            if (!(std::fabs(own.rebate_level - other.rebate_level) <= same_base)) continue;
+            const auto side = static_cast<Side>(i);
+            const auto across = static_cast<float>(cells_across(out.grid, side));
+            // The opposite edge's rise points lie inside its inset by the
+            // margin and within the fit's window.
+            const float margin = num::fmax(0.002f * across, 3.0f);
+            const float window = 2.0f * num::fmax(0.0015f * across, 1.5f);
+            const float depth = *other.inset * across - margin - window;
+            if (depth > 0.0f &&
+                clear_up_to(out.grid, side, own.rebate_level, num::saturate_cast<std::uint32_t>(depth))) {
+                out.sides[i].inset = other.inset;
+                out.sides[i].slope = 0.0f;
+            }
+        }
+    }
     if (fills) {
         // A strip of film cut at its edges shows its rebate along two
         // opposite sides, as wide on one as on the other (35 mm film up to

@@ -146,6 +146,15 @@ std::vector<sl::Layout> content_layouts(sl::Film film, bool held) {
         }
         out.push_back(l);
     }
+    // A black band across a B&W or colour picture in a holder letting 1 %
+    // through (a shore line, a bridge deck), as the test roll makes it, at
+    // other widths and places.
+    if (held) {
+        for (const auto& [share, place] : {std::pair{0.03f, 0.6f}, std::pair{0.045f, 0.25f}, std::pair{0.06f, 0.8f}}) {
+            out.push_back(
+                {.film = film, .holder = 0.01f, .band = sl::Band::Across, .band_share = share, .band_place = place});
+        }
+    }
     return out;
 }
 
@@ -487,23 +496,23 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
          "RIRRR RIRRR",
          "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRI RRRRI", "IRRRR IRRRR"},
+        {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRR RRRRR", "IRRRR IRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR", "RRRRT TRTRT"},
-        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRT TRRRT"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR", "TRRTT RRRRT"},
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRR TRRRR"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRR TRRRR"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR", "TRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR", "TRRRR RRTRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRT", "RTRTT RRTRT"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "TTTTT TTRTT", "UTTTU UUTUT"},
-        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRT RRRRT", "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // A light table falling off 30 % toward one corner.
-        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR", "RRRRT RRRRT"},
-        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "TTTTT RRRRR", "RRRRT RRRRT"},
+        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
