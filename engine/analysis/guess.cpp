@@ -56,6 +56,14 @@ constexpr float under_white = 0.98f;
 // cent or two, the densest film several times that); a picture's own
 // blacks outside its middle lie about as deep as its middle's.
 constexpr float holder_under_film = 0.7f;
+// Clear film (a negative's deepest shadows, with no fog or flare over the
+// base) and a print's paper white read at their white's level, less the
+// grain: a few per cent, more on a scan stored with a gamma.
+constexpr float at_white = 0.95f;
+// A negative's densest picture lies at most 1.4 decades over its base, 2.2
+// when a scan stored with a gamma is read as sRGB; a print's blacks lie 2
+// decades under its paper white, 2.5 and more read so.
+constexpr float negative_reach = 2.3f;
 
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
@@ -143,6 +151,28 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
     return out;
 }
 
+// Whether a grey picture whose light end lies at its white `white` is a
+// negative's picture beside clear film: at least a hundredth of it lies at
+// the white (`at_white`), it is no deeper under the white than a negative's
+// densest picture lies under its base (`negative_reach`), and the rest of it
+// ends under the white by `positive_gap` of its own span or more, by fog
+// and flare, where a print's highlights run on up to its paper white. A
+// print of a dark scene on a white backdrop may end as far under its white;
+// read as sRGB its blacks' depth tells it.
+bool clear_film_apart(std::vector<float>& levels, float white, float dark, float depth) {
+    if (!(depth < negative_reach)) return false;
+    std::vector<float> rest;
+    rest.reserve(levels.size());
+    for (const float v : levels) {
+        if (v < at_white * white) rest.push_back(v);
+    }
+    if (rest.size() < 100 || rest.size() * 100 > levels.size() * 99) return false;
+    const float bright = num::fmax(value_at_fraction(rest, 0.99f), dark);
+    const float span = std::log10(bright / dark);
+    const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
+    return gap >= positive_gap * span;
+}
+
 // Whether a grey picture's levels are a positive's. A print's or slide's
 // levels span more than a negative's densities do (`positive_span` from
 // their 1st to their 99th percentile), its blacks lie deeper under its white
@@ -152,13 +182,19 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
 // its base by fog and flare. The last is a ratio of decades, so a scan
 // stored with a gamma, whose decades all grow alike, reads the same; the
 // first two keep a negative with film base or bare light read with it.
+//
+// A light end at the white itself may be a negative's clear film, its
+// deepest shadows at its base: such a picture is a negative when the rest
+// of it ends under the white as a negative's picture does (see
+// `clear_film_apart`).
 bool positive_levels(std::vector<float>& levels, float white) {
     if (levels.size() < 100) return true;
     const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
     const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
     const float span = std::log10(bright / dark);
     const float depth = std::log10(num::fmax(white, 1e-6f) / dark);
-    return span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span;
+    if (!(span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span)) return false;
+    return !clear_film_apart(levels, white, dark, depth);
 }
 
 // Whether a grey picture whose highlights lie outside its middle (a sky
