@@ -64,6 +64,12 @@ constexpr float at_white = 0.95f;
 // when a scan stored with a gamma is read as sRGB; a print's blacks lie 2
 // decades under its paper white, 2.5 and more read so.
 constexpr float negative_reach = 2.3f;
+// Read as sRGB, a print's highlights' gap under its white grows about 2.2
+// times and its span about a third, so the seventh of its span that its
+// highlights come within grows to under a quarter; a negative's picture,
+// under its base by a fifth of its span and more as made, ends over a
+// quarter under it read so.
+constexpr float deep_print_gap = 0.25f;
 
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
@@ -183,6 +189,10 @@ bool clear_film_apart(std::vector<float>& levels, float white, float dark, float
 // stored with a gamma, whose decades all grow alike, reads the same; the
 // first two keep a negative with film base or bare light read with it.
 //
+// A picture deeper under its white than a negative's densest picture lies
+// under its base (`negative_reach`) is a print read as sRGB when its
+// highlights come within `deep_print_gap` of its span of its white.
+//
 // A light end at the white itself may be a negative's clear film, its
 // deepest shadows at its base: such a picture is a negative when the rest
 // of it ends under the white as a negative's picture does (see
@@ -193,7 +203,9 @@ bool positive_levels(std::vector<float>& levels, float white) {
     const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
     const float span = std::log10(bright / dark);
     const float depth = std::log10(num::fmax(white, 1e-6f) / dark);
-    if (!(span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span)) return false;
+    const float gap = depth - span;
+    const bool reaches = gap < positive_gap * span || (depth >= negative_reach && gap < deep_print_gap * span);
+    if (!(span >= positive_span && depth >= positive_depth && reaches)) return false;
     return !clear_film_apart(levels, white, dark, depth);
 }
 
