@@ -194,10 +194,15 @@ bool clear_film_apart(std::vector<float>& levels, float white, float dark, float
 // highlights come within `deep_print_gap` of its span of its white.
 //
 // A light end at the white itself may be a negative's clear film, its
-// deepest shadows at its base: such a picture is a negative when the rest
-// of it ends under the white as a negative's picture does (see
-// `clear_film_apart`).
-bool positive_levels(std::vector<float>& levels, float white) {
+// deepest shadows at its base: where `clear_film` allows it, such a picture
+// is a negative when the rest of it ends under the white as a negative's
+// picture does (see `clear_film_apart`). A print's paper white round a dark
+// scene (a white backdrop) reads the same, so it is allowed only where the
+// white lies inside the picture, as a band across or down it: inside a
+// picture found, and along none of its middle's sides, where a print's
+// white runs on from its border (a negative's clear film along its top and
+// bottom runs on into its rebate alike, and is not told from it).
+bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
     if (levels.size() < 100) return true;
     const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
     const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
@@ -206,7 +211,7 @@ bool positive_levels(std::vector<float>& levels, float white) {
     const float gap = depth - span;
     const bool reaches = gap < positive_gap * span || (depth >= negative_reach && gap < deep_print_gap * span);
     if (!(span >= positive_span && depth >= positive_depth && reaches)) return false;
-    return !clear_film_apart(levels, white, dark, depth);
+    return !(clear_film && clear_film_apart(levels, white, dark, depth));
 }
 
 // Whether a grey picture whose highlights lie outside its middle (a sky
@@ -327,11 +332,32 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
 // is at `base`: the base at least as bright as the picture, the picture's
 // levels not a positive's, and the picture
 // either clearly denser than the base or its median at most 45 % of it.
-bool negative_levels(std::vector<float>& levels, float base) {
-    if (positive_levels(levels, base)) return false;
+// `clear_film` as for `positive_levels`.
+bool negative_levels(std::vector<float>& levels, float base, bool clear_film) {
+    if (positive_levels(levels, base, clear_film)) return false;
     if (base < 0.95f * value_at_fraction(levels, 0.999f)) return false;
     if (value_at_fraction(levels, 0.995f) <= denser_than_base * base) return true;
     return 0.45f * base >= value_at_fraction(levels, 0.5f);
+}
+
+// Whether the white at `level` or brighter runs along a whole side of
+// `area`: half the samples of its outermost line on that side or more.
+bool white_along_a_side(const image::Image& image, const FrameRect& area, float level) {
+    const std::uint32_t step = sample_step(area);
+    const auto white = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+        return ((p[0] + p[1]) + p[2]) / 3.0f >= level;
+    };
+    const auto along = [&](bool row, std::uint32_t at) {
+        std::size_t n = 0, w = 0;
+        const std::uint32_t from = row ? area.x0 : area.y0, to = row ? area.x1 : area.y1;
+        for (std::uint32_t t = from; t < to; t += step) {
+            ++n;
+            w += (row ? white(t, at) : white(at, t)) ? 1 : 0;
+        }
+        return n > 0 && w * 2 >= n;
+    };
+    return along(true, area.y0) || along(true, area.y1 - 1) || along(false, area.x0) || along(false, area.x1 - 1);
 }
 
 // What a grey scan shows: a black-and-white negative or a positive, and
@@ -353,8 +379,11 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
     const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
     if (positive_reaching_white(image, frame, picture, mb)) return {FilmType::Positive, true};
-    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
-    return {negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive, false};
+    const FrameRect middle = picture_middle_in(image, frame, picture);
+    std::vector<float> levels = levels_in(image, middle);
+    // Clear film is read apart only inside the picture (see `positive_levels`).
+    const bool clear_film = picture && !white_along_a_side(image, middle, at_white * mb);
+    return {negative_levels(levels, mb, clear_film) ? FilmType::BlackAndWhite : FilmType::Positive, false};
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -492,7 +521,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
                 // Part of a negative's picture clips with its rebate, so
                 // only the spread of what is left and its median are read.
                 std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, white));
-                const bool negative = !positive_levels(levels, clip_level) &&
+                const bool negative = !positive_levels(levels, clip_level, false) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
             }

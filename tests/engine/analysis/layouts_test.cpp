@@ -484,6 +484,28 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
          "RIRRR RIRRR",
          "RRRRR RRRRR"},
+        // Grey prints whose paper white shows in the picture beside darker
+        // scene, as a negative's clear film beside its picture does: a white
+        // backdrop, a bright sky, and a backdrop on a greyer paper.
+        {{.film = m,
+          .holder = -1.0f,
+          .rebate_across = 0.06f,
+          .rebate_along = 0.05f,
+          .band = sl::Band::Backdrop,
+          .band_share = 0.3f,
+          .positive = true},
+         "RIRRR RIRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .band = sl::Band::Sky, .band_share = 0.4f, .positive = true},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.015f, .band = sl::Band::Backdrop, .band_share = 0.15f, .positive = true, .border = 0.7f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.3f, .positive = true},
+         "RIRRR RIRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .positive = true, .border = 0.7f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRI RRRRI", "RRRRR RRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRTRR", "RRRRT TRTRT"},
@@ -521,7 +543,7 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f},
          "RRRRR RRRRR",
-         "RRRRR TRTRR"},
+         "RRRRR URURR"},
     };
 }
 
