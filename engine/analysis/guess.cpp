@@ -62,7 +62,7 @@ constexpr float holder_under_film = 0.7f;
 constexpr float at_white = 0.95f;
 // A negative's densest picture lies at most 1.4 decades over its base, 2.2
 // when a scan stored with a gamma is read as sRGB; a print's blacks lie 2
-// decades under its paper white, 2.5 and more read so.
+// decades under its paper white, 2.4 and more read so.
 constexpr float negative_reach = 2.3f;
 // Read as sRGB, a print's highlights' gap under its white grows about 2.2
 // times and its span about a third, so the seventh of its span that its
