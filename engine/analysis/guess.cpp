@@ -56,6 +56,20 @@ constexpr float under_white = 0.98f;
 // cent or two, the densest film several times that); a picture's own
 // blacks outside its middle lie about as deep as its middle's.
 constexpr float holder_under_film = 0.7f;
+// Clear film (a negative's deepest shadows, with no fog or flare over the
+// base) and a print's paper white read at their white's level, less the
+// grain: a few per cent, more on a scan stored with a gamma.
+constexpr float at_white = 0.95f;
+// A negative's densest picture lies at most 1.4 decades over its base, 2.2
+// when a scan stored with a gamma is read as sRGB; a print's blacks lie 2
+// decades under its paper white, 2.4 and more read so.
+constexpr float negative_reach = 2.3f;
+// Read as sRGB, a print's highlights' gap under its white grows about 2.2
+// times and its span about a third, so the seventh of its span that its
+// highlights come within grows to under a quarter; a negative's picture,
+// under its base by a fifth of its span and more as made, ends over a
+// quarter under it read so.
+constexpr float deep_print_gap = 0.25f;
 
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
@@ -143,6 +157,28 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
     return out;
 }
 
+// Whether a grey picture whose light end lies at its white `white` is a
+// negative's picture beside clear film: at least a hundredth of it lies at
+// the white (`at_white`), it is no deeper under the white than a negative's
+// densest picture lies under its base (`negative_reach`), and the rest of it
+// ends under the white by `positive_gap` of its own span or more, by fog
+// and flare, where a print's highlights run on up to its paper white. A
+// print of a dark scene on a white backdrop may end as far under its white;
+// read as sRGB its blacks' depth tells it.
+bool clear_film_apart(std::vector<float>& levels, float white, float dark, float depth) {
+    if (!(depth < negative_reach)) return false;
+    std::vector<float> rest;
+    rest.reserve(levels.size());
+    for (const float v : levels) {
+        if (v < at_white * white) rest.push_back(v);
+    }
+    if (rest.size() < 100 || rest.size() * 100 > levels.size() * 99) return false;
+    const float bright = num::fmax(value_at_fraction(rest, 0.99f), dark);
+    const float span = std::log10(bright / dark);
+    const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
+    return gap >= positive_gap * span;
+}
+
 // Whether a grey picture's levels are a positive's. A print's or slide's
 // levels span more than a negative's densities do (`positive_span` from
 // their 1st to their 99th percentile), its blacks lie deeper under its white
@@ -152,13 +188,30 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
 // its base by fog and flare. The last is a ratio of decades, so a scan
 // stored with a gamma, whose decades all grow alike, reads the same; the
 // first two keep a negative with film base or bare light read with it.
-bool positive_levels(std::vector<float>& levels, float white) {
+//
+// A picture deeper under its white than a negative's densest picture lies
+// under its base (`negative_reach`) is a print read as sRGB when its
+// highlights come within `deep_print_gap` of its span of its white.
+//
+// A light end at the white itself may be a negative's clear film, its
+// deepest shadows at its base: where `clear_film` allows it, such a picture
+// is a negative when the rest of it ends under the white as a negative's
+// picture does (see `clear_film_apart`). A print's paper white round a dark
+// scene (a white backdrop) reads the same, so it is allowed only where the
+// white lies inside the picture, as a band across or down it: inside a
+// picture found, and along none of its middle's sides, where a print's
+// white runs on from its border (a negative's clear film along its top and
+// bottom runs on into its rebate alike, and is not told from it).
+bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
     if (levels.size() < 100) return true;
     const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
     const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
     const float span = std::log10(bright / dark);
     const float depth = std::log10(num::fmax(white, 1e-6f) / dark);
-    return span >= positive_span && depth >= positive_depth && depth - span < positive_gap * span;
+    const float gap = depth - span;
+    const bool reaches = gap < positive_gap * span || (depth >= negative_reach && gap < deep_print_gap * span);
+    if (!(span >= positive_span && depth >= positive_depth && reaches)) return false;
+    return !(clear_film && clear_film_apart(levels, white, dark, depth));
 }
 
 // Whether a grey picture whose highlights lie outside its middle (a sky
@@ -279,11 +332,32 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
 // is at `base`: the base at least as bright as the picture, the picture's
 // levels not a positive's, and the picture
 // either clearly denser than the base or its median at most 45 % of it.
-bool negative_levels(std::vector<float>& levels, float base) {
-    if (positive_levels(levels, base)) return false;
+// `clear_film` as for `positive_levels`.
+bool negative_levels(std::vector<float>& levels, float base, bool clear_film) {
+    if (positive_levels(levels, base, clear_film)) return false;
     if (base < 0.95f * value_at_fraction(levels, 0.999f)) return false;
     if (value_at_fraction(levels, 0.995f) <= denser_than_base * base) return true;
     return 0.45f * base >= value_at_fraction(levels, 0.5f);
+}
+
+// Whether the white at `level` or brighter runs along a whole side of
+// `area`: half the samples of its outermost line on that side or more.
+bool white_along_a_side(const image::Image& image, const FrameRect& area, float level) {
+    const std::uint32_t step = sample_step(area);
+    const auto white = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+        return ((p[0] + p[1]) + p[2]) / 3.0f >= level;
+    };
+    const auto along = [&](bool row, std::uint32_t at) {
+        std::size_t n = 0, w = 0;
+        const std::uint32_t from = row ? area.x0 : area.y0, to = row ? area.x1 : area.y1;
+        for (std::uint32_t t = from; t < to; t += step) {
+            ++n;
+            w += (row ? white(t, at) : white(at, t)) ? 1 : 0;
+        }
+        return n > 0 && w * 2 >= n;
+    };
+    return along(true, area.y0) || along(true, area.y1 - 1) || along(false, area.x0) || along(false, area.x1 - 1);
 }
 
 // What a grey scan shows: a black-and-white negative or a positive, and
@@ -305,8 +379,11 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
     const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
     if (positive_reaching_white(image, frame, picture, mb)) return {FilmType::Positive, true};
-    std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
-    return {negative_levels(levels, mb) ? FilmType::BlackAndWhite : FilmType::Positive, false};
+    const FrameRect middle = picture_middle_in(image, frame, picture);
+    std::vector<float> levels = levels_in(image, middle);
+    // Clear film is read apart only inside the picture (see `positive_levels`).
+    const bool clear_film = picture && !white_along_a_side(image, middle, at_white * mb);
+    return {negative_levels(levels, mb, clear_film) ? FilmType::BlackAndWhite : FilmType::Positive, false};
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -444,7 +521,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
                 // Part of a negative's picture clips with its rebate, so
                 // only the spread of what is left and its median are read.
                 std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, white));
-                const bool negative = !positive_levels(levels, clip_level) &&
+                const bool negative = !positive_levels(levels, clip_level, false) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
             }
