@@ -255,9 +255,14 @@ class ScriptedMainJobTest : public QObject {
         QTest::newRow("black-and-white negatives held and touching") << u"b+light,b+touching"_s << false << 2 << true;
         QTest::newRow("strips showing their sprocket holes") << u"c+holes,b+holes"_s << false << 2 << true;
         QTest::newRow("a black band across the picture, in a holder") << u"c+band"_s << false << 2 << true;
+        // A black-and-white negative's clear band prints black and sets the
+        // print's black point, lifting the rest of it away from the photo's
+        // tones: only its cut is checked (left a positive, it keeps its
+        // holder).
+        QTest::newRow("a black band across a black-and-white picture") << u"b+band,b+band"_s << false << 2 << false;
         // A print's white border may stay (it is cropped by hand); the
         // picture must not be inverted.
-        QTest::newRow("a grey print with its white border") << u"p"_s << false << 120 << true;
+        QTest::newRow("grey prints with their white border") << u"p,p"_s << false << 120 << true;
     }
     void rollsAreCutToTheirPictures() {
         QFETCH(QString, kinds);
