@@ -138,6 +138,26 @@ std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, c
     return reach;
 }
 
+// The film's run taken on to the profile's ends where the lines past it stay
+// within 0.1 in log10 of its own end line (`holder_ratio`) all the way to
+// the scan's edge: film cut by the scan's edge, dense film such as a bright
+// sky on a negative that merely dips under the lit threshold. A holder or a
+// bar between frames makes a step of more than that under the densest film
+// it bounds, so it stays out.
+Run run_on_to_edges(std::span<const float> profile, Run run) {
+    const auto flat_to = [&](std::size_t from, std::size_t to, float edge) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (!(profile[i] * holder_ratio >= edge)) return false;
+        }
+        return true;
+    };
+    if (run.start > 0 && run.start < run.end && flat_to(0, run.start, profile[run.start])) run.start = 0;
+    if (run.end < profile.size() && run.start < run.end && flat_to(run.end, profile.size(), profile[run.end - 1])) {
+        run.end = profile.size();
+    }
+    return run;
+}
+
 // The stretch of a brightness profile that is the lit film: the longest run
 // clearly above the dark surround, where runs that are both at least 15 % of
 // the profile are joined across the dark band between them (a dark subject
@@ -178,6 +198,7 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         best->start =
             widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level, holder);
         best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level, holder);
+        *best = run_on_to_edges(profile, *best);
     } else if (const float dim = dim_film * lit.threshold / lit_share,
                darkest = std::accumulate(profile.begin(), profile.end(), std::numeric_limits<float>::infinity(),
                                          [](float a, float v) { return num::fmin(a, v); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -291,6 +292,25 @@ TEST(DetectFrame, APictureCutToItselfKeepsWhatItShows) {
         paint_picture(band, {0, 0, 300, 200});
         paint(band, across ? an::FrameRect{0, 60, 300, 64} : an::FrameRect{80, 0, 85, 200}, film);
         EXPECT_EQ(corners(an::detect_frame(band, an::FrameFilm::Negative)), (Corners{0, 0, 300, 200}));
+    }
+}
+
+// A negative cut to itself whose dense sky along the top dips just under
+// 2 % of the bright end, rising into the picture without a step (as a grey
+// scan read from a file steepens it): the sky is film cut by the scan's
+// edge, and stays. A holder along the top makes a step under the sky and
+// stays out.
+TEST(DetectFrame, DenseFilmRunningOnToTheScansEdgeIsKept) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a holder along the top" : "the sky at the scan's edge");
+        img::Image im = filled(300, 200, film);
+        for (std::uint32_t y = 0; y < 42; ++y) {
+            const float share = std::min(1.0f, 0.0195f * std::pow(1.1f, static_cast<float>(y)));
+            paint(im, {0, y, 300, y + 1}, {film.r * share, film.g * share, film.b * share});
+        }
+        if (held) paint(im, {0, 0, 300, 12}, holder);
+        const an::FrameRect expected{0, held ? 12u : 0u, 300, 200};
+        EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
     }
 }
 
