@@ -161,7 +161,8 @@ Run run_on_to_edges(std::span<const float> profile, Run run) {
 // The stretch of a brightness profile that is the lit film: the longest run
 // clearly above the dark surround, where runs that are both at least 15 % of
 // the profile are joined across the dark band between them (a dark subject
-// must not split the frame); on a negative widened past dense film at its
+// must not split the frame; specks under 1 % of the profile count as dark);
+// on a negative widened past dense film at its
 // ends (see `widened_end`); for any film widened over film darker than the
 // lit threshold but brighter than `holder_level`, a holder standing apart,
 // where it runs to the holder. None when that stretch is under 30 % of the
@@ -175,6 +176,9 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
     const auto long_enough = [n](const Run& r) { return r.length() * 100 >= 15 * n; };
     std::vector<Run> joined;
     for (const Run& r : runs) {
+        // A speck lit within a dark band (a line of dense film just over the
+        // threshold) does not part the runs on either side of the band.
+        if (r.length() * 100 < n) continue;
         if (!joined.empty() && long_enough(joined.back()) && long_enough(r)) {
             joined.back().end = r.end;
         } else {

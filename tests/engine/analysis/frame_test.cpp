@@ -314,6 +314,21 @@ TEST(DetectFrame, DenseFilmRunningOnToTheScansEdgeIsKept) {
     }
 }
 
+// A single lit line within a dark band of dense film between two wide lit
+// runs (a line just over the lit threshold) does not keep them apart.
+TEST(DetectFrame, ASpeckInADarkBandDoesNotPartTheFilm) {
+    img::Image im = filled(60, 300, film);
+    paint_picture(im, {0, 0, 60, 300});
+    for (std::uint32_t y = 120; y < 150; ++y) {
+        if (y == 135) continue;
+        const float share = 0.0025f + 0.00008f * static_cast<float>(y - 120);
+        paint(im, {0, y, 60, y + 1}, {film.r * share, film.g * share, film.b * share});
+    }
+    for (const an::FrameFilm kind : {an::FrameFilm::Any, an::FrameFilm::Negative}) {
+        EXPECT_EQ(corners(an::detect_frame(im, kind)), (Corners{0, 0, 60, 300}));
+    }
+}
+
 // A 35 mm strip cut at the film's edges: 38 rows of rebate along the top
 // and the bottom, each with a row of sprocket holes (bare light, 13 rows
 // high, 11 columns long every 19) from row 13 in; 6 columns of rebate at
