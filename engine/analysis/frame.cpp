@@ -174,12 +174,20 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
     const std::vector<Run>& runs = lit.runs;
 
     const auto long_enough = [n](const Run& r) { return r.length() * 100 >= 15 * n; };
+    // A negative lit at both of the scan's edges on this axis has no holder
+    // round it here: a dark band between lit stretches that is not as dark
+    // as the holder elsewhere is the picture's dense film, however narrow
+    // the stretches (a grey strip read from a file, whose whole picture
+    // hovers about the lit threshold).
+    const bool edge_to_edge =
+        film == FrameFilm::Negative && !runs.empty() && runs.front().start == 0 && runs.back().end == n;
     std::vector<Run> joined;
     for (const Run& r : runs) {
         // A speck lit within a dark band (a line of dense film just over the
         // threshold) does not part the runs on either side of the band.
         if (r.length() * 100 < n) continue;
-        if (!joined.empty() && long_enough(joined.back()) && long_enough(r)) {
+        if (!joined.empty() && ((long_enough(joined.back()) && long_enough(r)) ||
+                                (edge_to_edge && !holder(Run{joined.back().end, r.start})))) {
             joined.back().end = r.end;
         } else {
             joined.push_back(r);

@@ -351,6 +351,24 @@ TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
     }
 }
 
+// The same strip with a dense picture that dips under and over the lit
+// threshold band after band round a wide lit middle (a grey strip read
+// from a file): no holder
+// lies round the film, the dips are film, and the frame still runs from
+// the holes on one side to those on the other.
+TEST(DetectFrame, ADenseStripBetweenItsSprocketHolesIsOneFrame) {
+    img::Image im = filled(360, 240, film);
+    for (std::uint32_t y = 38; y < 202; ++y) {
+        const float k = y >= 80 && y < 160 ? 0.08f : 0.04f + 0.012f * std::sin(0.4f * static_cast<float>(y));
+        paint(im, {6, y, 354, y + 1}, {film.r * k, film.g * k, film.b * k});
+    }
+    for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+        paint(im, {x, 13, x + 11, 26}, bare_light);
+        paint(im, {x, 214, x + 11, 227}, bare_light);
+    }
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 27, 360, 213}));
+}
+
 // A slide in a black mount whose lower third is dark, under 2 % of the
 // bright end yet far brighter than the mount: the dark picture reaching
 // the mount is the slide's own and stays in the frame.
