@@ -413,6 +413,10 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
             }
         }
     }
+    // Film base along all four of the scan's edges leaves no room for a
+    // holder round the film: the darkest samples were the film's own
+    // densest parts (a grey strip's sky and edge print read from a file).
+    if (found && levels::film_base_all_round(sampled, *found)) found.reset();
     if (!found) {
         if (const std::optional<levels::Holder> holder = levels::edge_holder(sampled)) {
             found = levels::held_extent(sampled, *holder);

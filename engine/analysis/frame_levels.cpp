@@ -770,6 +770,18 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
 
 }  // namespace
 
+bool film_base_all_round(const Sampled& s, const Extent& film) {
+    if (s.nx == 0 || s.ny == 0 || film.x1 <= film.x0 || film.y1 <= film.y0) return false;
+    const float clear = level_in(s, film, clear_fraction);
+    if (!(clear > 0.0f)) return false;
+    std::vector<float> scratch;
+    const auto base = [&](bool column, std::size_t line) {
+        const std::optional<float> middle = flat_line(s, column, line, {0, column ? s.ny : s.nx}, scratch);
+        return middle && *middle * base_band >= clear && *middle <= clear * base_band;
+    };
+    return base(true, 0) && base(true, s.nx - 1) && base(false, 0) && base(false, s.ny - 1);
+}
+
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
     std::vector<float> scratch;

@@ -369,6 +369,23 @@ TEST(DetectFrame, ADenseStripBetweenItsSprocketHolesIsOneFrame) {
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 27, 360, 213}));
 }
 
+// The same strip with a flat, dense sky along the top of its picture and
+// edge print in its lower rebate as dense as the sky: film base along all
+// of the scan's edges leaves no room for a holder, and the dense film is
+// no holder however flat.
+TEST(DetectFrame, AStripsDenseSkyAndEdgePrintAreNoHolder) {
+    img::Image im = filled(360, 240, film);
+    paint_picture(im, {6, 38, 354, 202});
+    const Rgb densest{film.r * 0.01f, film.g * 0.01f, film.b * 0.01f};
+    paint(im, {6, 38, 354, 60}, densest);
+    for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+        paint(im, {x, 13, x + 11, 26}, bare_light);
+        paint(im, {x, 214, x + 11, 227}, bare_light);
+    }
+    for (std::uint32_t x = 10; x + 30 <= 350; x += 50) paint(im, {x, 229, x + 30, 236}, densest);
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 27, 360, 213}));
+}
+
 // A slide in a black mount whose lower third is dark, under 2 % of the
 // bright end yet far brighter than the mount: the dark picture reaching
 // the mount is the slide's own and stays in the frame.
