@@ -31,6 +31,13 @@ constexpr float base_band = 1.1481536f;
 // the gap is at most 10 % of the frame.
 constexpr float gap_base_share = 0.9f;
 constexpr float widest_gap = 0.1f;
+// Past a gap, a line darker than 3 % of the base (1.5 in log10) is a dense
+// band rather than the next frame's picture, unless it is twice as bright
+// (0.3 in log10) as the frame's densest film, its darkest 2 %: a dense band
+// is the densest film there is.
+constexpr float dense_band_share = 0.03f;
+constexpr float densest_fraction = 0.02f;
+constexpr float over_densest = 2.0f;
 // A rebate (film base along the frame's side) shows within the outer 3 % of
 // the frame past any holder (at least 2 lines), where the film's edge is not
 // sharp in the scan.
@@ -629,6 +636,8 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     const std::optional<float> base = brightest_film(s, frame);
     if (!base) return frame;
     const float clear = level_in(s, frame, clear_fraction);
+    const float densest = std::max(0.0f, level_in(s, frame, densest_fraction));
+    const float picture_floor = std::min(dense_band_share * *base, over_densest * densest);
     // Only a strip has gaps between its frames, and a gap meets the strip's
     // rebates at both its ends: film base along both sides the gap runs
     // between. A picture cut to itself has no rebate, and a clear band
@@ -650,7 +659,11 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
         const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
         // Lines of picture among [l0, l1): mostly not film base, their
-        // median brighter than 3 % of the base (denser is a dense band).
+        // median brighter than 3 % of the base or than twice the frame's
+        // densest film, whichever is lower (denser is a dense band). The
+        // densest film moves with the film's contrast as read: a grey scan
+        // read from a file as sRGB is about twice as steep, its picture
+        // well under 3 % of the base.
         const auto picture_lines = [&](std::size_t l0, std::size_t l1) {
             std::size_t count = 0;
             std::vector<float> values;
@@ -658,7 +671,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
-                if (value_at_fraction(values, 0.5f) > 0.03f * *base) ++count;
+                if (value_at_fraction(values, 0.5f) > picture_floor) ++count;
             }
             return count;
         };

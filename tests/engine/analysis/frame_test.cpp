@@ -198,6 +198,9 @@ struct HeldCase {
     // A sharpened scan: a ring of black, darker than the holder, just
     // inside the rebate where the picture's edge undershoots.
     bool undershoot = false;
+    // The pictures' brightness as a share of the usual: a grey scan read
+    // from a file as sRGB is dense throughout, under 3 % of the base.
+    float picture_share = 1.0f;
 };
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
@@ -217,6 +220,15 @@ TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
         // scan's edge; the holder only above and below.
         paint(im, {262, 32, 300, 168}, film);
         paint_picture(im, {268, 38, 300, 162});
+    }
+    for (std::uint32_t y = 38; y < 162 && c.picture_share != 1.0f; ++y) {
+        for (std::uint32_t x = 38; x < 300; ++x) {
+            if (x >= 262 && (x < 268 || !c.touching)) continue;
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] *= c.picture_share;
+        }
+    }
+    if (c.touching) {
         paint(im, {280, 0, 300, 32}, c.light ? bare_light : c.holder);
         paint(im, {280, 168, 300, 200}, c.light ? bare_light : c.holder);
     }
@@ -256,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {32, 32, 268, 168}},
                     HeldCase{"touching frames on a light table", {0.02f, 0.02f, 0.02f}, true, true,
                              {32, 32, 268, 168}},
+                    HeldCase{"touching frames with dense pictures", {0.0005f, 0.0005f, 0.0005f}, false, true,
+                             {32, 32, 268, 168}, false, 0.0f, false, 0.1f},
                     // A clear band across the picture meets the rebates on both
                     // sides, as a gap would, but the picture past it ends in its
                     // own rebate: it is a shore line, and the picture stays.
