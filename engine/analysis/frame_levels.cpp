@@ -658,12 +658,13 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         for (std::size_t k = 0; k < n; ++k)
             gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
         const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
-        // Lines of picture among [l0, l1): mostly not film base, their
-        // median brighter than 3 % of the base or than twice the frame's
-        // densest film, whichever is lower (denser is a dense band). The
-        // densest film moves with the film's contrast as read: a grey scan
-        // read from a file as sRGB is about twice as steep, its picture
-        // well under 3 % of the base.
+        // Lines of picture among [l0, l1): mostly not film base, and
+        // either not flat (a picture's texture, which a dense band lacks)
+        // or their median brighter than 3 % of the base or than twice the
+        // frame's densest film, whichever is lower (denser is a dense band).
+        // The densest film moves with the film's contrast as read: a grey
+        // scan read from a file as sRGB is about twice as steep, its
+        // picture well under 3 % of the base.
         const auto picture_lines = [&](std::size_t l0, std::size_t l1) {
             std::size_t count = 0;
             std::vector<float> values;
@@ -671,7 +672,10 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
-                if (value_at_fraction(values, 0.5f) > picture_floor) ++count;
+                if (value_at_fraction(values, 0.5f) > picture_floor ||
+                    !flat_line(s, columns, line, {c0, c1}, line_scratch)) {
+                    ++count;
+                }
             }
             return count;
         };

@@ -400,6 +400,28 @@ TEST(DetectFrame, AStripsDenseSkyAndEdgePrintAreNoHolder) {
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 27, 360, 213}));
 }
 
+// Touching frames in a black holder where the next frame past the gap is
+// denser still, within twice the densest film: its texture tells it from a
+// flat dense band, and the frame ends at the gap.
+TEST(DetectFrame, ATexturedNextFrameDenserThanThisOneIsAPicture) {
+    img::Image im = filled(300, 200, {0.0005f, 0.0005f, 0.0005f});
+    paint(im, {32, 32, 300, 168}, film);
+    paint_picture(im, {38, 38, 262, 162});
+    for (std::uint32_t y = 38; y < 162; ++y) {
+        for (std::uint32_t x = 38; x < 262; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] *= 0.1f;
+        }
+        for (std::uint32_t x = 268; x < 300; ++x) {
+            const float k = 0.002f + 0.0003f * static_cast<float>((7 * x + 3 * y) % 10);
+            paint(im, {x, y, x + 1, y + 1}, {film.r * k, film.g * k, film.b * k});
+        }
+    }
+    paint(im, {280, 0, 300, 32}, {0.0005f, 0.0005f, 0.0005f});
+    paint(im, {280, 168, 300, 200}, {0.0005f, 0.0005f, 0.0005f});
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{32, 32, 268, 168}));
+}
+
 // A slide in a black mount whose lower third is dark, under 2 % of the
 // bright end yet far brighter than the mount: the dark picture reaching
 // the mount is the slide's own and stays in the frame.
