@@ -161,7 +161,8 @@ Run run_on_to_edges(std::span<const float> profile, Run run) {
 // The stretch of a brightness profile that is the lit film: the longest run
 // clearly above the dark surround, where runs that are both at least 15 % of
 // the profile are joined across the dark band between them (a dark subject
-// must not split the frame; specks under 1 % of the profile count as dark);
+// must not split the frame; lit specks under 1 % of the profile count as
+// dark, and runs parted by a dark speck under 1 % are joined);
 // on a negative widened past dense film at its
 // ends (see `widened_end`); for any film widened over film darker than the
 // lit threshold but brighter than `holder_level`, a holder standing apart,
@@ -186,7 +187,10 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // A speck lit within a dark band (a line of dense film just over the
         // threshold) does not part the runs on either side of the band.
         if (r.length() * 100 < n) continue;
+        // Nor does a dark speck (a dense line of the picture) part the lit
+        // film on either side of it.
         if (!joined.empty() && ((long_enough(joined.back()) && long_enough(r)) ||
+                                (r.start - joined.back().end) * 100 < n ||
                                 (edge_to_edge && !holder(Run{joined.back().end, r.start})))) {
             joined.back().end = r.end;
         } else {

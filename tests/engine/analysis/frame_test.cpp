@@ -343,6 +343,15 @@ TEST(DetectFrame, ASpeckInADarkBandDoesNotPartTheFilm) {
     }
 }
 
+// A dark line two samples wide in the picture near the frame's end (a
+// dense detail, under 1 % of the scan) does not cut off the film past it.
+TEST(DetectFrame, ADarkSpeckDoesNotCutTheFilm) {
+    img::Image im = filled(300, 60, {0.0005f, 0.0005f, 0.0005f});
+    paint_picture(im, {20, 0, 280, 60});
+    paint(im, {240, 0, 242, 60}, {0.0008f, 0.0008f, 0.0008f});
+    EXPECT_EQ(corners(an::detect_frame(im)), (Corners{20, 0, 280, 60}));
+}
+
 // A 35 mm strip cut at the film's edges: 38 rows of rebate along the top
 // and the bottom, each with a row of sprocket holes (bare light, 13 rows
 // high, 11 columns long every 19) from row 13 in; 6 columns of rebate at
