@@ -1,9 +1,12 @@
 #include "engine/analysis/frame_levels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/select.hpp"
@@ -152,6 +155,17 @@ std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, 
     const auto near = std::count_if(scratch.begin(), scratch.end(), [&](float v) { return v >= lo && v <= hi; });
     if (static_cast<float>(near) < flat_share * static_cast<float>(scratch.size())) return std::nullopt;
     return middle;
+}
+
+// Whether the finite values of a line are flat (see `flat_line` above);
+// reorders them.
+bool flat_line(std::vector<float>& values) {
+    std::erase_if(values, [](float v) { return !std::isfinite(v); });
+    if (values.size() < 4) return false;
+    const float middle = value_at_fraction(values, 0.5f);
+    const float lo = middle * base_flat_low, hi = middle * base_flat_high;
+    const auto near = std::count_if(values.begin(), values.end(), [&](float v) { return v >= lo && v <= hi; });
+    return static_cast<float>(near) >= flat_share * static_cast<float>(values.size());
 }
 
 // A line that is film base running along a side: flat, and as clear as the
@@ -636,8 +650,15 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     const std::optional<float> base = brightest_film(s, frame);
     if (!base) return frame;
     const float clear = level_in(s, frame, clear_fraction);
-    const float densest = std::max(0.0f, level_in(s, frame, densest_fraction));
-    const float picture_floor = std::min(dense_band_share * *base, over_densest * densest);
+    // Read once, when a gap asks for the picture past it.
+    std::optional<float> floor_level;
+    const auto picture_floor = [&]() {
+        if (!floor_level) {
+            const float densest = std::max(0.0f, level_in(s, frame, densest_fraction));
+            floor_level = std::min(dense_band_share * *base, over_densest * densest);
+        }
+        return *floor_level;
+    };
     // Only a strip has gaps between its frames, and a gap meets the strip's
     // rebates at both its ends: film base along both sides the gap runs
     // between. A picture cut to itself has no rebate, and a clear band
@@ -672,10 +693,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
-                if (value_at_fraction(values, 0.5f) > picture_floor ||
-                    !flat_line(s, columns, line, {c0, c1}, line_scratch)) {
-                    ++count;
-                }
+                if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_line(values)) ++count;
             }
             return count;
         };
@@ -789,14 +807,28 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
 
 bool film_base_all_round(const Sampled& s, const Extent& film) {
     if (s.nx == 0 || s.ny == 0 || film.x1 <= film.x0 || film.y1 <= film.y0) return false;
+    std::vector<float> scratch;
+    std::array<float, 4> edges{};
+    const std::array<std::pair<bool, std::size_t>, 4> lines{
+        {{true, 0}, {true, s.nx - 1}, {false, 0}, {false, s.ny - 1}}};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto [column, line] = lines[k];
+        const std::optional<float> middle = flat_line(s, column, line, {0, column ? s.ny : s.nx}, scratch);
+        if (!middle) return false;
+        edges[k] = *middle;
+    }
+    // Film base is the clearest film: an edge darker than the film's middle
+    // row is no film base (a holder is), and the film's levels need no
+    // reading.
+    scratch.clear();
+    const std::size_t middle_row = (film.y0 + film.y1) / 2;
+    for (std::size_t i = film.x0; i < film.x1; ++i) scratch.push_back(s.at(i, middle_row));
+    const float middle = value_at_fraction(scratch, 0.5f);
+    if (std::any_of(edges.begin(), edges.end(), [&](float e) { return !(e >= middle); })) return false;
     const float clear = level_in(s, film, clear_fraction);
     if (!(clear > 0.0f)) return false;
-    std::vector<float> scratch;
-    const auto base = [&](bool column, std::size_t line) {
-        const std::optional<float> middle = flat_line(s, column, line, {0, column ? s.ny : s.nx}, scratch);
-        return middle && *middle * base_band >= clear && *middle <= clear * base_band;
-    };
-    return base(true, 0) && base(true, s.nx - 1) && base(false, 0) && base(false, s.ny - 1);
+    return std::all_of(edges.begin(), edges.end(),
+                       [&](float e) { return e * base_band >= clear && e <= clear * base_band; });
 }
 
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
