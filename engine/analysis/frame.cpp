@@ -138,10 +138,32 @@ std::size_t widened_end(std::size_t end, const Strips& outward, std::size_t n, c
     return reach;
 }
 
+// The film's run taken on to the profile's ends where the lines past it stay
+// within 0.1 in log10 of its own end line (`holder_ratio`) all the way to
+// the scan's edge: film cut by the scan's edge, dense film such as a bright
+// sky on a negative that merely dips under the lit threshold. A holder or a
+// bar between frames makes a step of more than that under the densest film
+// it bounds, so it stays out.
+Run run_on_to_edges(std::span<const float> profile, Run run) {
+    const auto flat_to = [&](std::size_t from, std::size_t to, float edge) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (!(profile[i] * holder_ratio >= edge)) return false;
+        }
+        return true;
+    };
+    if (run.start > 0 && run.start < run.end && flat_to(0, run.start, profile[run.start])) run.start = 0;
+    if (run.end < profile.size() && run.start < run.end && flat_to(run.end, profile.size(), profile[run.end - 1])) {
+        run.end = profile.size();
+    }
+    return run;
+}
+
 // The stretch of a brightness profile that is the lit film: the longest run
 // clearly above the dark surround, where runs that are both at least 15 % of
 // the profile are joined across the dark band between them (a dark subject
-// must not split the frame); on a negative widened past dense film at its
+// must not split the frame; lit specks under 1 % of the profile count as
+// dark, and runs parted by a dark speck under 1 % are joined);
+// on a negative widened past dense film at its
 // ends (see `widened_end`); for any film widened over film darker than the
 // lit threshold but brighter than `holder_level`, a holder standing apart,
 // where it runs to the holder. None when that stretch is under 30 % of the
@@ -153,9 +175,23 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
     const std::vector<Run>& runs = lit.runs;
 
     const auto long_enough = [n](const Run& r) { return r.length() * 100 >= 15 * n; };
+    // A negative lit at both of the scan's edges on this axis has no holder
+    // round it here: a dark band between lit stretches that is not as dark
+    // as the holder elsewhere is the picture's dense film, however narrow
+    // the stretches (a grey strip read from a file, whose whole picture
+    // hovers about the lit threshold).
+    const bool edge_to_edge =
+        film == FrameFilm::Negative && !runs.empty() && runs.front().start == 0 && runs.back().end == n;
     std::vector<Run> joined;
     for (const Run& r : runs) {
-        if (!joined.empty() && long_enough(joined.back()) && long_enough(r)) {
+        // A speck lit within a dark band (a line of dense film just over the
+        // threshold) does not part the runs on either side of the band.
+        if (r.length() * 100 < n) continue;
+        // Nor does a dark speck (a dense line of the picture) part the lit
+        // film on either side of it.
+        if (!joined.empty() && ((long_enough(joined.back()) && long_enough(r)) ||
+                                (r.start - joined.back().end) * 100 < n ||
+                                (edge_to_edge && !holder(Run{joined.back().end, r.start})))) {
             joined.back().end = r.end;
         } else {
             joined.push_back(r);
@@ -178,6 +214,7 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         best->start =
             widened_end(frame.start, std::ranges::subrange(last_before, runs.rend()), n, frame, level, holder);
         best->end = widened_end(frame.end, std::ranges::subrange(first_after, runs.end()), n, frame, level, holder);
+        *best = run_on_to_edges(profile, *best);
     } else if (const float dim = dim_film * lit.threshold / lit_share,
                darkest = std::accumulate(profile.begin(), profile.end(), std::numeric_limits<float>::infinity(),
                                          [](float a, float v) { return num::fmin(a, v); });
@@ -380,6 +417,10 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
             }
         }
     }
+    // Film base along all four of the scan's edges leaves no room for a
+    // holder round the film: the darkest samples were the film's own
+    // densest parts (a grey strip's sky and edge print read from a file).
+    if (found && levels::film_base_all_round(sampled, *found)) found.reset();
     if (!found) {
         if (const std::optional<levels::Holder> holder = levels::edge_holder(sampled)) {
             found = levels::held_extent(sampled, *holder);

@@ -1,9 +1,12 @@
 #include "engine/analysis/frame_levels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/select.hpp"
@@ -31,6 +34,13 @@ constexpr float base_band = 1.1481536f;
 // the gap is at most 10 % of the frame.
 constexpr float gap_base_share = 0.9f;
 constexpr float widest_gap = 0.1f;
+// Past a gap, a line darker than 3 % of the base (1.5 in log10) is a dense
+// band rather than the next frame's picture, unless it is twice as bright
+// (0.3 in log10) as the frame's densest film, its darkest 2 %: a dense band
+// is the densest film there is.
+constexpr float dense_band_share = 0.03f;
+constexpr float densest_fraction = 0.02f;
+constexpr float over_densest = 2.0f;
 // A rebate (film base along the frame's side) shows within the outer 3 % of
 // the frame past any holder (at least 2 lines), where the film's edge is not
 // sharp in the scan.
@@ -145,6 +155,17 @@ std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, 
     const auto near = std::count_if(scratch.begin(), scratch.end(), [&](float v) { return v >= lo && v <= hi; });
     if (static_cast<float>(near) < flat_share * static_cast<float>(scratch.size())) return std::nullopt;
     return middle;
+}
+
+// Whether the finite values of a line are flat (see `flat_line` above);
+// reorders them.
+bool flat_line(std::vector<float>& values) {
+    std::erase_if(values, [](float v) { return !std::isfinite(v); });
+    if (values.size() < 4) return false;
+    const float middle = value_at_fraction(values, 0.5f);
+    const float lo = middle * base_flat_low, hi = middle * base_flat_high;
+    const auto near = std::count_if(values.begin(), values.end(), [&](float v) { return v >= lo && v <= hi; });
+    return static_cast<float>(near) >= flat_share * static_cast<float>(values.size());
 }
 
 // A line that is film base running along a side: flat, and as clear as the
@@ -629,6 +650,15 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     const std::optional<float> base = brightest_film(s, frame);
     if (!base) return frame;
     const float clear = level_in(s, frame, clear_fraction);
+    // Read once, when a gap asks for the picture past it.
+    std::optional<float> floor_level;
+    const auto picture_floor = [&]() {
+        if (!floor_level) {
+            const float densest = std::max(0.0f, level_in(s, frame, densest_fraction));
+            floor_level = std::min(dense_band_share * *base, over_densest * densest);
+        }
+        return *floor_level;
+    };
     // Only a strip has gaps between its frames, and a gap meets the strip's
     // rebates at both its ends: film base along both sides the gap runs
     // between. A picture cut to itself has no rebate, and a clear band
@@ -649,8 +679,13 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         for (std::size_t k = 0; k < n; ++k)
             gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
         const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
-        // Lines of picture among [l0, l1): mostly not film base, their
-        // median brighter than 3 % of the base (denser is a dense band).
+        // Lines of picture among [l0, l1): mostly not film base, and
+        // either not flat (a picture's texture, which a dense band lacks)
+        // or their median brighter than 3 % of the base or than twice the
+        // frame's densest film, whichever is lower (denser is a dense band).
+        // The densest film moves with the film's contrast as read: a grey
+        // scan read from a file as sRGB is about twice as steep, its
+        // picture well under 3 % of the base.
         const auto picture_lines = [&](std::size_t l0, std::size_t l1) {
             std::size_t count = 0;
             std::vector<float> values;
@@ -658,7 +693,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
-                if (value_at_fraction(values, 0.5f) > 0.03f * *base) ++count;
+                if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_line(values)) ++count;
             }
             return count;
         };
@@ -769,6 +804,32 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
 }
 
 }  // namespace
+
+bool film_base_all_round(const Sampled& s, const Extent& film) {
+    if (s.nx == 0 || s.ny == 0 || film.x1 <= film.x0 || film.y1 <= film.y0) return false;
+    std::vector<float> scratch;
+    std::array<float, 4> edges{};
+    const std::array<std::pair<bool, std::size_t>, 4> lines{
+        {{true, 0}, {true, s.nx - 1}, {false, 0}, {false, s.ny - 1}}};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto [column, line] = lines[k];
+        const std::optional<float> middle = flat_line(s, column, line, {0, column ? s.ny : s.nx}, scratch);
+        if (!middle) return false;
+        edges[k] = *middle;
+    }
+    // Film base is the clearest film: an edge darker than the film's middle
+    // row is no film base (a holder is), and the film's levels need no
+    // reading.
+    scratch.clear();
+    const std::size_t middle_row = (film.y0 + film.y1) / 2;
+    for (std::size_t i = film.x0; i < film.x1; ++i) scratch.push_back(s.at(i, middle_row));
+    const float middle = value_at_fraction(scratch, 0.5f);
+    if (std::any_of(edges.begin(), edges.end(), [&](float e) { return !(e >= middle); })) return false;
+    const float clear = level_in(s, film, clear_fraction);
+    if (!(clear > 0.0f)) return false;
+    return std::all_of(edges.begin(), edges.end(),
+                       [&](float e) { return e * base_band >= clear && e <= clear * base_band; });
+}
 
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;

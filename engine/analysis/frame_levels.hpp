@@ -75,6 +75,10 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 // left whole. The film base is the frame's brightest film.
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
 
+// Whether the scan's four edge lines are all film base: flat, at the level
+// of the clearest tenth of `film` (neither bare light past it nor holder).
+// The film then runs past the scan on every side and nothing surrounds it.
+bool film_base_all_round(const Sampled& s, const Extent& film);
 // The frame without the rebates of a 35 mm strip that show its sprocket
 // holes: rows of bare light, evenly spaced, in flat film base, within the
 // outer quarter of the frame along two sides. The frame's side moves just

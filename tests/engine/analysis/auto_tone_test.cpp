@@ -408,8 +408,8 @@ TEST(WhiteShare, AnyOneChannelAbove64550Clips) {
 TEST(WhiteShare, KeepsToneAndVignetteButDropsGrainAndDust) {
     const img::Image im = grey([](float u) { return u; });
     const st::ConversionSettings plain = of(FilmType::Positive);
-    const float base = white_share(im, plain);
-    EXPECT_NEAR(base, 0.034f, 0.01f);  // linear values above about 0.966
+    const float plain_share = white_share(im, plain);
+    EXPECT_NEAR(plain_share, 0.034f, 0.01f);  // linear values above about 0.966
 
     st::ConversionSettings brighter = plain;
     brighter.exposure = 1.0f;
@@ -423,11 +423,11 @@ TEST(WhiteShare, KeepsToneAndVignetteButDropsGrainAndDust) {
     spot.radius = 0.1f;
     spot.source = corvel_engine::Point{0.5f, 0.2f};
     finished.spots.push_back(spot);
-    EXPECT_EQ(white_share(im, finished), base);
+    EXPECT_EQ(white_share(im, finished), plain_share);
 
     st::ConversionSettings vignetted = plain;
     vignetted.vignette.amount = -100.0f;
-    EXPECT_LT(white_share(im, vignetted), base);
+    EXPECT_LT(white_share(im, vignetted), plain_share);
 }
 
 }  // namespace

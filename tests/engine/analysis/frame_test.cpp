@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -197,6 +198,9 @@ struct HeldCase {
     // A sharpened scan: a ring of black, darker than the holder, just
     // inside the rebate where the picture's edge undershoots.
     bool undershoot = false;
+    // The pictures' brightness as a share of the usual: a grey scan read
+    // from a file as sRGB is dense throughout, under 3 % of the base.
+    float picture_share = 1.0f;
 };
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
@@ -216,6 +220,15 @@ TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
         // scan's edge; the holder only above and below.
         paint(im, {262, 32, 300, 168}, film);
         paint_picture(im, {268, 38, 300, 162});
+    }
+    for (std::uint32_t y = 38; y < 162 && c.picture_share != 1.0f; ++y) {
+        for (std::uint32_t x = 38; x < 300; ++x) {
+            if (x >= 262 && (x < 268 || !c.touching)) continue;
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] *= c.picture_share;
+        }
+    }
+    if (c.touching) {
         paint(im, {280, 0, 300, 32}, c.light ? bare_light : c.holder);
         paint(im, {280, 168, 300, 200}, c.light ? bare_light : c.holder);
     }
@@ -255,6 +268,8 @@ INSTANTIATE_TEST_SUITE_P(
                              {32, 32, 268, 168}},
                     HeldCase{"touching frames on a light table", {0.02f, 0.02f, 0.02f}, true, true,
                              {32, 32, 268, 168}},
+                    HeldCase{"touching frames with dense pictures", {0.0005f, 0.0005f, 0.0005f}, false, true,
+                             {32, 32, 268, 168}, false, 0.0f, false, 0.1f},
                     // A clear band across the picture meets the rebates on both
                     // sides, as a gap would, but the picture past it ends in its
                     // own rebate: it is a shore line, and the picture stays.
@@ -294,6 +309,49 @@ TEST(DetectFrame, APictureCutToItselfKeepsWhatItShows) {
     }
 }
 
+// A negative cut to itself whose dense sky along the top dips just under
+// 2 % of the bright end, rising into the picture without a step (as a grey
+// scan read from a file steepens it): the sky is film cut by the scan's
+// edge, and stays. A holder along the top makes a step under the sky and
+// stays out.
+TEST(DetectFrame, DenseFilmRunningOnToTheScansEdgeIsKept) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a holder along the top" : "the sky at the scan's edge");
+        img::Image im = filled(300, 200, film);
+        for (std::uint32_t y = 0; y < 42; ++y) {
+            const float share = std::min(1.0f, 0.0195f * std::pow(1.1f, static_cast<float>(y)));
+            paint(im, {0, y, 300, y + 1}, {film.r * share, film.g * share, film.b * share});
+        }
+        if (held) paint(im, {0, 0, 300, 12}, holder);
+        const an::FrameRect expected{0, held ? 12u : 0u, 300, 200};
+        EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
+    }
+}
+
+// A single lit line within a dark band of dense film between two wide lit
+// runs (a line just over the lit threshold) does not keep them apart.
+TEST(DetectFrame, ASpeckInADarkBandDoesNotPartTheFilm) {
+    img::Image im = filled(60, 300, film);
+    paint_picture(im, {0, 0, 60, 300});
+    for (std::uint32_t y = 120; y < 150; ++y) {
+        if (y == 135) continue;
+        const float share = 0.0025f + 0.00008f * static_cast<float>(y - 120);
+        paint(im, {0, y, 60, y + 1}, {film.r * share, film.g * share, film.b * share});
+    }
+    for (const an::FrameFilm kind : {an::FrameFilm::Any, an::FrameFilm::Negative}) {
+        EXPECT_EQ(corners(an::detect_frame(im, kind)), (Corners{0, 0, 60, 300}));
+    }
+}
+
+// A dark line two samples wide in the picture near the frame's end (a
+// dense detail, under 1 % of the scan) does not cut off the film past it.
+TEST(DetectFrame, ADarkSpeckDoesNotCutTheFilm) {
+    img::Image im = filled(300, 60, {0.0005f, 0.0005f, 0.0005f});
+    paint_picture(im, {20, 0, 280, 60});
+    paint(im, {240, 0, 242, 60}, {0.0008f, 0.0008f, 0.0008f});
+    EXPECT_EQ(corners(an::detect_frame(im)), (Corners{20, 0, 280, 60}));
+}
+
 // A 35 mm strip cut at the film's edges: 38 rows of rebate along the top
 // and the bottom, each with a row of sprocket holes (bare light, 13 rows
 // high, 11 columns long every 19) from row 13 in; 6 columns of rebate at
@@ -316,6 +374,63 @@ TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
     }
 }
 
+// The same strip with a dense picture that dips under and over the lit
+// threshold band after band round a wide lit middle (a grey strip read
+// from a file): no holder
+// lies round the film, the dips are film, and the frame still runs from
+// the holes on one side to those on the other.
+TEST(DetectFrame, ADenseStripBetweenItsSprocketHolesIsOneFrame) {
+    img::Image im = filled(360, 240, film);
+    for (std::uint32_t y = 38; y < 202; ++y) {
+        const float k = y >= 80 && y < 160 ? 0.08f : 0.04f + 0.012f * std::sin(0.4f * static_cast<float>(y));
+        paint(im, {6, y, 354, y + 1}, {film.r * k, film.g * k, film.b * k});
+    }
+    for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+        paint(im, {x, 13, x + 11, 26}, bare_light);
+        paint(im, {x, 214, x + 11, 227}, bare_light);
+    }
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 27, 360, 213}));
+}
+
+// The same strip with a flat, dense sky along the top of its picture and
+// edge print in its lower rebate as dense as the sky: film base along all
+// of the scan's edges leaves no room for a holder, and the dense film is
+// no holder however flat.
+TEST(DetectFrame, AStripsDenseSkyAndEdgePrintAreNoHolder) {
+    img::Image im = filled(360, 240, film);
+    paint_picture(im, {6, 38, 354, 202});
+    const Rgb densest{film.r * 0.01f, film.g * 0.01f, film.b * 0.01f};
+    paint(im, {6, 38, 354, 60}, densest);
+    for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+        paint(im, {x, 13, x + 11, 26}, bare_light);
+        paint(im, {x, 214, x + 11, 227}, bare_light);
+    }
+    for (std::uint32_t x = 10; x + 30 <= 350; x += 50) paint(im, {x, 229, x + 30, 236}, densest);
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 27, 360, 213}));
+}
+
+// Touching frames in a black holder where the next frame past the gap is
+// denser still, within twice the densest film: its texture tells it from a
+// flat dense band, and the frame ends at the gap.
+TEST(DetectFrame, ATexturedNextFrameDenserThanThisOneIsAPicture) {
+    img::Image im = filled(300, 200, {0.0005f, 0.0005f, 0.0005f});
+    paint(im, {32, 32, 300, 168}, film);
+    paint_picture(im, {38, 38, 262, 162});
+    for (std::uint32_t y = 38; y < 162; ++y) {
+        for (std::uint32_t x = 38; x < 262; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] *= 0.1f;
+        }
+        for (std::uint32_t x = 268; x < 300; ++x) {
+            const float k = 0.002f + 0.0003f * static_cast<float>((7 * x + 3 * y) % 10);
+            paint(im, {x, y, x + 1, y + 1}, {film.r * k, film.g * k, film.b * k});
+        }
+    }
+    paint(im, {280, 0, 300, 32}, {0.0005f, 0.0005f, 0.0005f});
+    paint(im, {280, 168, 300, 200}, {0.0005f, 0.0005f, 0.0005f});
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{32, 32, 268, 168}));
+}
+
 // A slide in a black mount whose lower third is dark, under 2 % of the
 // bright end yet far brighter than the mount: the dark picture reaching
 // the mount is the slide's own and stays in the frame.
@@ -328,8 +443,8 @@ TEST(DetectFrame, ASlidesDarkPictureReachingItsMountIsKept) {
 
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {
     img::Image im = holder_scan();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (std::size_t i = 0; i < im.data.size(); i += 3 * 97) im.data[i] = nan;
+    const float no_level = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t i = 0; i < im.data.size(); i += 3 * 97) im.data[i] = no_level;
     EXPECT_EQ(corners(an::detect_frame(im)), (Corners{70, 46, 834, 562}));
 }
 
@@ -346,8 +461,8 @@ TEST(DetectFrame, OddAndTinyImagesGiveTheWholeImage) {
     EXPECT_EQ(corners(an::detect_frame(filled(1, 1, {0, 0, 0}))), (Corners{0, 0, 1, 1}));
     EXPECT_EQ(corners(an::detect_frame(filled(3, 2, film))), (Corners{0, 0, 3, 2}));
     EXPECT_EQ(corners(an::detect_frame(filled(50, 30, {0, 0, 0}))), (Corners{0, 0, 50, 30}));
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(corners(an::detect_frame(filled(50, 30, {nan, nan, nan}))), (Corners{0, 0, 50, 30}));
+    const float no_level = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(corners(an::detect_frame(filled(50, 30, {no_level, no_level, no_level}))), (Corners{0, 0, 50, 30}));
 }
 
 // --- Holder trimming --------------------------------------------------------
@@ -407,8 +522,8 @@ TEST(TrimHolderEdges, BaseChannelsCountAsAtLeastOneMillionth) {
     // A NaN or zero base still leaves a positive level: black lines go.
     img::Image im = filled(50, 50, lit);
     paint(im, {0, 0, 2, 50}, {0, 0, 0});
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(an::trim_holder_edges(im, {0, 0, 50, 50}, {nan, 0.0f, -1.0f}).x0, 2u);
+    const float no_level = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(an::trim_holder_edges(im, {0, 0, 50, 50}, {no_level, 0.0f, -1.0f}).x0, 2u);
 }
 
 TEST(TrimHolderEdges, AFramePastTheImageIsCutToIt) {

@@ -560,7 +560,7 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f},
          "RRRRR RRRRR",
-         "RRRRR URURR"},
+         "RRRRR RRRRR"},
     };
 }
 
