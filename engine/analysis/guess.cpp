@@ -143,10 +143,6 @@ FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, c
     return both.x0 < both.x1 && both.y0 < both.y1 ? both : band;
 }
 
-FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    return picture_middle_in(image, frame, picture_found_in(image, frame, base));
-}
-
 // The brightness (R + G + B) / 3 of the usable samples of an area.
 std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
     std::vector<float> out;
@@ -261,6 +257,24 @@ FrameRect with_alike_sides(const FrameRect& picture, const FrameRect& frame) {
     return out.x0 < out.x1 && out.y0 < out.y1 ? out : picture;
 }
 
+// How many of the samples along row (or column) `at` of `area`, every
+// `step`, pass `pass(x, y)`, of how many.
+struct LineCount {
+    std::size_t n = 0;
+    std::size_t passed = 0;
+};
+
+template <class P>
+LineCount count_along(const FrameRect& area, bool row, std::uint32_t at, std::uint32_t step, P&& pass) {
+    LineCount out;
+    const std::uint32_t from = row ? area.x0 : area.y0, to = row ? area.x1 : area.y1;
+    for (std::uint32_t t = from; t < to; t += step) {
+        ++out.n;
+        out.passed += (row ? pass(t, at) : pass(at, t)) ? 1 : 0;
+    }
+    return out;
+}
+
 // The area inside a border at `level` or brighter: from each side of the
 // frame, the lines (rows or columns, within its outer third) whose samples
 // reach `level` nine in ten are left out, as far in as they run unbroken.
@@ -273,13 +287,8 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
     };
     // Whether the row (or column) `i` of the frame lies in the border.
     const auto in_border = [&](bool row, std::uint32_t i) {
-        std::size_t n = 0, c = 0;
-        const std::uint32_t from = row ? frame.x0 : frame.y0, to = row ? frame.x1 : frame.y1;
-        for (std::uint32_t t = from; t < to; t += step) {
-            ++n;
-            c += (row ? at_border(t, i) : at_border(i, t)) ? 1 : 0;
-        }
-        return n > 0 && c * 10 >= n * 9;
+        const LineCount c = count_along(frame, row, i, step, at_border);
+        return c.n > 0 && c.passed * 10 >= c.n * 9;
     };
     FrameRect out = frame;
     const std::uint32_t reach_x = (frame.x1 - frame.x0) / 3, reach_y = (frame.y1 - frame.y0) / 3;
@@ -314,13 +323,14 @@ bool positive_reaching_white(const image::Image& image, const FrameRect& frame_i
 // `reaches_its_white`), the border its white. Clipped light round a
 // negative's holder passes for such a border; the holder inside it, darker
 // than any film, shows as a dark end of the whole picture far under its
-// middle's (`holder_under_film`), and rules it out.
-bool positive_inside_clipped_border(const image::Image& image, const FrameRect& frame_in) {
+// middle's (`holder_under_film`), and rules it out. `picture` is the
+// picture found against the clipped white.
+bool positive_inside_clipped_border(const image::Image& image, const FrameRect& frame_in,
+                                    const std::optional<FrameRect>& picture) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const std::optional<FrameRect> inside = inside_border(image, frame, clip_level);
     if (!inside) return false;
-    const Rgb white{clip_level, clip_level, clip_level};
-    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, white));
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
     std::vector<float> whole = levels_in(image, inside->inset(picture_edge));
     if (whole.size() < 100 || middle.size() < 100) return false;
     const float dark = value_at_fraction(whole, 0.01f);
@@ -349,13 +359,8 @@ bool white_along_a_side(const image::Image& image, const FrameRect& area, float 
         return ((p[0] + p[1]) + p[2]) / 3.0f >= level;
     };
     const auto along = [&](bool row, std::uint32_t at) {
-        std::size_t n = 0, w = 0;
-        const std::uint32_t from = row ? area.x0 : area.y0, to = row ? area.x1 : area.y1;
-        for (std::uint32_t t = from; t < to; t += step) {
-            ++n;
-            w += (row ? white(t, at) : white(at, t)) ? 1 : 0;
-        }
-        return n > 0 && w * 2 >= n;
+        const LineCount c = count_along(area, row, at, step, white);
+        return c.n > 0 && c.passed * 2 >= c.n;
     };
     return along(true, area.y0) || along(true, area.y1 - 1) || along(false, area.x0) || along(false, area.x1 - 1);
 }
@@ -503,24 +508,24 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // picture clearly denser than it; a print's or slide's white
             // border clips as readily.
             if (grey_inside(image, frame)) {
+                const Rgb white{clip_level, clip_level, clip_level};
+                const std::optional<FrameRect> picture = picture_found_in(image, frame, white);
                 // A print's clipped border round a picture whose highlights
                 // come near it (its brightest unclipped parts, a sky, are
                 // no film base).
-                if (positive_inside_clipped_border(image, frame)) return {FilmType::Positive, false};
+                if (positive_inside_clipped_border(image, frame, picture)) return {FilmType::Positive, false};
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
                 const GreyFilm grey = bw_negative_or_positive(image, frame);
                 if (grey.type == FilmType::BlackAndWhite) return {FilmType::BlackAndWhite, false};
                 // A print's highlights reaching its white border, read at
                 // the brightest unclipped level or at the clipped one.
-                const Rgb white{clip_level, clip_level, clip_level};
-                if (grey.reaches_white ||
-                    positive_reaching_white(image, frame, picture_found_in(image, frame, white), clip_level)) {
+                if (grey.reaches_white || positive_reaching_white(image, frame, picture, clip_level)) {
                     return {FilmType::Positive, false};
                 }
                 // Part of a negative's picture clips with its rebate, so
                 // only the spread of what is left and its median are read.
-                std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, white));
+                std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
                 const bool negative = !positive_levels(levels, clip_level, false) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
