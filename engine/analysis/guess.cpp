@@ -351,18 +351,26 @@ bool negative_levels(std::vector<float>& levels, float base, bool clear_film) {
 }
 
 // Whether the white at `level` or brighter runs along a whole side of
-// `area`: half the samples of its outermost line on that side or more.
-bool white_along_a_side(const image::Image& image, const FrameRect& area, float level) {
-    const std::uint32_t step = sample_step(area);
+// `middle` and on out to the same side of `picture`, where a print's white
+// backdrop or border runs on from: half the samples of the outermost line on
+// that side of each, or more. A band of clear film across a negative's
+// picture that the middle's side happens to cut is picture again past it.
+bool white_along_a_side(const image::Image& image, const FrameRect& middle, const FrameRect& picture, float level) {
     const auto white = [&](std::uint32_t x, std::uint32_t y) {
         const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
         return ((p[0] + p[1]) + p[2]) / 3.0f >= level;
     };
-    const auto along = [&](bool row, std::uint32_t at) {
-        const LineCount c = count_along(area, row, at, step, white);
+    const auto along = [&](const FrameRect& area, bool row, bool far) {
+        const std::uint32_t at = row ? (far ? area.y1 - 1 : area.y0) : (far ? area.x1 - 1 : area.x0);
+        const LineCount c = count_along(area, row, at, sample_step(area), white);
         return c.n > 0 && c.passed * 2 >= c.n;
     };
-    return along(true, area.y0) || along(true, area.y1 - 1) || along(false, area.x0) || along(false, area.x1 - 1);
+    for (const bool row : {true, false}) {
+        for (const bool far : {false, true}) {
+            if (along(middle, row, far) && along(picture, row, far)) return true;
+        }
+    }
+    return false;
 }
 
 // What a grey scan shows: a black-and-white negative or a positive, and
@@ -387,7 +395,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const FrameRect middle = picture_middle_in(image, frame, picture);
     std::vector<float> levels = levels_in(image, middle);
     // Clear film is read apart only inside the picture (see `positive_levels`).
-    const bool clear_film = picture && !white_along_a_side(image, middle, at_white * mb);
+    const bool clear_film = picture && !white_along_a_side(image, middle, clamp_to_image(picture->inset(picture_edge), image.width, image.height), at_white * mb);
     return {negative_levels(levels, mb, clear_film) ? FilmType::BlackAndWhite : FilmType::Positive, false};
 }
 
