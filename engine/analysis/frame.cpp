@@ -230,15 +230,32 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // bright as the frame's past it is another frame, and stays out.
         // The holder is read only here, where a dim stretch brighter than
         // the darkest line (the holder, if any) lies past an end.
+        //
+        // The picture may be lit again along the holder past such a stretch
+        // (a bright edge beyond a dark foreground): the stretch still runs to
+        // the holder where its lines brighter than dim film are a sliver
+        // (under 5 % of the profile) and all dimmer than the frame's bright
+        // end (its 90th percentile). A sliver as bright as the frame, or
+        // wider, past a dark band is the next frame past the unexposed film
+        // between them, and bare light is no film.
         const float below = holder_level();
-        const auto dark_film = [&](std::size_t i) { return profile[i] > below && profile[i] <= dim; };
-        if (below < lit.threshold) {
+        std::vector<float> inside(profile.begin() + static_cast<std::ptrdiff_t>(best->start),
+                                  profile.begin() + static_cast<std::ptrdiff_t>(best->end));
+        const float frame_bright = value_at_fraction(inside, 0.9f);
+        const auto film_to_holder = [&](std::size_t from, std::size_t to) {
+            std::size_t bright = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                if (!(profile[i] < frame_bright)) return false;
+                bright += profile[i] > dim ? 1 : 0;
+            }
+            return bright * 20 < n;
+        };        if (below < lit.threshold) {
             std::size_t start = best->start;
-            while (start > 0 && dark_film(start - 1)) --start;
-            if (start == 0 || !(profile[start - 1] > below)) best->start = start;
+            while (start > 0 && profile[start - 1] > below) --start;
+            if (film_to_holder(start, best->start)) best->start = start;
             std::size_t end = best->end;
-            while (end < n && dark_film(end)) ++end;
-            if (end == n || !(profile[end] > below)) best->end = end;
+            while (end < n && profile[end] > below) ++end;
+            if (film_to_holder(best->end, end)) best->end = end;
         }
     }
     if (best->length() * 10 < 3 * n) return std::nullopt;

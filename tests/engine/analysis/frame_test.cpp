@@ -131,6 +131,23 @@ INSTANTIATE_TEST_SUITE_P(
                     BandCase{"equal bands kept apart by a narrow one: the later", {{2, 32}, {40, 45}, {60, 90}},
                              {60, 90}}));
 
+TEST(DetectFrame, ASlidesDimEdgePastItsDarkForegroundIsItsOwn) {
+    // A slide in a black mount whose dark foreground, brighter than the
+    // mount, lights up again in a sliver along the mount: the sliver is the
+    // slide's own picture. As bright as the slide's own film, it would be
+    // the next frame past unexposed film, and stays out.
+    const Rgb dim_edge{0.2f * film.r, 0.2f * film.g, 0.2f * film.b};
+    const auto scan = [&](const Rgb& edge) {
+        img::Image im = filled(100, 40, holder);
+        paint(im, {12, 0, 15, 40}, edge);
+        paint(im, {15, 0, 30, 40}, dense_film);
+        paint(im, {30, 0, 70, 40}, film);
+        return corners(an::detect_frame(im, an::FrameFilm::Any));
+    };
+    EXPECT_EQ(scan(dim_edge), (Corners{12, 0, 70, 40}));
+    EXPECT_EQ(scan(film), (Corners{30, 0, 70, 40}));
+}
+
 // A negative in a holder: an orange frame with a darker picture in it and a
 // wide dark subject across the picture.
 img::Image holder_scan() {
