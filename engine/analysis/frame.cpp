@@ -249,7 +249,8 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
                 bright += profile[i] > dim ? 1 : 0;
             }
             return bright * 20 < n;
-        };        if (below < lit.threshold) {
+        };
+        if (below < lit.threshold) {
             std::size_t start = best->start;
             while (start > 0 && profile[start - 1] > below) --start;
             if (film_to_holder(start, best->start)) best->start = start;

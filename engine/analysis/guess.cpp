@@ -395,7 +395,10 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const FrameRect middle = picture_middle_in(image, frame, picture);
     std::vector<float> levels = levels_in(image, middle);
     // Clear film is read apart only inside the picture (see `positive_levels`).
-    const bool clear_film = picture && !white_along_a_side(image, middle, clamp_to_image(picture->inset(picture_edge), image.width, image.height), at_white * mb);
+    const auto edge_in = [&](const FrameRect& r) {
+        return clamp_to_image(r.inset(picture_edge), image.width, image.height);
+    };
+    const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     return {negative_levels(levels, mb, clear_film) ? FilmType::BlackAndWhite : FilmType::Positive, false};
 }
 
