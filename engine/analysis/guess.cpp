@@ -290,12 +290,23 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
         const LineCount c = count_along(frame, row, i, step, at_border);
         return c.n > 0 && c.passed * 10 >= c.n * 9;
     };
-    FrameRect out = frame;
-    const std::uint32_t reach_x = (frame.x1 - frame.x0) / 3, reach_y = (frame.y1 - frame.y0) / 3;
-    while (out.y0 < frame.y0 + reach_y && in_border(true, out.y0)) ++out.y0;
-    while (out.y1 > frame.y1 - reach_y && in_border(true, out.y1 - 1)) --out.y1;
-    while (out.x0 < frame.x0 + reach_x && in_border(false, out.x0)) ++out.x0;
-    while (out.x1 > frame.x1 - reach_x && in_border(false, out.x1 - 1)) --out.x1;
+    // How many lines from a side lie in the border. A turned print's frame
+    // takes in wedges of what lies round it along its sides, so the border
+    // may begin up to 2 % in (at least two lines).
+    const auto border_lines = [&](bool row, bool far) {
+        const std::uint32_t extent = row ? frame.y1 - frame.y0 : frame.x1 - frame.x0;
+        const std::uint32_t reach = extent / 3, slack = std::max<std::uint32_t>(2, extent / 50);
+        const auto line = [&](std::uint32_t k) {
+            return row ? (far ? frame.y1 - 1 - k : frame.y0 + k) : (far ? frame.x1 - 1 - k : frame.x0 + k);
+        };
+        std::uint32_t k = 0;
+        while (k < slack && k < reach && !in_border(row, line(k))) ++k;
+        if (k == slack || k == reach) return std::uint32_t{0};
+        while (k < reach && in_border(row, line(k))) ++k;
+        return k;
+    };
+    const FrameRect out{frame.x0 + border_lines(false, false), frame.y0 + border_lines(true, false),
+                        frame.x1 - border_lines(false, true), frame.y1 - border_lines(true, true)};
     const bool any = out.x0 != frame.x0 || out.y0 != frame.y0 || out.x1 != frame.x1 || out.y1 != frame.y1;
     if (!any || !(out.x0 < out.x1 && out.y0 < out.y1)) return std::nullopt;
     return out;

@@ -486,8 +486,8 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .turn_degrees = -1.5f, .positive = true, .border = 1.0f},
-         "RIRRR RIRRR",
-         "RIRRR RIRRR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Grey prints whose picture shows a black band along its top, a white
         // backdrop at its sides, and one on a light table falling off.
         {{.film = m, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.2f, .positive = true},
