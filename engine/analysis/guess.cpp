@@ -71,6 +71,14 @@ constexpr float negative_reach = 2.3f;
 // quarter under it read so.
 constexpr float deep_print_gap = 0.25f;
 
+// A negative scanned so bright that its film base clipped loses its
+// thinnest parts to the clip too; what is left spans about 1.1 to 1.25
+// decades under the clip, read as sRGB or not, on a film of a negative's
+// usual contrast. A print's levels under its clipped white span 1.5
+// decades and more, down to about 1.35 for a scene with neither blacks
+// nor bright highlights.
+constexpr float clipped_print_span = 1.3f;
+
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
 constexpr float orange_mask = 0.45f;
@@ -221,7 +229,9 @@ bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
 // (`under_white`): a negative's rebate at its base, or light past it, read
 // with its picture reaches the base (a white at the clip level is left out
 // of the levels, as every clipped sample is). The dark end is read from the
-// middle, where no holder beside a picture found too wide may lie.
+// middle, where no holder beside a picture found too wide may lie. Under a
+// clipped white it must span more (`clipped_print_span`): what a clipped
+// negative keeps of its picture runs on up to the clip as well.
 bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
     if (whole.size() < 100 || middle.size() < 100) return false;
     if (white < clip_level && !(value_at_fraction(whole, 0.999f) < under_white * white)) return false;
@@ -229,7 +239,7 @@ bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, fl
     const float bright = num::fmax(value_at_fraction(whole, 0.99f), dark);
     const float span = std::log10(bright / dark);
     const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
-    return span >= positive_span && gap < positive_gap * span;
+    return span >= (white < clip_level ? positive_span : clipped_print_span) && gap < positive_gap * span;
 }
 
 // The picture found, with each side no further in than the opposite one: a

@@ -41,13 +41,13 @@ float exposure(std::uint32_t x, std::uint32_t y) {
 
 // A colour negative: orange base (tint 0.63) round a picture of dye densities.
 img::Image colour_negative(bool bare_light) {
-    constexpr Rgb base{0.85f, 0.5f, 0.2f};
+    constexpr Rgb mask{0.85f, 0.5f, 0.2f};
     return drawn([=](std::uint32_t x, std::uint32_t y) {
         if (bare_light && x < 4) return Rgb{0.95f, 0.95f, 0.95f};
-        if (in_rebate(x, y)) return base;
+        if (in_rebate(x, y)) return mask;
         const float e = exposure(x, y);
-        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
-                   base.b * std::pow(10.0f, -1.1f * e)};
+        return Rgb{mask.r * std::pow(10.0f, -0.9f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.1f * e)};
     });
 }
 
@@ -72,14 +72,14 @@ TEST(GuessFilm, AColourNegativeWithWarmSubjectsOnALightTable) {
     // A pale mask (tint 0.54) round a picture whose left quarter shows a red
     // subject (its red layer dense, its blue one thin: tint near 0), between
     // a light table on both sides that does not clip.
-    constexpr Rgb base{0.72f, 0.40f, 0.21f};
+    constexpr Rgb mask{0.72f, 0.40f, 0.21f};
     const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
         if (x < 8 || x >= 112) return Rgb{0.9f, 0.9f, 0.9f};
-        if (in_rebate(x, y)) return base;
+        if (in_rebate(x, y)) return mask;
         const float e = exposure(x, y);
-        if (x < 40) return Rgb{base.r * std::pow(10.0f, -1.2f), base.g * std::pow(10.0f, -0.9f), base.b * 0.5f};
-        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
-                   base.b * std::pow(10.0f, -1.1f * e)};
+        if (x < 40) return Rgb{mask.r * std::pow(10.0f, -1.2f), mask.g * std::pow(10.0f, -0.9f), mask.b * 0.5f};
+        return Rgb{mask.r * std::pow(10.0f, -0.9f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.1f * e)};
     });
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
 }
@@ -89,15 +89,15 @@ TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
     // parts, the left fifth, are the shadows of a red subject (tint 0.29),
     // so the brightest samples are not the most orange; the rest is orange
     // as the mask is, and the whole spans under a decade.
-    constexpr Rgb base{0.72f, 0.40f, 0.21f};
+    constexpr Rgb mask{0.72f, 0.40f, 0.21f};
     const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
         if (x < 24) {
-            return Rgb{base.r * std::pow(10.0f, -0.35f), base.g * std::pow(10.0f, -0.15f),
-                       base.b * std::pow(10.0f, -0.1f)};
+            return Rgb{mask.r * std::pow(10.0f, -0.35f), mask.g * std::pow(10.0f, -0.15f),
+                       mask.b * std::pow(10.0f, -0.1f)};
         }
         const float e = 0.4f + 0.5f * exposure(x, y);
-        return Rgb{base.r * std::pow(10.0f, -0.9f * e), base.g * std::pow(10.0f, -1.0f * e),
-                   base.b * std::pow(10.0f, -1.05f * e)};
+        return Rgb{mask.r * std::pow(10.0f, -0.9f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.05f * e)};
     });
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
 }
@@ -175,6 +175,18 @@ TEST(GuessFilm, ANegativeStoredWithAGammaIsBlackAndWhite) {
         const float v = in_rebate(x, y) ? 0.8f : 0.8f * std::pow(10.0f, -1.1f * t);
         const float stored = std::pow(v, 2.2f);
         return Rgb{stored, stored, stored};
+    });
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::BlackAndWhite);
+}
+
+TEST(GuessFilm, ANegativeScannedSoBrightThatItsBaseClippedIsBlackAndWhite) {
+    // Its rebate and its thinnest picture clip; what is left runs on up to
+    // the clip, as a print's highlights run on to its clipped border, but
+    // spans only 1.25 decades under it, short of what a print's levels span.
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const float v = in_rebate(x, y) || t < 0.05f ? 1.0f : 0.97f * std::pow(10.0f, -1.32f * t);
+        return Rgb{v, v, v};
     });
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::BlackAndWhite);
 }
