@@ -733,9 +733,22 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         }
         return kept;
     };
+    // A frame read by its lit film takes in a holder that lets a few per
+    // cent through: a gap's lines are read over the film between the holder
+    // lines at their ends, whatever share of them the holder takes.
+    const auto within_holder = [&](bool column, Span lines, Span across) {
+        const auto widest = static_cast<std::size_t>(holder_reach * static_cast<float>(lines.length()));
+        std::size_t a = 0, b = 0;
+        while (a < widest && is_holder_line(s, clear, column, lines.start + a, across, line_scratch)) ++a;
+        while (b < widest && is_holder_line(s, clear, column, lines.end - 1 - b, across, line_scratch)) ++b;
+        return Span{lines.start + a, lines.end - b};
+    };
+    const Span rows = within_holder(false, {frame.y0, frame.y1}, {frame.x0, frame.x1});
     const Span xs =
-        column_gaps ? cut(frame.x0, frame.x1, frame.y0, frame.y1, true, s.nx / 2) : Span{frame.x0, frame.x1};
-    const Span ys = row_gaps ? cut(frame.y0, frame.y1, xs.start, xs.end, false, s.ny / 2) : Span{frame.y0, frame.y1};
+        column_gaps ? cut(frame.x0, frame.x1, rows.start, rows.end, true, s.nx / 2) : Span{frame.x0, frame.x1};
+    const Span columns = within_holder(true, xs, {frame.y0, frame.y1});
+    const Span ys =
+        row_gaps ? cut(frame.y0, frame.y1, columns.start, columns.end, false, s.ny / 2) : Span{frame.y0, frame.y1};
     return {xs.start, ys.start, xs.end, ys.end};
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/analysis/frame_levels.hpp"
 #include "engine/image/image.hpp"
 
 namespace an = corvel_engine::analysis;
@@ -305,6 +306,25 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* p = c.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
         return name;
     });
+
+TEST(FilmGaps, AreReadBetweenTheHoldersBars) {
+    // A strip read by its lit film takes in a holder letting 2 % through,
+    // whose bars along its top and bottom make up 12 % of the gap's length:
+    // the gap is still film base across all the film between them.
+    img::Image im = filled(300, 200, {0.02f, 0.02f, 0.02f});
+    paint(im, {20, 12, 300, 188}, film);
+    paint_picture(im, {26, 18, 262, 182});
+    paint_picture(im, {268, 18, 300, 182});
+    std::vector<float> values(std::size_t{300} * 200);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = (im.data[i * 3] + im.data[i * 3 + 1]) + im.data[i * 3 + 2];
+    }
+    const an::levels::Sampled sampled{values, 300, 200};
+    const an::levels::Extent split = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+    EXPECT_EQ(split.x1, 268u);
+    EXPECT_EQ(split.y0, 0u);
+    EXPECT_EQ(split.y1, 200u);
+}
 
 // What a picture cut to itself shows is picture: a flat dense backdrop
 // along both sides is no holder, a thin clear band across it no gap
