@@ -41,6 +41,11 @@ constexpr float positive_depth = 1.55f;
 // own span (fog and flare); a print's or slide's highlights come within a
 // seventh of its span of its white, most within a twentieth.
 constexpr float positive_gap = 0.17f;
+// Read over the whole picture, highlights outside its middle and all, a
+// print's or slide's light end comes within an eighth of its span of its
+// white, most within a twentieth; a negative's picture whose deepest
+// shadows come near its base may end under it by only a seventh.
+constexpr float whole_print_gap = 1.0f / 8.0f;
 // A negative's picture lies clearly under its film base, by fog and flare
 // (at least 0.05 decade for its brightest half per cent); a positive's
 // highlights reach its white border.
@@ -220,7 +225,7 @@ bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
 
 // Whether a grey picture whose highlights lie outside its middle (a sky
 // along its top) is a positive: read over the whole picture found, its light
-// end comes within `positive_gap` of its span of its white `white`, and it
+// end comes within `whole_print_gap` of its span of its white `white`, and it
 // spans more than a negative's densities do (`positive_span`) down to the
 // dark end of its middle. A print of a scene without blacks has no deep
 // blacks, so the depth under the white is not asked; what that test keeps
@@ -239,7 +244,7 @@ bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, fl
     const float bright = num::fmax(value_at_fraction(whole, 0.99f), dark);
     const float span = std::log10(bright / dark);
     const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
-    return span >= (white < clip_level ? positive_span : clipped_print_span) && gap < positive_gap * span;
+    return span >= (white < clip_level ? positive_span : clipped_print_span) && gap < whole_print_gap * span;
 }
 
 // The picture found, with each side no further in than the opposite one: a

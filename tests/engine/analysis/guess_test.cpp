@@ -161,6 +161,25 @@ TEST(GuessFilm, AGreyPrintWhoseSkyReachesItsWhiteStaysPositive) {
     }
 }
 
+TEST(GuessFilm, ANegativeWhoseThinShadowsLieAlongItsTopIsBlackAndWhite) {
+    // Deep shadows along its top come within a seventh of its span of its
+    // base, where a print's highlights would come within a twentieth; the
+    // rest of it lies well under its base.
+    img::Image im(360, 300);
+    for (std::uint32_t y = 0; y < 300; ++y) {
+        for (std::uint32_t x = 0; x < 360; ++x) {
+            const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+            float v = 0.62f;
+            if (x >= 18 && x < 342 && y >= 15 && y < 285) {
+                v = 0.62f * std::pow(10.0f, y < 55 ? -0.22f - 0.05f * t : -0.45f - 1.3f * t);
+            }
+            float* p = im.data.data() + (std::size_t{y} * 360 + x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::BlackAndWhite);
+}
+
 TEST(GuessFilm, ANegativeOfANightSceneIsBlackAndWhite) {
     // Most of the picture lies near the base, but all of it clearly under it.
     EXPECT_EQ(an::guess_film(grey(0.45f, 0.8f), false).film_type, FilmType::BlackAndWhite);
