@@ -239,18 +239,18 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // wider, past a dark band is the next frame past the unexposed film
         // between them, and bare light is no film.
         const float below = holder_level();
-        std::vector<float> inside(profile.begin() + static_cast<std::ptrdiff_t>(best->start),
-                                  profile.begin() + static_cast<std::ptrdiff_t>(best->end));
-        const float frame_bright = value_at_fraction(inside, 0.9f);
-        const auto film_to_holder = [&](std::size_t from, std::size_t to) {
-            std::size_t bright = 0;
-            for (std::size_t i = from; i < to; ++i) {
-                if (!(profile[i] < frame_bright)) return false;
-                bright += profile[i] > dim ? 1 : 0;
-            }
-            return bright * 20 < n;
-        };
         if (below < lit.threshold) {
+            std::vector<float> inside(profile.begin() + static_cast<std::ptrdiff_t>(best->start),
+                                      profile.begin() + static_cast<std::ptrdiff_t>(best->end));
+            const float frame_bright = value_at_fraction(inside, 0.9f);
+            const auto film_to_holder = [&](std::size_t from, std::size_t to) {
+                std::size_t bright = 0;
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!(profile[i] < frame_bright)) return false;
+                    bright += profile[i] > dim ? 1 : 0;
+                }
+                return bright * 20 < n;
+            };
             std::size_t start = best->start;
             while (start > 0 && profile[start - 1] > below) --start;
             if (film_to_holder(start, best->start)) best->start = start;

@@ -139,33 +139,27 @@ float base_share(const Sampled& s, float base, bool column, std::size_t line, Sp
     return static_cast<float>(on_base) / static_cast<float>(across.length());
 }
 
-// The median of a line of [across) where the line is flat (60 % of it
-// within 6 % of the median), as film base and holder are and a picture's
-// texture is not; none otherwise.
-std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, Span across,
-                               std::vector<float>& scratch) {
-    scratch.clear();
-    for (std::size_t k = across.start; k < across.end; ++k) {
-        const float v = column ? s.at(line, k) : s.at(k, line);
-        if (std::isfinite(v)) scratch.push_back(v);
-    }
-    if (scratch.size() < 4) return std::nullopt;
-    const float middle = value_at_fraction(scratch, 0.5f);
-    const float lo = middle * base_flat_low, hi = middle * base_flat_high;
-    const auto near = std::count_if(scratch.begin(), scratch.end(), [&](float v) { return v >= lo && v <= hi; });
-    if (static_cast<float>(near) < flat_share * static_cast<float>(scratch.size())) return std::nullopt;
-    return middle;
-}
-
-// Whether the finite values of a line are flat (see `flat_line` above);
-// reorders them.
-bool flat_line(std::vector<float>& values) {
+// The median of a line's values where the line is flat (60 % of its finite
+// values within 6 % of the median), as film base and holder are and a
+// picture's texture is not; none otherwise. Drops the values that are not
+// finite and reorders the rest.
+std::optional<float> flat_median(std::vector<float>& values) {
     std::erase_if(values, [](float v) { return !std::isfinite(v); });
-    if (values.size() < 4) return false;
+    if (values.size() < 4) return std::nullopt;
     const float middle = value_at_fraction(values, 0.5f);
     const float lo = middle * base_flat_low, hi = middle * base_flat_high;
     const auto near = std::count_if(values.begin(), values.end(), [&](float v) { return v >= lo && v <= hi; });
-    return static_cast<float>(near) >= flat_share * static_cast<float>(values.size());
+    if (static_cast<float>(near) < flat_share * static_cast<float>(values.size())) return std::nullopt;
+    return middle;
+}
+
+// The median of a line of [across) where the line is flat (see
+// `flat_median`).
+std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, Span across,
+                               std::vector<float>& scratch) {
+    scratch.clear();
+    for (std::size_t k = across.start; k < across.end; ++k) scratch.push_back(column ? s.at(line, k) : s.at(k, line));
+    return flat_median(scratch);
 }
 
 // A line that is film base running along a side: flat, and as clear as the
@@ -201,6 +195,17 @@ bool is_holder_line(const Sampled& s, float clear, bool column, std::size_t line
     return middle && *middle * holder_under_film <= clear;
 }
 
+// How many of `lines` at their start (or their end) are holder lines over
+// `across`, running unbroken from there: at most `holder_reach` of them.
+std::size_t holder_lines(const Sampled& s, float clear, bool column, Span lines, Span across, bool at_end,
+                         std::vector<float>& scratch) {
+    const auto widest = static_cast<std::size_t>(holder_reach * static_cast<float>(lines.length()));
+    const auto line = [&](std::size_t k) { return at_end ? lines.end - 1 - k : lines.start + k; };
+    std::size_t k = 0;
+    while (k < widest && is_holder_line(s, clear, column, line(k), across, scratch)) ++k;
+    return k;
+}
+
 // The frame's sides, for `base_along`.
 enum class FrameSide : std::uint8_t { Left, Right, Top, Bottom };
 
@@ -215,9 +220,7 @@ bool base_along(const Sampled& s, const Extent& e, FrameSide which, float clear)
     const Span across = column ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
     const std::size_t n = to - from;
     const auto line = [&](std::size_t k) { return up ? from + k : to - 1 - k; };
-    const auto widest_holder = static_cast<std::size_t>(holder_reach * static_cast<float>(n));
-    std::size_t k = 0;
-    while (k < widest_holder && is_holder_line(s, clear, column, line(k), across, scratch)) ++k;
+    std::size_t k = holder_lines(s, clear, column, {from, to}, across, !up, scratch);
     const std::size_t reach = std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
     for (const std::size_t last = std::min(n, k + reach); k < last; ++k) {
         if (is_base_line(s, clear, column, line(k), across, scratch)) return true;
@@ -693,7 +696,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
-                if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_line(values)) ++count;
+                if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_median(values)) ++count;
             }
             return count;
         };
@@ -737,11 +740,8 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     // cent through: a gap's lines are read over the film between the holder
     // lines at their ends, whatever share of them the holder takes.
     const auto within_holder = [&](bool column, Span lines, Span across) {
-        const auto widest = static_cast<std::size_t>(holder_reach * static_cast<float>(lines.length()));
-        std::size_t a = 0, b = 0;
-        while (a < widest && is_holder_line(s, clear, column, lines.start + a, across, line_scratch)) ++a;
-        while (b < widest && is_holder_line(s, clear, column, lines.end - 1 - b, across, line_scratch)) ++b;
-        return Span{lines.start + a, lines.end - b};
+        return Span{lines.start + holder_lines(s, clear, column, lines, across, false, line_scratch),
+                    lines.end - holder_lines(s, clear, column, lines, across, true, line_scratch)};
     };
     const Span rows = within_holder(false, {frame.y0, frame.y1}, {frame.x0, frame.x1});
     const Span xs =
