@@ -329,9 +329,13 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
 // Where the film's ends move over dense bands past them (see held_extent):
 // walking outward from each end, a dark band that is not as dark as the
 // holder elsewhere, followed by a strip of film base, is taken in with the
-// strip; the walk ends at a band as dark as the holder, at one that reaches
-// the scan's edge, at bare light, and at anything else past a band. A strip
-// wider than 15 % of the scan is other film: that end stays.
+// strip. So is a dense band of the picture followed by more picture up to
+// the film's own rebate, where every line ends on the rebates along it and
+// nothing but holder lies past the rebate (a mottled holder that lets some
+// light through reads as dark as the picture's densest parts). The walk
+// ends at a band as dark as the holder, at one that reaches the scan's
+// edge, at bare light, and at anything else past a band. A strip wider than
+// 15 % of the scan is other film: that end stays.
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
@@ -434,17 +438,37 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                                      std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f &&
                                      !base_at_both_ends(b0, b1);
             if (holder_dark && band.flat) break;
+            const auto on_base = [&](std::size_t p) {
+                return base_share(s, base, columns, line_at(p), across) >= gap_base_share;
+            };
             std::size_t e = b;
-            while (!at_edge(e) && base_share(s, base, columns, line_at(e), across) >= gap_base_share) e = step(e);
-            if (e == b) break;
+            // A dense band of the picture itself, with more picture past it:
+            // its lines, and the picture's past it, end on the rebates
+            // running along them, where a holder's bar runs across the
+            // rebates. The film runs on over that picture to its own rebate,
+            // with nothing but holder past the rebate.
+            bool over_picture = false;
+            if (!on_base(b) && !holder_dark && base_at_both_ends(b0, b1)) {
+                std::size_t p = b;
+                while (!at_edge(p) && !on_base(p) && base_at_both_ends(line_at(p), line_at(p) + 1)) p = step(p);
+                if (!at_edge(p) && on_base(p)) {
+                    e = p;
+                    over_picture = true;
+                }
+            }
+            const std::size_t strip_start = e;
+            while (!at_edge(e) && on_base(e)) e = step(e);
+            if (e == strip_start) break;
             // A strip running on to the scan's edge that is clearly brighter
             // than the film's own outer lines (its rebate) is the light round
             // the holder, which may read at the film's brightest where a
             // light table falls off or a sharpened edge overshoots.
-            if (at_edge(e) && band_of(std::min(b, e), std::max(b, e)).level > own_edge(outward_up) * base_band) break;
-            const std::size_t width = outward_up ? e - b : b - e;
+            if (at_edge(e) && band_of(std::min(strip_start, e), std::max(strip_start, e)).level >
+                                  own_edge(outward_up) * base_band)
+                break;
+            const std::size_t width = outward_up ? e - strip_start : strip_start - e;
             if (width * 100 >= 15 * n) return end;
-            if (holder_dark) {
+            if (holder_dark || over_picture) {
                 std::size_t past = e;
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
                 while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);

@@ -526,9 +526,10 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRR TRRRR"},
-        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRR TRRRR"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRTR RRRRR", "TRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRTRR", "TRRRR RRTRR"},
+        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRRRR", "TRRRR RRRRR"},
+        {{.film = c, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
