@@ -82,8 +82,9 @@ constexpr float hole_reach = 0.25f;
 // in blotches by 15 % and more) and the densest film may reach below it, so
 // that it is neither a narrow cluster nor a spike of the histogram. It is
 // still told at the scan's edges, which it lines on all four sides at one
-// level: each side flat within its mottle (90 % of its outer lines within
-// 0.1 in log10 of their median, beyond a 15 % mottle), the four sides'
+// level (or three, where the next frame on the strip takes the fourth):
+// each side flat within its mottle (90 % of its outer lines within
+// 0.1 in log10 of their median, beyond a 15 % mottle), the sides'
 // medians within that factor of each other, and the brightest side 0.05 in
 // log10 darker than the film's brightest well inside (its base or clearest
 // film; a colour film's picture may be hardly brighter than a holder
@@ -206,9 +207,6 @@ std::size_t holder_lines(const Sampled& s, float clear, bool column, Span lines,
     return k;
 }
 
-// The frame's sides, for `base_along`.
-enum class FrameSide : std::uint8_t { Left, Right, Top, Bottom };
-
 // Whether film base runs along one side of the frame: past any holder lines
 // at the side, one of the next few lines is film base.
 bool base_along(const Sampled& s, const Extent& e, FrameSide which, float clear) {
@@ -326,6 +324,34 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
     return share;
 }
 
+// A holder told at three of the scan's edges holds the film out to them:
+// every line between the film and each of those edges is holder. At the
+// fourth edge the next frame lies: past the holder lines next to the film
+// (a bar, or none where the two frames touch) only film, out to the edge.
+// A dense part of the picture read at the holder's level is no holder: the
+// film's rebate, and the holder, lie past it.
+bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
+    const std::vector<float> column_share = holder_shares(s, h.level, true, {e.y0, e.y1}, h.floor);
+    const std::vector<float> row_share = holder_shares(s, h.level, false, {e.x0, e.x1}, h.floor);
+    // From the film's side at `from` (the first line past it), outward.
+    const auto side_holds = [&](const std::vector<float>& share, std::size_t from, bool outward_up, FrameSide which) {
+        const float limit = holder_limit(share);
+        const std::size_t n = share.size();
+        const auto at_edge = [&](std::size_t p) { return outward_up ? p >= n : p == 0; };
+        const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
+        const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
+        std::size_t p = from;
+        while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
+        if (which != h.open_side) return at_edge(p);
+        while (!at_edge(p) && share[line_at(p)] < limit) p = step(p);
+        return at_edge(p);
+    };
+    return side_holds(column_share, e.x0, false, FrameSide::Left) &&
+           side_holds(column_share, e.x1, true, FrameSide::Right) &&
+           side_holds(row_share, e.y0, false, FrameSide::Top) &&
+           side_holds(row_share, e.y1, true, FrameSide::Bottom);
+}
+
 // Where the film's ends move over dense bands past them (see held_extent):
 // walking outward from each end, a dark band that is not as dark as the
 // holder elsewhere, followed by a strip of film base, is taken in with the
@@ -335,8 +361,11 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
 // light through reads as dark as the picture's densest parts). The walk
 // ends at a band as dark as the holder, at one that reaches the scan's
 // edge, at bare light, and at anything else past a band. A strip wider than
-// 15 % of the scan is other film: that end stays.
-Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across) {
+// 15 % of the scan is other film: that end stays. Toward `next_frame`, the
+// side where the next frame on the strip is known to lie, a band as dark as
+// the holder is the bar before it, however mottled.
+Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
+             std::optional<FrameSide> next_frame) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
     const std::size_t n = dark.size();
@@ -437,7 +466,9 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             const bool holder_dark = elsewhere &&
                                      std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f &&
                                      !base_at_both_ends(b0, b1);
-            if (holder_dark && band.flat) break;
+            const FrameSide toward = columns ? (outward_up ? FrameSide::Right : FrameSide::Left)
+                                             : (outward_up ? FrameSide::Bottom : FrameSide::Top);
+            if (holder_dark && (band.flat || next_frame == toward)) break;
             const auto on_base = [&](std::size_t p) {
                 return base_share(s, base, columns, line_at(p), across) >= gap_base_share;
             };
@@ -537,7 +568,7 @@ std::optional<Holder> holder_level(const Sampled& s) {
         std::size_t film = top + 1;
         while (film < bins && hist[film] <= empty) ++film;
         if (film < bins && film - top - 1 >= least_gap_bins && film_above(film)) {
-            return Holder{level_at(0.5f * static_cast<float>(top + 1 + film)), true};
+            return Holder{level_at(0.5f * static_cast<float>(top + 1 + film)), true, 0.0f, std::nullopt};
         }
     }
     // The densest film may reach the level of a holder that lets some light
@@ -567,7 +598,7 @@ std::optional<Holder> holder_level(const Sampled& s) {
     const float middle = value_at_fraction(in_spike, 0.5f);
     if (!is_flat(in_spike, middle)) return std::nullopt;
     if (!film_above(spike_top + 1)) return std::nullopt;
-    return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false};
+    return Holder{level_at(static_cast<float>(spike_top) + 1.5f), false, 0.0f, std::nullopt};
 }
 
 std::optional<Holder> edge_holder(const Sampled& s) {
@@ -577,31 +608,56 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     const std::size_t kx = std::max<std::size_t>(2, s.nx / 100), ky = std::max<std::size_t>(2, s.ny / 100);
     const Extent sides[4] = {
         {0, 0, kx, s.ny}, {s.nx - kx, 0, s.nx, s.ny}, {0, 0, s.nx, ky}, {0, s.ny - ky, s.nx, s.ny}};
-    std::vector<float> ring, side;
-    float darkest_side = std::numeric_limits<float>::infinity(), brightest_side = 0.0f;
-    for (const Extent& e : sides) {
-        side.clear();
+    // Each side's outer lines and their median, where they are flat within
+    // the mottle.
+    struct Side {
+        FrameSide which;
+        std::vector<float> values;
+        float middle = 0.0f;
+    };
+    std::vector<Side> flat;
+    for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
+        const Extent& e = sides[static_cast<std::size_t>(which)];
+        Side side{which, {}, 0.0f};
         for (std::size_t j = e.y0; j < e.y1; ++j) {
             for (std::size_t i = e.x0; i < e.x1; ++i) {
                 const float v = s.at(i, j);
                 if (!std::isfinite(v)) return std::nullopt;
-                side.push_back(v);
+                side.values.push_back(v);
             }
         }
-        const float middle = value_at_fraction(side, 0.5f);
-        if (!(middle > 0.0f)) return std::nullopt;
-        const float lo = middle / mottle_band, hi = middle * mottle_band;
-        const auto near = std::count_if(side.begin(), side.end(), [&](float v) { return v >= lo && v <= hi; });
-        if (static_cast<float>(near) < mottle_share * static_cast<float>(side.size())) return std::nullopt;
-        darkest_side = std::min(darkest_side, middle);
-        brightest_side = std::max(brightest_side, middle);
-        ring.insert(ring.end(), side.begin(), side.end());
+        side.middle = value_at_fraction(side.values, 0.5f);
+        if (!(side.middle > 0.0f)) continue;
+        const float lo = side.middle / mottle_band, hi = side.middle * mottle_band;
+        const auto near =
+            std::count_if(side.values.begin(), side.values.end(), [&](float v) { return v >= lo && v <= hi; });
+        if (static_cast<float>(near) >= mottle_share * static_cast<float>(side.values.size())) {
+            flat.push_back(std::move(side));
+        }
+    }
+    // The next frame on the strip, past a bar or touching, may take one
+    // side's edge; the other three still hold the film between two of them.
+    if (flat.size() < 3) return std::nullopt;
+    std::vector<float> ring;
+    float darkest_side = std::numeric_limits<float>::infinity(), brightest_side = 0.0f;
+    for (const Side& side : flat) {
+        darkest_side = std::min(darkest_side, side.middle);
+        brightest_side = std::max(brightest_side, side.middle);
+        ring.insert(ring.end(), side.values.begin(), side.values.end());
     }
     if (brightest_side > darkest_side * mottle_band) return std::nullopt;
     const float top = value_at_fraction(ring, mottle_top);
     const Extent inside{s.nx / 10, s.ny / 10, s.nx - s.nx / 10, s.ny - s.ny / 10};
     if (!(brightest_side * ring_under_film <= level_in(s, inside, 0.99f))) return std::nullopt;
-    return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin};
+    std::optional<FrameSide> open_side;
+    if (flat.size() == 3) {
+        for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
+            if (std::none_of(flat.begin(), flat.end(), [&](const Side& f) { return f.which == which; })) {
+                open_side = which;
+            }
+        }
+    }
+    return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin, open_side};
 }
 
 std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
@@ -651,8 +707,8 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // as dark as the holder elsewhere in the scan (a bar between two frames
     // of the strip): the frame takes in the band and the strip.
     if (const std::optional<float> base = brightest_film(s, {xs->start, ys->start, xs->end, ys->end})) {
-        xs = widened(s, holder, *base, true, *xs, *ys);
-        ys = widened(s, holder, *base, false, *ys, *xs);
+        xs = widened(s, holder, *base, true, *xs, *ys, found.open_side);
+        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side);
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
     // A holder holds film: it surrounds the film on all four sides, or
@@ -670,6 +726,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     const bool told_at_edges = found.floor > 0.0f;
     if (told_at_edges && !(found.level <= level_in(s, found_extent, clear_fraction))) return std::nullopt;
     if ((!surrounds || told_at_edges) && !base_inside_the_holder(s, found_extent)) return std::nullopt;
+    if (found.open_side && !reaches_its_holder(s, found, found_extent)) return std::nullopt;
     return found_extent;
 }
 

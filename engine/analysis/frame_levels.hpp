@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -27,6 +28,9 @@ struct Extent {
     friend bool operator==(const Extent&, const Extent&) = default;
 };
 
+// A frame's sides, and the scan's.
+enum class FrameSide : std::uint8_t { Left, Right, Top, Bottom };
+
 // The level at or under which a sample is holder, read from the histogram of
 // log brightness: the darkest samples form a narrow, flat cluster, and the
 // film lies either clearly above it with next to nothing in between (`apart`)
@@ -39,6 +43,9 @@ struct Holder {
     // Under this, film denser than the holder (a holder told at the
     // scan's edges, which the densest film may pass under).
     float floor = 0.0f;
+    // The side of the scan where the next frame on the strip, not the
+    // holder, meets the edge (a holder told at the other three).
+    std::optional<FrameSide> open_side;
 };
 
 // The holder's level; none when the darkest samples are no such cluster (no
@@ -47,8 +54,9 @@ std::optional<Holder> holder_level(const Sampled& s);
 
 // A holder told at the scan's edges where its histogram is no narrow
 // cluster or spike (a mottled grey-brown holder, film denser than it): all
-// four sides of the scan flat within its mottle at one level, well darker
-// than the film inside. None otherwise.
+// four sides of the scan (or three, the next frame on the strip taking the
+// fourth) flat within its mottle at one level, well darker than the film
+// inside. None otherwise.
 std::optional<Holder> edge_holder(const Sampled& s);
 
 // The film that the holder surrounds: from the scan's centre outward to the
