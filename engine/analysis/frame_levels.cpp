@@ -423,12 +423,13 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         return value_at_fraction(medians, 0.5f);
     };
     // Whether most lines of [b0, b1) show film base within the outer 3 %
-    // (at least 2 samples) of both their ends.
+    // (at least 2 samples) of both their ends, or right past them.
     const auto base_at_both_ends = [&](std::size_t b0, std::size_t b1) {
         const std::size_t reach = std::min(
             across.length(),
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(across.length()))));
         const auto on_base = [&](float v) { return v >= base / base_band && v <= base * base_band; };
+        const std::size_t other = columns ? s.ny : s.nx;
         std::size_t both = 0;
         for (std::size_t line = b0; line < b1; ++line) {
             bool low = false, high = false;
@@ -436,6 +437,15 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                 low = low || on_base(line_value(line, across.start + k));
                 high = high || on_base(line_value(line, across.end - 1 - k));
             }
+            // The film found on the other axis may end short of its rebate,
+            // at a dense band of the picture: past its end, over film as
+            // dark as the holder, the first lighter sample is the rebate.
+            std::size_t k = across.start;
+            while (k > 0 && line_value(line, k - 1) <= holder) --k;
+            low = low || (k > 0 && k < across.start && on_base(line_value(line, k - 1)));
+            k = across.end;
+            while (k < other && line_value(line, k) <= holder) ++k;
+            high = high || (k < other && k > across.end && on_base(line_value(line, k)));
             both += low && high ? 1 : 0;
         }
         return both * 2 > b1 - b0;

@@ -548,6 +548,15 @@ std::vector<ToneRow> tone_rows() {
           .next_share = 0.15f, .mottle = 0.15f},
          "RRRTR RRRRR",
          "RRRTR RRRRR"},
+        // A flat dense backdrop on both sides, or a flat dense sky over the
+        // top, in a holder that lets some light through: as dark as the
+        // holder, but ending on the film's rebates.
+        {{.film = m, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.03f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.1f},
+         "RRRRR RTRRR",
+         "RRRRR RTRRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
