@@ -621,14 +621,14 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     // Each side's outer lines and their median, where they are flat within
     // the mottle.
     struct Side {
-        FrameSide which;
         std::vector<float> values;
         float middle = 0.0f;
     };
     std::vector<Side> flat;
+    std::optional<FrameSide> open_side;  // the one side that is not
     for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
         const Extent& e = sides[static_cast<std::size_t>(which)];
-        Side side{which, {}, 0.0f};
+        Side side{{}, 0.0f};
         for (std::size_t j = e.y0; j < e.y1; ++j) {
             for (std::size_t i = e.x0; i < e.x1; ++i) {
                 const float v = s.at(i, j);
@@ -637,12 +637,13 @@ std::optional<Holder> edge_holder(const Sampled& s) {
             }
         }
         side.middle = value_at_fraction(side.values, 0.5f);
-        if (!(side.middle > 0.0f)) continue;
         const float lo = side.middle / mottle_band, hi = side.middle * mottle_band;
         const auto near =
             std::count_if(side.values.begin(), side.values.end(), [&](float v) { return v >= lo && v <= hi; });
-        if (static_cast<float>(near) >= mottle_share * static_cast<float>(side.values.size())) {
+        if (side.middle > 0.0f && static_cast<float>(near) >= mottle_share * static_cast<float>(side.values.size())) {
             flat.push_back(std::move(side));
+        } else {
+            open_side = which;
         }
     }
     // The next frame on the strip, past a bar or touching, may take one
@@ -659,14 +660,6 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     const float top = value_at_fraction(ring, mottle_top);
     const Extent inside{s.nx / 10, s.ny / 10, s.nx - s.nx / 10, s.ny - s.ny / 10};
     if (!(brightest_side * ring_under_film <= level_in(s, inside, 0.99f))) return std::nullopt;
-    std::optional<FrameSide> open_side;
-    if (flat.size() == 3) {
-        for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
-            if (std::none_of(flat.begin(), flat.end(), [&](const Side& f) { return f.which == which; })) {
-                open_side = which;
-            }
-        }
-    }
     return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin, open_side};
 }
 
