@@ -352,6 +352,13 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
            side_holds(row_share, e.y1, true, FrameSide::Bottom);
 }
 
+// A film's extent along one axis after `widened`, and whether an end ran
+// on over picture to the film's rebate.
+struct Widened {
+    Span film;
+    bool over_picture = false;
+};
+
 // Where the film's ends move over dense bands past them (see held_extent):
 // walking outward from each end, a dark band that is not as dark as the
 // holder elsewhere, followed by a strip of film base, is taken in with the
@@ -363,9 +370,10 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
 // edge, at bare light, and at anything else past a band. A strip wider than
 // 15 % of the scan is other film: that end stays. Toward `next_frame`, the
 // side where the next frame on the strip is known to lie, a band as dark as
-// the holder is the bar before it, however mottled.
-Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-             std::optional<FrameSide> next_frame) {
+// the holder is the bar before it, however mottled. An end runs on over
+// picture only where the film's other end lies at its edge.
+Widened widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
+                std::optional<FrameSide> next_frame) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
     const std::size_t n = dark.size();
@@ -412,14 +420,14 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         band.flat = is_flat(values, band.level);
         return band;
     };
-    // The film's level at one of its ends: the median of its outer lines'
-    // medians (where its rebate lies).
-    const auto own_edge = [&](bool at_end) {
+    // The film's level at one end of `lines`: the median of its outer
+    // lines' medians (where its rebate lies).
+    const auto own_edge = [&](const Span& lines, bool at_end) {
         const std::size_t reach = std::min(
-            film.length(), std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
+            lines.length(), std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
         std::vector<float> medians;
         for (std::size_t k = 0; k < reach; ++k)
-            medians.push_back(line_median(at_end ? film.end - 1 - k : film.start + k));
+            medians.push_back(line_median(at_end ? lines.end - 1 - k : lines.start + k));
         return value_at_fraction(medians, 0.5f);
     };
     // Whether most lines of [b0, b1) show film base within the outer 3 %
@@ -446,13 +454,28 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             k = across.end;
             while (k < other && line_value(line, k) <= holder) ++k;
             high = high || (k < other && k > across.end && on_base(line_value(line, k)));
+            // Or it ended short at picture lighter than the holder, past a
+            // dense band: from the scan's edge inward, past the holder, the
+            // first lighter sample is the rebate, outside the film found.
+            k = 0;
+            while (k < across.start && line_value(line, k) <= holder) ++k;
+            low = low || (k > 0 && k < across.start && on_base(line_value(line, k)));
+            k = other;
+            while (k > across.end && line_value(line, k - 1) <= holder) --k;
+            high = high || (k < other && k > across.end && on_base(line_value(line, k - 1)));
             both += low && high ? 1 : 0;
         }
         return both * 2 > b1 - b0;
     };
-    const auto walk = [&](bool outward_up) -> std::size_t {
+    // Where a walk leaves the film's end, and whether it ran on over picture
+    // to the film's rebate.
+    struct Reach {
+        std::size_t end = 0;
+        bool over_picture = false;
+    };
+    const auto walk = [&](bool outward_up) -> Reach {
         const std::size_t end = outward_up ? film.end : film.start;
-        std::size_t reach = end;
+        Reach reach{end, false};
         std::size_t pos = end;
         // Positions are boundaries between lines: upward the line after
         // one, downward the line before it; `step` moves one further out.
@@ -505,22 +528,35 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // the holder, which may read at the film's brightest where a
             // light table falls off or a sharpened edge overshoots.
             if (at_edge(e) && band_of(std::min(strip_start, e), std::max(strip_start, e)).level >
-                                  own_edge(outward_up) * base_band)
+                                  own_edge(film, outward_up) * base_band)
                 break;
             const std::size_t width = outward_up ? e - strip_start : strip_start - e;
-            if (width * 100 >= 15 * n) return end;
+            if (width * 100 >= 15 * n) return {end, false};
             if (holder_dark || over_picture) {
                 std::size_t past = e;
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
                 while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);
                 if (!at_edge(past)) break;
             }
-            reach = e;
+            reach = {e, reach.over_picture || over_picture};
             pos = e;
         }
         return reach;
     };
-    return {walk(false), walk(true)};
+    const Reach low = walk(false), high = walk(true);
+    // The film runs on over its picture to its rebate at one end only where
+    // its other end lies at its edge: at the scan's edge, the holder or its
+    // own rebate. Past a dense band at one end of a film found far too
+    // small, every line reaches the rebates along it, and the walk would
+    // leave the picture's other side cut away; the film stays as found.
+    const auto at_its_edge = [&](std::size_t p, bool outward_up) {
+        if (outward_up ? p >= n : p == 0) return true;
+        if (dark[outward_up ? p : p - 1] >= limit) return true;
+        return own_edge(outward_up ? Span{film.start, p} : Span{p, film.end}, outward_up) >= base / base_band;
+    };
+    if ((low.over_picture && !at_its_edge(high.end, true)) || (high.over_picture && !at_its_edge(low.end, false)))
+        return {film, false};
+    return {{low.end, high.end}, low.over_picture || high.over_picture};
 }
 
 }  // namespace
@@ -710,8 +746,19 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // as dark as the holder elsewhere in the scan (a bar between two frames
     // of the strip): the frame takes in the band and the strip.
     if (const std::optional<float> base = brightest_film(s, {xs->start, ys->start, xs->end, ys->end})) {
-        xs = widened(s, holder, *base, true, *xs, *ys, found.open_side);
-        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side);
+        const Widened columns = widened(s, holder, *base, true, *xs, *ys, found.open_side);
+        xs = columns.film;
+        // Run on over its picture, the film's columns take in what the rows
+        // were read without: dense picture along the bottom over the columns
+        // cut away read as holder there. The rows past the film's ends that
+        // are no holder over the columns taken in are film.
+        if (columns.over_picture) {
+            const std::vector<float> rows_again = holder_shares(s, holder, false, *xs, found.floor);
+            const float limit = holder_limit(rows_again);
+            while (ys->start > 0 && rows_again[ys->start - 1] < limit) --ys->start;
+            while (ys->end < s.ny && rows_again[ys->end] < limit) ++ys->end;
+        }
+        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side).film;
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
     // A holder holds film: it surrounds the film on all four sides, or

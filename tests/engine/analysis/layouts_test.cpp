@@ -542,8 +542,8 @@ std::vector<ToneRow> tone_rows() {
          "TRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.15f,
           .mottle = 0.2f},
-         "TRRTR RTRTR",
-         "TRRTR RTRTR"},
+         "TRRTR RTRRR",
+         "TRRTR RTRRR"},
         {{.film = c, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
           .next_share = 0.15f, .mottle = 0.15f},
          "RRRTR RRRRR",
@@ -557,6 +557,15 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.1f},
          "RRRRR RTRRR",
          "RRRRR RTRRR"},
+        // Dense picture along two sides in such a holder (a dark sky on one
+        // side and dark water at the bottom, a sky over the top): each axis's
+        // film first ends short at the other's dense parts.
+        {{.film = m, .holder = 0.1f}, "RRRRR RRRRR", "URRRR RRRRR"},
+        {{.film = m, .holder = 0.1f, .band = sl::Band::Across, .band_share = 0.04f, .band_place = 0.3f, .mottle = 0.1f},
+         "TRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR URRRR"},
+        {{.film = c, .holder = 0.08f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR RTRRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
