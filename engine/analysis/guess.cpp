@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,10 @@ constexpr float deep_print_gap = 0.25f;
 // nor bright highlights.
 constexpr float clipped_print_span = 1.3f;
 
+// The levels of a picture are read over cells of a 240th of the scan's
+// longer side: the size of scan the levels above were read at.
+constexpr std::uint32_t level_cells = 240;
+
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
 constexpr float orange_mask = 0.45f;
@@ -156,13 +161,39 @@ FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, c
     return both.x0 < both.x1 && both.y0 < both.y1 ? both : band;
 }
 
-// The brightness (R + G + B) / 3 of the usable samples of an area.
-std::vector<float> levels_in(const image::Image& image, const FrameRect& area) {
-    std::vector<float> out;
-    walk(image, area, 0.0f, false, [&](const Rgb& c) {
-        const float s = (c.g + c.r) + c.b;
-        if (usable(c, s)) out.push_back(s / 3.0f);
-    });
+// The brightness (R + G + B) / 3 of an area, read as the medians of square
+// cells whose side is the scan's longer side over `level_cells` (single
+// pixels on a small scan). A large scan's sharpening overshoots every edge
+// over several of its pixels, darker under the dark side and brighter over
+// the light one, and so spreads a picture's darkest and lightest hundredth
+// apart as its tones do not. A cell's median keeps its tone and leaves out
+// the overshoot and the grain; across a sharp edge (a band of clear film
+// across a negative's picture) it takes one side's level, where a mean
+// would add levels between the two. A cell is read when at least half its
+// pixels are usable; light through the sprocket holes is left out.
+std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in) {
+    const FrameRect area = clamp_to_image(area_in, image.width, image.height);
+    const std::uint32_t cell = std::max<std::uint32_t>(1, std::max(image.width, image.height) / level_cells);
+    const SprocketHoles holes = sprocket_holes(image, area);
+    std::vector<float> out, in_cell;
+    in_cell.reserve(std::size_t{cell} * cell);
+    for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
+        for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
+            in_cell.clear();
+            for (std::uint32_t y = y0; y < y0 + cell; ++y) {
+                for (std::uint32_t x = x0; x < x0 + cell; ++x) {
+                    if (holes.contains(x, y)) continue;
+                    const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+                    const float s = (p[1] + p[0]) + p[2];
+                    if (usable(Rgb{p[0], p[1], p[2]}, s)) in_cell.push_back(s / 3.0f);
+                }
+            }
+            if (in_cell.empty() || in_cell.size() * 2 < std::size_t{cell} * cell) continue;
+            const auto middle = in_cell.begin() + static_cast<std::ptrdiff_t>(in_cell.size() / 2);
+            std::nth_element(in_cell.begin(), middle, in_cell.end());
+            out.push_back(*middle);
+        }
+    }
     return out;
 }
 

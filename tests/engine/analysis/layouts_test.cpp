@@ -657,10 +657,11 @@ void check_tone_rows(const std::vector<ToneRow>& rows, const std::vector<char>& 
     std::printf("tone rows%s: %d/%d right\n", reading_name(reading), right, tried);
 }
 
-TEST(ScanLayouts, ToneEvidence) {
-    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+// Makes each row of `rows` from every photo at `edge` pixels, reads its
+// verdicts as made and read from a file, and checks them against the pins.
+void run_tone_rows(const std::vector<ToneRow>& rows, std::uint32_t edge) {
+    const auto photos = sl::photos(orvane_test::testdata("photos"), edge);
     if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
-    const std::vector<ToneRow> rows = tone_rows();
     const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
     const std::size_t per_row = 2 * photos.size();
     std::vector<char> made(rows.size() * per_row), from_file(rows.size() * per_row);
@@ -677,6 +678,24 @@ TEST(ScanLayouts, ToneEvidence) {
     });
     check_tone_rows(rows, made, photos.size(), Reading::AsMade);
     check_tone_rows(rows, from_file, photos.size(), Reading::FromFile);
+}
+
+TEST(ScanLayouts, ToneEvidence) {
+    run_tone_rows(tone_rows(), picture_edge);
+}
+
+// A scan four times the table's size, sharpened: its edges overshoot over
+// four pixels, in the picture as along the holder, and its levels must
+// still read as the picture's tones.
+TEST(ScanLayouts, SharpenedLargeScan) {
+    const sl::Film m = sl::Film::Mono;
+    const std::array<bool, 4> all{true, true, true, true};
+    const std::vector<ToneRow> rows = {
+        {{.film = m, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.004f, .positive = true, .halo = 0.6f}, "RIRRR RIRRR", "RRRRR RRRRR"},
+    };
+    run_tone_rows(rows, 4 * picture_edge);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
