@@ -129,6 +129,42 @@ std::optional<float> brightest_film(const Sampled& s, const Extent& e) {
     return base;
 }
 
+// The film base along the holder's inner edge, read where the film found
+// holds none of it (cut short of its rebates at dense picture on every
+// side): on each line across the film, from the scan's edge inward past the
+// holder, the first lighter sample, where the film's rebate lies. Their
+// median, where they are flat as film base is (`flat_share` of them within
+// the base band of it) and found on at least half the lines; none otherwise.
+std::optional<float> base_past_holder(const Sampled& s, float holder, const Extent& film) {
+    std::vector<float> values;
+    std::size_t lines = 0;
+    const auto first_past = [&](bool column, std::size_t line, bool from_end, std::size_t reach) {
+        const std::size_t n = column ? s.ny : s.nx;
+        const auto at = [&](std::size_t k) {
+            const std::size_t p = from_end ? n - 1 - k : k;
+            return column ? s.at(line, p) : s.at(p, line);
+        };
+        ++lines;
+        std::size_t k = 0;
+        while (k < reach && at(k) <= holder) ++k;
+        if (k > 0 && k < reach && std::isfinite(at(k))) values.push_back(at(k));
+    };
+    for (std::size_t j = film.y0; j < film.y1; ++j) {
+        first_past(false, j, false, film.x0);
+        first_past(false, j, true, s.nx - film.x1);
+    }
+    for (std::size_t i = film.x0; i < film.x1; ++i) {
+        first_past(true, i, false, film.y0);
+        first_past(true, i, true, s.ny - film.y1);
+    }
+    if (values.empty() || values.size() * 2 < lines) return std::nullopt;
+    const float middle = value_at_fraction(values, 0.5f);
+    const auto near = std::count_if(values.begin(), values.end(),
+                                    [&](float v) { return v >= middle / base_band && v <= middle * base_band; });
+    if (static_cast<float>(near) < flat_share * static_cast<float>(values.size())) return std::nullopt;
+    return middle;
+}
+
 // The share of a line's samples over `across` that are film base.
 float base_share(const Sampled& s, float base, bool column, std::size_t line, Span across) {
     if (across.length() == 0) return 0.0f;
@@ -745,7 +781,15 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // bright sky on the negative) with its rebate, not holder, unless it is
     // as dark as the holder elsewhere in the scan (a bar between two frames
     // of the strip): the frame takes in the band and the strip.
-    if (const std::optional<float> base = brightest_film(s, {xs->start, ys->start, xs->end, ys->end})) {
+    // The film's base is its brightest, unless the film found holds none of
+    // it: then it is read along the holder's inner edge.
+    const Extent so_far{xs->start, ys->start, xs->end, ys->end};
+    std::optional<float> base = brightest_film(s, so_far);
+    if (base) {
+        const std::optional<float> rebate = base_past_holder(s, holder, so_far);
+        if (rebate && *rebate > *base * base_band) base = rebate;
+    }
+    if (base) {
         const Widened columns = widened(s, holder, *base, true, *xs, *ys, found.open_side);
         xs = columns.film;
         // Run on over its picture, the film's columns take in what the rows

@@ -525,9 +525,9 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .positive = true, .border = 0.7f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR TRRRR", "RRRRR TRRRR"},
+        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "TRRRR RRRRR", "TRRRR RRRRR"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "TRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // The same with the next frame on the strip past a bar, or touching:
@@ -560,11 +560,11 @@ std::vector<ToneRow> tone_rows() {
         // Dense picture along two sides in such a holder (a dark sky on one
         // side and dark water at the bottom, a sky over the top): each axis's
         // film first ends short at the other's dense parts.
-        {{.film = m, .holder = 0.1f}, "RRRRR RRRRR", "URRRR RRRRR"},
+        {{.film = m, .holder = 0.1f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.1f, .band = sl::Band::Across, .band_share = 0.04f, .band_place = 0.3f, .mottle = 0.1f},
          "TRRRR RRRRR",
          "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR URRRR"},
+        {{.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.08f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR RTRRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
