@@ -772,10 +772,12 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
                                 (ys->start > 0 && holder_lines_past(row_share, *ys, false) > thin_y) ||
                                 (ys->end < s.ny && holder_lines_past(row_share, *ys, true) > thin_y);
     if (!wide_somewhere) return std::nullopt;
-    // A holder told only by its spike must hold the film between two of its
-    // sides, as a holder does: a flat dense area of the picture (a clipped
-    // sky) along one side is no holder.
-    if (!found.apart && !(xs->start > 0 && xs->end < s.nx) && !(ys->start > 0 && ys->end < s.ny)) return std::nullopt;
+    // A holder holds the film between two of its sides: a flat dense area
+    // of the picture along one side is no holder, whether it shows as a
+    // spike in the levels (a clipped sky) or stands apart under the film (a
+    // sky denser than a holder that lets some light through, which the
+    // holder lines then pass for film).
+    if (!(xs->start > 0 && xs->end < s.nx) && !(ys->start > 0 && ys->end < s.ny)) return std::nullopt;
 
     // A dark band with a narrow strip of film base past it is dense film (a
     // bright sky on the negative) with its rebate, not holder, unless it is

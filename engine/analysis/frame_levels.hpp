@@ -67,11 +67,12 @@ std::optional<Holder> edge_holder(const Sampled& s);
 // the scan's edges without film base at its lines' ends, or the strip runs
 // on to the scan's edge clearly brighter than the film's own outer lines
 // (the light round the holder); a run of dark lines thinner than a holder
-// with film past it (a sharpened edge's undershoot) is passed over. A holder
-// told only by its spike must bound the film on two opposite sides. Any
-// holder must show film base (or bare light) along the inner edge of one of
-// its sides: a flat dense area of the picture with picture beside it is no
-// holder. None when the film is under 30 % of the scan on either axis.
+// with film past it (a sharpened edge's undershoot) is passed over. The
+// holder must bound the film on two opposite sides, and show film base (or
+// bare light) along the inner edge of one of its sides: a flat dense area
+// of the picture with picture beside it is no holder. Where the film found
+// holds none of its base, the base is read along the holder's inner edge.
+// None when the film is under 30 % of the scan on either axis.
 std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 
 // The frame without the next frame of a strip that touches it: a narrow band

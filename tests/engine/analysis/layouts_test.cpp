@@ -555,8 +555,8 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.03f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.1f},
-         "RRRRR RTRRR",
-         "RRRRR RTRRR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Dense picture along two sides in such a holder (a dark sky on one
         // side and dark water at the bottom, a sky over the top): each axis's
         // film first ends short at the other's dense parts.
@@ -564,8 +564,8 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.1f, .band = sl::Band::Across, .band_share = 0.04f, .band_place = 0.3f, .mottle = 0.1f},
          "TRRRR RRRRR",
          "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.08f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RTRRR", "RRRRR RTRRR"},
+        {{.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.08f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
