@@ -363,12 +363,27 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
 // A holder told at three of the scan's edges holds the film out to them:
 // every line between the film and each of those edges is holder. At the
 // fourth edge the next frame lies: past the holder lines next to the film
-// (a bar, or none where the two frames touch) only film, out to the edge.
+// (a bar, or none where the two frames touch) only film, out to the edge,
+// with no band there flat as the holder.
 // A dense part of the picture read at the holder's level is no holder: the
 // film's rebate, and the holder, lie past it.
 bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
     const std::vector<float> column_share = holder_shares(s, h.level, true, {e.y0, e.y1}, h.floor);
     const std::vector<float> row_share = holder_shares(s, h.level, false, {e.x0, e.x1}, h.floor);
+    // Whether the lines [b0, b1) on the side `which`, read across the film,
+    // are flat as a holder is.
+    const auto band_is_flat = [&](std::size_t b0, std::size_t b1, FrameSide which) {
+        const bool columns = which == FrameSide::Left || which == FrameSide::Right;
+        std::vector<float> values;
+        for (std::size_t line = b0; line < b1; ++line) {
+            if (columns) {
+                for (std::size_t k = e.y0; k < e.y1; ++k) values.push_back(s.at(line, k));
+            } else {
+                for (std::size_t k = e.x0; k < e.x1; ++k) values.push_back(s.at(k, line));
+            }
+        }
+        return is_flat(values, value_at_fraction(values, 0.5f));
+    };
     // From the film's side at `from` (the first line past it), outward.
     const auto side_holds = [&](const std::vector<float>& share, std::size_t from, bool outward_up, FrameSide which) {
         const float limit = holder_limit(share);
@@ -379,8 +394,17 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
         std::size_t p = from;
         while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
         if (which != h.open_side) return at_edge(p);
-        while (!at_edge(p) && share[line_at(p)] < limit) p = step(p);
-        return at_edge(p);
+        // Past the bar, the next frame's picture may read as dark as a
+        // holder that lets some light through, in places; a band of it is
+        // textured, where the holder (another bar past the film's own
+        // rebate) is flat.
+        while (!at_edge(p)) {
+            while (!at_edge(p) && share[line_at(p)] < limit) p = step(p);
+            const std::size_t band_start = p;
+            while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
+            if (p != band_start && band_is_flat(std::min(band_start, p), std::max(band_start, p), which)) return false;
+        }
+        return true;
     };
     return side_holds(column_share, e.x0, false, FrameSide::Left) &&
            side_holds(column_share, e.x1, true, FrameSide::Right) &&
@@ -413,6 +437,10 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
     const std::size_t n = dark.size();
+    // The lines of the other axis that read as holder over the film's span:
+    // where that axis's film ended, at a dense band of the picture.
+    const std::vector<float> dark_across = holder_shares(s, holder, !columns, film);
+    const float limit_across = holder_limit(dark_across);
     const auto line_value = [&](std::size_t line, std::size_t k) { return columns ? s.at(line, k) : s.at(k, line); };
     // The holder's level away from the lines [b0, b1): the median
     // brightness of the holder lines at the scan's edges, columns and rows,
@@ -483,12 +511,17 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
             }
             // The film found on the other axis may end short of its rebate,
             // at a dense band of the picture: past its end, over film as
-            // dark as the holder, the first lighter sample is the rebate.
+            // dark as the holder or over that band's lines (a mottled
+            // holder's level lies within the picture's densest), the first
+            // lighter sample is the rebate.
+            const auto dense = [&](std::size_t k) {
+                return line_value(line, k) <= holder || dark_across[k] >= limit_across;
+            };
             std::size_t k = across.start;
-            while (k > 0 && line_value(line, k - 1) <= holder) --k;
+            while (k > 0 && dense(k - 1)) --k;
             low = low || (k > 0 && k < across.start && on_base(line_value(line, k - 1)));
             k = across.end;
-            while (k < other && line_value(line, k) <= holder) ++k;
+            while (k < other && dense(k)) ++k;
             high = high || (k < other && k > across.end && on_base(line_value(line, k)));
             // Or it ended short at picture lighter than the holder, past a
             // dense band: from the scan's edge inward, past the holder, the
