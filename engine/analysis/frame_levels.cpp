@@ -825,13 +825,15 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         if (rebate && *rebate > *base * base_band) base = rebate;
     }
     if (base) {
+        const Span before = *xs;
         const Widened columns = widened(s, holder, *base, true, *xs, *ys, found.open_side);
         xs = columns.film;
-        // Run on over its picture, the film's columns take in what the rows
-        // were read without: dense picture along the bottom over the columns
-        // cut away read as holder there. The rows past the film's ends that
-        // are no holder over the columns taken in are film.
-        if (columns.over_picture) {
+        // Widened, the film's columns take in what the rows were read
+        // without: dense picture along the bottom over the columns cut away
+        // (a dense band and the rebate past it, or picture run on over)
+        // read as holder there. The rows past the film's ends that are no
+        // holder over the columns taken in are film.
+        if (xs->start != before.start || xs->end != before.end) {
             const std::vector<float> rows_again = holder_shares(s, holder, false, *xs, found.floor);
             const float limit = holder_limit(rows_again);
             while (ys->start > 0 && rows_again[ys->start - 1] < limit) --ys->start;

@@ -527,7 +527,7 @@ std::vector<ToneRow> tone_rows() {
         // Grey-brown holders letting 5 to 10 % through, mottled.
         {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "TRRRR RRRRR"},
+        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // The same with the next frame on the strip past a bar, or touching:
@@ -538,8 +538,8 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.1f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.15f,
           .mottle = 0.15f},
-         "TRRRR RRRRR",
-         "TRRRR RRRRR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.15f,
           .mottle = 0.2f},
          "RRRTR RTRRR",
@@ -557,10 +557,10 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.1f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
           .mottle = 0.15f},
          "RRRTR RRRRR",
-         "TRRRR RRRRR"},
+         "RRRRR RRRRR"},
         {{.film = m, .holder = 0.05f, .next_side = sl::Side::Top, .next = sl::Next::Bar, .next_share = 0.15f,
           .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
-         "RRRRR TRRRR",
+         "RRRRR RRRRR",
          "RRRRR RRRRR"},
         // A flat dense backdrop on both sides, or a flat dense sky over the
         // top, in a holder that lets some light through: as dark as the
