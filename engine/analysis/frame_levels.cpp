@@ -825,6 +825,13 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         if (rebate && *rebate > *base * base_band) base = rebate;
     }
     if (base) {
+        // The columns were read over the rows first found: a dense band down
+        // the picture may have read as holder there. The columns past the
+        // film's ends that are no holder over the rows found since are film.
+        const std::vector<float> columns_again = holder_shares(s, holder, true, *ys, found.floor);
+        const float columns_limit = holder_limit(columns_again);
+        while (xs->start > 0 && columns_again[xs->start - 1] < columns_limit) --xs->start;
+        while (xs->end < s.nx && columns_again[xs->end] < columns_limit) ++xs->end;
         const Span before = *xs;
         const Widened columns = widened(s, holder, *base, true, *xs, *ys, found.open_side);
         xs = columns.film;
