@@ -363,27 +363,18 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
 // A holder told at three of the scan's edges holds the film out to them:
 // every line between the film and each of those edges is holder. At the
 // fourth edge the next frame lies: past the holder lines next to the film
-// (a bar, or none where the two frames touch) only film, out to the edge,
-// with no band there flat as the holder.
+// (a bar, or none where the two frames touch) only film, out to the edge.
+// The next frame's picture may read as dark as a holder that lets some
+// light through, in places; where it does, the next frame must begin with
+// its film base (its rebate past the bar, or the gap between touching
+// frames, on which the film found may end), at `base`, and hold no band as dark as the holder with film base
+// past it again (the bar and the next frame's rebate, past a dense band of
+// the film's own picture and its rebate).
 // A dense part of the picture read at the holder's level is no holder: the
 // film's rebate, and the holder, lie past it.
-bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
+bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std::optional<float> base) {
     const std::vector<float> column_share = holder_shares(s, h.level, true, {e.y0, e.y1}, h.floor);
     const std::vector<float> row_share = holder_shares(s, h.level, false, {e.x0, e.x1}, h.floor);
-    // Whether the lines [b0, b1) on the side `which`, read across the film,
-    // are flat as a holder is.
-    const auto band_is_flat = [&](std::size_t b0, std::size_t b1, FrameSide which) {
-        const bool columns = which == FrameSide::Left || which == FrameSide::Right;
-        std::vector<float> values;
-        for (std::size_t line = b0; line < b1; ++line) {
-            if (columns) {
-                for (std::size_t k = e.y0; k < e.y1; ++k) values.push_back(s.at(line, k));
-            } else {
-                for (std::size_t k = e.x0; k < e.x1; ++k) values.push_back(s.at(k, line));
-            }
-        }
-        return is_flat(values, value_at_fraction(values, 0.5f));
-    };
     // From the film's side at `from` (the first line past it), outward.
     const auto side_holds = [&](const std::vector<float>& share, std::size_t from, bool outward_up, FrameSide which) {
         const float limit = holder_limit(share);
@@ -394,15 +385,26 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e) {
         std::size_t p = from;
         while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
         if (which != h.open_side) return at_edge(p);
-        // Past the bar, the next frame's picture may read as dark as a
-        // holder that lets some light through, in places; a band of it is
-        // textured, where the holder (another bar past the film's own
-        // rebate) is flat.
+        std::size_t q = p;
+        while (!at_edge(q) && share[line_at(q)] < limit) q = step(q);
+        if (at_edge(q)) return true;
+        if (!base) return false;
+        const bool columns = which == FrameSide::Left || which == FrameSide::Right;
+        const Span across = columns ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
+        const auto on_base = [&](std::size_t pos) {
+            return base_share(s, *base, columns, line_at(pos), across) >= gap_base_share;
+        };
+        // The next frame's film base right past the bar; where the frames
+        // touch, the gap may have been taken in, and the film then ends on it.
+        const bool touching_on_gap =
+            p == from && base_share(s, *base, columns, outward_up ? from - 1 : from, across) >= gap_base_share;
+        if (!touching_on_gap && (at_edge(p) || !on_base(p))) return false;
+        while (!at_edge(p) && on_base(p)) p = step(p);
+        // Past it, no band as dark as the holder with film base past it.
         while (!at_edge(p)) {
             while (!at_edge(p) && share[line_at(p)] < limit) p = step(p);
-            const std::size_t band_start = p;
             while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
-            if (p != band_start && band_is_flat(std::min(band_start, p), std::max(band_start, p), which)) return false;
+            if (!at_edge(p) && on_base(p)) return false;
         }
         return true;
     };
@@ -864,7 +866,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     const bool told_at_edges = found.floor > 0.0f;
     if (told_at_edges && !(found.level <= level_in(s, found_extent, clear_fraction))) return std::nullopt;
     if ((!surrounds || told_at_edges) && !base_inside_the_holder(s, found_extent)) return std::nullopt;
-    if (found.open_side && !reaches_its_holder(s, found, found_extent)) return std::nullopt;
+    if (found.open_side && !reaches_its_holder(s, found, found_extent, base)) return std::nullopt;
     return found_extent;
 }
 

@@ -450,7 +450,8 @@ TEST(ScanLayouts, AnotherFilmStock) {
 // verdict for every photo, stock A then stock B, so that a row newly wrong
 // or newly right fails by name:
 //   R  a negative framed and typed right, or a positive left positive;
-//   T  a negative typed right but framed wrong;
+//   T  a negative typed right, framed with more than its picture;
+//   C  a negative typed right, its picture cut;
 //   W  a negative inverted as the wrong film;
 //   U  a negative left uninverted;
 //   B  a strip's film base, typed by hand, not the film's own;
@@ -645,7 +646,8 @@ char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& mo
     if (!o.inverted) return 'U';
     if (!o.typed) return 'W';
     if (l.holes != sl::Holes::None && !base_right(read, l, model)) return 'B';
-    return o.framed ? 'R' : 'T';
+    if (o.framed) return 'R';
+    return o.whole ? 'T' : 'C';
 }
 
 // Prints a reading's tone rows and checks them against their pins.
