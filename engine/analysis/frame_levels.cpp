@@ -432,8 +432,10 @@ struct Widened {
 // edge, at bare light, and at anything else past a band. A strip wider than
 // 15 % of the scan is other film: that end stays. Toward `next_frame`, the
 // side where the next frame on the strip is known to lie, a band as dark as
-// the holder is the bar before it, however mottled. An end runs on over
-// picture only where the film's other end lies at its edge.
+// the holder is the bar before it, however mottled; a picture run on to its
+// rebate there has the bar past the rebate, and the next frame's film base
+// past the bar. An end runs on over picture only where the film's other end
+// lies at its edge.
 Widened widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
                 std::optional<FrameSide> next_frame) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
@@ -606,8 +608,10 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
             if (holder_dark || over_picture) {
                 std::size_t past = e;
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
+                // Toward the next frame, the bar and the next frame's film base.
+                const bool next_past_bar = past != e && next_frame == toward && !at_edge(past) && on_base(past);
                 while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);
-                if (!at_edge(past)) break;
+                if (!at_edge(past) && !next_past_bar) break;
             }
             reach = {e, reach.over_picture || over_picture};
             pos = e;

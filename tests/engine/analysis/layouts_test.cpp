@@ -557,7 +557,7 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.1f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
           .mottle = 0.15f},
-         "RRRTR RRRRR",
+         "RRRRR RRRRR",
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.05f, .next_side = sl::Side::Top, .next = sl::Next::Bar, .next_share = 0.15f,
           .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
