@@ -734,12 +734,13 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     struct Side {
         std::vector<float> values;
         float middle = 0.0f;
+        FrameSide which = FrameSide::Left;
     };
     std::vector<Side> flat;
     std::optional<FrameSide> open_side;  // the one side that is not
     for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
         const Extent& e = sides[static_cast<std::size_t>(which)];
-        Side side{{}, 0.0f};
+        Side side{{}, 0.0f, which};
         for (std::size_t j = e.y0; j < e.y1; ++j) {
             for (std::size_t i = e.x0; i < e.x1; ++i) {
                 const float v = s.at(i, j);
@@ -760,6 +761,32 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     // The next frame on the strip, past a bar or touching, may take one
     // side's edge; the other three still hold the film between two of them.
     if (flat.size() < 3) return std::nullopt;
+    // The next frame's picture at the scan's edge may itself be flat within
+    // the mottle (a dense sky), but at a level of its own: of four flat
+    // sides, the one whose level lies apart from the other three's is the
+    // next frame's.
+    // Whether the flat sides' levels, but for the side `skip` (none: all
+    // four), lie within the mottle of each other.
+    const auto alike_but = [&](std::size_t skip) {
+        float lo = std::numeric_limits<float>::infinity(), hi = 0.0f;
+        for (std::size_t k = 0; k < flat.size(); ++k) {
+            if (k == skip) continue;
+            lo = std::min(lo, flat[k].middle);
+            hi = std::max(hi, flat[k].middle);
+        }
+        return hi <= lo * mottle_band;
+    };
+    if (flat.size() == 4 && !alike_but(flat.size())) {
+        std::optional<std::size_t> apart;
+        for (std::size_t k = 0; k < flat.size(); ++k) {
+            if (!alike_but(k)) continue;
+            if (apart) return std::nullopt;
+            apart = k;
+        }
+        if (!apart) return std::nullopt;
+        open_side = flat[*apart].which;
+        flat.erase(flat.begin() + static_cast<std::ptrdiff_t>(*apart));
+    }
     std::vector<float> ring;
     float darkest_side = std::numeric_limits<float>::infinity(), brightest_side = 0.0f;
     for (const Side& side : flat) {
