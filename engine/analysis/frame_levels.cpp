@@ -366,10 +366,11 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
 // (a bar, or none where the two frames touch) only film, out to the edge.
 // The next frame's picture may read as dark as a holder that lets some
 // light through, in places; where it does, the next frame must begin with
-// its film base (its rebate past the bar, or the gap between touching
-// frames, on which the film found may end), at `base`, and hold no band as dark as the holder with film base
-// past it again (the bar and the next frame's rebate, past a dense band of
-// the film's own picture and its rebate).
+// its film base at `base` (its rebate past the bar, or the gap between
+// touching frames, on which the film found may end), and hold no band as
+// dark as the holder with film base past it again (the bar and the next
+// frame's rebate, past a dense band of the film's own picture and its
+// rebate).
 // A dense part of the picture read at the holder's level is no holder: the
 // film's rebate, and the holder, lie past it.
 bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std::optional<float> base) {
@@ -764,9 +765,9 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     // The next frame's picture at the scan's edge may itself be flat within
     // the mottle (a dense sky), but at a level of its own: of four flat
     // sides, the one whose level lies apart from the other three's is the
-    // next frame's.
-    // Whether the flat sides' levels, but for the side `skip` (none: all
-    // four), lie within the mottle of each other.
+    // next frame's. `alike_but(skip)`: whether the flat sides' levels, but
+    // for the side `skip` (none where it is past the last), lie within the
+    // mottle of each other.
     const auto alike_but = [&](std::size_t skip) {
         float lo = std::numeric_limits<float>::infinity(), hi = 0.0f;
         for (std::size_t k = 0; k < flat.size(); ++k) {

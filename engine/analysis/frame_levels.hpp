@@ -55,8 +55,8 @@ std::optional<Holder> holder_level(const Sampled& s);
 // A holder told at the scan's edges where its histogram is no narrow
 // cluster or spike (a mottled grey-brown holder, film denser than it): all
 // four sides of the scan (or three, the next frame on the strip taking the
-// fourth) flat within its mottle at one level, well darker than the film
-// inside. None otherwise.
+// fourth, whose picture may lie flat at a level of its own) flat within its
+// mottle at one level, well darker than the film inside. None otherwise.
 std::optional<Holder> edge_holder(const Sampled& s);
 
 // The film that the holder surrounds: from the scan's centre outward to the
@@ -72,7 +72,10 @@ std::optional<Holder> edge_holder(const Sampled& s);
 // bare light) along the inner edge of one of its sides: a flat dense area
 // of the picture with picture beside it is no holder. Where the film found
 // holds none of its base, the base is read along the holder's inner edge.
-// None when the film is under 30 % of the scan on either axis.
+// Each axis is read again over the other's film once that has grown. Toward
+// the next frame of a strip, past the bar, lies the next frame: film that
+// begins with its base. None when the film is under 30 % of the scan on
+// either axis.
 std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 
 // The frame without the next frame of a strip that touches it: a narrow band
