@@ -342,6 +342,15 @@ Span past_thin_rings(const std::vector<float>& share, Span film, std::size_t thi
     return film;
 }
 
+// The film run on over the lines past its ends that are no holder, given
+// each line's share of holder samples (see `between_holder_lines`).
+Span over_film_lines(const std::vector<float>& share, Span film) {
+    const float limit = holder_limit(share);
+    while (film.start > 0 && share[film.start - 1] < limit) --film.start;
+    while (film.end < share.size() && share[film.end] < limit) ++film.end;
+    return film;
+}
+
 // Each column's (or row's) share of samples at or under the holder level
 // (and at or over `floor`, under which film denser than the holder lies),
 // over the rows (columns) of `across`.
@@ -392,13 +401,13 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
         if (!base) return false;
         const bool columns = which == FrameSide::Left || which == FrameSide::Right;
         const Span across = columns ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
-        const auto on_base = [&](std::size_t pos) {
-            return base_share(s, *base, columns, line_at(pos), across) >= gap_base_share;
+        const auto base_line = [&](std::size_t line) {
+            return base_share(s, *base, columns, line, across) >= gap_base_share;
         };
+        const auto on_base = [&](std::size_t pos) { return base_line(line_at(pos)); };
         // The next frame's film base right past the bar; where the frames
         // touch, the gap may have been taken in, and the film then ends on it.
-        const bool touching_on_gap =
-            p == from && base_share(s, *base, columns, outward_up ? from - 1 : from, across) >= gap_base_share;
+        const bool touching_on_gap = p == from && base_line(outward_up ? from - 1 : from);
         if (!touching_on_gap && (at_edge(p) || !on_base(p))) return false;
         while (!at_edge(p) && on_base(p)) p = step(p);
         // Past it, no band as dark as the holder with film base past it.
@@ -857,15 +866,10 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     if (base) {
         const std::optional<float> rebate = base_past_holder(s, holder, so_far);
         if (rebate && *rebate > *base * base_band) base = rebate;
-    }
-    if (base) {
         // The columns were read over the rows first found: a dense band down
         // the picture may have read as holder there. The columns past the
         // film's ends that are no holder over the rows found since are film.
-        const std::vector<float> columns_again = holder_shares(s, holder, true, *ys, found.floor);
-        const float columns_limit = holder_limit(columns_again);
-        while (xs->start > 0 && columns_again[xs->start - 1] < columns_limit) --xs->start;
-        while (xs->end < s.nx && columns_again[xs->end] < columns_limit) ++xs->end;
+        xs = over_film_lines(holder_shares(s, holder, true, *ys, found.floor), *xs);
         const Span before = *xs;
         const Widened columns = widened(s, holder, *base, true, *xs, *ys, found.open_side);
         xs = columns.film;
@@ -875,10 +879,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         // read as holder there. The rows past the film's ends that are no
         // holder over the columns taken in are film.
         if (xs->start != before.start || xs->end != before.end) {
-            const std::vector<float> rows_again = holder_shares(s, holder, false, *xs, found.floor);
-            const float limit = holder_limit(rows_again);
-            while (ys->start > 0 && rows_again[ys->start - 1] < limit) --ys->start;
-            while (ys->end < s.ny && rows_again[ys->end] < limit) ++ys->end;
+            ys = over_film_lines(holder_shares(s, holder, false, *xs, found.floor), *ys);
         }
         ys = widened(s, holder, *base, false, *ys, *xs, found.open_side).film;
     }
