@@ -444,8 +444,9 @@ struct Widened {
 // side where the next frame on the strip is known to lie, a band as dark as
 // the holder is the bar before it, however mottled; a picture run on to its
 // rebate there has the bar past the rebate, and the next frame's film base
-// past the bar. An end runs on over picture only where the film's other end
-// lies at its edge.
+// past the bar; toward a next frame touching this one, the strip run on to
+// may be the gap before it, with that frame's picture past the gap. An end
+// runs on over picture only where the film's other end lies at its edge.
 Widened widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
                 std::optional<FrameSide> next_frame) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
@@ -456,6 +457,28 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
     const std::vector<float> dark_across = holder_shares(s, holder, !columns, film);
     const float limit_across = holder_limit(dark_across);
     const auto line_value = [&](std::size_t line, std::size_t k) { return columns ? s.at(line, k) : s.at(k, line); };
+    const std::size_t lines_across = columns ? s.ny : s.nx;
+    // Where the film found on the other axis runs on to the scan's edge, the
+    // next frame may touch this one there, the film running on through it:
+    // this film's lines end on the gap between the two, the film base across
+    // the film nearest that edge in the far half, not on a rebate.
+    const auto gap_toward = [&](bool high) -> Span {
+        const FrameSide side =
+            columns ? (high ? FrameSide::Bottom : FrameSide::Top) : (high ? FrameSide::Right : FrameSide::Left);
+        if ((next_frame && next_frame != side) || (high ? across.end < lines_across : across.start > 0)) return {0, 0};
+        const auto gap_line = [&](std::size_t k) { return base_share(s, base, !columns, k, film) >= gap_base_share; };
+        // Lines from the edge inward, over the far half of the film.
+        std::vector<std::size_t> order;
+        for (std::size_t k = 0; k < across.length() / 2; ++k)
+            order.push_back(high ? across.end - 1 - k : across.start + k);
+        std::size_t k = 0;
+        while (k < order.size() && !gap_line(order[k])) ++k;
+        if (k == order.size()) return {0, 0};
+        std::size_t e = k;
+        while (e < order.size() && gap_line(order[e])) ++e;
+        return high ? Span{order[e - 1], order[k] + 1} : Span{order[k], order[e - 1] + 1};
+    };
+    const Span gap_low = gap_toward(false), gap_high = gap_toward(true);
     // The holder's level away from the lines [b0, b1): the median
     // brightness of the holder lines at the scan's edges, columns and rows,
     // other than those.
@@ -515,7 +538,6 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
             across.length(),
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(across.length()))));
         const auto on_base = [&](float v) { return v >= base / base_band && v <= base * base_band; };
-        const std::size_t other = columns ? s.ny : s.nx;
         std::size_t both = 0;
         for (std::size_t line = b0; line < b1; ++line) {
             bool low = false, high = false;
@@ -535,17 +557,20 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
             while (k > 0 && dense(k - 1)) --k;
             low = low || (k > 0 && k < across.start && on_base(line_value(line, k - 1)));
             k = across.end;
-            while (k < other && dense(k)) ++k;
-            high = high || (k < other && k > across.end && on_base(line_value(line, k)));
+            while (k < lines_across && dense(k)) ++k;
+            high = high || (k < lines_across && k > across.end && on_base(line_value(line, k)));
             // Or it ended short at picture lighter than the holder, past a
             // dense band: from the scan's edge inward, past the holder, the
             // first lighter sample is the rebate, outside the film found.
             k = 0;
             while (k < across.start && line_value(line, k) <= holder) ++k;
             low = low || (k > 0 && k < across.start && on_base(line_value(line, k)));
-            k = other;
+            k = lines_across;
             while (k > across.end && line_value(line, k - 1) <= holder) --k;
-            high = high || (k < other && k > across.end && on_base(line_value(line, k - 1)));
+            high = high || (k < lines_across && k > across.end && on_base(line_value(line, k - 1)));
+            // Or it ends on the gap before the next frame.
+            for (k = gap_low.start; k < gap_low.end; ++k) low = low || on_base(line_value(line, k));
+            for (k = gap_high.start; k < gap_high.end; ++k) high = high || on_base(line_value(line, k));
             both += low && high ? 1 : 0;
         }
         return both * 2 > b1 - b0;
@@ -620,8 +645,18 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
                 // Toward the next frame, the bar and the next frame's film base.
                 const bool next_past_bar = past != e && next_frame == toward && !at_edge(past) && on_base(past);
+                // Or, run on over picture, the strip is the gap before the
+                // next frame touching this one: past it, that frame's picture
+                // runs on to the holder or the scan's edge without film base
+                // of its own.
+                bool next_touching = false;
+                if (over_picture && past == e && (!next_frame || next_frame == toward)) {
+                    std::size_t q = e;
+                    while (!at_edge(q) && !on_base(q)) q = step(q);
+                    next_touching = q != e && at_edge(q);
+                }
                 while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);
-                if (!at_edge(past) && !next_past_bar) break;
+                if (!at_edge(past) && !next_past_bar && !next_touching) break;
             }
             reach = {e, reach.over_picture || over_picture};
             pos = e;
@@ -881,7 +916,13 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         if (xs->start != before.start || xs->end != before.end) {
             ys = over_film_lines(holder_shares(s, holder, false, *xs, found.floor), *ys);
         }
+        const Span rows_before = *ys;
         ys = widened(s, holder, *base, false, *ys, *xs, found.open_side).film;
+        // The rows widened in turn (dense picture along the bottom run on
+        // over to the gap before the next frame) give the columns' lines
+        // the ends they were read without: the columns are widened again.
+        if (ys->start != rows_before.start || ys->end != rows_before.end)
+            xs = widened(s, holder, *base, true, *xs, *ys, found.open_side).film;
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
     // A holder holds film: it surrounds the film on all four sides, or

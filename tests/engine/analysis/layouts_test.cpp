@@ -547,8 +547,17 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
           .next_share = 0.15f, .mottle = 0.15f},
-         "RRRTR RRRRR",
-         "RRRTR RRRRR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // Touching the next frame, with dense picture along the side toward
+        // it and down one side: the film found first runs through the next
+        // frame to the scan's edge, or stops at the picture's dense parts.
+        {{.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // The next frame's picture past the bar, dense in places as the
         // holder is; and a flat dense sky over the top toward that frame.
         {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
