@@ -643,6 +643,10 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
             if (holder_dark || over_picture) {
                 std::size_t past = e;
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
+                // A band as dark as the holder, with film past its strip whose
+                // lines end on the rebates along them, is a bar with the next
+                // frame past it: the strip is that frame's rebate.
+                if (holder_dark && past != e && base_at_both_ends(std::min(e, past), std::max(e, past))) break;
                 // Toward the next frame, the bar and the next frame's film base.
                 const bool next_past_bar = past != e && next_frame == toward && !at_edge(past) && on_base(past);
                 // Or, run on over picture, the strip is the gap before the
