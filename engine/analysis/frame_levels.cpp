@@ -424,13 +424,6 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
            side_holds(row_share, e.y1, true, FrameSide::Bottom);
 }
 
-// A film's extent along one axis after `widened`, and whether an end ran
-// on over picture to the film's rebate.
-struct Widened {
-    Span film;
-    bool over_picture = false;
-};
-
 // Where the film's ends move over dense bands past them (see held_extent):
 // walking outward from each end, a dark band that is not as dark as the
 // holder elsewhere, followed by a strip of film base, is taken in with the
@@ -447,8 +440,8 @@ struct Widened {
 // past the bar; toward a next frame touching this one, the strip run on to
 // may be the gap before it, with that frame's picture past the gap. An end
 // runs on over picture only where the film's other end lies at its edge.
-Widened widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-                std::optional<FrameSide> next_frame) {
+Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
+             std::optional<FrameSide> next_frame) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
     const std::size_t n = dark.size();
@@ -467,16 +460,15 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
             columns ? (high ? FrameSide::Bottom : FrameSide::Top) : (high ? FrameSide::Right : FrameSide::Left);
         if ((next_frame && next_frame != side) || (high ? across.end < lines_across : across.start > 0)) return {0, 0};
         const auto gap_line = [&](std::size_t k) { return base_share(s, base, !columns, k, film) >= gap_base_share; };
-        // Lines from the edge inward, over the far half of the film.
-        std::vector<std::size_t> order;
-        for (std::size_t k = 0; k < across.length() / 2; ++k)
-            order.push_back(high ? across.end - 1 - k : across.start + k);
+        // The k-th line from the edge inward, over the far half of the film.
+        const std::size_t half = across.length() / 2;
+        const auto line = [&](std::size_t k) { return high ? across.end - 1 - k : across.start + k; };
         std::size_t k = 0;
-        while (k < order.size() && !gap_line(order[k])) ++k;
-        if (k == order.size()) return {0, 0};
+        while (k < half && !gap_line(line(k))) ++k;
+        if (k == half) return {0, 0};
         std::size_t e = k;
-        while (e < order.size() && gap_line(order[e])) ++e;
-        return high ? Span{order[e - 1], order[k] + 1} : Span{order[k], order[e - 1] + 1};
+        while (e < half && gap_line(line(e))) ++e;
+        return high ? Span{line(e - 1), line(k) + 1} : Span{line(k), line(e - 1) + 1};
     };
     const Span gap_low = gap_toward(false), gap_high = gap_toward(true);
     // The holder's level away from the lines [b0, b1): the median
@@ -679,8 +671,8 @@ Widened widened(const Sampled& s, float holder, float base, bool columns, Span f
         return own_edge(outward_up ? Span{film.start, p} : Span{p, film.end}, outward_up) >= base / base_band;
     };
     if ((low.over_picture && !at_its_edge(high.end, true)) || (high.over_picture && !at_its_edge(low.end, false)))
-        return {film, false};
-    return {{low.end, high.end}, low.over_picture || high.over_picture};
+        return film;
+    return {low.end, high.end};
 }
 
 }  // namespace
@@ -910,8 +902,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         // film's ends that are no holder over the rows found since are film.
         xs = over_film_lines(holder_shares(s, holder, true, *ys, found.floor), *xs);
         const Span before = *xs;
-        const Widened columns = widened(s, holder, *base, true, *xs, *ys, found.open_side);
-        xs = columns.film;
+        xs = widened(s, holder, *base, true, *xs, *ys, found.open_side);
         // Widened, the film's columns take in what the rows were read
         // without: dense picture along the bottom over the columns cut away
         // (a dense band and the rebate past it, or picture run on over)
@@ -921,12 +912,12 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
             ys = over_film_lines(holder_shares(s, holder, false, *xs, found.floor), *ys);
         }
         const Span rows_before = *ys;
-        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side).film;
+        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side);
         // The rows widened in turn (dense picture along the bottom run on
         // over to the gap before the next frame) give the columns' lines
         // the ends they were read without: the columns are widened again.
         if (ys->start != rows_before.start || ys->end != rows_before.end)
-            xs = widened(s, holder, *base, true, *xs, *ys, found.open_side).film;
+            xs = widened(s, holder, *base, true, *xs, *ys, found.open_side);
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
     // A holder holds film: it surrounds the film on all four sides, or
