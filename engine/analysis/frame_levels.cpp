@@ -885,6 +885,17 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // sky denser than a holder that lets some light through, which the
     // holder lines then pass for film).
     if (!(xs->start > 0 && xs->end < s.nx) && !(ys->start > 0 && ys->end < s.ny)) return std::nullopt;
+    // Nor where the film found is a sliver at the scan's edge, under a
+    // tenth of it: a flat band of the picture denser than the holder (a sky
+    // in a holder that lets some light through) was read as the holder, its
+    // level a part of every line across the film, and only the lines with
+    // none of the band (the rebate and the holder past the picture) read as
+    // film. Dense picture may leave the film found that small, but between
+    // holder lines, away from the scan's edge.
+    const auto sliver_at_edge = [](Span film, std::size_t n) {
+        return film.length() * 10 < n && (film.start == 0 || film.end == n);
+    };
+    if (sliver_at_edge(*xs, s.nx) || sliver_at_edge(*ys, s.ny)) return std::nullopt;
 
     // A dark band with a narrow strip of film base past it is dense film (a
     // bright sky on the negative) with its rebate, not holder, unless it is

@@ -576,6 +576,12 @@ std::vector<ToneRow> tone_rows() {
           .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // The same sky touching the next frame, denser than the holder: its
+        // flat level stands out as the holder's would.
+        {{.film = m, .holder = 0.1f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
+          .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A flat dense backdrop on both sides, or a flat dense sky over the
         // top, in a holder that lets some light through: as dark as the
         // holder, but ending on the film's rebates.
