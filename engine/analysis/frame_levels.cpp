@@ -675,6 +675,29 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     return {low.end, high.end};
 }
 
+// The scan inside the bare light along its edges (a light table round the
+// holder): from each side, the lines within its outer quarter that lie nine
+// in ten at the light's level, as far in as they run unbroken. The light is
+// the scan's brightest; a line counts as lit within the grain of it.
+Extent inside_bare_light(const Sampled& s) {
+    const float light = level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
+    const auto lit = [&](bool column, std::size_t k) {
+        const std::size_t n = column ? s.ny : s.nx;
+        std::size_t at_light = 0;
+        for (std::size_t t = 0; t < n; ++t) {
+            const float v = column ? s.at(k, t) : s.at(t, k);
+            at_light += std::isfinite(v) && v >= light ? 1 : 0;
+        }
+        return at_light * 10 >= n * 9;
+    };
+    Extent e{0, 0, s.nx, s.ny};
+    while (e.x0 < s.nx / 4 && lit(true, e.x0)) ++e.x0;
+    while (e.x1 > s.nx - s.nx / 4 && lit(true, e.x1 - 1)) --e.x1;
+    while (e.y0 < s.ny / 4 && lit(false, e.y0)) ++e.y0;
+    while (e.y1 > s.ny - s.ny / 4 && lit(false, e.y1 - 1)) --e.y1;
+    return e;
+}
+
 }  // namespace
 
 std::optional<Holder> holder_level(const Sampled& s) {
@@ -766,10 +789,16 @@ std::optional<Holder> holder_level(const Sampled& s) {
 std::optional<Holder> edge_holder(const Sampled& s) {
     // Too few lines to tell a ring of holder from the film.
     if (s.nx < 50 || s.ny < 50) return std::nullopt;
+    // A light table round the holder: each side's bare light, in from the
+    // scan's edge, is passed over, and the holder read inside it.
+    const Extent held = inside_bare_light(s);
+    if (held.x1 - held.x0 < 50 || held.y1 - held.y0 < 50) return std::nullopt;
     // Each side's outer lines, and the film well inside them.
     const std::size_t kx = std::max<std::size_t>(2, s.nx / 100), ky = std::max<std::size_t>(2, s.ny / 100);
-    const Extent sides[4] = {
-        {0, 0, kx, s.ny}, {s.nx - kx, 0, s.nx, s.ny}, {0, 0, s.nx, ky}, {0, s.ny - ky, s.nx, s.ny}};
+    const Extent sides[4] = {{held.x0, held.y0, held.x0 + kx, held.y1},
+                             {held.x1 - kx, held.y0, held.x1, held.y1},
+                             {held.x0, held.y0, held.x1, held.y0 + ky},
+                             {held.x0, held.y1 - ky, held.x1, held.y1}};
     // Each side's outer lines and their median, where they are flat within
     // the mottle.
     struct Side {
@@ -837,7 +866,8 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     }
     if (brightest_side > darkest_side * mottle_band) return std::nullopt;
     const float top = value_at_fraction(ring, mottle_top);
-    const Extent inside{s.nx / 10, s.ny / 10, s.nx - s.nx / 10, s.ny - s.ny / 10};
+    const std::size_t mx = (held.x1 - held.x0) / 10, my = (held.y1 - held.y0) / 10;
+    const Extent inside{held.x0 + mx, held.y0 + my, held.x1 - mx, held.y1 - my};
     if (!(brightest_side * ring_under_film <= level_in(s, inside, 0.99f))) return std::nullopt;
     return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin, open_side};
 }

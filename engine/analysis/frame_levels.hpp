@@ -55,8 +55,9 @@ std::optional<Holder> holder_level(const Sampled& s);
 // A holder told at the scan's edges where its histogram is no narrow
 // cluster or spike (a mottled grey-brown holder, film denser than it): all
 // four sides of the scan (or three, the next frame on the strip taking the
-// fourth, whose picture may lie flat at a level of its own) flat within its
-// mottle at one level, well darker than the film inside. None otherwise.
+// fourth, whose picture may lie flat at a level of its own), read inside
+// any bare light along them (a light table round the holder), flat within
+// its mottle at one level, well darker than the film inside. None otherwise.
 std::optional<Holder> edge_holder(const Sampled& s);
 
 // The film that the holder surrounds: from the scan's centre outward to the

@@ -531,6 +531,14 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        // The same on a light table: bare light round the holder.
+        {{.film = c, .holder = 0.1f, .light = all, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.08f, .light = {true, true, false, true}, .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.05f, .light = {false, true, true, false}, .mottle = 0.1f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // The same with the next frame on the strip past a bar, or touching:
         // the holder lines three of the scan's edges.
         {{.film = m, .holder = 0.08f, .next_side = sl::Side::Left, .next = sl::Next::Bar, .next_share = 0.15f,
