@@ -632,6 +632,10 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                 break;
             const std::size_t width = outward_up ? e - strip_start : strip_start - e;
             if (width * 100 >= 15 * n) return {end, false};
+            // A band as dark as the holder with a strip of film base past it
+            // running on to the scan's edge is a bar with the next frame's
+            // rebate past it, the scan cut before that frame's picture.
+            if (holder_dark && at_edge(e)) break;
             if (holder_dark || over_picture) {
                 std::size_t past = e;
                 while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);

@@ -557,6 +557,12 @@ std::vector<ToneRow> tone_rows() {
           .next_share = 0.15f, .mottle = 0.15f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // The bar with only the next frame's rebate past it, the scan cut
+        // before that frame's picture, and a flat dense sky at the other end.
+        {{.film = m, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.05f,
+          .rebate_across = 0.05f, .band = sl::Band::Sky, .band_share = 0.25f, .mottle = 0.1f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Touching the next frame, with dense picture along the side toward
         // it and down one side: the film found first runs through the next
         // frame to the scan's edge, or stops at the picture's dense parts.
