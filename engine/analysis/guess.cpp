@@ -399,11 +399,23 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
 // is at `base`: the base at least as bright as the picture, the picture's
 // levels not a positive's, and the picture
 // either clearly denser than the base or its median at most 45 % of it.
-// `clear_film` as for `positive_levels`.
+// `clear_film` as for `positive_levels`: where it is allowed, clear film
+// inside the picture (at the base, less the grain) is left out of what
+// must be clearly denser, as long as the rest is most of the picture; a
+// thin night scene with a band of clear film across it is as clearly
+// denser than its base as one without.
 bool negative_levels(std::vector<float>& levels, float base, bool clear_film) {
     if (positive_levels(levels, base, clear_film)) return false;
     if (base < 0.95f * value_at_fraction(levels, 0.999f)) return false;
-    if (value_at_fraction(levels, 0.995f) <= denser_than_base * base) return true;
+    std::vector<float> rest;
+    if (clear_film) {
+        rest.reserve(levels.size());
+        for (const float v : levels) {
+            if (v < at_white * base) rest.push_back(v);
+        }
+    }
+    std::vector<float>& film = rest.size() * 2 > levels.size() ? rest : levels;
+    if (value_at_fraction(film, 0.995f) <= denser_than_base * base) return true;
     return 0.45f * base >= value_at_fraction(levels, 0.5f);
 }
 

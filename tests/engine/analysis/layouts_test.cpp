@@ -618,6 +618,11 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        // A night scene with a band of clear film across it (a dark shore).
+        {{.film = m, .holder = 0.015f, .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.6f,
+          .scene_light = 0.05f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
