@@ -92,6 +92,10 @@ constexpr std::uint32_t level_cells = 240;
 // An orange mask's tint: a colour negative's mask lies over it (0.5 to
 // 0.8), a positive's white and a grey film's base at 0.
 constexpr float orange_mask = 0.45f;
+// A colour negative's picture seen through its mask: the scene's own
+// colours pull the median tint under the mask's, to about 0.4 on a pale
+// mask; a grey film's or a print's stays near 0.
+constexpr float masked_picture = 0.3f;
 
 float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
 
@@ -137,6 +141,17 @@ bool grey_inside(const image::Image& image, const FrameRect& frame) {
         bl.push_back(c.b / s);
     });
     return a.size() >= 100 && share_spread(a, bl) < 0.1f;
+}
+
+// Whether the scan inside the frame wears an orange mask: the median tint
+// of its usable samples over `masked_picture`, as a colour negative's
+// picture does however grey its scene. A grey film's or a print's is near 0.
+bool masked_inside(const image::Image& image, const FrameRect& frame) {
+    std::vector<float> tints;
+    walk(image, frame, 0.02f, false, [&](const Rgb& c) {
+        if (usable(c, (c.g + c.r) + c.b)) tints.push_back(tint(c));
+    });
+    return tints.size() >= 100 && value_at_fraction(tints, 0.5f) > masked_picture;
 }
 
 // The picture the picture search finds inside the frame, in pixels; none
@@ -587,7 +602,10 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // A grey clipped border is a negative's rebate only round a
             // picture clearly denser than it; a print's or slide's white
             // border clips as readily.
-            if (grey_inside(image, frame)) {
+            // A colour negative's picture, grey in its spread of tints but
+            // orange with its mask, inside clipped bare light (a light table
+            // round the film) is read as any film with light round it is.
+            if (grey_inside(image, frame) && !masked_inside(image, frame)) {
                 const Rgb white{clip_level, clip_level, clip_level};
                 const std::optional<FrameRect> picture = picture_found_in(image, frame, white);
                 // A print's clipped border round a picture whose highlights

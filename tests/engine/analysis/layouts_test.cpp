@@ -631,6 +631,13 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        // A colour negative cut to its picture on a light table, the light
+        // round it clipped, a dark band along the picture's top: the light
+        // is no clipped film base, and the picture wears the orange mask.
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f, .band = sl::Band::Top,
+          .band_share = 0.2f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
