@@ -369,6 +369,29 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
     return share;
 }
 
+// The scan inside the bare light along its edges (a light table round the
+// holder): from each side, the lines within its outer quarter that lie nine
+// in ten at the light's level, as far in as they run unbroken. The light is
+// the scan's brightest; a line counts as lit within the grain of it.
+Extent inside_bare_light(const Sampled& s) {
+    const float light = level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
+    const auto lit = [&](bool column, std::size_t k) {
+        const std::size_t n = column ? s.ny : s.nx;
+        std::size_t at_light = 0;
+        for (std::size_t t = 0; t < n; ++t) {
+            const float v = column ? s.at(k, t) : s.at(t, k);
+            at_light += std::isfinite(v) && v >= light ? 1 : 0;
+        }
+        return at_light * 10 >= n * 9;
+    };
+    Extent e{0, 0, s.nx, s.ny};
+    while (e.x0 < s.nx / 4 && lit(true, e.x0)) ++e.x0;
+    while (e.x1 > s.nx - s.nx / 4 && lit(true, e.x1 - 1)) --e.x1;
+    while (e.y0 < s.ny / 4 && lit(false, e.y0)) ++e.y0;
+    while (e.y1 > s.ny - s.ny / 4 && lit(false, e.y1 - 1)) --e.y1;
+    return e;
+}
+
 // A holder told at three of the scan's edges holds the film out to them:
 // every line between the film and each of those edges is holder. At the
 // fourth edge the next frame lies: past the holder lines next to the film
@@ -385,11 +408,15 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
 bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std::optional<float> base) {
     const std::vector<float> column_share = holder_shares(s, h.level, true, {e.y0, e.y1}, h.floor);
     const std::vector<float> row_share = holder_shares(s, h.level, false, {e.x0, e.x1}, h.floor);
-    // From the film's side at `from` (the first line past it), outward.
-    const auto side_holds = [&](const std::vector<float>& share, std::size_t from, bool outward_up, FrameSide which) {
+    // Bare light past the holder (a light table round it) is as good as the
+    // scan's edge.
+    const Extent lit = inside_bare_light(s);
+    // From the film's side at `from` (the first line past it), outward to
+    // `edge`, where the bare light or the scan's edge begins.
+    const auto side_holds = [&](const std::vector<float>& share, std::size_t from, std::size_t edge, bool outward_up,
+                                FrameSide which) {
         const float limit = holder_limit(share);
-        const std::size_t n = share.size();
-        const auto at_edge = [&](std::size_t p) { return outward_up ? p >= n : p == 0; };
+        const auto at_edge = [&](std::size_t p) { return outward_up ? p >= edge : p <= edge; };
         const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
         const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
         std::size_t p = from;
@@ -418,10 +445,10 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
         }
         return true;
     };
-    return side_holds(column_share, e.x0, false, FrameSide::Left) &&
-           side_holds(column_share, e.x1, true, FrameSide::Right) &&
-           side_holds(row_share, e.y0, false, FrameSide::Top) &&
-           side_holds(row_share, e.y1, true, FrameSide::Bottom);
+    return side_holds(column_share, e.x0, lit.x0, false, FrameSide::Left) &&
+           side_holds(column_share, e.x1, lit.x1, true, FrameSide::Right) &&
+           side_holds(row_share, e.y0, lit.y0, false, FrameSide::Top) &&
+           side_holds(row_share, e.y1, lit.y1, true, FrameSide::Bottom);
 }
 
 // Where the film's ends move over dense bands past them (see held_extent):
@@ -677,29 +704,6 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     if ((low.over_picture && !at_its_edge(high.end, true)) || (high.over_picture && !at_its_edge(low.end, false)))
         return film;
     return {low.end, high.end};
-}
-
-// The scan inside the bare light along its edges (a light table round the
-// holder): from each side, the lines within its outer quarter that lie nine
-// in ten at the light's level, as far in as they run unbroken. The light is
-// the scan's brightest; a line counts as lit within the grain of it.
-Extent inside_bare_light(const Sampled& s) {
-    const float light = level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
-    const auto lit = [&](bool column, std::size_t k) {
-        const std::size_t n = column ? s.ny : s.nx;
-        std::size_t at_light = 0;
-        for (std::size_t t = 0; t < n; ++t) {
-            const float v = column ? s.at(k, t) : s.at(t, k);
-            at_light += std::isfinite(v) && v >= light ? 1 : 0;
-        }
-        return at_light * 10 >= n * 9;
-    };
-    Extent e{0, 0, s.nx, s.ny};
-    while (e.x0 < s.nx / 4 && lit(true, e.x0)) ++e.x0;
-    while (e.x1 > s.nx - s.nx / 4 && lit(true, e.x1 - 1)) --e.x1;
-    while (e.y0 < s.ny / 4 && lit(false, e.y0)) ++e.y0;
-    while (e.y1 > s.ny - s.ny / 4 && lit(false, e.y1 - 1)) --e.y1;
-    return e;
 }
 
 }  // namespace

@@ -539,6 +539,14 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.05f, .light = {false, true, true, false}, .mottle = 0.1f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.08f, .light = {true, true, true, false}, .next_side = sl::Side::Right,
+          .next = sl::Next::Bar, .next_share = 0.05f, .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.05f, .light = all, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
+          .next_share = 0.15f, .mottle = 0.15f},
+         "RRRRR TRRRR",
+         "RRRRR TRRRR"},
         // The same with the next frame on the strip past a bar, or touching:
         // the holder lines three of the scan's edges.
         {{.film = m, .holder = 0.08f, .next_side = sl::Side::Left, .next = sl::Next::Bar, .next_share = 0.15f,
