@@ -1039,8 +1039,23 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             }
             return count;
         };
+        // Lines among [l0, l1) that are no film base and end on it at both
+        // ends, the rebates running along them.
+        const std::size_t end_reach = std::min(
+            c1 - c0, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(c1 - c0))));
+        const auto framed_lines = [&](std::size_t l0, std::size_t l1) {
+            std::size_t count = 0;
+            for (std::size_t line = l0; line < l1; ++line) {
+                if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
+                const bool low = base_share(s, *base, columns, line, {c0, c0 + end_reach}) >= 0.5f;
+                const bool high = base_share(s, *base, columns, line, {c1 - end_reach, c1}) >= 0.5f;
+                count += low && high ? 1 : 0;
+            }
+            return count;
+        };
         const std::size_t least_picture = std::max<std::size_t>(2, n / 50);
         centre = std::clamp(centre, from, to - 1);
+        std::optional<Span> start_gap, end_gap;
         for (std::size_t k = 0; k < n;) {
             if (!gap[k]) {
                 ++k;
@@ -1064,15 +1079,24 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 }
                 return false;
             };
+            // Of two such bands on one side, the inner is where this frame
+            // ends unless picture lies between them, its lines ending on the
+            // rebates along them: then the inner is a clear band across this
+            // picture and the outer the gap. Between this frame's rebate and
+            // the next one's lies a bar, which runs across the rebates.
             if (k > 0 && e < n && e - k <= widest) {
                 const std::size_t g0 = from + k, g1 = from + e;
-                if (g1 <= centre && picture_lines(from, g0) >= least_picture && !rebate_at(true))
-                    kept.start = std::max(kept.start, g0);
-                if (g0 > centre && picture_lines(g1, to) >= least_picture && !rebate_at(false))
-                    kept.end = std::min(kept.end, g1);
+                if (g1 <= centre && picture_lines(from, g0) >= least_picture && !rebate_at(true) &&
+                    (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
+                    start_gap = Span{g0, g1};
+                if (g0 > centre && picture_lines(g1, to) >= least_picture && !rebate_at(false) &&
+                    (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
+                    end_gap = Span{g0, g1};
             }
             k = e;
         }
+        if (start_gap) kept.start = start_gap->start;
+        if (end_gap) kept.end = end_gap->end;
         return kept;
     };
     // A frame read by its lit film takes in a holder that lets a few per

@@ -571,6 +571,17 @@ std::vector<ToneRow> tone_rows() {
           .rebate_across = 0.05f, .band = sl::Band::Sky, .band_share = 0.25f, .mottle = 0.1f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // Touching the next frame, with a band of clear film down or across
+        // the picture near the gap: two bands of film base with picture
+        // past them.
+        {{.film = m, .holder = 0.015f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.2f,
+          .band = sl::Band::Down, .band_share = 0.03f, .band_place = 0.25f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
+          .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.25f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Touching the next frame, with dense picture along the side toward
         // it and down one side: the film found first runs through the next
         // frame to the scan's edge, or stops at the picture's dense parts.
