@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/analysis/base.hpp"
 #include "engine/analysis/frame_levels.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
@@ -275,6 +276,73 @@ float line_median(const image::Image& image, std::uint32_t x, std::uint32_t y, s
     return value_at_fraction(scratch, 0.5f);
 }
 
+// A colour negative's film seen through its orange mask: the median of its
+// red over blue is this or more (a tint of 0.3), the scene's own colours
+// pulling it down to about 2.5 on a pale mask. Grey film and neutral light
+// lie near 1.
+constexpr float masked_film = 2.0f;
+// A clipped sample is neutral light when its dimmest channel reaches this
+// share of its brightest: the clip flattens a lamp's tint, not a mask's.
+constexpr float neutral_clip = 0.9f;
+
+// Whether the samples of `frame` (every `s` pixels) that are not clipped
+// wear an orange mask: their median red over blue is `masked_film` or more.
+bool masked_film_in(const image::Image& image, const FrameRect& frame, const ClipLevel& clip, std::uint32_t s) {
+    std::vector<float> ratios;
+    for (std::uint32_t y = frame.y0; y < frame.y1; y += s) {
+        for (std::uint32_t x = frame.x0; x < frame.x1; x += s) {
+            const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+            const Rgb c{p[0], p[1], p[2]};
+            if (!clip.clipped(x, y, c) && c.b > 0.0f && std::isfinite(c.r)) ratios.push_back(c.r / c.b);
+        }
+    }
+    return ratios.size() >= 100 && value_at_fraction(ratios, 0.5f) >= masked_film;
+}
+
+// The film inside bare light along the sides of `film` (sampled lines,
+// every `s` pixels): from each side inward, the lines three quarters of
+// whose samples are that light. Only light told from the film by its tint
+// counts: the neutral lamp beside a colour negative's orange film, read
+// by its tint where it is not clipped and, where it is, as clipped samples
+// of no tint round a masked film. Grey film has no such light, and a
+// picture cut to itself has no light brighter than its clearest film,
+// which wears the mask too. Lines through a strip's sprocket holes are
+// film as much as light, and stay.
+levels::Extent inside_neutral_light(const image::Image& image, const levels::Extent& film, std::uint32_t s) {
+    const auto px = [&](std::size_t i, std::uint32_t limit) {
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, std::uint64_t{i} * s));
+    };
+    const FrameRect frame{px(film.x0, image.width), px(film.y0, image.height), px(film.x1, image.width),
+                          px(film.y1, image.height)};
+    const ClipLevel clip = ClipLevel::of_image(image);
+    const std::optional<EdgeLight> light = neutral_light_at_edge(image, frame, false);
+    const bool clipped_light = !light && masked_film_in(image, frame, clip, s);
+    if (!light && !clipped_light) return film;
+    const auto is_light = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+        const Rgb c{p[0], p[1], p[2]};
+        if (light) return light->holds(c);
+        return clip.clipped(x, y, c) &&
+               num::fmin(num::fmin(c.r, c.g), c.b) >= neutral_clip * num::fmax(num::fmax(c.r, c.g), c.b);
+    };
+    const auto lit = [&](bool column, std::size_t line, std::size_t from, std::size_t to) {
+        std::size_t n = 0, held = 0;
+        for (std::size_t k = from; k < to; ++k) {
+            ++n;
+            held += is_light(px(column ? line : k, image.width - 1), px(column ? k : line, image.height - 1)) ? 1 : 0;
+        }
+        return n > 0 && held * 4 >= n * 3;
+    };
+    levels::Extent out = film;
+    while (out.x0 < out.x1 && lit(true, out.x0, out.y0, out.y1)) ++out.x0;
+    while (out.x1 > out.x0 && lit(true, out.x1 - 1, out.y0, out.y1)) --out.x1;
+    while (out.y0 < out.y1 && lit(false, out.y0, out.x0, out.x1)) ++out.y0;
+    while (out.y1 > out.y0 && lit(false, out.y1 - 1, out.x0, out.x1)) --out.y1;
+    // Light over half the scan either way is no lamp round a frame.
+    if ((out.x1 - out.x0) * 2 < film.x1 - film.x0 || (out.y1 - out.y0) * 2 < film.y1 - film.y0) return film;
+    return out;
+}
+
 }  // namespace
 
 FrameRect clamp_to_image(const FrameRect& rect, std::uint32_t width, std::uint32_t height) {
@@ -444,7 +512,11 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
             found = levels::held_extent(sampled, *holder);
         }
     }
-    if (!found) found = lit_extent();
+    // With no holder, bare light round the film lies outside it.
+    if (!found) {
+        found = lit_extent();
+        if (found) found = inside_neutral_light(image, *found, s);
+    }
     if (!found) found = levels::Extent{0, 0, nx, ny};
     // Sprocket holes are bare light in the rebates, outside the frame.
     const levels::Extent strip = levels::without_sprocket_holes(sampled, *found);
@@ -464,19 +536,35 @@ FrameRect trim_holder_edges(const image::Image& image, const FrameRect& frame, c
     const auto row_is_holder = [&](std::uint32_t y) {
         return line_median(image, f.x0, y, f.x1 - f.x0, true, s, scratch) < level;
     };
+    // A side that the frame detection ended at bare light has no holder
+    // along it, and a dark line there is the picture's own dense film (a
+    // night sky): the line one sampling step past it, where the detection
+    // read the light, is brighter than the film base.
+    const float base_level = (num::fmax(base.r, 1e-6f) + num::fmax(base.g, 1e-6f)) + num::fmax(base.b, 1e-6f);
+    const std::uint32_t past = step_for(std::uint64_t{image.width} * image.height, frame_samples);
+    const auto column_is_light = [&](std::uint32_t x) {
+        return line_median(image, x, f.y0, f.y1 - f.y0, false, s, scratch) > base_level;
+    };
+    const auto row_is_light = [&](std::uint32_t y) {
+        return line_median(image, f.x0, y, f.x1 - f.x0, true, s, scratch) > base_level;
+    };
+    const bool light_left = f.x0 >= past && column_is_light(f.x0 - past);
+    const bool light_right = f.x1 - 1 + past < image.width && column_is_light(f.x1 - 1 + past);
+    const bool light_top = f.y0 >= past && row_is_light(f.y0 - past);
+    const bool light_bottom = f.y1 - 1 + past < image.height && row_is_light(f.y1 - 1 + past);
 
     const std::uint64_t w = f.x1 - f.x0;
     if (8 * w >= 100) {
         const std::uint64_t limit = 8 * w / 100;
-        for (std::uint64_t cut = 0; cut < limit && column_is_holder(f.x0); ++cut) ++f.x0;
-        for (std::uint64_t cut = 0; cut < limit && column_is_holder(f.x1 - 1); ++cut) --f.x1;
+        for (std::uint64_t cut = 0; !light_left && cut < limit && column_is_holder(f.x0); ++cut) ++f.x0;
+        for (std::uint64_t cut = 0; !light_right && cut < limit && column_is_holder(f.x1 - 1); ++cut) --f.x1;
     }
     // Rows are sampled across the columns that are left.
     const std::uint64_t h = f.y1 - f.y0;
     if (8 * h >= 100) {
         const std::uint64_t limit = std::max<std::uint64_t>(1, 8 * h / 100);
-        for (std::uint64_t cut = 0; cut < limit && row_is_holder(f.y0); ++cut) ++f.y0;
-        for (std::uint64_t cut = 0; cut < limit && row_is_holder(f.y1 - 1); ++cut) --f.y1;
+        for (std::uint64_t cut = 0; !light_top && cut < limit && row_is_holder(f.y0); ++cut) ++f.y0;
+        for (std::uint64_t cut = 0; !light_bottom && cut < limit && row_is_holder(f.y1 - 1); ++cut) --f.y1;
     }
     return f;
 }

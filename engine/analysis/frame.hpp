@@ -50,7 +50,9 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film = FrameFilm::An
 // median brightness is below 5 % of the film base's is holder, not film. No
 // side moves by more than 8 % of the frame's extent on its axis, an axis
 // shorter than 13 pixels is left alone, and columns are trimmed before rows.
-// Each base channel counts as at least 1e-6.
+// A side with bare light past it (brighter than the film base one sampling
+// step of `detect_frame` outside) has no holder and stays. Each base
+// channel counts as at least 1e-6.
 FrameRect trim_holder_edges(const image::Image& image, const FrameRect& frame, const Rgb& base);
 
 // The rectangle cut to an image of the given size; never inverted.

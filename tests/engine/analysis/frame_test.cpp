@@ -517,6 +517,22 @@ TEST(TrimHolderEdges, RemovesDarkLinesButNoMoreThanEightPercent) {
     EXPECT_EQ(corners(an::trim_holder_edges(im, {0, 0, 100, 50}, base)), (Corners{8, 4, 95, 48}));
 }
 
+TEST(TrimHolderEdges, ASideWithBareLightPastItKeepsItsDarkLines) {
+    // The frame ends at row 10 and column 10; its first 3 rows and columns
+    // are as dark as holder (a night sky). Past the top and the left lies
+    // bare light, brighter than the film base; past the bottom and the
+    // right, holder.
+    img::Image im = filled(100, 60, lit);
+    paint(im, {0, 0, 100, 10}, {1.0f, 1.0f, 1.0f});
+    paint(im, {0, 0, 10, 60}, {1.0f, 1.0f, 1.0f});
+    paint(im, {10, 10, 100, 13}, {0, 0, 0});
+    paint(im, {10, 10, 13, 60}, {0, 0, 0});
+    paint(im, {90, 0, 100, 60}, {0, 0, 0});
+    paint(im, {0, 50, 100, 60}, {0, 0, 0});
+    const an::FrameRect frame{10, 10, 92, 52};
+    EXPECT_EQ(corners(an::trim_holder_edges(im, frame, base)), (Corners{10, 10, 90, 50}));
+}
+
 struct ShortFrame {
     std::uint32_t width, height;
     an::FrameRect expected;

@@ -657,6 +657,23 @@ std::vector<ToneRow> tone_rows() {
           .band_share = 0.2f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // A colour strip on a light table with no holder, the light past
+        // some of its sides and clipped: the frame ends at the light, and a
+        // dense sky along a side that met the light is picture, not holder.
+        {{.film = c, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f}, "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = {false, false, true, true}, .rebate_across = 0.0f,
+          .rebate_along = 0.0f, .band = sl::Band::Down, .band_share = 0.045f, .band_place = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // Grey film keeps the light: clipped light round it reads as a
+        // print's clipped white border does.
+        {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
+         "CCCCC CCCCC",
+         "UCUUU CCCCC"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
