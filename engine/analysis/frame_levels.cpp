@@ -568,16 +568,25 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // at a dense band of the picture: past its end, over film as
             // dark as the holder or over that band's lines (a mottled
             // holder's level lies within the picture's densest), the first
-            // lighter sample is the rebate.
+            // lighter sample is the rebate. Light at the base's level from
+            // there on out to the scan's edge is the light round the
+            // holder, as bright as a rebate the scan clipped.
             const auto dense = [&](std::size_t k) {
                 return line_value(line, k) <= holder || dark_across[k] >= limit_across;
             };
+            const auto light_from = [&](std::size_t k, bool up) {
+                for (std::size_t q = k;; q = up ? q + 1 : q - 1) {
+                    if (!on_base(line_value(line, q))) return false;
+                    if (up ? q + 1 == lines_across : q == 0) return true;
+                }
+            };
             std::size_t k = across.start;
             while (k > 0 && dense(k - 1)) --k;
-            low = low || (k > 0 && k < across.start && on_base(line_value(line, k - 1)));
+            low = low || (k > 0 && k < across.start && on_base(line_value(line, k - 1)) && !light_from(k - 1, false));
             k = across.end;
             while (k < lines_across && dense(k)) ++k;
-            high = high || (k < lines_across && k > across.end && on_base(line_value(line, k)));
+            high = high ||
+                   (k < lines_across && k > across.end && on_base(line_value(line, k)) && !light_from(k, true));
             // Or it ended short at picture lighter than the holder, past a
             // dense band: from the scan's edge inward, past the holder, the
             // first lighter sample is the rebate, outside the film found.

@@ -674,6 +674,15 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
          "CCCCC CCCCC",
          "UCUUU CCCCC"},
+        // Scanned so bright that the rebate clips as the light past the
+        // holder does: the holder between the two is no film. Stock A's
+        // photo 2 loses a few pixels of its picture to the clipped base;
+        // read from a file, its thin lower third at fog and flare reaches
+        // as near its white as a print's highlights do.
+        {{.film = m, .holder = 0.08f, .light = {true, false, true, true}, .band = sl::Band::LowerThird,
+          .exposure = 2.0f},
+         "RRCRR RRRRR",
+         "URUUU RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
