@@ -103,6 +103,28 @@ constexpr float mottle_margin = 1.05f;
 // some side).
 constexpr float thinnest_holder = 0.01f;
 
+// The lines such a ring takes, of `n` (at least two).
+std::size_t undershoot_lines(std::size_t n) {
+    return std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(n)));
+}
+
+// A rebate's level past the holder, its first samples from `k` on, upward
+// or downward, while `inside` allows: the middle of the first three, where
+// a sharpened edge overshoots. None without a finite one.
+template <class At, class Inside>
+std::optional<float> rebate_level(const At& at, std::size_t k, bool up, const Inside& inside) {
+    std::array<float, 3> first{};
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < first.size() && (up || i <= k); ++i) {
+        const std::size_t q = up ? k + i : k - i;
+        if (!inside(q)) break;
+        if (const float v = at(q); std::isfinite(v)) first[m++] = v;
+    }
+    if (m == 0) return std::nullopt;
+    std::sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(m));
+    return first[(m - 1) / 2];
+}
+
 struct Span {
     std::size_t start = 0;
     std::size_t end = 0;
@@ -129,33 +151,41 @@ std::optional<float> brightest_film(const Sampled& s, const Extent& e) {
     return base;
 }
 
+Extent inside_bare_light(const Sampled& s);
+
 // The film base along the holder's inner edge, read where the film found
 // holds none of it (cut short of its rebates at dense picture on every
-// side): on each line across the film, from the scan's edge inward past the
-// holder, the first lighter sample, where the film's rebate lies. Their
+// side): on each line across the film, from the scan's edge (or the bare
+// light along it) inward past the holder (within its mottle, whose blotches
+// pass its level), the first lighter samples, where the film's rebate lies:
+// the middle of the first three, where a sharpened edge overshoots. Their
 // median, where they are flat as film base is (`flat_share` of them within
 // the base band of it) and found on at least half the lines; none otherwise.
 std::optional<float> base_past_holder(const Sampled& s, float holder, const Extent& film) {
+    const Extent lit = inside_bare_light(s);
     std::vector<float> values;
     std::size_t lines = 0;
-    const auto first_past = [&](bool column, std::size_t line, bool from_end, std::size_t reach) {
+    // From `start` lines in from the line's start (or end) to `reach`.
+    const auto first_past = [&](bool column, std::size_t line, bool from_end, std::size_t start, std::size_t reach) {
         const std::size_t n = column ? s.ny : s.nx;
         const auto at = [&](std::size_t k) {
             const std::size_t p = from_end ? n - 1 - k : k;
             return column ? s.at(line, p) : s.at(p, line);
         };
         ++lines;
-        std::size_t k = 0;
-        while (k < reach && at(k) <= holder) ++k;
-        if (k > 0 && k < reach && std::isfinite(at(k))) values.push_back(at(k));
+        std::size_t k = start;
+        while (k < reach && at(k) <= holder * mottle_band) ++k;
+        if (k == start || k >= reach) return;
+        if (const auto level = rebate_level(at, k, true, [&](std::size_t q) { return q < reach; }))
+            values.push_back(*level);
     };
     for (std::size_t j = film.y0; j < film.y1; ++j) {
-        first_past(false, j, false, film.x0);
-        first_past(false, j, true, s.nx - film.x1);
+        first_past(false, j, false, lit.x0, film.x0);
+        first_past(false, j, true, s.nx - lit.x1, s.nx - film.x1);
     }
     for (std::size_t i = film.x0; i < film.x1; ++i) {
-        first_past(true, i, false, film.y0);
-        first_past(true, i, true, s.ny - film.y1);
+        first_past(true, i, false, lit.y0, film.y0);
+        first_past(true, i, true, s.ny - lit.y1, s.ny - film.y1);
     }
     if (values.empty() || values.size() * 2 < lines) return std::nullopt;
     const float middle = value_at_fraction(values, 0.5f);
@@ -409,19 +439,25 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
     const std::vector<float> column_share = holder_shares(s, h.level, true, {e.y0, e.y1}, h.floor);
     const std::vector<float> row_share = holder_shares(s, h.level, false, {e.x0, e.x1}, h.floor);
     // Bare light past the holder (a light table round it) is as good as the
-    // scan's edge.
+    // scan's edge; a sharpened scan's undershoot along the light, darker
+    // than the holder, may lie between them.
     const Extent lit = inside_bare_light(s);
     // From the film's side at `from` (the first line past it), outward to
-    // `edge`, where the bare light or the scan's edge begins.
+    // `edge`, where the bare light or the scan's edge begins, of `n` lines.
     const auto side_holds = [&](const std::vector<float>& share, std::size_t from, std::size_t edge, bool outward_up,
                                 FrameSide which) {
         const float limit = holder_limit(share);
+        const std::size_t n = share.size();
         const auto at_edge = [&](std::size_t p) { return outward_up ? p >= edge : p <= edge; };
         const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
         const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
         std::size_t p = from;
         while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
-        if (which != h.open_side) return at_edge(p);
+        if (which != h.open_side) {
+            const bool light_past = outward_up ? edge < n : edge > 0;
+            const std::size_t left = outward_up ? (p < edge ? edge - p : 0) : (p > edge ? p - edge : 0);
+            return at_edge(p) || (light_past && p != from && left <= undershoot_lines(n));
+        }
         std::size_t q = p;
         while (!at_edge(q) && share[line_at(q)] < limit) q = step(q);
         if (at_edge(q)) return true;
@@ -478,6 +514,11 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     const float limit_across = holder_limit(dark_across);
     const auto line_value = [&](std::size_t line, std::size_t k) { return columns ? s.at(line, k) : s.at(k, line); };
     const std::size_t lines_across = columns ? s.ny : s.nx;
+    // Where the bare light along the scan's edges ends, across the lines.
+    const Extent lit = inside_bare_light(s);
+    const std::size_t lit_low = columns ? lit.y0 : lit.x0, lit_high = columns ? lit.y1 : lit.x1;
+    // And along them, where the walks outward meet it.
+    const std::size_t lit_walk_low = columns ? lit.x0 : lit.y0, lit_walk_high = columns ? lit.x1 : lit.y1;
     // Where the film found on the other axis runs on to the scan's edge, the
     // next frame may touch this one there, the film running on through it:
     // this film's lines end on the gap between the two, the film base across
@@ -588,14 +629,25 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             high = high ||
                    (k < lines_across && k > across.end && on_base(line_value(line, k)) && !light_from(k, true));
             // Or it ended short at picture lighter than the holder, past a
-            // dense band: from the scan's edge inward, past the holder, the
-            // first lighter sample is the rebate, outside the film found.
-            k = 0;
-            while (k < across.start && line_value(line, k) <= holder) ++k;
-            low = low || (k > 0 && k < across.start && on_base(line_value(line, k)));
-            k = lines_across;
-            while (k > across.end && line_value(line, k - 1) <= holder) --k;
-            high = high || (k < lines_across && k > across.end && on_base(line_value(line, k - 1)));
+            // dense band: from the scan's edge (or the bare light along it)
+            // inward, past the holder (within its mottle), the first
+            // lighter sample is the rebate, outside the film found.
+            const float mottled = holder * mottle_band;
+            const auto at = [&](std::size_t q) { return line_value(line, q); };
+            // The rebate's first sample, or past its overshoot (where the
+            // base was read with it or without it).
+            const auto rebate_on_base = [&](std::size_t from, bool up) {
+                if (on_base(at(from))) return true;
+                const auto inside = [&](std::size_t q) { return up ? q < across.start : q >= across.end; };
+                const std::optional<float> level = rebate_level(at, from, up, inside);
+                return level && on_base(*level);
+            };
+            k = lit_low;
+            while (k < across.start && line_value(line, k) <= mottled) ++k;
+            low = low || (k > lit_low && k < across.start && rebate_on_base(k, true));
+            k = lit_high;
+            while (k > across.end && line_value(line, k - 1) <= mottled) --k;
+            high = high || (k < lit_high && k > across.end && rebate_on_base(k - 1, false));
             // Or it ends on the gap before the next frame.
             for (k = gap_low.start; k < gap_low.end; ++k) low = low || on_base(line_value(line, k));
             for (k = gap_high.start; k < gap_high.end; ++k) high = high || on_base(line_value(line, k));
@@ -691,6 +743,13 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                     while (!at_edge(q) && !on_base(q)) q = step(q);
                     next_touching = q != e && at_edge(q);
                 }
+                // Past the holder, bare light out to the scan's edge; a
+                // sharpened scan's undershoot along the light, darker than
+                // the holder, may lie between them.
+                const std::size_t light = outward_up ? lit_walk_high : lit_walk_low;
+                if (outward_up ? light < n && past < light && light - past <= undershoot_lines(n)
+                               : light > 0 && past > light && past - light <= undershoot_lines(n))
+                    past = light;
                 while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);
                 if (!at_edge(past) && !next_past_bar && !next_touching) break;
             }
@@ -810,12 +869,19 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     // scan's edge, is passed over, and the holder read inside it.
     const Extent held = inside_bare_light(s);
     if (held.x1 - held.x0 < 50 || held.y1 - held.y0 < 50) return std::nullopt;
-    // Each side's outer lines, and the film well inside them.
+    // Each side's outer lines, and the film well inside them. Where bare
+    // light lies past a side, a sharpened scan's edge undershoots along the
+    // holder's outer edge there, darker than the holder and no wider than
+    // the ring round the picture: that side's lines are read past it.
     const std::size_t kx = std::max<std::size_t>(2, s.nx / 100), ky = std::max<std::size_t>(2, s.ny / 100);
-    const Extent sides[4] = {{held.x0, held.y0, held.x0 + kx, held.y1},
-                             {held.x1 - kx, held.y0, held.x1, held.y1},
-                             {held.x0, held.y0, held.x1, held.y0 + ky},
-                             {held.x0, held.y1 - ky, held.x1, held.y1}};
+    const std::size_t ux0 = held.x0 > 0 ? undershoot_lines(s.nx) : 0;
+    const std::size_t ux1 = held.x1 < s.nx ? undershoot_lines(s.nx) : 0;
+    const std::size_t uy0 = held.y0 > 0 ? undershoot_lines(s.ny) : 0;
+    const std::size_t uy1 = held.y1 < s.ny ? undershoot_lines(s.ny) : 0;
+    const Extent sides[4] = {{held.x0 + ux0, held.y0, held.x0 + ux0 + kx, held.y1},
+                             {held.x1 - ux1 - kx, held.y0, held.x1 - ux1, held.y1},
+                             {held.x0, held.y0 + uy0, held.x1, held.y0 + uy0 + ky},
+                             {held.x0, held.y1 - uy1 - ky, held.x1, held.y1 - uy1}};
     // Each side's outer lines and their median, where they are flat within
     // the mottle.
     struct Side {
@@ -898,8 +964,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
-    const auto thin_x = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.nx)));
-    const auto thin_y = std::max<std::size_t>(2, static_cast<std::size_t>(thinnest_holder * static_cast<float>(s.ny)));
+    const std::size_t thin_x = undershoot_lines(s.nx), thin_y = undershoot_lines(s.ny);
     const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
     xs = between_holder_lines(column_share, s.nx / 2);
     if (!xs) return std::nullopt;

@@ -545,8 +545,8 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.05f, .light = all, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
           .next_share = 0.15f, .mottle = 0.15f},
-         "RRRRR TRRRR",
-         "RRRRR TRRRR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // The same with the next frame on the strip past a bar, or touching:
         // the holder lines three of the scan's edges.
         {{.film = m, .holder = 0.08f, .next_side = sl::Side::Left, .next = sl::Next::Bar, .next_share = 0.15f,
@@ -646,6 +646,28 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        // Sharpened, with the light past some of the holder's sides: along
+        // the light, the holder's outer lines undershoot, darker than the
+        // holder, and the holder still reaches the light. The next frame
+        // past a bar on another side, with a backdrop; a mottled holder
+        // with a band of the picture along its side, whose picture's dense
+        // parts read at the holder's level (stock B's photo 1): the rebate
+        // past the holder, its first pixels overshooting, is the film base.
+        {{.film = c, .holder = 0.03f, .light = {false, false, true, false}, .next_side = sl::Side::Left,
+          .next = sl::Next::Bar, .next_share = 0.2f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.03f, .light = {false, false, true, false}, .next_side = sl::Side::Left,
+          .next = sl::Next::Bar, .next_share = 0.2f, .band = sl::Band::Backdrop, .band_share = 0.3f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.05f, .light = {true, true, false, true}, .band = sl::Band::Left, .band_share = 0.2f,
+          .mottle = 0.15f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // A mottled holder letting 10 % through, the light past three sides.
+        {{.film = c, .holder = 0.1f, .light = {true, true, false, true}, .mottle = 0.15f}, "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
