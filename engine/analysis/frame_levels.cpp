@@ -131,9 +131,23 @@ struct Span {
     std::size_t length() const { return end - start; }
 };
 
+// A sample with its nearest neighbours along each axis, the darkest of
+// them: a sharpened edge's overshoot, a line or two brighter than what lies
+// beside it (a rebate along the holder, say), reads as that. Not finite
+// where none of them is.
+float settled(const Sampled& s, std::size_t i, std::size_t j) {
+    float v = s.at(i, j);
+    if (i > 0) v = std::fmin(v, s.at(i - 1, j));
+    if (i + 1 < s.nx) v = std::fmin(v, s.at(i + 1, j));
+    if (j > 0) v = std::fmin(v, s.at(i, j - 1));
+    if (j + 1 < s.ny) v = std::fmin(v, s.at(i, j + 1));
+    return v;
+}
+
 // The brightest film in a rectangle: the value at 0.99 of its finite
-// samples; none for too few samples or no light at all.
-std::optional<float> brightest_film(const Sampled& s, const Extent& e) {
+// samples, each read past a sharpened edge's overshoot where `settle`
+// asks; none for too few samples or no light at all.
+std::optional<float> brightest_film(const Sampled& s, const Extent& e, bool settle = true) {
     // Every k-th line each way, so that some 20,000 samples are read.
     const std::size_t area = (e.x1 - e.x0) * (e.y1 - e.y0);
     const auto k = static_cast<std::size_t>(std::max(1.0, std::floor(std::sqrt(static_cast<double>(area) / 20000.0))));
@@ -141,7 +155,7 @@ std::optional<float> brightest_film(const Sampled& s, const Extent& e) {
     film.reserve(area / (k * k) + 1);
     for (std::size_t j = e.y0; j < e.y1; j += k) {
         for (std::size_t i = e.x0; i < e.x1; i += k) {
-            const float v = s.at(i, j);
+            const float v = settle ? settled(s, i, j) : s.at(i, j);
             if (std::isfinite(v)) film.push_back(v);
         }
     }
@@ -451,8 +465,25 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
         const auto at_edge = [&](std::size_t p) { return outward_up ? p >= edge : p <= edge; };
         const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
         const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
-        std::size_t p = from;
+        const bool columns = which == FrameSide::Left || which == FrameSide::Right;
+        const Span across = columns ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
+        // A holder told below a floor (film denser than it lies there) does
+        // not count a sharpened edge's undershoot, darker still, as holder:
+        // that ring may lie between the film and the holder.
+        const auto below_floor = [&](std::size_t line) {
+            std::vector<float> values;
+            for (std::size_t k = across.start; k < across.end; ++k)
+                values.push_back(columns ? s.at(line, k) : s.at(k, line));
+            return value_at_fraction(values, 0.5f) < h.floor;
+        };
+        std::size_t ring_end = from;
+        while (h.floor > 0.0f && !at_edge(ring_end) &&
+               (outward_up ? ring_end - from : from - ring_end) < undershoot_lines(n) &&
+               below_floor(line_at(ring_end)))
+            ring_end = step(ring_end);
+        std::size_t p = ring_end;
         while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
+        if (p == ring_end) p = from;
         if (which != h.open_side) {
             const bool light_past = outward_up ? edge < n : edge > 0;
             const std::size_t left = outward_up ? (p < edge ? edge - p : 0) : (p > edge ? p - edge : 0);
@@ -462,8 +493,6 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
         while (!at_edge(q) && share[line_at(q)] < limit) q = step(q);
         if (at_edge(q)) return true;
         if (!base) return false;
-        const bool columns = which == FrameSide::Left || which == FrameSide::Right;
-        const Span across = columns ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
         const auto base_line = [&](std::size_t line) {
             return base_share(s, *base, columns, line, across) >= gap_base_share;
         };
@@ -693,16 +722,31 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             const auto on_base = [&](std::size_t p) {
                 return base_share(s, base, columns, line_at(p), across) >= gap_base_share;
             };
-            std::size_t e = b;
+            // A sharpened edge overshoots: a line or two brighter than the
+            // film base may lie between a dense band and the rebate past
+            // it, and between the rebate and the holder.
+            const auto past_overshoot = [&](std::size_t p) {
+                std::size_t q = p;
+                while (!at_edge(q) && (outward_up ? q - p : p - q) < undershoot_lines(n) &&
+                       line_median(line_at(q)) > base * base_band)
+                    q = step(q);
+                return q;
+            };
+            const auto base_past_overshoot = [&](std::size_t p) {
+                const std::size_t q = past_overshoot(p);
+                return q != p && !at_edge(q) && on_base(q) ? q : p;
+            };
+            std::size_t e = base_past_overshoot(b);
             // A dense band of the picture itself, with more picture past it:
             // its lines, and the picture's past it, end on the rebates
             // running along them, where a holder's bar runs across the
             // rebates. The film runs on over that picture to its own rebate,
             // with nothing but holder past the rebate.
             bool over_picture = false;
-            if (!on_base(b) && !holder_dark && base_at_both_ends(b0, b1)) {
-                std::size_t p = b;
+            if (!on_base(e) && !holder_dark && base_at_both_ends(b0, b1)) {
+                std::size_t p = e;
                 while (!at_edge(p) && !on_base(p) && base_at_both_ends(line_at(p), line_at(p) + 1)) p = step(p);
+                if (!at_edge(p)) p = base_past_overshoot(p);
                 if (!at_edge(p) && on_base(p)) {
                     e = p;
                     over_picture = true;
@@ -711,6 +755,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             const std::size_t strip_start = e;
             while (!at_edge(e) && on_base(e)) e = step(e);
             if (e == strip_start) break;
+            if (const std::size_t q = past_overshoot(e); q != e && (at_edge(q) || dark[line_at(q)] >= limit)) e = q;
             // A strip running on to the scan's edge that is clearly brighter
             // than the film's own outer lines (its rebate) is the light round
             // the holder, which may read at the film's brightest where a
@@ -1063,7 +1108,11 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
 }
 
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
-    const std::optional<float> base = brightest_film(s, frame);
+    // The film base as the film's brightest, a sharpened edge's overshoot
+    // and all. Read past the overshoot, a clear band across a sharpened
+    // picture scanned turned reads as base, and the rebates that tell it
+    // from a gap, crossing the lines, read as none.
+    const std::optional<float> base = brightest_film(s, frame, false);
     if (!base) return frame;
     const float clear = level_in(s, frame, clear_fraction);
     // Read once, when a gap asks for the picture past it.

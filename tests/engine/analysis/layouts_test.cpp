@@ -668,6 +668,22 @@ std::vector<ToneRow> tone_rows() {
         // A mottled holder letting 10 % through, the light past three sides.
         {{.film = c, .holder = 0.1f, .light = {true, true, false, true}, .mottle = 0.15f}, "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // Sharpened, in a mottled holder: the rebate overshoots along the
+        // holder and along the picture's dense parts, brighter than the
+        // film base, and the undershoot past it is darker than the holder.
+        // With the next frame touching below, past a bar below with a
+        // backdrop, and a backdrop alone.
+        {{.film = c, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.3f,
+          .mottle = 0.15f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+          .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.08f, .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
