@@ -759,9 +759,15 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // A strip running on to the scan's edge that is clearly brighter
             // than the film's own outer lines (its rebate) is the light round
             // the holder, which may read at the film's brightest where a
-            // light table falls off or a sharpened edge overshoots.
-            if (at_edge(e) && band_of(std::min(strip_start, e), std::max(strip_start, e)).level >
-                                  own_edge(film, outward_up) * base_band)
+            // light table falls off or a sharpened edge overshoots (the
+            // rebate then reads under the film's brightest, by a base band
+            // or so). Where the film found ends at dense picture short of
+            // its rebate, its outer lines, further under, are no rebate: the
+            // strip is light only where it is clearly brighter than the film
+            // base.
+            const float own = own_edge(film, outward_up);
+            const float rebate = own * base_band * base_band >= base ? own : base;
+            if (at_edge(e) && band_of(std::min(strip_start, e), std::max(strip_start, e)).level > rebate * base_band)
                 break;
             const std::size_t width = outward_up ? e - strip_start : strip_start - e;
             if (width * 100 >= 15 * n) return {end, false};

@@ -707,6 +707,14 @@ std::vector<ToneRow> tone_rows() {
           .rebate_along = 0.0f, .band = sl::Band::Down, .band_share = 0.045f, .band_place = 0.6f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // A colour strip cut at its rebates, the next frame touching above,
+        // a dense backdrop down both sides of the picture, two stops over:
+        // the film base past the backdrop, on to the scan's edge, is the
+        // film's rebate, not light round a holder.
+        {{.film = c, .holder = -1.0f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.3f,
+          .band = sl::Band::Backdrop, .band_share = 0.15f, .exposure = 2.0f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Grey film keeps the light: clipped light round it reads as a
         // print's clipped white border does.
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
