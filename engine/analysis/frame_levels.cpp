@@ -570,22 +570,31 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     const Span gap_low = gap_toward(false), gap_high = gap_toward(true);
     // The holder's level away from the lines [b0, b1): the median
     // brightness of the holder lines at the scan's edges, columns and rows,
-    // other than those.
+    // other than those. Bare light past the holder stands for the scan's
+    // edge where it is clearly brighter than the film base: a rebate
+    // running on to the scan's edge reads as bare light does.
+    const auto clearly_lit = [&](const Extent& band) {
+        return band.x0 < band.x1 && band.y0 < band.y1 && level_in(s, band, 0.5f) > base * base_band;
+    };
+    const Extent edges{clearly_lit({0, 0, lit.x0, s.ny}) ? lit.x0 : 0,
+                       clearly_lit({0, 0, s.nx, lit.y0}) ? lit.y0 : 0,
+                       clearly_lit({lit.x1, 0, s.nx, s.ny}) ? lit.x1 : s.nx,
+                       clearly_lit({0, lit.y1, s.nx, s.ny}) ? lit.y1 : s.ny};
     const auto holder_elsewhere = [&](std::size_t b0, std::size_t b1) -> std::optional<float> {
         std::vector<float> values;
         for (const bool edge_columns : {true, false}) {
-            const std::vector<float> share = holder_shares(s, holder, edge_columns, {0, edge_columns ? s.ny : s.nx});
+            const Span inside = edge_columns ? Span{edges.x0, edges.x1} : Span{edges.y0, edges.y1};
+            const Span along = edge_columns ? Span{edges.y0, edges.y1} : Span{edges.x0, edges.x1};
+            const std::vector<float> share = holder_shares(s, holder, edge_columns, along);
             const float edge_limit = holder_limit(share);
-            const std::size_t count = share.size();
             const auto take = [&](std::size_t line) {
                 if (edge_columns == columns && line >= b0 && line < b1) return;
-                const std::size_t other = edge_columns ? s.ny : s.nx;
-                for (std::size_t k = 0; k < other; k += 4)
+                for (std::size_t k = along.start; k < along.end; k += 4)
                     values.push_back(edge_columns ? s.at(line, k) : s.at(k, line));
             };
-            std::size_t first = 0;
-            while (first < count && share[first] >= edge_limit) take(first++);
-            for (std::size_t last = count; last > first && share[last - 1] >= edge_limit; --last) take(last - 1);
+            std::size_t first = inside.start;
+            while (first < inside.end && share[first] >= edge_limit) take(first++);
+            for (std::size_t last = inside.end; last > first && share[last - 1] >= edge_limit; --last) take(last - 1);
         }
         if (values.size() < 13) return std::nullopt;
         return value_at_fraction(values, 0.5f);

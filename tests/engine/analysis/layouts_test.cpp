@@ -684,6 +684,14 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.08f, .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // A thin holder with the light all round it, a bar and the next
+        // frame on the right: no holder reaches the scan's edges, and the
+        // holder along the light tells that the bar is holder.
+        {{.film = c, .holder = 0.004f, .light = all, .next_side = sl::Side::Right, .next = sl::Next::Bar,
+          .next_share = 0.3f, .rebate_across = 0.05f, .band = sl::Band::Down, .band_share = 0.045f,
+          .band_place = 0.25f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A light table falling off 30 % toward one corner.
         {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
