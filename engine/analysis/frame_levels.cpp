@@ -1207,12 +1207,16 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             // The next frame past a gap runs to the scan's edge or the
             // holder without a rebate of its own: film base at the frame's
             // far end makes the band a clear part of this picture (a shore
-            // line), bounded by its rebates on both sides.
+            // line), bounded by its rebates on both sides. Film base is flat,
+            // clear and at the base's level: the next frame's thin picture
+            // (a night scene) may be flat and nearly as clear.
             const auto rebate_at = [&](bool at_start) {
                 const std::size_t reach =
                     std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
                 for (std::size_t r = 0; r < reach && r < n; ++r) {
-                    if (is_base_line(s, clear, columns, at_start ? from + r : to - 1 - r, {c0, c1}, line_scratch))
+                    const std::size_t line = at_start ? from + r : to - 1 - r;
+                    if (is_base_line(s, clear, columns, line, {c0, c1}, line_scratch) &&
+                        base_share(s, *base, columns, line, {c0, c1}) >= 0.5f)
                         return true;
                 }
                 return false;

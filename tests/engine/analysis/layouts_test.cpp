@@ -642,6 +642,17 @@ std::vector<ToneRow> tone_rows() {
           .scene_light = 0.05f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // Night scenes touching the next frame: past the gap, the next
+        // frame's thin picture is flat and nearly as clear as the film base,
+        // but no rebate; the gap is where the frame ends.
+        {{.film = c, .holder = 0.015f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.2f,
+          .band = sl::Band::Top, .band_share = 0.1f, .scene_light = 0.05f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.015f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.3f,
+          .band = sl::Band::Ragged, .band_share = 0.2f, .scene_light = 0.05f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
