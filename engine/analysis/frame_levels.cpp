@@ -470,17 +470,21 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
         // A holder told below a floor (film denser than it lies there) does
         // not count a sharpened edge's undershoot, darker still, as holder:
         // that ring may lie between the film and the holder.
-        const auto below_floor = [&](std::size_t line) {
+        const auto line_median = [&](std::size_t line) {
             std::vector<float> values;
             for (std::size_t k = across.start; k < across.end; ++k)
                 values.push_back(columns ? s.at(line, k) : s.at(k, line));
-            return value_at_fraction(values, 0.5f) < h.floor;
+            return value_at_fraction(values, 0.5f);
         };
-        std::size_t ring_end = from;
-        while (h.floor > 0.0f && !at_edge(ring_end) &&
-               (outward_up ? ring_end - from : from - ring_end) < undershoot_lines(n) &&
-               below_floor(line_at(ring_end)))
-            ring_end = step(ring_end);
+        // From `start` outward, past the lines of such a ring.
+        const auto past_ring = [&](std::size_t start) {
+            std::size_t r = start;
+            while (h.floor > 0.0f && !at_edge(r) && (outward_up ? r - start : start - r) < undershoot_lines(n) &&
+                   line_median(line_at(r)) < h.floor)
+                r = step(r);
+            return r;
+        };
+        const std::size_t ring_end = past_ring(from);
         std::size_t p = ring_end;
         while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
         if (p == ring_end) p = from;
@@ -500,6 +504,15 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
         // The next frame's film base right past the bar; where the frames
         // touch, the gap may have been taken in, and the film then ends on it.
         const bool touching_on_gap = p == from && base_line(outward_up ? from - 1 : from);
+        // Past the bar, its ring and the next rebate's overshoot, brighter
+        // than the film base, may come first.
+        if (!touching_on_gap) {
+            p = past_ring(p);
+            const std::size_t start = p;
+            while (!at_edge(p) && (outward_up ? p - start : start - p) < undershoot_lines(n) &&
+                   line_median(line_at(p)) > *base * base_band)
+                p = step(p);
+        }
         if (!touching_on_gap && (at_edge(p) || !on_base(p))) return false;
         while (!at_edge(p) && on_base(p)) p = step(p);
         // Past it, no band as dark as the holder with film base past it.

@@ -867,6 +867,15 @@ TEST(ScanLayouts, SharpenedLargeScan) {
         {{.film = m, .holder = 0.004f, .positive = true, .halo = 0.6f}, "RIRRR RIRRR", "RRRRR RRRRR"},
     };
     run_tone_rows(rows, 4 * picture_edge);
+    // A mottled holder, a bar and the next frame below: past the bar, its
+    // undershoot and the next rebate's overshoot, lines wide at this size.
+    const std::vector<ToneRow> held = {
+        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+          .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+    };
+    run_tone_rows(held, 2 * picture_edge);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
