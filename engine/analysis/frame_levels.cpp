@@ -131,6 +131,25 @@ struct Span {
     std::size_t length() const { return end - start; }
 };
 
+// A walk outward over the lines of one axis, to `edge`, where the scan's
+// edge or the bare light along it begins. Positions are boundaries between
+// lines: upward the line after one, downward the line before it.
+struct Outward {
+    std::size_t edge = 0;
+    bool up = true;
+    bool at_edge(std::size_t p) const { return up ? p >= edge : p <= edge; }
+    std::size_t line_at(std::size_t p) const { return up ? p : p - 1; }
+    std::size_t step(std::size_t p) const { return up ? p + 1 : p - 1; }
+    // From `start` outward over at most `most` lines that each `hold`s,
+    // short of the edge.
+    template <class Holds>
+    std::size_t past(std::size_t start, std::size_t most, const Holds& hold) const {
+        std::size_t p = start;
+        while (!at_edge(p) && (up ? p - start : start - p) < most && hold(line_at(p))) p = step(p);
+        return p;
+    }
+};
+
 // A sample with its nearest neighbours along each axis, the darkest of
 // them: a sharpened edge's overshoot, a line or two brighter than what lies
 // beside it (a rebate along the holder, say), reads as that. Not finite
@@ -165,18 +184,16 @@ std::optional<float> brightest_film(const Sampled& s, const Extent& e, bool sett
     return base;
 }
 
-Extent inside_bare_light(const Sampled& s);
-
 // The film base along the holder's inner edge, read where the film found
 // holds none of it (cut short of its rebates at dense picture on every
 // side): on each line across the film, from the scan's edge (or the bare
-// light along it) inward past the holder (within its mottle, whose blotches
-// pass its level), the first lighter samples, where the film's rebate lies:
-// the middle of the first three, where a sharpened edge overshoots. Their
-// median, where they are flat as film base is (`flat_share` of them within
-// the base band of it) and found on at least half the lines; none otherwise.
-std::optional<float> base_past_holder(const Sampled& s, float holder, const Extent& film) {
-    const Extent lit = inside_bare_light(s);
+// light along it, outside `lit`) inward past the holder (within its mottle,
+// whose blotches pass its level), the first lighter samples, where the
+// film's rebate lies: the middle of the first three, where a sharpened edge
+// overshoots. Their median, where they are flat as film base is
+// (`flat_share` of them within the base band of it) and found on at least
+// half the lines; none otherwise.
+std::optional<float> base_past_holder(const Sampled& s, float holder, const Extent& film, const Extent& lit) {
     std::vector<float> values;
     std::size_t lines = 0;
     // From `start` lines in from the line's start (or end) to `reach`.
@@ -218,6 +235,14 @@ float base_share(const Sampled& s, float base, bool column, std::size_t line, Sp
         if (v >= base / base_band && v <= base * base_band) ++on_base;
     }
     return static_cast<float>(on_base) / static_cast<float>(across.length());
+}
+
+// The median of a line's samples over `across`.
+float line_median(const Sampled& s, bool column, std::size_t line, Span across) {
+    std::vector<float> values;
+    values.reserve(across.length());
+    for (std::size_t k = across.start; k < across.end; ++k) values.push_back(column ? s.at(line, k) : s.at(k, line));
+    return value_at_fraction(values, 0.5f);
 }
 
 // The median of a line's values where the line is flat (60 % of its finite
@@ -449,77 +474,64 @@ Extent inside_bare_light(const Sampled& s) {
 // rebate).
 // A dense part of the picture read at the holder's level is no holder: the
 // film's rebate, and the holder, lie past it.
-bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std::optional<float> base) {
+bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std::optional<float> base,
+                        const Extent& lit) {
     const std::vector<float> column_share = holder_shares(s, h.level, true, {e.y0, e.y1}, h.floor);
     const std::vector<float> row_share = holder_shares(s, h.level, false, {e.x0, e.x1}, h.floor);
-    // Bare light past the holder (a light table round it) is as good as the
-    // scan's edge; a sharpened scan's undershoot along the light, darker
-    // than the holder, may lie between them.
-    const Extent lit = inside_bare_light(s);
-    // From the film's side at `from` (the first line past it), outward to
-    // `edge`, where the bare light or the scan's edge begins, of `n` lines.
+    // Bare light past the holder (a light table round it, outside `lit`) is
+    // as good as the scan's edge; a sharpened scan's undershoot along the
+    // light, darker than the holder, may lie between them. From the film's
+    // side at `from` (the first line past it), outward to `edge`, where the
+    // bare light or the scan's edge begins, of `n` lines.
     const auto side_holds = [&](const std::vector<float>& share, std::size_t from, std::size_t edge, bool outward_up,
                                 FrameSide which) {
         const float limit = holder_limit(share);
         const std::size_t n = share.size();
-        const auto at_edge = [&](std::size_t p) { return outward_up ? p >= edge : p <= edge; };
-        const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
-        const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
+        const Outward out{edge, outward_up};
         const bool columns = which == FrameSide::Left || which == FrameSide::Right;
         const Span across = columns ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
         // A holder told below a floor (film denser than it lies there) does
         // not count a sharpened edge's undershoot, darker still, as holder:
-        // that ring may lie between the film and the holder.
-        const auto line_median = [&](std::size_t line) {
-            std::vector<float> values;
-            for (std::size_t k = across.start; k < across.end; ++k)
-                values.push_back(columns ? s.at(line, k) : s.at(k, line));
-            return value_at_fraction(values, 0.5f);
-        };
-        // From `start` outward, past the lines of such a ring.
+        // that ring may lie between the film and the holder. From `start`
+        // outward, past the lines of such a ring.
         const auto past_ring = [&](std::size_t start) {
-            std::size_t r = start;
-            while (h.floor > 0.0f && !at_edge(r) && (outward_up ? r - start : start - r) < undershoot_lines(n) &&
-                   line_median(line_at(r)) < h.floor)
-                r = step(r);
-            return r;
+            if (!(h.floor > 0.0f)) return start;
+            return out.past(start, undershoot_lines(n),
+                            [&](std::size_t line) { return line_median(s, columns, line, across) < h.floor; });
         };
         const std::size_t ring_end = past_ring(from);
         std::size_t p = ring_end;
-        while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
+        while (!out.at_edge(p) && share[out.line_at(p)] >= limit) p = out.step(p);
         if (p == ring_end) p = from;
         if (which != h.open_side) {
             const bool light_past = outward_up ? edge < n : edge > 0;
             const std::size_t left = outward_up ? (p < edge ? edge - p : 0) : (p > edge ? p - edge : 0);
-            return at_edge(p) || (light_past && p != from && left <= undershoot_lines(n));
+            return out.at_edge(p) || (light_past && p != from && left <= undershoot_lines(n));
         }
         std::size_t q = p;
-        while (!at_edge(q) && share[line_at(q)] < limit) q = step(q);
-        if (at_edge(q)) return true;
+        while (!out.at_edge(q) && share[out.line_at(q)] < limit) q = out.step(q);
+        if (out.at_edge(q)) return true;
         if (!base) return false;
         const auto base_line = [&](std::size_t line) {
             return base_share(s, *base, columns, line, across) >= gap_base_share;
         };
-        const auto on_base = [&](std::size_t pos) { return base_line(line_at(pos)); };
+        const auto on_base = [&](std::size_t pos) { return base_line(out.line_at(pos)); };
         // The next frame's film base right past the bar; where the frames
         // touch, the gap may have been taken in, and the film then ends on it.
         const bool touching_on_gap = p == from && base_line(outward_up ? from - 1 : from);
         // Past the bar, its ring and the next rebate's overshoot, brighter
         // than the film base, may come first.
         if (!touching_on_gap) {
-            p = past_ring(p);
-            const std::size_t start = p;
-            while (!at_edge(p) && (outward_up ? p - start : start - p) < undershoot_lines(n) &&
-                   line_median(line_at(p)) > *base * base_band)
-                p = step(p);
+            p = out.past(past_ring(p), undershoot_lines(n),
+                         [&](std::size_t line) { return line_median(s, columns, line, across) > *base * base_band; });
         }
-        if (!touching_on_gap && (at_edge(p) || !on_base(p))) return false;
-        while (!at_edge(p) && on_base(p)) p = step(p);
+        if (!touching_on_gap && (out.at_edge(p) || !on_base(p))) return false;
+        while (!out.at_edge(p) && on_base(p)) p = out.step(p);
         // Past it, no band as dark as the holder with film base past it.
-        while (!at_edge(p)) {
-            while (!at_edge(p) && share[line_at(p)] < limit) p = step(p);
-            while (!at_edge(p) && share[line_at(p)] >= limit) p = step(p);
-            if (!at_edge(p) && on_base(p)) return false;
+        while (!out.at_edge(p)) {
+            while (!out.at_edge(p) && share[out.line_at(p)] < limit) p = out.step(p);
+            while (!out.at_edge(p) && share[out.line_at(p)] >= limit) p = out.step(p);
+            if (!out.at_edge(p) && on_base(p)) return false;
         }
         return true;
     };
@@ -546,7 +558,7 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
 // may be the gap before it, with that frame's picture past the gap. An end
 // runs on over picture only where the film's other end lies at its edge.
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-             std::optional<FrameSide> next_frame) {
+             std::optional<FrameSide> next_frame, const Extent& lit) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
     const std::size_t n = dark.size();
@@ -556,8 +568,8 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     const float limit_across = holder_limit(dark_across);
     const auto line_value = [&](std::size_t line, std::size_t k) { return columns ? s.at(line, k) : s.at(k, line); };
     const std::size_t lines_across = columns ? s.ny : s.nx;
-    // Where the bare light along the scan's edges ends, across the lines.
-    const Extent lit = inside_bare_light(s);
+    // Where the bare light along the scan's edges ends (`lit`), across the
+    // lines.
     const std::size_t lit_low = columns ? lit.y0 : lit.x0, lit_high = columns ? lit.y1 : lit.x1;
     // And along them, where the walks outward meet it.
     const std::size_t lit_walk_low = columns ? lit.x0 : lit.y0, lit_walk_high = columns ? lit.x1 : lit.y1;
@@ -612,11 +624,6 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         if (values.size() < 13) return std::nullopt;
         return value_at_fraction(values, 0.5f);
     };
-    const auto line_median = [&](std::size_t line) {
-        std::vector<float> values;
-        for (std::size_t k = across.start; k < across.end; ++k) values.push_back(line_value(line, k));
-        return value_at_fraction(values, 0.5f);
-    };
     // A band's median brightness, and whether it is flat as a holder is.
     struct Band {
         float level = 0.0f;
@@ -639,7 +646,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             lines.length(), std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
         std::vector<float> medians;
         for (std::size_t k = 0; k < reach; ++k)
-            medians.push_back(line_median(at_end ? lines.end - 1 - k : lines.start + k));
+            medians.push_back(line_median(s, columns, at_end ? lines.end - 1 - k : lines.start + k, across));
         return value_at_fraction(medians, 0.5f);
     };
     // Whether most lines of [b0, b1) show film base within the outer 3 %
@@ -716,15 +723,11 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         const std::size_t end = outward_up ? film.end : film.start;
         Reach reach{end, false};
         std::size_t pos = end;
-        // Positions are boundaries between lines: upward the line after
-        // one, downward the line before it; `step` moves one further out.
-        const auto at_edge = [&](std::size_t p) { return outward_up ? p >= n : p == 0; };
-        const auto line_at = [&](std::size_t p) { return outward_up ? p : p - 1; };
-        const auto step = [&](std::size_t p) { return outward_up ? p + 1 : p - 1; };
-        while (!at_edge(pos)) {
+        const Outward out{outward_up ? n : 0, outward_up};
+        while (!out.at_edge(pos)) {
             std::size_t b = pos;
-            while (!at_edge(b) && dark[line_at(b)] >= limit) b = step(b);
-            if (b == pos || at_edge(b)) break;
+            while (!out.at_edge(b) && dark[out.line_at(b)] >= limit) b = out.step(b);
+            if (b == pos || out.at_edge(b)) break;
             // The band is lines [pos, b) upward, [b, pos) downward.
             const std::size_t b0 = std::min(pos, b), b1 = std::max(pos, b);
             const std::optional<float> elsewhere = holder_elsewhere(b0, b1);
@@ -742,21 +745,19 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                                              : (outward_up ? FrameSide::Bottom : FrameSide::Top);
             if (holder_dark && (band.flat || next_frame == toward)) break;
             const auto on_base = [&](std::size_t p) {
-                return base_share(s, base, columns, line_at(p), across) >= gap_base_share;
+                return base_share(s, base, columns, out.line_at(p), across) >= gap_base_share;
             };
             // A sharpened edge overshoots: a line or two brighter than the
             // film base may lie between a dense band and the rebate past
             // it, and between the rebate and the holder.
             const auto past_overshoot = [&](std::size_t p) {
-                std::size_t q = p;
-                while (!at_edge(q) && (outward_up ? q - p : p - q) < undershoot_lines(n) &&
-                       line_median(line_at(q)) > base * base_band)
-                    q = step(q);
-                return q;
+                return out.past(p, undershoot_lines(n), [&](std::size_t line) {
+                    return line_median(s, columns, line, across) > base * base_band;
+                });
             };
             const auto base_past_overshoot = [&](std::size_t p) {
                 const std::size_t q = past_overshoot(p);
-                return q != p && !at_edge(q) && on_base(q) ? q : p;
+                return q != p && !out.at_edge(q) && on_base(q) ? q : p;
             };
             std::size_t e = base_past_overshoot(b);
             // A dense band of the picture itself, with more picture past it:
@@ -767,17 +768,19 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             bool over_picture = false;
             if (!on_base(e) && !holder_dark && base_at_both_ends(b0, b1)) {
                 std::size_t p = e;
-                while (!at_edge(p) && !on_base(p) && base_at_both_ends(line_at(p), line_at(p) + 1)) p = step(p);
-                if (!at_edge(p)) p = base_past_overshoot(p);
-                if (!at_edge(p) && on_base(p)) {
+                while (!out.at_edge(p) && !on_base(p) && base_at_both_ends(out.line_at(p), out.line_at(p) + 1))
+                    p = out.step(p);
+                if (!out.at_edge(p)) p = base_past_overshoot(p);
+                if (!out.at_edge(p) && on_base(p)) {
                     e = p;
                     over_picture = true;
                 }
             }
             const std::size_t strip_start = e;
-            while (!at_edge(e) && on_base(e)) e = step(e);
+            while (!out.at_edge(e) && on_base(e)) e = out.step(e);
             if (e == strip_start) break;
-            if (const std::size_t q = past_overshoot(e); q != e && (at_edge(q) || dark[line_at(q)] >= limit)) e = q;
+            if (const std::size_t q = past_overshoot(e); q != e && (out.at_edge(q) || dark[out.line_at(q)] >= limit))
+                e = q;
             // A strip running on to the scan's edge that is clearly brighter
             // than the film's own outer lines (its rebate) is the light round
             // the holder, which may read at the film's brightest where a
@@ -789,23 +792,24 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             // base.
             const float own = own_edge(film, outward_up);
             const float rebate = own * base_band * base_band >= base ? own : base;
-            if (at_edge(e) && band_of(std::min(strip_start, e), std::max(strip_start, e)).level > rebate * base_band)
+            if (out.at_edge(e) &&
+                band_of(std::min(strip_start, e), std::max(strip_start, e)).level > rebate * base_band)
                 break;
             const std::size_t width = outward_up ? e - strip_start : strip_start - e;
             if (width * 100 >= 15 * n) return {end, false};
             // A band as dark as the holder with a strip of film base past it
             // running on to the scan's edge is a bar with the next frame's
             // rebate past it, the scan cut before that frame's picture.
-            if (holder_dark && at_edge(e)) break;
+            if (holder_dark && out.at_edge(e)) break;
             if (holder_dark || over_picture) {
                 std::size_t past = e;
-                while (!at_edge(past) && dark[line_at(past)] >= limit) past = step(past);
+                while (!out.at_edge(past) && dark[out.line_at(past)] >= limit) past = out.step(past);
                 // A band as dark as the holder, with film past its strip whose
                 // lines end on the rebates along them, is a bar with the next
                 // frame past it: the strip is that frame's rebate.
                 if (holder_dark && past != e && base_at_both_ends(std::min(e, past), std::max(e, past))) break;
                 // Toward the next frame, the bar and the next frame's film base.
-                const bool next_past_bar = past != e && next_frame == toward && !at_edge(past) && on_base(past);
+                const bool next_past_bar = past != e && next_frame == toward && !out.at_edge(past) && on_base(past);
                 // Or, run on over picture, the strip is the gap before the
                 // next frame touching this one: past it, that frame's picture
                 // runs on to the holder or the scan's edge without film base
@@ -813,8 +817,8 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                 bool next_touching = false;
                 if (over_picture && past == e && (!next_frame || next_frame == toward)) {
                     std::size_t q = e;
-                    while (!at_edge(q) && !on_base(q)) q = step(q);
-                    next_touching = q != e && at_edge(q);
+                    while (!out.at_edge(q) && !on_base(q)) q = out.step(q);
+                    next_touching = q != e && out.at_edge(q);
                 }
                 // Past the holder, bare light out to the scan's edge; a
                 // sharpened scan's undershoot along the light, darker than
@@ -823,8 +827,9 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                 if (outward_up ? light < n && past < light && light - past <= undershoot_lines(n)
                                : light > 0 && past > light && past - light <= undershoot_lines(n))
                     past = light;
-                while (!at_edge(past) && line_median(line_at(past)) > base * base_band) past = step(past);
-                if (!at_edge(past) && !next_past_bar && !next_touching) break;
+                while (!out.at_edge(past) && line_median(s, columns, out.line_at(past), across) > base * base_band)
+                    past = out.step(past);
+                if (!out.at_edge(past) && !next_past_bar && !next_touching) break;
             }
             reach = {e, reach.over_picture || over_picture};
             pos = e;
@@ -1089,16 +1094,17 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // The film's base is its brightest, unless the film found holds none of
     // it: then it is read along the holder's inner edge.
     const Extent so_far{xs->start, ys->start, xs->end, ys->end};
+    const Extent lit = inside_bare_light(s);
     std::optional<float> base = brightest_film(s, so_far);
     if (base) {
-        const std::optional<float> rebate = base_past_holder(s, holder, so_far);
+        const std::optional<float> rebate = base_past_holder(s, holder, so_far, lit);
         if (rebate && *rebate > *base * base_band) base = rebate;
         // The columns were read over the rows first found: a dense band down
         // the picture may have read as holder there. The columns past the
         // film's ends that are no holder over the rows found since are film.
         xs = over_film_lines(holder_shares(s, holder, true, *ys, found.floor), *xs);
         const Span before = *xs;
-        xs = widened(s, holder, *base, true, *xs, *ys, found.open_side);
+        xs = widened(s, holder, *base, true, *xs, *ys, found.open_side, lit);
         // Widened, the film's columns take in what the rows were read
         // without: dense picture along the bottom over the columns cut away
         // (a dense band and the rebate past it, or picture run on over)
@@ -1108,12 +1114,12 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
             ys = over_film_lines(holder_shares(s, holder, false, *xs, found.floor), *ys);
         }
         const Span rows_before = *ys;
-        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side);
+        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side, lit);
         // The rows widened in turn (dense picture along the bottom run on
         // over to the gap before the next frame) give the columns' lines
         // the ends they were read without: the columns are widened again.
         if (ys->start != rows_before.start || ys->end != rows_before.end)
-            xs = widened(s, holder, *base, true, *xs, *ys, found.open_side);
+            xs = widened(s, holder, *base, true, *xs, *ys, found.open_side, lit);
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
     // A holder holds film: it surrounds the film on all four sides, or
@@ -1131,7 +1137,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     const bool told_at_edges = found.floor > 0.0f;
     if (told_at_edges && !(found.level <= level_in(s, found_extent, clear_fraction))) return std::nullopt;
     if ((!surrounds || told_at_edges) && !base_inside_the_holder(s, found_extent)) return std::nullopt;
-    if (found.open_side && !reaches_its_holder(s, found, found_extent, base)) return std::nullopt;
+    if (found.open_side && !reaches_its_holder(s, found, found_extent, base, lit)) return std::nullopt;
     return found_extent;
 }
 
