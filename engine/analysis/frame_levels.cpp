@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -226,13 +227,17 @@ std::optional<float> base_past_holder(const Sampled& s, float holder, const Exte
     return middle;
 }
 
+// Whether a sample is film base: within the base band of `base`.
+bool within_base(float v, float base) {
+    return v >= base / base_band && v <= base * base_band;
+}
+
 // The share of a line's samples over `across` that are film base.
 float base_share(const Sampled& s, float base, bool column, std::size_t line, Span across) {
     if (across.length() == 0) return 0.0f;
     std::size_t on_base = 0;
     for (std::size_t k = across.start; k < across.end; ++k) {
-        const float v = column ? s.at(line, k) : s.at(k, line);
-        if (v >= base / base_band && v <= base * base_band) ++on_base;
+        if (within_base(column ? s.at(line, k) : s.at(k, line), base)) ++on_base;
     }
     return static_cast<float>(on_base) / static_cast<float>(across.length());
 }
@@ -655,7 +660,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         const std::size_t reach = std::min(
             across.length(),
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(across.length()))));
-        const auto on_base = [&](float v) { return v >= base / base_band && v <= base * base_band; };
+        const auto on_base = [&](float v) { return within_base(v, base); };
         std::size_t both = 0;
         for (std::size_t line = b0; line < b1; ++line) {
             bool low = false, high = false;
@@ -850,6 +855,46 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     if ((low.over_picture && !at_its_edge(high.end, true)) || (high.over_picture && !at_its_edge(low.end, false)))
         return film;
     return {low.end, high.end};
+}
+
+// A film turned a degree or two on the scanner slants every line along it:
+// a gap between frames a few lines high then crosses more lines of the grid
+// than it takes, and no line lies in it. Turns up to 2.5 degrees are read
+// (the far end of a line that many lines from its near end: tan 2.5 deg),
+// in eight steps each way.
+constexpr float most_turn = 0.0437f;
+constexpr std::ptrdiff_t turn_steps = 8;
+
+// How far a line sheared by `shift` lines over `across` moves at each of its
+// samples there: level at its middle, `shift` lines on from start to end.
+std::vector<std::ptrdiff_t> shear_offsets(Span across, std::ptrdiff_t shift) {
+    std::vector<std::ptrdiff_t> out(across.length());
+    const double middle = (static_cast<double>(across.start) + static_cast<double>(across.end) - 1.0) / 2.0;
+    const double slope = static_cast<double>(shift) / static_cast<double>(std::max<std::size_t>(1, across.length()));
+    for (std::size_t k = 0; k < out.size(); ++k)
+        out[k] = static_cast<std::ptrdiff_t>(std::lround(slope * (static_cast<double>(across.start + k) - middle)));
+    return out;
+}
+
+// The grid sheared along a turn over `across`: each line of one axis read
+// along `offsets`; past the grid's sides the outermost line stands in, and
+// past `across` the lines are read straight.
+std::vector<float> sheared(const Sampled& s, bool columns, Span across, const std::vector<std::ptrdiff_t>& offsets) {
+    std::vector<float> out(s.values.begin(), s.values.end());
+    const auto last = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
+    const std::size_t lines = columns ? s.nx : s.ny;
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        const std::size_t at = across.start + k;
+        for (std::size_t line = 0; line < lines; ++line) {
+            const auto read = static_cast<std::size_t>(
+                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last));
+            if (columns)
+                out[at * s.nx + line] = s.at(read, at);
+            else
+                out[line * s.nx + at] = s.at(at, read);
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -1174,9 +1219,52 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t n = to - from;
         Span kept{from, to};
         if (n < 10 || c1 <= c0) return kept;
+        // The lines are read along the film's turn: the shear under which
+        // most of them are film base (the gap's, the rebates' along it),
+        // straight where no turn finds more.
+        // A line is a gap's where no more samples miss the base than the
+        // gap's share leaves; counting stops past that.
+        const Span across{c0, c1};
+        std::size_t base_least = 0;
+        while (static_cast<float>(base_least) / static_cast<float>(across.length()) < gap_base_share) ++base_least;
+        const std::size_t most_missed = across.length() - base_least;
+        const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
+        const auto base_lines = [&](const std::vector<std::ptrdiff_t>& offsets) {
+            std::size_t count = 0;
+            for (std::size_t line = from; line < to; ++line) {
+                std::size_t missed = 0;
+                for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
+                    const auto read = static_cast<std::size_t>(
+                        std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
+                    missed += within_base(columns ? s.at(read, c0 + k) : s.at(c0 + k, read), *base) ? 0 : 1;
+                }
+                count += missed <= most_missed ? 1 : 0;
+            }
+            return count;
+        };
+        std::vector<std::ptrdiff_t> turn_offsets;
+        std::size_t most_lines = base_lines(shear_offsets(across, 0));
+        std::ptrdiff_t shift = 0;
+        const auto most_shift = static_cast<std::ptrdiff_t>(std::ceil(most_turn * static_cast<float>(c1 - c0)));
+        const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
+        for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
+            const std::ptrdiff_t d = shift_at(step);
+            if (d == shift_at(step - 1)) continue;
+            for (const std::ptrdiff_t signed_d : {d, -d}) {
+                std::vector<std::ptrdiff_t> offsets = shear_offsets(across, signed_d);
+                const std::size_t lines = base_lines(offsets);
+                if (lines > most_lines) {
+                    most_lines = lines;
+                    shift = signed_d;
+                    turn_offsets = std::move(offsets);
+                }
+            }
+        }
+        const std::vector<float> turned = shift == 0 ? std::vector<float>{} : sheared(s, columns, across, turn_offsets);
+        const Sampled g = shift == 0 ? s : Sampled{turned, s.nx, s.ny};
         std::vector<bool> gap(n);
         for (std::size_t k = 0; k < n; ++k)
-            gap[k] = base_share(s, *base, columns, from + k, {c0, c1}) >= gap_base_share;
+            gap[k] = base_share(g, *base, columns, from + k, {c0, c1}) >= gap_base_share;
         const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
         // Lines of picture among [l0, l1): mostly not film base, and
         // either not flat (a picture's texture, which a dense band lacks)
@@ -1189,9 +1277,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             std::size_t count = 0;
             std::vector<float> values;
             for (std::size_t line = l0; line < l1; ++line) {
-                if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
+                if (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
-                for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? s.at(line, c) : s.at(c, line));
+                for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? g.at(line, c) : g.at(c, line));
                 if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_median(values)) ++count;
             }
             return count;
@@ -1203,9 +1291,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const auto framed_lines = [&](std::size_t l0, std::size_t l1) {
             std::size_t count = 0;
             for (std::size_t line = l0; line < l1; ++line) {
-                if (base_share(s, *base, columns, line, {c0, c1}) >= 0.5f) continue;
-                const bool low = base_share(s, *base, columns, line, {c0, c0 + end_reach}) >= 0.5f;
-                const bool high = base_share(s, *base, columns, line, {c1 - end_reach, c1}) >= 0.5f;
+                if (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f) continue;
+                const bool low = base_share(g, *base, columns, line, {c0, c0 + end_reach}) >= 0.5f;
+                const bool high = base_share(g, *base, columns, line, {c1 - end_reach, c1}) >= 0.5f;
                 count += low && high ? 1 : 0;
             }
             return count;
@@ -1234,8 +1322,8 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                     std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
                 for (std::size_t r = 0; r < reach && r < n; ++r) {
                     const std::size_t line = at_start ? from + r : to - 1 - r;
-                    if (is_base_line(s, clear, columns, line, {c0, c1}, line_scratch) &&
-                        base_share(s, *base, columns, line, {c0, c1}) >= 0.5f)
+                    if (is_base_line(g, clear, columns, line, {c0, c1}, line_scratch) &&
+                        base_share(g, *base, columns, line, {c0, c1}) >= 0.5f)
                         return true;
                 }
                 return false;
@@ -1256,8 +1344,12 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             }
             k = e;
         }
-        if (start_gap) kept.start = start_gap->start;
-        if (end_gap) kept.end = end_gap->end;
+        // Read along a turn, a gap slants over the frame by the shear: the
+        // frame keeps none of the frame past it, cutting at most the gap's
+        // width into its own picture.
+        const auto slant = static_cast<std::size_t>((std::abs(shift) + 1) / 2);
+        if (start_gap) kept.start = start_gap->start + std::min(slant, start_gap->length());
+        if (end_gap) kept.end = end_gap->end - std::min(slant, end_gap->length());
         return kept;
     };
     // A frame read by its lit film takes in a holder that lets a few per

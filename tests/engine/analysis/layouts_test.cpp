@@ -653,6 +653,22 @@ std::vector<ToneRow> tone_rows() {
           .band = sl::Band::Ragged, .band_share = 0.2f, .scene_light = 0.05f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // Touching the next frame, scanned turned: the gap, 3 % high,
+        // slants over more lines than it takes and is read along the turn.
+        // In a holder with a clear band across the picture, on a strip cut
+        // at its rebates two stops over with a backdrop, and plain.
+        {{.film = c, .holder = 0.004f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
+          .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.25f, .turn_degrees = 1.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.3f,
+          .band = sl::Band::Backdrop, .band_share = 0.15f, .turn_degrees = -1.5f, .exposure = 2.0f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.015f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f,
+          .turn_degrees = -1.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // A bright ring along the holder's inner edge from sharpening.
         {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
