@@ -466,6 +466,45 @@ Extent inside_bare_light(const Sampled& s) {
     return e;
 }
 
+// A film turned a degree or two on the scanner slants every line along it:
+// a gap between frames a few lines high then crosses more lines of the grid
+// than it takes, and no line lies in it. Turns up to 2.5 degrees are read
+// (the far end of a line that many lines from its near end: tan 2.5 deg),
+// in eight steps each way.
+constexpr float most_turn = 0.0437f;
+constexpr std::ptrdiff_t turn_steps = 8;
+
+// A holder turned on the light table slants its outer edge over the lines
+// inside the bare light (`bare`): past a lit side, the lines with more than
+// a fiftieth of their samples at the light (read over the middle half of
+// the side, clear of the other sides' light slanting in at the corners)
+// are passed over, as far as the most turn slants a side.
+Extent past_slanted_light(const Sampled& s, Extent bare) {
+    if (bare.x0 == 0 && bare.y0 == 0 && bare.x1 == s.nx && bare.y1 == s.ny) return bare;
+    if (bare.x1 <= bare.x0 || bare.y1 <= bare.y0) return bare;
+    const float light = level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
+    const auto lit_in = [&](bool column, std::size_t line, Span across) {
+        std::size_t count = 0;
+        for (std::size_t k = across.start; k < across.end; ++k)
+            count += (column ? s.at(line, k) : s.at(k, line)) >= light ? 1 : 0;
+        return count * 50 > across.length();
+    };
+    const auto slant = [](std::size_t length) {
+        return static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(length)));
+    };
+    const auto middle_half = [](std::size_t from, std::size_t to) {
+        return Span{from + (to - from) / 4, to - (to - from) / 4};
+    };
+    const Span rows = middle_half(bare.y0, bare.y1), columns = middle_half(bare.x0, bare.x1);
+    const std::size_t sx = slant(bare.y1 - bare.y0), sy = slant(bare.x1 - bare.x0);
+    Extent held = bare;
+    for (std::size_t k = 0; held.x0 > 0 && k < sx && lit_in(true, held.x0, rows); ++k) ++held.x0;
+    for (std::size_t k = 0; held.x1 < s.nx && k < sx && lit_in(true, held.x1 - 1, rows); ++k) --held.x1;
+    for (std::size_t k = 0; held.y0 > 0 && k < sy && lit_in(false, held.y0, columns); ++k) ++held.y0;
+    for (std::size_t k = 0; held.y1 < s.ny && k < sy && lit_in(false, held.y1 - 1, columns); ++k) --held.y1;
+    return held;
+}
+
 // A holder told at three of the scan's edges holds the film out to them:
 // every line between the film and each of those edges is holder. At the
 // fourth edge the next frame lies: past the holder lines next to the film
@@ -857,14 +896,6 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     return {low.end, high.end};
 }
 
-// A film turned a degree or two on the scanner slants every line along it:
-// a gap between frames a few lines high then crosses more lines of the grid
-// than it takes, and no line lies in it. Turns up to 2.5 degrees are read
-// (the far end of a line that many lines from its near end: tan 2.5 deg),
-// in eight steps each way.
-constexpr float most_turn = 0.0437f;
-constexpr std::ptrdiff_t turn_steps = 8;
-
 // How far a line sheared by `shift` lines over `across` moves at each of its
 // samples there: level at its middle, `shift` lines on from start to end.
 std::vector<std::ptrdiff_t> shear_offsets(Span across, std::ptrdiff_t shift) {
@@ -895,6 +926,92 @@ std::vector<float> sheared(const Sampled& s, bool columns, Span across, const st
         }
     }
     return out;
+}
+
+// How many of `lines` read over `across` along `offsets` (see
+// `shear_offsets`) are film base: no more of their samples miss the base
+// than a gap's share leaves (counting stops past that).
+std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, Span across,
+                       const std::vector<std::ptrdiff_t>& offsets) {
+    if (across.length() == 0) return 0;
+    std::size_t base_least = 0;
+    while (static_cast<float>(base_least) / static_cast<float>(across.length()) < gap_base_share) ++base_least;
+    const std::size_t most_missed = across.length() - base_least;
+    const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
+    std::size_t count = 0;
+    for (std::size_t line = lines.start; line < lines.end; ++line) {
+        std::size_t missed = 0;
+        for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
+            const auto read = static_cast<std::size_t>(
+                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
+            const std::size_t at = across.start + k;
+            missed += within_base(columns ? s.at(read, at) : s.at(at, read), base) ? 0 : 1;
+        }
+        count += missed <= most_missed ? 1 : 0;
+    }
+    return count;
+}
+
+// The shear along which a film turned on the scanner reads straight: of
+// the shifts up to the most turn, the one under which most of `lines` read
+// over `across` are film base (a rebate's, a gap's); none where no turn
+// finds more than the lines read straight.
+struct Turn {
+    std::ptrdiff_t shift = 0;
+    std::vector<std::ptrdiff_t> offsets;  // empty when straight
+};
+
+Turn turn_of(const Sampled& s, float base, bool columns, Span lines, Span across) {
+    Turn turn;
+    std::size_t most_lines = base_lines(s, base, columns, lines, across, shear_offsets(across, 0));
+    const auto most_shift = static_cast<std::ptrdiff_t>(std::ceil(most_turn * static_cast<float>(across.length())));
+    const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
+    for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
+        const std::ptrdiff_t d = shift_at(step);
+        if (d == shift_at(step - 1)) continue;
+        for (const std::ptrdiff_t signed_d : {d, -d}) {
+            std::vector<std::ptrdiff_t> offsets = shear_offsets(across, signed_d);
+            const std::size_t count = base_lines(s, base, columns, lines, across, offsets);
+            if (count > most_lines) {
+                most_lines = count;
+                turn = {signed_d, std::move(offsets)};
+            }
+        }
+    }
+    return turn;
+}
+
+// The film's turn on the scanner, read from its rebates on all four sides
+// at once: the slope, up to the most turn in sixteen steps each way, under
+// which most rows over the film's columns `xs` and columns over its rows
+// `ys` are film base. A turn slants rows one way and columns the other.
+// Straight where no turn finds more.
+float turn_slope(const Sampled& s, float base, Span xs, Span ys) {
+    // Over the film's middle, clear of the corners, where the film found
+    // may take in some holder.
+    const auto middle = [](Span film) { return Span{film.start + film.length() / 10, film.end - film.length() / 10}; };
+    xs = middle(xs);
+    ys = middle(ys);
+    const auto lines_at = [&](float slope) {
+        const auto shift = [](float t, Span across) {
+            return static_cast<std::ptrdiff_t>(std::lround(t * static_cast<float>(across.length())));
+        };
+        return base_lines(s, base, false, {0, s.ny}, xs, shear_offsets(xs, shift(slope, xs))) +
+               base_lines(s, base, true, {0, s.nx}, ys, shear_offsets(ys, shift(-slope, ys)));
+    };
+    constexpr int steps = 16;
+    float best = 0.0f;
+    std::size_t most = lines_at(0.0f);
+    for (int step = 1; step <= steps; ++step) {
+        for (const int sign : {1, -1}) {
+            const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
+            if (const std::size_t count = lines_at(slope); count > most) {
+                most = count;
+                best = slope;
+            }
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -990,8 +1107,9 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     if (s.nx < 50 || s.ny < 50) return std::nullopt;
     // A light table round the holder: each side's bare light, in from the
     // scan's edge, is passed over, and the holder read inside it.
-    const Extent held = inside_bare_light(s);
-    if (held.x1 - held.x0 < 50 || held.y1 - held.y0 < 50) return std::nullopt;
+    const Extent bare = inside_bare_light(s);
+    if (bare.x1 - bare.x0 < 50 || bare.y1 - bare.y0 < 50) return std::nullopt;
+    const Extent held = past_slanted_light(s, bare);
     // Each side's outer lines, and the film well inside them. Where bare
     // light lies past a side, a sharpened scan's edge undershoots along the
     // holder's outer edge there, darker than the holder and no wider than
@@ -1001,10 +1119,18 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     const std::size_t ux1 = held.x1 < s.nx ? undershoot_lines(s.nx) : 0;
     const std::size_t uy0 = held.y0 > 0 ? undershoot_lines(s.ny) : 0;
     const std::size_t uy1 = held.y1 < s.ny ? undershoot_lines(s.ny) : 0;
-    const Extent sides[4] = {{held.x0 + ux0, held.y0, held.x0 + ux0 + kx, held.y1},
-                             {held.x1 - ux1 - kx, held.y0, held.x1 - ux1, held.y1},
-                             {held.x0, held.y0 + uy0, held.x1, held.y0 + uy0 + ky},
-                             {held.x0, held.y1 - uy1 - ky, held.x1, held.y1 - uy1}};
+    // Where lit lines were passed over at the holder's outer edge, it is
+    // turned: each side is read clear of the corners, where the other
+    // sides' light slants in.
+    const std::size_t cx = held.x0 != bare.x0 || held.x1 != bare.x1 || held.y0 != bare.y0 || held.y1 != bare.y1
+                               ? static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(held.x1 - held.x0)))
+                               : 0;
+    const std::size_t cy =
+        cx == 0 ? 0 : static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(held.y1 - held.y0)));
+    const Extent sides[4] = {{held.x0 + ux0, held.y0 + cy, held.x0 + ux0 + kx, held.y1 - cy},
+                             {held.x1 - ux1 - kx, held.y0 + cy, held.x1 - ux1, held.y1 - cy},
+                             {held.x0 + cx, held.y0 + uy0, held.x1 - cx, held.y0 + uy0 + ky},
+                             {held.x0 + cx, held.y1 - uy1 - ky, held.x1 - cx, held.y1 - uy1}};
     // Each side's outer lines and their median, where they are flat within
     // the mottle.
     struct Side {
@@ -1139,7 +1265,7 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // The film's base is its brightest, unless the film found holds none of
     // it: then it is read along the holder's inner edge.
     const Extent so_far{xs->start, ys->start, xs->end, ys->end};
-    const Extent lit = inside_bare_light(s);
+    const Extent lit = past_slanted_light(s, inside_bare_light(s));
     std::optional<float> base = brightest_film(s, so_far);
     if (base) {
         const std::optional<float> rebate = base_past_holder(s, holder, so_far, lit);
@@ -1148,8 +1274,24 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
         // the picture may have read as holder there. The columns past the
         // film's ends that are no holder over the rows found since are film.
         xs = over_film_lines(holder_shares(s, holder, true, *ys, found.floor), *xs);
+        // A film turned on the scanner slants its rebates over more lines
+        // than they take, and no line lies on one: the lines are read along
+        // the turn as well. A turn read a step off may miss what the
+        // straight lines find: the film runs on as far as either reading
+        // takes it.
+        const float slope = turn_slope(s, *base, *xs, *ys);
+        const auto widened_along_turn = [&](bool columns, Span film, Span across) {
+            const auto shift = static_cast<std::ptrdiff_t>(
+                std::lround((columns ? -slope : slope) * static_cast<float>(across.length())));
+            if (shift == 0) return widened(s, holder, *base, columns, film, across, found.open_side, lit);
+            const std::vector<float> turned = sheared(s, columns, across, shear_offsets(across, shift));
+            const Span straight = widened(s, holder, *base, columns, film, across, found.open_side, lit);
+            const Span along =
+                widened(Sampled{turned, s.nx, s.ny}, holder, *base, columns, film, across, found.open_side, lit);
+            return Span{std::min(straight.start, along.start), std::max(straight.end, along.end)};
+        };
         const Span before = *xs;
-        xs = widened(s, holder, *base, true, *xs, *ys, found.open_side, lit);
+        xs = widened_along_turn(true, *xs, *ys);
         // Widened, the film's columns take in what the rows were read
         // without: dense picture along the bottom over the columns cut away
         // (a dense band and the rebate past it, or picture run on over)
@@ -1159,12 +1301,11 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
             ys = over_film_lines(holder_shares(s, holder, false, *xs, found.floor), *ys);
         }
         const Span rows_before = *ys;
-        ys = widened(s, holder, *base, false, *ys, *xs, found.open_side, lit);
+        ys = widened_along_turn(false, *ys, *xs);
         // The rows widened in turn (dense picture along the bottom run on
         // over to the gap before the next frame) give the columns' lines
         // the ends they were read without: the columns are widened again.
-        if (ys->start != rows_before.start || ys->end != rows_before.end)
-            xs = widened(s, holder, *base, true, *xs, *ys, found.open_side, lit);
+        if (ys->start != rows_before.start || ys->end != rows_before.end) xs = widened_along_turn(true, *xs, *ys);
     }
     if (xs->length() * 10 < 3 * s.nx || ys->length() * 10 < 3 * s.ny) return std::nullopt;
     // A holder holds film: it surrounds the film on all four sides, or
@@ -1222,45 +1363,10 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         // The lines are read along the film's turn: the shear under which
         // most of them are film base (the gap's, the rebates' along it),
         // straight where no turn finds more.
-        // A line is a gap's where no more samples miss the base than the
-        // gap's share leaves; counting stops past that.
         const Span across{c0, c1};
-        std::size_t base_least = 0;
-        while (static_cast<float>(base_least) / static_cast<float>(across.length()) < gap_base_share) ++base_least;
-        const std::size_t most_missed = across.length() - base_least;
-        const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
-        const auto base_lines = [&](const std::vector<std::ptrdiff_t>& offsets) {
-            std::size_t count = 0;
-            for (std::size_t line = from; line < to; ++line) {
-                std::size_t missed = 0;
-                for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
-                    const auto read = static_cast<std::size_t>(
-                        std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
-                    missed += within_base(columns ? s.at(read, c0 + k) : s.at(c0 + k, read), *base) ? 0 : 1;
-                }
-                count += missed <= most_missed ? 1 : 0;
-            }
-            return count;
-        };
-        std::vector<std::ptrdiff_t> turn_offsets;
-        std::size_t most_lines = base_lines(shear_offsets(across, 0));
-        std::ptrdiff_t shift = 0;
-        const auto most_shift = static_cast<std::ptrdiff_t>(std::ceil(most_turn * static_cast<float>(c1 - c0)));
-        const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
-        for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
-            const std::ptrdiff_t d = shift_at(step);
-            if (d == shift_at(step - 1)) continue;
-            for (const std::ptrdiff_t signed_d : {d, -d}) {
-                std::vector<std::ptrdiff_t> offsets = shear_offsets(across, signed_d);
-                const std::size_t lines = base_lines(offsets);
-                if (lines > most_lines) {
-                    most_lines = lines;
-                    shift = signed_d;
-                    turn_offsets = std::move(offsets);
-                }
-            }
-        }
-        const std::vector<float> turned = shift == 0 ? std::vector<float>{} : sheared(s, columns, across, turn_offsets);
+        const Turn turn = turn_of(s, *base, columns, {from, to}, across);
+        const std::ptrdiff_t shift = turn.shift;
+        const std::vector<float> turned = shift == 0 ? std::vector<float>{} : sheared(s, columns, across, turn.offsets);
         const Sampled g = shift == 0 ? s : Sampled{turned, s.nx, s.ny};
         std::vector<bool> gap(n);
         for (std::size_t k = 0; k < n; ++k)

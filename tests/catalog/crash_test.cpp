@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "catalog/backups.hpp"
 #include "catalog/catalog.hpp"
@@ -26,6 +28,8 @@ using catalog_test::query_column;
 using catalog_test::query_text;
 
 namespace {
+
+constexpr std::uint32_t kept = 3;  // backups the child keeps
 
 void say(int fd, const std::string& line) {
     const std::string text = line + "\n";
@@ -78,7 +82,7 @@ bool save(cat::Catalog& catalog, const std::string& id, const std::string& setti
         say(fd, "S " + id);
         if (i % 5 == 1) {
             say(fd, "B");
-            if (!catalog->backup(backups, 3)) ::_exit(5);
+            if (!catalog->backup(backups, kept)) ::_exit(5);
         }
     }
     ::_exit(0);
@@ -108,6 +112,14 @@ bool read_lines(int fd, std::string& pending, std::chrono::steady_clock::time_po
     }
 }
 
+void expect_sound_copies(const std::vector<cat::CopyFile>& copies) {
+    for (const auto& copy : copies) {
+        auto backup = catalog_test::open_raw(copy.path);
+        ASSERT_EQ(query_text(backup, "PRAGMA integrity_check"), "ok") << copy.path;
+        ASSERT_EQ(query_text(backup, "SELECT count(*) FROM rolls"), "1") << copy.path;
+    }
+}
+
 }  // namespace
 
 TEST(CatalogCrash, KillsDuringSavesAndBackupsLoseNothingCommitted) {
@@ -124,6 +136,7 @@ TEST(CatalogCrash, KillsDuringSavesAndBackupsLoseNothingCommitted) {
 
     std::mt19937 rng(std::random_device{}());
     std::set<std::string> saved;
+    std::size_t copies_before = 0;
     constexpr int kills = 20;
     for (int round = 0; round < kills; ++round) {
         int fds[2];
@@ -168,12 +181,24 @@ TEST(CatalogCrash, KillsDuringSavesAndBackupsLoseNothingCommitted) {
 
         auto copies = cat::list_copies(backups, cat::backup_time);
         if (!copies) continue;  // no backup was ever finished yet
-        EXPECT_LE(copies->size(), 4u);  // keep 3, and one more when a kill came between rename and pruning
-        for (const auto& copy : *copies) {
-            auto backup = catalog_test::open_raw(copy.path);
-            ASSERT_EQ(query_text(backup, "PRAGMA integrity_check"), "ok") << copy.path;
-            ASSERT_EQ(query_text(backup, "SELECT count(*) FROM rolls"), "1") << copy.path;
-        }
+        // Pruning keeps 3. A kill between a copy's rename and the pruning
+        // leaves one more, and a slow child may not finish another backup
+        // before the next such kill, so each round adds at most one.
+        EXPECT_LE(copies->size(), std::max<std::size_t>(kept, copies_before) + 1) << "round " << round;
+        copies_before = copies->size();
+        expect_sound_copies(*copies);
     }
     EXPECT_GT(saved.size(), 0u);
+
+    // Backups that run to their end prune what the kills left.
+    auto catalog = cat::Catalog::open(path, "test");
+    ASSERT_TRUE(catalog) << catalog.error().text();
+    for (std::uint32_t i = 0; i < kept; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // names are made of the millisecond
+        ASSERT_TRUE(catalog->backup(backups, kept));
+    }
+    auto copies = cat::list_copies(backups, cat::backup_time);
+    ASSERT_TRUE(copies);
+    EXPECT_EQ(copies->size(), kept);
+    expect_sound_copies(*copies);
 }
