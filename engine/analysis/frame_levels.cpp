@@ -928,27 +928,38 @@ std::vector<float> sheared(const Sampled& s, bool columns, Span across, const st
     return out;
 }
 
-// How many of `lines` read over `across` along `offsets` (see
-// `shear_offsets`) are film base: no more of their samples miss the base
-// than a gap's share leaves (counting stops past that).
+// The most samples a line over `length` of them may miss the film base by
+// and still be film base: what a gap's share leaves.
+std::size_t most_missed_of(std::size_t length) {
+    std::size_t base_least = 0;
+    while (static_cast<float>(base_least) / static_cast<float>(length) < gap_base_share) ++base_least;
+    return length - base_least;
+}
+
+// Whether `line` read over `across` along `offsets` (see `shear_offsets`)
+// is film base: no more than `most_missed` of its samples miss the base
+// (reading stops past that).
+bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line, Span across,
+                   const std::vector<std::ptrdiff_t>& offsets, std::size_t most_missed) {
+    const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
+    std::size_t missed = 0;
+    for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
+        const auto read = static_cast<std::size_t>(
+            std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
+        const std::size_t at = across.start + k;
+        missed += within_base(columns ? s.at(read, at) : s.at(at, read), base) ? 0 : 1;
+    }
+    return missed <= most_missed;
+}
+
+// How many of `lines` read over `across` along `offsets` are film base.
 std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, Span across,
                        const std::vector<std::ptrdiff_t>& offsets) {
     if (across.length() == 0) return 0;
-    std::size_t base_least = 0;
-    while (static_cast<float>(base_least) / static_cast<float>(across.length()) < gap_base_share) ++base_least;
-    const std::size_t most_missed = across.length() - base_least;
-    const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
+    const std::size_t most_missed = most_missed_of(across.length());
     std::size_t count = 0;
-    for (std::size_t line = lines.start; line < lines.end; ++line) {
-        std::size_t missed = 0;
-        for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
-            const auto read = static_cast<std::size_t>(
-                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
-            const std::size_t at = across.start + k;
-            missed += within_base(columns ? s.at(read, at) : s.at(at, read), base) ? 0 : 1;
-        }
-        count += missed <= most_missed ? 1 : 0;
-    }
+    for (std::size_t line = lines.start; line < lines.end; ++line)
+        count += is_base_along(s, base, columns, line, across, offsets, most_missed) ? 1 : 0;
     return count;
 }
 
@@ -992,12 +1003,28 @@ float turn_slope(const Sampled& s, float base, Span xs, Span ys) {
     const auto middle = [](Span film) { return Span{film.start + film.length() / 10, film.end - film.length() / 10}; };
     xs = middle(xs);
     ys = middle(ys);
+    if (xs.length() == 0 || ys.length() == 0) return 0.0f;
+    // The shear is level at a line's middle sample: a line that is film
+    // base along some turn is film base there, and only such lines are read.
+    const auto base_at_middle = [&](bool columns, Span across) {
+        std::vector<std::size_t> lines;
+        const std::size_t at = across.start + (across.length() - 1) / 2;
+        for (std::size_t line = 0; line < (columns ? s.nx : s.ny); ++line)
+            if (within_base(columns ? s.at(line, at) : s.at(at, line), base)) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::size_t> rows = base_at_middle(false, xs), columns = base_at_middle(true, ys);
     const auto lines_at = [&](float slope) {
-        const auto shift = [](float t, Span across) {
-            return static_cast<std::ptrdiff_t>(std::lround(t * static_cast<float>(across.length())));
+        const auto count = [&](bool along_columns, const std::vector<std::size_t>& lines, Span across, float t) {
+            const auto shift = static_cast<std::ptrdiff_t>(std::lround(t * static_cast<float>(across.length())));
+            const std::vector<std::ptrdiff_t> offsets = shear_offsets(across, shift);
+            const std::size_t most_missed = most_missed_of(across.length());
+            std::size_t n = 0;
+            for (const std::size_t line : lines)
+                n += is_base_along(s, base, along_columns, line, across, offsets, most_missed) ? 1 : 0;
+            return n;
         };
-        return base_lines(s, base, false, {0, s.ny}, xs, shear_offsets(xs, shift(slope, xs))) +
-               base_lines(s, base, true, {0, s.nx}, ys, shear_offsets(ys, shift(-slope, ys)));
+        return count(false, rows, xs, slope) + count(true, columns, ys, -slope);
     };
     constexpr int steps = 16;
     float best = 0.0f;
