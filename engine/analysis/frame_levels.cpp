@@ -443,12 +443,17 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
     return share;
 }
 
-// The scan inside the bare light along its edges (a light table round the
-// holder): from each side, the lines within its outer quarter that lie nine
-// in ten at the light's level, as far in as they run unbroken. The light is
-// the scan's brightest; a line counts as lit within the grain of it.
+// The level at which a sample is bare light (a light table round the
+// holder): the scan's brightest, within the grain of it.
+float bare_light_level(const Sampled& s) {
+    return level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
+}
+
+// The scan inside the bare light along its edges: from each side, the lines
+// within its outer quarter that lie nine in ten at the light's level (see
+// `bare_light_level`), as far in as they run unbroken.
 Extent inside_bare_light(const Sampled& s) {
-    const float light = level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
+    const float light = bare_light_level(s);
     const auto lit = [&](bool column, std::size_t k) {
         const std::size_t n = column ? s.ny : s.nx;
         std::size_t at_light = 0;
@@ -474,6 +479,11 @@ Extent inside_bare_light(const Sampled& s) {
 constexpr float most_turn = 0.0437f;
 constexpr std::ptrdiff_t turn_steps = 8;
 
+// How many lines the most turn slants a line of `length` lines by.
+std::size_t most_slant(std::size_t length) {
+    return static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(length)));
+}
+
 // A holder turned on the light table slants its outer edge over the lines
 // inside the bare light (`bare`): past a lit side, the lines with more than
 // a fiftieth of their samples at the light (read over the middle half of
@@ -482,21 +492,18 @@ constexpr std::ptrdiff_t turn_steps = 8;
 Extent past_slanted_light(const Sampled& s, Extent bare) {
     if (bare.x0 == 0 && bare.y0 == 0 && bare.x1 == s.nx && bare.y1 == s.ny) return bare;
     if (bare.x1 <= bare.x0 || bare.y1 <= bare.y0) return bare;
-    const float light = level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
+    const float light = bare_light_level(s);
     const auto lit_in = [&](bool column, std::size_t line, Span across) {
         std::size_t count = 0;
         for (std::size_t k = across.start; k < across.end; ++k)
             count += (column ? s.at(line, k) : s.at(k, line)) >= light ? 1 : 0;
         return count * 50 > across.length();
     };
-    const auto slant = [](std::size_t length) {
-        return static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(length)));
-    };
     const auto middle_half = [](std::size_t from, std::size_t to) {
         return Span{from + (to - from) / 4, to - (to - from) / 4};
     };
     const Span rows = middle_half(bare.y0, bare.y1), columns = middle_half(bare.x0, bare.x1);
-    const std::size_t sx = slant(bare.y1 - bare.y0), sy = slant(bare.x1 - bare.x0);
+    const std::size_t sx = most_slant(bare.y1 - bare.y0), sy = most_slant(bare.x1 - bare.x0);
     Extent held = bare;
     for (std::size_t k = 0; held.x0 > 0 && k < sx && lit_in(true, held.x0, rows); ++k) ++held.x0;
     for (std::size_t k = 0; held.x1 < s.nx && k < sx && lit_in(true, held.x1 - 1, rows); ++k) --held.x1;
@@ -965,31 +972,25 @@ std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, S
 
 // The shear along which a film turned on the scanner reads straight: of
 // the shifts up to the most turn, the one under which most of `lines` read
-// over `across` are film base (a rebate's, a gap's); none where no turn
-// finds more than the lines read straight.
-struct Turn {
+// over `across` are film base (a rebate's, a gap's); 0 where no turn finds
+// more than the lines read straight.
+std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, Span across) {
     std::ptrdiff_t shift = 0;
-    std::vector<std::ptrdiff_t> offsets;  // empty when straight
-};
-
-Turn turn_of(const Sampled& s, float base, bool columns, Span lines, Span across) {
-    Turn turn;
     std::size_t most_lines = base_lines(s, base, columns, lines, across, shear_offsets(across, 0));
-    const auto most_shift = static_cast<std::ptrdiff_t>(std::ceil(most_turn * static_cast<float>(across.length())));
+    const auto most_shift = static_cast<std::ptrdiff_t>(most_slant(across.length()));
     const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
     for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
         const std::ptrdiff_t d = shift_at(step);
         if (d == shift_at(step - 1)) continue;
         for (const std::ptrdiff_t signed_d : {d, -d}) {
-            std::vector<std::ptrdiff_t> offsets = shear_offsets(across, signed_d);
-            const std::size_t count = base_lines(s, base, columns, lines, across, offsets);
+            const std::size_t count = base_lines(s, base, columns, lines, across, shear_offsets(across, signed_d));
             if (count > most_lines) {
                 most_lines = count;
-                turn = {signed_d, std::move(offsets)};
+                shift = signed_d;
             }
         }
     }
-    return turn;
+    return shift;
 }
 
 // The film's turn on the scanner, read from its rebates on all four sides
@@ -1149,11 +1150,9 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     // Where lit lines were passed over at the holder's outer edge, it is
     // turned: each side is read clear of the corners, where the other
     // sides' light slants in.
-    const std::size_t cx = held.x0 != bare.x0 || held.x1 != bare.x1 || held.y0 != bare.y0 || held.y1 != bare.y1
-                               ? static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(held.x1 - held.x0)))
-                               : 0;
-    const std::size_t cy =
-        cx == 0 ? 0 : static_cast<std::size_t>(std::ceil(most_turn * static_cast<float>(held.y1 - held.y0)));
+    const bool turned = held != bare;
+    const std::size_t cx = turned ? most_slant(held.x1 - held.x0) : 0;
+    const std::size_t cy = turned ? most_slant(held.y1 - held.y0) : 0;
     const Extent sides[4] = {{held.x0 + ux0, held.y0 + cy, held.x0 + ux0 + kx, held.y1 - cy},
                              {held.x1 - ux1 - kx, held.y0 + cy, held.x1 - ux1, held.y1 - cy},
                              {held.x0 + cx, held.y0 + uy0, held.x1 - cx, held.y0 + uy0 + ky},
@@ -1391,9 +1390,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         // most of them are film base (the gap's, the rebates' along it),
         // straight where no turn finds more.
         const Span across{c0, c1};
-        const Turn turn = turn_of(s, *base, columns, {from, to}, across);
-        const std::ptrdiff_t shift = turn.shift;
-        const std::vector<float> turned = shift == 0 ? std::vector<float>{} : sheared(s, columns, across, turn.offsets);
+        const std::ptrdiff_t shift = turn_of(s, *base, columns, {from, to}, across);
+        const std::vector<float> turned =
+            shift == 0 ? std::vector<float>{} : sheared(s, columns, across, shear_offsets(across, shift));
         const Sampled g = shift == 0 ? s : Sampled{turned, s.nx, s.ny};
         std::vector<bool> gap(n);
         for (std::size_t k = 0; k < n; ++k)
