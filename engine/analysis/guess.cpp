@@ -410,18 +410,22 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
     return reaches_its_white(whole, middle, clip_level);
 }
 
-// Whether a grey picture's levels are those of a negative whose film base
-// is at `base`: the base at least as bright as the picture, the picture's
-// levels not a positive's, and the picture
-// either clearly denser than the base or its median at most 45 % of it.
+// What a grey picture's levels say of a negative whose film base is at
+// `base`: none when the base is not at least as bright as the picture or
+// the levels are a positive's; else a negative when the picture is clearly
+// denser than the base (`Denser`) or, failing that, when its median is at
+// most 45 % of it (`ByMedian`), a weaker sign: a print's white backdrop
+// round a thin picture reads so too.
 // `clear_film` as for `positive_levels`: where it is allowed, clear film
 // inside the picture (at the base, less the grain) is left out of what
 // must be clearly denser, as long as the rest is most of the picture; a
 // thin night scene with a band of clear film across it is as clearly
 // denser than its base as one without.
-bool negative_levels(std::vector<float>& levels, float base, bool clear_film) {
-    if (positive_levels(levels, base, clear_film)) return false;
-    if (base < 0.95f * value_at_fraction(levels, 0.999f)) return false;
+enum class NegativeLevels { None, Denser, ByMedian };
+
+NegativeLevels negative_levels(std::vector<float>& levels, float base, bool clear_film) {
+    if (positive_levels(levels, base, clear_film)) return NegativeLevels::None;
+    if (base < 0.95f * value_at_fraction(levels, 0.999f)) return NegativeLevels::None;
     std::vector<float> rest;
     if (clear_film) {
         rest.reserve(levels.size());
@@ -430,8 +434,8 @@ bool negative_levels(std::vector<float>& levels, float base, bool clear_film) {
         }
     }
     std::vector<float>& film = rest.size() * 2 > levels.size() ? rest : levels;
-    if (value_at_fraction(film, 0.995f) <= denser_than_base * base) return true;
-    return 0.45f * base >= value_at_fraction(levels, 0.5f);
+    if (value_at_fraction(film, 0.995f) <= denser_than_base * base) return NegativeLevels::Denser;
+    return 0.45f * base >= value_at_fraction(levels, 0.5f) ? NegativeLevels::ByMedian : NegativeLevels::None;
 }
 
 // Whether the white at `level` or brighter runs along a whole side of
@@ -457,11 +461,13 @@ bool white_along_a_side(const image::Image& image, const FrameRect& middle, cons
     return false;
 }
 
-// What a grey scan shows: a black-and-white negative or a positive, and
-// whether a positive's highlights were seen to reach its white.
+// What a grey scan shows: a black-and-white negative or a positive,
+// whether a positive's highlights were seen to reach its white, and whether
+// the picture's levels make the verdict sure.
 struct GreyFilm {
     FilmType type = FilmType::Positive;
     bool reaches_white = false;
+    bool sure = true;
 };
 
 // A grey scan whose film base is its brightest area, round a picture with a
@@ -483,7 +489,11 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
         return clamp_to_image(r.inset(picture_edge), image.width, image.height);
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
-    return {negative_levels(levels, mb, clear_film) ? FilmType::BlackAndWhite : FilmType::Positive, false};
+    const NegativeLevels read = negative_levels(levels, mb, clear_film);
+    if (read == NegativeLevels::None) return {FilmType::Positive, false};
+    // A negative only by its median is no sure one: a thin print round a
+    // white backdrop reads so too. On a roll, the roll's own film decides.
+    return {FilmType::BlackAndWhite, false, read == NegativeLevels::Denser};
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -672,7 +682,8 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // densities span about a decade. A positive's bulk is warm only where
     // its subject is, and then its levels span more than a negative's do.
     if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
-    return {bw_negative_or_positive(image, frame).type, a};
+    const GreyFilm grey = bw_negative_or_positive(image, frame);
+    return {grey.type, a && grey.sure};
 }
 
 FilmType guess_film_type(const image::Image& image, bool camera_raw) {

@@ -155,6 +155,22 @@ img::Image grey_print_with_sky(float border) {
     return im;
 }
 
+TEST(GuessFilm, AThinPrintRoundAWhiteBackdropIsNoSureNegative) {
+    // A print of a thin, flat subject on a white backdrop that runs out to
+    // its border: its median lies under half its white, as a negative's
+    // does, but its light end is at the white, so the picture is not
+    // clearly denser than its border as a negative's is. It is typed by its
+    // median, and the guess is not sure, so that a roll's own film rights
+    // it. A negative as made stays sure (above).
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const bool backdrop = x < 36 || x >= 84;
+        const float v = in_rebate(x, y) || backdrop ? 0.85f : 0.85f * std::pow(10.0f, -0.4f - 0.9f * t);
+        return Rgb{v, v, v};
+    });
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
+}
+
 TEST(GuessFilm, AGreyPrintWhoseSkyReachesItsWhiteStaysPositive) {
     for (const float border : {0.85f, 1.0f}) {
         EXPECT_EQ(an::guess_film(grey_print_with_sky(border), false).film_type, FilmType::Positive) << border;

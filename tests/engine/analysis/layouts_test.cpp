@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -456,6 +457,8 @@ TEST(ScanLayouts, AnotherFilmStock) {
 //   U  a negative left uninverted;
 //   B  a strip's film base, typed by hand, not the film's own;
 //   I  a positive inverted.
+// A wrong film (W, U, I) is written small where the guess is not sure: on a
+// roll, the roll's own film then rights it.
 struct ToneRow {
     sl::Layout layout;
     const char* verdicts;   // a letter per photo, stock A, a space, stock B
@@ -495,7 +498,7 @@ std::vector<ToneRow> tone_rows() {
          "RIRRR RIRRR",
          "RIRRR RIRRR"},
         {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
-         "RIRRR RIRRR",
+         "RiRRR RiRRR",
          "RRRRR RRRRR"},
         // Grey prints whose paper white shows in the picture beside darker
         // scene, as a negative's clear film beside its picture does: a white
@@ -507,7 +510,7 @@ std::vector<ToneRow> tone_rows() {
           .band = sl::Band::Backdrop,
           .band_share = 0.3f,
           .positive = true},
-         "RIRRR RIRRR",
+         "RiRRR RiRRR",
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .band = sl::Band::Sky, .band_share = 0.4f, .positive = true},
          "RRRRR RRRRR",
@@ -521,7 +524,7 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.3f, .positive = true},
-         "RIRRR RIRRR",
+         "RiRRR RiRRR",
          "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .positive = true, .border = 0.7f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
@@ -780,7 +783,7 @@ std::vector<ToneRow> tone_rows() {
         // print's clipped white border does.
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
          "CCCCC CCCCC",
-         "UCUUU CCCCC"},
+         "uCuuu CCCCC"},
         // Scanned so bright that the rebate clips as the light past the
         // holder does: the holder between the two is no film. Stock A's
         // photo 2 loses a few pixels of its picture to the clipped base;
@@ -789,7 +792,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.08f, .light = {true, false, true, true}, .band = sl::Band::LowerThird,
           .exposure = 2.0f},
          "RRCRR RRRRR",
-         "URUUU RRRRR"},
+         "uRuuu RRRRR"},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
         {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
@@ -838,10 +841,13 @@ char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& mo
     const an::FilmGuess guess = an::guess_film(m.image, false);
     const bool inverted =
         guess.film_type == st::FilmType::ColorNegative || guess.film_type == st::FilmType::BlackAndWhite;
-    if (l.positive) return inverted ? 'I' : 'R';
+    const auto wrong = [&](char letter) {
+        return guess.sure ? letter : static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    };
+    if (l.positive) return inverted ? wrong('I') : 'R';
     const Outcome o = judge(m, l.film);
-    if (!o.inverted) return 'U';
-    if (!o.typed) return 'W';
+    if (!o.inverted) return wrong('U');
+    if (!o.typed) return wrong('W');
     if (l.holes != sl::Holes::None && !base_right(read, l, model)) return 'B';
     if (o.framed) return 'R';
     return o.whole ? 'T' : 'C';
