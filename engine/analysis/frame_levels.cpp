@@ -478,6 +478,9 @@ Extent inside_bare_light(const Sampled& s) {
 // in eight steps each way.
 constexpr float most_turn = 0.0437f;
 constexpr std::ptrdiff_t turn_steps = 8;
+// A turn read a step or two off its true one (see `turn_slope`) slants a
+// rebate's inner edge over a line or two more than the lines read along it.
+constexpr std::size_t off_turn_lines = 2;
 
 // How many lines the most turn slants a line of `length` lines by.
 std::size_t most_slant(std::size_t length) {
@@ -608,8 +611,15 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
 // past the bar; toward a next frame touching this one, the strip run on to
 // may be the gap before it, with that frame's picture past the gap. An end
 // runs on over picture only where the film's other end lies at its edge.
+//
+// Read along a film's turn (`off_turn` lines above 0, see `held_extent`),
+// the film's ends were found on the straight lines, and the dense band past
+// an end may begin up to `off_turn` lines further out, where its edge
+// crosses the sheared lines; and a turn read a step off leaves a line or
+// two (`off_turn_lines`) between a picture run on over and its rebate that
+// are neither: the walk passes over both.
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-             std::optional<FrameSide> next_frame, const Extent& lit) {
+             std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn = 0) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
     const std::size_t n = dark.size();
@@ -775,6 +785,11 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         Reach reach{end, false};
         std::size_t pos = end;
         const Outward out{outward_up ? n : 0, outward_up};
+        const auto is_dark = [&](std::size_t line) { return dark[line] >= limit; };
+        if (off_turn > 0 && !out.at_edge(pos) && !is_dark(out.line_at(pos))) {
+            const std::size_t q = out.past(pos, off_turn, [&](std::size_t line) { return !is_dark(line); });
+            if (!out.at_edge(q) && is_dark(out.line_at(q))) pos = q;
+        }
         while (!out.at_edge(pos)) {
             std::size_t b = pos;
             while (!out.at_edge(b) && dark[out.line_at(b)] >= limit) b = out.step(b);
@@ -821,6 +836,17 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
                 std::size_t p = e;
                 while (!out.at_edge(p) && !on_base(p) && base_at_both_ends(out.line_at(p), out.line_at(p) + 1))
                     p = out.step(p);
+                if (off_turn > 0 && !out.at_edge(p) && !on_base(p)) {
+                    std::size_t q = p;
+                    for (std::size_t k = 0; k < off_turn_lines; ++k) {
+                        q = out.step(q);
+                        if (out.at_edge(q)) break;
+                        if (on_base(q)) {
+                            p = q;
+                            break;
+                        }
+                    }
+                }
                 if (!out.at_edge(p)) p = base_past_overshoot(p);
                 if (!out.at_edge(p) && on_base(p)) {
                     e = p;
@@ -1312,8 +1338,11 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
             if (shift == 0) return widened(s, holder, *base, columns, film, across, found.open_side, lit);
             const std::vector<float> turned = sheared(s, columns, across, shear_offsets(across, shift));
             const Span straight = widened(s, holder, *base, columns, film, across, found.open_side, lit);
-            const Span along =
-                widened(Sampled{turned, s.nx, s.ny}, holder, *base, columns, film, across, found.open_side, lit);
+            // The film's ends were found on the straight lines: along the
+            // turn, an edge past them crosses half the shear's lines.
+            const std::size_t off_turn = static_cast<std::size_t>(std::abs(shift)) / 2 + 1;
+            const Span along = widened(Sampled{turned, s.nx, s.ny}, holder, *base, columns, film, across,
+                                       found.open_side, lit, off_turn);
             return Span{std::min(straight.start, along.start), std::max(straight.end, along.end)};
         };
         const Span before = *xs;

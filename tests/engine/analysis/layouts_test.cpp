@@ -640,16 +640,16 @@ std::vector<ToneRow> tone_rows() {
         // table, with the next frame past a bar or touching: each side's
         // rebate slants over more lines than it takes, and the film runs
         // on over a dense sky to it along the turn.
-        {{.film = m, .holder = 0.05f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RCRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.05f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR CRRRR"},
-        {{.film = m, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRC RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .turn_degrees = -1.5f, .mottle = 0.15f}, "CRRCR RRRRR", "CRRCR RRRRR"},
+        {{.film = m, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.05f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RTRRR", "RRRRR RTRRR"},
-        {{.film = c, .holder = 0.02f, .turn_degrees = 1.5f}, "RRRRR RCRRR", "RRRRR RCRRR"},
+        {{.film = c, .holder = 0.02f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .turn_degrees = -1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
-         "RCRCR RRRRR",
-         "RCRCR RRRRR"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
           .turn_degrees = 1.5f, .mottle = 0.15f},
          "RRRRR TTRRR",
@@ -660,7 +660,7 @@ std::vector<ToneRow> tone_rows() {
          "TRRTR RRRRR"},
         {{.film = c, .holder = 0.004f, .turn_degrees = 2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f}, "CRRCR RCRRR", "CRRCR RCRRR"},
+        {{.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f}, "RRRCR RCRRR", "RRRCR RCRRR"},
         {{.film = m, .holder = 0.1f, .turn_degrees = -2.5f, .mottle = 0.1f}, "RRRRR RRRRR", "CRRRR RRRTR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
