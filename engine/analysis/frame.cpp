@@ -515,7 +515,7 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     // With no holder, bare light round the film lies outside it.
     if (!found) {
         found = lit_extent();
-        if (found) found = inside_neutral_light(image, *found, s);
+        if (found) found = levels::inside_light_past_rebate(sampled, inside_neutral_light(image, *found, s));
     }
     if (!found) found = levels::Extent{0, 0, nx, ny};
     // Sprocket holes are bare light in the rebates, outside the frame.

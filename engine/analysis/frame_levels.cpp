@@ -1621,6 +1621,74 @@ bool film_base_all_round(const Sampled& s, const Extent& film) {
                        [&](float e) { return e * base_band >= clear && e <= clear * base_band; });
 }
 
+Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
+    // Bare light is brighter than any film base: a grey film's base and fog
+    // hold back a twentieth of a decade of the lamp's light and more.
+    constexpr float light_over_base = 1.1220185f;
+    if (film.x1 - film.x0 < 4 || film.y1 - film.y0 < 4) return film;
+    std::vector<float> scratch;
+    // The rebate is film base, as clear as the clearest tenth of the film's
+    // middle half: a flat dense band of the picture (a sky) inside a rebate
+    // running on to the scan's edge is no rebate, nor that rebate light.
+    const std::size_t qx = (film.x1 - film.x0) / 4, qy = (film.y1 - film.y0) / 4;
+    const float clear = level_in(s, {film.x0 + qx, film.y0 + qy, film.x1 - qx, film.y1 - qy}, clear_fraction);
+    // From one side of the film inward: how many lines are bare light, and
+    // the share of it that the rebate right inside them passes; none where
+    // no such rebate lies there.
+    struct Lit {
+        std::size_t lines = 0;
+        float passed = 0.0f;
+    };
+    const auto lit_side = [&](bool column, bool far) -> std::optional<Lit> {
+        const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
+        const Span across = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+        const std::size_t reach = lines.length() / 4;
+        const auto line = [&](std::size_t k) { return far ? lines.end - 1 - k : lines.start + k; };
+        const float light = line_median(s, column, line(0), across);
+        if (!(light > 0.0f)) return std::nullopt;
+        std::size_t k = 0;
+        while (k < reach && line_median(s, column, line(k), across) * base_band >= light) ++k;
+        if (k == 0 || k == reach) return std::nullopt;
+        // The rebate read against the light beside it, sample by sample: a
+        // lamp falling off along the side dims both alike.
+        const auto at = [&](std::size_t q, std::size_t i) { return column ? s.at(line(q), i) : s.at(i, line(q)); };
+        scratch.clear();
+        for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(k, i) / at(0, i));
+        const std::optional<float> passed = flat_median(scratch);
+        if (!passed || !(*passed * light_over_base <= 1.0f)) return std::nullopt;
+        if (!(line_median(s, column, line(k), across) * base_band >= clear)) return std::nullopt;
+        for (std::size_t q = 0; q < k; ++q) {
+            std::size_t bright = 0;
+            for (std::size_t i = across.start; i < across.end; ++i)
+                bright += at(q, i) >= at(k, i) * light_over_base ? 1 : 0;
+            if (bright * 4 < across.length() * 3) return std::nullopt;
+        }
+        return Lit{k, *passed};
+    };
+    const std::array<std::optional<Lit>, 4> sides{lit_side(true, false), lit_side(true, true), lit_side(false, false),
+                                                  lit_side(false, true)};
+    // One film base runs along the light, passing one share of it on every
+    // side however the lamp falls off: the light lies along two sides or
+    // more, with rebates passing alike shares of it inside. A band of clear
+    // film along one side of a picture with flat picture inside it (grass
+    // under a clear band along the bottom) reads as light past a rebate on
+    // its own.
+    std::vector<float> shares;
+    for (const std::optional<Lit>& side : sides)
+        if (side) shares.push_back(side->passed);
+    if (shares.size() < 2) return film;
+    const float share = value_at_fraction(shares, 0.5f);
+    std::array<std::size_t, 4> cut{};
+    std::size_t alike = 0;
+    for (std::size_t k = 0; k < sides.size(); ++k) {
+        if (!sides[k] || !within_base(sides[k]->passed, share)) continue;
+        cut[k] = sides[k]->lines;
+        ++alike;
+    }
+    if (alike < 2) return film;
+    return {film.x0 + cut[0], film.y0 + cut[2], film.x1 - cut[1], film.y1 - cut[3]};
+}
+
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
     std::vector<float> scratch;

@@ -100,5 +100,15 @@ bool film_base_all_round(const Sampled& s, const Extent& film);
 // them) outside the frame; the film base between the holes and the picture
 // stays inside, so that the picture search finds the picture's edge past it.
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame);
+// The film without the bare light along its sides where the light is told
+// from the film by its level alone (a grey film's base has no tint to tell
+// it from the lamp): from a side inward, the lines at the outermost line's
+// level, each three quarters brighter than the film base by a twentieth of
+// a decade or more, with a flat line of that base (the rebate, as clear as
+// the film's clearest) right inside them, along two sides or more whose
+// rebates pass one share of the light. A band of clear film along a picture
+// cut to itself, or a rebate running on to the scan's edge, has picture
+// right inside it, and stays; so does light along one side only.
+Extent inside_light_past_rebate(const Sampled& s, const Extent& film);
 
 }  // namespace corvel_engine::analysis::levels

@@ -779,11 +779,35 @@ std::vector<ToneRow> tone_rows() {
           .band = sl::Band::Backdrop, .band_share = 0.15f, .exposure = 2.0f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
-        // Grey film keeps the light: clipped light round it reads as a
-        // print's clipped white border does.
+        // Grey film laid on a light table with no holder: the light is told
+        // from the film by its level, past the rebate along two sides or
+        // more, and left out. A thin lower third, a sky, a lamp falling off,
+        // a sharpened scan, sprocket holes and a night scene; the light
+        // along one side only stays with the film, and so does light round
+        // a film turned on the table.
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
+         "RRRRR RRRRR",
+         "URUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, true, true}}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}}, "CCCCC CCCCC", "CCCCC CCCCC"},
+        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "TTTTT TTTTT", "uuuuu TTTTT"},
+        // Clear film along the picture's top and bottom, inside the rebate:
+        // past the light, it reads as the wide rebates of a strip, as in a
+        // holder.
+        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::TopBottom, .band_share = 0.1f},
          "CCCCC CCCCC",
-         "uCuuu CCCCC"},
+         "CCCCC CCCCC"},
         // Scanned so bright that the rebate clips as the light past the
         // holder does: the holder between the two is no film. Stock A's
         // photo 2 loses a few pixels of its picture to the clipped base;
