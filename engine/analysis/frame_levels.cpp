@@ -622,6 +622,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
              std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn = 0) {
     const std::vector<float> dark = holder_shares(s, holder, columns, across);
     const float limit = holder_limit(dark);
+    const auto is_dark = [&](std::size_t line) { return dark[line] >= limit; };
     const std::size_t n = dark.size();
     // The lines of the other axis that read as holder over the film's span:
     // where that axis's film ended, at a dense band of the picture.
@@ -785,14 +786,13 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
         Reach reach{end, false};
         std::size_t pos = end;
         const Outward out{outward_up ? n : 0, outward_up};
-        const auto is_dark = [&](std::size_t line) { return dark[line] >= limit; };
         if (off_turn > 0 && !out.at_edge(pos) && !is_dark(out.line_at(pos))) {
             const std::size_t q = out.past(pos, off_turn, [&](std::size_t line) { return !is_dark(line); });
             if (!out.at_edge(q) && is_dark(out.line_at(q))) pos = q;
         }
         while (!out.at_edge(pos)) {
             std::size_t b = pos;
-            while (!out.at_edge(b) && dark[out.line_at(b)] >= limit) b = out.step(b);
+            while (!out.at_edge(b) && is_dark(out.line_at(b))) b = out.step(b);
             if (b == pos || out.at_edge(b)) break;
             // The band is lines [pos, b) upward, [b, pos) downward.
             const std::size_t b0 = std::min(pos, b), b1 = std::max(pos, b);
@@ -856,8 +856,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             const std::size_t strip_start = e;
             while (!out.at_edge(e) && on_base(e)) e = out.step(e);
             if (e == strip_start) break;
-            if (const std::size_t q = past_overshoot(e); q != e && (out.at_edge(q) || dark[out.line_at(q)] >= limit))
-                e = q;
+            if (const std::size_t q = past_overshoot(e); q != e && (out.at_edge(q) || is_dark(out.line_at(q)))) e = q;
             // A strip running on to the scan's edge that is clearly brighter
             // than the film's own outer lines (its rebate) is the light round
             // the holder, which may read at the film's brightest where a
@@ -880,7 +879,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
             if (holder_dark && out.at_edge(e)) break;
             if (holder_dark || over_picture) {
                 std::size_t past = e;
-                while (!out.at_edge(past) && dark[out.line_at(past)] >= limit) past = out.step(past);
+                while (!out.at_edge(past) && is_dark(out.line_at(past))) past = out.step(past);
                 // A band as dark as the holder, with film past its strip whose
                 // lines end on the rebates along them, is a bar with the next
                 // frame past it: the strip is that frame's rebate.
@@ -921,7 +920,7 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
     // leave the picture's other side cut away; the film stays as found.
     const auto at_its_edge = [&](std::size_t p, bool outward_up) {
         if (outward_up ? p >= n : p == 0) return true;
-        if (dark[outward_up ? p : p - 1] >= limit) return true;
+        if (is_dark(outward_up ? p : p - 1)) return true;
         return own_edge(outward_up ? Span{film.start, p} : Span{p, film.end}, outward_up) >= base / base_band;
     };
     if ((low.over_picture && !at_its_edge(high.end, true)) || (high.over_picture && !at_its_edge(low.end, false)))
@@ -1646,8 +1645,13 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const auto line = [&](std::size_t k) { return far ? lines.end - 1 - k : lines.start + k; };
         const float light = line_median(s, column, line(0), across);
         if (!(light > 0.0f)) return std::nullopt;
+        // The first line under the light's level is the rebate.
         std::size_t k = 0;
-        while (k < reach && line_median(s, column, line(k), across) * base_band >= light) ++k;
+        float rebate = light;
+        for (; k < reach; ++k) {
+            rebate = line_median(s, column, line(k), across);
+            if (!(rebate * base_band >= light)) break;
+        }
         if (k == 0 || k == reach) return std::nullopt;
         // The rebate read against the light beside it, sample by sample: a
         // lamp falling off along the side dims both alike.
@@ -1656,7 +1660,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(k, i) / at(0, i));
         const std::optional<float> passed = flat_median(scratch);
         if (!passed || !(*passed * light_over_base <= 1.0f)) return std::nullopt;
-        if (!(line_median(s, column, line(k), across) * base_band >= clear)) return std::nullopt;
+        if (!(rebate * base_band >= clear)) return std::nullopt;
         for (std::size_t q = 0; q < k; ++q) {
             std::size_t bright = 0;
             for (std::size_t i = across.start; i < across.end; ++i)
