@@ -1637,6 +1637,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     struct Lit {
         std::size_t lines = 0;
         float passed = 0.0f;
+        float rebate = 0.0f;
     };
     const auto lit_side = [&](bool column, bool far) -> std::optional<Lit> {
         const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
@@ -1667,20 +1668,48 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
                 bright += at(q, i) >= at(k, i) * light_over_base ? 1 : 0;
             if (bright * 4 < across.length() * 3) return std::nullopt;
         }
-        return Lit{k, *passed};
+        return Lit{k, *passed, rebate};
     };
     const std::array<std::optional<Lit>, 4> sides{lit_side(true, false), lit_side(true, true), lit_side(false, false),
                                                   lit_side(false, true)};
+    // A band of clear film along one side of a picture with flat picture
+    // inside it (grass under a clear band along the bottom) reads as light
+    // past a rebate on its own. Light along one side only is told from it by
+    // the film's base along another side, as the rebate there shows it: the
+    // film's outer line flat and passing what the rebate inside the light
+    // passes, not as much brighter as light is. A picture cut to itself shows
+    // picture there. Where two sides read so, neither is sure.
+    const auto along_one_side = [&]() {
+        std::optional<Extent> found;
+        for (std::size_t lit = 0; lit < sides.size(); ++lit) {
+            if (!sides[lit]) continue;
+            const std::size_t lines = sides[lit]->lines;
+            const Extent inside{film.x0 + (lit == 0 ? lines : 0), film.y0 + (lit == 2 ? lines : 0),
+                                film.x1 - (lit == 1 ? lines : 0), film.y1 - (lit == 3 ? lines : 0)};
+            const float rebate = sides[lit]->rebate;
+            bool based = false;
+            for (std::size_t k = 0; k < sides.size() && !based; ++k) {
+                if (sides[k]) continue;
+                const bool column = k < 2;
+                const std::size_t outer =
+                    column ? (k == 0 ? inside.x0 : inside.x1 - 1) : (k == 2 ? inside.y0 : inside.y1 - 1);
+                const Span across = column ? Span{inside.y0, inside.y1} : Span{inside.x0, inside.x1};
+                const std::optional<float> base = flat_line(s, column, outer, across, scratch);
+                based = base && within_base(*base, rebate) && *base < rebate * light_over_base;
+            }
+            if (!based) continue;
+            if (found) return film;
+            found = inside;
+        }
+        return found.value_or(film);
+    };
     // One film base runs along the light, passing one share of it on every
-    // side however the lamp falls off: the light lies along two sides or
-    // more, with rebates passing alike shares of it inside. A band of clear
-    // film along one side of a picture with flat picture inside it (grass
-    // under a clear band along the bottom) reads as light past a rebate on
-    // its own.
+    // side however the lamp falls off: light along two sides or more has
+    // rebates passing alike shares of it inside.
     std::vector<float> shares;
     for (const std::optional<Lit>& side : sides)
         if (side) shares.push_back(side->passed);
-    if (shares.size() < 2) return film;
+    if (shares.size() < 2) return along_one_side();
     const float share = value_at_fraction(shares, 0.5f);
     std::array<std::size_t, 4> cut{};
     std::size_t alike = 0;
@@ -1689,7 +1718,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         cut[k] = sides[k]->lines;
         ++alike;
     }
-    if (alike < 2) return film;
+    if (alike < 2) return along_one_side();
     return {film.x0 + cut[0], film.y0 + cut[2], film.x1 - cut[1], film.y1 - cut[3]};
 }
 

@@ -781,10 +781,10 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         // Grey film laid on a light table with no holder: the light is told
         // from the film by its level, past the rebate along two sides or
-        // more, and left out. A thin lower third, a sky, a lamp falling off,
-        // a sharpened scan, sprocket holes and a night scene; the light
-        // along one side only stays with the film, and so does light round
-        // a film turned on the table.
+        // more, or along one where the rebate along another side shows the
+        // same base, and left out. A thin lower third, a sky, a lamp falling
+        // off, a sharpened scan, sprocket holes and a night scene; light
+        // round a film turned on the table stays with the film.
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
          "RRRRR RRRRR",
          "URUUU RRRRR"},
@@ -800,7 +800,26 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = all, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}}, "CCCCC CCCCC", "CCCCC CCCCC"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = {true, false, false, false}}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .band = sl::Band::Left,
+          .band_share = 0.2f},
+         "RRRRR RRRRR",
+         "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
+         "RRRRR RRRRR",
+         "URUUU RRRRR"},
+        // Light along one side of a picture cut to itself, no rebate past
+        // it: the light stays, and reads as the white of a print. What
+        // looks like light past a rebate along one side of a film running on
+        // to the scan's edges: a dark band of the picture, a flat sky.
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .rebate_across = 0.0f,
+          .rebate_along = 0.0f},
+         "UUUUR UUUUR",
+         "UUUUU UUUUR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f}, "RRRRR RRRRR", "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "TTTTT TTTTT", "uuuuu TTTTT"},
         // Clear film along the picture's top and bottom, inside the rebate:
         // past the light, it reads as the wide rebates of a strip, as in a
