@@ -1622,8 +1622,10 @@ bool film_base_all_round(const Sampled& s, const Extent& film) {
 
 Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // Bare light is brighter than any film base: a grey film's base and fog
-    // hold back a twentieth of a decade of the lamp's light and more.
+    // hold back a twentieth of a decade of the lamp's light and more, and no
+    // film base a whole decade.
     constexpr float light_over_base = 1.1220185f;
+    constexpr float least_base_share = 0.1f;
     if (film.x1 - film.x0 < 4 || film.y1 - film.y0 < 4) return film;
     std::vector<float> scratch;
     // The rebate is film base, as clear as the clearest tenth of the film's
@@ -1631,47 +1633,96 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // running on to the scan's edge is no rebate, nor that rebate light.
     const std::size_t qx = (film.x1 - film.x0) / 4, qy = (film.y1 - film.y0) / 4;
     const float clear = level_in(s, {film.x0 + qx, film.y0 + qy, film.x1 - qx, film.y1 - qy}, clear_fraction);
-    // From one side of the film inward: how many lines are bare light, and
-    // the share of it that the rebate right inside them passes; none where
-    // no such rebate lies there.
+    // From one side of the film inward, its lines read along a turn of
+    // `slope` lines across for each along the side (see `shear_offsets`):
+    // how many lines are bare light, the share of it that the rebate right
+    // inside them passes, the rebate's level, and where the film begins (its
+    // outermost line of the grid: past it on the far sides); none where no
+    // such rebate lies there.
     struct Lit {
         std::size_t lines = 0;
         float passed = 0.0f;
         float rebate = 0.0f;
+        std::size_t edge = 0;
     };
-    const auto lit_side = [&](bool column, bool far) -> std::optional<Lit> {
+    const auto lit_side = [&](bool column, bool far, float slope) -> std::optional<Lit> {
         const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
-        const Span across = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+        const Span side = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+        // Along a turn, over the middle half of the side, clear of the other
+        // sides' light slanting in at the corners.
+        const Span across = slope == 0.0f ? side : Span{side.start + side.length() / 4, side.end - side.length() / 4};
+        const auto slant = [&](Span over) {
+            return static_cast<std::ptrdiff_t>(std::lround(slope * static_cast<float>(over.length())));
+        };
+        const std::ptrdiff_t shift = slant(across);
         const std::size_t reach = lines.length() / 4;
         const auto line = [&](std::size_t k) { return far ? lines.end - 1 - k : lines.start + k; };
-        const float light = line_median(s, column, line(0), across);
+        const std::vector<std::ptrdiff_t> offsets = shear_offsets(across, shift);
+        const auto last = static_cast<std::ptrdiff_t>(column ? s.nx : s.ny) - 1;
+        const auto at = [&](std::size_t q, std::size_t i) {
+            const auto read = static_cast<std::size_t>(
+                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line(q)) + offsets[i - across.start], 0, last));
+            return column ? s.at(read, i) : s.at(i, read);
+        };
+        const auto median = [&](std::size_t q) {
+            scratch.clear();
+            for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(q, i));
+            return value_at_fraction(scratch, 0.5f);
+        };
+        const float light = median(0);
         if (!(light > 0.0f)) return std::nullopt;
         // The first line under the light's level is the rebate.
         std::size_t k = 0;
         float rebate = light;
         for (; k < reach; ++k) {
-            rebate = line_median(s, column, line(k), across);
+            rebate = median(k);
             if (!(rebate * base_band >= light)) break;
         }
         if (k == 0 || k == reach) return std::nullopt;
         // The rebate read against the light beside it, sample by sample: a
         // lamp falling off along the side dims both alike.
-        const auto at = [&](std::size_t q, std::size_t i) { return column ? s.at(line(q), i) : s.at(i, line(q)); };
-        scratch.clear();
-        for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(k, i) / at(0, i));
-        const std::optional<float> passed = flat_median(scratch);
-        if (!passed || !(*passed * light_over_base <= 1.0f)) return std::nullopt;
+        const auto passed_at = [&](std::size_t r) {
+            scratch.clear();
+            for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(r, i) / at(0, i));
+            const std::optional<float> passed = flat_median(scratch);
+            return passed && *passed * light_over_base <= 1.0f && *passed >= least_base_share ? passed : std::nullopt;
+        };
+        // Read along a turn a step or two off its own, a line or two between
+        // the light and the rebate take in some of each (`off_turn_lines`):
+        // the rebate may lie past them, and the light ends before them.
+        const std::size_t off_turn = slope == 0.0f ? 0 : off_turn_lines;
+        std::size_t r = k;
+        std::optional<float> passed = passed_at(r);
+        while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r);
+        if (!passed) return std::nullopt;
+        rebate = median(r);
         if (!(rebate * base_band >= clear)) return std::nullopt;
-        for (std::size_t q = 0; q < k; ++q) {
+        const auto is_light = [&](std::size_t q) {
             std::size_t bright = 0;
             for (std::size_t i = across.start; i < across.end; ++i)
-                bright += at(q, i) >= at(k, i) * light_over_base ? 1 : 0;
-            if (bright * 4 < across.length() * 3) return std::nullopt;
-        }
-        return Lit{k, *passed, rebate};
+                bright += at(q, i) >= at(r, i) * light_over_base ? 1 : 0;
+            return bright * 4 >= across.length() * 3;
+        };
+        std::size_t lit = 0;
+        while (lit < k && is_light(lit)) ++lit;
+        if (lit == 0 || r - lit > off_turn) return std::nullopt;
+        // A turned film's edge runs over several lines of the grid, half its
+        // slant either way of the side's middle; the film begins at the
+        // outermost.
+        const std::ptrdiff_t half_slant = (std::abs(slant(side)) + 1) / 2;
+        const auto first = static_cast<std::ptrdiff_t>(line(lit));
+        const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
+        return Lit{lit, *passed, rebate,
+                   static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(edge, static_cast<std::ptrdiff_t>(lines.start),
+                                                                       static_cast<std::ptrdiff_t>(lines.end)))};
     };
-    const std::array<std::optional<Lit>, 4> sides{lit_side(true, false), lit_side(true, true), lit_side(false, false),
-                                                  lit_side(false, true)};
+    // The four sides read along a turn of `slope` (a turn slants rows one way
+    // and columns the other).
+    const auto lit_sides = [&](float slope) {
+        return std::array<std::optional<Lit>, 4>{lit_side(true, false, -slope), lit_side(true, true, -slope),
+                                                 lit_side(false, false, slope), lit_side(false, true, slope)};
+    };
+    const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f);
     // A band of clear film along one side of a picture with flat picture
     // inside it (grass under a clear band along the bottom) reads as light
     // past a rebate on its own. Light along one side only is told from it by
@@ -1705,21 +1756,37 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     };
     // One film base runs along the light, passing one share of it on every
     // side however the lamp falls off: light along two sides or more has
-    // rebates passing alike shares of it inside.
-    std::vector<float> shares;
-    for (const std::optional<Lit>& side : sides)
-        if (side) shares.push_back(side->passed);
-    if (shares.size() < 2) return along_one_side();
-    const float share = value_at_fraction(shares, 0.5f);
-    std::array<std::size_t, 4> cut{};
-    std::size_t alike = 0;
-    for (std::size_t k = 0; k < sides.size(); ++k) {
-        if (!sides[k] || !within_base(sides[k]->passed, share)) continue;
-        cut[k] = sides[k]->lines;
-        ++alike;
+    // rebates passing alike shares of it inside. The film inside them, and
+    // how many sides it is told on.
+    const auto inside_alike = [&](const std::array<std::optional<Lit>, 4>& read) -> std::pair<Extent, std::size_t> {
+        std::vector<float> shares;
+        for (const std::optional<Lit>& side : read)
+            if (side) shares.push_back(side->passed);
+        if (shares.size() < 2) return {film, 0};
+        const float share = value_at_fraction(shares, 0.5f);
+        Extent inside = film;
+        std::size_t alike = 0;
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            if (!read[k] || !within_base(read[k]->passed, share)) continue;
+            (k == 0 ? inside.x0 : k == 1 ? inside.x1 : k == 2 ? inside.y0 : inside.y1) = read[k]->edge;
+            ++alike;
+        }
+        return {inside, alike};
+    };
+    if (const auto [inside, alike] = inside_alike(sides); alike >= 2) return inside;
+    // A film turned on the table: its sides read along the turn, up to the
+    // most turn in sixteen steps each way; the turn telling the light on
+    // most sides holds.
+    constexpr int steps = 16;
+    std::pair<Extent, std::size_t> turned{film, 0};
+    for (int step = 1; step <= steps; ++step) {
+        for (const int sign : {1, -1}) {
+            const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
+            if (auto read = inside_alike(lit_sides(slope)); read.second > turned.second) turned = read;
+        }
     }
-    if (alike < 2) return along_one_side();
-    return {film.x0 + cut[0], film.y0 + cut[2], film.x1 - cut[1], film.y1 - cut[3]};
+    if (turned.second >= 2) return turned.first;
+    return along_one_side();
 }
 
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {

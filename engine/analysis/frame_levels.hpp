@@ -107,9 +107,10 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame);
 // a decade or more, with a flat line of that base (the rebate, as clear as
 // the film's clearest) right inside them, along two sides or more whose
 // rebates pass one share of the light, or along one side where the film's
-// outer line along another shows that base. A band of clear film along a
-// picture cut to itself, or a rebate running on to the scan's edge, has
-// picture right inside it, and stays.
+// outer line along another shows that base. A film turned on the table is
+// read along its turn, and keeps the light in its corners. A band of clear
+// film along a picture cut to itself, or a rebate running on to the scan's
+// edge, has picture right inside it, and stays.
 Extent inside_light_past_rebate(const Sampled& s, const Extent& film);
 
 }  // namespace corvel_engine::analysis::levels

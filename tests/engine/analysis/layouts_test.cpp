@@ -783,8 +783,7 @@ std::vector<ToneRow> tone_rows() {
         // from the film by its level, past the rebate along two sides or
         // more, or along one where the rebate along another side shows the
         // same base, and left out. A thin lower third, a sky, a lamp falling
-        // off, a sharpened scan, sprocket holes and a night scene; light
-        // round a film turned on the table stays with the film.
+        // off, a sharpened scan, sprocket holes and a night scene.
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
          "RRRRR RRRRR",
          "URUUU RRRRR"},
@@ -810,6 +809,34 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
          "RRRRR RRRRR",
          "URUUU RRRRR"},
+        // Grey film turned on the table: the light is read along the turn,
+        // and the film is framed whole, light in its corners. Along one
+        // side only, turned, the light stays.
+        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .turn_degrees = 1.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::LowerThird, .turn_degrees = -1.5f},
+         "RRRRR RRRRR",
+         "URUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f, .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f, .scene_light = 0.05f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+          .exposure = 0.9f},
+         "BBBBB RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR uuuuu"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f},
+         "CCCCC CCCCC",
+         "CCCCC CCCCC"},
         // Light along one side of a picture cut to itself, no rebate past
         // it: the light stays, and reads as the white of a print. What
         // looks like light past a rebate along one side of a film running on
@@ -820,7 +847,6 @@ std::vector<ToneRow> tone_rows() {
          "UUUUU UUUUR"},
         {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f}, "RRRRR RRRRR", "UUUUU RRRRR"},
         {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "TTTTT TTTTT", "uuuuu TTTTT"},
         // Clear film along the picture's top and bottom, inside the rebate:
         // past the light, it reads as the wide rebates of a strip, as in a
         // holder.
