@@ -1635,15 +1635,19 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     const float clear = level_in(s, {film.x0 + qx, film.y0 + qy, film.x1 - qx, film.y1 - qy}, clear_fraction);
     // From one side of the film inward, its lines read along a turn of
     // `slope` lines across for each along the side (see `shear_offsets`):
-    // how many lines are bare light, the share of it that the rebate right
-    // inside them passes, the rebate's level, and where the film begins (its
-    // outermost line of the grid: past it on the far sides); none where no
-    // such rebate lies there.
+    // the share of the bare light there that the rebate right inside it
+    // passes, the rebate's level, and where the film begins (its outermost
+    // line of the grid: past it on the far sides); none where no such rebate
+    // lies there.
     struct Lit {
-        std::size_t lines = 0;
         float passed = 0.0f;
         float rebate = 0.0f;
         std::size_t edge = 0;
+    };
+    // The film with its side `k` (left, right, top, bottom) at `edge`.
+    const auto with_side = [](Extent e, std::size_t k, std::size_t edge) {
+        (k == 0 ? e.x0 : k == 1 ? e.x1 : k == 2 ? e.y0 : e.y1) = edge;
+        return e;
     };
     const auto lit_side = [&](bool column, bool far, float slope) -> std::optional<Lit> {
         const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
@@ -1712,7 +1716,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const std::ptrdiff_t half_slant = (std::abs(slant(side)) + 1) / 2;
         const auto first = static_cast<std::ptrdiff_t>(line(lit));
         const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
-        return Lit{lit, *passed, rebate,
+        return Lit{*passed, rebate,
                    static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(edge, static_cast<std::ptrdiff_t>(lines.start),
                                                                        static_cast<std::ptrdiff_t>(lines.end)))};
     };
@@ -1734,9 +1738,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         std::optional<Extent> found;
         for (std::size_t lit = 0; lit < sides.size(); ++lit) {
             if (!sides[lit]) continue;
-            const std::size_t lines = sides[lit]->lines;
-            const Extent inside{film.x0 + (lit == 0 ? lines : 0), film.y0 + (lit == 2 ? lines : 0),
-                                film.x1 - (lit == 1 ? lines : 0), film.y1 - (lit == 3 ? lines : 0)};
+            const Extent inside = with_side(film, lit, sides[lit]->edge);
             const float rebate = sides[lit]->rebate;
             bool based = false;
             for (std::size_t k = 0; k < sides.size() && !based; ++k) {
@@ -1768,7 +1770,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         std::size_t alike = 0;
         for (std::size_t k = 0; k < read.size(); ++k) {
             if (!read[k] || !within_base(read[k]->passed, share)) continue;
-            (k == 0 ? inside.x0 : k == 1 ? inside.x1 : k == 2 ? inside.y0 : inside.y1) = read[k]->edge;
+            inside = with_side(inside, k, read[k]->edge);
             ++alike;
         }
         return {inside, alike};
