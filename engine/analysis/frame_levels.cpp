@@ -1699,7 +1699,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         std::optional<float> passed = passed_at(r);
         while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r);
         if (!passed) return std::nullopt;
-        rebate = median(r);
+        if (r != k) rebate = median(r);
         if (!(rebate * base_band >= clear)) return std::nullopt;
         const auto is_light = [&](std::size_t q) {
             std::size_t bright = 0;
