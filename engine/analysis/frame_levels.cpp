@@ -1643,6 +1643,8 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         float passed = 0.0f;
         float rebate = 0.0f;
         std::size_t edge = 0;
+        std::size_t light_lines = 0;  // the lines all light
+        std::size_t mixed_lines = 0;  // the lines between the light and the rebate
     };
     // The film with its side `k` (left, right, top, bottom) at `edge`.
     const auto with_side = [](Extent e, std::size_t k, std::size_t edge) {
@@ -1718,7 +1720,8 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
         return Lit{*passed, rebate,
                    static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(edge, static_cast<std::ptrdiff_t>(lines.start),
-                                                                       static_cast<std::ptrdiff_t>(lines.end)))};
+                                                                       static_cast<std::ptrdiff_t>(lines.end))),
+                   lit, r - lit};
     };
     // The four sides read along a turn of `slope` (a turn slants rows one way
     // and columns the other).
@@ -1730,19 +1733,20 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // A band of clear film along one side of a picture with flat picture
     // inside it (grass under a clear band along the bottom) reads as light
     // past a rebate on its own. Light along one side only is told from it by
-    // the film's base along another side, as the rebate there shows it: the
-    // film's outer line flat and passing what the rebate inside the light
-    // passes, not as much brighter as light is. A picture cut to itself shows
-    // picture there. Where two sides read so, neither is sure.
-    const auto along_one_side = [&]() {
+    // the film's base along another side: the film's outer line there flat
+    // and passing what the rebate inside the light passes, not as much
+    // brighter as light is. A picture cut to itself shows picture there, and
+    // a side with light along it shows the light. Where two sides read so,
+    // neither is sure and the film stays whole; none where no side reads so.
+    const auto along_one_side = [&](const std::array<std::optional<Lit>, 4>& read) -> std::optional<Extent> {
         std::optional<Extent> found;
-        for (std::size_t lit = 0; lit < sides.size(); ++lit) {
-            if (!sides[lit]) continue;
-            const Extent inside = with_side(film, lit, sides[lit]->edge);
-            const float rebate = sides[lit]->rebate;
+        for (std::size_t lit = 0; lit < read.size(); ++lit) {
+            if (!read[lit]) continue;
+            const Extent inside = with_side(film, lit, read[lit]->edge);
+            const float rebate = read[lit]->rebate;
             bool based = false;
-            for (std::size_t k = 0; k < sides.size() && !based; ++k) {
-                if (sides[k]) continue;
+            for (std::size_t k = 0; k < read.size() && !based; ++k) {
+                if (k == lit) continue;
                 const bool column = k < 2;
                 const std::size_t outer =
                     column ? (k == 0 ? inside.x0 : inside.x1 - 1) : (k == 2 ? inside.y0 : inside.y1 - 1);
@@ -1754,7 +1758,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
             if (found) return film;
             found = inside;
         }
-        return found.value_or(film);
+        return found;
     };
     // One film base runs along the light, passing one share of it on every
     // side however the lamp falls off: light along two sides or more has
@@ -1778,17 +1782,28 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     if (const auto [inside, alike] = inside_alike(sides); alike >= 2) return inside;
     // A film turned on the table: its sides read along the turn, up to the
     // most turn in sixteen steps each way; the turn telling the light on
-    // most sides holds.
+    // most sides holds. Light along one side only is read along the turn
+    // whose reading of that side holds the most lines all light and the
+    // fewest taking in some of each, as the light's edge runs along it.
     constexpr int steps = 16;
     std::pair<Extent, std::size_t> turned{film, 0};
+    std::array<std::optional<Lit>, 4> sharpest{};
+    const auto sharper = [](const Lit& a, const Lit& b) {
+        return a.light_lines != b.light_lines ? a.light_lines > b.light_lines : a.mixed_lines < b.mixed_lines;
+    };
     for (int step = 1; step <= steps; ++step) {
         for (const int sign : {1, -1}) {
             const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
-            if (auto read = inside_alike(lit_sides(slope)); read.second > turned.second) turned = read;
+            const std::array<std::optional<Lit>, 4> read = lit_sides(slope);
+            if (auto alike = inside_alike(read); alike.second > turned.second) turned = alike;
+            for (std::size_t k = 0; k < read.size(); ++k) {
+                if (read[k] && (!sharpest[k] || sharper(*read[k], *sharpest[k]))) sharpest[k] = read[k];
+            }
         }
     }
     if (turned.second >= 2) return turned.first;
-    return along_one_side();
+    if (const std::optional<Extent> straight = along_one_side(sides)) return *straight;
+    return along_one_side(sharpest).value_or(film);
 }
 
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {

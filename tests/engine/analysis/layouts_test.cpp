@@ -809,9 +809,10 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
          "RRRRR RRRRR",
          "URUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .falloff = 0.3f}, "RRRRR RRRRR", "TTTTT TTTTT"},
         // Grey film turned on the table: the light is read along the turn,
-        // and the film is framed whole, light in its corners. Along one
-        // side only, turned, the light stays.
+        // and the film is framed whole, light in its corners, along one
+        // side only too.
         {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .turn_degrees = 1.5f},
@@ -835,8 +836,25 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR uuuuu"},
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f},
-         "CCCCC CCCCC",
-         "CCCCC CCCCC"},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = -1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}, .turn_degrees = 2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f, .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "TTTTT TTTTT"},
+        // Turned, what looks like light along one side: a dark band of the
+        // picture along a side, a flat sky, a thin lower third; light along
+        // one side with a dark band along the other.
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Top, .band_share = 0.2f, .turn_degrees = -1.5f}, "RRRRR RRRRR", "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::LowerThird, .turn_degrees = -1.5f}, "RRRRR RRRRR", "URUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
+          .band_share = 0.2f, .turn_degrees = 1.5f},
+         "RRRRR CCRRC",
+         "UCUUU CCRRC"},
         // Light along one side of a picture cut to itself, no rebate past
         // it: the light stays, and reads as the white of a print. What
         // looks like light past a rebate along one side of a film running on
