@@ -1626,6 +1626,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // film base a whole decade.
     constexpr float light_over_base = 1.1220185f;
     constexpr float least_base_share = 0.1f;
+    // A rebate wider than 8 % of the film has a like one along the opposite
+    // side (a strip's two rebates with their sprocket holes).
+    constexpr float widest_lone_rebate = 0.08f;
     if (film.x1 - film.x0 < 4 || film.y1 - film.y0 < 4) return film;
     std::vector<float> scratch;
     // The rebate is film base, as clear as the clearest tenth of the film's
@@ -1645,6 +1648,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         std::size_t edge = 0;
         std::size_t light_lines = 0;  // the lines all light
         std::size_t mixed_lines = 0;  // the lines between the light and the rebate
+        std::size_t rebate_lines = 0;  // the lines at the rebate's level, from its first inward
     };
     // The film with its side `k` (left, right, top, bottom) at `edge`.
     const auto with_side = [](Extent e, std::size_t k, std::size_t edge) {
@@ -1718,16 +1722,35 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const std::ptrdiff_t half_slant = (std::abs(slant(side)) + 1) / 2;
         const auto first = static_cast<std::ptrdiff_t>(line(lit));
         const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
-        return Lit{*passed, rebate,
+        std::size_t wide = r + 1;
+        while (wide < reach && within_base(median(wide), rebate)) ++wide;
+        return Lit{*passed,
+                   rebate,
                    static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(edge, static_cast<std::ptrdiff_t>(lines.start),
                                                                        static_cast<std::ptrdiff_t>(lines.end))),
-                   lit, r - lit};
+                   lit,
+                   r - lit,
+                   wide - r};
     };
     // The four sides read along a turn of `slope` (a turn slants rows one way
-    // and columns the other).
+    // and columns the other). A film's rebates along opposite sides are
+    // alike: of two lit sides facing each other, a "rebate" wider than
+    // `widest_lone_rebate` of the film and over twice the other's is a clear
+    // band of the picture along that side, and what lies past it the film's
+    // own rebate, no light.
     const auto lit_sides = [&](float slope) {
-        return std::array<std::optional<Lit>, 4>{lit_side(true, false, -slope), lit_side(true, true, -slope),
-                                                 lit_side(false, false, slope), lit_side(false, true, slope)};
+        std::array<std::optional<Lit>, 4> read{lit_side(true, false, -slope), lit_side(true, true, -slope),
+                                               lit_side(false, false, slope), lit_side(false, true, slope)};
+        for (const std::size_t a : {std::size_t{0}, std::size_t{2}}) {
+            if (!read[a] || !read[a + 1]) continue;
+            const float across = static_cast<float>(a == 0 ? film.x1 - film.x0 : film.y1 - film.y0);
+            const std::array<float, 2> wide{static_cast<float>(read[a]->rebate_lines),
+                                            static_cast<float>(read[a + 1]->rebate_lines)};
+            for (const std::size_t k : {std::size_t{0}, std::size_t{1}}) {
+                if (wide[k] > widest_lone_rebate * across && wide[k] > 2.0f * wide[k ^ 1]) read[a + k].reset();
+            }
+        }
+        return read;
     };
     const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f);
     // A band of clear film along one side of a picture with flat picture

@@ -809,7 +809,9 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
          "RRRRR RRRRR",
          "URUUU RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .falloff = 0.3f}, "RRRRR RRRRR", "TTTTT TTTTT"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "TTTTT TTTTT"},
         // Grey film turned on the table: the light is read along the turn,
         // and the film is framed whole, light in its corners, along one
         // side only too.
@@ -838,23 +840,52 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = -1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}, .turn_degrees = 2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = -1.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}, .turn_degrees = 2.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .turn_degrees = -2.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f, .falloff = 0.3f},
          "RRRRR RRRRR",
          "TTTTT TTTTT"},
         // Turned, what looks like light along one side: a dark band of the
-        // picture along a side, a flat sky, a thin lower third; light along
-        // one side with a dark band along the other.
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "UUUUU RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Top, .band_share = 0.2f, .turn_degrees = -1.5f}, "RRRRR RRRRR", "UUUUU RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::LowerThird, .turn_degrees = -1.5f}, "RRRRR RRRRR", "URUUU RRRRR"},
+        // picture along a side, a flat sky, a thin lower third. Light along
+        // one side and a dark band of the picture along the other: the
+        // film's rebate past the band reads as light past a rebate as wide
+        // as the band, unlike the rebate inside the light (turned or not).
+        // Light along two sides with a band inside one, and a strip lit
+        // along one of its wide rebates, which has no like to be told from.
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f, .turn_degrees = 1.5f},
+         "RRRRR RRRRR",
+         "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Top, .band_share = 0.2f, .turn_degrees = -1.5f},
+         "RRRRR RRRRR",
+         "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = m, .holder = -1.0f, .band = sl::Band::LowerThird, .turn_degrees = -1.5f},
+         "RRRRR RRRRR",
+         "URUUU RRRRR"},
         {{.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
           .band_share = 0.2f, .turn_degrees = 1.5f},
-         "RRRRR CCRRC",
-         "UCUUU CCRRC"},
+         "RRRRR RRRRR",
+         "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
+          .band_share = 0.2f},
+         "RRRRR RRRRR",
+         "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, true, true}, .band = sl::Band::Top, .band_share = 0.2f},
+         "RRRRR RRRRR",
+         "UUUUU RRRRR"},
+        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}, .rebate_across = hole_rebate,
+          .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Light along one side of a picture cut to itself, no rebate past
         // it: the light stays, and reads as the white of a print. What
         // looks like light past a rebate along one side of a film running on
