@@ -365,20 +365,43 @@ float holder_limit(const std::vector<float>& share) {
     return 0.5f * (*least + *most);
 }
 
+// A bar between two frames inside the scan is as full of holder as the
+// holder along its edges: its fullest line's share of holder samples lies
+// nine tenths of the way or more from the least filled line's to the most's.
+constexpr float full_bar = 0.9f;
+
 // The stretch of lines between the lines that are mostly holder, given each
 // line's share of holder samples: a line is holder when its share lies
 // nearer the most holder-filled line's than the least's. Of several
 // stretches, the one holding `centre`, else the longest (the last of equally
-// long ones). All lines when no line stands out as holder.
-std::optional<Span> between_holder_lines(const std::vector<float>& share, std::size_t centre) {
+// long ones). All lines when no line stands out as holder. With
+// `full_bars`, a run of holder lines inside the scan that nowhere comes as
+// full as a bar (see `full_bar`) is no holder but dense picture, darker in
+// places than a mottled holder.
+std::optional<Span> between_holder_lines(const std::vector<float>& share, std::size_t centre, bool full_bars) {
     const std::size_t n = share.size();
     if (n == 0) return std::nullopt;
     const float limit = holder_limit(share);
+    const auto [least, most] = std::minmax_element(share.begin(), share.end());
+    const float bar = *least + full_bar * (*most - *least);
+    std::vector<bool> holder_line(n);
+    for (std::size_t i = 0; i < n; ++i) holder_line[i] = share[i] >= limit;
+    for (std::size_t i = 0; i < n && full_bars;) {
+        if (!holder_line[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        float peak = 0.0f;
+        while (j < n && holder_line[j]) peak = std::max(peak, share[j++]);
+        if (i > 0 && j < n && peak < bar) std::fill(holder_line.begin() + i, holder_line.begin() + j, false);
+        i = j;
+    }
     std::optional<Span> holding, longest;
     std::size_t start = 0;
     bool open = false;
     for (std::size_t i = 0; i <= n; ++i) {
-        const bool film = i < n && share[i] < limit;
+        const bool film = i < n && !holder_line[i];
         if (film && !open) {
             open = true;
             start = i;
@@ -1255,22 +1278,28 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin, open_side};
 }
 
-std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
+namespace {
+
+// The film a holder holds, its holder lines read as `between_holder_lines`
+// reads them with `full_bars`.
+std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bool full_bars) {
     const float holder = found.level;
     const Span all_rows{0, s.ny};
-    std::optional<Span> xs = between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2);
+    std::optional<Span> xs =
+        between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2, full_bars);
     if (!xs) return std::nullopt;
-    std::optional<Span> ys = between_holder_lines(holder_shares(s, holder, false, *xs, found.floor), s.ny / 2);
+    std::optional<Span> ys =
+        between_holder_lines(holder_shares(s, holder, false, *xs, found.floor), s.ny / 2, full_bars);
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
     const std::size_t thin_x = undershoot_lines(s.nx), thin_y = undershoot_lines(s.ny);
     const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
-    xs = between_holder_lines(column_share, s.nx / 2);
+    xs = between_holder_lines(column_share, s.nx / 2, full_bars);
     if (!xs) return std::nullopt;
     xs = past_thin_rings(column_share, *xs, thin_x);
     const std::vector<float> row_share = holder_shares(s, holder, false, *xs, found.floor);
-    ys = between_holder_lines(row_share, s.ny / 2);
+    ys = between_holder_lines(row_share, s.ny / 2, full_bars);
     if (!ys) return std::nullopt;
     ys = past_thin_rings(row_share, *ys, thin_y);
     // A sharpened scan's edges undershoot: a thin dark ring round the
@@ -1379,6 +1408,20 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     if ((!surrounds || told_at_edges) && !base_inside_the_holder(s, found_extent)) return std::nullopt;
     if (found.open_side && !reaches_its_holder(s, found, found_extent, base, lit)) return std::nullopt;
     return found_extent;
+}
+
+}  // namespace
+
+std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
+    // Dense picture in a mottled holder may pass for holder lines, and a
+    // run of them for a bar: read so, the film ends there, cut. Where the
+    // holder holds film, its film is read again with only full bars inside
+    // the scan, and holds where it takes in more.
+    const std::optional<Extent> any = held_extent_read(s, found, false);
+    if (!any) return std::nullopt;
+    const std::optional<Extent> bars = held_extent_read(s, found, true);
+    const auto area = [](const Extent& e) { return (e.x1 - e.x0) * (e.y1 - e.y0); };
+    return bars && area(*bars) > area(*any) ? bars : any;
 }
 
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {

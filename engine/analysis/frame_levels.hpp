@@ -76,7 +76,10 @@ std::optional<Holder> edge_holder(const Sampled& s);
 // Each axis is read again over the other's film once that has grown. Toward
 // the next frame of a strip, past the bar, lies the next frame: film that
 // begins with its base. None when the film is under 30 % of the scan on
-// either axis.
+// either axis. Dense picture darker in places than a mottled holder may
+// pass for a run of holder lines inside the scan: the film is read again
+// with only runs as full of holder as a bar, and holds where it takes in
+// more.
 std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 
 // The frame without the next frame of a strip that touches it: a narrow band

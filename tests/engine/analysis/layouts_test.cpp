@@ -641,7 +641,7 @@ std::vector<ToneRow> tone_rows() {
         // rebate slants over more lines than it takes, and the film runs
         // on over a dense sky to it along the turn.
         {{.film = m, .holder = 0.05f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR CRRRR"},
+        {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RTRRR", "RRRRR RTRRR"},
@@ -660,8 +660,8 @@ std::vector<ToneRow> tone_rows() {
          "TRRTR RRRRR"},
         {{.film = c, .holder = 0.004f, .turn_degrees = 2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.004f, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f}, "RRRCR RCRRR", "RRRCR RCRRR"},
-        {{.film = m, .holder = 0.1f, .turn_degrees = -2.5f, .mottle = 0.1f}, "RRRRR RRRRR", "CRRRR RRRTR"},
+        {{.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = m, .holder = 0.1f, .turn_degrees = -2.5f, .mottle = 0.1f}, "RRRRR RRRRR", "RRRRR RRRTR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
