@@ -1416,12 +1416,17 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // Dense picture in a mottled holder may pass for holder lines, and a
     // run of them for a bar: read so, the film ends there, cut. Where the
     // holder holds film, its film is read again with only full bars inside
-    // the scan, and holds where it takes in more.
+    // the scan, and holds where it takes in more, as far as the holder
+    // round it: a side it moves out to the scan's edge took in a bar that
+    // a turn left less full, and the next frame past it.
     const std::optional<Extent> any = held_extent_read(s, found, false);
     if (!any) return std::nullopt;
     const std::optional<Extent> bars = held_extent_read(s, found, true);
+    if (!bars) return any;
+    const bool to_edge = (bars->x0 < any->x0 && bars->x0 == 0) || (bars->x1 > any->x1 && bars->x1 == s.nx) ||
+                         (bars->y0 < any->y0 && bars->y0 == 0) || (bars->y1 > any->y1 && bars->y1 == s.ny);
     const auto area = [](const Extent& e) { return (e.x1 - e.x0) * (e.y1 - e.y0); };
-    return bars && area(*bars) > area(*any) ? bars : any;
+    return !to_edge && area(*bars) > area(*any) ? bars : any;
 }
 
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {

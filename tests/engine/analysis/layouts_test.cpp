@@ -662,6 +662,22 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.004f, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.1f, .turn_degrees = -2.5f, .mottle = 0.1f}, "RRRRR RRRRR", "RRRRR RRRTR"},
+        // Dense picture in a turned mottled holder, darker in places than
+        // the holder, passes for a run of holder lines: the film runs on
+        // past it to the holder, a strip's sprocket holes and a band across
+        // it too, and to the bar before the next frame.
+        {{.film = m, .holder = 0.08f, .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.3f,
+          .turn_degrees = 2.5f, .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+          .exposure = 0.9f, .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "BBRRR uuRRR"},
+        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
+          .turn_degrees = -1.5f, .mottle = 0.15f},
+         "RRRRR RTRRR",
+         "RRRRR RTRRR"},
         // Night scenes in a holder.
         {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
@@ -1042,6 +1058,29 @@ TEST(ScanLayouts, SharpenedLargeScan) {
          "RRRRR RRRRR"},
     };
     run_tone_rows(held, 2 * picture_edge);
+}
+
+// Turned in a mottled holder, at larger sizes: dense picture that passes
+// for holder lines ends the film only where a bar would, and a bar that the
+// turn leaves less full still ends it before the next frame.
+TEST(ScanLayouts, TurnedInAMottledHolderLarger) {
+    const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
+    const std::array<bool, 4> all{true, true, true, true};
+    const std::vector<ToneRow> rows = {
+        {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+    };
+    run_tone_rows(rows, 3 * picture_edge / 2);
+    const std::vector<ToneRow> bar = {
+        {{.film = c, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+          .turn_degrees = 2.5f, .mottle = 0.1f},
+         "RRRRR RCRRR",
+         "RRRRR RCRRR"},
+    };
+    run_tone_rows(bar, 5 * picture_edge / 2);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
