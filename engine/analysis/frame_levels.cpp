@@ -382,20 +382,22 @@ std::optional<Span> between_holder_lines(const std::vector<float>& share, std::s
     const std::size_t n = share.size();
     if (n == 0) return std::nullopt;
     const float limit = holder_limit(share);
-    const auto [least, most] = std::minmax_element(share.begin(), share.end());
-    const float bar = *least + full_bar * (*most - *least);
     std::vector<bool> holder_line(n);
     for (std::size_t i = 0; i < n; ++i) holder_line[i] = share[i] >= limit;
-    for (std::size_t i = 0; i < n && full_bars;) {
-        if (!holder_line[i]) {
-            ++i;
-            continue;
+    if (full_bars) {
+        const auto [least, most] = std::minmax_element(share.begin(), share.end());
+        const float bar = *least + full_bar * (*most - *least);
+        for (std::size_t i = 0; i < n;) {
+            if (!holder_line[i]) {
+                ++i;
+                continue;
+            }
+            std::size_t j = i;
+            float peak = 0.0f;
+            while (j < n && holder_line[j]) peak = std::max(peak, share[j++]);
+            if (i > 0 && j < n && peak < bar) std::fill(holder_line.begin() + i, holder_line.begin() + j, false);
+            i = j;
         }
-        std::size_t j = i;
-        float peak = 0.0f;
-        while (j < n && holder_line[j]) peak = std::max(peak, share[j++]);
-        if (i > 0 && j < n && peak < bar) std::fill(holder_line.begin() + i, holder_line.begin() + j, false);
-        i = j;
     }
     std::optional<Span> holding, longest;
     std::size_t start = 0;
