@@ -279,11 +279,22 @@ constexpr std::size_t edge_band_parts = 6;
 constexpr float bare_light_share = 0.5f;
 constexpr float grey_tint = 0.1f;
 
+// Where bare light meets the film (a sprocket hole's edge, the strip's
+// edge on a light table), a pixel takes in some of each: lighter than the
+// film and less orange than it, and never grey. A turned strip blurs that
+// edge over a pixel, a scanner's optics and sharpening over a few more on a
+// large scan: a 400th of its longer side.
+constexpr std::size_t least_light_rim = 2;
+constexpr std::size_t light_rim_parts = 400;
+constexpr std::array<std::array<std::ptrdiff_t, 2>, 8> rim_directions{
+    {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}}};
+
 }  // namespace
 
 bool looks_like_color_negative(std::span<const float> samples, std::uint32_t width) {
     struct Px {
         float r, b, sum;
+        std::size_t at;
     };
     const std::size_t pixels = samples.size() / 3;
     const std::size_t columns = std::clamp<std::size_t>(width, 1, std::max<std::size_t>(1, pixels));
@@ -306,17 +317,42 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
         const float r = samples[3 * p], g = samples[3 * p + 1], b = samples[3 * p + 2];
         const float sum = (r + g) + b;
         if (!(sum > 0.001f) || !std::isfinite(sum)) continue;
-        kept.push_back({r, b, sum});
+        kept.push_back({r, b, sum, p});
         edge_grey.push_back(in_edge_band(p) && grey(r, g, b) ? 1 : 0);
         brightest = num::fmax(brightest, sum);
     }
     // Bare light is never film: the grey light at the scan's brightest level
-    // in its outer band is left out, so that what decides is the film's own
-    // brightest part. A grey highlight inside the picture still counts.
+    // in its outer band is left out, and so is its rim where it blurs into
+    // the film, so that what decides is the film's own brightest part. A
+    // grey highlight inside the picture still counts.
+    const auto bare_light = [&](std::size_t q) {
+        const float r = samples[3 * q], g = samples[3 * q + 1], b = samples[3 * q + 2];
+        return (r + g) + b >= bare_light_share * brightest && in_edge_band(q) && grey(r, g, b);
+    };
+    const std::size_t rim = std::max(least_light_rim, std::max(columns, rows) / light_rim_parts);
+    const auto on_rim = [&](std::size_t p) {
+        const auto x = static_cast<std::ptrdiff_t>(p % columns), y = static_cast<std::ptrdiff_t>(p / columns);
+        // Along the rows, the columns and both diagonals out to the rim's
+        // width: light past any edge near the pixel lies on one of them.
+        for (std::ptrdiff_t d = 1; d <= static_cast<std::ptrdiff_t>(rim); ++d) {
+            for (const auto& [dx, dy] : rim_directions) {
+                const std::ptrdiff_t u = x + dx * d, v = y + dy * d;
+                if (u < 0 || v < 0 || u >= static_cast<std::ptrdiff_t>(columns) ||
+                    v >= static_cast<std::ptrdiff_t>(rows))
+                    continue;
+                const auto q = static_cast<std::size_t>(v) * columns + static_cast<std::size_t>(u);
+                if (q < pixels && bare_light(q)) return true;
+            }
+        }
+        return false;
+    };
     std::vector<Px> film;
     film.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (!(edge_grey[i] && kept[i].sum >= bare_light_share * brightest)) film.push_back(kept[i]);
+        const bool lit = kept[i].sum >= bare_light_share * brightest;
+        if (lit && edge_grey[i]) continue;
+        if (lit && in_edge_band(kept[i].at) && on_rim(kept[i].at)) continue;
+        film.push_back(kept[i]);
     }
     const std::size_t n = film.size();
     if (n < 100) return false;

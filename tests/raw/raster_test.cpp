@@ -278,6 +278,39 @@ TEST(NegativeTest, BareLightRoundTheFilmIsNotFilm) {
     EXPECT_FALSE(raster::looks_like_color_negative(whites, 60));
 }
 
+TEST(NegativeTest, TheRimOfBareLightIsNotFilm) {
+    // Sprocket holes and a light table round the film, their edges blurred
+    // into the film over two pixels (a turned strip, a scanner's optics):
+    // the rim, lighter and less orange than the film, must not pass for its
+    // brightest part.
+    const auto blurred = [](std::size_t side, auto&& light_at) {
+        corvel_engine::core::Samples s;
+        for (std::size_t y = 0; y < side; ++y) {
+            for (std::size_t x = 0; x < side; ++x) {
+                const float k = light_at(x, y);
+                s.insert(s.end(), {k * 0.9f + (1 - k) * 0.6f, k * 0.9f + (1 - k) * 0.35f, k * 0.9f + (1 - k) * 0.25f});
+            }
+        }
+        return s;
+    };
+    // Light within `d` pixels past the lit pixels' edge, falling off.
+    const auto rim = [](std::ptrdiff_t d) { return d <= 0 ? 1.0f : d == 1 ? 0.6f : d == 2 ? 0.25f : 0.0f; };
+    const auto holes = blurred(60, [&](std::size_t x, std::size_t y) {
+        const auto px = static_cast<std::ptrdiff_t>(x % 8), py = static_cast<std::ptrdiff_t>(y);
+        // 3 x 3 holes at columns 3-5 of every eight, rows 3-5 and 54-56.
+        const std::ptrdiff_t dx = std::max<std::ptrdiff_t>({3 - px, px - 5, 0});
+        const std::ptrdiff_t dy =
+            std::min(std::max<std::ptrdiff_t>({3 - py, py - 5, 0}), std::max<std::ptrdiff_t>({54 - py, py - 56, 0}));
+        return rim(std::max(dx, dy));
+    });
+    EXPECT_TRUE(raster::looks_like_color_negative(holes, 60));
+    const auto ring = blurred(60, [&](std::size_t x, std::size_t y) {
+        const auto px = static_cast<std::ptrdiff_t>(x), py = static_cast<std::ptrdiff_t>(y);
+        return rim(std::min({px, py, 59 - px, 59 - py}) - 4);
+    });
+    EXPECT_TRUE(raster::looks_like_color_negative(ring, 60));
+}
+
 TEST(Profiles, TheBuiltInProfilesAreMatrixProfilesOfTheirSpaces) {
     EXPECT_TRUE(raster::matrix_shaper(raster::linear_working_profile()));
     EXPECT_TRUE(raster::already_working(raster::linear_working_profile()));

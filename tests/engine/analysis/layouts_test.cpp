@@ -673,7 +673,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = c, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
           .exposure = 0.9f, .mottle = 0.15f},
          "RRRRR RRRRR",
-         "BBRRR uuRRR"},
+         "RRRRR RRRRR"},
         {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
           .turn_degrees = -1.5f, .mottle = 0.15f},
          "RRRRR RTRRR",
@@ -852,7 +852,10 @@ std::vector<ToneRow> tone_rows() {
           .exposure = 0.9f},
          "BBBBB RRRRR",
          "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR uuuuu"},
+        // Colour film turned on the table, read from a file: the light's
+        // rim, blurred into the film's edge, is no part of the film whose
+        // orange tells the file's reader it holds a scanner's linear levels.
+        {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
@@ -1081,6 +1084,36 @@ TEST(ScanLayouts, TurnedInAMottledHolderLarger) {
          "RRRRR RCRRR"},
     };
     run_tone_rows(bar, 5 * picture_edge / 2);
+}
+
+// 35 mm strips turned on the scanner. Turned, a hole's or the table's light
+// blurs into the film's edge: that rim is no film whose orange tells the
+// file's reader a colour negative's linear levels.
+TEST(ScanLayouts, TurnedStrips) {
+    const sl::Film c = sl::Film::Colour;
+    const std::array<bool, 4> all{true, true, true, true};
+    const float hole_rebate = 5.5f / 35.0f;
+    const sl::Holes plain = sl::Holes::Plain, printed = sl::Holes::EdgePrint;
+    const std::vector<ToneRow> rows = {
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+          .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .turn_degrees = 1.5f,
+          .exposure = 0.7f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+          .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = -2.5f,
+          .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+    };
+    run_tone_rows(rows, picture_edge);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
