@@ -78,6 +78,14 @@ constexpr float least_hole_share = 0.2f, most_hole_share = 0.75f;
 constexpr std::size_t least_holes = 3;
 constexpr float hole_pitch_spread = 0.25f;
 constexpr float hole_reach = 0.25f;
+// A light table's lamp may fall off toward a corner by a third: along a
+// line of holes the light then falls off evenly, from end to end by at most
+// 35 %, and the brightest of each third of the line (a hole's light, a
+// third of the line holding at least one hole) lies on a straight line
+// within 0.02 in log10 (grain, and a lamp's slight curve).
+constexpr std::size_t falloff_parts = 3;
+constexpr float most_falloff = 0.35f;
+constexpr float even_light = 0.02f;
 
 // A holder that lets light through may be mottled (grey-brown card varies
 // in blotches by 15 % and more) and the densest film may reach below it, so
@@ -1580,23 +1588,20 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
 
 namespace {
 
-// Whether a line of [across) crosses a row of sprocket holes (see the
+// Whether the samples of one line cross a row of sprocket holes (see the
 // levels at the top).
-bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across, float clear,
-                   std::vector<float>& scratch) {
-    const std::size_t n = across.length();
+bool holes_along(std::span<const float> line, float clear, std::vector<float>& scratch) {
+    const std::size_t n = line.size();
     if (n < 4 * least_holes) return false;
-    const auto at = [&](std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
     // A quick look first: most lines have no run of samples near their
     // brightest over a fifth of their length (a speck brighter than bare
     // light cannot be, so the brightest sample stands for the holes here).
     float brightest = 0.0f;
-    for (std::size_t k = across.start; k < across.end; ++k) brightest = std::max(brightest, at(k));
+    for (const float v : line) brightest = std::max(brightest, v);
     std::size_t near_brightest = 0;
-    for (std::size_t k = across.start; k < across.end; ++k) near_brightest += at(k) * hole_near_top >= brightest ? 1 : 0;
+    for (const float v : line) near_brightest += v * hole_near_top >= brightest ? 1 : 0;
     if (static_cast<float>(near_brightest) < least_hole_share * static_cast<float>(n)) return false;
-    scratch.clear();
-    for (std::size_t k = across.start; k < across.end; ++k) scratch.push_back(at(k));
+    scratch.assign(line.begin(), line.end());
     const float top = value_at_fraction(scratch, 0.98f);
     if (!(top > 0.0f)) return false;
     const float hole = top / hole_near_top;
@@ -1605,8 +1610,8 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
     std::vector<Span> holes;
     std::size_t lit = 0;
     std::vector<float> between;
-    for (std::size_t k = across.start; k < across.end; ++k) {
-        const float v = at(k);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float v = line[k];
         const bool bright = v >= hole;
         if (bright) {
             ++lit;
@@ -1624,7 +1629,7 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
     // Only whole holes count for the spacing: not those cut by the line's ends.
     std::vector<std::size_t> starts;
     for (const Span& h : holes) {
-        if (h.start > across.start && h.end < across.end && h.length() >= 2) starts.push_back(h.start);
+        if (h.start > 0 && h.end < n && h.length() >= 2) starts.push_back(h.start);
     }
     if (starts.size() < least_holes) return false;
     std::vector<float> pitches;
@@ -1640,6 +1645,51 @@ bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across,
     const float lo = base * base_flat_low, hi = base * base_flat_high;
     const auto near = std::count_if(between.begin(), between.end(), [&](float v) { return v >= lo && v <= hi; });
     return static_cast<float>(near) >= flat_share * static_cast<float>(between.size());
+}
+
+// `line` with the falloff of the light along it taken out, where it falls
+// off evenly (see the levels at the top): the brightest of each third
+// stands for the light there, and the light along the line is the straight
+// line through them, which must pass within `even_light` of the middle
+// third's and fall off by over `hole_near_top` and at most `most_falloff`
+// from end to end. Every sample is then raised by the light's fall from the
+// line's brighter end. Nothing where the light does not fall off so.
+std::optional<std::vector<float>> evened(std::span<const float> line, std::vector<float>& scratch) {
+    const std::size_t n = line.size();
+    if (n < 3 * falloff_parts) return std::nullopt;
+    std::array<float, falloff_parts> tops{};
+    for (std::size_t i = 0; i < falloff_parts; ++i) {
+        scratch.assign(line.begin() + static_cast<std::ptrdiff_t>(i * n / falloff_parts),
+                       line.begin() + static_cast<std::ptrdiff_t>((i + 1) * n / falloff_parts));
+        tops[i] = value_at_fraction(scratch, 0.98f);
+        if (!(tops[i] > 0.0f)) return std::nullopt;
+    }
+    // The straight line through the outer thirds' tops, at the thirds'
+    // middles 1/6, 1/2 and 5/6 of the way along.
+    const float first = tops.front(), last = tops.back();
+    const float middle = 0.5f * (first + last);
+    if (!(std::fabs(std::log10(tops[1] / middle)) <= even_light)) return std::nullopt;
+    const float slope = (last - first) * 1.5f / static_cast<float>(n);
+    const float at_start = first - slope * static_cast<float>(n) / 6.0f;
+    const float at_end = at_start + slope * static_cast<float>(n - 1);
+    const float brighter = std::max(at_start, at_end), dimmer = std::min(at_start, at_end);
+    if (!(dimmer > 0.0f) || !(brighter > dimmer * hole_near_top) || !(dimmer >= brighter * (1.0f - most_falloff)))
+        return std::nullopt;
+    std::vector<float> out(n);
+    for (std::size_t k = 0; k < n; ++k) out[k] = line[k] * brighter / (at_start + slope * static_cast<float>(k));
+    return out;
+}
+
+// Whether a line of [across) crosses a row of sprocket holes: as it is, or
+// under a light that falls off along it.
+bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across, float clear,
+                   std::vector<float>& scratch) {
+    std::vector<float> values;
+    values.reserve(across.length());
+    for (std::size_t k = across.start; k < across.end; ++k) values.push_back(column ? s.at(line, k) : s.at(k, line));
+    if (holes_along(values, clear, scratch)) return true;
+    const std::optional<std::vector<float>> even = evened(values, scratch);
+    return even && holes_along(*even, clear, scratch);
 }
 
 }  // namespace

@@ -1086,11 +1086,13 @@ TEST(ScanLayouts, TurnedInAMottledHolderLarger) {
     run_tone_rows(bar, 5 * picture_edge / 2);
 }
 
-// 35 mm strips turned on the scanner. Turned, a hole's or the table's light
-// blurs into the film's edge: that rim is no film whose orange tells the
-// file's reader a colour negative's linear levels.
-TEST(ScanLayouts, TurnedStrips) {
-    const sl::Film c = sl::Film::Colour;
+// 35 mm strips turned on the scanner, and on a lamp that falls off toward a
+// corner. Turned, a hole's or the table's light blurs into the film's edge:
+// that rim is no film whose orange tells the file's reader a colour
+// negative's linear levels. Under the falling lamp, a row of holes dims
+// from one end to the other, and is read with the fall taken out.
+TEST(ScanLayouts, TurnedStripsAndAFallingLamp) {
+    const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
     const std::array<bool, 4> all{true, true, true, true};
     const float hole_rebate = 5.5f / 35.0f;
     const sl::Holes plain = sl::Holes::Plain, printed = sl::Holes::EdgePrint;
@@ -1112,6 +1114,21 @@ TEST(ScanLayouts, TurnedStrips) {
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
         {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+          .exposure = 0.9f, .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // Grey film with the base between the holes falling off by a third
+        // from one end to the other has no one base level, read as sRGB
+        // least of all.
+        {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "BBBBB BBBBB"},
     };
     run_tone_rows(rows, picture_edge);
 }
