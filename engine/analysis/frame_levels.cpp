@@ -1627,13 +1627,26 @@ bool holes_along(std::span<const float> line, float clear, std::vector<float>& s
     const float share = static_cast<float>(lit) / static_cast<float>(n);
     if (share < least_hole_share || share > most_hole_share || between.size() < 4) return false;
     // Only whole holes count for the spacing: not those cut by the line's ends.
-    std::vector<std::size_t> starts;
+    std::vector<Span> whole;
     for (const Span& h : holes) {
-        if (h.start > 0 && h.end < n && h.length() >= 2) starts.push_back(h.start);
+        if (h.start > 0 && h.end < n && h.length() >= 2) whole.push_back(h);
     }
-    if (starts.size() < least_holes) return false;
+    if (whole.size() < least_holes) return false;
     std::vector<float> pitches;
-    for (std::size_t i = 1; i < starts.size(); ++i) pitches.push_back(static_cast<float>(starts[i] - starts[i - 1]));
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
+        // Each hole stands clear of the film base beside it, as bare light
+        // does of any film: grain along film base under a lamp that falls
+        // off along the line makes runs near the line's top at its bright
+        // end, each barely over the base beside it.
+        const auto brightest_of = [&](Span h) {
+            return *std::max_element(line.begin() + h.start, line.begin() + h.end);
+        };
+        scratch.assign(line.begin() + whole[i - 1].end, line.begin() + whole[i].start);
+        if (!(value_at_fraction(scratch, 0.5f) * hole_over_base <=
+              std::max(brightest_of(whole[i - 1]), brightest_of(whole[i]))))
+            return false;
+    }
     std::vector<float> sorted = pitches;
     const float pitch = value_at_fraction(sorted, 0.5f);
     for (const float p : pitches) {

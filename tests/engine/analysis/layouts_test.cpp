@@ -1122,10 +1122,32 @@ TEST(ScanLayouts, TurnedStripsAndAFallingLamp) {
           .exposure = 0.9f, .falloff = 0.3f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // The scanner's own lamp falling off, in a holder and on a strip
+        // cut at its edges.
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
         // Grey film with the base between the holes falling off by a third
         // from one end to the other has no one base level, read as sRGB
         // least of all.
         {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "BBBBB BBBBB"},
+        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f,
           .falloff = 0.3f},
          "RRRRR RRRRR",
          "BBBBB BBBBB"},
