@@ -135,7 +135,7 @@ std::optional<Mat3f> profile_matrix(const cms::Profile& source, const cms::Profi
 // colour negative (red above blue by more than a factor of about 1.78)?
 // `samples` holds rows of `width` pixels. Grey bare light in the scan's
 // outer band (a light table, the strip's edge, sprocket holes) is not film
-// and is left out.
+// and is left out, and so is its rim, where it blurs into the film.
 bool looks_like_color_negative(std::span<const float> samples, std::uint32_t width);
 
 // The direct reading of an 8-bit or 16-bit interleaved RGB TIFF of
