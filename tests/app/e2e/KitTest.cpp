@@ -1,10 +1,12 @@
 // The end-to-end kit itself: the judge of a run's report (an injected FAIL,
 // an allowed one, the platform's own messages, wrong first lines, counts and
-// statuses, a run out of time), a real run stopped at its time limit, and the
-// roll tool's frames and truth file.
+// statuses, a run out of time), a real run stopped at its time limit, a
+// crashed run's report brought back, and the roll tool's frames and truth
+// file.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 
 #include <QBuffer>
 #include <QFile>
@@ -262,6 +264,22 @@ class KitTest : public QObject {
         QCOMPARE(quick.status, 3);
         QCOMPARE(quick.out, QStringList{u"1 C.UTF-8"_s});
         QCOMPARE(quick.err, QStringList{u"oops"_s});
+    }
+
+    void aCrashBringsItsReport() {
+        ScriptedRun run;
+        QVERIFY(run.ready());
+        run.program = u"/bin/sh"_s;
+        const QString crashes = u"crashes=\"$XDG_STATE_HOME/Orvane/crashes\"; mkdir -p \"$crashes\"; "
+                                "printf 'Orvane crashed: SEGV\\n\\nBacktrace:\\n./orvane(+0x1234)\\n' > "
+                                "\"$crashes/Orvane-2026-12-18T14-00-00.crash\"; "_s;
+        QEXPECT_FAIL("", "the run is made to crash", Continue);
+        const RunResult crashed = run.run({u"-c"_s, crashes + u"kill -SEGV $$"_s});
+        QCOMPARE(crashed.signal, SIGSEGV);
+        QCOMPARE(crashed.crash,
+                 (QStringList{u"Orvane crashed: SEGV"_s, u""_s, u"Backtrace:"_s, u"./orvane(+0x1234)"_s}));
+        const RunResult ended = run.run({u"-c"_s, u"exit 0"_s});
+        QVERIFY(ended.crash.isEmpty());
     }
 
     void theRollToolWritesFramesAndTheirTruth() {

@@ -44,6 +44,18 @@ QStringList lines(const QByteArray& bytes) {
     return all;
 }
 
+// Every report the program's crash handler left in the state folder.
+QStringList crashReports(const QString& stateFolder) {
+    QStringList report;
+    const QDir crashes(stateFolder + u"/Orvane/crashes"_s);
+    for (const QString& name : crashes.entryList({u"*.crash"_s}, QDir::Files, QDir::Name)) {
+        QFile file(crashes.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            report += lines(file.readAll());
+    }
+    return report;
+}
+
 }  // namespace
 
 ScriptedRun::ScriptedRun() : program(QStringLiteral(ORVANE_PROGRAM)) {
@@ -134,8 +146,12 @@ RunResult ScriptedRun::run(const QStringList& arguments, std::chrono::millisecon
     }
     result.out = lines(process.readAllStandardOutput());
     result.err = lines(process.readAllStandardError());
+    if (result.signal != 0)
+        result.crash = crashReports(process.processEnvironment().value(u"XDG_STATE_HOME"_s));
     if (const QStringList broken = brokenBy(result); !broken.isEmpty()) {
         qInfo().noquote() << "standard error:" << result.err.join(u"\n"_s);
+        if (!result.crash.isEmpty())
+            qInfo().noquote() << "crash report:" << result.crash.join(u"\n"_s);
         QTest::qFail(qPrintable(arguments.join(u' ') + u": "_s + broken.join(u"; "_s)), __FILE__, __LINE__);
     }
     return result;

@@ -21,6 +21,8 @@ struct RunResult {
     bool timedOut = false;   // killed at the time limit
     QStringList out;         // standard output, one element a line
     QStringList err;         // standard error, one element a line
+    QStringList crash;       // the program's own crash report, one element a line,
+                             // when it died of a signal and wrote one
 };
 
 class ScriptedRun {
@@ -51,6 +53,9 @@ class ScriptedRun {
     // `limit`. A run that dies of a signal it was not sent, or whose standard
     // error carries a memory checker's report or the C library's heap abort,
     // fails the test that started it, whatever else the test reads of it.
+    // The program's crash handler runs before any memory checker's, so a
+    // crash's backtrace is in its report: that is printed with the failure,
+    // since the run's folders go with the test.
     RunResult run(const QStringList& arguments, std::chrono::milliseconds limit = std::chrono::minutes(10));
 
   private:
