@@ -232,6 +232,12 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // The holder is read only here, where a dim stretch brighter than
         // the darkest line (the holder, if any) lies past an end.
         //
+        // With no holder standing apart, the profile's darkest lines stand
+        // for it where the dim stretch runs to them inside the scan: a
+        // slide strip's unexposed black rebate, a black mount on a light
+        // table. A dim stretch that runs to the scan's edge instead may be
+        // a lighter mount there, and stays out.
+        //
         // The picture may be lit again along the holder past such a stretch
         // (a bright edge beyond a dark foreground): the stretch still runs to
         // the holder where its lines brighter than dim film are a sliver
@@ -239,26 +245,26 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // end (its 90th percentile). A sliver as bright as the frame, or
         // wider, past a dark band is the next frame past the unexposed film
         // between them, and bare light is no film.
-        const float below = holder_level();
-        if (below < lit.threshold) {
-            std::vector<float> inside(profile.begin() + static_cast<std::ptrdiff_t>(best->start),
-                                      profile.begin() + static_cast<std::ptrdiff_t>(best->end));
-            const float frame_bright = value_at_fraction(inside, 0.9f);
-            const auto film_to_holder = [&](std::size_t from, std::size_t to) {
-                std::size_t bright = 0;
-                for (std::size_t i = from; i < to; ++i) {
-                    if (!(profile[i] < frame_bright)) return false;
-                    bright += profile[i] > dim ? 1 : 0;
-                }
-                return bright * 20 < n;
-            };
-            std::size_t start = best->start;
-            while (start > 0 && profile[start - 1] > below) --start;
-            if (film_to_holder(start, best->start)) best->start = start;
-            std::size_t end = best->end;
-            while (end < n && profile[end] > below) ++end;
-            if (film_to_holder(best->end, end)) best->end = end;
-        }
+        const float apart = holder_level();
+        const bool held = apart < lit.threshold;
+        const float below = held ? apart : darkest * holder_ratio;
+        std::vector<float> inside(profile.begin() + static_cast<std::ptrdiff_t>(best->start),
+                                  profile.begin() + static_cast<std::ptrdiff_t>(best->end));
+        const float frame_bright = value_at_fraction(inside, 0.9f);
+        const auto film_to_holder = [&](std::size_t from, std::size_t to) {
+            std::size_t bright = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                if (!(profile[i] < frame_bright)) return false;
+                bright += profile[i] > dim ? 1 : 0;
+            }
+            return bright * 20 < n;
+        };
+        std::size_t start = best->start;
+        while (start > 0 && profile[start - 1] > below) --start;
+        if ((held || start > 0) && film_to_holder(start, best->start)) best->start = start;
+        std::size_t end = best->end;
+        while (end < n && profile[end] > below) ++end;
+        if ((held || end < n) && film_to_holder(best->end, end)) best->end = end;
     }
     if (best->length() * 10 < 3 * n) return std::nullopt;
     return best;

@@ -990,6 +990,13 @@ char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& mo
     return o.whole ? 'T' : 'C';
 }
 
+// A slide's frame alone, the film typed by hand: R framed, T whole with
+// more than its picture, C its picture cut.
+char frame_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel&) {
+    const Outcome o = judge(read.made, l.film);
+    return o.framed ? 'R' : o.whole ? 'T' : 'C';
+}
+
 // Prints a reading's tone rows and checks them against their pins.
 void check_tone_rows(const std::vector<ToneRow>& rows, const std::vector<char>& got, std::size_t photo_count,
                      Reading reading) {
@@ -1015,7 +1022,9 @@ void check_tone_rows(const std::vector<ToneRow>& rows, const std::vector<char>& 
 
 // Makes each row of `rows` from every photo at `edge` pixels, reads its
 // verdicts as made and read from a file, and checks them against the pins.
-void run_tone_rows(const std::vector<ToneRow>& rows, std::uint32_t edge) {
+using Verdict = char (*)(const Read&, const sl::Layout&, const sl::FilmModel&);
+
+void run_tone_rows(const std::vector<ToneRow>& rows, std::uint32_t edge, Verdict verdict = tone_verdict) {
     const auto photos = sl::photos(orvane_test::testdata("photos"), edge);
     if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
     const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
@@ -1027,9 +1036,9 @@ void run_tone_rows(const std::vector<ToneRow>& rows, std::uint32_t edge) {
             const std::size_t k = i % per_row;
             const sl::FilmModel& model = models[k / photos.size()];
             Read read = read_back(sl::make(photos[k % photos.size()], row.layout, model), Reading::AsMade);
-            made[i] = tone_verdict(read, row.layout, model);
+            made[i] = verdict(read, row.layout, model);
             read = read_back(std::move(read.made), Reading::FromFile);
-            from_file[i] = read.srgb ? tone_verdict(read, row.layout, model) : made[i];
+            from_file[i] = read.srgb ? verdict(read, row.layout, model) : made[i];
         }
     });
     check_tone_rows(rows, made, photos.size(), Reading::AsMade);
@@ -1153,6 +1162,62 @@ TEST(ScanLayouts, TurnedStripsAndAFallingLamp) {
          "BBBBB BBBBB"},
     };
     run_tone_rows(rows, picture_edge);
+}
+
+// Slides typed by hand, on a strip of their own film: its unexposed rebate
+// and the film between frames are black, and a dark sky or foreground of
+// the picture that runs to them is picture, between sprocket holes, in a
+// holder, cut at the film's edges, before the next frame, and in a mount
+// that lets some light through. The rows pin the frame alone (see
+// `frame_verdict`).
+TEST(ScanLayouts, SlideStrips) {
+    const sl::Film s = sl::Film::Slide;
+    const std::array<bool, 4> all{true, true, true, true};
+    const float hole_rebate = 5.5f / 35.0f;
+    const sl::Holes plain = sl::Holes::Plain;
+    const std::vector<ToneRow> rows = {
+        {{.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRC RRRRC"},
+        {{.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .falloff = 0.3f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRC"},
+        {{.film = s, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "RRRRR RRRRR",
+         "RRRRC RRRRC"},
+        {{.film = s, .holder = 0.004f, .rebate_across = hole_rebate, .holes = sl::Holes::EdgePrint,
+          .exposure = 0.7f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = s, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+          .mottle = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // On a light table the light past the strip's ends and through its
+        // holes stays in the frame.
+        {{.film = s, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+         "TTTTT TTTTT",
+         "CTTCC TTTCC"},
+        {{.film = s, .holder = -1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = s, .holder = -1.0f, .light = all}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {{.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Touching, .next_share = 0.15f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f},
+         "RRRRR RRRRR",
+         "RRRRR RRRRR"},
+        // A band of the picture as dark as a mount that lets light through
+        // is told from it by nothing.
+        {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f,
+          .band = sl::Band::Top, .band_share = 0.15f},
+         "CCCCC CCCCC",
+         "CCCCC CCCCC"},
+    };
+    run_tone_rows(rows, picture_edge, frame_verdict);
 }
 
 // The same colour frame on a light table and in a plain holder: the film
