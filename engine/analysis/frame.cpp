@@ -167,8 +167,9 @@ Run run_on_to_edges(std::span<const float> profile, Run run) {
 // on a negative widened past dense film at its
 // ends (see `widened_end`); for any film widened over film darker than the
 // lit threshold but brighter than `holder_level`, a holder standing apart,
-// where it runs to the holder. None when that stretch is under 30 % of the
-// profile.
+// where it runs to the holder (with no such holder, brighter than the
+// profile's darkest lines, where it runs to them inside the scan). None when
+// that stretch is under 30 % of the profile.
 std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const RunLevel& level,
                           const HolderBand& holder, const std::function<float()>& holder_level) {
     const std::size_t n = profile.size();
