@@ -85,6 +85,18 @@ constexpr float deep_print_gap = 0.25f;
 // nor bright highlights.
 constexpr float clipped_print_span = 1.3f;
 
+// A grey scan may have been stored linear and read as sRGB (a scanner's
+// 16-bit file without a profile), which stretches its decades about 2.2
+// times, and then a negative's levels pass for a print's: its densest
+// picture lies as deep under its base as a print's blacks under its white,
+// and its picture under its base about as far as a dim print's highlights
+// under its white. A verdict is sure only where the levels fit one film in
+// either reading. No negative's picture comes within fog and flare of its
+// base (`denser_than_base`, read either way), and none lies deeper under it
+// than `negative_reach`: a positive beyond either is sure. No negative read
+// as it was stored lies deeper under its base than `positive_depth`: a
+// negative within it is sure.
+//
 // The levels of a picture are read over cells of a 240th of the scan's
 // longer side: the size of scan the levels above were read at.
 constexpr std::uint32_t level_cells = 240;
@@ -234,6 +246,36 @@ bool clear_film_apart(std::vector<float>& levels, float white, float dark, float
     return gap >= positive_gap * span;
 }
 
+// How a grey picture's levels lie under its white `white`: its dark end
+// (1st percentile) and light end (99th), the decades between them (`span`),
+// from the white down to the dark end (`depth`) and to the light end (`gap`).
+struct Reach {
+    float dark = 1e-6f;
+    float span = 0.0f;
+    float depth = 0.0f;
+    float gap = 0.0f;
+};
+
+Reach reach_of(std::vector<float>& levels, float white) {
+    Reach r;
+    r.dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
+    const float bright = num::fmax(value_at_fraction(levels, 0.99f), r.dark);
+    r.span = std::log10(bright / r.dark);
+    r.depth = std::log10(num::fmax(white, 1e-6f) / r.dark);
+    r.gap = r.depth - r.span;
+    return r;
+}
+
+// Whether a positive's levels make it a sure one: its highlights within fog
+// and flare of its white but not at it, where a negative's clear film would
+// lie as a print's paper white does (`at_white`), or its blacks deeper than
+// any negative's densest picture lies under its base (see
+// `denser_than_base`).
+bool surely_positive(const Reach& r) {
+    const bool near_white = r.gap < -std::log10(denser_than_base) && r.gap >= -std::log10(at_white);
+    return near_white || r.depth >= negative_reach;
+}
+
 // Whether a grey picture's levels are a positive's. A print's or slide's
 // levels span more than a negative's densities do (`positive_span` from
 // their 1st to their 99th percentile), its blacks lie deeper under its white
@@ -259,14 +301,11 @@ bool clear_film_apart(std::vector<float>& levels, float white, float dark, float
 // bottom runs on into its rebate alike, and is not told from it).
 bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
     if (levels.size() < 100) return true;
-    const float dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
-    const float bright = num::fmax(value_at_fraction(levels, 0.99f), dark);
-    const float span = std::log10(bright / dark);
-    const float depth = std::log10(num::fmax(white, 1e-6f) / dark);
-    const float gap = depth - span;
-    const bool reaches = gap < positive_gap * span || (depth >= negative_reach && gap < deep_print_gap * span);
-    if (!(span >= positive_span && depth >= positive_depth && reaches)) return false;
-    return !(clear_film && clear_film_apart(levels, white, dark, depth));
+    const Reach r = reach_of(levels, white);
+    const bool reaches =
+        r.gap < positive_gap * r.span || (r.depth >= negative_reach && r.gap < deep_print_gap * r.span);
+    if (!(r.span >= positive_span && r.depth >= positive_depth && reaches)) return false;
+    return !(clear_film && clear_film_apart(levels, white, r.dark, r.depth));
 }
 
 // Whether a grey picture whose highlights lie outside its middle (a sky
@@ -282,15 +321,20 @@ bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
 // of the levels, as every clipped sample is). The dark end is read from the
 // middle, where no holder beside a picture found too wide may lie. Under a
 // clipped white it must span more (`clipped_print_span`): what a clipped
-// negative keeps of its picture runs on up to the clip as well.
-bool reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
-    if (whole.size() < 100 || middle.size() < 100) return false;
-    if (white < clip_level && !(value_at_fraction(whole, 0.999f) < under_white * white)) return false;
-    const float dark = num::fmax(value_at_fraction(middle, 0.01f), 1e-6f);
-    const float bright = num::fmax(value_at_fraction(whole, 0.99f), dark);
-    const float span = std::log10(bright / dark);
-    const float gap = std::log10(num::fmax(white, 1e-6f) / bright);
-    return span >= (white < clip_level ? positive_span : clipped_print_span) && gap < whole_print_gap * span;
+// negative keeps of its picture runs on up to the clip as well. How its
+// levels lie under the white when it is a positive; none when not.
+std::optional<Reach> reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
+    if (whole.size() < 100 || middle.size() < 100) return std::nullopt;
+    if (white < clip_level && !(value_at_fraction(whole, 0.999f) < under_white * white)) return std::nullopt;
+    Reach r;
+    r.dark = num::fmax(value_at_fraction(middle, 0.01f), 1e-6f);
+    const float bright = num::fmax(value_at_fraction(whole, 0.99f), r.dark);
+    r.span = std::log10(bright / r.dark);
+    r.gap = std::log10(num::fmax(white, 1e-6f) / bright);
+    r.depth = r.span + r.gap;
+    const bool reaches =
+        r.span >= (white < clip_level ? positive_span : clipped_print_span) && r.gap < whole_print_gap * r.span;
+    return reaches ? std::optional<Reach>(r) : std::nullopt;
 }
 
 // The picture found, with each side no further in than the opposite one: a
@@ -374,17 +418,18 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
 }
 
 // Whether the grey picture inside the frame is a positive by where its
-// highlights reach (see `reaches_its_white`), `white` its border's level.
+// highlights reach (see `reaches_its_white`), `white` its border's level:
+// how its levels lie under the white when it is, none when not.
 // The picture is the picture found (`picture`), or else what lies inside
 // the border: the lines at the border's level, less its grain, along the
 // frame's sides.
-bool positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
-                             const std::optional<FrameRect>& picture, float white) {
+std::optional<Reach> positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
+                                            const std::optional<FrameRect>& picture, float white) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const float level = white < clip_level ? under_white * white : clip_level;
     const std::optional<FrameRect> whole_area =
         picture ? std::optional<FrameRect>(with_alike_sides(*picture, frame)) : inside_border(image, frame, level);
-    if (!whole_area) return false;
+    if (!whole_area) return std::nullopt;
     std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
     std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge));
     return reaches_its_white(whole, middle, white);
@@ -407,7 +452,7 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
     if (whole.size() < 100 || middle.size() < 100) return false;
     const float dark = value_at_fraction(whole, 0.01f);
     if (!(dark >= holder_under_film * value_at_fraction(middle, 0.01f))) return false;
-    return reaches_its_white(whole, middle, clip_level);
+    return reaches_its_white(whole, middle, clip_level).has_value();
 }
 
 // What a grey picture's levels say of a negative whose film base is at
@@ -478,10 +523,13 @@ struct GreyFilm {
 GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
     if (!grey_inside(image, frame)) return {};
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
-    if (!(found.border_share >= 0.5f)) return {};
+    // No film base to read a grey picture against (a negative cut to its
+    // picture, a print without a border): nothing tells the two apart.
+    if (!(found.border_share >= 0.5f)) return {FilmType::Positive, false, false};
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
     const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
-    if (positive_reaching_white(image, frame, picture, mb)) return {FilmType::Positive, true};
+    if (const auto reach = positive_reaching_white(image, frame, picture, mb))
+        return {FilmType::Positive, true, surely_positive(*reach)};
     const FrameRect middle = picture_middle_in(image, frame, picture);
     std::vector<float> levels = levels_in(image, middle);
     // Clear film is read apart only inside the picture (see `positive_levels`).
@@ -490,10 +538,19 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
-    if (read == NegativeLevels::None) return {FilmType::Positive, false};
+    if (read == NegativeLevels::None) {
+        // Levels that pass for a print's in one reading may be a negative's
+        // in the other (see `surely_positive`).
+        const bool sure = levels.size() < 100 || !positive_levels(levels, mb, clear_film) ||
+                          surely_positive(reach_of(levels, mb));
+        return {FilmType::Positive, false, sure};
+    }
+    const Reach reach = reach_of(levels, mb);
     // A negative only by its median is no sure one: a thin print round a
-    // white backdrop reads so too. On a roll, the roll's own film decides.
-    return {FilmType::BlackAndWhite, false, read == NegativeLevels::Denser};
+    // white backdrop reads so too; nor is one deeper under its base than a
+    // negative read as it was stored (see `positive_depth`). On a roll, the
+    // roll's own film decides.
+    return {FilmType::BlackAndWhite, false, read == NegativeLevels::Denser && reach.depth < positive_depth};
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of

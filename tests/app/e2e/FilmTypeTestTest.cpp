@@ -63,7 +63,11 @@ class FilmTypeTestTest : public QObject {
         // frame, the vote, three opened frames and four decisions.
         QCOMPARE(ReportParser::verdicts(result.out).size(), 7 + 4 + 1 + 3 + 4);
         QCOMPARE(lines.size(), 7 + 1 + 4 + 1 + 3 + 4);
-        const QString guesses = u"FILMTYPETEST guesses %1=b %2=c %3=b %4=c"_s.arg(files[0], files[1], files[2], files[3]);
+        // The black-and-white frames, read from files without a profile as
+        // sRGB, lie deeper under their base than a negative read as stored
+        // can: their levels may be a print's, so their guesses are unsure.
+        const QString guesses =
+            u"FILMTYPETEST guesses %1=b? %2=c %3=b? %4=c"_s.arg(files[0], files[1], files[2], files[3]);
         QVERIFY2(lines.contains(guesses), qPrintable(lines.join(u'\n')));
         QVERIFY(lines.contains(u"FILMTYPETEST PASS after the thumbnails settle: b,c,b,c"_s));
 

@@ -100,6 +100,47 @@ class ScriptedFramingTest : public QObject {
         }
     }
 
+    // A black-and-white roll read from its scanner's files without a
+    // profile, whose first frame is black along its left fifth in the scene
+    // (thin on the negative, near its base): read so, that frame alone
+    // passes for a print, but no surer than the others pass for negatives,
+    // so the roll's own film rights it and it exports as a positive of its
+    // photo, as its neighbours do.
+    void aFrameThatPassesForAPrintTakesItsRollsFilm() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll"_s);
+        REQUIRE_TEST_ROLL(u"b+dark,b+light,b+touching,b+holes"_s, roll);
+        const QString out = run.path(u"out"_s);
+        const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out});
+        ReportParser::verifyPasses(result, Expectations{});
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), made.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const QString path = QDir(out).filePath(written[i]);
+            if (i > 0) {
+                const QString problem = PictureMatch::exportProblem(path, made[i].photo, made[i].size, made[i].picture,
+                                                                    false);
+                QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
+                continue;
+            }
+            // The dark fifth prints black: the rest is read against the photo.
+            const QImage exported(path);
+            QVERIFY2(!exported.isNull(), qPrintable(written[i]));
+            const QImage picture = PictureMatch::photoPart(exported, made[i].size, made[i].picture);
+            const QImage photo(made[i].photo);
+            QVERIFY(!photo.isNull());
+            const auto rightPart = [](const QImage& image) {
+                const int from = image.width() / 4;
+                return image.copy(from, 0, image.width() - from, image.height());
+            };
+            const PictureMatch::Score score = PictureMatch::compare(rightPart(picture), rightPart(photo));
+            qInfo().noquote() << written[i] << u"right of its dark fifth:"_s << PictureMatch::describe(score);
+            const QString problem = PictureMatch::greyProblem(score);
+            QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
+        }
+    }
+
     // The same colour negative in a plain holder and in a holder on a light
     // table, its film type left to the guess: the bare light round it moves
     // no colour, so the two exports of its picture match within 1 CIEDE2000.

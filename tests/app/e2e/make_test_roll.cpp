@@ -16,8 +16,10 @@
 // on the right, 12 % of its picture showing). Three more come from those
 // fixtures: "+holes" (a 35 mm strip in a holder showing its sprocket holes
 // in its rebates), "+band" (a holder round a picture with a thin band of
-// clear film across it, a black shore line in the print) and the film letter
-// "p" (a grey print scanned as it is, with its white border). Frames take
+// clear film across it, a black shore line in the print), "+dark" (a holder
+// round a picture whose left fifth is black in the scene: thin on the
+// negative, its fog and flare only over the base) and the film letter "p"
+// (a grey print scanned as it is, with its white border). Frames take
 // the photos of PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
 // 1 when a file cannot be read or written.
@@ -69,6 +71,7 @@ struct Kind {
     bool touching = false;
     bool holes = false;
     bool band = false;
+    bool dark = false;
 };
 
 std::vector<std::string> split(const std::string& text, char at) {
@@ -110,6 +113,8 @@ std::optional<Kind> kindOf(const std::string& text) {
             kind.holes = true;
         else if (part == "band")
             kind.band = true;
+        else if (part == "dark")
+            kind.dark = true;
         else if (part.rfind("specks=", 0) == 0)
             kind.specks = std::clamp(std::atoi(part.c_str() + 7), 0, 200);
         else
@@ -210,9 +215,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const corvel_engine::image::Image scene = decoded->image.resize_long_edge(longEdge);
-        if (kind.light || kind.touching || kind.holes || kind.band || kind.film == 'p') {
+        if (kind.light || kind.touching || kind.holes || kind.band || kind.dark || kind.film == 'p') {
             if (kind.film == 's') {
-                std::fputs("light, touching, holes and band are layouts of negatives\n", stderr);
+                std::fputs("light, touching, holes, band and dark are layouts of negatives\n", stderr);
                 return 2;
             }
             scan_layouts::Layout layout;
@@ -230,6 +235,10 @@ int main(int argc, char** argv) {
                 layout.band = scan_layouts::Band::Across;
                 layout.band_share = 0.03f;
                 layout.band_place = 0.6f;
+            }
+            if (kind.dark) {
+                layout.band = scan_layouts::Band::Left;
+                layout.band_share = 0.2f;
             }
             if (kind.film == 'p') {
                 // A print on a flatbed: no holder, the paper's white border.

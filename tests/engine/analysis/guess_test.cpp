@@ -214,6 +214,61 @@ TEST(GuessFilm, ANegativeStoredWithAGammaIsBlackAndWhite) {
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::BlackAndWhite);
 }
 
+// A linear level as it is read from a file taken as sRGB.
+float read_as_srgb(float v) {
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+// A grey negative's base at 0.8 round its picture, and a grey print's white
+// border at 0.85 round its own, each `level(t)` of its white over a picture
+// whose tone t runs 0..1; the left fifth holds `band` when that is set.
+img::Image grey_scan(float white, const std::function<float(float)>& level, float band, bool srgb) {
+    return drawn([=](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        float v = white;
+        if (!in_rebate(x, y)) v = white * (band > 0.0f && x < 31 ? band : level(t));
+        if (srgb) v = read_as_srgb(v);
+        return Rgb{v, v, v};
+    });
+}
+
+TEST(GuessFilm, AGreyVerdictIsSureOnlyWhereOneFilmFitsEitherReading) {
+    // A scanner's linear 16-bit file without a profile is read as sRGB,
+    // which stretches a negative's decades about 2.2 times. Where its levels
+    // then pass for a print's, or a print's for such a negative's, the guess
+    // is not sure, so that the roll's own film rights it.
+    const auto negative = [](float t) { return std::pow(10.0f, -0.25f - 0.85f * t); };
+    const auto print = [](float t) { return std::pow(10.0f, -0.03f - 1.95f * t); };
+    const auto dim_print = [](float t) { return std::pow(10.0f, -0.37f - 1.6f * t); };
+    const float flare = std::pow(10.0f, -0.1f);  // a negative's scene black: fog and flare over its base
+    struct Case {
+        const char* what;
+        img::Image scan;
+        an::FilmGuess want;
+    };
+    const Case cases[] = {
+        {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {FilmType::BlackAndWhite, true}},
+        {"the negative read as sRGB", grey_scan(0.8f, negative, 0.0f, true), {FilmType::BlackAndWhite, false}},
+        {"a negative with a black band, as made", grey_scan(0.8f, negative, flare, false),
+         {FilmType::BlackAndWhite, true}},
+        {"a negative with a black band, read as sRGB", grey_scan(0.8f, negative, flare, true),
+         {FilmType::Positive, false}},
+        {"a print whose highlights come just under its white", grey_scan(0.85f, print, 0.0f, false),
+         {FilmType::Positive, true}},
+        {"a dim print with a black band", grey_scan(0.85f, dim_print, 0.01f, false), {FilmType::BlackAndWhite, false}},
+        {"a grey picture without a border", drawn([](std::uint32_t x, std::uint32_t y) {
+             const float v = 0.8f * std::pow(10.0f, -1.6f * static_cast<float>((x * 7 + y * 13) % 97) / 96.0f);
+             return Rgb{v, v, v};
+         }),
+         {FilmType::Positive, false}},
+    };
+    for (const Case& c : cases) {
+        const an::FilmGuess got = an::guess_film(c.scan, false);
+        EXPECT_EQ(got.film_type, c.want.film_type) << c.what;
+        EXPECT_EQ(got.sure, c.want.sure) << c.what;
+    }
+}
+
 TEST(GuessFilm, ANegativeScannedSoBrightThatItsBaseClippedIsBlackAndWhite) {
     // Its rebate and its thinnest picture clip; what is left runs on up to
     // the clip, as a print's highlights run on to its clipped border, but
