@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "engine/analysis/frame.hpp"
@@ -21,6 +22,14 @@ constexpr float clip_fraction = 0.98f;
 constexpr float dark_sum = 1e-4f;
 constexpr float bare_tint_gap = 0.12f;       // colour: tint split that marks bare light
 constexpr float bare_brightness_gap = 0.15f;  // monochrome: log-brightness split
+// Bare light past the frame's edge that reaches into the frame (the corners
+// of a film turned on a light table) is told from a grey base by its own
+// level, where the split above is too wide for a thin base: the light lets
+// through all of itself, the thinnest grey base 80 % of it, 0.1 decade
+// less; past 0.05 decade over the base, within its grain of the light.
+constexpr float light_over_base = 0.05f;
+constexpr float at_light = 0.97f;
+constexpr std::uint32_t light_ring = 3;  // lines read past the frame's edge
 // Bare light is grey: its tint (log10 of red over blue) within 0.1 of 0,
 // where the faintest orange mask lies well above.
 constexpr float neutral_tint = 0.1f;
@@ -183,6 +192,30 @@ bool crosses_holes(std::span<const float> line, float light) {
     return alike(pitches, hole_pitch_spread) && alike(lengths, hole_length_spread);
 }
 
+// The level (R + G + B) of what lies just past the frame's edge, in the
+// `light_ring` lines outside each side that the scan holds: the upper
+// quarter of it, so that light along one or two sides counts. None where
+// the frame reaches the scan's edge all round.
+std::optional<float> level_past_frame(const image::Image& image, const FrameRect& frame) {
+    std::vector<float> ring;
+    const auto read = [&](std::uint32_t x, std::uint32_t y) {
+        const float* p = pixel_at(image, x, y);
+        ring.push_back((p[0] + p[1]) + p[2]);
+    };
+    for (std::uint32_t k = 1; k <= light_ring; ++k) {
+        for (std::uint32_t x = frame.x0; x < frame.x1; ++x) {
+            if (frame.y0 >= k) read(x, frame.y0 - k);
+            if (frame.y1 - 1 + k < image.height) read(x, frame.y1 - 1 + k);
+        }
+        for (std::uint32_t y = frame.y0; y < frame.y1; ++y) {
+            if (frame.x0 >= k) read(frame.x0 - k, y);
+            if (frame.x1 - 1 + k < image.width) read(frame.x1 - 1 + k, y);
+        }
+    }
+    if (ring.empty()) return std::nullopt;
+    return value_at_fraction(ring, 0.75f);
+}
+
 }  // namespace
 
 SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_in) {
@@ -300,6 +333,7 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     // leaves no orange among the brightest samples to split it from.
     const SprocketHoles holes = sprocket_holes(image, frame);
     const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
+    const std::optional<float> light_past = monochrome ? level_past_frame(image, frame) : std::nullopt;
     std::vector<Sample> samples;
     for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
@@ -335,9 +369,13 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
         }
         const auto [lo, hi] = split_two_groups(v);
         const float mid = (lo + hi) / 2.0f;
+        // Light past the frame's edge, at its own level inside it.
+        const float light_in = monochrome && light_past && std::log10(*light_past) - lo > light_over_base
+                                   ? std::log10(at_light * *light_past)
+                                   : std::numeric_limits<float>::infinity();
         bare.assign(top, 0);
         for (std::size_t i = 0; i < top; ++i) {
-            bare[i] = monochrome ? (hi - lo > bare_brightness_gap && v[i] >= mid)
+            bare[i] = monochrome ? ((hi - lo > bare_brightness_gap && v[i] >= mid) || v[i] >= light_in)
                                  : (hi - lo > bare_tint_gap && v[i] <= mid);
         }
         CellMask exclusion = clip_mask;

@@ -195,6 +195,44 @@ TEST(DetectBase, MonochromeBareLightIsTheBrighterGroup) {
     }
 }
 
+TEST(DetectBase, LightPastTheFrameReachingIntoItIsNoGreyBase) {
+    // A grey film on a light table, turned, so that the frame round the
+    // film takes in wedges of the light at its ends: 0.9, only 0.1 decade
+    // over the film's base of 0.72, too little to be told by the split.
+    // The same light is what lies past the frame's edge. Past a holder, or
+    // with the frame at the scan's edge, the brightest film stays the base.
+    struct Case {
+        const char* what;
+        Rgb past;   // what lies past the frame's left and right edges
+        Rgb wedge;  // what the frame takes in along them
+        float base;
+    };
+    constexpr Rgb light{0.9f, 0.9f, 0.9f}, holder{0.004f, 0.004f, 0.004f}, base{0.72f, 0.72f, 0.72f};
+    const Case cases[] = {
+        {"light past the frame and in its corners", light, light, 0.72f},
+        {"light past the frame, none inside it", light, base, 0.72f},
+        {"a holder past the frame", holder, base, 0.72f},
+        {"a base brighter along the frame's edge past a holder", holder, {0.76f, 0.76f, 0.76f}, 0.76f},
+    };
+    for (const Case& c : cases) {
+        img::Image im(320, 200);
+        paint(im, {0, 0, 320, 200}, c.past);
+        paint(im, {10, 0, 310, 200}, base);
+        for (std::uint32_t x = 30; x < 290; ++x) {
+            const float t = 0.72f * std::pow(10.0f, -0.3f - 0.9f * static_cast<float>(x - 30) / 260.0f);
+            paint(im, {x, 20, x + 1, 180}, {t, t, t});
+        }
+        // The wedges: four columns deep at the frame's corners, none midway.
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            const auto deep = static_cast<std::uint32_t>(4.0f * std::fabs(static_cast<float>(y) - 99.5f) / 100.0f);
+            paint(im, {10, y, 10 + deep, y + 1}, c.wedge);
+            paint(im, {310 - deep, y, 310, y + 1}, c.wedge);
+        }
+        const Rgb b = an::detect_base(im, {10, 0, 310, 200}, true);
+        EXPECT_NEAR(b.r, c.base, 0.005f) << c.what;
+    }
+}
+
 TEST(OrangeAgainstLight, MeasuresBaseAgainstTheLightAtTheEdge) {
     img::Image im = negative();
     paint(im, {0, 0, 6, 200}, bare);

@@ -850,7 +850,7 @@ std::vector<ToneRow> tone_rows() {
          "RRRRR RRRRR"},
         {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
           .exposure = 0.9f},
-         "BBBBB RRRRR",
+         "RRRRR RRRRR",
          "RRRRR RRRRR"},
         // Colour film turned on the table, read from a file: the light's
         // rim, blurred into the film's edge, is no part of the film whose
