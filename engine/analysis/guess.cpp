@@ -267,13 +267,13 @@ Reach reach_of(std::vector<float>& levels, float white) {
 }
 
 // Whether a positive's levels make it a sure one: its highlights within fog
-// and flare of its white but not at it, where a negative's clear film would
-// lie as a print's paper white does (`at_white`), or its blacks deeper than
-// any negative's densest picture lies under its base (see
-// `denser_than_base`).
+// and flare of its white, or its blacks deeper than any negative's densest
+// picture lies under its base (see `denser_than_base`). A negative's clear
+// film, its deepest shadows with neither fog nor flare over the base, would
+// lie at the white as a print's paper white does; a camera's flare leaves
+// next to none of a picture so, and a print's paper white shows in most.
 bool surely_positive(const Reach& r) {
-    const bool near_white = r.gap < -std::log10(denser_than_base) && r.gap >= -std::log10(at_white);
-    return near_white || r.depth >= negative_reach;
+    return r.gap < -std::log10(denser_than_base) || r.depth >= negative_reach;
 }
 
 // Whether a grey picture's levels are a positive's. A print's or slide's

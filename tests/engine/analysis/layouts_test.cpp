@@ -912,7 +912,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .rebate_across = 0.0f,
           .rebate_along = 0.0f},
          "uuUUR uuUUR",
-         "uuuUu uuUUR"},
+         "uuUUu uuUUR"},
         {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f}, "RRRRR RRRRR", "uuuuu RRRRR"},
         {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         // Clear film along the picture's top and bottom, inside the rebate:
