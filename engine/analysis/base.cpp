@@ -23,10 +23,11 @@ constexpr float dark_sum = 1e-4f;
 constexpr float bare_tint_gap = 0.12f;       // colour: tint split that marks bare light
 constexpr float bare_brightness_gap = 0.15f;  // monochrome: log-brightness split
 // Bare light past the frame's edge that reaches into the frame (the corners
-// of a film turned on a light table) is told from a grey base by its own
-// level, where the split above is too wide for a thin base: the light lets
-// through all of itself, the thinnest grey base 80 % of it, 0.1 decade
-// less; past 0.05 decade over the base, within its grain of the light.
+// of a film turned on a light table) is told from a grey base by the level
+// of that light: the thinnest grey base passes about 80 % of the lamp, 0.1
+// decade under it, too little for the split above. Light clearly over the
+// brightest film (`light_over_base`, in decades) is set aside at its own
+// level, less its grain (`at_light`).
 constexpr float light_over_base = 0.05f;
 constexpr float at_light = 0.97f;
 constexpr std::uint32_t light_ring = 3;  // lines read past the frame's edge
@@ -370,7 +371,7 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
         const auto [lo, hi] = split_two_groups(v);
         const float mid = (lo + hi) / 2.0f;
         // Light past the frame's edge, at its own level inside it.
-        const float light_in = monochrome && light_past && std::log10(*light_past) - lo > light_over_base
+        const float light_in = light_past && std::log10(*light_past) - lo > light_over_base
                                    ? std::log10(at_light * *light_past)
                                    : std::numeric_limits<float>::infinity();
         bare.assign(top, 0);

@@ -96,7 +96,7 @@ constexpr float clipped_print_span = 1.3f;
 // than `negative_reach`: a positive beyond either is sure. No negative read
 // as it was stored lies deeper under its base than `positive_depth`: a
 // negative within it is sure.
-//
+
 // The levels of a picture are read over cells of a 240th of the scan's
 // longer side: the size of scan the levels above were read at.
 constexpr std::uint32_t level_cells = 240;
