@@ -456,20 +456,20 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
 }
 
 // What a grey picture's levels say of a negative whose film base is at
-// `base`: none when the base is not at least as bright as the picture or
-// the levels are a positive's; else a negative when the picture is clearly
-// denser than the base (`Denser`) or, failing that, when its median is at
-// most 45 % of it (`ByMedian`), a weaker sign: a print's white backdrop
-// round a thin picture reads so too.
+// `base`: a positive's levels (`Positive`, see `positive_levels`); none when
+// the base is not at least as bright as the picture; else a negative when
+// the picture is clearly denser than the base (`Denser`) or, failing that,
+// when its median is at most 45 % of it (`ByMedian`), a weaker sign: a
+// print's white backdrop round a thin picture reads so too.
 // `clear_film` as for `positive_levels`: where it is allowed, clear film
 // inside the picture (at the base, less the grain) is left out of what
 // must be clearly denser, as long as the rest is most of the picture; a
 // thin night scene with a band of clear film across it is as clearly
 // denser than its base as one without.
-enum class NegativeLevels { None, Denser, ByMedian };
+enum class NegativeLevels { None, Positive, Denser, ByMedian };
 
 NegativeLevels negative_levels(std::vector<float>& levels, float base, bool clear_film) {
-    if (positive_levels(levels, base, clear_film)) return NegativeLevels::None;
+    if (positive_levels(levels, base, clear_film)) return NegativeLevels::Positive;
     if (base < 0.95f * value_at_fraction(levels, 0.999f)) return NegativeLevels::None;
     std::vector<float> rest;
     if (clear_film) {
@@ -538,12 +538,11 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
-    if (read == NegativeLevels::None) {
+    if (read == NegativeLevels::None) return {FilmType::Positive, false};
+    if (read == NegativeLevels::Positive) {
         // Levels that pass for a print's in one reading may be a negative's
         // in the other (see `surely_positive`).
-        const bool sure = levels.size() < 100 || !positive_levels(levels, mb, clear_film) ||
-                          surely_positive(reach_of(levels, mb));
-        return {FilmType::Positive, false, sure};
+        return {FilmType::Positive, false, levels.size() < 100 || surely_positive(reach_of(levels, mb))};
     }
     const Reach reach = reach_of(levels, mb);
     // A negative only by its median is no sure one: a thin print round a

@@ -9,7 +9,7 @@ __attribute__((visibility("default"), used)) int dlclose(void* handle);
 
 const char* __lsan_default_suppressions(void) {
     return
-#include "leak_hooks_suppressions.inc"
+#include "lsan_suppressions.inc"
         ;
 }
 
