@@ -540,9 +540,15 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
     if (read == NegativeLevels::None) return {FilmType::Positive, false};
     if (read == NegativeLevels::Positive) {
+        if (levels.size() < 100) return {FilmType::Positive, false};
         // Levels that pass for a print's in one reading may be a negative's
-        // in the other (see `surely_positive`).
-        return {FilmType::Positive, false, levels.size() < 100 || surely_positive(reach_of(levels, mb))};
+        // in the other (see `surely_positive`). A white along a side of the
+        // picture, round a picture that ends under it as a negative's does
+        // under its base, is a print's border or backdrop or a negative's
+        // clear film running on into its rebate (a letterbox): either film.
+        const Reach reach = reach_of(levels, mb);
+        const bool clear_film_too = clear_film_apart(levels, mb, reach.dark, reach.depth);
+        return {FilmType::Positive, false, surely_positive(reach) && !clear_film_too};
     }
     const Reach reach = reach_of(levels, mb);
     // A negative only by its median is no sure one: a thin print round a

@@ -141,6 +141,37 @@ class ScriptedFramingTest : public QObject {
         }
     }
 
+    // The same for a frame whose top and bottom fifths are black in the
+    // scene (a letterbox): its clear film runs on into the rebate as a
+    // print's white runs on into its border, so that read so it passes for
+    // a print, but no surer than its neighbours pass for negatives.
+    void aLetterboxedFrameTakesItsRollsFilm() {
+        ScriptedRun run;
+        const QString roll = run.path(u"Roll"_s);
+        REQUIRE_TEST_ROLL(u"b+letterbox,b+light,b+touching,b+holes"_s, roll);
+        const QString out = run.path(u"out"_s);
+        const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out});
+        ReportParser::verifyPasses(result, Expectations{});
+        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
+        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(written.size(), made.size());
+        // The bands print black: the picture between them is read against
+        // the photo's.
+        const auto between = [](const QImage& image) {
+            const int from = image.height() * 3 / 10;
+            return image.copy(0, from, image.width(), image.height() - 2 * from);
+        };
+        const QImage exported(QDir(out).filePath(written[0]));
+        QVERIFY2(!exported.isNull(), qPrintable(written[0]));
+        const QImage photo(made[0].photo);
+        QVERIFY(!photo.isNull());
+        const QImage picture = PictureMatch::photoPart(exported, made[0].size, made[0].picture);
+        const PictureMatch::Score score = PictureMatch::compare(between(picture), between(photo));
+        qInfo().noquote() << written[0] << u"between its bands:"_s << PictureMatch::describe(score);
+        const QString problem = PictureMatch::greyProblem(score);
+        QVERIFY2(problem.isEmpty(), qPrintable(written[0] + u": "_s + problem));
+    }
+
     // The same colour negative in a plain holder and in a holder on a light
     // table, its film type left to the guess: the bare light round it moves
     // no colour, so the two exports of its picture match within 1 CIEDE2000.

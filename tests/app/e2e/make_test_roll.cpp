@@ -13,12 +13,14 @@
 // the scan-layout fixtures stand alone: "+light" (a holder letting 1 % of
 // the light through on a light table, bare light round it) and "+touching"
 // (a strip in a holder whose next frame touches this one past the film gap
-// on the right, 12 % of its picture showing). Three more come from those
+// on the right, 12 % of its picture showing). More come from those
 // fixtures: "+holes" (a 35 mm strip in a holder showing its sprocket holes
 // in its rebates), "+band" (a holder round a picture with a thin band of
 // clear film across it, a black shore line in the print), "+dark" (a holder
 // round a picture whose left fifth is black in the scene: thin on the
-// negative, its fog and flare only over the base) and the film letter "p"
+// negative, its fog and flare only over the base), "+letterbox" (a holder
+// round a picture whose top and bottom fifths are black in the scene, clear
+// film running on into the rebate) and the film letter "p"
 // (a grey print scanned as it is, with its white border). Frames take
 // the photos of PHOTOS in name order, in turn.
 // Exits 77 when PHOTOS holds no photo (the tests skip), 2 on bad arguments,
@@ -72,6 +74,7 @@ struct Kind {
     bool holes = false;
     bool band = false;
     bool dark = false;
+    bool letterbox = false;
 };
 
 std::vector<std::string> split(const std::string& text, char at) {
@@ -115,6 +118,8 @@ std::optional<Kind> kindOf(const std::string& text) {
             kind.band = true;
         else if (part == "dark")
             kind.dark = true;
+        else if (part == "letterbox")
+            kind.letterbox = true;
         else if (part.rfind("specks=", 0) == 0)
             kind.specks = std::clamp(std::atoi(part.c_str() + 7), 0, 200);
         else
@@ -215,9 +220,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const corvel_engine::image::Image scene = decoded->image.resize_long_edge(longEdge);
-        if (kind.light || kind.touching || kind.holes || kind.band || kind.dark || kind.film == 'p') {
+        if (kind.light || kind.touching || kind.holes || kind.band || kind.dark || kind.letterbox || kind.film == 'p') {
             if (kind.film == 's') {
-                std::fputs("light, touching, holes, band and dark are layouts of negatives\n", stderr);
+                std::fputs("light, touching, holes, band, dark and letterbox are layouts of negatives\n", stderr);
                 return 2;
             }
             scan_layouts::Layout layout;
@@ -238,6 +243,10 @@ int main(int argc, char** argv) {
             }
             if (kind.dark) {
                 layout.band = scan_layouts::Band::Left;
+                layout.band_share = 0.2f;
+            }
+            if (kind.letterbox) {
+                layout.band = scan_layouts::Band::TopBottom;
                 layout.band_share = 0.2f;
             }
             if (kind.film == 'p') {

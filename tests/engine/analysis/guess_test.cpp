@@ -219,14 +219,20 @@ float read_as_srgb(float v) {
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
 }
 
+// Where a grey scan's band lies: down the left fifth of the picture, or
+// along its top and its bottom fifth, running on into the border.
+enum class BandAt { Left, TopAndBottom };
+
 // A grey negative's base at 0.8 round its picture, and a grey print's white
 // border at 0.85 round its own, each `level(t)` of its white over a picture
-// whose tone t runs 0..1; the left fifth holds `band` when that is set.
-img::Image grey_scan(float white, const std::function<float(float)>& level, float band, bool srgb) {
+// whose tone t runs 0..1; the band holds `band` when that is set.
+img::Image grey_scan(float white, const std::function<float(float)>& level, float band, bool srgb,
+                     BandAt at = BandAt::Left) {
     return drawn([=](std::uint32_t x, std::uint32_t y) {
         const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const bool in_band = at == BandAt::Left ? x < 31 : y < 26 || y >= 74;
         float v = white;
-        if (!in_rebate(x, y)) v = white * (band > 0.0f && x < 31 ? band : level(t));
+        if (!in_rebate(x, y)) v = white * (band > 0.0f && in_band ? band : level(t));
         if (srgb) v = read_as_srgb(v);
         return Rgb{v, v, v};
     });
@@ -256,6 +262,17 @@ TEST(GuessFilm, AGreyVerdictIsSureOnlyWhereOneFilmFitsEitherReading) {
         {"a print whose highlights come just under its white", grey_scan(0.85f, print, 0.0f, false),
          {FilmType::Positive, true}},
         {"a dim print with a black band", grey_scan(0.85f, dim_print, 0.01f, false), {FilmType::BlackAndWhite, false}},
+        // Clear film along the top and the bottom of a negative's picture
+        // (a letterbox) runs on into its rebate as a print's white runs on
+        // into its border.
+        {"a letterboxed negative, as made", grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom),
+         {FilmType::BlackAndWhite, false}},
+        {"a letterboxed negative, read as sRGB", grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom),
+         {FilmType::Positive, false}},
+        {"a print with white along its top and bottom", grey_scan(0.85f, print, 1.0f, false, BandAt::TopAndBottom),
+         {FilmType::Positive, true}},
+        {"a dim print with white along its top and bottom, read as sRGB",
+         grey_scan(0.85f, dim_print, 1.0f, true, BandAt::TopAndBottom), {FilmType::Positive, true}},
         {"a grey picture without a border", drawn([](std::uint32_t x, std::uint32_t y) {
              const float v = 0.8f * std::pow(10.0f, -1.6f * static_cast<float>((x * 7 + y * 13) % 97) / 96.0f);
              return Rgb{v, v, v};
