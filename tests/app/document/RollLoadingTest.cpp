@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +132,18 @@ class RollLoadingTest : public QObject {
     // a scan still opens it as a roll.
     void scansWithNamesThatArentTextAreNamed() {
         const QString folder = fixture_.path(u"not-text"_s);
+        const QString alone = fixture_.path(u"not-text-alone"_s);
+        // Qt's own removal of the fixture's folder reaches no name that
+        // isn't text: these folders go by their bytes, pass or fail.
+        struct RemovedByBytes {
+            QStringList folders;
+            ~RemovedByBytes() {
+                for (const QString& f : folders) {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(QFile::encodeName(f).toStdString(), ignored);
+                }
+            }
+        } const removed{{folder, alone}};
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeFile(folder + u"/a.tif"_s, "a"));
         const QByteArray bytes = QFile::encodeName(folder);
@@ -152,7 +166,6 @@ class RollLoadingTest : public QObject {
         QCOMPARE(store.roll()->leftOut(), read.leftOut);
         QCOMPARE(store.catalogProblem(), std::nullopt);
 
-        const QString alone = fixture_.path(u"not-text-alone"_s);
         QVERIFY(QDir().mkpath(alone));
         const int fd = ::open((QFile::encodeName(alone) + "/e\xff.tif").constData(), O_CREAT | O_WRONLY, 0600);
         QVERIFY(fd >= 0);

@@ -295,6 +295,9 @@ TEST(ScanAbiDeathTest, QuittingEndsAnOpeningThatWaitsForMemory) {
         Status exported;
         export_to(shown, dir.file("frame.jpg"), exported);
         ok = ok && exported.s.code != 0 && !std::filesystem::exists(dir.file("frame.jpg"));
+        // _Exit runs no destructors: the child's own folder goes first.
+        std::error_code ignored;
+        std::filesystem::remove_all(dir.path(), ignored);
         std::_Exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(in_its_own_process(), ::testing::ExitedWithCode(0), "");
