@@ -245,7 +245,13 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // (under 5 % of the profile) and all dimmer than the frame's bright
         // end (its 90th percentile). A sliver as bright as the frame, or
         // wider, past a dark band is the next frame past the unexposed film
-        // between them, and bare light is no film.
+        // between them, and bare light is no film. That holds where the
+        // stretch crosses such a dark band: a line within 0.1 in log10 of
+        // the holder's level or under it (a bar, the unexposed film between
+        // frames). A stretch that crosses none is one dim run of picture,
+        // and its lines lit again over dim film, however many, are the
+        // picture's own (a dark meadow's lit seed heads, read from a file
+        // as sRGB), as long as none is as bright as its bright end.
         const float apart = holder_level();
         const bool held = apart < lit.threshold;
         const float below = held ? apart : darkest * holder_ratio;
@@ -254,11 +260,13 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         const float frame_bright = value_at_fraction(inside, 0.9f);
         const auto film_to_holder = [&](std::size_t from, std::size_t to) {
             std::size_t bright = 0;
+            bool crossed = false;
             for (std::size_t i = from; i < to; ++i) {
                 if (!(profile[i] < frame_bright)) return false;
                 bright += profile[i] > dim ? 1 : 0;
+                crossed = crossed || profile[i] <= below * holder_ratio;
             }
-            return bright * 20 < n;
+            return !crossed || bright * 20 < n;
         };
         std::size_t start = best->start;
         while (start > 0 && profile[start - 1] > below) --start;
