@@ -4,6 +4,7 @@
 // table moves no colour.
 #include <QDir>
 #include <QImage>
+#include <QRectF>
 #include <QTest>
 
 #include "PictureMatch.h"
@@ -101,15 +102,26 @@ class ScriptedFramingTest : public QObject {
     }
 
     // A black-and-white roll read from its scanner's files without a
-    // profile, whose first frame is black along its left fifth in the scene
-    // (thin on the negative, near its base): read so, that frame alone
+    // profile, whose first frame is black in the scene along its left fifth
+    // (thin on the negative, near its base), or along its top and bottom
+    // fifths (a letterbox: its clear film runs on into the rebate as a
+    // print's white runs on into its border). Read so, that frame alone
     // passes for a print, but no surer than the others pass for negatives,
     // so the roll's own film rights it and it exports as a positive of its
-    // photo, as its neighbours do.
+    // photo, as its neighbours do. Its black prints black: the rest of it
+    // is read against the photo.
+    void aFrameThatPassesForAPrintTakesItsRollsFilm_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QRectF>("part");  // what of the picture is read, as shares of it
+        QTest::newRow("black along its left fifth") << u"b+dark"_s << QRectF(0.25, 0, 0.75, 1);
+        QTest::newRow("letterboxed") << u"b+letterbox"_s << QRectF(0, 0.3, 1, 0.4);
+    }
     void aFrameThatPassesForAPrintTakesItsRollsFilm() {
+        QFETCH(QString, first);
+        QFETCH(QRectF, part);
         ScriptedRun run;
         const QString roll = run.path(u"Roll"_s);
-        REQUIRE_TEST_ROLL(u"b+dark,b+light,b+touching,b+holes"_s, roll);
+        REQUIRE_TEST_ROLL(first + u",b+light,b+touching,b+holes"_s, roll);
         const QString out = run.path(u"out"_s);
         const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out});
         ReportParser::verifyPasses(result, Expectations{});
@@ -124,52 +136,22 @@ class ScriptedFramingTest : public QObject {
                 QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
                 continue;
             }
-            // The dark fifth prints black: the rest is read against the photo.
             const QImage exported(path);
             QVERIFY2(!exported.isNull(), qPrintable(written[i]));
             const QImage picture = PictureMatch::photoPart(exported, made[i].size, made[i].picture);
             const QImage photo(made[i].photo);
             QVERIFY(!photo.isNull());
-            const auto rightPart = [](const QImage& image) {
-                const int from = image.width() / 4;
-                return image.copy(from, 0, image.width() - from, image.height());
+            const auto partOf = [&part](const QImage& image) {
+                const QSizeF size = image.size();
+                return image.copy(QRectF(part.x() * size.width(), part.y() * size.height(),
+                                         part.width() * size.width(), part.height() * size.height())
+                                      .toRect());
             };
-            const PictureMatch::Score score = PictureMatch::compare(rightPart(picture), rightPart(photo));
-            qInfo().noquote() << written[i] << u"right of its dark fifth:"_s << PictureMatch::describe(score);
+            const PictureMatch::Score score = PictureMatch::compare(partOf(picture), partOf(photo));
+            qInfo().noquote() << written[i] << u"past its black:"_s << PictureMatch::describe(score);
             const QString problem = PictureMatch::greyProblem(score);
             QVERIFY2(problem.isEmpty(), qPrintable(written[i] + u": "_s + problem));
         }
-    }
-
-    // The same for a frame whose top and bottom fifths are black in the
-    // scene (a letterbox): its clear film runs on into the rebate as a
-    // print's white runs on into its border, so that read so it passes for
-    // a print, but no surer than its neighbours pass for negatives.
-    void aLetterboxedFrameTakesItsRollsFilm() {
-        ScriptedRun run;
-        const QString roll = run.path(u"Roll"_s);
-        REQUIRE_TEST_ROLL(u"b+letterbox,b+light,b+touching,b+holes"_s, roll);
-        const QString out = run.path(u"out"_s);
-        const RunResult result = run.run({u"--open"_s, roll, u"--select-all"_s, u"1"_s, u"--export-to"_s, out});
-        ReportParser::verifyPasses(result, Expectations{});
-        const QList<TestRoll::Frame> made = TestRoll::frames(roll);
-        const QStringList written = QDir(out).entryList(QDir::Files, QDir::Name);
-        QCOMPARE(written.size(), made.size());
-        // The bands print black: the picture between them is read against
-        // the photo's.
-        const auto between = [](const QImage& image) {
-            const int from = image.height() * 3 / 10;
-            return image.copy(0, from, image.width(), image.height() - 2 * from);
-        };
-        const QImage exported(QDir(out).filePath(written[0]));
-        QVERIFY2(!exported.isNull(), qPrintable(written[0]));
-        const QImage photo(made[0].photo);
-        QVERIFY(!photo.isNull());
-        const QImage picture = PictureMatch::photoPart(exported, made[0].size, made[0].picture);
-        const PictureMatch::Score score = PictureMatch::compare(between(picture), between(photo));
-        qInfo().noquote() << written[0] << u"between its bands:"_s << PictureMatch::describe(score);
-        const QString problem = PictureMatch::greyProblem(score);
-        QVERIFY2(problem.isEmpty(), qPrintable(written[0] + u": "_s + problem));
     }
 
     // The same colour negative in a plain holder and in a holder on a light
