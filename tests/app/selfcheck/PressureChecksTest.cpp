@@ -102,6 +102,11 @@ class PressureChecksTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The process's catalogue folder is made at its first use: here, before
+    // a row points the temporary folder at one of its own, which goes with
+    // the row while the catalogue lives on.
+    void initTestCase() { QVERIFY(!StoreFixture::catalogFolder().isEmpty()); }
+
     void checksPassAndPutBack_data() {
         QTest::addColumn<QString>("word");
         QTest::addColumn<bool>("tagged");
