@@ -25,9 +25,12 @@ namespace RollLockChecks {
 // this many pauses.
 inline constexpr std::chrono::milliseconds analysisPause{250};
 inline constexpr int analysisPauses = 480;
-// The wait for the roll's film-type guesses: at most 20 s.
+// The wait for the roll's film-type guesses: at most 120 s, as long as an
+// analysis may take. A slow or busy machine guesses a roll's types for
+// longer than 20 s, and an analysis begun before the guesses end measures
+// frames whose film type is still to change.
 inline constexpr std::chrono::milliseconds guessPause{100};
-inline constexpr int guessPauses = 200;
+inline constexpr int guessPauses = 1200;
 // The shared range the opt-out checks give the roll and its contrast frames.
 inline constexpr float sharedRange = 0.9f;
 
