@@ -539,18 +539,20 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
     if (read == NegativeLevels::None) return {FilmType::Positive, false};
+    // Too few levels read as a positive's (see `positive_levels`).
+    if (levels.size() < 100) return {FilmType::Positive, false};
+    const Reach reach = reach_of(levels, mb);
     if (read == NegativeLevels::Positive) {
-        if (levels.size() < 100) return {FilmType::Positive, false};
         // Levels that pass for a print's in one reading may be a negative's
         // in the other (see `surely_positive`). A white along a side of the
         // picture, round a picture that ends under it as a negative's does
         // under its base, is a print's border or backdrop or a negative's
         // clear film running on into its rebate (a letterbox): either film.
-        const Reach reach = reach_of(levels, mb);
-        const bool clear_film_too = clear_film_apart(levels, mb, reach.dark, reach.depth);
+        // Where clear film was allowed, the levels are no such picture, or
+        // they would not be a positive's.
+        const bool clear_film_too = !clear_film && clear_film_apart(levels, mb, reach.dark, reach.depth);
         return {FilmType::Positive, false, surely_positive(reach) && !clear_film_too};
     }
-    const Reach reach = reach_of(levels, mb);
     // A negative only by its median is no sure one: a thin print round a
     // white backdrop reads so too; nor is one deeper under its base than a
     // negative read as it was stored (see `positive_depth`). On a roll, the
