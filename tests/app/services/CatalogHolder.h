@@ -84,6 +84,9 @@ class CatalogHolder {
             ::waitpid(std::exchange(pid_, -1), nullptr, 0);
     }
 
+    // Whether it was told to take the lock and has not let go.
+    bool holding() const { return pid_ > 0 && go_ < 0; }
+
     // Its process id while it runs.
     pid_t pid() const { return pid_; }
 

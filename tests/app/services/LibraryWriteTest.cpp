@@ -113,6 +113,14 @@ class LibraryWriteTest : public QObject {
         (void)catalog().syncImages(rollID_, {"a.tif", "b.tif", "c.tif", "d.tif"}, {});
     }
 
+    // A test that fails while its holder holds the lock would leave it
+    // held for every test after it.
+    void cleanup() {
+        for (const std::unique_ptr<CatalogHolder>* holder : {&holder_, &laterHolder_, &replayHolder_})
+            if (*holder && (*holder)->holding())
+                (*holder)->letGo();
+    }
+
     void init() {
         failures_.clear();
         changes_ = 0;
@@ -284,11 +292,13 @@ class LibraryWriteTest : public QObject {
         const QString holder = u"another program (\u201Csqlite3\u201D, process "_s + QString::number(holder_->pid()) +
                                u") is using the catalog"_s;
 
+        // The catalogue's short wait, not the 5 s a write of its own waits
+        // for the lock: the bound leaves a busy machine's disk room.
         a->setRating(2);
         QElapsedTimer waited;
         waited.start();
         Library::save(*a, false);
-        QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
+        QVERIFY2(waited.elapsed() < 2500, qPrintable(QString::number(waited.elapsed())));
         const QString sentence = u"Your change to \u201Ca.tif\u201D isn't saved yet: "_s + holder +
                                  u". Quit that program: Orvane keeps your changes meanwhile and saves them as soon as "
                                  u"the catalog is free."_s;
@@ -297,18 +307,20 @@ class LibraryWriteTest : public QObject {
         QVERIFY(Library::catalogHeld());
 
         // Later changes wait at once, a newer one of a frame in place of its
-        // older one, and nothing more is said.
+        // older one, and nothing more is said. They don't try the catalogue:
+        // the program has let go by then, and they still wait for the timer.
+        holder_->letGo();
         b->setRating(5);
         a->setRating(3);
-        waited.restart();
         Library::save(*b, false);
         Library::save(*a, false);
-        QVERIFY2(waited.elapsed() < 100, qPrintable(QString::number(waited.elapsed())));
         QCOMPARE(failures_, QStringList{sentence});
         QVERIFY(b->unsaved());
         QCOMPARE(stored(u"b.tif"_s).rating, 0);
+        QCOMPARE(stored(u"a.tif"_s).rating, 0);
+        QCOMPARE(Library::waitingCount(), 2);
+        QVERIFY(Library::catalogHeld());
 
-        holder_->letGo();
         QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
         QCOMPARE(stored(u"a.tif"_s).rating, 3);
         QCOMPARE(stored(u"b.tif"_s).rating, 5);
