@@ -254,11 +254,10 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
         // as sRGB), as long as none is as bright as its bright end.
         const float apart = holder_level();
         const bool held = apart < lit.threshold;
-        const float below = held ? apart : darkest * holder_ratio;
         std::vector<float> inside(profile.begin() + static_cast<std::ptrdiff_t>(best->start),
                                   profile.begin() + static_cast<std::ptrdiff_t>(best->end));
         const float frame_bright = value_at_fraction(inside, 0.9f);
-        const auto film_to_holder = [&](std::size_t from, std::size_t to) {
+        const auto film_to_holder = [&](std::size_t from, std::size_t to, float below) {
             std::size_t bright = 0;
             bool crossed = false;
             for (std::size_t i = from; i < to; ++i) {
@@ -268,12 +267,51 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
             }
             return !crossed || bright * 20 < n;
         };
-        std::size_t start = best->start;
-        while (start > 0 && profile[start - 1] > below) --start;
-        if ((held || start > 0) && film_to_holder(start, best->start)) best->start = start;
-        std::size_t end = best->end;
-        while (end < n && profile[end] > below) ++end;
-        if ((held || end < n) && film_to_holder(best->end, end)) best->end = end;
+        // Where the stretch may end: at a line under `level`, and past it
+        // `dark_lines` such lines in a row (none: the stretch may run to
+        // the scan's edge).
+        struct Bound {
+            float level;
+            std::size_t dark_lines;
+        };
+        std::vector<Bound> bounds;
+        if (held) bounds.push_back({apart, 0});
+        // A holder's level lies above the picture's dense end where that
+        // end is as dense as the holder (a slide's dark foreground in a
+        // black mount, in one peak of the scan's levels with it): the
+        // stretch is still film where it runs into the profile's darkest
+        // lines inside the scan, as it is without a holder. With a holder,
+        // those lines are a band of 1 % of the profile or more (the slide's
+        // unexposed rebate, denser than any of its picture), not a line at
+        // a rebate's edge darker than the rest under a falling lamp.
+        bounds.push_back({darkest * holder_ratio, held ? (n + 99) / 100 : 1});
+        const auto dark_run = [&](std::size_t from, bool toward_start, float under) {
+            std::size_t k = 0;
+            if (toward_start) {
+                while (from > k && profile[from - 1 - k] <= under) ++k;
+            } else {
+                while (from + k < n && profile[from + k] <= under) ++k;
+            }
+            return k;
+        };
+        for (const Bound& b : bounds) {
+            std::size_t start = best->start;
+            while (start > 0 && profile[start - 1] > b.level) --start;
+            if (start < best->start && dark_run(start, true, b.level) >= b.dark_lines &&
+                film_to_holder(start, best->start, b.level)) {
+                best->start = start;
+                break;
+            }
+        }
+        for (const Bound& b : bounds) {
+            std::size_t end = best->end;
+            while (end < n && profile[end] > b.level) ++end;
+            if (end > best->end && dark_run(end, false, b.level) >= b.dark_lines &&
+                film_to_holder(best->end, end, b.level)) {
+                best->end = end;
+                break;
+            }
+        }
     }
     if (best->length() * 10 < 3 * n) return std::nullopt;
     return best;

@@ -1224,6 +1224,20 @@ TEST(ScanLayouts, SlideStrips) {
         {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // The picture's dark end, as dense as the holder round it (in one
+        // peak of the scan's levels with it), runs to the slide's black
+        // rebate: it is picture. So on a strip cut at the film's edges
+        // under a lamp falling off.
+        {{.film = s, .holder = 0.004f, .band = sl::Band::LowerThird}, "RRTRC RRTRR", "RCTRC RRTRR"},
+        {{.film = s, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.15f}, "CCCCT RRRRT", "CCCCT RRRRT"},
+        {{.film = s, .holder = 0.004f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+          .band = sl::Band::Top, .band_share = 0.2f},
+         "CTCCT TTTTT",
+         "CCCCT TTTTT"},
+        {{.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .band = sl::Band::Top, .band_share = 0.15f,
+          .holes = plain, .exposure = 0.9f, .falloff = 0.3f},
+         "RRRRT RRRRT",
+         "RRRRT RRRRT"},
         // A band of the picture as dark as a mount that lets light through
         // is told from it by nothing.
         {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f,
