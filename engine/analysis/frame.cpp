@@ -195,6 +195,12 @@ std::optional<Run> extent(std::span<const float> profile, FrameFilm film, const 
                                 (r.start - joined.back().end) * 100 < n ||
                                 (edge_to_edge && !holder(Run{joined.back().end, r.start})))) {
             joined.back().end = r.end;
+            // Grown over a speck, it may now be long enough to join the
+            // long run before it.
+            while (joined.size() >= 2 && long_enough(joined[joined.size() - 2]) && long_enough(joined.back())) {
+                joined[joined.size() - 2].end = joined.back().end;
+                joined.pop_back();
+            }
         } else {
             joined.push_back(r);
         }

@@ -389,6 +389,19 @@ TEST(DetectFrame, ADarkSpeckDoesNotCutTheFilm) {
     EXPECT_EQ(corners(an::detect_frame(im)), (Corners{20, 0, 280, 60}));
 }
 
+// Two wide lit runs of a slide are joined across the dark band between
+// them, also where the second is wide only with a narrow run before it,
+// past a dark speck (a black pole, then a thin black line in the picture).
+// A negative's picture is never as dark as its holder: there the band is a
+// bar of the holder (see `FrameBands`).
+TEST(DetectFrame, ARunWideOnlyPastASpeckJoinsTheWideRunBeforeIt) {
+    img::Image im = filled(300, 60, holder);
+    paint(im, {20, 0, 140, 60}, film);
+    paint(im, {158, 0, 176, 60}, film);
+    paint(im, {177, 0, 280, 60}, film);
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Any)), (Corners{20, 0, 280, 60}));
+}
+
 // A 35 mm strip cut at the film's edges: 38 rows of rebate along the top
 // and the bottom, each with a row of sprocket holes (bare light, 13 rows
 // high, 11 columns long every 19) from row 13 in; 6 columns of rebate at

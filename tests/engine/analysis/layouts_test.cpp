@@ -1212,7 +1212,7 @@ TEST(ScanLayouts, SlideStrips) {
         // holes stays in the frame.
         {{.film = s, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
          "TTTTT TTTTT",
-         "CTTCC TTTCC"},
+         "TTTCC TTTCC"},
         {{.film = s, .holder = -1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = s, .holder = -1.0f, .light = all}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f},
