@@ -442,15 +442,20 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
         return value_at_fraction(level_scratch, fraction);
     };
 
-    // Column profile: the 80th percentile down each sampled column, so a
-    // column counts as lit when most of its length is.
+    // Column profile: the 80th percentile down each sampled column (over
+    // the sampled rows [j0, j1)), so a column counts as lit when most of
+    // its length is.
     std::vector<float> scratch;
-    std::vector<float> columns(nx);
-    for (std::size_t i = 0; i < nx; ++i) {
-        scratch.clear();
-        for (std::size_t j = 0; j < ny; ++j) scratch.push_back(samples[j * nx + i]);
-        columns[i] = value_at_fraction(scratch, 0.8f);
-    }
+    const auto columns_over = [&](std::size_t j0, std::size_t j1) {
+        std::vector<float> profile(nx);
+        for (std::size_t i = 0; i < nx; ++i) {
+            scratch.clear();
+            for (std::size_t j = j0; j < j1; ++j) scratch.push_back(samples[j * nx + i]);
+            profile[i] = value_at_fraction(scratch, 0.8f);
+        }
+        return profile;
+    };
+    const std::vector<float> columns = columns_over(0, ny);
     // On a negative, where the holder is: the dark stretches at the scan's
     // edges, of the column profile and of a row profile over the whole width,
     // each with the median brightness of its lines across the whole scan. A
@@ -501,30 +506,50 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     };
 
     // The lit film on the legacy rule: runs above 2 % of the bright end.
-    const auto lit_extent = [&]() -> std::optional<levels::Extent> {
-        const std::optional<Run> across = extent(
-            columns, film, [&](const Run& r, float fraction) { return level_of(r.start, r.end, 0, ny, fraction); },
+    // Its columns in a column profile over the sampled rows [j0, j1), and
+    // its rows in the row profile over the film's columns.
+    const auto across_over = [&](const std::vector<float>& profile, std::size_t j0, std::size_t j1) {
+        return extent(
+            profile, film, [&](const Run& r, float fraction) { return level_of(r.start, r.end, j0, j1, fraction); },
             [&](const Run& band) { return holder_band(true, band, level_of(band.start, band.end, 0, ny, 0.5f)); },
             apart_holder);
-        if (!across) return std::nullopt;
-
-        // Row profile over the film's columns only.
+    };
+    const auto down_over = [&](const Run& across) {
         std::vector<float> rows(ny);
         for (std::size_t j = 0; j < ny; ++j) {
             const float* row = samples.data() + j * nx;
-            scratch.assign(row + across->start, row + across->end);
+            scratch.assign(row + across.start, row + across.end);
             rows[j] = value_at_fraction(scratch, 0.8f);
         }
-        const std::optional<Run> down = extent(
+        return extent(
             rows, film,
-            [&](const Run& r, float fraction) {
-                return level_of(across->start, across->end, r.start, r.end, fraction);
-            },
+            [&](const Run& r, float fraction) { return level_of(across.start, across.end, r.start, r.end, fraction); },
             [&](const Run& band) {
-                return holder_band(false, band, level_of(across->start, across->end, band.start, band.end, 0.5f));
+                return holder_band(false, band, level_of(across.start, across.end, band.start, band.end, 0.5f));
             },
             apart_holder);
+    };
+    const auto lit_extent = [&]() -> std::optional<levels::Extent> {
+        std::optional<Run> across = across_over(columns, 0, ny);
+        if (!across) return std::nullopt;
+        std::optional<Run> down = down_over(*across);
         if (!down) return std::nullopt;
+        // The columns read again over the film's rows only, so that the
+        // rows past them (a strip's rebates, lit through their sprocket
+        // holes) no longer count in the picture's columns. Only where that
+        // widens the film: over fewer rows, bare light past the film's ends
+        // can lift the bright end until a dim band of the picture falls
+        // under the lit threshold.
+        if (down->start > 0 || down->end < ny) {
+            const std::optional<Run> again = across_over(columns_over(down->start, down->end), down->start, down->end);
+            if (again && again->start <= across->start && again->end >= across->end &&
+                again->length() > across->length()) {
+                if (const std::optional<Run> again_down = down_over(*again)) {
+                    across = again;
+                    down = again_down;
+                }
+            }
+        }
         return levels::Extent{across->start, down->start, across->end, down->end};
     };
 

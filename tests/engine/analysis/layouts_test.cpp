@@ -1209,10 +1209,11 @@ TEST(ScanLayouts, SlideStrips) {
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
         // On a light table the light past the strip's ends and through its
-        // holes stays in the frame.
+        // holes stays in the frame; its picture's columns are read over its
+        // rows, not over the holes.
         {{.film = s, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
          "TTTTT TTTTT",
-         "TTTCC TTTCC"},
+         "TTTRR TTTRR"},
         {{.film = s, .holder = -1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = s, .holder = -1.0f, .light = all}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f},
