@@ -537,13 +537,23 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
         // The columns read again over the film's rows only, so that the
         // rows past them (a strip's rebates, lit through their sprocket
         // holes) no longer count in the picture's columns. Only where that
-        // widens the film: over fewer rows, bare light past the film's ends
-        // can lift the bright end until a dim band of the picture falls
-        // under the lit threshold.
+        // widens the film, and only over columns brighter than the darkest
+        // by more than 0.1 in log10 (not the unexposed film at a strip's
+        // end): over fewer rows, bare light past the film's ends can lift
+        // the bright end until a dim band of the picture falls under the
+        // lit threshold, and the strip's unexposed black end can pass for
+        // its dim picture.
         if (down->start > 0 || down->end < ny) {
-            const std::optional<Run> again = across_over(columns_over(down->start, down->end), down->start, down->end);
+            const std::vector<float> over_rows = columns_over(down->start, down->end);
+            const float unexposed =
+                std::accumulate(over_rows.begin(), over_rows.end(), std::numeric_limits<float>::infinity(),
+                                [](float a, float v) { return num::fmin(a, v); }) *
+                holder_ratio;
+            const std::optional<Run> again = across_over(over_rows, down->start, down->end);
             if (again && again->start <= across->start && again->end >= across->end &&
-                again->length() > across->length()) {
+                again->length() > across->length() &&
+                (again->start == across->start || over_rows[again->start] > unexposed) &&
+                (again->end == across->end || over_rows[again->end - 1] > unexposed)) {
                 if (const std::optional<Run> again_down = down_over(*again)) {
                     across = again;
                     down = again_down;

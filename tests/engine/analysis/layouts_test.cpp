@@ -1239,6 +1239,20 @@ TEST(ScanLayouts, SlideStrips) {
           .holes = plain, .exposure = 0.9f, .falloff = 0.3f},
          "RRRRT RRRRT",
          "RRRRT RRRRT"},
+        // The next frame touching below a dark lower third: the strip's
+        // black ends beside the picture stay out.
+        {{.film = s,
+          .holder = -1.0f,
+          .next_side = sl::Side::Bottom,
+          .next = sl::Next::Touching,
+          .next_share = 0.15f,
+          .gap = 0.02f,
+          .rebate_across = hole_rebate,
+          .band = sl::Band::LowerThird,
+          .holes = plain,
+          .exposure = 0.9f},
+         "RRTRC RRRRR",
+         "RRTRC RRRRR"},
         // A band of the picture as dark as a mount that lets light through
         // is told from it by nothing.
         {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f,
