@@ -95,12 +95,13 @@ constexpr float even_light = 0.02f;
 // each side flat within its mottle (90 % of its outer lines within
 // 0.1 in log10 of their median, beyond a 15 % mottle), the sides'
 // medians within that factor of each other, and the brightest side 0.05 in
-// log10 darker than the film's brightest well inside (its base or clearest
-// film; a colour film's picture may be hardly brighter than a holder
-// passing 10 %): a rebate running to the scan's edges is film base, as
-// bright as the film's brightest, and bare light is brighter. The level sits just
-// over the ring's brightest, its floor just under the ring's darkest (2nd
-// percentile): film denser than the holder is no holder.
+// log10 darker than the film's brightest inside the ring (its base along the
+// holder's inner edge, or its clearest picture: a colour film's picture may
+// be hardly brighter than a holder passing 10 %): a rebate running to the
+// scan's edges is film base, as bright as the film's brightest, and bare
+// light is brighter. The level sits just over the ring's brightest, its
+// floor just under the ring's darkest (2nd percentile): film denser than the
+// holder is no holder.
 constexpr float mottle_band = 1.2589254f;
 constexpr float mottle_share = 0.9f;
 constexpr float mottle_top = 0.98f;
@@ -1284,7 +1285,18 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     const float top = value_at_fraction(ring, mottle_top);
     const std::size_t mx = (held.x1 - held.x0) / 10, my = (held.y1 - held.y0) / 10;
     const Extent inside{held.x0 + mx, held.y0 + my, held.x1 - mx, held.y1 - my};
-    if (!(brightest_side * ring_under_film <= level_in(s, inside, 0.99f))) return std::nullopt;
+    // The film's brightest: its clearest picture well inside, or its base
+    // between the ring and there (a rebate along the holder's inner edge),
+    // read clear of the corners, where a turned film's light slants in.
+    float film_brightest = level_in(s, inside, 0.99f);
+    const Extent bands[4] = {{held.x0 + ux0 + kx, inside.y0, inside.x0, inside.y1},
+                             {inside.x1, inside.y0, held.x1 - ux1 - kx, inside.y1},
+                             {inside.x0, held.y0 + uy0 + ky, inside.x1, inside.y0},
+                             {inside.x0, inside.y1, inside.x1, held.y1 - uy1 - ky}};
+    for (const Extent& band : bands) {
+        if (band.x0 < band.x1 && band.y0 < band.y1) film_brightest = std::max(film_brightest, level_in(s, band, 0.99f));
+    }
+    if (!(brightest_side * ring_under_film <= film_brightest)) return std::nullopt;
     return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin, open_side};
 }
 

@@ -644,7 +644,7 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.05f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RTRRR", "RRRRR RTRRR"},
+        {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.02f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = m, .holder = 0.01f, .turn_degrees = -1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
         {{.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
