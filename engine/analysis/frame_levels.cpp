@@ -1440,10 +1440,12 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // holder holds film, its film is read again with only full bars inside
     // the scan, and holds where it takes in more, as far as the holder
     // round it: a side it moves out to the scan's edge took in a bar that
-    // a turn left less full, and the next frame past it.
+    // a turn left less full, and the next frame past it. Film cut so may
+    // show no film base along the holder's inner edge, and fail as held
+    // film: the film read with only full bars then holds alone.
     const std::optional<Extent> any = held_extent_read(s, found, false);
-    if (!any) return std::nullopt;
     const std::optional<Extent> bars = held_extent_read(s, found, true);
+    if (!any) return bars;
     if (!bars) return any;
     const bool to_edge = (bars->x0 < any->x0 && bars->x0 == 0) || (bars->x1 > any->x1 && bars->x1 == s.nx) ||
                          (bars->y0 < any->y0 && bars->y0 == 0) || (bars->y1 > any->y1 && bars->y1 == s.ny);
