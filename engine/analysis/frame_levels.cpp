@@ -1776,6 +1776,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         std::size_t light_lines = 0;  // the lines all light
         std::size_t mixed_lines = 0;  // the lines between the light and the rebate
         std::size_t rebate_lines = 0;  // the lines at the rebate's level, from its first inward
+        // The rebate's level at its brighter end where the lamp falls off
+        // evenly along it (see `evened`); else its level.
+        float rebate_bright = 0.0f;
     };
     // The film with its side `k` (left, right, top, bottom) at `edge`.
     const auto with_side = [](Extent e, std::size_t k, std::size_t edge) {
@@ -1851,13 +1854,20 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
         std::size_t wide = r + 1;
         while (wide < reach && within_base(median(wide), rebate)) ++wide;
+        std::vector<float> rebate_line;
+        rebate_line.reserve(across.length());
+        for (std::size_t i = across.start; i < across.end; ++i) rebate_line.push_back(at(r, i));
+        float rebate_bright = rebate;
+        if (std::optional<std::vector<float>> even = evened(rebate_line, scratch))
+            rebate_bright = value_at_fraction(*even, 0.5f);
         return Lit{*passed,
                    rebate,
                    static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(edge, static_cast<std::ptrdiff_t>(lines.start),
                                                                        static_cast<std::ptrdiff_t>(lines.end))),
                    lit,
                    r - lit,
-                   wide - r};
+                   wide - r,
+                   rebate_bright};
     };
     // The four sides read along a turn of `slope` (a turn slants rows one way
     // and columns the other). A film's rebates along opposite sides are
@@ -1885,7 +1895,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // past a rebate on its own. Light along one side only is told from it by
     // the film's base along another side: the film's outer line there flat
     // and passing what the rebate inside the light passes, not as much
-    // brighter as light is. A picture cut to itself shows picture there, and
+    // brighter as light is; under a lamp falling off along that line, flat
+    // once the fall is taken out and at the level of the rebate's brighter
+    // end, where the two meet. A picture cut to itself shows picture there, and
     // a side with light along it shows the light. Where two sides read so,
     // neither is sure and the film stays whole; none where no side reads so.
     const auto along_one_side = [&](const std::array<std::optional<Lit>, 4>& read) -> std::optional<Extent> {
@@ -1903,6 +1915,20 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
                 const Span across = column ? Span{inside.y0, inside.y1} : Span{inside.x0, inside.x1};
                 const std::optional<float> base = flat_line(s, column, outer, across, scratch);
                 based = base && within_base(*base, rebate) && *base < rebate * light_over_base;
+                if (!based && !base) {
+                    // Under a lamp falling off along the line, film base is
+                    // flat once the fall is taken out, at the level of the
+                    // rebate's brighter end.
+                    std::vector<float> values;
+                    for (std::size_t i = across.start; i < across.end; ++i)
+                        values.push_back(column ? s.at(outer, i) : s.at(i, outer));
+                    const float bright = read[lit]->rebate_bright;
+                    if (std::optional<std::vector<float>> even = evened(values, scratch)) {
+                        const std::optional<float> evened_base = flat_median(*even);
+                        based = evened_base && within_base(*evened_base, bright) &&
+                                *evened_base < bright * light_over_base;
+                    }
+                }
             }
             if (!based) continue;
             if (found) return film;

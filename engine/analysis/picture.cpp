@@ -1,6 +1,7 @@
 #include "engine/analysis/picture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -156,6 +157,101 @@ bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t 
         }
     }
     return lines > 0 && denser * 20 <= lines;
+}
+
+// A lamp falling off across the frame dims the film base with it: the
+// rebate reads denser toward the dim side, by up to a fifth of a decade on
+// a scan read as sRGB, where a rebate on the image's edge must read as film
+// base. Where the rebate's level along all four sides lies on one plane of
+// density, within the grain (`fall_fit`) and falling by `least_fall` or
+// more, that plane is the lamp's fall, and it is taken out of the whole
+// grid: every cell reads against the film base under the same light, the
+// rebate's clearest corner as it was. A picture reaching the frame's edge,
+// sprocket holes, a holder or light inside the frame leave the levels far
+// from any plane, and the grid as it is.
+void take_out_lamp_fall(DensityGrid& grid) {
+    // The log of a linear fall of a third, and the grain, stay within this
+    // of a plane; a fall under `least_fall` needs no taking out.
+    constexpr float fall_fit = 0.03f;
+    constexpr float least_fall = 0.05f;
+    struct Point {
+        double x, y, level;
+    };
+    std::vector<Point> points;
+    for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
+        const SideView g(grid, side);
+        const std::uint32_t across = cells_across(grid, side);
+        const std::uint32_t along = cells_along(grid, side);
+        const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
+        const std::uint32_t first_line = cells_of(0.02f, along);
+        const std::uint32_t end_line = cells_of(0.98f, along);
+        std::size_t read = 0;
+        for (std::uint32_t t = first_line; t < end_line; ++t) {
+            // The rebate's level as the search reads it: the thinnest
+            // three-cell stretch near the edge, where it lies.
+            float level = std::numeric_limits<float>::quiet_NaN();
+            std::uint32_t at = 0;
+            for (std::uint32_t j = 0; j < 2 * level_window; ++j) {
+                const float stretch = ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f;
+                if (stretch < level || (std::isnan(level) && std::isfinite(stretch))) {
+                    level = stretch;
+                    at = j + 1;
+                }
+            }
+            if (!std::isfinite(level)) continue;
+            ++read;
+            const double d = at, l = t;
+            switch (side) {
+                case Side::Left: points.push_back({d, l, level}); break;
+                case Side::Right: points.push_back({grid.width - 1 - d, l, level}); break;
+                case Side::Top: points.push_back({l, d, level}); break;
+                case Side::Bottom: points.push_back({l, grid.height - 1 - d, level}); break;
+            }
+        }
+        if (read * 2 < std::size_t{end_line > first_line ? end_line - first_line : 1}) return;
+    }
+    if (points.size() < 16) return;
+    // The plane level = a + b x + c y by least squares, about the points'
+    // mean.
+    double mx = 0.0, my = 0.0, ml = 0.0;
+    for (const Point& p : points) {
+        mx += p.x;
+        my += p.y;
+        ml += p.level;
+    }
+    const auto n = static_cast<double>(points.size());
+    mx /= n;
+    my /= n;
+    ml /= n;
+    double sxx = 0.0, sxy = 0.0, syy = 0.0, sxl = 0.0, syl = 0.0;
+    for (const Point& p : points) {
+        const double dx = p.x - mx, dy = p.y - my, dl = p.level - ml;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+        sxl += dx * dl;
+        syl += dy * dl;
+    }
+    const double det = sxx * syy - sxy * sxy;
+    if (!(det > 1e-9)) return;
+    const double b = (sxl * syy - syl * sxy) / det;
+    const double c = (syl * sxx - sxl * sxy) / det;
+    const auto plane = [&](double x, double y) { return ml + b * (x - mx) + c * (y - my); };
+    std::vector<float> misses;
+    misses.reserve(points.size());
+    for (const Point& p : points) misses.push_back(static_cast<float>(std::fabs(p.level - plane(p.x, p.y))));
+    if (!(value_at_fraction(misses, 0.9f) <= fall_fit)) return;
+    const double w = grid.width - 1.0, h = grid.height - 1.0;
+    const std::array<double, 4> corners{plane(0.0, 0.0), plane(w, 0.0), plane(0.0, h), plane(w, h)};
+    const double clearest = *std::min_element(corners.begin(), corners.end());
+    const double densest = *std::max_element(corners.begin(), corners.end());
+    if (!(densest - clearest >= least_fall)) return;
+    for (std::uint32_t r = 0; r < grid.height; ++r) {
+        for (std::uint32_t k = 0; k < grid.width; ++k) {
+            float& cell = grid.cells[std::size_t{r} * grid.width + k];
+            cell -= static_cast<float>(plane(k, r) - clearest);
+        }
+    }
 }
 
 }  // namespace
@@ -373,6 +469,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
 
     SearchResult out;
     out.grid = density_grid(image, frame, z, base);
+    take_out_lamp_fall(out.grid);
     out.centre_floor = centre_floor(out.grid);
     const auto side_search = [&](std::size_t i, bool wide) {
         EdgeSearch side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, wide);

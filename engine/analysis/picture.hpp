@@ -12,7 +12,9 @@
 //
 // Densities are log10(S_base / S_cell) of brightness sums R + G + B: the
 // film base reads about 0, exposed picture positive, light brighter than the
-// base negative. All of this is pure computation; only the density grid is
+// base negative. Where the rebate along all four sides shows a lamp falling
+// off across the frame, one plane of density, that fall is taken out of the
+// grid first. All of this is pure computation; only the density grid is
 // filled on the engine's loop pool, one grid row per work item.
 #pragma once
 

@@ -825,9 +825,12 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
          "RRRRR RRRRR",
          "uRuuu RRRRR"},
+        // Lit along one side under a lamp falling off, read from a file: the
+        // film's base along the other sides falls off too, and is read with
+        // the fall taken out, as the rebate inside the light is.
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .falloff = 0.3f},
          "RRRRR RRRRR",
-         "TTTTT TTTTT"},
+         "RRRRR RRRRR"},
         // Grey film turned on the table: the light is read along the turn,
         // and the film is framed whole, light in its corners, along one
         // side only too.
@@ -868,9 +871,14 @@ std::vector<ToneRow> tone_rows() {
         {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .turn_degrees = -2.5f},
          "RRRRR RRRRR",
          "RRRRR RRRRR"},
+        // Turned, the film's base along the scan's edges runs off the turn:
+        // read from a file, the light stays in (T), or (stock B's photo 5)
+        // is left out while the rebate along the dim side stays, the lit
+        // side cut at the frame's usual margin, within a turned picture's
+        // corner (C).
         {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f, .falloff = 0.3f},
          "RRRRR RRRRR",
-         "TTTTT TTTTT"},
+         "TTTTT TTTTC"},
         // Turned, what looks like light along one side: a dark band of the
         // picture along a side, a flat sky, a thin lower third. Light along
         // one side and a dark band of the picture along the other: the

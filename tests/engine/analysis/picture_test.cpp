@@ -140,6 +140,18 @@ INSTANTIATE_TEST_SUITE_P(
                      return shadow ? 0.15f : picture_in({60, 42, 540, 358})(x, y);
                  },
                  CropRect{63, 45, 537, 355}},
+        // A lamp falling off toward the bottom-right corner dims the film
+        // base there by a fifth of a decade (a third of its light read as
+        // sRGB): the rebate along the scan's edges is film base all the same,
+        // and the picture inside it is found. A rebate as dense along the
+        // whole side stays too thick to be base (see the trust cases).
+        ScanCase{"a lamp falling off across film on the scan's edges",
+                 {40, 0, width, height}, {40, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const float fall = 0.1f * (static_cast<float>(x) / 599.0f + static_cast<float>(y) / 399.0f);
+                     return picture_in({60, 12, 580, 388})(x, y) + fall;
+                 },
+                 CropRect{63, 15, 577, 385}},
         // 24 of the 340 rows (7 %) are rebate at the top and at the bottom:
         // deeper than the twentieth of the side searched past the rebate's
         // start, within the 8 % the search reaches.
