@@ -132,22 +132,34 @@ std::uint32_t corner_push(const DensityGrid& grid, Side across, Side down, float
     return 0;
 }
 
+// The lines of a side that are read, from 2 % to 98 % of the way along it,
+// and the window of cells near its edge where its rebate's level is read.
+struct SideLines {
+    SideLines(const DensityGrid& grid, Side side)
+        : view(grid, side),
+          level_window(std::max(2u, cells_of(0.03f, cells_across(grid, side)))),
+          first_line(cells_of(0.02f, cells_along(grid, side))),
+          end_line(cells_of(0.98f, cells_along(grid, side))) {}
+    std::size_t count() const { return end_line > first_line ? end_line - first_line : 0; }
+
+    SideView view;
+    std::uint32_t level_window;
+    std::uint32_t first_line;
+    std::uint32_t end_line;
+};
+
 // Whether a side reads as clear as its rebate (`level`) up to `depth` cells
 // in, past any holder cells at its edge, on all but a twentieth of its
 // lines: no two cells in a row there are as dense as picture.
 bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t depth) {
-    const SideView g(grid, side);
-    const std::uint32_t across = cells_across(grid, side);
-    const std::uint32_t along = cells_along(grid, side);
-    const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
-    const std::uint32_t first_line = cells_of(0.02f, along);
-    const std::uint32_t end_line = cells_of(0.98f, along);
+    const SideLines s(grid, side);
+    const SideView& g = s.view;
     const float dense = level + above_rebate;
     std::size_t lines = 0, denser = 0;
-    for (std::uint32_t t = first_line; t < end_line; ++t) {
+    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
         std::uint32_t k0 = 0;
-        while (k0 < level_window && !(g(t, k0) < dense)) ++k0;
-        if (k0 == level_window) continue;
+        while (k0 < s.level_window && !(g(t, k0) < dense)) ++k0;
+        if (k0 == s.level_window) continue;
         ++lines;
         for (std::uint32_t d = k0; d + 1 < depth; ++d) {
             if (g(t, d) >= dense && g(t, d + 1) >= dense) {
@@ -179,19 +191,15 @@ void take_out_lamp_fall(DensityGrid& grid) {
     };
     std::vector<Point> points;
     for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
-        const SideView g(grid, side);
-        const std::uint32_t across = cells_across(grid, side);
-        const std::uint32_t along = cells_along(grid, side);
-        const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
-        const std::uint32_t first_line = cells_of(0.02f, along);
-        const std::uint32_t end_line = cells_of(0.98f, along);
+        const SideLines s(grid, side);
+        const SideView& g = s.view;
         std::size_t read = 0;
-        for (std::uint32_t t = first_line; t < end_line; ++t) {
+        for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
             // The rebate's level as the search reads it: the thinnest
             // three-cell stretch near the edge, where it lies.
             float level = std::numeric_limits<float>::quiet_NaN();
             std::uint32_t at = 0;
-            for (std::uint32_t j = 0; j < 2 * level_window; ++j) {
+            for (std::uint32_t j = 0; j < 2 * s.level_window; ++j) {
                 const float stretch = ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f;
                 if (stretch < level || (std::isnan(level) && std::isfinite(stretch))) {
                     level = stretch;
@@ -208,7 +216,7 @@ void take_out_lamp_fall(DensityGrid& grid) {
                 case Side::Bottom: points.push_back({l, grid.height - 1 - d, level}); break;
             }
         }
-        if (read * 2 < std::size_t{end_line > first_line ? end_line - first_line : 1}) return;
+        if (read * 2 < std::max<std::size_t>(s.count(), 1)) return;
     }
     if (points.size() < 16) return;
     // The plane level = a + b x + c y by least squares, about the points'
