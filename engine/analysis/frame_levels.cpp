@@ -252,10 +252,16 @@ float base_share(const Sampled& s, float base, bool column, std::size_t line, Sp
 }
 
 // The median of a line's samples over `across`.
-float line_median(const Sampled& s, bool column, std::size_t line, Span across) {
+// The samples of a column or row `line` over [across).
+std::vector<float> line_values(const Sampled& s, bool column, std::size_t line, Span across) {
     std::vector<float> values;
     values.reserve(across.length());
     for (std::size_t k = across.start; k < across.end; ++k) values.push_back(column ? s.at(line, k) : s.at(k, line));
+    return values;
+}
+
+float line_median(const Sampled& s, bool column, std::size_t line, Span across) {
+    std::vector<float> values = line_values(s, column, line, across);
     return value_at_fraction(values, 0.5f);
 }
 
@@ -1711,9 +1717,7 @@ std::optional<std::vector<float>> evened(std::span<const float> line, std::vecto
 // under a light that falls off along it.
 bool crosses_holes(const Sampled& s, bool column, std::size_t line, Span across, float clear,
                    std::vector<float>& scratch) {
-    std::vector<float> values;
-    values.reserve(across.length());
-    for (std::size_t k = across.start; k < across.end; ++k) values.push_back(column ? s.at(line, k) : s.at(k, line));
+    const std::vector<float> values = line_values(s, column, line, across);
     if (holes_along(values, clear, scratch)) return true;
     const std::optional<std::vector<float>> even = evened(values, scratch);
     return even && holes_along(*even, clear, scratch);
@@ -1919,11 +1923,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
                     // Under a lamp falling off along the line, film base is
                     // flat once the fall is taken out, at the level of the
                     // rebate's brighter end.
-                    std::vector<float> values;
-                    for (std::size_t i = across.start; i < across.end; ++i)
-                        values.push_back(column ? s.at(outer, i) : s.at(i, outer));
                     const float bright = read[lit]->rebate_bright;
-                    if (std::optional<std::vector<float>> even = evened(values, scratch)) {
+                    if (std::optional<std::vector<float>> even =
+                            evened(line_values(s, column, outer, across), scratch)) {
                         const std::optional<float> evened_base = flat_median(*even);
                         based = evened_base && within_base(*evened_base, bright) &&
                                 *evened_base < bright * light_over_base;

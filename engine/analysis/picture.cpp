@@ -148,6 +148,24 @@ struct SideLines {
     std::uint32_t end_line;
 };
 
+// The rebate's level on line `t` of a side as the search reads it: the
+// thinnest three-cell stretch within `window` cells of the edge, and the
+// cell at that stretch's middle; NaN where no stretch is read.
+struct Thinnest {
+    float level = std::numeric_limits<float>::quiet_NaN();
+    std::uint32_t at = 0;
+};
+
+Thinnest thinnest_stretch(const SideView& g, std::uint32_t t, std::uint32_t window) {
+    Thinnest out;
+    for (std::uint32_t j = 0; j < window; ++j) {
+        const float before = out.level;
+        out.level = num::fmin(out.level, ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f);
+        if (out.level != before) out.at = j + 1;
+    }
+    return out;
+}
+
 // Whether a side reads as clear as its rebate (`level`) up to `depth` cells
 // in, past any holder cells at its edge, on all but a twentieth of its
 // lines: no two cells in a row there are as dense as picture.
@@ -192,20 +210,9 @@ void take_out_lamp_fall(DensityGrid& grid) {
     std::vector<Point> points;
     for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
         const SideLines s(grid, side);
-        const SideView& g = s.view;
         std::size_t read = 0;
         for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
-            // The rebate's level as the search reads it: the thinnest
-            // three-cell stretch near the edge, where it lies.
-            float level = std::numeric_limits<float>::quiet_NaN();
-            std::uint32_t at = 0;
-            for (std::uint32_t j = 0; j < 2 * s.level_window; ++j) {
-                const float stretch = ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f;
-                if (stretch < level || (std::isnan(level) && std::isfinite(stretch))) {
-                    level = stretch;
-                    at = j + 1;
-                }
-            }
+            const auto [level, at] = thinnest_stretch(s.view, t, 2 * s.level_window);
             if (!std::isfinite(level)) continue;
             ++read;
             const double d = at, l = t;
@@ -315,7 +322,8 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
 
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan,
                        bool wide_rebate) {
-    const SideView g(grid, side);
+    const SideLines s(grid, side);
+    const SideView& g = s.view;
     const std::uint32_t across = cells_across(grid, side);
     const std::uint32_t along = cells_along(grid, side);
     const auto p = static_cast<float>(across);
@@ -325,24 +333,18 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     // clear band along an edge of a scan cut to its picture is picture.
     const std::uint32_t wide_limit =
         whole_scan && !wide_rebate ? depth_limit + 1 : std::max(depth_limit, cells_of(0.2f, across));
-    const std::uint32_t level_window = std::max(2u, cells_of(0.03f, across));
-    const std::uint32_t first_line = cells_of(0.02f, along);
-    const std::uint32_t end_line = cells_of(0.98f, along);
+    const std::uint32_t level_window = s.level_window;
 
     EdgeSearch out;
     out.at_image_edge = at_image_edge;
-    out.lines = end_line > first_line ? end_line - first_line : 0;
+    out.lines = s.count();
     std::vector<float> levels;
     std::vector<float> excesses;
     std::vector<EdgePoint> starts;
     std::vector<EdgePoint> rises;
     std::size_t base_lines = 0;  // lines whose rebate reads as film base
-    for (std::uint32_t t = first_line; t < end_line; ++t) {
-        // Rebate level: the thinnest three-cell stretch near the edge.
-        float level = std::numeric_limits<float>::quiet_NaN();
-        for (std::uint32_t j = 0; j < 2 * level_window; ++j) {
-            level = num::fmin(level, ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f);
-        }
+    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
+        const float level = thinnest_stretch(g, t, 2 * level_window).level;
         // Where the rebate starts (outside it may be holder or bare light).
         std::optional<std::uint32_t> start;
         for (std::uint32_t d = 0; d < level_window && !start; ++d) {
