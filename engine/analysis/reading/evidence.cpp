@@ -1,0 +1,340 @@
+#include "engine/analysis/reading/evidence.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/analysis/select.hpp"
+
+namespace corvel_engine::analysis::reading {
+
+namespace {
+
+// Lines at the boundary of two materials read some of each (a soft edge, a
+// sharpened edge's ring, a turn read a step off): at most this share of
+// the lines across a side, two at least, are passed over there.
+constexpr float mixed_share = 0.01f;
+// A gap between touching frames is at most a tenth of the frame, and the
+// next frame's sliver past it at most about a fifth of the film read: a
+// quarter.
+constexpr float widest_gap = 0.1f;
+constexpr float widest_sliver = 0.25f;
+// The inner edge of a rebate is straight where its end along the side
+// varies by at most two lines, P10 to P90 (a turn read a step off leaves
+// one).
+constexpr float straight_lines = 2.0f;
+
+bool low_side(Side s) {
+    return s == Side::Left || s == Side::Top;
+}
+
+std::size_t mixed_lines(std::size_t n) {
+    return std::max<std::size_t>(2, static_cast<std::size_t>(mixed_share * static_cast<float>(n)));
+}
+
+// The class of the line `d` in from side `s` of an axis.
+LineClass class_in(const ClassedAxis& axis, Side s, std::size_t d) {
+    const std::size_t n = axis.classes.size();
+    return axis.classes[low_side(s) ? d : n - 1 - d];
+}
+
+// Lines from side `s` (starting `start` in) that are of a class `keep`
+// allows, passing over up to `mixed` lines of others where more of them
+// follow; at most `limit` lines in.
+template <class Keep>
+std::size_t run_in(const ClassedAxis& axis, Side s, std::size_t start, std::size_t limit, std::size_t mixed,
+                   const Keep& keep) {
+    std::size_t d = start, end = start;
+    while (d < limit) {
+        if (keep(class_in(axis, s, d))) {
+            end = ++d;
+            continue;
+        }
+        std::size_t q = d;
+        while (q < limit && q - d < mixed && !keep(class_in(axis, s, q))) ++q;
+        if (q < limit && q - d < mixed && end > start && keep(class_in(axis, s, q))) {
+            d = q;
+            continue;
+        }
+        break;
+    }
+    return end - start;
+}
+
+const ClassedAxis& axis_of(const Evidence& e, Side s) {
+    return along_columns(s) ? e.columns : e.rows;
+}
+
+// The film's extent on the side of the scan: the lines past the light and
+// the holder.
+std::size_t& edge_of(Extent& e, Side s) {
+    switch (s) {
+        case Side::Left:
+            return e.x0;
+        case Side::Right:
+            return e.x1;
+        case Side::Top:
+            return e.y0;
+        case Side::Bottom:
+            return e.y1;
+    }
+    return e.x0;
+}
+
+// Lines from side `s` of the scan to the film's edge on that side.
+std::size_t inset_of(const Extent& e, Side s, std::size_t nx, std::size_t ny) {
+    switch (s) {
+        case Side::Left:
+            return e.x0;
+        case Side::Right:
+            return nx - e.x1;
+        case Side::Top:
+            return e.y0;
+        case Side::Bottom:
+            return ny - e.y1;
+    }
+    return 0;
+}
+
+void set_inset(Extent& e, Side s, std::size_t inset, std::size_t nx, std::size_t ny) {
+    switch (s) {
+        case Side::Left:
+            e.x0 = inset;
+            break;
+        case Side::Right:
+            e.x1 = nx - inset;
+            break;
+        case Side::Top:
+            e.y0 = inset;
+            break;
+        case Side::Bottom:
+            e.y1 = ny - inset;
+            break;
+    }
+}
+
+// Where the base ends along the lines across side `s` of `film`, from
+// `start` lines in: how straight that end is (P10 to P90 of it, in lines).
+float end_spread(const LevelField& f, const ScanLevels& levels, const Extent& film, Side s, std::size_t start,
+                 std::size_t width) {
+    if (!levels.base) return std::numeric_limits<float>::infinity();
+    const bool columns = along_columns(s);
+    const std::size_t from = columns ? film.y0 : film.x0, to = columns ? film.y1 : film.x1;
+    const std::size_t len = to - from;
+    const float band = levels.base_band();
+    std::vector<float> ends;
+    const std::size_t limit = start + 2 * width + 2;
+    for (std::size_t k = from + len / 10; k < to - len / 10; ++k) {
+        std::size_t d = start;
+        for (; d < limit; ++d) {
+            const std::size_t line =
+                low_side(s) ? (columns ? film.x0 : film.y0) + d : (columns ? film.x1 : film.y1) - 1 - d;
+            if (line >= f.lines(columns)) break;
+            const float v = f.along(columns, line, k);
+            if (!(std::fabs(v - levels.base->level) <= band)) break;
+        }
+        ends.push_back(static_cast<float>(d));
+    }
+    if (ends.size() < 4) return std::numeric_limits<float>::infinity();
+    std::vector<float> e = ends;
+    return value_at_fraction(e, 0.9f) - value_at_fraction(ends, 0.1f);
+}
+
+}  // namespace
+
+Evidence find_evidence(const LevelField& field, const ScanLevels& read) {
+    Evidence out;
+    ScanLevels levels = read;
+    const std::size_t nx = field.nx, ny = field.ny;
+    out.film = {0, 0, nx, ny};
+    if (nx < 8 || ny < 8) return out;
+
+    // From the levels: the light and holder along each side, read over the
+    // middle of the side; then every line classed over the film's span, and
+    // the runs of light and holder lines from each side read again, until
+    // the film's extent holds.
+    for (const Side s : sides) {
+        const std::size_t light = levels.light_depth[index(s)];
+        const std::size_t held =
+            levels.holder && levels.holder->sides[index(s)] ? levels.edges[index(s)].depth : std::size_t{0};
+        out.light.depth[index(s)] = light;
+        out.holder.depth[index(s)] = held;
+        set_inset(out.film, s, std::min(light + held, (along_columns(s) ? nx : ny) / 3), nx, ny);
+    }
+    const auto read_axes = [&](const Extent& over) {
+        out.columns = classify_axis(field, levels, true, over.y0, over.y1);
+        out.rows = classify_axis(field, levels, false, over.x0, over.x1);
+    };
+    for (int round = 0; round < 3; ++round) {
+        read_axes(out.film);
+        Extent film{0, 0, nx, ny};
+        for (const Side s : sides) {
+            const ClassedAxis& axis = axis_of(out, s);
+            const std::size_t n = axis.classes.size();
+            const std::size_t limit = n / 3, mixed = mixed_lines(n);
+            const std::size_t light =
+                run_in(axis, s, 0, limit, mixed, [](LineClass c) { return c == LineClass::Light; });
+            // The holder past the light, a ring of mixed lines between them.
+            // Holder lines at the scan's edge read as a bar where a line or two
+            // of the light's soft edge lie past them.
+            const auto holder_line = [](LineClass c) { return c == LineClass::Holder || c == LineClass::Bar; };
+            std::size_t start = light;
+            while (start < light + mixed && start < limit && !holder_line(class_in(axis, s, start))) ++start;
+            if (start >= limit || !holder_line(class_in(axis, s, start))) start = light;
+            const std::size_t held = start < limit && holder_line(class_in(axis, s, start))
+                                         ? run_in(axis, s, start, limit, mixed, holder_line)
+                                         : 0;
+            out.light.depth[index(s)] = light;
+            out.holder.depth[index(s)] = held == 0 ? 0 : start - light + held;
+            set_inset(film, s, light + out.holder.depth[index(s)], nx, ny);
+        }
+        if (film == out.film) break;
+        out.film = film;
+    }
+
+    // Film base along the inner edge of a holder side.
+    for (const Side s : sides) {
+        out.holder.sides[index(s)] = out.holder.depth[index(s)] > 0;
+        if (!out.holder.sides[index(s)]) continue;
+        const ClassedAxis& axis = axis_of(out, s);
+        const std::size_t at = inset_of(out.film, s, nx, ny);
+        for (std::size_t d = at; d < at + mixed_lines(axis.classes.size()) + 1 && d < axis.classes.size(); ++d) {
+            if (class_in(axis, s, d) == LineClass::Base || class_in(axis, s, d) == LineClass::HoleRow)
+                out.holder.base_inside = true;
+        }
+    }
+    const auto& hs = out.holder.sides;
+    out.holder.holds = (hs[0] && hs[1]) || (hs[2] && hs[3]) || out.holder.base_inside;
+    if (!out.holder.holds && (hs[0] || hs[1] || hs[2] || hs[3])) {
+        // A dark band along one side, with picture right inside it, holds
+        // nothing: the film runs on to the light or the scan's edge.
+        out.holder = Holder{};
+        levels.holder.reset();
+        for (const Side s : sides) set_inset(out.film, s, out.light.depth[index(s)], nx, ny);
+        read_axes(out.film);
+    }
+
+    // Bars inside the film: runs of holder lines with film on both sides.
+    for (const bool columns : {true, false}) {
+        const ClassedAxis& axis = columns ? out.columns : out.rows;
+        const std::size_t lo = columns ? out.film.x0 : out.film.y0, hi = columns ? out.film.x1 : out.film.y1;
+        const std::size_t centre = (columns ? nx : ny) / 2;
+        for (std::size_t k = lo; k < hi;) {
+            if (axis.classes[k] != LineClass::Bar) {
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < hi && axis.classes[e] == LineClass::Bar) ++e;
+            if (k > lo && e < hi) {
+                const Side toward =
+                    e <= centre ? (columns ? Side::Left : Side::Top) : (columns ? Side::Right : Side::Bottom);
+                out.bars.push_back({columns, {k, e}, toward});
+            }
+            k = e;
+        }
+    }
+
+    // The piece of film the frame lies in: between the bars nearest the
+    // scan's centre on either side.
+    Extent piece = out.film;
+    for (const Bar& b : out.bars) {
+        const std::size_t centre = (b.columns ? nx : ny) / 2;
+        if (b.lines.end <= centre) {
+            std::size_t& edge = b.columns ? piece.x0 : piece.y0;
+            edge = std::max(edge, b.lines.end);
+        } else if (b.lines.start > centre) {
+            std::size_t& edge = b.columns ? piece.x1 : piece.y1;
+            edge = std::min(edge, b.lines.start);
+        }
+    }
+
+    // Rebates: from each side of the piece inward, lines of film base and
+    // of sprocket holes (and edge print between them), past a line or two
+    // of the film's soft edge.
+    for (const Side s : sides) {
+        const ClassedAxis& axis = axis_of(out, s);
+        const std::size_t n = axis.classes.size();
+        const std::size_t at = inset_of(piece, s, nx, ny);
+        const std::size_t limit = std::min(n, at + n / 3), mixed = mixed_lines(n);
+        const auto base_like = [](LineClass c) { return c == LineClass::Base || c == LineClass::HoleRow; };
+        const auto rebate_like = [&](LineClass c) { return base_like(c) || c == LineClass::Print; };
+        std::size_t start = at;
+        while (start < at + mixed && start < limit && !base_like(class_in(axis, s, start))) ++start;
+        if (start >= limit || !base_like(class_in(axis, s, start))) continue;
+        // Print lines count only between lines of base or holes.
+        std::size_t width = run_in(axis, s, start, limit, mixed, rebate_like);
+        while (width > 0 && !base_like(class_in(axis, s, start + width - 1))) --width;
+        Rebate r;
+        r.start = start;
+        r.width = start - at + width;
+        for (std::size_t d = start; d < start + width; ++d) {
+            const LineClass c = class_in(axis, s, d);
+            r.signs.holes = r.signs.holes || c == LineClass::HoleRow;
+            r.signs.print = r.signs.print || c == LineClass::Print;
+        }
+        r.signs.base_level = levels.base && std::count(levels.base->sides.begin(), levels.base->sides.end(), true) >= 2;
+        r.signs.straight = end_spread(field, levels, piece, s, start - at, width) <= straight_lines;
+        out.rebates[index(s)] = r;
+        // Rows of holes inside it.
+        std::size_t first = 0, last = 0;
+        bool any = false;
+        for (std::size_t d = start; d < start + width; ++d) {
+            if (class_in(axis, s, d) != LineClass::HoleRow) continue;
+            if (!any) first = d;
+            last = d;
+            any = true;
+        }
+        if (any) {
+            const std::size_t a = low_side(s) ? first : n - 1 - last, b = low_side(s) ? last + 1 : n - first;
+            out.holes.push_back({s, {a, b}, 0.0f});
+        }
+    }
+
+    // Gaps between frames touching on the strip: a band of base across the
+    // piece, meeting its rebates at both ends, with the main part of the
+    // film whole on one side (ending on a rebate, the holder or light at its
+    // far end) and only a sliver of the next frame on the other, no rebate
+    // of its own at its outer end.
+    for (const bool columns : {true, false}) {
+        const ClassedAxis& axis = columns ? out.columns : out.rows;
+        const std::size_t lo = columns ? piece.x0 : piece.y0, hi = columns ? piece.x1 : piece.y1;
+        if (hi - lo < 10) continue;
+        const Side low = columns ? Side::Left : Side::Top, high = columns ? Side::Right : Side::Bottom;
+        const Side across_lo = columns ? Side::Top : Side::Left, across_hi = columns ? Side::Bottom : Side::Right;
+        if (!out.rebates[index(across_lo)] || !out.rebates[index(across_hi)]) continue;
+        const std::size_t length = hi - lo;
+        const std::size_t inner_lo = lo + (out.rebates[index(low)] ? out.rebates[index(low)]->width : 0);
+        const std::size_t inner_hi = hi - (out.rebates[index(high)] ? out.rebates[index(high)]->width : 0);
+        for (std::size_t k = inner_lo; k < inner_hi;) {
+            if (axis.classes[k] != LineClass::Base) {
+                ++k;
+                continue;
+            }
+            std::size_t e = k;
+            while (e < inner_hi && axis.classes[e] == LineClass::Base) ++e;
+            if (static_cast<float>(e - k) > widest_gap * static_cast<float>(length)) {
+                k = e;
+                continue;
+            }
+            // Which side is the sliver: the shorter one.
+            const bool sliver_low = k - lo < hi - e;
+            const std::size_t sliver = sliver_low ? k - lo : hi - e;
+            const Side toward = sliver_low ? low : high;
+            const Side far = sliver_low ? high : low;
+            const bool whole =
+                out.rebates[index(far)].has_value() || inset_of(piece, far, nx, ny) > out.light.depth[index(far)];
+            // The sliver holds picture only: no line of base in it.
+            bool bare = true;
+            const std::size_t s0 = sliver_low ? lo : e, s1 = sliver_low ? k : hi;
+            for (std::size_t q = s0; q < s1; ++q) bare = bare && axis.classes[q] == LineClass::Picture;
+            if (whole && bare && sliver > 0 &&
+                static_cast<float>(sliver) <= widest_sliver * static_cast<float>(length)) {
+                out.gaps.push_back({columns, {k, e}, toward, sliver});
+            }
+            k = e;
+        }
+    }
+    return out;
+}
+
+}  // namespace corvel_engine::analysis::reading

@@ -1,0 +1,766 @@
+#include "engine/analysis/reading/levels.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "engine/analysis/reading/lines.hpp"
+#include "engine/analysis/select.hpp"
+
+namespace corvel_engine::analysis::reading {
+
+namespace {
+
+// No scan's grain reads under this (a tenth of a per cent): a 16-bit
+// scan's steps and the proxy's own filtering leave at least that between
+// neighbouring samples of any material but a clipped one.
+constexpr float least_grain = 0.001f;
+// The median gap between two neighbours of a normal grain is 0.954 sigma.
+constexpr float gap_per_sigma = 0.954f;
+// A channel at 98 % of full scale is clipped (the film base detection's level).
+constexpr float clip_level = 0.98f;
+// Neighbour gaps are read over segments this long.
+constexpr std::size_t segment = 8;
+
+// A line flat within the grain: P10 to P90 of its samples within eight
+// sigma (a normal grain spans 2.6 sigma there; the rest allows for the
+// soft edges of what lies beside it).
+constexpr float grain_flat = 8.0f;
+// A material's neighbouring samples differ by its grain: a line whose
+// median step is within this many sigma of the grain is smooth.
+constexpr float smooth_grain = 2.5f;
+// A holder's mottle (grey-brown card varies by a sixth in blotches a tenth
+// of the scan across) keeps its lines within 0.15 decade, P10 to P90.
+constexpr float mottle_flat = 0.15f;
+// A holder passes at most a third of what the clearest film passes (half a
+// decade under it): card and plastic masks are opaque or nearly so.
+constexpr float holder_under_film = 0.5f;
+// Film passes light in a continuum of densities: a holder darker than the
+// densest film by more than a band of the picture's darkest steps (0.15
+// decade) stands apart from it; a flat dense band of the picture does not.
+constexpr float holder_apart = 0.15f;
+// No film base passes more than 90 % of the lamp (base and fog hold back
+// 0.046 decade and more): light brighter by that than a flat run of film
+// inside it is bare light.
+constexpr float light_over_base = 0.046f;
+// Bare light is neutral (its tint within 0.1 of grey) where the orange
+// mask's tint lies 0.12 and more over it.
+constexpr float neutral_tint = 0.1f;
+constexpr float mask_over_light = 0.12f;
+// The picture of a colour negative wears the mask: its median tint lies
+// over 0.3 however grey the scene (a print's or a grey film's near 0).
+constexpr float masked_picture = 0.3f;
+// The edge runs and the holder are read over the middle half of each side,
+// clear of the other sides' corners; at most a third of the scan in.
+constexpr float side_reach = 1.0f / 3.0f;
+// The steepest turn read: 3.4 degrees.
+constexpr float most_turn = 0.06f;
+
+bool top_or_left(Side s) {
+    return s == Side::Left || s == Side::Top;
+}
+
+// The line `d` lines in from side `s`.
+std::size_t line_in(const LevelField& f, Side s, std::size_t d) {
+    const bool columns = along_columns(s);
+    return top_or_left(s) ? d : f.lines(columns) - 1 - d;
+}
+
+// The middle half of a side's lines.
+std::pair<std::size_t, std::size_t> middle_half(const LevelField& f, Side s) {
+    const std::size_t len = f.length(along_columns(s));
+    return {len / 4, len - len / 4};
+}
+
+// How rough a line is, in sigma of a grain: the median step between
+// neighbours, which a material's slow mottle or a lamp's fall hardly
+// moves and a picture's texture does; neighbours alike to the last bit
+// (clipped) are left out.
+float roughness(std::span<const float> v) {
+    std::vector<float> steps;
+    steps.reserve(v.size());
+    for (std::size_t k = 1; k < v.size(); ++k) {
+        if (!std::isfinite(v[k]) || !std::isfinite(v[k - 1]) || v[k] == v[k - 1]) continue;
+        steps.push_back(std::fabs(v[k] - v[k - 1]));
+    }
+    return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f) / gap_per_sigma;
+}
+
+// A line's median and spread after its own linear trend is taken out (a
+// lamp's fall along it, before the fall is known).
+Spread detrended(std::vector<float>& v) {
+    std::erase_if(v, [](float x) { return !std::isfinite(x); });
+    const std::size_t n = v.size();
+    if (n < 3) return spread_of(v);
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = static_cast<double>(k), y = v[k];
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double dn = static_cast<double>(n);
+    const double den = dn * sxx - sx * sx;
+    const double slope = den > 0 ? (dn * sxy - sx * sy) / den : 0.0;
+    const double mid = 0.5 * (dn - 1.0);
+    for (std::size_t k = 0; k < n; ++k) v[k] -= static_cast<float>(slope * (static_cast<double>(k) - mid));
+    return spread_of(v);
+}
+
+// The run of lines from side `s` inward, starting `start` lines in, that
+// are flat alike: each flat (within the grain, or within a holder's mottle
+// where the first is dark) at the first's level. A line or two at its
+// start that read some of what lies outside it (a soft or turned edge) are
+// passed over, and counted in its depth.
+EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, float top, bool trend) {
+    const bool columns = along_columns(s);
+    const auto [from, to] = middle_half(f, s);
+    const auto reach = static_cast<std::size_t>(side_reach * static_cast<float>(f.lines(columns)));
+    std::vector<float> v;
+    float rough = 0.0f;
+    const auto read = [&](std::size_t d) {
+        f.read(columns, line_in(f, s, d), from, to, v);
+        rough = roughness(v);
+        return trend ? detrended(v) : spread_of(v);
+    };
+    constexpr std::size_t soft_edge = 2;
+    for (std::size_t skip = 0; skip <= (start == 0 ? 0 : soft_edge); ++skip) {
+        const std::size_t first_line = start + skip;
+        if (first_line >= reach) break;
+        const Spread first = read(first_line);
+        const bool dark = first.median <= top - holder_under_film;
+        const float limit = dark ? mottle_flat : grain_flat * grain;
+        // A holder's mottle varies slowly: its neighbours differ by the
+        // grain, where a dark picture's texture differs more.
+        const auto smooth = [&] { return !dark || rough <= smooth_grain * grain; };
+        if (!(first.spread <= limit) || !smooth()) continue;
+        const float near = dark ? std::max(4.0f * grain, 0.25f * first.spread) : 4.0f * grain;
+        std::size_t d = first_line;
+        std::vector<float> medians;
+        float widest = 0.0f;
+        for (; d < reach; ++d) {
+            const Spread here = read(d);
+            if (!(here.spread <= limit) || !smooth() || !(std::fabs(here.median - first.median) <= near)) break;
+            medians.push_back(here.median);
+            widest = std::max(widest, here.spread);
+        }
+        EdgeRun run;
+        run.depth = d - start;
+        run.skipped = skip;
+        run.level = value_at_fraction(medians, 0.5f);
+        run.spread = widest;
+        run.material = dark ? Material::Holder : Material::Base;
+        return run;
+    }
+    return {};
+}
+
+// The samples of the lines [start, start + depth) in from side `s`, over
+// the middle half of the side.
+void run_samples(const LevelField& f, Side s, std::size_t start, std::size_t depth, std::vector<float>& out) {
+    const bool columns = along_columns(s);
+    const auto [from, to] = middle_half(f, s);
+    std::vector<float> v;
+    for (std::size_t d = start; d < start + depth; ++d) {
+        f.read(columns, line_in(f, s, d), from, to, v);
+        for (const float x : v)
+            if (std::isfinite(x)) out.push_back(x);
+    }
+}
+
+// The median tint of the samples of a run.
+float run_tint(const ScanGrid& g, Side s, std::size_t start, std::size_t depth) {
+    const bool columns = along_columns(s);
+    const std::size_t len = columns ? g.ny : g.nx, n = columns ? g.nx : g.ny;
+    std::vector<float> t;
+    for (std::size_t d = start; d < start + depth; ++d) {
+        const std::size_t line = top_or_left(s) ? d : n - 1 - d;
+        for (std::size_t k = len / 4; k < len - len / 4; ++k) {
+            const float v = columns ? g.tint_at(line, k) : g.tint_at(k, line);
+            if (std::isfinite(v)) t.push_back(v);
+        }
+    }
+    return t.empty() ? 0.0f : value_at_fraction(t, 0.5f);
+}
+
+// The P99.5 of finite values of a field over an extent, every `k`-th sample.
+float level_at(const LevelField& f, const Extent& e, float fraction) {
+    std::vector<float> v;
+    const std::size_t area = e.width() * e.height();
+    const auto k = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(static_cast<double>(area) / 40000.0)));
+    for (std::size_t j = e.y0; j < e.y1; j += k) {
+        for (std::size_t i = e.x0; i < e.x1; i += k) {
+            const float x = f.at(i, j);
+            if (std::isfinite(x)) v.push_back(x);
+        }
+    }
+    return v.empty() ? 0.0f : value_at_fraction(v, fraction);
+}
+
+// Where a flat material along side `s` ends on each line across the side:
+// the first sample from the scan's edge (past `start` lines) off its level.
+// The turn is the slope of those ends along the side.
+std::optional<float> edge_slope(const LevelField& f, Side s, std::size_t start, float level, float near) {
+    const bool columns = along_columns(s);
+    const std::size_t across = f.lines(columns), len = f.length(columns);
+    const auto reach = static_cast<std::size_t>(side_reach * static_cast<float>(across));
+    std::vector<std::pair<float, float>> ends;
+    for (std::size_t k = len / 10; k < len - len / 10; ++k) {
+        std::size_t d = start;
+        while (d < reach) {
+            const std::size_t line = line_in(f, s, d);
+            const float v = columns ? f.at(line, k) : f.at(k, line);
+            if (!(std::fabs(v - level) <= near)) break;
+            ++d;
+        }
+        if (d > start && d < reach) ends.emplace_back(static_cast<float>(k), static_cast<float>(line_in(f, s, d)));
+    }
+    if (ends.size() < 8) return std::nullopt;
+    // Least squares, then again without the ends more than three cells off.
+    const auto fit = [](const std::vector<std::pair<float, float>>& p) {
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& [x, y] : p) {
+            sx += x;
+            sy += y;
+            sxx += static_cast<double>(x) * x;
+            sxy += static_cast<double>(x) * y;
+        }
+        const double n = static_cast<double>(p.size());
+        const double den = n * sxx - sx * sx;
+        const double b = den > 0 ? (n * sxy - sx * sy) / den : 0.0;
+        return std::pair{(sy - b * sx) / n, b};
+    };
+    auto [a, b] = fit(ends);
+    std::vector<std::pair<float, float>> kept;
+    for (const auto& p : ends) {
+        if (std::fabs(p.second - static_cast<float>(a + b * p.first)) <= 3.0f) kept.push_back(p);
+    }
+    if (kept.size() * 2 < ends.size()) return std::nullopt;
+    std::tie(a, b) = fit(kept);
+    return static_cast<float>(b);
+}
+
+// The brightest a holder's ring reaches but for specks (its 98th
+// percentile, a grain over it), never more than twice its mottle over its
+// median: a bright band of the picture crossing the ring is no holder.
+float holder_top(std::vector<float>& ring, float grain) {
+    const float mid = value_at_fraction(ring, 0.5f);
+    const float mottle = 0.5f * (value_at_fraction(ring, 0.95f) - value_at_fraction(ring, 0.05f));
+    return std::min(value_at_fraction(ring, 0.98f), mid + 2.0f * mottle) + 2.0f * grain;
+}
+
+// Whether a holder whose brightest is `top` stands apart from the film in
+// `e`: next to none of the film (half a per cent, what soft edges and specks
+// leave) lies within `holder_apart` over it. Film denser than the holder
+// (a sharpened edge's undershoot, a dense band) does not count against it.
+bool stands_apart(const LevelField& f, const Extent& e, float top) {
+    std::size_t n = 0, between = 0;
+    const std::size_t area = e.width() * e.height();
+    const auto k = std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(static_cast<double>(area) / 40000.0)));
+    for (std::size_t j = e.y0; j < e.y1; j += k) {
+        for (std::size_t i = e.x0; i < e.x1; i += k) {
+            const float x = f.at(i, j);
+            if (!std::isfinite(x)) continue;
+            ++n;
+            between += x > top && x <= top + holder_apart ? 1 : 0;
+        }
+    }
+    return n > 0 && between * 200 <= n;
+}
+
+}  // namespace
+
+float LampFall::raw(std::size_t i, std::size_t j) const {
+    const float x = nx > 1 ? 2.0f * static_cast<float>(i) / static_cast<float>(nx - 1) - 1.0f : 0.0f;
+    const float y = ny > 1 ? 2.0f * static_cast<float>(j) / static_cast<float>(ny - 1) - 1.0f : 0.0f;
+    return ax * x + ay * y + ar * (x * x + y * y);
+}
+
+float LampFall::depth() const {
+    float lo = 0.0f;
+    for (const std::size_t i : {std::size_t{0}, nx / 2, nx - 1}) {
+        for (const std::size_t j : {std::size_t{0}, ny / 2, ny - 1}) lo = std::min(lo, at(i, j));
+    }
+    return -lo;
+}
+
+float grain_of(const ScanGrid& g) {
+    if (g.level.empty()) return least_grain;
+    std::vector<float> gaps, seg;
+    const auto clipped = [&](std::size_t i, std::size_t j) {
+        const Rgb& c = g.colour_at(i, j);
+        return std::max({c.r, c.g, c.b}) >= clip_level;
+    };
+    const auto segments = [&](bool columns) {
+        const std::size_t lines = columns ? g.nx : g.ny, len = columns ? g.ny : g.nx;
+        const std::size_t every = std::max<std::size_t>(1, lines / 200);
+        for (std::size_t line = 0; line < lines; line += every) {
+            for (std::size_t k = 0; k + segment <= len; k += segment) {
+                seg.clear();
+                for (std::size_t q = k; q + 1 < k + segment; ++q) {
+                    const std::size_t i0 = columns ? line : q, j0 = columns ? q : line;
+                    const std::size_t i1 = columns ? line : q + 1, j1 = columns ? q + 1 : line;
+                    const float a = g.at(i0, j0), b = g.at(i1, j1);
+                    // Neighbours alike to the last bit are clipped or made
+                    // up, and say nothing of the grain; nor do clipped ones.
+                    if (!std::isfinite(a) || !std::isfinite(b) || a == b || clipped(i0, j0) || clipped(i1, j1))
+                        continue;
+                    seg.push_back(std::fabs(b - a));
+                }
+                if (seg.size() < 4) continue;
+                gaps.push_back(value_at_fraction(seg, 0.5f));
+            }
+        }
+    };
+    segments(false);
+    segments(true);
+    if (gaps.empty()) return least_grain;
+    return std::max(least_grain, value_at_fraction(gaps, 0.1f) / gap_per_sigma);
+}
+
+std::optional<LampFall> fit_fall(std::span<const FallPoint> points, std::size_t materials, std::size_t nx,
+                                 std::size_t ny, float least) {
+    // Unknowns: three fall terms, then one level per material.
+    const std::size_t m = 3 + materials;
+    if (points.size() < 8 * m) return std::nullopt;
+    std::vector<double> ata(m * m, 0.0), atb(m, 0.0);
+    LampFall shape;
+    shape.nx = nx;
+    shape.ny = ny;
+    std::vector<double> row(m);
+    for (const FallPoint& p : points) {
+        const float x = nx > 1 ? 2.0f * static_cast<float>(p.i) / static_cast<float>(nx - 1) - 1.0f : 0.0f;
+        const float y = ny > 1 ? 2.0f * static_cast<float>(p.j) / static_cast<float>(ny - 1) - 1.0f : 0.0f;
+        std::fill(row.begin(), row.end(), 0.0);
+        row[0] = x;
+        row[1] = y;
+        row[2] = static_cast<double>(x) * x + static_cast<double>(y) * y;
+        row[3 + p.material] = 1.0;
+        for (std::size_t a = 0; a < m; ++a) {
+            atb[a] += row[a] * p.level;
+            for (std::size_t b = 0; b < m; ++b) ata[a * m + b] += row[a] * row[b];
+        }
+    }
+    // Gaussian elimination with partial pivoting; a material without points
+    // or terms the points cannot tell apart leave the fit undecided.
+    for (std::size_t c = 0; c < m; ++c) {
+        std::size_t pivot = c;
+        for (std::size_t r = c + 1; r < m; ++r)
+            if (std::fabs(ata[r * m + c]) > std::fabs(ata[pivot * m + c])) pivot = r;
+        if (!(std::fabs(ata[pivot * m + c]) > 1e-9)) return std::nullopt;
+        for (std::size_t k = 0; k < m; ++k) std::swap(ata[c * m + k], ata[pivot * m + k]);
+        std::swap(atb[c], atb[pivot]);
+        for (std::size_t r = 0; r < m; ++r) {
+            if (r == c) continue;
+            const double f = ata[r * m + c] / ata[c * m + c];
+            for (std::size_t k = c; k < m; ++k) ata[r * m + k] -= f * ata[c * m + k];
+            atb[r] -= f * atb[c];
+        }
+    }
+    LampFall fall = shape;
+    fall.ax = static_cast<float>(atb[0] / ata[0]);
+    fall.ay = static_cast<float>(atb[1] / ata[1 * m + 1]);
+    fall.ar = static_cast<float>(atb[2] / ata[2 * m + 2]);
+    // Its top over the grid: at a corner, the middle, or where the radial
+    // term's slope is level along an edge.
+    float top = -std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < nx; i += std::max<std::size_t>(1, nx / 64)) {
+        for (std::size_t j = 0; j < ny; j += std::max<std::size_t>(1, ny / 64)) top = std::max(top, fall.raw(i, j));
+    }
+    for (const std::size_t i : {std::size_t{0}, nx - 1})
+        for (const std::size_t j : {std::size_t{0}, ny - 1}) top = std::max(top, fall.raw(i, j));
+    fall.top = top;
+    if (!(fall.depth() >= least)) return std::nullopt;
+    return fall;
+}
+
+std::vector<float> under_one_light(const ScanGrid& g, const LampFall& fall) {
+    std::vector<float> out = g.level;
+    if (fall.flat()) return out;
+    for (std::size_t j = 0; j < g.ny; ++j) {
+        for (std::size_t i = 0; i < g.nx; ++i) out[j * g.nx + i] -= fall.at(i, j);
+    }
+    return out;
+}
+
+ScanLevels read_levels(const ScanGrid& g) {
+    ScanLevels out;
+    out.grain = grain_of(g);
+    out.fall.nx = std::max<std::size_t>(1, g.nx);
+    out.fall.ny = std::max<std::size_t>(1, g.ny);
+    if (g.nx < 8 || g.ny < 8) return out;
+
+    // First the flat materials along each side as they are, their own
+    // trend along the side taken out: the lamp's fall is read from them.
+    LevelField raw{g.level, g.nx, g.ny, 0.0f};
+    const float top = level_at(raw, g.whole(), 0.995f);
+    std::array<EdgeRun, 4> first{};
+    for (const Side s : sides) first[index(s)] = run_from(raw, s, 0, out.grain, top, true);
+    std::vector<FallPoint> points;
+    for (const Side s : sides) {
+        const EdgeRun& r = first[index(s)];
+        // Only what is flat within the grain tells the fall: a holder's
+        // mottle would pass for one.
+        if (r.material == Material::Film || r.depth == 0 || !(r.spread <= grain_flat * out.grain)) continue;
+        const bool columns = along_columns(s);
+        const auto [from, to] = middle_half(raw, s);
+        for (std::size_t d = 0; d < std::min<std::size_t>(r.depth, 4); ++d) {
+            const std::size_t line = line_in(raw, s, d);
+            for (std::size_t k = from; k < to; ++k) {
+                const std::size_t i = columns ? line : k, j = columns ? k : line;
+                const float x = raw.at(i, j);
+                if (std::isfinite(x)) points.push_back({i, j, x, index(s)});
+            }
+        }
+    }
+    // A fall within the grain needs no taking out.
+    if (const std::optional<LampFall> fall = fit_fall(points, 4, g.nx, g.ny, 4.0f * out.grain)) out.fall = *fall;
+
+    const std::vector<float> even = under_one_light(g, out.fall);
+    LevelField field{even, g.nx, g.ny, 0.0f};
+    const float even_top = level_at(field, g.whole(), 0.995f);
+
+    // The film's tint: the median over the middle of the scan.
+    {
+        std::vector<float> t;
+        for (std::size_t j = g.ny / 4; j < g.ny - g.ny / 4; j += 2)
+            for (std::size_t i = g.nx / 4; i < g.nx - g.nx / 4; i += 2)
+                if (std::isfinite(g.tint_at(i, j))) t.push_back(g.tint_at(i, j));
+        out.orange = !t.empty() && value_at_fraction(t, 0.5f) > masked_picture;
+    }
+
+    // The runs again under one light. The brightest flat runs along the
+    // sides may be bare light; what lies right inside them says.
+    std::array<EdgeRun, 4> runs{};
+    for (const Side s : sides) runs[index(s)] = run_from(field, s, 0, out.grain, even_top, false);
+    float brightest_run = -std::numeric_limits<float>::infinity();
+    for (const EdgeRun& r : runs)
+        if (r.material == Material::Base && r.depth > 0) brightest_run = std::max(brightest_run, r.level);
+    std::array<bool, 4> bright{};
+    std::array<EdgeRun, 4> inside_bright{};
+    for (const Side s : sides) {
+        const EdgeRun& r = runs[index(s)];
+        bright[index(s)] = r.material == Material::Base && r.depth > 0 && r.level >= brightest_run - out.base_band();
+        if (bright[index(s)]) inside_bright[index(s)] = run_from(field, s, r.depth, out.grain, even_top, false);
+    }
+
+    // The film's turn, from the straight inner edges of the runs along the
+    // sides (holder, light or rebate): a turn slants rows one way and
+    // columns the other.
+    {
+        std::vector<float> slopes;
+        const float mottle_near = [&] {
+            float widest = 0.0f;
+            for (const EdgeRun& r : runs)
+                if (r.material == Material::Holder) widest = std::max(widest, r.spread);
+            return widest;
+        }();
+        for (const Side s : sides) {
+            const EdgeRun& r = runs[index(s)];
+            if (r.material == Material::Film || r.depth == 0) continue;
+            // Every sample of the material lies within its spread of its
+            // level, and within its mottle where it is holder.
+            const float near =
+                std::max({out.base_band(), r.spread, r.material == Material::Holder ? mottle_near : 0.0f});
+            if (const std::optional<float> slope = edge_slope(field, s, 0, r.level, near))
+                slopes.push_back(along_columns(s) ? -*slope : *slope);
+        }
+        // One turn slants every side alike: two sides at least agree on it
+        // within a line over the scan's length.
+        if (slopes.size() >= 2) {
+            std::vector<float> sorted = slopes;
+            const float t = value_at_fraction(sorted, 0.5f);
+            const float within = 1.0f / static_cast<float>(std::max(g.nx, g.ny));
+            const auto agree =
+                std::count_if(slopes.begin(), slopes.end(), [&](float x) { return std::fabs(x - t) <= within; });
+            // A turn under half a line over the scan's length is none.
+            const float least = 0.5f / static_cast<float>(std::max(g.nx, g.ny));
+            if (agree >= 2 && std::fabs(t) >= least && std::fabs(t) <= most_turn) out.turn = t;
+        }
+    }
+    field.turn = out.turn;
+    if (out.turn != 0.0f) {
+        // The runs again, along the turn.
+        for (const Side s : sides) runs[index(s)] = run_from(field, s, 0, out.grain, even_top, false);
+        brightest_run = -std::numeric_limits<float>::infinity();
+        for (const EdgeRun& r : runs)
+            if (r.material == Material::Base && r.depth > 0) brightest_run = std::max(brightest_run, r.level);
+        for (const Side s : sides) {
+            const EdgeRun& r = runs[index(s)];
+            bright[index(s)] =
+                r.material == Material::Base && r.depth > 0 && r.level >= brightest_run - out.base_band();
+            inside_bright[index(s)] =
+                bright[index(s)] ? run_from(field, s, r.depth, out.grain, even_top, false) : EdgeRun{};
+        }
+    }
+    // Lines at a material's edge read some of each, more where the turn
+    // slants a line over them: the film inside the runs is read that far
+    // in past them.
+    const std::size_t edge_lines =
+        2 + static_cast<std::size_t>(std::ceil(std::fabs(out.turn) * 0.5f * static_cast<float>(std::max(g.nx, g.ny))));
+
+    // Sprocket holes: rows of bare light in the outer quarter of two
+    // opposite sides. Their light is bare light as well.
+    std::optional<float> holes_light;
+    {
+        std::array<std::size_t, 4> hole_lines{};
+        std::vector<float> lights, v;
+        for (const Side s : sides) {
+            const bool columns = along_columns(s);
+            const std::size_t reach = field.lines(columns) / 4, len = field.length(columns);
+            for (std::size_t d = 0; d < reach; ++d) {
+                field.read(columns, line_in(field, s, d), len / 10, len - len / 10, v);
+                if (const std::optional<float> l = hole_light(v, out.grain)) {
+                    lights.push_back(*l);
+                    ++hole_lines[index(s)];
+                }
+            }
+        }
+        const bool across = hole_lines[0] >= 2 && hole_lines[1] >= 2;
+        const bool down = hole_lines[2] >= 2 && hole_lines[3] >= 2;
+        if ((across || down) && !lights.empty()) holes_light = value_at_fraction(lights, 0.5f);
+    }
+
+    // The clearest film inside those runs and whatever dark run lies right
+    // inside them, the holes' light left out: bare light is brighter than
+    // any film.
+    const auto clearest_in = [&](const Extent& e, float fraction) {
+        std::vector<float> v;
+        const std::size_t area = e.width() * e.height();
+        const auto k =
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(static_cast<double>(area) / 40000.0)));
+        const float ceiling =
+            holes_light ? *holes_light - 0.5f * light_over_base : std::numeric_limits<float>::infinity();
+        for (std::size_t j = e.y0; j < e.y1; j += k) {
+            for (std::size_t i = e.x0; i < e.x1; i += k) {
+                const float x = field.at(i, j);
+                if (std::isfinite(x) && x < ceiling) v.push_back(x);
+            }
+        }
+        return v.empty() ? -std::numeric_limits<float>::infinity() : value_at_fraction(v, fraction);
+    };
+    float inside_clearest = -std::numeric_limits<float>::infinity();
+    {
+        std::array<std::size_t, 4> d{};
+        for (const Side s : sides) {
+            const EdgeRun& r = runs[index(s)];
+            d[index(s)] = r.depth;
+            if (bright[index(s)] && inside_bright[index(s)].material == Material::Holder)
+                d[index(s)] += inside_bright[index(s)].depth;
+        }
+        for (std::size_t& x : d) x += edge_lines;
+        const Extent e{std::min(g.nx / 3, d[0]), std::min(g.ny / 3, d[2]), std::max(g.nx - g.nx / 3, g.nx - d[1]),
+                       std::max(g.ny - g.ny / 3, g.ny - d[3])};
+        inside_clearest = clearest_in(e, 0.995f);
+    }
+
+    // The holder: a dark run flat within its mottle along the scan's edge,
+    // or right inside a bright run there, on two sides or more whose levels
+    // agree within it (a dense sky along one side is no holder): three, or
+    // two opposite sides where neither of the others shows film base at the
+    // scan's edge (a strip's rebates there run past any holder). And it
+    // holds film: it is darker than any film inside it, or film base runs
+    // right inside it on some side (a holder that lets light through may be
+    // brighter than the densest film).
+    std::array<EdgeRun, 4> dark{};
+    std::array<std::size_t, 4> dark_start{};
+    for (const Side s : sides) {
+        const EdgeRun& r = runs[index(s)];
+        if (r.material == Material::Holder && r.depth > 0) {
+            dark[index(s)] = r;
+        } else if (bright[index(s)] && inside_bright[index(s)].material == Material::Holder &&
+                   inside_bright[index(s)].depth > 0) {
+            dark[index(s)] = inside_bright[index(s)];
+            dark_start[index(s)] = r.depth;
+        }
+    }
+    HolderLevels holder;
+    {
+        std::vector<float> lv;
+        float widest = 0.0f;
+        for (const Side s : sides) {
+            if (dark[index(s)].depth == 0) continue;
+            lv.push_back(dark[index(s)].level);
+            widest = std::max(widest, dark[index(s)].spread);
+        }
+        if (lv.size() >= 2) {
+            const float mid = value_at_fraction(lv, 0.5f);
+            const float near = std::max(4.0f * out.grain, 0.5f * widest);
+            std::array<bool, 4> alike{};
+            std::size_t count = 0;
+            for (const Side s : sides) {
+                alike[index(s)] = dark[index(s)].depth > 0 && std::fabs(dark[index(s)].level - mid) <= near;
+                count += alike[index(s)] ? 1 : 0;
+            }
+            const bool across = alike[0] && alike[1], down = alike[2] && alike[3];
+            const auto base_at_edge = [&](Side s) { return runs[index(s)].material == Material::Base; };
+            bool holds = count >= 3;
+            if (count == 2 && across) holds = !base_at_edge(Side::Top) && !base_at_edge(Side::Bottom);
+            if (count == 2 && down) holds = !base_at_edge(Side::Left) && !base_at_edge(Side::Right);
+            if (holds) {
+                std::vector<float> ring;
+                bool base_inside = false;
+                std::array<std::size_t, 4> d{};
+                for (const Side s : sides) {
+                    d[index(s)] = runs[index(s)].depth;
+                    if (!alike[index(s)]) continue;
+                    run_samples(field, s, dark_start[index(s)] + dark[index(s)].skipped,
+                                dark[index(s)].depth - dark[index(s)].skipped, ring);
+                    d[index(s)] = dark_start[index(s)] + dark[index(s)].depth;
+                    const EdgeRun past = run_from(field, s, d[index(s)], out.grain, even_top, false);
+                    base_inside = base_inside || (past.material == Material::Base && past.depth > 0 &&
+                                                  past.level >= inside_clearest - 2.0f * out.base_band());
+                }
+                for (std::size_t& x : d) x += edge_lines;
+                const Extent e{std::min(g.nx / 3, d[0]), std::min(g.ny / 3, d[2]),
+                               std::max(g.nx - g.nx / 3, g.nx - d[1]), std::max(g.ny - g.ny / 3, g.ny - d[3])};
+                const float top_of_ring = holder_top(ring, out.grain);
+                if (base_inside || stands_apart(field, e, top_of_ring)) holder.sides = alike;
+            }
+        }
+    }
+    // Bare light: a bright run brighter than any film inside it, with the
+    // holder right inside it, or a flat run of film base clearly darker;
+    // or, on orange film, neutral.
+    std::array<std::size_t, 4> past_light{};
+    std::vector<float> light_levels;
+    for (const Side s : sides) {
+        if (!bright[index(s)]) continue;
+        EdgeRun& r = runs[index(s)];
+        const EdgeRun& next = inside_bright[index(s)];
+        const bool holder_inside = holder.sides[index(s)] && dark_start[index(s)] == r.depth;
+        const bool base_inside =
+            next.material == Material::Base && next.depth > 0 && next.level <= r.level - light_over_base;
+        bool neutral = false;
+        if (out.orange) {
+            const float tint = run_tint(g, s, 0, r.depth);
+            neutral = std::fabs(tint) <= neutral_tint;
+            if (next.material == Material::Base && next.depth > 0)
+                neutral = neutral || run_tint(g, s, r.depth, next.depth) - tint >= mask_over_light;
+        }
+        const bool over_film = r.level >= inside_clearest + light_over_base;
+        if (!neutral && !((holder_inside || base_inside) && over_film)) continue;
+        r.material = Material::Light;
+        past_light[index(s)] = r.depth;
+        light_levels.push_back(r.level);
+    }
+    // A bright run at the level of another side's bright run that is no
+    // light is film base too: the rebates of one film lie at one level,
+    // and a thin flat band of its picture may lie inside one of them.
+    for (const Side s : sides) {
+        if (past_light[index(s)] == 0) continue;
+        for (const Side o : sides) {
+            if (o == s || !bright[index(o)] || past_light[index(o)] > 0) continue;
+            if (std::fabs(runs[index(o)].level - runs[index(s)].level) <= out.base_band()) {
+                past_light[index(s)] = 0;
+                runs[index(s)].material = Material::Base;
+                break;
+            }
+        }
+    }
+    light_levels.clear();
+    for (const Side s : sides)
+        if (past_light[index(s)] > 0) light_levels.push_back(runs[index(s)].level);
+    // A holder side right inside a bright run that is no light is the bar
+    // before the next frame, whose rebate lies at the scan's edge.
+    for (const Side s : sides) {
+        if (holder.sides[index(s)] && dark_start[index(s)] > 0 && past_light[index(s)] == 0)
+            holder.sides[index(s)] = false;
+    }
+    if (!light_levels.empty()) {
+        out.light = value_at_fraction(light_levels, 0.5f);
+        for (const Side s : sides) out.light_depth[index(s)] = past_light[index(s)];
+    } else if (holes_light) {
+        out.light = holes_light;
+    }
+    // What lies along each side past the light: the holder, or film.
+    std::array<EdgeRun, 4> inner{};
+    for (const Side s : sides) {
+        if (holder.sides[index(s)]) {
+            inner[index(s)] = dark[index(s)];
+        } else if (past_light[index(s)] > 0) {
+            inner[index(s)] = inside_bright[index(s)];
+        } else {
+            inner[index(s)] = runs[index(s)];
+        }
+        if (!holder.sides[index(s)] && inner[index(s)].material == Material::Holder) inner[index(s)] = EdgeRun{};
+    }
+    std::vector<float> ring;
+    for (const Side s : sides) {
+        if (holder.sides[index(s)])
+            run_samples(field, s, past_light[index(s)] + inner[index(s)].skipped,
+                        inner[index(s)].depth - inner[index(s)].skipped, ring);
+    }
+    if (!ring.empty()) {
+        holder.level = value_at_fraction(ring, 0.5f);
+        const float lo = value_at_fraction(ring, 0.02f);
+        holder.mottle = 0.5f * (value_at_fraction(ring, 0.95f) - value_at_fraction(ring, 0.05f));
+        holder.top = holder_top(ring, out.grain);
+        holder.floor = lo - 2.0f * out.grain;
+        out.holder = holder;
+    }
+    for (const Side s : sides) out.edges[index(s)] = inner[index(s)];
+
+    // Inside the light and holder: the clearest and densest film.
+    const auto depth_of = [&](Side s) {
+        return past_light[index(s)] + (holder.sides[index(s)] ? inner[index(s)].depth : std::size_t{0});
+    };
+    const Extent inside{std::min(g.nx / 3, depth_of(Side::Left)), std::min(g.ny / 3, depth_of(Side::Top)),
+                        std::max(g.nx - g.nx / 3, g.nx - depth_of(Side::Right)),
+                        std::max(g.ny - g.ny / 3, g.ny - depth_of(Side::Bottom))};
+    out.clearest = clearest_in(inside, 0.995f);
+    out.densest = clearest_in(inside, 0.005f);
+
+    // The film base: the first flat run inside the holder and the light on
+    // each side (the rebate), read along the turn, as clear as the film's
+    // clearest; or a flat run of it at the scan's edge itself.
+    std::array<EdgeRun, 4> rebates{};
+    float clearest_rebate = -std::numeric_limits<float>::infinity();
+    for (const Side s : sides) {
+        const EdgeRun r = run_from(field, s, depth_of(s), out.grain, even_top, false);
+        if (r.material != Material::Base || r.depth == 0) continue;
+        if (!(r.level >= out.clearest - 2.0f * out.base_band())) continue;
+        rebates[index(s)] = r;
+        clearest_rebate = std::max(clearest_rebate, r.level);
+    }
+    BaseLevels base;
+    std::vector<float> base_levels, red, green, blue, flat;
+    for (const Side s : sides) {
+        const EdgeRun& r = rebates[index(s)];
+        if (r.depth == 0 || !(r.level >= clearest_rebate - out.base_band())) continue;
+        base.sides[index(s)] = true;
+        base_levels.push_back(r.level);
+        const bool columns = along_columns(s);
+        const auto [from, to] = middle_half(field, s);
+        for (std::size_t d = depth_of(s) + r.skipped; d < depth_of(s) + r.depth; ++d) {
+            const std::size_t line = line_in(field, s, d);
+            for (std::size_t k = from; k < to; ++k) {
+                const auto [i, j] = field.position(columns, line, k);
+                if (std::isfinite(field.at(i, j))) flat.push_back(field.at(i, j));
+                const Rgb& c = g.colour_at(i, j);
+                const float lift = std::pow(10.0f, -out.fall.at(i, j));
+                red.push_back(c.r * lift);
+                green.push_back(c.g * lift);
+                blue.push_back(c.b * lift);
+            }
+        }
+    }
+    if (!base_levels.empty()) {
+        base.level = value_at_fraction(base_levels, 0.5f);
+        base.colour = {value_at_fraction(red, 0.5f), value_at_fraction(green, 0.5f), value_at_fraction(blue, 0.5f)};
+        base.tint = fast_log10(std::max(base.colour.r, 1e-6f)) - fast_log10(std::max(base.colour.b, 1e-6f));
+        out.base = base;
+        // The grain as the base's own lines show it: P25 to P75 of a normal
+        // grain spans 1.349 sigma.
+        if (flat.size() >= 16) {
+            const float q1 = value_at_fraction(flat, 0.25f), q3 = value_at_fraction(flat, 0.75f);
+            out.grain = std::max(least_grain, (q3 - q1) / 1.349f);
+        }
+    }
+    return out;
+}
+
+}  // namespace corvel_engine::analysis::reading

@@ -1,0 +1,234 @@
+#include "engine/analysis/reading/lines.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/analysis/select.hpp"
+
+namespace corvel_engine::analysis::reading {
+
+namespace {
+
+// A line is of one material when nine samples in ten are: a line of the
+// film base may carry dust, a speck of edge print or the soft edge of what
+// lies beside it in the rest.
+constexpr float one_material = 0.9f;
+// A line's ends, where the rebates along it lie: its first and last 3 %, at
+// least two samples (a 35 mm frame's rebates are 3 % of its length or more).
+constexpr float end_share = 0.03f;
+
+// Edge print covers under three fifths of its lines (marks of 0.8 mm every
+// 1.3 mm in groups): the rest, two fifths or more, is film base. No light
+// shines through it.
+constexpr float least_print_base = 0.4f;
+constexpr float least_light = 0.05f;
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> LevelField::position(bool columns, std::size_t line, std::size_t k) const {
+    // A row's far end lies `turn` rows lower per sample; a column's far end
+    // lies as many columns to the left.
+    const std::size_t len = length(columns);
+    const auto count = static_cast<std::ptrdiff_t>(lines(columns));
+    const float centre = 0.5f * static_cast<float>(len - 1);
+    const float offset = (columns ? -turn : turn) * (static_cast<float>(k) - centre);
+    const auto at = static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + std::lround(offset), 0, count - 1));
+    return columns ? std::pair{at, k} : std::pair{k, at};
+}
+
+float LevelField::along(bool columns, std::size_t line, std::size_t k) const {
+    const auto [i, j] = position(columns, line, k);
+    return at(i, j);
+}
+
+void LevelField::read(bool columns, std::size_t line, std::size_t from, std::size_t to, std::vector<float>& out) const {
+    out.clear();
+    if (to <= from) return;
+    out.reserve(to - from);
+    if (turn == 0.0f) {
+        for (std::size_t k = from; k < to; ++k) out.push_back(columns ? at(line, k) : at(k, line));
+        return;
+    }
+    for (std::size_t k = from; k < to; ++k) out.push_back(along(columns, line, k));
+}
+
+Spread spread_of(std::vector<float>& values) {
+    std::erase_if(values, [](float v) { return !std::isfinite(v); });
+    if (values.empty()) return {};
+    Spread s;
+    s.median = value_at_fraction(values, 0.5f);
+    const float lo = value_at_fraction(values, 0.1f);
+    const float hi = value_at_fraction(values, 0.9f);
+    s.spread = hi - lo;
+    return s;
+}
+
+LineShares shares_of(std::span<const float> line, const ScanLevels& levels) {
+    LineShares out;
+    const float band = levels.base_band();
+    const bool has_base = levels.base.has_value();
+    const float base = has_base ? levels.base->level : 0.0f;
+    const float light = levels.light ? *levels.light - band : std::numeric_limits<float>::infinity();
+    const float holder_top = levels.holder ? levels.holder->top : -std::numeric_limits<float>::infinity();
+    const float holder_floor = levels.holder ? levels.holder->floor : 0.0f;
+    std::size_t at_light = 0, at_holder = 0, at_base = 0;
+    std::vector<float> finite;
+    finite.reserve(line.size());
+    const auto on_base = [&](float v) { return has_base && std::fabs(v - base) <= band; };
+    for (const float v : line) {
+        if (!std::isfinite(v)) continue;
+        finite.push_back(v);
+        at_light += v >= light ? 1 : 0;
+        at_holder += v <= holder_top && v >= holder_floor ? 1 : 0;
+        at_base += on_base(v) ? 1 : 0;
+    }
+    out.count = finite.size();
+    if (out.count == 0) return out;
+    const auto n = static_cast<float>(out.count);
+    out.light = static_cast<float>(at_light) / n;
+    out.holder = static_cast<float>(at_holder) / n;
+    out.base = static_cast<float>(at_base) / n;
+    // The ends: any film base within the first and last 3 %.
+    const std::size_t reach = std::min(
+        line.size(), std::max<std::size_t>(2, static_cast<std::size_t>(end_share * static_cast<float>(line.size()))));
+    for (std::size_t k = 0; k < reach; ++k) {
+        out.base_ends[0] = out.base_ends[0] || on_base(line[k]);
+        out.base_ends[1] = out.base_ends[1] || on_base(line[line.size() - 1 - k]);
+    }
+    const Spread s = spread_of(finite);
+    out.median = s.median;
+    out.spread = s.spread;
+    return out;
+}
+
+namespace {
+
+// 35 mm holes are 2.8 mm long every 4.75 mm: a run of at least three of
+// them, each spacing within a quarter of their median, covering a fifth
+// to four fifths of the line. The film between them lies at least 0.046
+// decade under the light (no film base passes more than 90 % of it), and
+// is flat: within twice the base band, or a holder's mottle.
+constexpr std::size_t least_holes = 3;
+constexpr float pitch_spread = 0.25f;
+constexpr float least_cover = 0.2f, most_cover = 0.8f;
+constexpr float under_light = 0.046f;
+
+// The holes along a line whose samples at or over `light` are the light
+// through them: the median level of the film between them, or none where
+// the line crosses no row of holes.
+std::optional<float> film_between_holes(std::span<const float> line, float light, float flat) {
+    if (line.size() < 4 * least_holes) return std::nullopt;
+    struct Run {
+        std::size_t start, end;
+    };
+    std::vector<Run> holes;
+    std::size_t lit = 0;
+    std::vector<float> between;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const float v = line[k];
+        if (v >= light) {
+            ++lit;
+            // One darker sample inside a hole (its soft edge, a speck) does not end it.
+            if (!holes.empty() && holes.back().end + 1 >= k) {
+                holes.back().end = k + 1;
+            } else {
+                holes.push_back({k, k + 1});
+            }
+        } else if (std::isfinite(v)) {
+            between.push_back(v);
+        }
+    }
+    const float cover = static_cast<float>(lit) / static_cast<float>(line.size());
+    if (cover < least_cover || cover > most_cover || between.size() < 4) return std::nullopt;
+    std::vector<Run> whole;
+    for (const Run& h : holes) {
+        if (h.start > 0 && h.end < line.size() && h.end - h.start >= 2) whole.push_back(h);
+    }
+    if (whole.size() < least_holes) return std::nullopt;
+    std::vector<float> pitches;
+    for (std::size_t i = 1; i < whole.size(); ++i)
+        pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
+    std::vector<float> sorted = pitches;
+    const float pitch = value_at_fraction(sorted, 0.5f);
+    for (const float p : pitches) {
+        if (std::fabs(p - pitch) > pitch_spread * pitch) return std::nullopt;
+    }
+    // The film between them: its middle 80 % flat, clearly under the light.
+    const Spread s = spread_of(between);
+    if (!(s.median <= light - under_light + flat) || !(s.spread <= flat)) return std::nullopt;
+    return s.median;
+}
+
+}  // namespace
+
+bool crosses_holes(std::span<const float> line, const ScanLevels& levels) {
+    if (!levels.light) return false;
+    const float band = levels.base_band();
+    const float mottle = levels.holder ? 2.0f * levels.holder->mottle : 0.0f;
+    return film_between_holes(line, *levels.light - band, std::max(2.0f * band, mottle)).has_value();
+}
+
+std::optional<float> hole_light(std::span<const float> line, float grain) {
+    std::vector<float> v(line.begin(), line.end());
+    std::erase_if(v, [](float x) { return !std::isfinite(x); });
+    if (v.size() < 4 * least_holes) return std::nullopt;
+    const float top = value_at_fraction(v, 0.98f);
+    // Halfway down to the film between the holes, which lies at least
+    // `under_light` under them.
+    const float light = top - 0.5f * under_light;
+    if (!film_between_holes(line, light, 8.0f * grain)) return std::nullopt;
+    std::vector<float> lit;
+    for (const float x : line)
+        if (x >= light) lit.push_back(x);
+    return value_at_fraction(lit, 0.5f);
+}
+
+LineClass classify(std::span<const float> line, const ScanLevels& levels) {
+    const LineShares s = shares_of(line, levels);
+    if (s.count == 0) return LineClass::Picture;
+    if (s.light >= one_material) return LineClass::Light;
+    if (s.base >= one_material) return LineClass::Base;
+    if (s.holder >= one_material && !s.base_ends[0] && !s.base_ends[1]) return LineClass::Holder;
+    if (crosses_holes(line, levels)) return LineClass::HoleRow;
+    if (s.base >= least_print_base && s.light < least_light) return LineClass::Print;
+    return LineClass::Picture;
+}
+
+ClassedAxis classify_axis(const LevelField& field, const ScanLevels& levels, bool columns, std::size_t from,
+                          std::size_t to) {
+    ClassedAxis out;
+    out.columns = columns;
+    out.from = from;
+    out.to = to;
+    const std::size_t n = field.lines(columns);
+    out.classes.resize(n, LineClass::Picture);
+    out.shares.resize(n);
+    std::vector<float> values;
+    for (std::size_t line = 0; line < n; ++line) {
+        field.read(columns, line, from, to, values);
+        out.shares[line] = shares_of(values, levels);
+        out.classes[line] = classify(values, levels);
+    }
+    // Holder lines with film on both sides, away from the scan's edges: a
+    // bar between two frames.
+    const auto film = [](LineClass c) {
+        return c == LineClass::Picture || c == LineClass::Base || c == LineClass::HoleRow || c == LineClass::Print;
+    };
+    for (std::size_t k = 0; k < n;) {
+        if (out.classes[k] != LineClass::Holder) {
+            ++k;
+            continue;
+        }
+        std::size_t e = k;
+        while (e < n && out.classes[e] == LineClass::Holder) ++e;
+        if (k > 0 && e < n && film(out.classes[k - 1]) && film(out.classes[e]))
+            std::fill(out.classes.begin() + static_cast<std::ptrdiff_t>(k),
+                      out.classes.begin() + static_cast<std::ptrdiff_t>(e), LineClass::Bar);
+        k = e;
+    }
+    return out;
+}
+
+}  // namespace corvel_engine::analysis::reading

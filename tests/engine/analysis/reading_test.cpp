@@ -1,0 +1,226 @@
+// The stages of reading a scan, each on a small grid of levels drawn by
+// hand: the lamp's fall and the levels, one classed line, one piece of
+// evidence, one rule of the decision.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/analysis/reading/decide.hpp"
+#include "engine/analysis/reading/evidence.hpp"
+#include "engine/analysis/reading/grid.hpp"
+#include "engine/analysis/reading/levels.hpp"
+#include "engine/analysis/reading/lines.hpp"
+#include "engine/image/image.hpp"
+
+namespace rd = corvel_engine::analysis::reading;
+
+namespace {
+
+// A fixed grain of about 0.0025 decade, so that nothing is perfectly flat.
+float grain(std::size_t i, std::size_t j) {
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 374761393u + static_cast<std::uint32_t>(j) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return 0.0087f * (static_cast<float>(h & 0xffff) / 65535.0f - 0.5f);
+}
+
+// A textured picture: log levels from -0.9 to -0.3 (dense film).
+float picture(std::size_t i, std::size_t j) {
+    return -0.6f + 0.3f * std::sin(0.37f * static_cast<float>(i)) * std::cos(0.23f * static_cast<float>(j));
+}
+
+constexpr float light = 0.477f;   // bare light, log10 of 3
+constexpr float base = 0.38f;     // a grey film's base
+constexpr float holder = -1.92f;  // a black holder
+
+// A scan drawn in log levels, `nx` x `ny`, each sample from `at(i, j)`.
+template <class At>
+rd::ScanGrid drawn(std::size_t nx, std::size_t ny, const At& at) {
+    std::vector<float> v(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) v[j * nx + i] = at(i, j) + grain(i, j);
+    return rd::grid_of_levels(std::move(v), nx, ny);
+}
+
+// Film in a holder: `h` lines of holder round it, `r` lines of rebate, the
+// picture inside; `lit` lines of bare light past the holder.
+rd::ScanGrid held(std::size_t nx, std::size_t ny, std::size_t h, std::size_t r, std::size_t lit = 0) {
+    return drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        const std::size_t d = std::min({i, j, nx - 1 - i, ny - 1 - j});
+        if (d < lit) return light;
+        if (d < lit + h) return holder;
+        if (d < lit + h + r) return base;
+        return picture(i, j);
+    });
+}
+
+rd::LevelField field_of(const rd::ScanGrid& g, const std::vector<float>& even, float turn) {
+    return {even, g.nx, g.ny, turn};
+}
+
+}  // namespace
+
+// --- Levels -----------------------------------------------------------------
+
+TEST(ReadLevels, FindTheHolderTheLightAndTheBase) {
+    const rd::ScanGrid g = held(160, 120, 8, 5, 10);
+    const rd::ScanLevels lv = rd::read_levels(g);
+    ASSERT_TRUE(lv.light.has_value());
+    EXPECT_NEAR(*lv.light, light, 0.01f);
+    for (const rd::Side s : rd::sides) EXPECT_EQ(lv.light_depth[rd::index(s)], 10u);
+    ASSERT_TRUE(lv.holder.has_value());
+    EXPECT_NEAR(lv.holder->level, holder, 0.01f);
+    for (const rd::Side s : rd::sides) EXPECT_TRUE(lv.holder->sides[rd::index(s)]);
+    ASSERT_TRUE(lv.base.has_value());
+    EXPECT_NEAR(lv.base->level, base, 0.01f);
+    // The grain drawn: uniform over 0.0087 decade, sigma 0.0025.
+    EXPECT_NEAR(lv.grain, 0.0025f, 0.0012f);
+    EXPECT_TRUE(lv.fall.flat());
+    EXPECT_EQ(lv.turn, 0.0f);
+}
+
+// A lamp falling off toward one corner by a third dims the light, the holder
+// and the base alike: the fall is read from the flat materials along the
+// scan's edges, and every level is read under one light.
+TEST(ReadLevels, TakeTheLampsFallOut) {
+    const std::size_t nx = 160, ny = 120;
+    const rd::ScanGrid flat = held(nx, ny, 8, 5, 10);
+    std::vector<float> v = flat.level;
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i)
+            v[j * nx + i] += std::log10(
+                1.0f - 0.3f * 0.5f * (static_cast<float>(i) / (nx - 1.0f) + static_cast<float>(j) / (ny - 1.0f)));
+    const rd::ScanGrid g = rd::grid_of_levels(v, nx, ny);
+    const rd::ScanLevels lv = rd::read_levels(g);
+    EXPECT_NEAR(lv.fall.depth(), -std::log10(0.7f), 0.02f);
+    ASSERT_TRUE(lv.base.has_value());
+    EXPECT_NEAR(lv.base->level, base, 0.01f);
+    ASSERT_TRUE(lv.light.has_value());
+    EXPECT_NEAR(*lv.light, light, 0.01f);
+}
+
+TEST(FitFall, RecoversALinearAndRadialSurface) {
+    std::vector<rd::FallPoint> points;
+    const std::size_t nx = 50, ny = 40;
+    for (std::size_t j = 0; j < ny; j += 3) {
+        for (std::size_t i = 0; i < nx; i += 3) {
+            const float x = 2.0f * i / (nx - 1.0f) - 1.0f, y = 2.0f * j / (ny - 1.0f) - 1.0f;
+            const std::size_t material = (i + j) % 2;
+            const float level = (material == 0 ? 0.4f : -0.2f) - 0.05f * x + 0.02f * y - 0.03f * (x * x + y * y);
+            points.push_back({i, j, level, material});
+        }
+    }
+    const std::optional<rd::LampFall> fall = rd::fit_fall(points, 2, nx, ny, 0.01f);
+    ASSERT_TRUE(fall.has_value());
+    EXPECT_NEAR(fall->ax, -0.05f, 1e-4f);
+    EXPECT_NEAR(fall->ay, 0.02f, 1e-4f);
+    EXPECT_NEAR(fall->ar, -0.03f, 1e-4f);
+    // 0 at the brightest point (x = -5/6, y = 1/3, where it reads 0.0242
+    // over nothing), below it elsewhere: down to -0.13 at the corner (1, -1).
+    EXPECT_LE(fall->at(0, 0), 0.0f);
+    EXPECT_NEAR(fall->depth(), 0.0242f + 0.13f, 0.002f);
+}
+
+// A flat dense band along two opposite sides of a picture cut to itself (a
+// white backdrop on the negative) is no holder: nothing of the film lies
+// clearly apart from it, and no base runs inside it.
+TEST(ReadLevels, ABackdropAlongTwoSidesIsNoHolder) {
+    const rd::ScanGrid g = drawn(160, 120, [](std::size_t i, std::size_t) {
+        return i < 30 || i >= 130 ? -0.95f : picture(i, 0) - 0.2f * static_cast<float>(i % 7) / 7.0f;
+    });
+    const rd::ScanLevels lv = rd::read_levels(g);
+    EXPECT_FALSE(lv.holder.has_value());
+}
+
+// --- Lines ------------------------------------------------------------------
+
+TEST(ClassifyLine, EachMaterialIsOneClass) {
+    const rd::ScanLevels lv = rd::read_levels(held(160, 120, 8, 5, 10));
+    std::vector<float> line(100);
+    const auto make = [&](auto at) {
+        for (std::size_t k = 0; k < line.size(); ++k) line[k] = at(k) + grain(k, 7);
+        return rd::classify(line, lv);
+    };
+    EXPECT_EQ(make([](std::size_t) { return base; }), rd::LineClass::Base);
+    EXPECT_EQ(make([](std::size_t) { return light; }), rd::LineClass::Light);
+    EXPECT_EQ(make([](std::size_t) { return holder; }), rd::LineClass::Holder);
+    EXPECT_EQ(make([](std::size_t k) { return picture(k, 3); }), rd::LineClass::Picture);
+    // A band as dark as the holder that ends on film base at both ends (the
+    // rebates along it) is the picture's own dense band.
+    EXPECT_EQ(make([](std::size_t k) { return k < 4 || k >= 96 ? base : holder; }), rd::LineClass::Picture);
+    // Sprocket holes: light every 16 samples, 9 long, film base between.
+    EXPECT_EQ(make([](std::size_t k) { return (k + 5) % 16 < 9 ? light : base; }), rd::LineClass::HoleRow);
+    // Edge print: marks denser than the base over a third of the line.
+    EXPECT_EQ(make([](std::size_t k) { return k % 6 < 2 ? base - 0.6f : base; }), rd::LineClass::Print);
+}
+
+// --- Evidence ---------------------------------------------------------------
+
+TEST(FindEvidence, AHolderHoldsTheFilmInsideIt) {
+    const rd::ScanGrid g = held(160, 120, 8, 5, 10);
+    const rd::ScanLevels lv = rd::read_levels(g);
+    const std::vector<float> even = rd::under_one_light(g, lv.fall);
+    const rd::Evidence e = rd::find_evidence(field_of(g, even, lv.turn), lv);
+    EXPECT_TRUE(e.holder.holds);
+    EXPECT_TRUE(e.holder.base_inside);
+    EXPECT_EQ(e.film, (rd::Extent{18, 18, 142, 102}));
+    for (const rd::Side s : rd::sides) {
+        ASSERT_TRUE(e.rebates[rd::index(s)].has_value()) << static_cast<int>(s);
+        EXPECT_EQ(e.rebates[rd::index(s)]->width, 5u);
+        EXPECT_TRUE(e.rebates[rd::index(s)]->signs.straight);
+    }
+}
+
+// A strip cut at the film's edges along the top and bottom, touching the
+// next frame on the right: a band of base across it, its sliver past it
+// without a rebate of its own, is a gap; a band of base down the picture
+// with picture on both sides (a pole) is not, as the film past its far side
+// has no rebate either.
+TEST(FindEvidence, AGapHasOnlyASliverPastIt) {
+    const std::size_t nx = 200, ny = 100;
+    const auto strip = [&](std::size_t band0, std::size_t band1, bool left_rebate) {
+        return drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+            if (j < 6 || j >= ny - 6) return base;
+            if (left_rebate && i < 5) return base;
+            if (i >= band0 && i < band1) return base;
+            return picture(i, j);
+        });
+    };
+    const auto evidence = [](const rd::ScanGrid& g) {
+        const rd::ScanLevels lv = rd::read_levels(g);
+        const std::vector<float> even = rd::under_one_light(g, lv.fall);
+        return rd::find_evidence(field_of(g, even, lv.turn), lv);
+    };
+    const rd::Evidence touching = evidence(strip(170, 176, true));
+    ASSERT_EQ(touching.gaps.size(), 1u);
+    EXPECT_EQ(touching.gaps[0].toward, rd::Side::Right);
+    EXPECT_EQ(touching.gaps[0].lines, (rd::LineRun{170, 176}));
+    EXPECT_EQ(touching.gaps[0].sliver, 24u);
+    const rd::Evidence pole = evidence(strip(24, 30, false));
+    EXPECT_TRUE(pole.gaps.empty());
+}
+
+// --- Decision ---------------------------------------------------------------
+
+TEST(Decide, TheFrameEndsOnAGapAndPastTheHoles) {
+    rd::Evidence e;
+    e.film = {0, 0, 200, 100};
+    e.gaps.push_back({true, {170, 176}, rd::Side::Right, 24});
+    e.holes.push_back({rd::Side::Top, {3, 9}, 12.0f});
+    e.holes.push_back({rd::Side::Bottom, {91, 97}, 12.0f});
+    EXPECT_EQ(rd::decide(e, 200, 100), (rd::Extent{0, 10, 176, 90}));
+    // Nothing with support: the film is the frame.
+    rd::Evidence none;
+    none.film = {4, 4, 196, 96};
+    EXPECT_EQ(rd::decide(none, 200, 100), none.film);
+}
+
+TEST(FastLog10, MatchesTheLibrary) {
+    for (const float v : {1e-6f, 2e-5f, 0.003f, 0.5f, 1.0f, 2.99f, 1000.0f}) {
+        EXPECT_NEAR(rd::fast_log10(v), std::log10(v), 1e-5f) << v;
+    }
+    EXPECT_EQ(rd::fast_log10(0.0f), -6.0f);
+    EXPECT_TRUE(std::isnan(rd::fast_log10(std::nanf(""))));
+}
