@@ -12,7 +12,6 @@
 #include "app/camera/GphotoBackend.h"
 #include "app/camera/PtpLink.h"
 #include "app/services/AppDefaults.h"
-#include "app/services/FolderAccess.h"
 
 using namespace Qt::StringLiterals;
 
@@ -404,21 +403,12 @@ void CaptureManager::markSeen(const QStringList& names, const QString& folder) {
 }
 
 void CaptureManager::resumeWatching() {
-    if (!folderWatch_)
-        return;
-    QSettings& defaults = AppDefaults::store();
-    const std::optional<QString> kept = FolderAccess::folder(u"watchFolder", defaults);
-    if (AppDefaults::boolValue(defaults, u"watchOnLaunch"_s, false) && kept) {
-        folderWatch_->watch(*kept, true, true);
-        return;
-    }
-    if (kept) {
-        folderWatch_->setWatchFolder(*kept);
-        return;
-    }
-    const QString path = defaults.value(u"watchFolder"_s).toString();
-    if (!path.isEmpty())
-        folderWatch_->setWatchFolder(path);
+    if (folderWatch_)
+        folderWatch_->resume();
+}
+
+WatchSetting* CaptureManager::watchSetting() {
+    return folderWatch_ ? &folderWatch_->setting() : nullptr;
 }
 
 std::optional<QString> CaptureManager::watchFolder() const {

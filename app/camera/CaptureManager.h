@@ -215,6 +215,8 @@ class CaptureManager : public QObject {
     // apart what arrived since it was last seen; otherwise only shows the
     // folder last chosen.
     void resumeWatching();
+    // The chosen folder as stored; none until the watch has its services.
+    WatchSetting* watchSetting();
     std::optional<QString> watchFolder() const;
     bool watching() const;
     QStringList arrivedWhileClosed() const;

@@ -18,7 +18,6 @@
 
 #include "app/camera/FolderEvents.h"
 #include "app/document/FolderPaths.h"
-#include "app/services/FolderAccess.h"
 #include "app/services/ImageEngine.h"
 #include "app/services/Jobs.h"
 #include "app/services/ScanExtensions.h"
@@ -69,7 +68,9 @@ struct FolderWatch::Pass {
 };
 
 FolderWatch::FolderWatch(Services services, std::function<void(const QString&)> status, QObject* parent)
-    : QObject(parent), services_(services), status_(std::move(status)) {}
+    : QObject(parent), services_(services), status_(std::move(status)), setting_(services.defaults) {
+    connect(&setting_, &WatchSetting::changed, this, &FolderWatch::followSetting);
+}
 
 FolderWatch::~FolderWatch() {
     if (pumpWait_)
@@ -192,10 +193,36 @@ void FolderWatch::watch(const QString& folder, bool remember, bool resume) {
         return;
     noteSeen();
     if (remember) {
-        FolderAccess::remember(folder, u"watchFolder", services_.defaults);
-        services_.defaults.setValue(u"watchFolder"_s, folder);
-        services_.defaults.setValue(u"watchOnLaunch"_s, true);
+        setting_.setFolder(folder);
+        setting_.setOnLaunch(true);
     }
+}
+
+void FolderWatch::resume() {
+    const std::optional<QString> kept = setting_.reopened();
+    if (setting_.onLaunch() && kept) {
+        watch(*kept, true, true);
+        return;
+    }
+    if (kept) {
+        setWatchFolder(*kept);
+        return;
+    }
+    if (const QString path = setting_.folder(); !path.isEmpty())
+        setWatchFolder(path);
+}
+
+// A folder chosen outside the watch: shown at once, and a running watch
+// moves to it (every file already there counts as seen). The launch switch
+// is left as it is.
+void FolderWatch::followSetting() {
+    const QString chosen = setting_.folder();
+    if (chosen.isEmpty() || watchFolder_ == chosen)
+        return;
+    if (watching_)
+        watch(chosen, false, false);
+    else
+        setWatchFolder(chosen);
 }
 
 bool FolderWatch::attach(const QString& folder) {

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/camera/WatchSetting.h"
 #include "app/services/Clock.h"
 
 class FolderEvents;
@@ -59,6 +60,15 @@ class FolderWatch : public QObject {
     void takeArrived(bool take);
     // Files of `folder` renamed by the application: not new arrivals.
     void markSeen(const QStringList& names, const QString& folder);
+    // At launch: watches again the folder kept with "watchOnLaunch", setting
+    // apart what arrived since it was last seen; otherwise only shows the
+    // folder last chosen.
+    void resume();
+
+    // The chosen folder as stored. The watch follows it: a folder chosen
+    // elsewhere (the Settings window) is shown at once and, while a watch
+    // runs, watched instead of the old one.
+    WatchSetting& setting() { return setting_; }
 
     // The folder shown as watched (kept after a stop or a failed start).
     const std::optional<QString>& watchFolder() const { return watchFolder_; }
@@ -120,10 +130,12 @@ class FolderWatch : public QObject {
     void noteSeen();
     void setWatching(bool on);
     void setArrived(QStringList arrived);
+    void followSetting();
     std::optional<QDateTime> added(const QString& file) const;
 
     Services services_;
     std::function<void(const QString&)> status_;
+    WatchSetting setting_;
     std::optional<QString> watchFolder_;
     bool watching_ = false;
     QStringList arrived_;

@@ -8,17 +8,15 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QVBoxLayout>
 
+#include "app/camera/WatchSetting.h"
 #include "app/capture/ShutterButton.h"
 #include "app/document/CaptureSignals.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/Roll.h"
 #include "app/document/RollStore.h"
-#include "app/services/AppDefaults.h"
 #include "app/services/Dialogs.h"
-#include "app/services/FolderAccess.h"
 #include "app/services/Opener.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/FadesWhenDisabled.h"
@@ -507,7 +505,8 @@ void CapturePanel::watchToggled(bool on) {
         capture_.watch(*folder, true, false);
     } else {
         capture_.stopWatching();
-        AppDefaults::store().setValue(u"watchOnLaunch"_s, false);
+        if (WatchSetting* setting = capture_.watchSetting())
+            setting->setOnLaunch(false);
     }
     refresh();
 }

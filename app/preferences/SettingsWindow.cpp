@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/camera/WatchSetting.h"
 #include "app/export/ExportPresets.h"
 #include "app/preferences/SetupKeys.h"
 #include "app/preferences/ShortcutsList.h"
@@ -143,6 +144,7 @@ SettingsWindow::SettingsWindow(Parts parts, QWidget* parent) : QDialog(parent), 
     if (parts_.defaultLibrary.isEmpty())
         parts_.defaultLibrary = Preferences::defaultLibrary();
     autoUpdates_ = parts_.updates.automaticChecks();
+    watch_ = new WatchSetting(parts_.defaults, this);
     setObjectName(u"settingsWindow"_s);
     setModal(false);
     QPalette dark = Theme::palette();
@@ -201,6 +203,7 @@ SettingsWindow::SettingsWindow(Parts parts, QWidget* parent) : QDialog(parent), 
 
     // A key another part of the application announces shows at once.
     connect(&LivePreference::shared(), &LivePreference::changed, this, &SettingsWindow::refresh);
+    connect(watch_, &WatchSetting::changed, this, &SettingsWindow::refresh);
 
     const Pane stored = paneNamed(parts_.defaults.value(Keys::pane).toString()).value_or(Pane::general);
     pane_ = stored == Pane::general ? Pane::capture : Pane::general;  // so that showing it is a change
@@ -312,10 +315,7 @@ QWidget* SettingsWindow::buildCapture() {
     watchOnLaunch_ = toggle(u"Start watching when Orvane opens"_s, u"watchOnLaunch"_s,
                             u"Scans saved there while Orvane was closed are offered in Capture, to import or ignore."_s,
                             pane);
-    connect(watchOnLaunch_, &QAbstractButton::toggled, this, [this](bool on) {
-        parts_.defaults.setValue(Keys::watchOnLaunch, on);
-        refresh();
-    });
+    connect(watchOnLaunch_, &QAbstractButton::toggled, this, [this](bool on) { watch_->setOnLaunch(on); });
     rows->addRow(watchOnLaunch_);
     return pane;
 }
@@ -445,13 +445,11 @@ void SettingsWindow::chooseLibraryFolder() {
 }
 
 void SettingsWindow::chooseWatchFolder() {
-    // Only stored: the watch that runs now stays where it is.
+    // The capture panel shows it at once, and a running watch moves to it.
     const std::optional<QString> chosen = parts_.dialogs.chooseFolder(FolderPanel{});
     if (!chosen)
         return;
-    const QString folder = QDir::cleanPath(*chosen);
-    SetupKeys::storeFolder(parts_.defaults, Keys::watchFolder, folder);
-    refresh();
+    watch_->setFolder(QDir::cleanPath(*chosen));
 }
 
 void SettingsWindow::refresh() {
@@ -470,12 +468,12 @@ void SettingsWindow::refresh() {
         training_->setChecked(trainingEnabled());
     }
 
-    const QString watched = storedText(defaults, Keys::watchFolder, {});
+    const QString watched = watch_->folder();
     watchPath_->setFullText(watched.isEmpty() ? u"None"_s : WelcomeView::abbreviated(watched));
     watchPath_->setToolTip(watched);
     {
         const QSignalBlocker quiet(watchOnLaunch_);
-        watchOnLaunch_->setChecked(AppDefaults::boolValue(defaults, Keys::watchOnLaunch, false));
+        watchOnLaunch_->setChecked(watch_->onLaunch());
     }
     watchOnLaunch_->setEnabled(!watched.isEmpty());
 

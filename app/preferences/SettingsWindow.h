@@ -8,9 +8,9 @@
 // The content is 260 + 1 + 500 wide and as high as the pane asks (380 for
 // General, 560 for Shortcuts, 320 for the others).
 //
-// A folder chosen here is only stored: a new library folder moves no roll,
-// and a new watched folder is watched from the next launch on (a watch that
-// runs now goes on where it is).
+// A new library folder is only stored: it moves no roll. The watched folder
+// is the capture panel's too: one chosen here shows there at once (a watch
+// that runs moves to it), and one chosen there shows here.
 #pragma once
 
 #include <array>
@@ -30,6 +30,7 @@ class QStackedWidget;
 class ShortcutsList;
 class SwitchToggle;
 class Updates;
+class WatchSetting;
 
 class SettingsWindow : public QDialog {
     Q_OBJECT
@@ -96,6 +97,7 @@ private:
     void setTrainingEnabled(bool on);
 
     Parts parts_;
+    WatchSetting* watch_ = nullptr;
     Pane pane_ = Pane::general;
     bool autoUpdates_ = false;  // the layer's setting when the window was made
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/camera/CaptureManager.h"
+#include "app/camera/WatchSetting.h"
 #include "app/document/RollStore.h"
 #include "app/export/ExportPresets.h"
 #include "app/preferences/SetupKeys.h"
@@ -246,6 +247,7 @@ QWidget* row(QStringView symbol, const QString& title, const QString& detail, QW
 WelcomeView::WelcomeView(Parts parts, QWidget* parent)
     : QDialog(parent),
       defaults_(parts.defaults),
+      watch_(new WatchSetting(parts.defaults, this)),
       dialogs_(parts.dialogs),
       startWatch_(std::move(parts.startWatch)),
       defaultLibrary_(parts.defaultLibrary.isEmpty() ? Preferences::defaultLibrary() : parts.defaultLibrary) {
@@ -267,11 +269,11 @@ QString WelcomeView::libraryFolder() const {
 }
 
 QString WelcomeView::watchFolder() const {
-    return storedText(defaults_, Keys::watchFolder, QString());
+    return watch_->folder();
 }
 
 bool WelcomeView::watchOnLaunch() const {
-    return AppDefaults::boolValue(defaults_, Keys::watchOnLaunch, false);
+    return watch_->onLaunch();
 }
 
 QString WelcomeView::workflow() const {
@@ -457,9 +459,9 @@ void WelcomeView::chooseWatchFolder() {
     const std::optional<QString> chosen = dialogs_.chooseFolder(FolderPanel{});
     if (!chosen)
         return;
-    const QString folder = QDir::cleanPath(*chosen);
-    SetupKeys::storeFolder(defaults_, Keys::watchFolder, folder);
-    defaults_.setValue(Keys::watchOnLaunch, true);
+    // The capture panel shows the folder at once.
+    watch_->setFolder(QDir::cleanPath(*chosen));
+    watch_->setOnLaunch(true);
     refresh();
 }
 
@@ -469,7 +471,7 @@ void WelcomeView::setWorkflow(const QString& key) {
 }
 
 void WelcomeView::setWatchOnLaunch(bool on) {
-    defaults_.setValue(Keys::watchOnLaunch, on);
+    watch_->setOnLaunch(on);
     refresh();
 }
 

@@ -27,6 +27,7 @@ class QPushButton;
 class QSettings;
 class RollStore;
 class SwitchToggle;
+class WatchSetting;
 
 class WelcomeView : public QDialog {
     Q_OBJECT
@@ -85,6 +86,7 @@ private:
     void refresh();
 
     QSettings& defaults_;
+    WatchSetting* watch_ = nullptr;
     Dialogs& dialogs_;
     WatchStarter startWatch_;
     QString defaultLibrary_;

@@ -3,6 +3,8 @@
 // folder rows and their keys, the watch switch, the pickers and switches,
 // the Updates pane with and without update configuration, and the version.
 #include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFile>
 #include <QComboBox>
@@ -15,10 +17,12 @@
 #include <QTest>
 
 #include "app/camera/CaptureManager.h"
+#include "app/capture/CapturePanel.h"
 #include "app/preferences/SettingsWindow.h"
 #include "app/preferences/ShortcutsList.h"
 #include "app/preferences/SwitchToggle.h"
 #include "app/preferences/Updates.h"
+#include "app/services/AppDefaults.h"
 #include "app/shell/MainWindow.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/LayoutStore.h"
@@ -192,21 +196,85 @@ private slots:
         QCOMPARE(s.value(u"watchFolder"_s).toString(), chosen);
     }
 
-    // A new watched folder is only stored: a watch that runs goes on.
-    void aRunningWatchDoesNotMove() {
+    // The watched folder is one setting, the capture panel's too: chosen in
+    // Settings it shows in the panel at once, ready to watch; chosen in the
+    // panel it shows in Settings; chosen in Settings while a watch runs, the
+    // watch moves to it.
+    void theWatchedFolderIsTheCapturePanels() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
         store.connectCapture();
-        const QString first = fixture.makeRoll(u"first"_s, {});
-        store.capture().watch(first, false, false);
-        const std::optional<QString> watching = store.capture().watchFolder();
+        QSettings& defaults = AppDefaults::store();
+        for (const QString& key : {u"watchFolder"_s, u"bookmark.watchFolder"_s, u"watchOnLaunch"_s})
+            defaults.remove(key);
+        QTemporaryDir dir;
+        QSettings own(dir.filePath(u"layout.conf"_s), QSettings::IniFormat);
+        LayoutStore layout(own, {}, fixture.dialogs);
+        PanelLayout shown = layout.current();
+        shown.showInspector = true;
+        layout.setCurrent(shown);
+        MainWindow window(MainWindow::Parts{.store = store,
+                                            .layout = layout,
+                                            .defaults = defaults,
+                                            .clock = fixture.clock,
+                                            .catalogOpen = [] { return true; },
+                                            .catalogFolder = [] { return QString(); },
+                                            .frames = nullptr,
+                                            .filmstrip = {},
+                                            .selectAll = {}},
+                          AppMode::Capture, false);
+        window.resize(1300, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* panel = window.findChild<CapturePanel*>(u"capturePanel"_s);
+        QVERIFY(panel);
+        auto* name = windowPart<ElidedLabel>(*panel, u"watchFolderName"_s);
+        auto* box = windowPart<QCheckBox>(*panel, u"watchForScans"_s);
+        QCOMPARE(name->fullText(), u"No folder"_s);
+        QVERIFY(!box->isEnabled());
+
+        // Settings › Capture › Watched folder › Change…
+        windowPart<QAction>(window, u"settings"_s)->trigger();
+        SettingsWindow* settings = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<SettingsWindow*>(top))
+                settings = found;
+        QVERIFY(settings);
+        settings->setPane(Pane::capture);
+        const QString tether = fixture.makeRoll(u"Tether"_s, {});
+        fixture.dialogs.then(ScriptedDialogs::Answer::path(tether));
+        QTest::mouseClick(windowPart<QAbstractButton>(*settings, u"watchChange"_s), Qt::LeftButton);
+        QCOMPARE(name->fullText(), u"Tether"_s);
+        QVERIFY(box->isEnabled());
+        QVERIFY(!box->isChecked());
+        QVERIFY(!store.capture().watching());
+        QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(store.capture().watching());
-        Settings s;
-        s.dialogs.then(ScriptedDialogs::Answer::path(s.folder(u"second"_s)));
-        s.window().chooseWatchFolder();
-        QCOMPARE(s.value(u"watchFolder"_s).toString(), s.dir.filePath(u"second"_s));
-        QCOMPARE(store.capture().watchFolder(), watching);
+        QCOMPARE(store.capture().watchFolder(), std::optional(tether));
+
+        // Chosen in the panel: Settings shows it.
+        const QString other = fixture.makeRoll(u"Other"_s, {});
+        fixture.dialogs.then(ScriptedDialogs::Answer::path(other));
+        QTest::mouseClick(windowPart<QAbstractButton>(*panel, u"chooseWatch"_s), Qt::LeftButton);
+        QCOMPARE(windowPart<ElidedLabel>(*settings, u"watchPath"_s)->fullText(), other);
+        QVERIFY(windowPart<SwitchToggle>(*settings, u"watchOnLaunch"_s)->isChecked());
+
+        // Chosen in Settings while watching: the watch moves there; the
+        // launch switch stays as the user left it.
+        QTest::mouseClick(windowPart<SwitchToggle>(*settings, u"watchOnLaunch"_s), Qt::LeftButton);
+        const QString third = fixture.makeRoll(u"Third"_s, {});
+        fixture.dialogs.then(ScriptedDialogs::Answer::path(third));
+        QTest::mouseClick(windowPart<QAbstractButton>(*settings, u"watchChange"_s), Qt::LeftButton);
+        QCOMPARE(store.capture().watchFolder(), std::optional(third));
         QVERIFY(store.capture().watching());
+        QCOMPARE(name->fullText(), u"Third"_s);
+        QVERIFY(box->isChecked());
+        QCOMPARE(defaults.value(u"watchOnLaunch"_s).toBool(), false);
+
+        store.capture().stopWatching();
+        delete settings;
+        for (const QString& key : {u"watchFolder"_s, u"bookmark.watchFolder"_s, u"watchOnLaunch"_s})
+            defaults.remove(key);
     }
 
     void theLibraryFolderRow() {
