@@ -1,9 +1,11 @@
 #include "app/browser/GridHeader.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +18,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/KeyTable.h"
 #include "app/widgets/Labels.h"
+#include "app/widgets/PopupPlace.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/TailLabel.h"
 #include "app/widgets/Theme.h"
@@ -113,6 +116,7 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     tags_ = new IconButton(u"tag"_s, KeyTable::withShortcut(u"Tag the selected photos"_s, u"tags"), false,
                            u"Tags"_s, this);
     tags_->setObjectName(u"tagsButton"_s);
+    tags_->installEventFilter(this);
     connect(tags_, &QAbstractButton::clicked, this, [this] {
         if (!store_.showTagger()) store_.setShowTagger(true);
     });
@@ -239,6 +243,9 @@ void GridHeader::applyTitle(const HeaderTitle& title) {
 void GridHeader::followTagger() {
     if (store_.showTagger()) {
         if (popover_) return;
+        // Asked for from another mode, the header is only about to come on
+        // screen: the popover waits until it is shown and laid out there.
+        if (!isVisible()) return;
         auto* popover = new TagPopover(store_, this);
         popover_ = popover;
         connect(popover, &TagPopover::closed, this, [this, popover] {
@@ -247,16 +254,40 @@ void GridHeader::followTagger() {
             popover->deleteLater();
         });
         popover->adjustSize();
-        const QPoint under = tags_->mapToGlobal(QPoint(tags_->width() / 2, tags_->height()));
-        popover->move(under.x() - popover->width() / 2, under.y() + 4);
+        placeTagger();
         popover->show();
         return;
     }
     if (popover_) popover_->hide();
 }
 
+// Under the Tags button, inside the window; again whenever the button moves
+// (the header is laid out anew as its titles and width change).
+void GridHeader::placeTagger() {
+    if (!popover_) return;
+    const QWidget& anchor = tags_->isVisible() ? static_cast<const QWidget&>(*tags_) : *this;
+    popover_->move(PopupPlace::under(anchor, popover_->size()));
+}
+
+bool GridHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tags_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeTagger();
+    return QWidget::eventFilter(watched, event);
+}
+
+void GridHeader::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    placeTagger();
+}
+
+void GridHeader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the layouts have given the header and its buttons their places.
+    if (store_.showTagger() && !popover_) QTimer::singleShot(0, this, &GridHeader::followTagger);
+}
+
 void GridHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeTagger();
     setCompact(width() < roomyWidth);
 }
 

@@ -78,11 +78,15 @@ class GridHeader final : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void follow();
     void applyTitle(const HeaderTitle& title);
     void followTagger();
+    void placeTagger();
     void setCompact(bool compact);
 
     RollStore& store_;

@@ -23,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int popoverWidth = 320;
+constexpr int popoverPadding = 16;
+constexpr int popoverBorder = 1;
 constexpr std::size_t mostSuggestions = 10;
 
 QString trimmedBlanks(QStringView text) {
@@ -95,15 +97,20 @@ QString TagPopover::title(int targets) {
     return targets == 1 ? u"Tags for this photo"_s : u"Tags for %1 photos"_s.arg(targets);
 }
 
-TagPopover::TagPopover(RollStore& store, QWidget* parent) : QFrame(parent, Qt::Popup), store_(store) {
+// Without a window frame: it goes exactly where its presenter puts it.
+TagPopover::TagPopover(RollStore& store, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), store_(store) {
     setObjectName(u"tagPopover"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QFrame#tagPopover { background: %1; border: 1px solid %2; border-radius: 8px; }"_s
-                      .arg(Theme::panel().name(), rgba(Theme::stroke(), Theme::stroke().alphaF())));
-    setFixedWidth(popoverWidth);
+    setStyleSheet(u"QFrame#tagPopover { background: %1; border: %2px solid %3; border-radius: 8px; }"_s
+                      .arg(Theme::panel().name())
+                      .arg(popoverBorder)
+                      .arg(rgba(Theme::stroke(), Theme::stroke().alphaF())));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(popoverPadding, popoverPadding, popoverPadding, popoverPadding);
     column->setSpacing(10);
+    // The height follows the content; the width stays the popover's own
+    // (the layout would otherwise shrink it to its widest line).
     column->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     title_ = textLabel(QString(), 13, Theme::text(), this, QFont::DemiBold);
@@ -119,6 +126,7 @@ TagPopover::TagPopover(RollStore& store, QWidget* parent) : QFrame(parent, Qt::P
     field_->setObjectName(u"tagField"_s);
     field_->setPlaceholderText(u"Add tags, separated by commas"_s);
     field_->setClearButtonEnabled(false);
+    field_->setFixedWidth(popoverWidth - 2 * (popoverBorder + popoverPadding));
     connect(field_, &QLineEdit::returnPressed, this, &TagPopover::add);
     connect(field_, &QLineEdit::textChanged, this, &TagPopover::rebuildSuggestions);
     column->addWidget(field_);

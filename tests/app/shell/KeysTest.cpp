@@ -1,6 +1,7 @@
 #include <QDialog>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -11,7 +12,11 @@
 #include "app/camera/CaptureManager.h"
 #include "app/document/Frame.h"
 #include "app/document/Roll.h"
+#include "app/browser/GridHeader.h"
+#include "app/browser/TagPopover.h"
 #include "app/shell/MainWindow.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/PopupPlace.h"
 #include "app/shell/StoreFilmstrip.h"
 #include "app/shell/WindowKeys.h"
 #include "app/widgets/LayoutStore.h"
@@ -393,6 +398,33 @@ class KeysTest : public QObject {
         w.window->setMode(AppMode::Capture);
         w.store.setShowTagger(false);
         QCOMPARE(w.window->mode(), AppMode::Capture);
+    }
+
+    // Ctrl+K in Edit: the Library comes forward and the tag popover opens
+    // under its Tags button, whole inside the window.
+    void ctrlKInEditOpensThePopoverAtTheTagsButton() {
+        Window w(AppMode::Edit);
+        w.press(Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(w.window->mode(), AppMode::Library);
+        TagPopover* popover = nullptr;
+        QTRY_VERIFY((popover = w.window->findChild<TagPopover*>()) != nullptr && popover->isVisible());
+        QCOMPARE(popover->titleLabel()->text(), u"Tags for this photo"_s);
+        QCOMPARE(popover->width(), 320);
+        const QWidget* tags = w.window->findChild<GridHeader*>()->tagsButton();
+        QVERIFY(tags->isVisible());
+        const QRect window(w.window->mapToGlobal(QPoint(0, 0)), w.window->size());
+        const QRect button(tags->mapToGlobal(QPoint(0, 0)), tags->size());
+        const QRect shown = popover->frameGeometry();
+        QVERIFY2(window.contains(shown), qPrintable(u"popover %1,%2 %3×%4 in window %5,%6 %7×%8"_s.arg(shown.x())
+                                                        .arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                                        .arg(window.x()).arg(window.y()).arg(window.width())
+                                                        .arg(window.height())));
+        QCOMPARE(shown.top(), button.bottom() + 1 + PopupPlace::gap);
+        const bool centred = std::abs(shown.center().x() - button.center().x()) <= 1;
+        const bool atTheEdge = shown.right() == window.right() - PopupPlace::margin;
+        QVERIFY(centred || atTheEdge);
+        popover->hide();
+        QVERIFY(!w.store.showTagger());
     }
 };
 

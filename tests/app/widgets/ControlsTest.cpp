@@ -25,6 +25,7 @@
 #include "app/widgets/KeyTable.h"
 #include "app/widgets/MenuTitle.h"
 #include "app/widgets/PanelSection.h"
+#include "app/widgets/PopupPlace.h"
 #include "app/widgets/SliderRow.h"
 #include "app/widgets/Symbols.h"
 #include "app/widgets/Theme.h"
@@ -60,6 +61,27 @@ class ControlsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A popup goes under its control, centred, and stays whole inside the
+    // window: along the edge where it would cross it, above the control
+    // when there is no room below. In a window 1000 × 700 at (100, 50).
+    void popupPlaces_data() {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("centred under") << QRect(500, 100, 40, 20) << QSize(320, 200) << QPoint(360, 124);
+        QTest::newRow("left edge") << QRect(110, 100, 40, 20) << QSize(320, 200) << QPoint(108, 124);
+        QTest::newRow("right edge") << QRect(1060, 100, 30, 20) << QSize(320, 200) << QPoint(772, 124);
+        QTest::newRow("above, low in the window") << QRect(500, 650, 40, 20) << QSize(320, 200) << QPoint(360, 446);
+        QTest::newRow("taller than both sides") << QRect(500, 300, 40, 20) << QSize(320, 600) << QPoint(360, 142);
+        QTest::newRow("wider than the window") << QRect(500, 100, 40, 20) << QSize(1200, 200) << QPoint(108, 124);
+    }
+    void popupPlaces() {
+        QFETCH(QRect, anchor);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, at);
+        QCOMPARE(PopupPlace::under(anchor, QRect(100, 50, 1000, 700), size), at);
+    }
+
     void initTestCase() { Theme::apply(*qApp); }
 
     void themeColoursMakeTheDarkPalette() {
