@@ -74,8 +74,11 @@ Training::Context TrainingTrigger::context(const RollStore& store, const LayoutS
         context.negative = type == FilmType::colorNegative || type == FilmType::blackAndWhite;
         context.positive = type == FilmType::slide || type == FilmType::positive;
     }
-    if (const std::shared_ptr<Roll>& roll = store.roll(); roll && !roll->projectID() && !roll->isResults())
-        context.rollFrames = int(roll->frames().size());
+    if (const std::shared_ptr<Roll>& roll = store.roll()) {
+        context.roll = roll->folder();
+        if (!roll->projectID() && !roll->isResults())
+            context.rollFrames = int(roll->frames().size());
+    }
     context.panel = mode != AppMode::Library && layout.current().showInspector;
     context.sheet = store.showWelcome() || store.showFeedback() || store.showShortcuts() || store.showExport() ||
                     store.showContactSheet() || store.showRename() || store.exportReport().has_value() ||

@@ -106,6 +106,10 @@ bool Training::stays(TrainingFlow flow, const Context& context) {
     return false;
 }
 
+bool Training::belongsToRoll(TrainingFlow flow) {
+    return flow == TrainingFlow::conversion || flow == TrainingFlow::positives || flow == TrainingFlow::rollAnalysis;
+}
+
 bool Training::starts(TrainingFlow flow, const Context& context) const {
     switch (flow) {
         case TrainingFlow::capture:
@@ -128,7 +132,7 @@ void Training::evaluate(const Context& context) {
         context_ = context;
         emit contextChanged();
     }
-    if (active_ && !stays(*active_, context_))
+    if (active_ && (!stays(*active_, context_) || (belongsToRoll(*active_) && context_.roll != lessonRoll_)))
         setActive(std::nullopt);
     if (active_ || !enabled_ || suppressed_ || !context_.panel || context_.sheet)
         return;
@@ -204,6 +208,8 @@ void Training::show(TrainingFlow flow, int step) {
 }
 
 void Training::start(TrainingFlow flow, int step) {
+    if (active_ != flow)
+        lessonRoll_ = context_.roll;
     setActive(flow);
     if (step != step_) {
         step_ = step;

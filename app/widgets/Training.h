@@ -119,6 +119,7 @@ public:
     // `negative` and `positive` need a readable, measured frame. `rollFrames`
     // is 0 without a roll and for a project or a list of results. `panel`:
     // the right-hand panel is shown; `sheet`: a sheet or question is up.
+    // `roll` is the open roll's folder (empty: none).
     struct Context {
         AppMode mode = AppMode::Library;
         int tab = 0;
@@ -129,6 +130,7 @@ public:
         int rollFrames = 0;
         bool panel = false;
         bool sheet = false;
+        QString roll;
         friend bool operator==(const Context&, const Context&) = default;
     };
 
@@ -217,6 +219,12 @@ public:
 
     // Whether a lesson may stay on screen, or start, in a context.
     static bool stays(TrainingFlow flow, const Context& context);
+    // The lessons about a roll's film (conversion, positives, roll
+    // analysis) belong to the roll they were raised for: opening another
+    // roll ends them, unmarked, and the new roll's film raises its own.
+    static bool belongsToRoll(TrainingFlow flow);
+    // The roll the lesson on screen was raised for.
+    const QString& lessonRoll() const { return lessonRoll_; }
     bool starts(TrainingFlow flow, const Context& context) const;
 
     // Set by the main window to an action that changes its mode; empty at
@@ -238,6 +246,7 @@ private:
 
     QSettings& defaults_;
     std::optional<TrainingFlow> active_;
+    QString lessonRoll_;
     int step_ = 0;
     std::set<TrainingFlow> seen_;
     bool enabled_ = true;

@@ -485,6 +485,59 @@ private slots:
         training.forgetAll();
     }
 
+    // A lesson raised for a roll's film goes with the roll: opening a roll
+    // of colour negatives after a roll of slides takes the positives lesson
+    // off the screen, unmarked, and the negatives raise the conversion
+    // lesson.
+    void aRollsLessonGoesWithTheRoll() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString slides = fixture.makeRoll(u"slides"_s, {u"a.tif"_s, u"b.tif"_s});
+        const QString negatives = fixture.makeRoll(u"negatives"_s, {u"c.tif"_s, u"d.tif"_s});
+        for (const QString& name : {u"a.tif"_s, u"b.tif"_s})
+            fixture.engine.setGuess(slides + u'/' + name, CorvelCore::FilmGuess{CorvelCore::FilmType::slide, true});
+        store.openFolder(slides);
+        fixture.jobs.waitForIdle();
+        QTemporaryDir dir;
+        QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
+        LayoutStore layout(defaults, {}, fixture.dialogs);
+        PanelLayout shown = layout.current();
+        shown.showInspector = true;
+        layout.setCurrent(shown);
+        Training& training = Training::shared();
+        training.forgetAll();
+        training.setEnabled(true);
+        MainWindow window(MainWindow::Parts{.store = store,
+                                            .layout = layout,
+                                            .defaults = defaults,
+                                            .clock = fixture.clock,
+                                            .catalogOpen = [] { return true; },
+                                            .catalogFolder = [] { return QString(); },
+                                            .frames = nullptr,
+                                            .filmstrip = storeFilmstripActions(store),
+                                            .selectAll = {}},
+                          AppMode::Edit, false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* layer = window.findChild<TrainingLayer*>(u"trainingLayer"_s);
+        QTRY_COMPARE(training.active(), std::optional(TrainingFlow::positives));
+        QCoreApplication::processEvents();
+        layer->refresh();
+        QVERIFY(layer->bubble()->isVisible());
+        QCOMPARE(layer->shownTarget(), TrainingTarget::filmType);
+
+        store.openFolder(negatives);
+        fixture.jobs.waitForIdle();
+        QCoreApplication::processEvents();
+        QVERIFY(training.active() != TrainingFlow::positives);
+        QVERIFY(!training.isSeen(TrainingFlow::positives));
+        QTRY_COMPARE(training.active(), std::optional(TrainingFlow::conversion));
+        layer->refresh();
+        QVERIFY(layer->bubble()->isVisible());
+        training.finish();
+        training.forgetAll();
+    }
+
     void scrollsTheInspectorToTheSection() {
         QTemporaryDir dir;
         QSettings defaults(dir.filePath(u"d.conf"_s), QSettings::IniFormat);

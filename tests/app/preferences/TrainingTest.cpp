@@ -240,6 +240,37 @@ private slots:
         QVERIFY(!lessons->isSeen(TrainingFlow::conversion));
     }
 
+    // The film lessons belong to the roll they were raised for; the heal
+    // and capture lessons follow the window, whatever roll is open.
+    void filmLessonsEndWithTheirRoll() {
+        Lessons lessons;
+        Context slides = adjust(false, true, 4);
+        slides.roll = u"/rolls/slides"_s;
+        lessons->evaluate(slides);
+        QCOMPARE(lessons->active(), TrainingFlow::positives);
+        lessons->next();
+        QCOMPARE(lessons->lessonRoll(), u"/rolls/slides"_s);
+        Context negatives = adjust(true, false, 4);
+        negatives.roll = u"/rolls/negatives"_s;
+        lessons->evaluate(negatives);
+        QCOMPARE(lessons->active(), TrainingFlow::conversion);
+        QVERIFY(!lessons->isSeen(TrainingFlow::positives));
+        // Back on a roll of slides it starts again from its first step.
+        lessons->finish();
+        lessons->evaluate(slides);
+        QCOMPARE(lessons->active(), TrainingFlow::positives);
+        QCOMPARE(lessons->step(), 0);
+
+        Context healing = heal(true);
+        healing.roll = u"/rolls/slides"_s;
+        lessons->evaluate(healing);
+        lessons->next();
+        healing.roll = u"/rolls/negatives"_s;
+        lessons->evaluate(healing);
+        QCOMPARE(lessons->active(), TrainingFlow::heal);
+        QCOMPARE(lessons->step(), 1);
+    }
+
     void rollAnalysisFollowsOnALaterChange() {
         Lessons lessons;
         int first = 0;
