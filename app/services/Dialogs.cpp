@@ -1,23 +1,28 @@
 #include "app/services/Dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QColor>
 #include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
+#include <QSettings>
+
+#include "app/services/AppDefaults.h"
 
 namespace {
 
-std::optional<QString> run(QFileDialog& dialog) {
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
+std::optional<QString> firstChosen(const QFileDialog& dialog) {
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen.first();
 }
+
+const QString lastFolderKey = QStringLiteral("panels.lastFolder");
 
 void makeModal(QDialog& dialog, QWidget* parent) {
     dialog.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
@@ -43,7 +48,31 @@ QMessageBox::Icon iconOf(Question::Style style) {
 
 }  // namespace
 
-QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
+QtDialogs::QtDialogs(QWidget* parent, QSettings* places)
+    : parent_(parent), places_(places ? *places : AppDefaults::store()) {}
+
+QString QtDialogs::startFolder(const QString& asked) const {
+    if (!asked.isEmpty())
+        return asked;
+    const QString last = places_.value(lastFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return QDir::homePath();
+}
+
+bool QtDialogs::run(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The folder it showed; for a path typed in, the folder that holds it.
+    QString place = dialog.directory().absolutePath();
+    if (const std::optional<QString> chosen = firstChosen(dialog)) {
+        const QFileInfo info(*chosen);
+        if (QDir::cleanPath(info.absoluteFilePath()) != place)
+            place = info.absolutePath();
+    }
+    places_.setValue(lastFolderKey, place);
+    return true;
+}
 
 void QtDialogs::setWindow(QWidget* window) {
     parent_ = window;
@@ -83,11 +112,17 @@ std::unique_ptr<QMessageBox> QtDialogs::alertBox(const AlertText& text, QWidget*
 }
 
 std::optional<QString> QtDialogs::chooseFolder(const FolderPanel& panel) {
-    return run(*folderDialog(panel, parent_));
+    FolderPanel placed = panel;
+    placed.directory = startFolder(panel.directory);
+    const auto dialog = folderDialog(placed, parent_);
+    return run(*dialog) ? firstChosen(*dialog) : std::nullopt;
 }
 
 std::optional<QString> QtDialogs::chooseNewFolder(const NewFolderPanel& panel) {
-    return run(*newFolderDialog(panel, parent_));
+    NewFolderPanel placed = panel;
+    placed.directory = startFolder(panel.directory);
+    const auto dialog = newFolderDialog(placed, parent_);
+    return run(*dialog) ? firstChosen(*dialog) : std::nullopt;
 }
 
 void QtDialogs::alert(const AlertText& text) {
@@ -178,14 +213,19 @@ std::optional<int> QtDialogs::ask(const Question& question) {
 }
 
 QStringList QtDialogs::chooseFiles(const FilesPanel& panel) {
-    const auto dialog = filesDialog(panel, parent_);
-    if (dialog->exec() != QDialog::Accepted)
+    FilesPanel placed = panel;
+    placed.directory = startFolder(panel.directory);
+    const auto dialog = filesDialog(placed, parent_);
+    if (!run(*dialog))
         return {};
     return dialog->selectedFiles();
 }
 
 std::optional<QString> QtDialogs::chooseSaveFile(const SavePanel& panel) {
-    return run(*saveDialog(panel, parent_));
+    SavePanel placed = panel;
+    placed.directory = startFolder(panel.directory);
+    const auto dialog = saveDialog(placed, parent_);
+    return run(*dialog) ? firstChosen(*dialog) : std::nullopt;
 }
 
 std::optional<QString> QtDialogs::prompt(const TextPrompt& prompt) {

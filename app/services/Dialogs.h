@@ -13,6 +13,7 @@
 class QFileDialog;
 class QInputDialog;
 class QMessageBox;
+class QSettings;
 class QWidget;
 
 // A panel that chooses one existing folder.
@@ -102,9 +103,17 @@ public:
 
 // Window-modal file dialogs, message boxes and input dialogs over `parent`;
 // Qt's own dialogs, so that they look the same on every desktop.
+//
+// A folder or file panel whose caller names no folder opens where the user
+// last was in one: the folder it showed when it last ended with a choice
+// (for a path typed in, the folder holding it), kept in `places`
+// ("panels.lastFolder") from one launch to the next, while that folder is
+// there; otherwise in the home folder, never in the process's working
+// folder.
 class QtDialogs final : public Dialogs {
 public:
-    explicit QtDialogs(QWidget* parent = nullptr);
+    // `places`: the application's defaults store when none is given.
+    explicit QtDialogs(QWidget* parent = nullptr, QSettings* places = nullptr);
     // The window the dialogs belong to: they block it (and its own windows)
     // only. Without one they block every window.
     void setWindow(QWidget* window);
@@ -129,7 +138,15 @@ public:
     // `open`); the cancel button when it was closed otherwise.
     static std::optional<int> answerOf(const QMessageBox& box, const Question& question);
 
+    // Where a panel opens: `asked` when the caller names a folder, else where
+    // the user last was.
+    QString startFolder(const QString& asked) const;
+
 private:
+    // Runs a panel and keeps where it ended with a choice.
+    bool run(QFileDialog& dialog);
+
     // Gone with its window: the dialogs then block every window.
     QPointer<QWidget> parent_;
+    QSettings& places_;
 };

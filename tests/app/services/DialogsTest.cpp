@@ -2,12 +2,14 @@
 // question's order, closing a question presses its cancel button) and the
 // scripted dialogs the tests answer with.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -173,6 +175,70 @@ class DialogsTest : public QObject {
         });
         QVERIFY(asked.contains(u"Sheet.pdf"_s));
         QCOMPARE(chosen, std::optional<QString>(folder.filePath(u"Sheet.pdf"_s)));
+    }
+
+    // A panel whose caller names no folder opens where the user last was:
+    // at first the home folder (not the working folder), then the folder the
+    // last panel showed when it ended with a choice, also after a relaunch,
+    // while that folder is there. A panel that names its folder opens there.
+    void panelsOpenWhereTheUserLastWas() {
+        QTemporaryDir dir;
+        QSettings places(dir.filePath(u"places.conf"_s), QSettings::IniFormat);
+        const QString rolls = dir.filePath(u"Rolls"_s);
+        QVERIFY(QDir().mkpath(rolls + u"/Roll 1"_s));
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QString shownAt;
+        const auto record = [&shownAt](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            shownAt = dialog->directory().absolutePath();
+            dialog->reject();
+        };
+
+        QtDialogs dialogs(&window_, &places);
+        whenShown([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            shownAt = dialog->directory().absolutePath();
+            dialog->setDirectory(rolls);
+            dialog->selectFile(u"Roll 1"_s);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        const std::optional<QString> chosen = dialogs.chooseFolder(FolderPanel{.message = u"Add"_s});
+        QCOMPARE(shownAt, QDir::homePath());
+        QCOMPARE(chosen, std::optional(rolls + u"/Roll 1"_s));
+
+        QtDialogs relaunched(&window_, &places);
+        whenShown(record);
+        QVERIFY(!relaunched.chooseFolder(FolderPanel{}));
+        QCOMPARE(shownAt, rolls);
+        // A cancelled panel leaves the place as it was; files panels too.
+        whenShown(record);
+        QVERIFY(relaunched.chooseFiles(FilesPanel{}).isEmpty());
+        QCOMPARE(shownAt, rolls);
+        // A panel that names its folder.
+        whenShown(record);
+        relaunched.chooseFolder(FolderPanel{.directory = rolls + u"/Roll 1"_s});
+        QCOMPARE(shownAt, rolls + u"/Roll 1"_s);
+        // A path typed in: the folder that holds it.
+        const QString elsewhere = dir.filePath(u"Elsewhere/Roll 2"_s);
+        QVERIFY(QDir().mkpath(elsewhere));
+        whenShown([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog != nullptr);
+            dialog->selectFile(elsewhere);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        QCOMPARE(relaunched.chooseFolder(FolderPanel{}), std::optional(elsewhere));
+        whenShown(record);
+        relaunched.chooseFolder(FolderPanel{});
+        QCOMPARE(shownAt, dir.filePath(u"Elsewhere"_s));
+        QVERIFY(QDir(dir.filePath(u"Elsewhere"_s)).removeRecursively());
+        // The place is gone: the home folder.
+        QVERIFY(QDir(rolls).removeRecursively());
+        whenShown(record);
+        relaunched.chooseFolder(FolderPanel{});
+        QCOMPARE(shownAt, QDir::homePath());
     }
 
     void textPrompt() {
