@@ -26,6 +26,7 @@
 #include "app/shell/MainWindow.h"
 #include "app/widgets/ElidedLabel.h"
 #include "app/widgets/LayoutStore.h"
+#include "support/PanelWindow.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -207,22 +208,8 @@ private slots:
         QSettings& defaults = AppDefaults::store();
         for (const QString& key : {u"watchFolder"_s, u"bookmark.watchFolder"_s, u"watchOnLaunch"_s})
             defaults.remove(key);
-        QTemporaryDir dir;
-        QSettings own(dir.filePath(u"layout.conf"_s), QSettings::IniFormat);
-        LayoutStore layout(own, {}, fixture.dialogs);
-        PanelLayout shown = layout.current();
-        shown.showInspector = true;
-        layout.setCurrent(shown);
-        MainWindow window(MainWindow::Parts{.store = store,
-                                            .layout = layout,
-                                            .defaults = defaults,
-                                            .clock = fixture.clock,
-                                            .catalogOpen = [] { return true; },
-                                            .catalogFolder = [] { return QString(); },
-                                            .frames = nullptr,
-                                            .filmstrip = {},
-                                            .selectAll = {}},
-                          AppMode::Capture, false);
+        PanelWindow shown(fixture, defaults, AppMode::Capture);
+        MainWindow& window = *shown;
         window.resize(1300, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

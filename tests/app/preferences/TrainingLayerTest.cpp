@@ -26,6 +26,7 @@
 #include "app/widgets/Training.h"
 #include "app/widgets/TrainingTargets.h"
 #include "support/ManualClock.h"
+#include "support/PanelWindow.h"
 #include "support/StoreFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -443,23 +444,11 @@ private slots:
         fixture.jobs.waitForIdle();
         QTemporaryDir dir;
         QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
-        LayoutStore layout(defaults, {}, fixture.dialogs);
-        PanelLayout shown = layout.current();
-        shown.showInspector = true;
-        layout.setCurrent(shown);
         Training& training = Training::shared();
         training.forgetAll();
         training.setEnabled(true);
-        MainWindow window(MainWindow::Parts{.store = store,
-                                            .layout = layout,
-                                            .defaults = defaults,
-                                            .clock = fixture.clock,
-                                            .catalogOpen = [] { return true; },
-                                            .catalogFolder = [] { return QString(); },
-                                            .frames = nullptr,
-                                            .filmstrip = storeFilmstripActions(store),
-                                            .selectAll = {}},
-                          AppMode::Capture, false);
+        PanelWindow shown(fixture, defaults, AppMode::Capture);
+        MainWindow& window = *shown;
         QCOMPARE(training.active(), TrainingFlow::capture);
         window.show();
         QVERIFY(training.switchMode);
@@ -500,23 +489,11 @@ private slots:
         fixture.jobs.waitForIdle();
         QTemporaryDir dir;
         QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
-        LayoutStore layout(defaults, {}, fixture.dialogs);
-        PanelLayout shown = layout.current();
-        shown.showInspector = true;
-        layout.setCurrent(shown);
         Training& training = Training::shared();
         training.forgetAll();
         training.setEnabled(true);
-        MainWindow window(MainWindow::Parts{.store = store,
-                                            .layout = layout,
-                                            .defaults = defaults,
-                                            .clock = fixture.clock,
-                                            .catalogOpen = [] { return true; },
-                                            .catalogFolder = [] { return QString(); },
-                                            .frames = nullptr,
-                                            .filmstrip = storeFilmstripActions(store),
-                                            .selectAll = {}},
-                          AppMode::Edit, false);
+        PanelWindow shown(fixture, defaults, AppMode::Edit);
+        MainWindow& window = *shown;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto* layer = window.findChild<TrainingLayer*>(u"trainingLayer"_s);
