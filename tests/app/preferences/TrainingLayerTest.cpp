@@ -94,6 +94,14 @@ struct Scene {
     }
 };
 
+// The process's one controller, every lesson unseen and lessons on.
+Training& freshLessons() {
+    Training& training = Training::shared();
+    training.forgetAll();
+    training.setEnabled(true);
+    return training;
+}
+
 }  // namespace
 
 class TrainingLayerTest : public QObject {
@@ -444,9 +452,7 @@ private slots:
         fixture.jobs.waitForIdle();
         QTemporaryDir dir;
         QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
-        Training& training = Training::shared();
-        training.forgetAll();
-        training.setEnabled(true);
+        Training& training = freshLessons();
         PanelWindow shown(fixture, defaults, AppMode::Capture);
         MainWindow& window = *shown;
         QCOMPARE(training.active(), TrainingFlow::capture);
@@ -489,9 +495,7 @@ private slots:
         fixture.jobs.waitForIdle();
         QTemporaryDir dir;
         QSettings defaults(dir.filePath(u"defaults.conf"_s), QSettings::IniFormat);
-        Training& training = Training::shared();
-        training.forgetAll();
-        training.setEnabled(true);
+        Training& training = freshLessons();
         PanelWindow shown(fixture, defaults, AppMode::Edit);
         MainWindow& window = *shown;
         window.show();
