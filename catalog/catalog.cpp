@@ -77,8 +77,7 @@ int primary_code(const Error& e) {
 
 // Another connection holds a lock the opening needed.
 bool is_busy(const Error& e) {
-    const int code = primary_code(e);
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    return e.kind == Error::Kind::Busy || primary_code(e) == SQLITE_BUSY;
 }
 
 // Says that another program keeps the catalogue to itself, naming it where
@@ -111,13 +110,18 @@ bool disk_full(const Error& e) {
     return primary_code(e) == SQLITE_FULL || e.system_code == ENOSPC || e.system_code == EDQUOT;
 }
 
-// The sentence says what to check, and that the disk is full when it is;
-// SQLite's own text follows on a line of its own, for the log.
+// The sentence says that the disk is full when it is, and otherwise what to
+// check; SQLite's own text follows on a line of its own, for the log.
 Error cant_write(const Error& e, const std::filesystem::path& catalogue) {
+    if (disk_full(e)) {
+        return Error::message(fmt::format(
+            "the catalog can't be written to because the disk is full (its folder: {})\nWhat was found: {}",
+            folder_of(catalogue).string(), e.cause()));
+    }
     return Error::message(fmt::format(
-        "the catalog can't be written to{}; check the permissions and free space of its folder ({})\n"
+        "the catalog can't be written to; check the permissions and free space of its folder ({})\n"
         "What was found: {}",
-        disk_full(e) ? " because the disk is full" : "", folder_of(catalogue).string(), e.cause()));
+        folder_of(catalogue).string(), e.cause()));
 }
 
 // Why the catalogue's folder couldn't be made: the nearest folder that
@@ -304,10 +308,23 @@ std::expected<void, Error> write_opened_at(Database& db, const std::filesystem::
     } else if (ok = stmt->bind(1, std::string_view(std::to_string(now()))); ok) {
         ok = stmt->run();
     }
-    if (!ok && is_busy(ok.error())) return std::unexpected(std::move(ok.error()));
+    // Another program writing the catalogue keeps its opened time as it was:
+    // the catalogue opens for reading all the same, and its writes wait.
+    if (!ok && is_busy(ok.error())) return {};
     if (!ok) return std::unexpected(is_damage(ok.error()) ? damaged(ok.error().cause(), catalogue)
                                                  : cant_write(ok.error(), catalogue));
     return {};
+}
+
+// Gives the catalogue its identity when it has none. Reads only when it has
+// one, so that a catalogue another program is writing still opens.
+std::expected<void, Error> make_identity(Database& db) {
+    auto stmt = db.prepare("SELECT 1 FROM meta WHERE key = 'identity'");
+    if (!stmt) return std::unexpected(std::move(stmt.error()));
+    auto row = stmt->step();
+    if (!row) return std::unexpected(std::move(row.error()));
+    if (*row) return {};
+    return run_statement(db, "INSERT OR IGNORE INTO meta (key, value) VALUES ('identity', ?1)", new_id());
 }
 
 // The schema script, all or nothing, then the later columns (each added
@@ -353,10 +370,10 @@ struct Catalog::State {
     std::filesystem::path path;
     std::string device;
     // While a kept change is written: the thread writing it, which holds the
-    // connection through `kept_lock`, and the change's sequence number.
+    // connection through `kept_lock`, and the change's id.
     std::atomic<std::thread::id> kept_owner{};
     std::unique_lock<std::mutex> kept_lock;
-    std::uint64_t kept_sequence = 0;
+    std::string kept_id;
 };
 
 Catalog::Catalog(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -430,9 +447,8 @@ std::expected<Database, Error> open_connection(const std::filesystem::path& path
         return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = write_opened_at(*db, path); !ok) return std::unexpected(std::move(ok.error()));
     // The catalogue's identity, once: changes kept for it outside the file
-    // go into no other catalogue.
-    if (auto ok = run_statement(*db, "INSERT OR IGNORE INTO meta (key, value) VALUES ('identity', ?1)", new_id()); !ok)
-        return std::unexpected(opening_failure(std::move(ok.error()), path));
+    // go into no other catalogue. Only a catalogue without one is written.
+    if (auto ok = make_identity(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
     if (auto ok = check_format(*db); !ok) return std::unexpected(opening_failure(std::move(ok.error()), path));
     // Every statement waits as briefly as opening did: an operation the
     // window waits for is never held longer by another program's lock.
@@ -459,6 +475,26 @@ std::expected<Catalog, Error> Catalog::open(const std::filesystem::path& path, s
     if (!db && is_busy(db.error())) return std::unexpected(held_by_another(lock_holder(path)));
     if (!db) return std::unexpected(std::move(db.error()));
     return Catalog(std::make_unique<State>(std::move(*db), path, std::string(device)));
+}
+
+void Catalog::close() {
+    std::unique_lock held(state_->mutex, std::defer_lock);
+    if (state_->kept_owner.load() == std::this_thread::get_id()) {
+        state_->kept_owner.store(std::thread::id());
+        held = std::move(state_->kept_lock);
+    }
+    // Work in another thread that holds the connection ends its statement
+    // at once; one between statements is waited for.
+    while (!held.owns_lock() && !held.try_lock()) {
+        state_->db.interrupt();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    roll_back_open_transaction(state_->db);
+    // A statement begun with nothing else running clears the last
+    // interruption, which would otherwise stop the closing checkpoint and
+    // leave the log behind.
+    (void)state_->db.exec("SELECT 1");
+    state_->db.close();
 }
 
 std::expected<void, Error> Catalog::checkpoint() {
@@ -506,28 +542,34 @@ std::expected<std::string, Error> Catalog::identity() {
     return std::string(stmt->column_text(0));
 }
 
-std::expected<std::uint64_t, Error> Catalog::last_kept_change() {
-    auto connection = lock();
-    auto stmt = connection.database().prepare("SELECT coalesce(max(sequence), 0) FROM kept_changes");
+namespace {
+
+// Whether `sql`, with `value` bound as ?1, yields a row.
+template <typename Value>
+std::expected<bool, Error> yields_row(Database& db, std::string_view sql, Value value) {
+    auto stmt = db.prepare(sql);
     if (!stmt) return std::unexpected(std::move(stmt.error()));
-    auto row = stmt->step();
-    if (!row) return std::unexpected(std::move(row.error()));
-    return *row ? static_cast<std::uint64_t>(std::max<std::int64_t>(stmt->column_int64(0), 0)) : 0;
+    if (auto ok = stmt->bind(1, value); !ok) return std::unexpected(std::move(ok.error()));
+    return stmt->step();
 }
 
-std::expected<bool, Error> Catalog::begin_kept_change(std::uint64_t sequence) {
+}  // namespace
+
+std::expected<bool, Error> Catalog::begin_kept_change(std::string_view change_id, std::uint64_t legacy_sequence) {
     if (state_->kept_owner.load() == std::this_thread::get_id())
         return std::unexpected(Error::message("a kept change is already being written"));
+    if (change_id.empty()) return std::unexpected(Error::message("a kept change needs its id"));
     std::unique_lock held(state_->mutex);
     Database& db = state_->db;
-    auto stmt = db.prepare("SELECT 1 FROM kept_changes WHERE sequence = ?1");
-    if (!stmt) return std::unexpected(std::move(stmt.error()));
-    if (auto ok = stmt->bind(1, static_cast<std::int64_t>(sequence)); !ok)
-        return std::unexpected(std::move(ok.error()));
-    auto row = stmt->step();
-    if (!row) return std::unexpected(std::move(row.error()));
-    if (*row) return false;
-    stmt->reset();
+    auto in = yields_row(db, "SELECT 1 FROM applied_changes WHERE id = ?1", change_id);
+    if (!in) return std::unexpected(std::move(in.error()));
+    if (*in) return false;
+    if (legacy_sequence != 0) {
+        auto numbered =
+            yields_row(db, "SELECT 1 FROM kept_changes WHERE sequence = ?1", static_cast<std::int64_t>(legacy_sequence));
+        if (!numbered) return std::unexpected(std::move(numbered.error()));
+        if (*numbered) return false;
+    }
     // The write lock first: another program's lock refuses the change here,
     // before any of it is written.
     if (auto ok = db.exec("BEGIN IMMEDIATE"); !ok) {
@@ -535,7 +577,7 @@ std::expected<bool, Error> Catalog::begin_kept_change(std::uint64_t sequence) {
         return std::unexpected(naming_holder(std::move(ok.error())));
     }
     state_->kept_lock = std::move(held);
-    state_->kept_sequence = sequence;
+    state_->kept_id = std::string(change_id);
     state_->kept_owner.store(std::this_thread::get_id());
     return true;
 }
@@ -546,8 +588,8 @@ std::expected<void, Error> Catalog::end_kept_change(bool keep) {
     Database& db = state_->db;
     std::expected<void, Error> ended;
     if (keep && db.in_transaction()) {
-        ended = run_statement(db, "INSERT INTO kept_changes (sequence, applied_at) VALUES (?1, ?2)",
-                              static_cast<std::int64_t>(state_->kept_sequence), now());
+        ended = run_statement(db, "INSERT INTO applied_changes (id, applied_at) VALUES (?1, ?2)",
+                              std::string_view(state_->kept_id), now());
         if (ended) ended = db.exec("COMMIT");
     } else if (keep) {
         // A failed statement ended the transaction: nothing of it is in.

@@ -104,6 +104,10 @@ public:
     // Folds the write-ahead log into the catalogue file and empties it, so
     // that the file alone holds every committed change.
     std::expected<void, Error> checkpoint();
+    // Closes the connection now, also while work in other threads holds
+    // this object: a statement running there is interrupted, and every
+    // later operation fails. The log is folded in and goes with it.
+    void close();
 
     // Writes a backup "catalog-<now>.sqlite" into `folder` and then prunes the
     // folder's backups to `keep` (never the one just written). Returns the
@@ -117,18 +121,18 @@ public:
 
     // Changes kept outside the catalogue while another program held it, to
     // go in later exactly once. The catalogue's identity (made when it is
-    // first opened, kept by its backups) tells which catalogue the kept
-    // changes were made to; each kept change has a sequence number, recorded
-    // in the catalogue in the same transaction as the change itself.
+    // first opened, kept by its backups) tells which catalogue a kept change
+    // was made to; each kept change has a random id of its own, recorded in
+    // the catalogue in the same transaction as the change itself.
     std::expected<std::string, Error> identity();
-    // The highest sequence number recorded; 0 for none.
-    std::expected<std::uint64_t, Error> last_kept_change();
-    // Starts writing the kept change `sequence`: false (nothing started) when
-    // it is already in. Otherwise the catalogue's write lock is taken and the
-    // calling thread has the connection to itself, its operations joining
-    // one transaction, until `end_kept_change`, which records the sequence
-    // number with the change when `keep`, or leaves out the whole change.
-    std::expected<bool, Error> begin_kept_change(std::uint64_t sequence);
+    // Starts writing the kept change `change_id`: false (nothing started)
+    // when it is already in, or when `legacy_sequence` (the number an older
+    // build gave the change; 0 for none) is recorded. Otherwise the
+    // catalogue's write lock is taken and the calling thread has the
+    // connection to itself, its operations joining one transaction, until
+    // `end_kept_change`, which records the id with the change when `keep`,
+    // or leaves out the whole change.
+    std::expected<bool, Error> begin_kept_change(std::string_view change_id, std::uint64_t legacy_sequence);
     std::expected<void, Error> end_kept_change(bool keep);
     // Those of `image_ids` that no image has.
     std::expected<std::vector<std::string>, Error> absent_images(std::span<const std::string> image_ids);

@@ -124,6 +124,10 @@ CREATE TABLE IF NOT EXISTS kept_changes (
   sequence INTEGER PRIMARY KEY,
   applied_at INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS applied_changes (
+  id TEXT PRIMARY KEY,
+  applied_at INTEGER NOT NULL
+) WITHOUT ROWID;
 )sql";
 
 // A column that arrived after the first release. The texts are fixed here;

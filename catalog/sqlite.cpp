@@ -32,8 +32,10 @@ Error error_of(sqlite3* db, int rc) {
     // Another connection that keeps the file locked past the wait is a
     // failure of its own kind, which callers decide on; its sentence names
     // the holding process where the table of locks lists one, as opening
-    // names it. The code stays SQLite's.
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    // names it. The code stays SQLite's. A table locked within this same
+    // connection (SQLITE_LOCKED) is no other program's doing, and waiting
+    // would not end it: it stays a failure of the database.
+    if (primary == SQLITE_BUSY) {
         const char* file = sqlite3_db_filename(db, "main");
         if (file == nullptr || *file == '\0') return Error::busy(code, sqlite3_errmsg(db));
         return Error::busy(code, held_by_text(listed_lock_holder(file)));
@@ -143,7 +145,22 @@ Database::~Database() {
     if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
+namespace {
+
+Error closed_connection() { return Error::database(SQLITE_MISUSE, "the catalog is closed"); }
+
+}  // namespace
+
+void Database::interrupt() const {
+    if (db_ != nullptr) sqlite3_interrupt(db_);
+}
+
+void Database::close() {
+    if (db_ != nullptr) sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
 std::expected<void, Error> Database::exec(std::string_view sql) {
+    if (db_ == nullptr) return std::unexpected(closed_connection());
     const std::string text(sql);
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         return std::unexpected(last_error());
@@ -155,6 +172,7 @@ std::expected<Statement, Error> Database::prepare(std::string_view sql) {
     if (sql.size() > static_cast<std::size_t>(INT_MAX)) {
         return std::unexpected(Error::database(SQLITE_TOOBIG, sqlite3_errstr(SQLITE_TOOBIG)));
     }
+    if (db_ == nullptr) return std::unexpected(closed_connection());
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
@@ -165,18 +183,20 @@ std::expected<Statement, Error> Database::prepare(std::string_view sql) {
 }
 
 std::expected<void, Error> Database::skip_checkpoint_on_close() {
+    if (db_ == nullptr) return std::unexpected(closed_connection());
     const int rc = sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (rc != SQLITE_OK) return std::unexpected(error_of(db_, rc));
     return {};
 }
 
 void Database::wait_for_locks(std::chrono::milliseconds wait) {
+    if (db_ == nullptr) return;
     sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
 }
 
 bool Database::in_transaction() const { return db_ != nullptr && sqlite3_get_autocommit(db_) == 0; }
 
-Error Database::last_error() const { return error_of(db_, SQLITE_ERROR); }
+Error Database::last_error() const { return db_ == nullptr ? closed_connection() : error_of(db_, SQLITE_ERROR); }
 
 // ---------------------------------------------------------------------------
 

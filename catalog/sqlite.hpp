@@ -75,6 +75,12 @@ public:
     // before it fails busy.
     void wait_for_locks(std::chrono::milliseconds wait);
 
+    // Interrupts the statement running on the connection in another thread
+    // (safe from any thread while the connection is open).
+    void interrupt() const;
+    // Closes the connection now; every later statement fails.
+    void close();
+
     // True while a transaction is open on this connection.
     bool in_transaction() const;
     // The connection's latest failure as an error value.

@@ -41,12 +41,12 @@ std::optional<std::string> Catalog::backupIfDue(std::string_view dir, std::uint3
 
 void Catalog::checkpoint() const { CATALOG_CALL(void, checkpoint); }
 
+void Catalog::close() const { CATALOG_CALL(void, close); }
+
 std::string Catalog::identity() const { return CATALOG_CALL(std::string, identity); }
 
-std::uint64_t Catalog::lastKeptChange() const { return CATALOG_CALL(std::uint64_t, last_kept_change); }
-
-bool Catalog::beginKeptChange(std::uint64_t sequence) const {
-    return CATALOG_CALL(bool, begin_kept_change, sequence);
+bool Catalog::beginKeptChange(std::string_view changeId, std::uint64_t legacySequence) const {
+    return CATALOG_CALL(bool, begin_kept_change, changeId, legacySequence);
 }
 
 void Catalog::endKeptChange(bool keep) const { CATALOG_CALL(void, end_kept_change, keep); }

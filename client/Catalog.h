@@ -56,18 +56,21 @@ class Catalog : public EngineObject<ObjectKind::Catalog> {
                                            std::uint32_t minAgeHours) const;
     // Writes the pending write-ahead log into the catalogue file.
     void checkpoint() const;
+    // Closes the catalogue now, also while work elsewhere holds this object:
+    // a statement running there is interrupted, and every later call fails.
+    // Its log is folded in and goes with the connection.
+    void close() const;
 
     // Changes kept outside the catalogue while another program held it: the
     // catalogue's identity (made when first opened, kept by its backups),
-    // the highest sequence number of a kept change it recorded, and the
-    // writing of one kept change. `beginKeptChange` is false when the
-    // change is in already; otherwise the calling thread has the catalogue
-    // to itself, its calls forming one transaction, until `endKeptChange`
-    // records the sequence number with the change (`keep`) or leaves the
-    // whole change out.
+    // and the writing of one kept change by its random id. `beginKeptChange`
+    // is false when the change is in already (its id recorded, or the number
+    // an older build gave it, `legacySequence`, when not 0); otherwise the
+    // calling thread has the catalogue to itself, its calls forming one
+    // transaction, until `endKeptChange` records the id with the change
+    // (`keep`) or leaves the whole change out.
     std::string identity() const;
-    std::uint64_t lastKeptChange() const;
-    bool beginKeptChange(std::uint64_t sequence) const;
+    bool beginKeptChange(std::string_view changeId, std::uint64_t legacySequence) const;
     void endKeptChange(bool keep) const;
     // Those of `imageIds` that no image has.
     std::vector<std::string> absentImages(const std::vector<std::string>& imageIds) const;

@@ -108,6 +108,10 @@ bool catalogIsFromNewerVersion(std::string_view path) {
     return ENGINE_CALL(bool, catalog_is_from_newer_version, path);
 }
 
+std::optional<std::string> fileFingerprint(std::string_view path) {
+    return ENGINE_CALL(std::optional<std::string>, file_fingerprint, path);
+}
+
 PhotoMetadata readMetadata(std::string_view path) { return ENGINE_CALL(PhotoMetadata, read_metadata, path); }
 
 bool flatFieldAvailable(std::string_view id) { return ENGINE_CALL(bool, flat_field_available, id); }

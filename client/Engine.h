@@ -100,6 +100,10 @@ std::vector<SmartFolder> builtinSmartFolders();
 // than this version reads; the file is only read. False when there is no
 // readable file.
 bool catalogIsFromNewerVersion(std::string_view path);
+// The file's content fingerprint as the catalogue records it for its images
+// (it recognises the scan however it is named); absent when the file can't
+// be read.
+std::optional<std::string> fileFingerprint(std::string_view path);
 // The file's EXIF, summarised and in full; empty for a file that cannot be
 // read.
 PhotoMetadata readMetadata(std::string_view path);

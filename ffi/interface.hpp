@@ -115,6 +115,7 @@ inline constexpr std::array operations{
     Operation{Kind::Function, Object::None, "flat_field_available", "id: String", "bool", false},
     Operation{Kind::Function, Object::None, "builtin_smart_folders", "", "Vec<SmartFolder>", false},
     Operation{Kind::Function, Object::None, "catalog_is_from_newer_version", "path: String", "bool", false},
+    Operation{Kind::Function, Object::None, "file_fingerprint", "path: String", "Option<String>", false},
 
     // Scan.
     Operation{Kind::Method, Object::Scan, "info", "", "ScanInfo", false},
@@ -172,10 +173,10 @@ inline constexpr std::array operations{
     Operation{Kind::Method, Object::Catalog, "tags_for_images", "image_ids: Vec<String>", "Vec<ImageTags>", true},
     Operation{Kind::Method, Object::Catalog, "roll_tags", "roll_id: String", "Vec<ImageTags>", true},
     Operation{Kind::Method, Object::Catalog, "checkpoint", "", "", true},
+    Operation{Kind::Method, Object::Catalog, "close", "", "", true},
     // Catalog: changes kept while another program held it.
     Operation{Kind::Method, Object::Catalog, "identity", "", "String", true},
-    Operation{Kind::Method, Object::Catalog, "last_kept_change", "", "u64", true},
-    Operation{Kind::Method, Object::Catalog, "begin_kept_change", "sequence: u64", "bool", true},
+    Operation{Kind::Method, Object::Catalog, "begin_kept_change", "change_id: String, legacy_sequence: u64", "bool", true},
     Operation{Kind::Method, Object::Catalog, "end_kept_change", "keep: bool", "", true},
     Operation{Kind::Method, Object::Catalog, "absent_images", "image_ids: Vec<String>", "Vec<String>", true},
     Operation{Kind::Method, Object::Catalog, "backup_if_due", "dir: String, keep: u32, min_age_hours: u32", "Option<String>", true},
@@ -303,7 +304,7 @@ inline std::string checksum_entry_point(const Operation& op) {
     return detail::symbol("corvel_ffi_checksum_", op);
 }
 
-static_assert(operations.size() == 109);
+static_assert(operations.size() == 110);
 static_assert(arg_count(operations[method(Object::Scan, "export")]) == 8);
 static_assert(arg(operations[method(Object::Catalog, "find_in_folder")], 0) == Arg{"index", "FolderIndex"});
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
+#include "app/document/FolderPaths.h"
 #include "app/document/Frame.h"
 #include "app/services/ErrorText.h"
 #include "app/services/KeptChangesFile.h"
@@ -57,6 +58,8 @@ struct HeldCatalog {
     std::chrono::milliseconds wait = firstHeldRetry;
     bool armed = false;
     HeldEndedHook ended;
+    // Hears once a catalogue that another program kept from opening opens.
+    std::function<void()> openedLate;
     // Called once nothing waits for the other program any more.
     std::vector<std::function<void()>> whenSaved;
 };
@@ -69,15 +72,13 @@ struct Waiting {
     std::vector<Failed> saves;
     std::vector<KeptChange> changes;
     bool listed = false;
-    // The highest sequence number given or seen, and whether the
-    // catalogue's own was read.
-    std::uint64_t lastSequence = 0;
-    bool sequencesRead = false;
-    // The identity of the catalogue the kept changes are made to.
-    QString catalog;
-    // The sequence numbers of the changes the last run kept, and how many of
-    // them went in.
-    std::set<std::uint64_t> fromLastTime;
+    // The identity of this run's catalogue, once it is open and read: the
+    // changes made in this run are made to it. Never taken from the file of
+    // kept changes, whose changes may have been made to another.
+    std::string identity;
+    // The ids of the changes the last run kept, and how many of them went
+    // in.
+    std::set<std::string> fromLastTime;
     int savedFromLastTime = 0;
     // The kept changes set aside in this round of tries, said together.
     std::vector<QJsonObject> setAside;
@@ -111,11 +112,6 @@ HeldCatalog& heldCatalog() {
     return held;
 }
 
-const std::string& imageID(const KeptChange& change) {
-    static const std::string none;
-    return change.ids.empty() ? none : change.ids.front();
-}
-
 // What tells a frame's waiting save from the others: its image id, or for
 // an image without one yet, its file (marked so that it is never an id).
 std::string keyOf(const KeptChange& change) {
@@ -144,46 +140,72 @@ bool isFrameOf(const Frame* frame, const KeptChange& change) {
     return !change.files.empty() && frame->file().toStdString() == change.files.front();
 }
 
-// The identity of the catalogue the changes are kept for: the open
-// catalogue's, else the one the file of kept changes named.
-QString catalogIdentity() {
+// The identity of this run's catalogue; empty while it isn't open (another
+// program kept it from opening).
+const std::string& thisCatalog() {
     Waiting& state = waiting();
-    if (state.catalog.isEmpty())
+    if (state.identity.empty())
         if (const CorvelCore::Catalog* open = catalog()) {
             try {
-                state.catalog = QString::fromStdString(open->identity());
+                state.identity = open->identity();
             } catch (const std::exception& error) {
                 Timing::line(u"reading the catalog's identity failed: "_s + describe(error));
             }
         }
-    return state.catalog;
+    return state.identity;
 }
 
-// A sequence number no kept change of this catalogue has had: above the
-// highest the catalogue recorded, the file listed, and this run gave. Where
-// the catalogue's can't be read, above the clock's milliseconds too.
-std::uint64_t nextSequence() {
-    Waiting& state = waiting();
-    if (!state.sequencesRead) {
-        if (const CorvelCore::Catalog* open = catalog()) {
-            try {
-                state.lastSequence = std::max(state.lastSequence, open->lastKeptChange());
-                state.sequencesRead = true;
-            } catch (const std::exception& error) {
-                Timing::line(u"reading the catalog's kept changes failed: "_s + describe(error));
-            }
-        }
-        if (!state.sequencesRead)
-            state.lastSequence = std::max<std::uint64_t>(
-                state.lastSequence, static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()));
+// The fingerprint a waiting change took of `file`; empty for none.
+std::string fingerprintTaken(const std::string& file) {
+    const auto of = [&](const KeptChange& change) -> std::string {
+        for (std::size_t index = 0; index < change.files.size() && index < change.fingerprints.size(); ++index)
+            if (change.files[index] == file)
+                return change.fingerprints[index];
+        return {};
+    };
+    for (const Failed& failed : failedSaves())
+        if (std::string taken = of(failed.change); !taken.empty())
+            return taken;
+    for (const KeptChange& change : keptChanges())
+        if (std::string taken = of(change); !taken.empty())
+            return taken;
+    return {};
+}
+
+// The scans a change names by their files carry the fingerprints they have
+// when it starts to wait (read once a file while changes to it wait).
+void fingerprinted(KeptChange& change) {
+    if (change.files.empty() || change.fingerprints.size() == change.files.size())
+        return;
+    change.fingerprints.resize(change.files.size());
+    for (std::size_t index = 0; index < change.files.size(); ++index) {
+        std::string& fingerprint = change.fingerprints[index];
+        if (fingerprint.empty())
+            fingerprint = fingerprintTaken(change.files[index]);
+        if (fingerprint.empty())
+            fingerprint = CorvelCore::fileFingerprint(change.files[index]).value_or(std::string());
     }
-    return ++state.lastSequence;
 }
 
-// A change that waits is numbered once, when it starts to wait.
-void numbered(KeptChange& change) {
-    if (change.sequence == 0)
-        change.sequence = nextSequence();
+// A change that waits gets its own id once, when it starts to wait, and
+// the identity of this run's catalogue (given once the catalogue opens,
+// when it couldn't at first).
+void identified(KeptChange& change) {
+    if (change.id.empty())
+        change.id = newChangeID();
+    if (change.catalog.empty())
+        change.catalog = thisCatalog();
+    fingerprinted(change);
+}
+
+// What a change that takes the place of `earlier` keeps of it: its id and
+// catalogue, and the fingerprints of the files they both name.
+void carryOver(KeptChange& change, const KeptChange& earlier) {
+    change.id = earlier.id;
+    change.catalog = earlier.catalog;
+    change.legacySequence = earlier.legacySequence;
+    if (change.files == earlier.files)
+        change.fingerprints = earlier.fingerprints;
 }
 
 bool savesWaitForHolder() {
@@ -191,12 +213,11 @@ bool savesWaitForHolder() {
            std::ranges::any_of(failedSaves(), [](const Failed& failed) { return failed.held; });
 }
 
-// The frame's save; `sequence` carries over the number of the save it
-// takes the place of.
-KeptChange changeOf(const Frame& frame, bool writingMark, std::uint64_t sequence = 0) {
+// The frame's save; `earlier`, the save it takes the place of, carries over
+// its id, catalogue and fingerprints.
+KeptChange changeOf(const Frame& frame, bool writingMark, const KeptChange* earlier = nullptr) {
     KeptChange change;
     change.kind = KeptChange::Kind::image;
-    change.sequence = sequence;
     change.what = u"save your change to \u201C"_s + frame.fileName() + u"\u201D"_s;
     change.fileName = frame.fileName();
     if (const std::optional<QString> id = frame.catalogID())
@@ -211,6 +232,8 @@ KeptChange changeOf(const Frame& frame, bool writingMark, std::uint64_t sequence
     if (frame.label())
         change.other = colorLabelName(*frame.label()).toStdString();
     change.mark = frame.userEdited() ? EditMark::edited : writingMark ? EditMark::unedited : EditMark::keep;
+    if (earlier != nullptr)
+        carryOver(change, *earlier);
     return change;
 }
 
@@ -223,9 +246,8 @@ std::vector<KeptChange> everythingWaiting() {
         if (!failed.held)
             continue;
         const Frame* frame = failed.frame.data();
-        all.push_back(isFrameOf(frame, failed.change)
-                          ? changeOf(*frame, failed.writingMark, failed.change.sequence)
-                          : failed.change);
+        all.push_back(isFrameOf(frame, failed.change) ? changeOf(*frame, failed.writingMark, &failed.change)
+                                                      : failed.change);
     }
     all.insert(all.end(), keptChanges().begin(), keptChanges().end());
     return all;
@@ -287,13 +309,24 @@ void announceWaiting() {
 // only in this process.
 void listWaiting() {
     Waiting& state = waiting();
+    // What was kept while the catalogue couldn't be read names it once it
+    // could be.
+    if (!thisCatalog().empty()) {
+        for (Failed& failed : failedSaves())
+            if (failed.held && failed.change.catalog.empty())
+                failed.change.catalog = thisCatalog();
+        for (KeptChange& change : keptChanges())
+            if (change.catalog.empty())
+                change.catalog = thisCatalog();
+    }
     const std::vector<KeptChange> all = everythingWaiting();
     if (all.empty() && !state.listed) {
         state.unkept.reset();
         return;
     }
     const QString file = KeptChangesFile::path();
-    if (const std::expected<void, QString> written = KeptChangesFile::write(file, catalogIdentity(), all);
+    if (const std::expected<void, QString> written =
+            KeptChangesFile::write(file, QString::fromStdString(thisCatalog()), all);
         !written) {
         Timing::line(u"keeping the unsaved changes in \u201C"_s + file + u"\u201D failed: "_s + written.error());
         qWarning().noquote() << "The changes waiting to be saved couldn't be kept in" << file << ":"
@@ -334,7 +367,7 @@ QJsonObject asideEntry(QJsonObject entry, const QString& why) {
 void setAside(const KeptChange& change, const QString& why) {
     Waiting& state = waiting();
     if (state.setAside.empty())
-        state.firstSetAside = u"Orvane couldn't "_s + change.what + u": "_s + why + u'.';
+        state.firstSetAside = change.what + u": "_s + why + u'.';
     state.setAside.push_back(asideEntry(toJson(change), why));
 }
 
@@ -351,18 +384,40 @@ void reportSetAside() {
     const QString where = kept ? u" It's kept in \u201C"_s + file + u"\u201D."_s
                                : u" It couldn't be kept beside the catalog either: "_s + kept.error() + u'.';
     if (entries.size() == 1) {
-        reportFailure(first + where);
+        reportFailure(u"Orvane couldn't "_s + first + where);
         return;
     }
     reportFailure(u"Orvane couldn't save "_s + QString::number(entries.size()) +
-                  u" changes into this catalog. The first: "_s + first +
-                  (kept ? u" They're kept in \u201C"_s + file + u"\u201D."_s : where));
+                  u" changes into this catalog. The first was to "_s + first +
+                  (kept ? u" They're kept in \u201C"_s + file + u"\u201D."_s
+                        : u" They couldn't be kept beside the catalog either: "_s + kept.error() + u'.'));
 }
 
-// Gives the images the change names by their files their catalogue ids.
+// Why the scan `file` no longer is what a change named by that path was
+// made to, as a clause; absent while it is. A change is never written to
+// whatever else is there now.
+std::optional<std::string> notTheSameScan(const std::string& file, const std::string& fingerprint) {
+    const QFileInfo info(QString::fromStdString(file));
+    const std::string name = info.fileName().toStdString();
+    const std::string folder = info.path().toStdString();
+    const std::optional<std::string> now = CorvelCore::fileFingerprint(file);
+    if (!now)
+        return "its scan \u201C" + name + "\u201D is no longer in \u201C" + folder + "\u201D";
+    if (!fingerprint.empty() && *now != fingerprint)
+        return "the file \u201C" + name + "\u201D in \u201C" + folder + "\u201D is another scan now";
+    return std::nullopt;
+}
+
+// Gives the images the change names by their files their catalogue ids,
+// once each path is found to name the scan it named when the change was
+// kept; before that no folder is added to the rolls.
 void resolveFiles(KeptChange& change) {
     if (change.files.empty())
         return;
+    for (std::size_t index = 0; index < change.files.size(); ++index)
+        if (const std::optional<std::string> gone = notTheSameScan(
+                change.files[index], index < change.fingerprints.size() ? change.fingerprints[index] : std::string()))
+            throw NotApplicable(*gone);
     const FileIdHook hook = waiting().fileIds;
     if (!hook)
         throw NotApplicable("its folder isn't open");
@@ -374,20 +429,38 @@ void resolveFiles(KeptChange& change) {
             change.ids.push_back(id->toStdString());
     }
     change.files.clear();
+    change.fingerprints.clear();
+}
+
+// A kept change made to another catalogue (the file of kept changes of a
+// catalogue that was replaced, or another's) never goes into this one.
+void madeToThisCatalog(const KeptChange& change) {
+    if (change.id.empty() || change.catalog.empty())
+        return;
+    const std::string& here = thisCatalog();
+    if (!here.empty() && change.catalog != here)
+        throw NotApplicable("it was made to another catalog");
 }
 
 void countFromLastTime(const KeptChange& change) {
-    if (change.sequence != 0 && waiting().fromLastTime.erase(change.sequence) > 0)
+    if (!change.id.empty() && waiting().fromLastTime.erase(change.id) > 0)
         ++waiting().savedFromLastTime;
 }
 
 // `waited`: the change waits for another program's lock already; the full
 // disk that refuses it then is said by the waiting sentence, and it waits on.
-SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change, bool waited = false) {
+// `quiet`: its failure was said when it was first tried.
+SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change, bool waited = false, bool quiet = false) {
+    const auto say = [quiet](const QString& sentence) {
+        if (!quiet)
+            reportFailure(sentence);
+    };
     const bool image = change.kind == KeptChange::Kind::image;
     try {
+        madeToThisCatalog(change);
+        const bool namedByFile = !change.files.empty();
         resolveFiles(change);
-        const Applied applied = apply(catalog, change);
+        const Applied applied = apply(catalog, change, namedByFile);
         countFromLastTime(change);
         if (applied == Applied::alreadyIn)
             Timing::line(u"already in: "_s + change.what);
@@ -396,8 +469,8 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change, bool w
         return SaveOutcome::saved;
     } catch (const NotApplicable& gone) {
         Timing::line(change.what + u" can't go in: "_s + QString::fromUtf8(gone.what()));
-        if (change.sequence == 0) {
-            reportFailure(u"Couldn't "_s + change.what + u": "_s + QString::fromUtf8(gone.what()) + u'.');
+        if (change.id.empty()) {
+            say(u"Couldn't "_s + change.what + u": "_s + QString::fromUtf8(gone.what()) + u'.');
             return SaveOutcome::failed;
         }
         setAside(change, QString::fromUtf8(gone.what()));
@@ -412,14 +485,14 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change, bool w
         // A change that waits already (for the lock, or kept from the last
         // run) and meets a full disk waits on for room; the waiting sentence
         // says so.
-        if ((waited || change.sequence != 0) && Trouble::diskFull(error)) {
+        if ((waited || !change.id.empty()) && Trouble::diskFull(error)) {
             HeldCatalog& held = heldCatalog();
             held.full = true;
             if (!held.opening)
                 held.opening = waitingOpening(change);
             return SaveOutcome::full;
         }
-        if (change.sequence != 0) {
+        if (!change.id.empty()) {
             // A kept change the catalogue refuses for a cause of its own
             // would be refused at every try: it is set aside, not tried
             // again.
@@ -427,33 +500,32 @@ SaveOutcome write(const CorvelCore::Catalog& catalog, KeptChange& change, bool w
             return SaveOutcome::aside;
         }
         if (image)
-            reportFailure(u"Your change to \u201C"_s + change.fileName + u"\u201D couldn't be saved in the catalog: "_s +
-                          ErrorText::plain(error) + u' ' + writeAdvice(error));
+            say(u"Your change to \u201C"_s + change.fileName + u"\u201D couldn't be saved in the catalog: "_s +
+                ErrorText::plain(error) + u' ' + writeAdvice(error));
         else
-            reportFailure(u"Couldn't "_s + change.what + u": "_s + ErrorText::plain(error) + u' ' +
-                          writeAdvice(error));
+            say(u"Couldn't "_s + change.what + u": "_s + ErrorText::plain(error) + u' ' + writeAdvice(error));
         return SaveOutcome::failed;
     }
 }
 
-// A save that waits takes the number of the one it replaces; one that
-// waits for another program's lock has a number.
+// A save that waits takes the id of the one it replaces; one that waits for
+// another program's lock has an id.
 void rememberFailed(Frame* frame, KeptChange change, bool writingMark, bool held) {
     auto earlier = failedSaveWithKey(keyOf(change));
     // A frame that got its id meanwhile: its save waited by its file.
     if (earlier == failedSaves().end() && frame != nullptr && !change.ids.empty())
         earlier = failedSaveWithKey("\n" + frame->file().toStdString());
     if (earlier != failedSaves().end()) {
-        if (change.sequence == 0)
-            change.sequence = earlier->change.sequence;
+        if (change.id.empty())
+            carryOver(change, earlier->change);
         held = held || earlier->held;
         if (held)
-            numbered(change);
+            identified(change);
         *earlier = {frame, std::move(change), writingMark, held};
         return;
     }
     if (held)
-        numbered(change);
+        identified(change);
     failedSaves().push_back({frame, std::move(change), writingMark, held});
 }
 
@@ -465,7 +537,7 @@ void keepChange(KeptChange change) {
         rememberFailed(nullptr, std::move(change), unedited, true);
         return;
     }
-    numbered(change);
+    identified(change);
     std::erase_if(keptChanges(), [&](const KeptChange& earlier) { return replaces(change, earlier); });
     keptChanges().push_back(std::move(change));
 }
@@ -489,8 +561,10 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
             continue;
         }
         Frame* frame = failed.frame.data();
-        if (isFrameOf(frame, failed.change))
-            failed.change = changeOf(*frame, failed.writingMark, failed.change.sequence);
+        if (isFrameOf(frame, failed.change)) {
+            const KeptChange earlier = failed.change;
+            failed.change = changeOf(*frame, failed.writingMark, &earlier);
+        }
         switch (write(catalog, failed.change, failed.held)) {
             case SaveOutcome::saved:
                 if (frame != nullptr)
@@ -502,7 +576,7 @@ bool retryWaiting(const CorvelCore::Catalog& catalog, bool heldOnly) {
             case SaveOutcome::held:
             case SaveOutcome::full:
                 failed.held = true;
-                numbered(failed.change);
+                identified(failed.change);
                 refused = true;
                 keepWaiting(failed);
                 break;
@@ -576,15 +650,30 @@ void settleHeld(bool refusedAgain) {
         done();
 }
 
+// Another program kept the catalogue from opening: it is tried again on
+// the timer, for as long as it takes, whether or not anything waits; the
+// banner that said so goes once it opens.
+void waitForOpening() {
+    HeldCatalog& held = heldCatalog();
+    held.holder = openError().value_or(QString());
+    if (!held.sentence)
+        held.sentence = openProblem();
+    armHeldRetry(false);
+}
+
 void retryHeld() {
     heldCatalog().armed = false;
     // A catalogue that another program kept from opening is tried again.
-    const CorvelCore::Catalog* open = catalog() != nullptr ? catalog() : openAgainIfHeld();
+    const bool wasOpen = catalog() != nullptr;
+    const CorvelCore::Catalog* open = wasOpen ? catalog() : openAgainIfHeld();
     if (open == nullptr) {
-        if (heldAtOpening() && savesWaitForHolder())
+        if (heldAtOpening())
             armHeldRetry(true);
         return;
     }
+    // What was kept while the catalogue couldn't be read was made to it.
+    if (!wasOpen)
+        listWaiting();
     const bool wrote = retryWaiting(*open, true);
     // The catalogue takes writes again: the saves that failed otherwise
     // before are tried too, as after any save that goes in.
@@ -594,6 +683,9 @@ void retryHeld() {
     settleHeld(savesWaitForHolder());
     if (wrote)
         notifyChanged();
+    if (!wasOpen)
+        if (const std::function<void()> opened = heldCatalog().openedLate)
+            opened();
 }
 
 void saveAtQuit() {
@@ -656,6 +748,19 @@ void save(Frame& frame, bool writingMark) {
     watchQuit();
     const std::optional<QString> heldBy = catalog() != nullptr ? findID(frame) : std::nullopt;
     const CorvelCore::Catalog* open = catalog();
+    if (open == nullptr && heldAtOpening()) {
+        // Another program kept the catalogue from opening: the save waits,
+        // by the frame's file, and goes in once the catalogue opens.
+        const auto earlier = failedSaveWithKey(keyOf(changeOf(frame, false)));
+        const bool mark = writingMark || (earlier != failedSaves().end() && earlier->writingMark);
+        const KeptChange change = changeOf(frame, mark);
+        frame.setUnsaved(true);
+        reportHeld(change, openError().value_or(QString()));
+        rememberFailed(&frame, change, mark, true);
+        settleHeld(false);
+        listWaiting();
+        return;
+    }
     if (open == nullptr) {
         frame.setUnsaved(true);
         reportFailure(u"The catalog isn't open ("_s + openError().value_or(u"unknown reason"_s) +
@@ -728,11 +833,16 @@ void save(Frame& frame, bool writingMark) {
     notifyChanged();
 }
 
-bool change(KeptChange change) {
+bool change(KeptChange change, bool failureSaid) {
     watchQuit();
     const CorvelCore::Catalog* open = catalog();
+    if (open == nullptr && heldAtOpening()) {
+        keep(std::move(change), openError().value_or(QString()));
+        return true;
+    }
     if (open == nullptr) {
-        detail::reportNotOpen(change.what);
+        if (!failureSaid)
+            detail::reportNotOpen(change.what);
         return false;
     }
     // Never ahead of the changes that wait for another program's lock.
@@ -741,7 +851,7 @@ bool change(KeptChange change) {
         listWaiting();
         return true;
     }
-    switch (write(*open, change)) {
+    switch (write(*open, change, false, failureSaid)) {
         case SaveOutcome::saved:
             if (!failedSaves().empty()) {
                 retryWaiting(*open, false);
@@ -809,6 +919,10 @@ QString changesCount(std::size_t count) {
 }  // namespace
 
 int saveKeptFromLastTime() {
+    // Another program kept the catalogue from opening: it is tried again on
+    // the timer, and what waits goes in once it opens.
+    if (catalog() == nullptr && heldAtOpening())
+        waitForOpening();
     const QString file = KeptChangesFile::path();
     const std::expected<KeptChangesFile::Contents, QString> read = KeptChangesFile::read(file);
     if (!read) {
@@ -820,24 +934,25 @@ int saveKeptFromLastTime() {
         return 0;
     watchQuit();
     Waiting& state = waiting();
-    const QString here = catalogIdentity();
-    if (!read->catalog.isEmpty() && !here.isEmpty() && read->catalog != here) {
-        // Made to another catalogue (this one replaced): none of them is
-        // written into this one.
-        std::vector<QJsonObject> all = read->unread;
-        for (const KeptChange& change : read->changes)
-            all.push_back(toJson(change));
-        if (setAsideFromLastTime(all, u"it was made to another catalog"_s,
-                                 changesCount(all.size()) +
-                                     u" that waited to be saved when Orvane last quit "_s +
-                                     (all.size() == 1 ? u"was"_s : u"were"_s) +
-                                     u" made to another catalog, so Orvane didn't save "_s +
-                                     (all.size() == 1 ? u"it"_s : u"them"_s) + u" in this one."_s))
-            (void)KeptChangesFile::write(file, here, {});
-        return 0;
+    // Made to another catalogue (this one replaced, or the file of
+    // another's): none of them is written into this one. While this one
+    // can't be read yet, each is looked at as it goes in.
+    const std::string& here = thisCatalog();
+    std::vector<KeptChange> ours;
+    std::vector<QJsonObject> others;
+    for (const KeptChange& change : read->changes) {
+        if (!here.empty() && !change.catalog.empty() && change.catalog != here)
+            others.push_back(toJson(change));
+        else
+            ours.push_back(change);
     }
-    if (state.catalog.isEmpty())
-        state.catalog = read->catalog;
+    if (!others.empty() &&
+        !setAsideFromLastTime(others, u"it was made to another catalog"_s,
+                              changesCount(others.size()) + u" that waited to be saved when Orvane last quit "_s +
+                                  (others.size() == 1 ? u"was"_s : u"were"_s) +
+                                  u" made to another catalog, so Orvane didn't save "_s +
+                                  (others.size() == 1 ? u"it"_s : u"them"_s) + u" in this one."_s))
+        return 0;
     if (!read->unread.empty()) {
         // Kept as they stand; what this version can read goes in.
         if (!setAsideFromLastTime(read->unread, u"this version of Orvane can't read it"_s,
@@ -849,35 +964,27 @@ int saveKeptFromLastTime() {
             return 0;
     }
     state.listed = true;
-    for (const KeptChange& change : read->changes)
-        state.lastSequence = std::max(state.lastSequence, change.sequence);
-    for (KeptChange change : read->changes) {
-        // A file of the first format has no numbers: they are given now.
-        numbered(change);
-        state.fromLastTime.insert(change.sequence);
+    for (KeptChange change : ours) {
+        // A file an older build wrote has no ids: they are given now.
+        identified(change);
+        state.fromLastTime.insert(change.id);
         keepChange(std::move(change));
     }
-    // Listed again before any goes in: a file of the first format gets its
-    // numbers, so that a process ended from here on writes none twice.
+    // Listed again before any goes in: what was set aside leaves the file,
+    // and the changes of an older build's file get their ids, so that a
+    // process ended from here on writes none twice.
     listWaiting();
-    if (read->changes.empty())
+    if (ours.empty())
         return 0;
-    Timing::line(u"saving "_s + QString::number(read->changes.size()) + u" changes kept from the last run"_s);
+    Timing::line(u"saving "_s + QString::number(ours.size()) + u" changes kept from the last run"_s);
     if (const CorvelCore::Catalog* open = catalog()) {
         const bool wrote = retryWaiting(*open, false);
         settleHeld(savesWaitForHolder());
         if (wrote)
             notifyChanged();
-    } else if (heldAtOpening()) {
-        // Another program kept the catalogue from opening: it is tried
-        // again on the timer, and the changes go in once it opens.
-        HeldCatalog& held = heldCatalog();
-        held.holder = openError().value_or(QString());
-        held.sentence = openProblem();
-        armHeldRetry(false);
     }
     listWaiting();
-    return static_cast<int>(read->changes.size());
+    return static_cast<int>(ours.size());
 }
 
 int keptSavedFromLastTime() {
@@ -930,19 +1037,36 @@ std::optional<KeptChange> waitingSave(const QString& id) {
     return found->change;
 }
 
-std::optional<QString> waitingNotes(const QString& id) {
-    const std::string wanted = id.toStdString();
+std::optional<KeptChange> waitingSaveOfFile(const QString& file) {
+    const auto found = failedSaveWithKey("\n" + file.toStdString());
+    if (found == failedSaves().end())
+        return std::nullopt;
+    return found->change;
+}
+
+namespace {
+
+// Whether the change is made to the image `id` (when it has one) or to the
+// scan at `file`, by its path.
+bool isMadeTo(const KeptChange& change, const std::optional<QString>& id, const QString& file) {
+    if (id && std::ranges::find(change.ids, id->toStdString()) != change.ids.end())
+        return true;
+    return std::ranges::find(change.files, file.toStdString()) != change.files.end();
+}
+
+}  // namespace
+
+std::optional<QString> waitingNotes(const std::optional<QString>& id, const QString& file) {
     for (auto kept = keptChanges().rbegin(); kept != keptChanges().rend(); ++kept)
-        if (kept->kind == KeptChange::Kind::notes && imageID(*kept) == wanted)
+        if (kept->kind == KeptChange::Kind::notes && isMadeTo(*kept, id, file))
             return QString::fromStdString(kept->text.value_or(std::string()));
     return std::nullopt;
 }
 
-QStringList withWaitingTags(const QString& id, QStringList tags) {
-    const std::string wanted = id.toStdString();
+QStringList withWaitingTags(const std::optional<QString>& id, const QString& file, QStringList tags) {
     const auto named = [](const std::string& name) { return QString::fromStdString(name); };
     for (const KeptChange& kept : keptChanges()) {
-        const bool ofImage = std::ranges::find(kept.ids, wanted) != kept.ids.end();
+        const bool ofImage = isMadeTo(kept, id, file);
         switch (kept.kind) {
             case KeptChange::Kind::addTags:
                 if (ofImage)
@@ -972,6 +1096,33 @@ QStringList withWaitingTags(const QString& id, QStringList tags) {
     return tags;
 }
 
+void followMoves(const QString& folder, const std::vector<std::pair<QString, QString>>& names) {
+    if (names.empty())
+        return;
+    // Frames name their files in their folders with links resolved.
+    const QString resolved = FolderPaths::resolved(folder);
+    std::vector<std::pair<std::string, std::string>> moves;
+    moves.reserve(names.size());
+    for (const auto& [from, to] : names)
+        moves.emplace_back(FolderPaths::join(resolved, from).toStdString(), FolderPaths::join(resolved, to).toStdString());
+    bool moved = false;
+    const auto follow = [&](KeptChange& change) {
+        for (std::string& file : change.files)
+            for (const auto& [from, to] : moves)
+                if (file == from) {
+                    file = to;
+                    moved = true;
+                    break;
+                }
+    };
+    for (Failed& failed : failedSaves())
+        follow(failed.change);
+    for (KeptChange& change : keptChanges())
+        follow(change);
+    if (moved)
+        listWaiting();
+}
+
 void attachWaiting(Frame& frame) {
     const std::optional<QString> id = frame.catalogID();
     const auto found = id ? failedSaveOf(*id) : failedSaveWithKey("\n" + frame.file().toStdString());
@@ -981,6 +1132,10 @@ void attachWaiting(Frame& frame) {
 
 void setHeldEnded(HeldEndedHook hook) {
     heldCatalog().ended = std::move(hook);
+}
+
+void setOpenedLate(std::function<void()> hook) {
+    heldCatalog().openedLate = std::move(hook);
 }
 
 }  // namespace Library

@@ -20,11 +20,28 @@
 // changes beside the catalogue (KeptChangesFile.h), written anew at each
 // change of what waits, so that nothing edited lives only in memory however
 // the process ends; the next launch saves what the file lists
-// (`saveKeptFromLastTime`).
+// (`saveKeptFromLastTime`). Each kept change carries the identity of the
+// catalogue it was made to and a random id of its own, which the catalogue
+// records with the change: it goes in once, and into no other catalogue,
+// whatever happened to the file, the catalogue or its backups meanwhile.
+//
+// A launch that finds the catalogue held by another program in a way that
+// keeps it from opening at all waits for it the same way: every edit is
+// kept, the catalogue is tried again on the timer, and once it opens the
+// edits go in.
+//
+// A change to a scan that has no catalogue id yet names it by its file,
+// with the file's content fingerprint. The renames Orvane makes carry the
+// path along (`followMoves`); a path that no longer names that scan when
+// the change goes in (the file moved, removed or replaced meanwhile) has
+// the change set aside with the reason, never written to whatever is there
+// now.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -54,8 +71,9 @@ int unsavedCount();
 // Runs one catalogue change that may wait. True when it went in, or when
 // another program's lock keeps it out: it then waits, kept, and goes in once
 // that program lets go (the lock is said once, naming the program). False
-// when it failed otherwise, said through the `failed` hook.
-bool change(KeptChange change);
+// when it failed otherwise, said through the `failed` hook unless
+// `failureSaid` (a change tried again whose failure was said before).
+bool change(KeptChange change, bool failureSaid = false);
 // Keeps a change that another program's lock refused elsewhere (work off
 // the main thread); `holder` says who holds the catalogue, as a clause.
 void keep(KeptChange change, const QString& holder);
@@ -92,12 +110,18 @@ bool waitingForRoom();
 // nothing does.
 void afterWaitingSaved(std::function<void()> done);
 
-// What waits to be saved for the image `id`: its frame save, or its notes.
+// What waits to be saved for the image `id`, or for the scan at `file` that
+// has no catalogue id yet: its frame save, or its notes.
 std::optional<KeptChange> waitingSave(const QString& id);
-std::optional<QString> waitingNotes(const QString& id);
+std::optional<KeptChange> waitingSaveOfFile(const QString& file);
+std::optional<QString> waitingNotes(const std::optional<QString>& id, const QString& file);
 // `tags`, the image's tags in the catalogue, with the tag changes that wait
-// for it made (added, taken off, renamed, removed everywhere).
-QStringList withWaitingTags(const QString& id, QStringList tags);
+// for it (by its id, or by its file) made: added, taken off, renamed,
+// removed everywhere.
+QStringList withWaitingTags(const std::optional<QString>& id, const QString& file, QStringList tags);
+// The waiting changes that name scans by their files follow the files
+// Orvane renamed in `folder`: each pair is a file's name before and after.
+void followMoves(const QString& folder, const std::vector<std::pair<QString, QString>>& names);
 // A frame read anew (showing what its waiting save writes) takes the place
 // of the one whose save waits, so that the save writes its state of then.
 void attachWaiting(Frame& frame);
@@ -109,5 +133,8 @@ bool catalogHeld();
 // that waited for it has gone in. Optional; read when it is called.
 using HeldEndedHook = std::function<void(const QString& sentence)>;
 void setHeldEnded(HeldEndedHook hook);
+// Hears once a catalogue that another program kept from opening has opened
+// (after what waited for it went in). Optional; read when it is called.
+void setOpenedLate(std::function<void()> hook);
 
 }  // namespace Library

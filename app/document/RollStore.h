@@ -1232,8 +1232,9 @@ class RollStore : public QObject, public RollOpener {
     void adoptBeforeOrganising(const FrameList& frames);
     // No catalogue: shows why (unless a problem is shown) and gives true.
     bool catalogMissing();
-    // One frame's notes written now; false when the write failed.
-    bool writeNotes(Frame& frame);
+    // One frame's notes written now; false when the write failed (said
+    // unless `failureSaid`, for notes tried again).
+    bool writeNotes(Frame& frame, bool failureSaid = false);
     // Reads the tags of hits not read yet, 250 ids a call, one call after
     // the other.
     void readTags(const HitList& hits);

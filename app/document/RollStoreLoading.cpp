@@ -94,11 +94,13 @@ void takeRecordedState(Frame& frame, const CorvelCore::ImageRecord& record, cons
 
 // A change still waiting to be saved is newer than the catalogue's record:
 // the frame shows what the save will write, and the save writes the frame.
+// A scan without a catalogue id finds its changes by its file.
 void takeWaiting(Frame& frame) {
     const std::optional<QString> id = frame.catalogID();
-    if (!id)
-        return;
-    if (const std::optional<Library::KeptChange> save = Library::waitingSave(*id)) {
+    std::optional<Library::KeptChange> waiting = id ? Library::waitingSave(*id) : std::nullopt;
+    if (!waiting)
+        waiting = Library::waitingSaveOfFile(frame.file());
+    if (const std::optional<Library::KeptChange>& save = waiting) {
         StoredSettings stored = readStored(save->text);
         const bool confirmed = stored.settings.has_value();
         frame.setSettings(confirmed ? std::move(*stored.settings) : Frame::defaultSettings());
@@ -111,15 +113,18 @@ void takeWaiting(Frame& frame) {
         frame.setUnsaved(true);
         Library::attachWaiting(frame);
     }
-    if (const std::optional<QString> notes = Library::waitingNotes(*id))
+    if (const std::optional<QString> notes = Library::waitingNotes(id, frame.file()))
         frame.setNotes(*notes);
-    frame.setTags(Library::withWaitingTags(*id, frame.tags()));
+    frame.setTags(Library::withWaitingTags(id, frame.file(), frame.tags()));
 }
 
 std::shared_ptr<Frame> frameOf(const QString& file, int number, const CorvelCore::ImageRecord* record,
                                const QHash<QString, QStringList>& tags) {
-    if (record == nullptr)
-        return std::make_shared<Frame>(file, number, Frame::defaultSettings(), false);
+    if (record == nullptr) {
+        auto fresh = std::make_shared<Frame>(file, number, Frame::defaultSettings(), false);
+        takeWaiting(*fresh);
+        return fresh;
+    }
     StoredSettings stored = readStored(record->settingsJson);
     const bool confirmed = stored.settings.has_value();
     auto frame = std::make_shared<Frame>(
@@ -411,8 +416,11 @@ void RollStore::recoverRenames(const QString& folder) {
         return;
     // Never onto a name taken meanwhile.
     SystemFileMover mover;
+    std::vector<std::pair<QString, QString>> moved;
     for (const auto& [from, to] : moves)
-        (void)mover.move(folder, from, to);
+        if (mover.move(folder, from, to))
+            moved.emplace_back(from, to);
+    Library::followMoves(folder, moved);
 }
 
 std::shared_ptr<Frame> RollStore::frameFor(const CorvelCore::FoundImage& found, int number,
@@ -461,8 +469,9 @@ void RollStore::refreshFromCatalog(Roll& roll) {
         // A change still waiting to be saved is newer than the record: the
         // frame keeps what the save will write, and takes the rest.
         if (frame->unsaved()) {
-            frame->setTags(Library::withWaitingTags(*frame->catalogID(), tags.value(*frame->catalogID())));
-            frame->setNotes(Library::waitingNotes(*frame->catalogID())
+            frame->setTags(
+                Library::withWaitingTags(frame->catalogID(), frame->file(), tags.value(*frame->catalogID())));
+            frame->setNotes(Library::waitingNotes(frame->catalogID(), frame->file())
                                 .value_or(record.notes ? storedText(*record.notes) : QString()));
             continue;
         }

@@ -1,10 +1,14 @@
 // The transient notice and the catalogue-problem banner.
+#include <algorithm>
+
 #include <QPointer>
 
 #include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/services/Delay.h"
 #include "app/services/Library.h"
+#include "client/Catalog.h"
+#include "client/Engine.h"
 
 void RollStore::announce(const QString& text) {
     showNotice(text, false);
@@ -47,6 +51,47 @@ void RollStore::reportCatalogFailures() {
         open->reloadProjects();
         open->reloadFlatFields();
         open->refreshTags();
+    });
+    // A catalogue another program kept from opening opened (what waited for
+    // it has gone in): the library is read from it, and a folder opened as
+    // a roll meanwhile becomes the catalogue's roll, its frame kept.
+    Library::setOpenedLate([store = QPointer<RollStore>(this)] {
+        RollStore* open = store.data();
+        if (open == nullptr)
+            return;
+        const CorvelCore::Catalog* catalog = Library::catalog();
+        if (catalog == nullptr)
+            return;
+        try {
+            open->setPresets(catalog->presets());
+            std::vector<CorvelCore::SmartFolder> folders = CorvelCore::builtinSmartFolders();
+            std::vector<CorvelCore::SmartFolder> own = catalog->smartFolders();
+            folders.insert(folders.end(), own.begin(), own.end());
+            open->setSmartFolders(std::move(folders));
+        } catch (const std::exception&) {
+            // The lists stay as they were.
+        }
+        open->reloadProjects();
+        open->reloadFlatFields();
+        RollList listed;
+        for (const std::shared_ptr<Roll>& roll : open->rolls_)
+            if (roll->catalogID())
+                listed.push_back(roll);
+        // The roll shown was opened as a roll (it is listed) while the
+        // catalogue couldn't be read.
+        const std::shared_ptr<Roll> shown = open->roll_;
+        const bool wasListed =
+            shown && !shown->catalogID() && std::ranges::find(open->rolls_, shown) != open->rolls_.end();
+        open->setRolls(std::move(listed));
+        open->restoreRolls();
+        if (wasListed) {
+            const int selected = open->selected();
+            open->openAsRoll(shown->folder());
+            if (open->roll_ && selected >= 0)
+                open->select(std::clamp(selected, 0, std::max(static_cast<int>(open->roll_->frames().size()) - 1, 0)));
+        } else {
+            open->refreshTags();
+        }
     });
     // What the last run could not save goes in now, or once the catalogue
     // is free, and the user hears of it.

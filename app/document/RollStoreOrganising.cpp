@@ -46,7 +46,8 @@ FrameList RollStore::tagTargets() const {
 }
 
 bool RollStore::catalogMissing() {
-    if (Library::catalog() != nullptr)
+    // Another program keeps the catalogue from opening: edits wait for it.
+    if (Library::catalog() != nullptr || Library::heldAtOpening())
         return false;
     if (!catalogProblem_)
         setCatalogProblem(Library::openProblem());
@@ -151,7 +152,7 @@ void RollStore::setNotes(const std::shared_ptr<Frame>& frame, const QString& not
     });
 }
 
-bool RollStore::writeNotes(Frame& frame) {
+bool RollStore::writeNotes(Frame& frame, bool failureSaid) {
     // Another program's lock keeps the notes waiting with the frames' saves;
     // an image that has no catalogue id yet waits by its file.
     Library::KeptChange change;
@@ -162,15 +163,18 @@ bool RollStore::writeNotes(Frame& frame) {
     else
         change.files = {frame.file().toStdString()};
     change.text = frame.notes().toStdString();
-    return Library::change(std::move(change));
+    return Library::change(std::move(change), failureSaid);
 }
 
 void RollStore::flushNotes() {
     PendingSaves waiting = std::exchange(notesTasks_, {});
     for (auto& [key, pending] : waiting) {
+        // Notes without a wait failed before, and were said then: tried
+        // again without a word.
+        const bool failedBefore = pending.task == nullptr;
         cancelTask(pending.task);
         // Kept for the next flush when the catalogue refused them.
-        if (!writeNotes(*pending.frame))
+        if (!writeNotes(*pending.frame, failedBefore))
             notesTasks_.emplace(key, PendingSave{std::move(pending.frame), nullptr});
     }
 }

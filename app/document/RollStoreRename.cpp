@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/document/FolderPaths.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/RollStore.h"
 #include "app/document/rename/FileMover.h"
 #include "app/document/rename/RenameFolder.h"
@@ -82,6 +83,12 @@ std::optional<QString> RollStore::renameFiles(const std::shared_ptr<Roll>& roll,
         rollBack();
         return u"Couldn't update the catalog: "_s + ErrorText::plain(error);
     }
+    // Changes that wait for scans without a catalogue id name them by their
+    // files: they follow the new names.
+    std::vector<std::pair<QString, QString>> names;
+    for (const FileMove& move : expanded)
+        names.emplace_back(move.from, move.to);
+    Library::followMoves(folder, names);
 
     QStringList arrived;
     for (const FileMove& move : expanded) arrived << move.to;

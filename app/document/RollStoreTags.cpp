@@ -142,6 +142,7 @@ void RollStore::refreshTags() {
     const FrameList frames = roll_->isResults() ? tagTargets() : roll_->frames();
 
     std::unordered_map<std::string, QStringList> tags;
+    const bool browsing = roll_->isBrowsing();
     if (const std::optional<QString>& rollID = roll_->catalogID()) {
         if (catalog != nullptr) {
             try {
@@ -151,20 +152,21 @@ void RollStore::refreshTags() {
                 tags.clear();
             }
         }
-    } else if (roll_->isBrowsing()) {
-        return;
+    } else if (browsing) {
+        // No catalogue roll: its scans keep their tags, with those that wait
+        // for them.
     } else {
         tags = tagsOfImages(FrameIds::catalogIds(frames));
     }
 
     for (const std::shared_ptr<Frame>& frame : frames) {
-        QStringList now;
-        if (const std::optional<QString>& id = frame->catalogID()) {
+        QStringList now = browsing ? frame->tags() : QStringList();
+        const std::optional<QString>& id = frame->catalogID();
+        if (id)
             if (const auto found = tags.find(id->toStdString()); found != tags.end())
                 now = found->second;
-            now = Library::withWaitingTags(*id, std::move(now));
-        }
-        frame->setTags(std::move(now));
+        // A scan without a catalogue id has the tags that wait for it.
+        frame->setTags(Library::withWaitingTags(id, frame->file(), std::move(now)));
     }
     if (!search_.isEmpty())
         runSearch();

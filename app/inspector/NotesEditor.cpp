@@ -56,8 +56,6 @@ void NotesEditor::setFrame(std::shared_ptr<Frame> frame) {
             if (editor_->toPlainText() != frame_->notes())
                 load();
         });
-        frameWatch_[1] = connect(frame_.get(), &Frame::catalogIDChanged, this,
-                                 [this] { editor_->setEnabled(frame_->catalogID().has_value()); });
     }
     load();
 }
@@ -67,7 +65,10 @@ void NotesEditor::load() {
         const QSignalBlocker quiet(editor_);
         editor_->setPlainText(frame_ ? frame_->notes() : QString());
     }
-    editor_->setEnabled(frame_ && frame_->catalogID().has_value());
+    // A scan without a catalogue id yet (it arrived, or its folder was first
+    // opened, while another program held the catalogue) takes notes too:
+    // they wait by its file with its other edits.
+    editor_->setEnabled(frame_ != nullptr);
     fitHeight();
 }
 

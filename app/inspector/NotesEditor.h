@@ -30,5 +30,5 @@ class NotesEditor : public QWidget {
     RollStore& store_;
     std::shared_ptr<Frame> frame_;
     QPlainTextEdit* editor_ = nullptr;
-    std::array<QMetaObject::Connection, 2> frameWatch_;
+    std::array<QMetaObject::Connection, 1> frameWatch_;
 };

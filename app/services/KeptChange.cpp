@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QJsonArray>
+#include <QUuid>
 
 using namespace Qt::StringLiterals;
 
@@ -112,6 +113,25 @@ KeptChange withPresentTargets(const CorvelCore::Catalog& catalog, KeptChange cha
     return change;
 }
 
+// An image save made to a frame whose catalogue state wasn't read (its scan
+// had no catalogue id yet): what it left as a new frame has it keeps what
+// the catalogue holds, as its newest saved state tells.
+KeptChange withCatalogState(const CorvelCore::Catalog& catalog, KeptChange change) {
+    if (change.kind != Kind::image || change.ids.empty())
+        return change;
+    const std::vector<CorvelCore::HistoryEntry> saved = catalog.history(change.ids.front());
+    if (saved.empty())
+        return change;
+    const CorvelCore::HistoryEntry& newest = saved.front();
+    if (!change.text)
+        change.text = newest.settingsJson;
+    if (change.rating == 0)
+        change.rating = newest.rating;
+    if (!change.other)
+        change.other = newest.label;
+    return change;
+}
+
 void write(const CorvelCore::Catalog& catalog, const KeptChange& change);
 
 }  // namespace
@@ -127,15 +147,20 @@ KeptChange keptChange(KeptChange::Kind kind, QString what, std::vector<std::stri
     return change;
 }
 
-Applied apply(const CorvelCore::Catalog& catalog, const KeptChange& change) {
-    if (change.sequence == 0) {
-        write(catalog, change);
+std::string newChangeID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+Applied apply(const CorvelCore::Catalog& catalog, const KeptChange& change, bool namedByFile) {
+    if (change.id.empty()) {
+        write(catalog, namedByFile ? withCatalogState(catalog, change) : change);
         return Applied::written;
     }
-    if (!catalog.beginKeptChange(change.sequence))
+    if (!catalog.beginKeptChange(change.id, change.legacySequence))
         return Applied::alreadyIn;
     try {
-        write(catalog, withPresentTargets(catalog, change));
+        const KeptChange present = withPresentTargets(catalog, change);
+        write(catalog, namedByFile ? withCatalogState(catalog, present) : present);
     } catch (...) {
         try {
             catalog.endKeptChange(false);
@@ -239,11 +264,17 @@ QJsonObject toJson(const KeptChange& change) {
     object.insert(u"what"_s, change.what);
     if (!change.fileName.isEmpty())
         object.insert(u"fileName"_s, change.fileName);
-    if (change.sequence != 0)
-        object.insert(u"sequence"_s, QString::number(change.sequence));
+    if (!change.id.empty())
+        object.insert(u"id"_s, QString::fromStdString(change.id));
+    if (!change.catalog.empty())
+        object.insert(u"catalog"_s, QString::fromStdString(change.catalog));
+    if (change.legacySequence != 0)
+        object.insert(u"sequence"_s, QString::number(change.legacySequence));
     object.insert(u"ids"_s, textsOf(change.ids));
     if (!change.files.empty())
         object.insert(u"files"_s, textsOf(change.files));
+    if (!change.fingerprints.empty())
+        object.insert(u"fingerprints"_s, textsOf(change.fingerprints));
     if (!change.names.empty())
         object.insert(u"names"_s, textsOf(change.names));
     putText(object, u"text"_s, change.text);
@@ -271,10 +302,15 @@ std::optional<KeptChange> keptChangeFromJson(const QJsonObject& object) {
     change.fileName = object.value(u"fileName"_s).toString();
     change.ids = textsFrom(object.value(u"ids"_s));
     change.files = textsFrom(object.value(u"files"_s));
+    change.fingerprints = textsFrom(object.value(u"fingerprints"_s));
+    if (!change.fingerprints.empty() && change.fingerprints.size() != change.files.size())
+        return std::nullopt;
+    change.id = object.value(u"id"_s).toString().toStdString();
+    change.catalog = object.value(u"catalog"_s).toString().toStdString();
     if (object.contains(u"sequence"_s)) {
         bool number = false;
-        change.sequence = object.value(u"sequence"_s).toString().toULongLong(&number);
-        if (!number || change.sequence == 0)
+        change.legacySequence = object.value(u"sequence"_s).toString().toULongLong(&number);
+        if (!number || change.legacySequence == 0)
             return std::nullopt;
     }
     change.names = textsFrom(object.value(u"names"_s));

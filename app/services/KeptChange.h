@@ -42,9 +42,17 @@ struct KeptChange {
     };
 
     Kind kind = Kind::image;
-    // Its number among the changes kept for the catalogue, recorded there
-    // with the change so that it goes in once; 0 for a change not kept.
-    std::uint64_t sequence = 0;
+    // Its own random id (a UUID), given when it starts to wait and recorded
+    // in the catalogue with the change, so that it goes in once whatever
+    // happens to the file meanwhile; empty for a change not kept.
+    std::string id;
+    // The identity of the catalogue it was made to; empty when that
+    // catalogue couldn't be read when the change was made (it is then
+    // the one at the catalogue's place).
+    std::string catalog;
+    // The number an older build gave the change in place of an id (0 for
+    // none): recorded by that build, it says that the change is in.
+    std::uint64_t legacySequence = 0;
     // The change in words, as it reads after "Couldn't ".
     QString what;
     // An image save's file name, for the sentences about it.
@@ -53,7 +61,12 @@ struct KeptChange {
     // The images that have no catalogue id yet (a scan that arrived, or a
     // folder first opened, while another program held the catalogue), by
     // their files' paths: they get their ids before the change goes in.
+    // Renames and moves made by Orvane carry the paths along.
     std::vector<std::string> files;
+    // For each of `files`, its content fingerprint when the change was kept
+    // (empty when it couldn't be read): a path that names another scan by
+    // the time the change goes in is never written to.
+    std::vector<std::string> fingerprints;
     std::vector<std::string> names;
     std::optional<std::string> text;
     std::optional<std::string> other;
@@ -77,10 +90,15 @@ struct NotApplicable : std::runtime_error {
 
 enum class Applied { written, alreadyIn };
 
-// Writes the change; a kept one (with its sequence number) together with
-// that number, and not again once it is in. Throws `NotApplicable`, or what
-// the catalogue throws. Its `files` must have become `ids` first.
-Applied apply(const CorvelCore::Catalog& catalog, const KeptChange& change);
+// Writes the change; a kept one (with its id) together with that id, and
+// not again once it is in. Throws `NotApplicable`, or what the catalogue
+// throws. Its `files` must have become `ids` first; an image save whose
+// scan was named by its file writes, for what it left as it was found
+// (settings never read, no rating, no label), what the catalogue holds.
+Applied apply(const CorvelCore::Catalog& catalog, const KeptChange& change, bool namedByFile = false);
+
+// A new random id for a kept change.
+std::string newChangeID();
 
 // Whether `later` makes `earlier` needless: the same image's save or notes,
 // the same roll's name or details, the same version's name.

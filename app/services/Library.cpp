@@ -150,8 +150,19 @@ std::shared_ptr<const CorvelCore::Catalog> sharedCatalog() {
 void close() {
     assertMainThread();
     closed = true;
-    if (openingTried)
-        opened().catalog.reset();
+    if (!openingTried)
+        return;
+    // Closed now, also while background work still holds the object (a
+    // quit that didn't wait for it): its statement is interrupted, and its
+    // later calls fail. The log is folded in and goes with the connection.
+    if (const std::shared_ptr<const CorvelCore::Catalog>& open = opened().catalog) {
+        try {
+            open->close();
+        } catch (const std::exception& error) {
+            qCWarning(catalogLog).noquote() << "The catalog couldn't be closed:" << describe(error);
+        }
+    }
+    opened().catalog.reset();
 }
 
 const CorvelCore::Catalog* openAgainIfHeld() {
@@ -193,13 +204,17 @@ std::optional<QString> openProblem() {
                u"for Updates\u2026, or download the newest version from the Orvane website) and they'll all be back. "
                u"Until then, nothing you change here can be kept."_s;
     const QString why = reason();
+    // Only held: Orvane opens it as soon as that program lets go, and keeps
+    // the edits made meanwhile.
+    if (opened().held && !closed)
+        return u"The catalog can't open yet: "_s + why +
+               u". Quit that program: Orvane keeps your edits meanwhile, and opens the catalog and saves them as "
+               u"soon as it is free."_s;
     QString sentence = u"The catalog couldn't open, so edits can't be kept: "_s + why;
     if (!why.endsWith(u'.'))
         sentence += u'.';
     if (Trouble::diskFull(why))
         sentence += u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
-    else if (opened().held)
-        sentence += u" Quit that program, then quit and reopen Orvane."_s;
     else
         sentence += u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
                     u"message says."_s;

@@ -38,13 +38,14 @@
     FUNCTION(settings_changes)                                                                            \
     FUNCTION(builtin_smart_folders)                                                                       \
     FUNCTION(catalog_is_from_newer_version)                                                               \
+    FUNCTION(file_fingerprint)                                                                            \
     METHOD(catalog, Catalog, add_flat_field)                                                              \
     METHOD(catalog, Catalog, add_tags)                                                                    \
     METHOD(catalog, Catalog, add_to_project)                                                              \
     METHOD(catalog, Catalog, backup_if_due)                                                               \
     METHOD(catalog, Catalog, checkpoint)                                                                  \
+    METHOD(catalog, Catalog, close)                                                                       \
     METHOD(catalog, Catalog, identity)                                                                    \
-    METHOD(catalog, Catalog, last_kept_change)                                                            \
     METHOD(catalog, Catalog, begin_kept_change)                                                           \
     METHOD(catalog, Catalog, end_kept_change)                                                             \
     METHOD(catalog, Catalog, absent_images)                                                               \

@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.hpp"
 #include "catalog/folder_index.hpp"
+#include "catalog/fingerprint.hpp"
 #include "catalog/found_image.hpp"
 #include "ffi/library/library_queries.hpp"
 #include "ffi/library/smart_folders.hpp"
@@ -70,6 +71,12 @@ Result<std::vector<FoundImage>> find_in_folder(catalog::Catalog& c, catalog::fol
 
 bool catalog_is_from_newer_version(const std::string& path) {
     return catalog::Catalog::newer_schema(path).has_value();
+}
+
+std::optional<std::string> file_fingerprint(const std::string& path) {
+    auto hash = catalog::quick_hash(path);
+    if (!hash) return std::nullopt;
+    return std::move(*hash);
 }
 
 }  // namespace corvel_engine::ffi::catalog_methods

@@ -35,4 +35,8 @@ Result<std::vector<FoundImage>> find_in_folder(catalog::Catalog& c, catalog::fol
 // reads it, and answers false for anything it cannot read.
 bool catalog_is_from_newer_version(const std::string& path);
 
+// The content fingerprint of the file at `path` as the catalogue records it
+// for its images; absent when the file can't be read.
+std::optional<std::string> file_fingerprint(const std::string& path);
+
 }  // namespace corvel_engine::ffi::catalog_methods

@@ -45,20 +45,19 @@ Result<void> checkpoint(catalog::Catalog& c) {
     return done(c.checkpoint());
 }
 
+Result<void> close(catalog::Catalog& c) {
+    c.close();
+    return {};
+}
+
 Result<std::string> identity(catalog::Catalog& c) {
     auto found = c.identity();
     if (!found) return failed(found.error());
     return std::move(*found);
 }
 
-Result<std::uint64_t> last_kept_change(catalog::Catalog& c) {
-    auto found = c.last_kept_change();
-    if (!found) return failed(found.error());
-    return *found;
-}
-
-Result<bool> begin_kept_change(catalog::Catalog& c, std::uint64_t sequence) {
-    auto begun = c.begin_kept_change(sequence);
+Result<bool> begin_kept_change(catalog::Catalog& c, const std::string& change_id, std::uint64_t legacy_sequence) {
+    auto begun = c.begin_kept_change(change_id, legacy_sequence);
     if (!begun) return failed(begun.error());
     return *begun;
 }

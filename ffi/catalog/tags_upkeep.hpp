@@ -25,11 +25,11 @@ Result<std::vector<ImageTags>> tags_for_images(catalog::Catalog& c, const std::v
 Result<std::vector<ImageTags>> roll_tags(catalog::Catalog& c, const std::string& roll_id);
 
 Result<void> checkpoint(catalog::Catalog& c);
+Result<void> close(catalog::Catalog& c);
 
 // Changes kept while another program held the catalogue.
 Result<std::string> identity(catalog::Catalog& c);
-Result<std::uint64_t> last_kept_change(catalog::Catalog& c);
-Result<bool> begin_kept_change(catalog::Catalog& c, std::uint64_t sequence);
+Result<bool> begin_kept_change(catalog::Catalog& c, const std::string& change_id, std::uint64_t legacy_sequence);
 Result<void> end_kept_change(catalog::Catalog& c, bool keep);
 Result<std::vector<std::string>> absent_images(catalog::Catalog& c, const std::vector<std::string>& image_ids);
 

@@ -156,6 +156,7 @@ CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_settings_changes(void) CORVEL_F
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_flat_field_available(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_builtin_smart_folders(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_catalog_is_from_newer_version(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_func_file_fingerprint(void) CORVEL_FFI_NOEXCEPT;
 
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_info(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_scan_analyze(void) CORVEL_FFI_NOEXCEPT;
@@ -207,8 +208,8 @@ CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_rename_tag(void) CORV
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_tags_for_images(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_roll_tags(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_checkpoint(void) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_close(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_identity(void) CORVEL_FFI_NOEXCEPT;
-CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_last_kept_change(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_begin_kept_change(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_end_kept_change(void) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API uint16_t corvel_ffi_checksum_method_catalog_absent_images(void) CORVEL_FFI_NOEXCEPT;
@@ -312,9 +313,11 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_tags_for_images(uint64_
 /* A sequence of ImageTags. */
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_roll_tags(uint64_t handle, BridgeBuffer roll_id, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API void corvel_ffi_fn_method_catalog_checkpoint(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* Closes the catalogue's connection now, whoever else holds the object: a
+ * statement running elsewhere is interrupted, and every later call fails. */
+CORVEL_FFI_API void corvel_ffi_fn_method_catalog_close(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_identity(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
-CORVEL_FFI_API uint64_t corvel_ffi_fn_method_catalog_last_kept_change(uint64_t handle, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
-CORVEL_FFI_API int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, uint64_t sequence, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+CORVEL_FFI_API int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, BridgeBuffer change_id, uint64_t legacy_sequence, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API void corvel_ffi_fn_method_catalog_end_kept_change(uint64_t handle, int8_t keep, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_absent_images(uint64_t handle, BridgeBuffer image_ids, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* An optional String: the new backup's path, absent when the newest backup
@@ -364,6 +367,9 @@ CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_method_catalog_find_in_folder(uint64_t
 CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_builtin_smart_folders(BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* Whether the catalogue file was written by a newer version; only reads it. */
 CORVEL_FFI_API int8_t corvel_ffi_fn_func_catalog_is_from_newer_version(BridgeBuffer path, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
+/* An optional String: the file's content fingerprint as the catalogue records
+ * it, absent when the file can't be read. */
+CORVEL_FFI_API BridgeBuffer corvel_ffi_fn_func_file_fingerprint(BridgeBuffer path, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;
 /* A folder index: `extensions` holds a sequence of strings. A file at `path`
  * that is not an SQLite database is refused (code 1) and left untouched. */
 CORVEL_FFI_API uint64_t corvel_ffi_fn_constructor_folderindex_open(BridgeBuffer path, BridgeBuffer extensions, BridgeCallStatus* status) CORVEL_FFI_NOEXCEPT;

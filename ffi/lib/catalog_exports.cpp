@@ -254,22 +254,25 @@ extern "C" void corvel_ffi_fn_method_catalog_checkpoint(uint64_t handle, BridgeC
         status, handle, [](ffi::Catalog& c) { return m::checkpoint(c.catalog); });
 }
 
+extern "C" void corvel_ffi_fn_method_catalog_close(uint64_t handle, BridgeCallStatus* status) noexcept {
+    frame::call_method<iface::method(iface::Object::Catalog, "close")>(
+        status, handle, [](ffi::Catalog& c) { return m::close(c.catalog); });
+}
+
 extern "C" BridgeBuffer corvel_ffi_fn_method_catalog_identity(uint64_t handle, BridgeCallStatus* status) noexcept {
     return frame::call_method<iface::method(iface::Object::Catalog, "identity")>(
         status, handle, [](ffi::Catalog& c) { return m::identity(c.catalog); });
 }
 
-extern "C" uint64_t corvel_ffi_fn_method_catalog_last_kept_change(uint64_t handle, BridgeCallStatus* status) noexcept {
-    return frame::call_method<iface::method(iface::Object::Catalog, "last_kept_change")>(
-        status, handle, [](ffi::Catalog& c) { return m::last_kept_change(c.catalog); });
-}
-
-extern "C" int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, uint64_t sequence_arg,
+extern "C" int8_t corvel_ffi_fn_method_catalog_begin_kept_change(uint64_t handle, BridgeBuffer change_id_buf,
+                                                                 uint64_t legacy_sequence_arg,
                                                                  BridgeCallStatus* status) noexcept {
     return frame::call_method<iface::method(iface::Object::Catalog, "begin_kept_change")>(
         status, handle,
-        [](ffi::Catalog& c, std::uint64_t sequence) { return m::begin_kept_change(c.catalog, sequence); },
-        sequence_arg);
+        [](ffi::Catalog& c, const std::string& change_id, std::uint64_t legacy_sequence) {
+            return m::begin_kept_change(c.catalog, change_id, legacy_sequence);
+        },
+        change_id_buf, legacy_sequence_arg);
 }
 
 extern "C" void corvel_ffi_fn_method_catalog_end_kept_change(uint64_t handle, int8_t keep_arg,
@@ -509,6 +512,11 @@ extern "C" int8_t corvel_ffi_fn_func_catalog_is_from_newer_version(BridgeBuffer 
                                                                    BridgeCallStatus* status) noexcept {
     return frame::call<iface::function("catalog_is_from_newer_version")>(
         status, [](const std::string& path) { return m::catalog_is_from_newer_version(path); }, path_buf);
+}
+
+extern "C" BridgeBuffer corvel_ffi_fn_func_file_fingerprint(BridgeBuffer path_buf, BridgeCallStatus* status) noexcept {
+    return frame::call<iface::function("file_fingerprint")>(
+        status, [](const std::string& path) { return m::file_fingerprint(path); }, path_buf);
 }
 
 // ---- FolderIndex ---------------------------------------------------------------

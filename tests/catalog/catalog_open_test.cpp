@@ -52,6 +52,7 @@ const std::map<std::string, std::vector<std::string>> full_layout = {
     {"image_files", {"image_id", "file_size", "file_mtime", "missing_since"}},
     {"presets", {"id", "name", "data", "added_at", "modified_at", "device_id"}},
     {"kept_changes", {"sequence", "applied_at"}},
+    {"applied_changes", {"id", "applied_at"}},
 };
 
 std::string meta(cat::Database& db, const char* key) {
@@ -279,19 +280,17 @@ TEST(CatalogOpen, ReopeningReplacesOpenedAtAndKeepsEverythingElse) {
     EXPECT_EQ(meta(c.database(), "identity"), identity);
 }
 
-// Another process keeps the catalogue to itself, or holds its write lock:
-// the opening says so, naming the process. Another program is told without
-// waiting the 5 s a statement waits. A copy of this program (most likely
-// one that is quitting) is waited for as long as the opening is told to
-// wait for one (here shorter than the 5 s of the application's opening):
-// one that lets go meanwhile leaves the catalogue to the opening, one that
-// keeps it is named once the wait is over. Once it lets go, the catalogue
-// opens.
-class HeldCatalogue : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
+// Another process keeps the catalogue to itself: the opening says so,
+// naming the process. Another program is told without waiting the 5 s a
+// statement waits. A copy of this program (most likely one that is
+// quitting) is waited for as long as the opening is told to wait for one
+// (here shorter than the 5 s of the application's opening): one that lets
+// go meanwhile leaves the catalogue to the opening, one that keeps it is
+// named once the wait is over. Once it lets go, the catalogue opens.
+TEST(CatalogOpen, ACatalogueKeptToItselfIsToldAndNamesItsHolder) {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
+    constexpr const char* exclusive = "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;";
     ScratchFolder dir;
     const auto path = dir / "c.sqlite";
     ASSERT_TRUE(cat::Catalog::open(path, "d"));
@@ -299,12 +298,13 @@ TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
     // Far below the 5 s a statement waits, however loaded the machine.
     constexpr auto told_within = 2500ms;
     {
-        const Holder holder(path, GetParam(), "other-program");
+        const Holder holder(path, exclusive, "other-program");
         ASSERT_TRUE(holder.held());
         const auto start = Clock::now();
         auto opened = cat::Catalog::open(path, "d", own_wait);
         const auto took = Clock::now() - start;
         ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().kind, cat::Error::Kind::Busy);
         EXPECT_EQ(opened.error().text(), "catalog: another program (\u201Cother-program\u201D, process " +
                                              std::to_string(holder.pid()) + ") is using the catalog");
         EXPECT_LT(took, told_within);
@@ -312,7 +312,7 @@ TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
         EXPECT_TRUE(std::filesystem::exists(path.string() + "-wal"));
     }
     {
-        const Holder holder(path, GetParam());
+        const Holder holder(path, exclusive);
         ASSERT_TRUE(holder.held());
         const auto start = Clock::now();
         auto opened = cat::Catalog::open(path, "d", own_wait);
@@ -324,7 +324,7 @@ TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
         EXPECT_LT(took, own_wait + told_within);
     }
     {
-        const Holder holder(path, GetParam(), {}, false, 600);
+        const Holder holder(path, exclusive, {}, false, 600);
         ASSERT_TRUE(holder.held());
         auto opened = cat::Catalog::open(path, "d", own_wait);
         ASSERT_TRUE(opened) << opened.error().text();
@@ -333,11 +333,65 @@ TEST_P(HeldCatalogue, IsToldAndNamesItsHolder) {
     ASSERT_TRUE(opened) << opened.error().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Holders, HeldCatalogue,
-                         ::testing::Values("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", "BEGIN IMMEDIATE;"),
-                         [](const ::testing::TestParamInfo<const char*>& p) {
-                             return std::string(p.index == 0 ? "Exclusive" : "Writing");
-                         });
+// Another program holds the write lock of a catalogue that needs no change
+// to open: it opens at once for reading, as a catalogue whose lock is taken
+// later is; its opened time waits, and its writes are refused as held until
+// that program lets go. One that must be changed to open (here it lacks a
+// table of this version, so it needs its copy and its upgrade) can't be,
+// and is told as held; it opens, upgraded, once the program lets go.
+TEST(CatalogOpen, ACatalogueAnotherProgramWritesOpensForReading) {
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    std::string roll_id;
+    {
+        auto made = cat::Catalog::open(path, "d");
+        ASSERT_TRUE(made);
+        auto roll = made->open_roll("/film/1", std::nullopt);
+        ASSERT_TRUE(roll);
+        roll_id = roll->id;
+        ASSERT_TRUE(made->sync_images(roll_id, std::vector<std::string>{"a.tif"}, {}));
+    }
+    const auto opened_at = [&] {
+        auto db = catalog_test::open_raw(path);
+        return query_text(db, "SELECT value FROM meta WHERE key = 'opened_at'").value_or("");
+    };
+    const std::string opened_before = opened_at();
+    {
+        const Holder holder(path, "BEGIN IMMEDIATE;", "other-program");
+        ASSERT_TRUE(holder.held());
+        const auto start = Clock::now();
+        auto opened = cat::Catalog::open(path, "d", 1000ms);
+        EXPECT_LT(Clock::now() - start, 2500ms);
+        ASSERT_TRUE(opened) << opened.error().text();
+        auto images = opened->roll_images(roll_id);
+        ASSERT_TRUE(images && images->size() == 1);
+        EXPECT_EQ(opened->identity().value_or("").size(), 36u);
+        auto refused = opened->save_image(images->front().id, std::nullopt, 4, std::nullopt);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, cat::Error::Kind::Busy);
+        EXPECT_EQ(refused.error().text(), "catalog: another program (\u201Cother-program\u201D, process " +
+                                              std::to_string(holder.pid()) + ") is using the catalog");
+    }
+    EXPECT_EQ(opened_at(), opened_before);
+
+    {
+        auto db = catalog_test::open_raw(path);
+        exec(db, "DROP TABLE applied_changes;");
+    }
+    {
+        const Holder holder(path, "BEGIN IMMEDIATE;", "other-program");
+        ASSERT_TRUE(holder.held());
+        auto opened = cat::Catalog::open(path, "d", 1000ms);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(opened.error().kind, cat::Error::Kind::Busy);
+    }
+    auto opened = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(opened) << opened.error().text();
+    EXPECT_TRUE(opened->begin_kept_change("6f1c2b9e-3d4a-4e5f-8a7b-1c2d3e4f5a6b", 0).value_or(false));
+    EXPECT_TRUE(opened->end_kept_change(true));
+}
 
 // Another program takes the write lock of the open catalogue (keeping it to
 // itself can't be done while this process has it open): a save fails within
@@ -597,8 +651,8 @@ TEST(CatalogOpen, OnAFullDiskSaysSoAndLeavesNothingBeside) {
             auto opened = cat::Catalog::open(path, "d");
             CHILD_CHECK(!opened);
             CHILD_CHECK(opened.error().text().starts_with(
-                "catalog: the catalog can't be written to because the disk is full; check the permissions and free "
-                "space of its folder (" + disk.string() + ")\nWhat was found: "));
+                "catalog: the catalog can't be written to because the disk is full (its folder: " + disk.string() +
+                ")\nWhat was found: "));
             CHILD_CHECK((names_in(disk) == std::vector<std::string>{"c.sqlite", "filler"}));
             CHILD_CHECK(catalog_test::sha256_of(path) == digest);
             return 0;

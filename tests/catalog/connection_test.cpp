@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <regex>
 #include <set>
 #include <thread>
@@ -147,4 +149,53 @@ TEST(CatalogStatement, EmptyValuesStayDistinctFromNull) {
                          "SELECT typeof(folder_path) || typeof(folder_bookmark) || typeof(title) || typeof(stock) "
                          "FROM rolls"),
               "textblobnulltext");
+}
+
+// A table locked within the same connection (a statement still reading it
+// while another drops it) is no other program's lock: the failure is the
+// database's own, not one to wait for.
+TEST(CatalogConnection, ATableLockedWithinTheConnectionIsNoOtherProgramsHold) {
+    ScratchFolder dir;
+    auto catalog = cat::Catalog::open(dir / "c.sqlite", "d");
+    ASSERT_TRUE(catalog);
+    auto c = catalog->lock();
+    cat::Database& db = c.database();
+    exec(db, "CREATE TABLE scratch (x); INSERT INTO scratch VALUES (1), (2);");
+    auto reading = db.prepare("SELECT x FROM scratch");
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(reading->step().value_or(false));
+    auto dropped = db.exec("DROP TABLE scratch");
+    ASSERT_FALSE(dropped);
+    EXPECT_EQ(dropped.error().database_code & 0xFF, 6);  // SQLITE_LOCKED
+    EXPECT_EQ(dropped.error().kind, cat::Error::Kind::Database);
+    EXPECT_EQ(dropped.error().text().find("another program"), std::string::npos) << dropped.error().text();
+}
+
+// Closing lets go of the file at once, also while work in another thread
+// holds the object and runs a statement: that statement is interrupted,
+// later operations fail, and the log goes with the connection.
+TEST(CatalogConnection, ClosingEndsTheConnectionWhateverElseHoldsIt) {
+    ScratchFolder dir;
+    const auto path = dir / "c.sqlite";
+    auto opened = cat::Catalog::open(path, "d");
+    ASSERT_TRUE(opened);
+    auto catalog = std::make_shared<cat::Catalog>(std::move(*opened));
+    ASSERT_TRUE(catalog->open_roll("/film/1", std::nullopt));
+    ASSERT_TRUE(std::filesystem::exists(path.string() + "-wal"));
+    std::atomic<bool> started = false;
+    std::expected<void, cat::Error> long_read;
+    std::thread background([&, held = catalog] {
+        auto c = held->lock();
+        started = true;
+        // Runs until it is interrupted.
+        long_read = c.database().exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n;");
+    });
+    while (!started) std::this_thread::yield();
+    catalog->close();
+    background.join();
+    ASSERT_FALSE(long_read);
+    EXPECT_FALSE(catalog->rolls());
+    EXPECT_FALSE(std::filesystem::exists(path.string() + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + "-shm"));
 }

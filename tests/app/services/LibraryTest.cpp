@@ -164,8 +164,9 @@ class LibraryTest : public QObject {
     }
 
     // A catalogue that can't be written to: the banner says what to check in
-    // plain words (and that the disk is full when it is) and leaves SQLite's
-    // own text to the log.
+    // plain words, or that the disk is full when it is (then without the
+    // permissions advice before it), and leaves SQLite's own text to the log.
+    // A reason with "%1" has the folder there.
     // Nothing is left beside a catalogue that couldn't be written: only the
     // log and shared-memory files this process held before stay.
     void anUnwritableCatalogueSaysWhatToCheck_data() {
@@ -177,9 +178,11 @@ class LibraryTest : public QObject {
             u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
             u"message says."_s;
         const QString full = u" The disk it's on is full: free some space, then quit and reopen Orvane."_s;
-        const QString fullReason = u"the catalog can't be written to because the disk is full"_s;
-        QTest::newRow("read-only folder") << QStringList{u"read-only"_s} << u"the catalog can't be written to"_s
-                                          << reopen << u"Corvel Pro.catalog"_s;
+        const QString fullReason = u"the catalog can't be written to because the disk is full (its folder: %1)."_s;
+        QTest::newRow("read-only folder")
+            << QStringList{u"read-only"_s}
+            << u"the catalog can't be written to; check the permissions and free space of its folder (%1)."_s
+            << reopen << u"Corvel Pro.catalog"_s;
         QTest::newRow("full disk, kept open") << QStringList{u"open-full"_s, u"open"_s} << fullReason << full
                                               << u"Corvel Pro.catalog|Corvel Pro.catalog-shm|Corvel Pro.catalog-wal|"
                                                  u"filler"_s;
@@ -206,16 +209,16 @@ class LibraryTest : public QObject {
             FAIL_WHEN_UNAVAILABLE(run);
         }
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
-        QCOMPARE(run.values.value(u"problem"_s), u"The catalog couldn't open, so edits can't be kept: "_s + reason +
-                                                     u"; check the permissions and free space of its folder ("_s +
-                                                     folder + u")."_s + advice);
+        QCOMPARE(run.values.value(u"problem"_s),
+                 u"The catalog couldn't open, so edits can't be kept: "_s + reason.arg(folder) + advice);
         QVERIFY2(run.errors.contains(u"What was found: "_s), qPrintable(run.errors));
         QCOMPARE(run.values.value(u"folder"_s), left);
     }
 
-    // Another program holds the catalogue: the banner says so in plain
-    // words and names the program as the system tells it, well within the
-    // 5 s a statement waits for a lock.
+    // Another program keeps the catalogue to itself: the banner says so in
+    // plain words, names the program as the system tells it, well within
+    // the 5 s a statement waits for a lock, and says that edits are kept
+    // and saved once the catalogue opens.
     void aCatalogueHeldByAnotherProgram() {
         const QString folder = dir_.path() + u"/held"_s;
         const ProbeRun made = runLibraryProbe({u"problem"_s}, developerRun(folder));
@@ -236,9 +239,10 @@ class LibraryTest : public QObject {
         QCOMPARE(run.values.value(u"open"_s), u"0"_s);
         QCOMPARE_LT(run.values.value(u"openMs"_s, u"99999"_s).toInt(), 2500);
         QCOMPARE(run.values.value(u"problem"_s),
-                 u"The catalog couldn't open, so edits can't be kept: another program (\u201C"_s + program +
-                     u"\u201D, process "_s + QString::number(QCoreApplication::applicationPid()) +
-                     u") is using the catalog. Quit that program, then quit and reopen Orvane."_s);
+                 u"The catalog can't open yet: another program (\u201C"_s + program + u"\u201D, process "_s +
+                     QString::number(QCoreApplication::applicationPid()) +
+                     u") is using the catalog. Quit that program: Orvane keeps your edits meanwhile, and opens the "
+                     u"catalog and saves them as soon as it is free."_s);
 
         // Once it lets go, the catalogue opens.
         const ProbeRun after = runLibraryProbe({u"problem"_s}, developerRun(folder));

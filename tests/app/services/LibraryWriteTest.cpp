@@ -352,17 +352,22 @@ class LibraryWriteTest : public QObject {
         QCOMPARE(failures_, QStringList{sentence});
         QVERIFY(Library::catalogHeld());
         QCOMPARE(Library::waitingCount(), 2);
-        QCOMPARE(Library::withWaitingTags(QString::fromStdString(c), {}), QStringList{u"beach"_s});
-        QCOMPARE(Library::waitingNotes(QString::fromStdString(c)), std::optional(u"scratched"_s));
+        QCOMPARE(Library::withWaitingTags(QString::fromStdString(c), {}, {}), QStringList{u"beach"_s});
+        QCOMPARE(Library::waitingNotes(QString::fromStdString(c), {}), std::optional(u"scratched"_s));
         const auto listed = KeptChangesFile::read(KeptChangesFile::path());
         QVERIFY(listed);
-        // Numbered, for the catalogue it was made to.
-        QCOMPARE(listed->catalog, QString::fromStdString(catalog().identity()));
+        // Each with an id of its own, for the catalogue it was made to.
+        const std::string identity = catalog().identity();
+        QCOMPARE(listed->catalog, QString::fromStdString(identity));
         std::vector<Library::KeptChange> read = listed->changes;
         QCOMPARE(read.size(), std::size_t{2});
-        QVERIFY(read[0].sequence != 0 && read[1].sequence > read[0].sequence);
-        for (Library::KeptChange& change : read)
-            change.sequence = 0;
+        QCOMPARE(read[0].id.size(), std::size_t{36});
+        QVERIFY(read[1].id.size() == 36 && read[1].id != read[0].id);
+        for (Library::KeptChange& change : read) {
+            QCOMPARE(change.catalog, identity);
+            change.id.clear();
+            change.catalog.clear();
+        }
         QCOMPARE(read, (std::vector<Library::KeptChange>{tag, notes}));
 
         laterHolder_->letGo();
@@ -511,9 +516,9 @@ class LibraryWriteTest : public QObject {
         QVERIFY(!QFile::exists(KeptChangesFile::path()));
         dropGoneFrame();
         QCOMPARE(failures_.size(), 1);
-        QVERIFY2(failures_.front().startsWith(u"Orvane couldn't save 3 changes into this catalog. The first: Orvane "
-                                              u"couldn't save your change to \u201Cx.tif\u201D: the photo it was made "
-                                              u"to isn't in this catalog."_s),
+        QVERIFY2(failures_.front().startsWith(u"Orvane couldn't save 3 changes into this catalog. The first was to "
+                                              u"save your change to \u201Cx.tif\u201D: the photo it was made to isn't "
+                                              u"in this catalog. They're kept in"_s),
                  qPrintable(failures_.front()));
         QVERIFY(!failures_.front().contains(u"FOREIGN KEY"_s));
         QCOMPARE(setAside().size(), 4);
@@ -529,9 +534,9 @@ class LibraryWriteTest : public QObject {
 
     // A file of the first format read while another program holds the
     // catalogue: listed again at once with the catalogue it belongs to and
-    // a number for each change, so that none can go in twice; saved once
-    // the program lets go.
-    void aFileOfTheFirstFormatIsNumberedBeforeItsChangesGoIn() {
+    // an id for each change, so that none can go in twice; saved once the
+    // program lets go, its id recorded with it.
+    void aFileOfTheFirstFormatGetsIdsBeforeItsChangesGoIn() {
         const std::string a = stored(u"a.tif"_s).id;
         const QJsonArray changes{QJsonObject{{u"kind"_s, u"notes"_s},
                                              {u"what"_s, u"save the notes for \u201Ca.tif\u201D"_s},
@@ -549,11 +554,13 @@ class LibraryWriteTest : public QObject {
         const auto notes =
             std::ranges::find(listed->changes, Library::KeptChange::Kind::notes, &Library::KeptChange::kind);
         QVERIFY(notes != listed->changes.end());
-        QVERIFY(notes->sequence > catalog().lastKeptChange());
+        QCOMPARE(notes->id.size(), std::size_t{36});
+        QCOMPARE(notes->catalog, catalog().identity());
 
         QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
         QCOMPARE(stored(u"a.tif"_s).notes, std::optional<std::string>("first format"));
-        QVERIFY(catalog().lastKeptChange() >= notes->sequence);
+        // In, by its id: it is not begun again.
+        QVERIFY(!catalog().beginKeptChange(notes->id, 0));
         QVERIFY(!QFile::exists(KeptChangesFile::path()));
     }
 
@@ -569,10 +576,10 @@ class LibraryWriteTest : public QObject {
         Library::KeptChange save = Library::keptChange(Kind::image, u"save your change to \u201Cb.tif\u201D"_s, {b});
         save.fileName = u"b.tif"_s;
         save.rating = 5;
-        save.sequence = catalog().lastKeptChange() + 1;
+        save.id = Library::newChangeID();
         Library::KeptChange rename = Library::keptChange(Kind::renameTag, u"rename the tag \u201Cold\u201D"_s, {});
         rename.names = {"old", "new"};
-        rename.sequence = save.sequence + 1;
+        rename.id = Library::newChangeID();
         const QString identity = QString::fromStdString(catalog().identity());
         const std::size_t historyBefore = catalog().history(b).size();
 

@@ -89,8 +89,8 @@ class QuitWaitingTest : public QObject {
     }
 
     // A launch finds the catalogue held and a tag kept from the last run:
-    // Quit waits and names the holder; once the holder lets go the
-    // catalogue opens, the tag goes in and the window closes by itself.
+    // the catalogue opens for reading, Quit waits and names the holder; once
+    // the holder lets go the tag goes in and the window closes by itself.
     void quitAfterALaunchUnderTheLockEndsOnceTheLockGoes() {
         Library::KeptChange tag =
             Library::keptChange(Library::KeptChange::Kind::addTags, u"add the tag \u201Cdune\u201D"_s, {image_});
@@ -100,7 +100,7 @@ class QuitWaitingTest : public QObject {
 
         StoreFixture fixture;
         fixture.store().reportCatalogFailures();
-        QVERIFY(Library::catalog() == nullptr);
+        QVERIFY(Library::catalog() != nullptr);
         QVERIFY(Library::catalogHeld());
         QuitWaitingWindow w(fixture);
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
