@@ -11,11 +11,13 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 
 #include "app/document/FolderPaths.h"
 #include "app/document/Frame.h"
+#include "app/services/AppDefaults.h"
 #include "app/services/ErrorText.h"
 #include "app/services/KeptChangesFile.h"
 #include "app/services/Library.h"
@@ -140,8 +142,12 @@ bool isFrameOf(const Frame* frame, const KeptChange& change) {
     return !change.files.empty() && frame->file().toStdString() == change.files.front();
 }
 
+// The defaults key that remembers the identity of the catalogue last opened
+// here.
+const QString lastIdentityKey = u"catalogIdentity"_s;
+
 // The identity of this run's catalogue; empty while it isn't open (another
-// program kept it from opening).
+// program kept it from opening). Remembered, for the runs it can't open in.
 const std::string& thisCatalog() {
     Waiting& state = waiting();
     if (state.identity.empty())
@@ -151,8 +157,25 @@ const std::string& thisCatalog() {
             } catch (const std::exception& error) {
                 Timing::line(u"reading the catalog's identity failed: "_s + describe(error));
             }
+            QSettings& defaults = AppDefaults::store();
+            if (!state.identity.empty() && defaults.value(lastIdentityKey).toString().toStdString() != state.identity) {
+                defaults.setValue(lastIdentityKey, QString::fromStdString(state.identity));
+                defaults.sync();
+            }
         }
     return state.identity;
+}
+
+// The identity of the catalogue the changes made now are made to: this
+// run's, or while another program keeps it from opening, the one last
+// opened here (a catalogue put in its place meanwhile then never takes
+// them).
+std::string madeTo() {
+    if (const std::string& open = thisCatalog(); !open.empty())
+        return open;
+    if (catalog() != nullptr || !heldAtOpening())
+        return {};
+    return AppDefaults::store().value(lastIdentityKey).toString().toStdString();
 }
 
 // The fingerprint a waiting change took of `file`; empty for none.
@@ -194,7 +217,7 @@ void identified(KeptChange& change) {
     if (change.id.empty())
         change.id = newChangeID();
     if (change.catalog.empty())
-        change.catalog = thisCatalog();
+        change.catalog = madeTo();
     fingerprinted(change);
 }
 
@@ -923,6 +946,9 @@ int saveKeptFromLastTime() {
     // the timer, and what waits goes in once it opens.
     if (catalog() == nullptr && heldAtOpening())
         waitForOpening();
+    // The catalogue opened here is remembered, for a later run that can't
+    // open it.
+    (void)thisCatalog();
     const QString file = KeptChangesFile::path();
     const std::expected<KeptChangesFile::Contents, QString> read = KeptChangesFile::read(file);
     if (!read) {

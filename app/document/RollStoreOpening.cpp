@@ -123,10 +123,17 @@ void RollStore::openAsRoll(const QString& folder) {
             record = catalog->openRoll(path.toStdString(), bookmarkOf(path));
         } catch (const std::exception& error) {
             // Another program holds the catalogue: a roll it already lists
-            // is read as it stands there.
-            if (Trouble::catalogHeld(error))
+            // is read as it stands there; a folder it doesn't list yet is
+            // worked on all the same, its edits kept until they can go in.
+            const bool held = Trouble::catalogHeld(error);
+            if (held)
                 record = catalogRecordOf(*catalog, path);
-            if (!record)
+            if (!record && held)
+                Library::reportFailure(u"Orvane can't add \u201C"_s + FolderPaths::lastComponent(path) +
+                                       u"\u201D to your rolls yet: "_s + ErrorText::clause(error) +
+                                       u". You can work on it meanwhile: your edits are kept, and saved with the "
+                                       u"roll as soon as the catalog is free."_s);
+            else if (!record)
                 Library::reportFailure(u"Couldn't add \u201C"_s + FolderPaths::lastComponent(path) +
                                        u"\u201D to the catalog: "_s + ErrorText::plain(error));
         }

@@ -110,7 +110,9 @@ void TagsEditor::rebuild() {
     }
     chips_->setVisible(!tags.isEmpty());
 
-    entry_->setEnabled(frame_ && frame_->catalogID().has_value());
+    // A scan without a catalogue id yet takes tags too: they wait by its
+    // file with its other edits.
+    entry_->setEnabled(frame_ != nullptr);
 
     clear(suggestionFlow_);
     const QStringList offered = InfoText::tagSuggestions(store_.tagCounts(), tags);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -94,6 +95,31 @@ std::size_t fitting(int fd, off_t offset, std::size_t count) {
     return last > start ? static_cast<std::size_t>(last - start) : 0;
 }
 
+// Whether growing the file `fd` to `length` bytes fits on the disk (always
+// for a file elsewhere). Runs with the disk's lock held.
+bool growth_fits(int fd, std::uint64_t length) {
+    Disk& state = disk();
+    if (!on_disk(fd, state.folder)) return true;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return true;
+    const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (length <= size) return true;
+    const std::uint64_t taken = used(state.folder);
+    const std::uint64_t free = taken >= state.size ? 0 : state.size - taken;
+    return length - size <= free;
+}
+
+// Runs `allocate` when the file's growth to `length` fits; otherwise gives
+// `refused` (how each call tells ENOSPC) and allocates nothing.
+template <class Allocate>
+int allocated(int fd, std::uint64_t length, int refused, Allocate allocate) {
+    if (!armed.load(std::memory_order_acquire)) return allocate();
+    std::lock_guard held(disk().lock);
+    if (growth_fits(fd, length)) return allocate();
+    if (refused < 0) errno = ENOSPC;
+    return refused;
+}
+
 // Runs `write` with what fits of `count`: -1 with ENOSPC when nothing does.
 template <class Write>
 ssize_t limited(int fd, off_t offset, std::size_t count, Write write) {
@@ -121,6 +147,11 @@ ssize_t small_disk_sendfile(int out, int in, off_t* offset, size_t count) __asm_
 ssize_t small_disk_sendfile64(int out, int in, off_t* offset, size_t count) __asm__("sendfile64");
 ssize_t small_disk_copy_file_range(int in, off_t* in_offset, int out, off_t* out_offset, size_t count,
                                    unsigned flags) __asm__("copy_file_range");
+size_t small_disk_fwrite(const void* buf, size_t size, size_t items, FILE* stream) __asm__("fwrite");
+int small_disk_fallocate(int fd, int mode, off_t offset, off_t length) __asm__("fallocate");
+int small_disk_fallocate64(int fd, int mode, off_t offset, off_t length) __asm__("fallocate64");
+int small_disk_posix_fallocate(int fd, off_t offset, off_t length) __asm__("posix_fallocate");
+int small_disk_posix_fallocate64(int fd, off_t offset, off_t length) __asm__("posix_fallocate64");
 }
 
 ssize_t small_disk_write(int fd, const void* buf, size_t count) {
@@ -170,6 +201,53 @@ ssize_t small_disk_copy_file_range(int in, off_t* in_offset, int out, off_t* out
         next<ssize_t (*)(int, off_t*, int, off_t*, size_t, unsigned)>("copy_file_range");
     return limited(out, out_offset != nullptr ? *out_offset : -1, count,
                    [&](size_t n) { return real(in, in_offset, out, out_offset, n, flags); });
+}
+
+size_t small_disk_fwrite(const void* buf, size_t size, size_t items, FILE* stream) {
+    static const auto real = next<size_t (*)(const void*, size_t, size_t, FILE*)>("fwrite");
+    if (!armed.load(std::memory_order_acquire) || size == 0 || items == 0 || stream == nullptr)
+        return real(buf, size, items, stream);
+    const int fd = ::fileno(stream);
+    if (fd < 0) return real(buf, size, items, stream);
+    // What the stream holds goes to the file first (it was counted when it
+    // was written), so that the file's size tells where this write lands.
+    if (std::fflush(stream) != 0) return 0;
+    std::lock_guard held(disk().lock);
+    const off_t at = ::ftello(stream);
+    const int saved = errno;
+    const std::size_t fits = fitting(fd, at, size * items);
+    errno = saved;
+    const std::size_t whole = fits / size;
+    if (whole == items) return real(buf, size, items, stream);
+    const std::size_t written = whole > 0 ? real(buf, size, whole, stream) : 0;
+    (void)std::fflush(stream);
+    errno = ENOSPC;
+    return written;
+}
+
+int small_disk_fallocate(int fd, int mode, off_t offset, off_t length) {
+    static const auto real = next<int (*)(int, int, off_t, off_t)>("fallocate");
+    return allocated(fd, static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length), -1,
+                     [&] { return real(fd, mode, offset, length); });
+}
+
+int small_disk_fallocate64(int fd, int mode, off_t offset, off_t length) {
+    static const auto real = next<int (*)(int, int, off_t, off_t)>("fallocate64");
+    return allocated(fd, static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length), -1,
+                     [&] { return real(fd, mode, offset, length); });
+}
+
+int small_disk_posix_fallocate(int fd, off_t offset, off_t length) {
+    static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate");
+    // posix_fallocate gives the error number instead of setting errno.
+    return allocated(fd, static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length), ENOSPC,
+                     [&] { return real(fd, offset, length); });
+}
+
+int small_disk_posix_fallocate64(int fd, off_t offset, off_t length) {
+    static const auto real = next<int (*)(int, off_t, off_t)>("posix_fallocate64");
+    return allocated(fd, static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(length), ENOSPC,
+                     [&] { return real(fd, offset, length); });
 }
 
 namespace test_support {

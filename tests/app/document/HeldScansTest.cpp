@@ -123,6 +123,13 @@ class HeldScansTest : public QObject {
         store.hookLibrary();
         QVERIFY(openingHolder_->take());
         store.openFolder(folder);
+        // Said as what it is: the folder is worked on, its edits kept.
+        QCOMPARE(failures_.size(), 1);
+        QCOMPARE(failures_.front(), u"Orvane can't add \u201Copened\u201D to your rolls yet: another program "
+                                    u"(\u201Csqlite3\u201D, process "_s +
+                                        QString::number(openingHolder_->pid()) +
+                                        u") is using the catalog. You can work on it meanwhile: your edits are kept, "
+                                        u"and saved with the roll as soon as the catalog is free."_s);
         const std::shared_ptr<Roll> roll = store.roll();
         QVERIFY(roll);
         QCOMPARE(roll->frames().size(), std::size_t{2});

@@ -224,6 +224,34 @@ class OrganisingTest : public QObject {
         QVERIFY(setup.store.notesTasks().empty());
     }
 
+    // Notes the catalogue keeps refusing are tried again at each flush
+    // (leaving the frame, quitting), but said once: the user hears of them
+    // when they first fail, and again only after typing in them again.
+    void aFailedNoteIsSaidOnceHoweverOftenItIsTriedAgain() {
+        Setup setup;
+        const std::shared_ptr<Roll> roll = setup.open(setup.makeRoll(u"refused"_s, 2));
+        QVERIFY(test_support::runCatalogSql("CREATE TRIGGER refuse_notes_again BEFORE UPDATE OF notes ON images BEGIN "
+                                            "SELECT RAISE(ABORT, 'disk I/O error'); END;"));
+        const std::shared_ptr<Frame> frame = setup.frame(0);
+        setup.store.setNotes(frame, u"keep me"_s);
+        setup.advance(500);
+        setup.select(1);
+        setup.select(0);
+        setup.store.flushEdits();
+        setup.store.flushEdits();
+        QCOMPARE(setup.failures.size(), 1);
+        QCOMPARE(setup.store.notesTasks().size(), std::size_t{1});
+        setup.store.setNotes(frame, u"keep me, please"_s);
+        setup.advance(500);
+        QCOMPARE(setup.failures.size(), 2);
+
+        QVERIFY(test_support::runCatalogSql("DROP TRIGGER refuse_notes_again;"));
+        setup.store.flushEdits();
+        QCOMPARE(setup.failures.size(), 2);
+        QCOMPARE(Setup::stored(*roll, *frame).notes, std::optional<std::string>("keep me, please"));
+        QVERIFY(setup.store.notesTasks().empty());
+    }
+
     void withoutACatalogueARatingKeyChangesNothing() {
         QTemporaryDir dir;
         const QString blocked = dir.filePath(u"catalog"_s);

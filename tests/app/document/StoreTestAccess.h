@@ -29,4 +29,8 @@ struct StoreTestAccess {
     static bool beforeIsCurrent(const RollStore& store) { return store.beforeIsCurrent(); }
     static void pumpThumbnails(RollStore& store) { store.pumpThumbnails(); }
     static bool finishLook(RollStore& store, Frame& frame) { return store.finishLook(frame); }
+    static std::optional<QString> renameFiles(RollStore& store, const std::shared_ptr<Roll>& roll,
+                                              const FileMoves& moves) {
+        return store.renameFiles(roll, moves);
+    }
 };

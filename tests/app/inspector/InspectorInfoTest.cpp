@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 
 #include "InspectorSetup.h"
 #include "app/document/Frame.h"
+#include "app/document/FrameSaver.h"
 #include "app/document/Roll.h"
 #include "app/editing/EditingSetup.h"
 #include "app/inspector/DisclosureHeader.h"
@@ -27,6 +29,7 @@
 #include "app/inspector/TagChip.h"
 #include "app/inspector/TagsEditor.h"
 #include "app/services/AppDefaults.h"
+#include "app/services/CatalogHolder.h"
 #include "app/widgets/ElidedLabel.h"
 
 using namespace Qt::StringLiterals;
@@ -124,10 +127,20 @@ struct InfoSetup {
 class InspectorInfoTest : public QObject {
     Q_OBJECT
 
+    // Another program that takes the catalogue's write lock; made before the
+    // catalogue opens here.
+    std::unique_ptr<CatalogHolder> holder_;
+
   private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        StoreFixture paths;
+        holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         QVERIFY(Library::catalog() != nullptr);
+    }
+    void cleanup() {
+        if (holder_ && holder_->holding())
+            holder_->letGo();
     }
     void init() {
         AppDefaults::store().remove(QString::fromLatin1(InfoPanel::measuredKey));
@@ -442,6 +455,61 @@ class InspectorInfoTest : public QObject {
         for (TagChip* chip : tags->chips()->findChildren<TagChip*>())
             QCOMPARE(chip->removeButton()->toolTip(), TagChip::removeHelp(chip->tag(), 3));
         QCOMPARE(TagChip::removeHelp(u"beach"_s, 3), u"Remove “beach” from the 3 selected photos"_s);
+    }
+
+    // A scan that arrives while another program holds the catalogue has no
+    // catalogue id yet: its Notes field takes typing all the same, and its
+    // notes and tags show in Info while they wait; once the program lets go
+    // they are in the catalogue.
+    void notesAndTagsOfAScanThatArrivedUnderTheLock() {
+        InfoSetup setup;
+        RollStore& store = setup.store;
+        store.hookLibrary();
+        store.connectCapture();
+        QVERIFY(holder_->take());
+        const QString scan = setup.editing.folder + u"/arrived.tif"_s;
+        QVERIFY(StoreFixture::writeTinyTiff(scan));
+        store.addCaptured(scan);
+        setup.editing.fixture.jobs.waitForIdle();
+        const std::shared_ptr<Frame> arrived = store.roll()->frames().back();
+        QCOMPARE(arrived->fileName(), u"arrived.tif"_s);
+        QVERIFY(!arrived->catalogID());
+        store.select(static_cast<int>(store.roll()->frames().size()) - 1);
+        QCOMPARE(store.frame(), arrived);
+
+        auto panel = setup.panel(arrived, [](const QString&) { return FileFacts{}; });
+        QPlainTextEdit* notes = panel->notesEditor()->editor();
+        QVERIFY(notes->isEnabled());
+        QTest::keyClicks(notes, u"found on the beach"_s);
+        setup.editing.advance(600);
+        QTest::keyClicks(panel->tagsEditor()->entry(), u"dune"_s);
+        QTest::keyClick(panel->tagsEditor()->entry(), Qt::Key_Return);
+        QVERIFY(Library::catalogHeld());
+        QCOMPARE(Library::waitingNotes(std::nullopt, arrived->file()), std::optional(u"found on the beach"_s));
+
+        // Shown while they wait, also once the tags are read again.
+        store.refreshTags();
+        QStringList chips;
+        for (TagChip* chip : panel->tagsEditor()->chips()->findChildren<TagChip*>()) chips << chip->tag();
+        QCOMPARE(chips, QStringList{u"dune"_s});
+        panel->setFrame(setup.editing.frame(0));
+        panel->setFrame(arrived);
+        QCOMPARE(notes->toPlainText(), u"found on the beach"_s);
+        QVERIFY(notes->isEnabled());
+
+        holder_->letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 10000);
+        QVERIFY(arrived->catalogID());
+        const std::string id = arrived->catalogID()->toStdString();
+        const std::string roll = store.roll()->catalogID()->toStdString();
+        std::optional<std::string> stored;
+        for (const CorvelCore::ImageRecord& image : Library::catalog()->rollImages(roll))
+            if (image.id == id)
+                stored = image.notes;
+        QCOMPARE(stored, std::optional<std::string>("found on the beach"));
+        std::vector<std::string> tags;
+        for (const CorvelCore::ImageTags& image : Library::catalog()->tagsForImages({id})) tags = image.tags;
+        QCOMPARE(tags, std::vector<std::string>{"dune"});
     }
 
     void notesFollowTheFrame() {

@@ -1,8 +1,10 @@
 // Another program that holds the catalogue's write lock, for the tests of the
 // saves it keeps out: a process of its own that goes by the name "sqlite3".
 // Make it before this process opens the catalogue, so that it starts with no
-// copy of this process's connections; several may be made. It takes the lock ("BEGIN IMMEDIATE")
-// at `take()` and lets go (commits and ends) at `letGo()` or when it goes.
+// copy of this process's connections; several may be made. It takes the lock ("BEGIN IMMEDIATE",
+// or the statements given: "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;" keeps the catalogue
+// to itself, so that it can't even be read) at `take()` and lets go (commits and ends) at
+// `letGo()` or when it goes.
 #pragma once
 
 #include <fcntl.h>
@@ -18,7 +20,7 @@
 
 class CatalogHolder {
   public:
-    explicit CatalogHolder(const QByteArray& path) {
+    explicit CatalogHolder(const QByteArray& path, const char* statements = "BEGIN IMMEDIATE") {
         int ready[2] = {-1, -1};
         int go[2] = {-1, -1};
         int release[2] = {-1, -1};
@@ -41,7 +43,7 @@ class CatalogHolder {
             bool held = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
             if (held) {
                 sqlite3_busy_timeout(db, 5000);
-                held = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                held = sqlite3_exec(db, statements, nullptr, nullptr, nullptr) == SQLITE_OK;
             }
             const char told = held ? '1' : '0';
             (void)!::write(ready[1], &told, 1);

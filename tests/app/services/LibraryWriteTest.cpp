@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,8 @@ class LibraryWriteTest : public QObject {
     // For the tests after the first that holds the lock: one lets go for good.
     std::unique_ptr<CatalogHolder> laterHolder_;
     std::unique_ptr<CatalogHolder> replayHolder_;
+    // One for each row of the unreadable-file test.
+    std::vector<std::unique_ptr<CatalogHolder>> asideHolders_;
     QStringList heldEnded_;
 
     const CorvelCore::Catalog& catalog() { return *Library::catalog(); }
@@ -102,6 +105,8 @@ class LibraryWriteTest : public QObject {
         holder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         laterHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
         replayHolder_ = std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile()));
+        for (int row = 0; row < 3; ++row)
+            asideHolders_.push_back(std::make_unique<CatalogHolder>(QFile::encodeName(Library::catalogFile())));
         QVERIFY(Library::catalog() != nullptr);
         QCOMPARE(Library::catalogFile(), dir_.path() + u"/catalog/Corvel Pro.catalog"_s);
         Library::setFailed([this](const QString& sentence) { failures_.append(sentence); });
@@ -119,6 +124,9 @@ class LibraryWriteTest : public QObject {
         for (const std::unique_ptr<CatalogHolder>* holder : {&holder_, &laterHolder_, &replayHolder_})
             if (*holder && (*holder)->holding())
                 (*holder)->letGo();
+        for (const std::unique_ptr<CatalogHolder>& holder : asideHolders_)
+            if (holder->holding())
+                holder->letGo();
     }
 
     void init() {
@@ -562,6 +570,90 @@ class LibraryWriteTest : public QObject {
         // In, by its id: it is not begun again.
         QVERIFY(!catalog().beginKeptChange(notes->id, 0));
         QVERIFY(!QFile::exists(KeptChangesFile::path()));
+    }
+
+    // A process ended between writing the new list beside the file and
+    // putting it in place: a complete list there is the newest, read on
+    // launch and put in place; an incomplete one is dropped, and the list in
+    // the file is the one in force.
+    void aListLeftBesideTheFileIsReadWhenComplete_data() {
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("complete") << true;
+        QTest::newRow("cut short") << false;
+    }
+    void aListLeftBesideTheFileIsReadWhenComplete() {
+        QFETCH(bool, complete);
+        const std::string b = stored(u"b.tif"_s).id;
+        using Kind = Library::KeptChange::Kind;
+        const QString identity = QString::fromStdString(catalog().identity());
+        Library::KeptChange older = Library::keptChange(Kind::notes, u"save the notes for \u201Cb.tif\u201D"_s, {b},
+                                                        "in the file");
+        older.id = Library::newChangeID();
+        Library::KeptChange newer = older;
+        newer.id = Library::newChangeID();
+        newer.text = "beside the file";
+        QVERIFY(KeptChangesFile::write(KeptChangesFile::path(), identity, {older}));
+        const QString beside = KeptChangesFile::path() + u".new"_s;
+        QVERIFY(KeptChangesFile::write(beside, identity, {newer}));
+        if (!complete) {
+            QFile cut(beside);
+            QVERIFY(cut.open(QIODevice::ReadWrite));
+            QVERIFY(cut.resize(cut.size() / 2));
+        }
+        QCOMPARE(Library::saveKeptFromLastTime(), 1);
+        QCOMPARE(stored(u"b.tif"_s).notes, std::optional<std::string>(complete ? "beside the file" : "in the file"));
+        QVERIFY(!QFile::exists(beside));
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        dropGoneFrame();
+        QCOMPARE(failures_, QStringList());
+    }
+
+    // A file of kept changes that can't be read (cut short, or garbage) is
+    // moved beside the catalogue under a name that says so, and said; what
+    // is kept later is written in its place, never over it.
+    void anUnreadableFileIsMovedAsideBeforeAnythingNewIsWritten_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("holder");
+        QTest::newRow("cut short") << QByteArray("{\"version\": 3, \"changes\": [{\"kind\": \"notes\", \"wh") << 0;
+        QTest::newRow("garbage") << QByteArray("\x00\x13not a list at all", 19) << 1;
+        QTest::newRow("no list") << QByteArray("{\"version\": 3}") << 2;
+    }
+    void anUnreadableFileIsMovedAsideBeforeAnythingNewIsWritten() {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, holder);
+        const QString folder = QFileInfo(KeptChangesFile::path()).path();
+        for (const QString& left : QDir(folder).entryList({u"Unsaved Changes (unreadable*"_s}))
+            QFile::remove(folder + u'/' + left);
+        {
+            QFile file(KeptChangesFile::path());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(contents), contents.size());
+        }
+        QCOMPARE(Library::saveKeptFromLastTime(), 0);
+        const QString moved = folder + u"/Unsaved Changes (unreadable).json"_s;
+        QVERIFY(!QFile::exists(KeptChangesFile::path()));
+        QFile kept(moved);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), contents);
+        dropGoneFrame();
+        QCOMPARE(failures_.size(), 1);
+        QVERIFY2(failures_.front().startsWith(u"The changes that waited to be saved when Orvane last quit couldn't be "
+                                              u"read from \u201C"_s + KeptChangesFile::path() + u"\u201D: "_s),
+                 qPrintable(failures_.front()));
+        QVERIFY2(failures_.front().endsWith(u". It's kept as \u201C"_s + moved + u"\u201D, and nothing in it was saved."_s),
+                 qPrintable(failures_.front()));
+
+        // The next list kept is a file of its own.
+        const std::string c = stored(u"c.tif"_s).id;
+        CatalogHolder& other = *asideHolders_[static_cast<std::size_t>(holder)];
+        QVERIFY(other.take());
+        QVERIFY(Library::change(Library::keptChange(Library::KeptChange::Kind::notes,
+                                                    u"save the notes for \u201Cc.tif\u201D"_s, {c}, "later")));
+        QVERIFY(KeptChangesFile::read(KeptChangesFile::path()));
+        other.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(!Library::catalogHeld(), 5000);
+        QVERIFY(kept.seek(0));
+        QCOMPARE(kept.readAll(), contents);
     }
 
     // A process ended after the kept changes went in but before the file
