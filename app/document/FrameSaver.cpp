@@ -11,13 +11,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSettings>
 #include <QStringList>
 #include <QTimer>
 
 #include "app/document/FolderPaths.h"
 #include "app/document/Frame.h"
-#include "app/services/AppDefaults.h"
 #include "app/services/ErrorText.h"
 #include "app/services/KeptChangesFile.h"
 #include "app/services/Library.h"
@@ -142,12 +140,8 @@ bool isFrameOf(const Frame* frame, const KeptChange& change) {
     return !change.files.empty() && frame->file().toStdString() == change.files.front();
 }
 
-// The defaults key that remembers the identity of the catalogue last opened
-// here.
-const QString lastIdentityKey = u"catalogIdentity"_s;
-
 // The identity of this run's catalogue; empty while it isn't open (another
-// program kept it from opening). Remembered, for the runs it can't open in.
+// program kept it from opening).
 const std::string& thisCatalog() {
     Waiting& state = waiting();
     if (state.identity.empty())
@@ -156,11 +150,6 @@ const std::string& thisCatalog() {
                 state.identity = open->identity();
             } catch (const std::exception& error) {
                 Timing::line(u"reading the catalog's identity failed: "_s + describe(error));
-            }
-            QSettings& defaults = AppDefaults::store();
-            if (!state.identity.empty() && defaults.value(lastIdentityKey).toString().toStdString() != state.identity) {
-                defaults.setValue(lastIdentityKey, QString::fromStdString(state.identity));
-                defaults.sync();
             }
         }
     return state.identity;
@@ -175,7 +164,7 @@ std::string madeTo() {
         return open;
     if (catalog() != nullptr || !heldAtOpening())
         return {};
-    return AppDefaults::store().value(lastIdentityKey).toString().toStdString();
+    return lastIdentity().value_or(QString()).toStdString();
 }
 
 // The fingerprint a waiting change took of `file`; empty for none.
@@ -946,9 +935,6 @@ int saveKeptFromLastTime() {
     // the timer, and what waits goes in once it opens.
     if (catalog() == nullptr && heldAtOpening())
         waitForOpening();
-    // The catalogue opened here is remembered, for a later run that can't
-    // open it.
-    (void)thisCatalog();
     const QString file = KeptChangesFile::path();
     const std::expected<KeptChangesFile::Contents, QString> read = KeptChangesFile::read(file);
     if (!read) {

@@ -57,6 +57,23 @@ std::optional<QString> copyEarlierCatalogIfNeeded() {
 // Whether opening was tried: closing opens nothing.
 bool openingTried = false;
 
+const QString lastIdentityKey = u"catalogIdentity"_s;
+
+// Remembers the identity of the catalogue opened here, for a later run that
+// another program keeps from opening it.
+void rememberIdentity(const CorvelCore::Catalog& catalog) {
+    try {
+        const QString identity = QString::fromStdString(catalog.identity());
+        QSettings& store = AppDefaults::store();
+        if (identity.isEmpty() || store.value(lastIdentityKey).toString() == identity)
+            return;
+        store.setValue(lastIdentityKey, identity);
+        store.sync();
+    } catch (const std::exception& error) {
+        qCWarning(catalogLog).noquote() << "The catalog's identity couldn't be read:" << describe(error);
+    }
+}
+
 // Opens the catalogue file as it is.
 Opened openFile() {
     Opened opened;
@@ -64,6 +81,7 @@ Opened openFile() {
     try {
         opened.catalog = std::make_shared<const CorvelCore::Catalog>(
             CorvelCore::Catalog::open(path, deviceID().toStdString()));
+        rememberIdentity(*opened.catalog);
     } catch (const std::exception& error) {
         if (CorvelCore::catalogIsFromNewerVersion(path)) {
             opened.newer = true;
@@ -219,6 +237,13 @@ std::optional<QString> openProblem() {
         sentence += u" Quit and reopen Orvane; if it still won't open, use Help \u203A Send Feedback and say what this "
                     u"message says."_s;
     return sentence;
+}
+
+std::optional<QString> lastIdentity() {
+    const QVariant stored = AppDefaults::store().value(lastIdentityKey);
+    if (!stored.isValid() || stored.toString().isEmpty())
+        return std::nullopt;
+    return stored.toString();
 }
 
 QString deviceID() {

@@ -77,6 +77,10 @@ std::optional<QString> openProblem();
 
 // This computer's identifier, made once and kept under "deviceID".
 QString deviceID();
+// The identity of the catalogue last opened here, kept under
+// "catalogIdentity" each time one opens: the catalogue that changes made
+// while another program keeps it from opening are made to.
+std::optional<QString> lastIdentity();
 
 // ---- Hooks ---------------------------------------------------------------
 

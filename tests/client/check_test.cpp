@@ -70,7 +70,7 @@ TEST(ClientInterfaceCheck, ExpectsEveryOperationsChecksumFromTheInterfaceDescrip
     ASSERT_EQ(checks.size(), iface::operations.size());
     EXPECT_EQ(checks.front().function, &corvel_ffi_checksum_func_analysis_key);
     EXPECT_EQ(checks.front().expected, iface::checksum(iface::operations[iface::function("analysis_key")]));
-    EXPECT_EQ(checks[29].function, &corvel_ffi_checksum_method_catalog_add_flat_field);
+    EXPECT_EQ(checks[30].function, &corvel_ffi_checksum_method_catalog_add_flat_field);
     EXPECT_EQ(checks.back().function, &corvel_ffi_checksum_constructor_scan_open);
     EXPECT_EQ(checks.back().expected, iface::checksum(iface::operations[iface::constructor(iface::Object::Scan)]));
 }
