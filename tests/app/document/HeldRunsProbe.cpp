@@ -12,6 +12,8 @@
 //       "a.tif" gets 2 stars, and with "rename" the arrived scan is renamed
 //       "renamed.tif" through the store. The run ends under the lock, its
 //       changes kept beside the catalogue.
+//   held_runs_probe edit-first <folder>     another program writes the catalogue; the folder,
+//       no roll yet, is opened and its first frame gets 3 stars; the run ends under the lock.
 //   held_runs_probe replay <roll> <lock>   the next launch: <lock> "free", "held" (another
 //       program writes the catalogue) or "kept" (it keeps it to itself); what the roll's frames
 //       show before the lock goes, then, once it goes, what the catalogue holds.
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,6 +98,12 @@ void printStored(const QString& roll) {
         return;
     const std::vector<CorvelCore::RollRecord> rolls = catalog->rolls();
     print(u"rolls"_s, QString::number(rolls.size()));
+    for (const CorvelCore::RollRecord& record : rolls)
+        for (const CorvelCore::ImageRecord& image : catalog->rollImages(record.id))
+            if (image.rating != 0)
+                print(u"rated."_s + QFileInfo(QString::fromStdString(record.folderPath)).fileName() + u'/' +
+                          QString::fromStdString(image.fileName),
+                      QString::number(image.rating));
     for (const CorvelCore::RollRecord& record : rolls) {
         if (!FolderPaths::sameFolder(QString::fromStdString(record.folderPath), roll))
             continue;
@@ -179,6 +188,24 @@ int edit(const QString& roll, const QString& lock, bool rename) {
     return 0;
 }
 
+int editFirst(const QString& folder) {
+    StoreFixture fixture;
+    CatalogHolder holder(QFile::encodeName(Library::catalogFile()));
+    RollStore& store = fixture.store();
+    printProblems(store);
+    store.reportCatalogFailures();
+    if (!holder.take())
+        return 2;
+    store.openFolder(folder);
+    fixture.jobs.waitForIdle();
+    if (!store.roll() || store.roll()->frames().empty() || store.roll()->catalogID())
+        return 3;
+    store.setRating(3, *store.roll()->frames().front());
+    printShown(store);
+    print(u"kept"_s, QFile::exists(KeptChangesFile::path()) ? u"1"_s : u"0"_s);
+    return 0;
+}
+
 int replay(const QString& roll, const QString& lock) {
     StoreFixture fixture;
     const QByteArray file = QFile::encodeName(Library::catalogFile());
@@ -209,6 +236,8 @@ int main(int argc, char** argv) {
     int status = 1;
     if (command == u"make"_s && args.size() == 2)
         status = make(args[1]);
+    else if (command == u"edit-first"_s && args.size() == 2)
+        status = editFirst(args[1]);
     else if (command == u"edit"_s && args.size() >= 3)
         status = edit(args[1], args[2], args.value(3) == u"rename"_s);
     else if (command == u"replay"_s && args.size() == 3)

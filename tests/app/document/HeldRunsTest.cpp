@@ -233,6 +233,45 @@ class HeldRunsTest : public QObject {
             QCOMPARE(again.values.value(u"history.a.tif"_s), u"1"_s);
         }
     }
+
+    // A folder opened for the first time under the lock is added to the
+    // rolls, with the edit made to it, once the lock goes; one moved away
+    // meanwhile is not added (no empty roll appears), and its edit is set
+    // aside with the reason.
+    void aFolderFirstOpenedUnderTheLockIsAddedOnlyWhereItStill_data() {
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("still there") << false;
+        QTest::newRow("moved away meanwhile") << true;
+    }
+    void aFolderFirstOpenedUnderTheLockIsAddedOnlyWhereItStill() {
+        QFETCH(bool, moved);
+        HeldRun held;
+        QVERIFY(QDir().mkpath(held.roll));
+        QVERIFY(StoreFixture::writeTinyTiff(held.roll + u"/a.tif"_s));
+        const QString first = held.dir.filePath(u"First"_s);
+        QVERIFY(QDir().mkpath(first) && StoreFixture::writeTinyTiff(first + u"/f.tif"_s));
+        QVERIFY2(held.run({u"make"_s, held.roll}).ok, "make");
+        const ProbeRun edited = held.run({u"edit-first"_s, first});
+        QVERIFY2(edited.ok, qPrintable(edited.errors));
+        QCOMPARE(edited.values.value(u"shown.f.tif"_s), u"3||"_s);
+        QCOMPARE(edited.values.value(u"kept"_s), u"1"_s);
+        if (moved)
+            QVERIFY(QDir().rename(first, held.dir.filePath(u"Moved"_s)));
+
+        const ProbeRun replayed = held.run({u"replay"_s, held.roll, u"free"_s});
+        QVERIFY2(replayed.ok, qPrintable(replayed.errors));
+        QCOMPARE(replayed.values.value(u"rolls"_s), moved ? u"1"_s : u"2"_s);
+        QCOMPARE(replayed.values.value(u"rated.First/f.tif"_s), moved ? QString() : u"3"_s);
+        const QStringList reasons = asideReasons(replayed);
+        if (moved) {
+            QCOMPARE(reasons.size(), 1);
+            QVERIFY2(reasons.front().startsWith(u"its scan \u201Cf.tif\u201D is no longer in"_s),
+                     qPrintable(reasons.front()));
+        } else {
+            QCOMPARE(reasons, QStringList());
+        }
+        QCOMPARE(replayed.values.value(u"kept"_s), u"0"_s);
+    }
 };
 
 #include "support/TestMain.h"
