@@ -168,7 +168,7 @@ void FolderWatch::noteSeen() {
 // ---- Starting and stopping ----------------------------------------------------------
 
 void FolderWatch::watch(const QString& folder, bool remember, bool resume) {
-    stopWatching();
+    endWatch();
     setWatchFolder(folder);
 
     std::optional<QDateTime> lastSeen;
@@ -212,17 +212,14 @@ void FolderWatch::resume() {
         setWatchFolder(path);
 }
 
-// A folder chosen outside the watch: shown at once, and a running watch
-// moves to it (every file already there counts as seen). The launch switch
-// is left as it is.
+// A folder chosen outside the watch is shown at once, ready to watch. A
+// watch in progress goes on in its own folder (the chosen one is watched
+// from the next launch on, or once this watch is stopped and started again).
 void FolderWatch::followSetting() {
     const QString chosen = setting_.folder();
-    if (chosen.isEmpty() || watchFolder_ == chosen)
+    if (chosen.isEmpty() || watchFolder_ == chosen || watching_)
         return;
-    if (watching_)
-        watch(chosen, false, false);
-    else
-        setWatchFolder(chosen);
+    setWatchFolder(chosen);
 }
 
 bool FolderWatch::attach(const QString& folder) {
@@ -247,6 +244,12 @@ bool FolderWatch::attach(const QString& folder) {
 }
 
 void FolderWatch::stopWatching() {
+    endWatch();
+    // A folder chosen while this watch ran is the one shown from now on.
+    followSetting();
+}
+
+void FolderWatch::endWatch() {
     events_.reset();
     if (recheckWait_) {
         services_.clock.cancel(*recheckWait_);

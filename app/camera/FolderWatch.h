@@ -131,6 +131,8 @@ class FolderWatch : public QObject {
     void setWatching(bool on);
     void setArrived(QStringList arrived);
     void followSetting();
+    // Stops the watch and drops what it queued.
+    void endWatch();
     std::optional<QDateTime> added(const QString& file) const;
 
     Services services_;

@@ -200,7 +200,7 @@ private slots:
     // The watched folder is one setting, the capture panel's too: chosen in
     // Settings it shows in the panel at once, ready to watch; chosen in the
     // panel it shows in Settings; chosen in Settings while a watch runs, the
-    // watch moves to it.
+    // watch is not moved.
     void theWatchedFolderIsTheCapturePanels() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
@@ -246,19 +246,24 @@ private slots:
         QCOMPARE(windowPart<ElidedLabel>(*settings, u"watchPath"_s)->fullText(), other);
         QVERIFY(windowPart<SwitchToggle>(*settings, u"watchOnLaunch"_s)->isChecked());
 
-        // Chosen in Settings while watching: the watch moves there; the
-        // launch switch stays as the user left it.
+        // Chosen in Settings while watching: the watch goes on in its own
+        // folder, and the launch switch stays as the user left it; once the
+        // watch is stopped the panel shows the folder chosen meanwhile.
         QTest::mouseClick(windowPart<SwitchToggle>(*settings, u"watchOnLaunch"_s), Qt::LeftButton);
         const QString third = fixture.makeRoll(u"Third"_s, {});
         fixture.dialogs.then(ScriptedDialogs::Answer::path(third));
         QTest::mouseClick(windowPart<QAbstractButton>(*settings, u"watchChange"_s), Qt::LeftButton);
-        QCOMPARE(store.capture().watchFolder(), std::optional(third));
+        QCOMPARE(windowPart<ElidedLabel>(*settings, u"watchPath"_s)->fullText(), third);
+        QCOMPARE(store.capture().watchFolder(), std::optional(other));
         QVERIFY(store.capture().watching());
-        QCOMPARE(name->fullText(), u"Third"_s);
+        QCOMPARE(name->fullText(), u"Other"_s);
         QVERIFY(box->isChecked());
         QCOMPARE(defaults.value(u"watchOnLaunch"_s).toBool(), false);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!store.capture().watching());
+        QCOMPARE(name->fullText(), u"Third"_s);
+        QCOMPARE(store.capture().watchFolder(), std::optional(third));
 
-        store.capture().stopWatching();
         delete settings;
         for (const QString& key : {u"watchFolder"_s, u"bookmark.watchFolder"_s, u"watchOnLaunch"_s})
             defaults.remove(key);
