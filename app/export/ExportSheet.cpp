@@ -347,25 +347,8 @@ QWidget* ExportSheet::buildSummary() {
     return summary;
 }
 
-namespace {
-
-// "~81 MB", "~0.8 MB": whole megabytes from 10 up; below, one decimal, so
-// that small files don't read as nothing. From 1000 MB in gigabytes, in the
-// same way: "~1.1 GB".
-QString megabytesText(double megabytes) {
-    if (megabytes < 0.05)
-        return u"<0.1 MB"_s;
-    if (megabytes >= 999.5) {
-        const double gigabytes = megabytes / 1000;
-        return QString::asprintf(gigabytes < 9.95 ? "~%.1f GB" : "~%.0f GB", gigabytes);
-    }
-    return QString::asprintf(megabytes < 9.95 ? "~%.1f MB" : "~%.0f MB", megabytes);
-}
-
-}  // namespace
-
 QString ExportSheet::estimate(const std::optional<CorvelCore::ScanInfo>& info, std::int64_t format,
-                              std::int64_t size, int files) {
+                              std::int64_t size) {
     if (!info)
         return {};
     // A margin for the crop.
@@ -382,12 +365,12 @@ QString ExportSheet::estimate(const std::optional<CorvelCore::ScanInfo>& info, s
     const double perPixel = format == ExportFormats::jpeg ? jpegBytes
                             : format == ExportFormats::tiff ? tiffBytes
                                                             : pngBytes;
+    // Whole megabytes from 10 up; below, one decimal, so that small files
+    // don't read as nothing.
     const double megabytes = w * h * perPixel / 1'000'000.0;
-    QString text = megabytesText(megabytes) + u" per file"_s;
-    // Several files: what they come to, each taken to be like this one.
-    if (files > 1)
-        text += u", "_s + megabytesText(megabytes * files) + u" in all"_s;
-    return text;
+    if (megabytes < 0.05)
+        return u"<0.1 MB per file"_s;
+    return QString::asprintf(megabytes < 9.95 ? "~%.1f MB per file" : "~%.0f MB per file", megabytes);
 }
 
 std::vector<ExportFrames> ExportSheet::offered() const {
@@ -474,10 +457,7 @@ void ExportSheet::refresh() {
     formatTitle_->setText(ExportFormats::label(format));
     spaceName_->setText(ExportSpaces::name(spaceRaw));
     sizeTitle_->setText(ExportSizes::title(size));
-    estimate_->setText(estimate(store_.info(), format, size, count));
-    estimate_->setToolTip(count > 1 && store_.info()
-                              ? u"Worked out from this frame's scan; the other frames are taken to be the same size."_s
-                              : QString());
+    estimate_->setText(estimate(store_.info(), format, size));
     setElided(example_, exampleName(), summaryValueWidth);
     setElided(saveTo_, folder_ ? abbreviated(*folder_) : u"\u2014"_s, summaryValueWidth);
 

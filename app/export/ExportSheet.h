@@ -44,10 +44,8 @@ class ExportSheet : public QDialog {
 
     // "~81 MB per file": the size of one file written from a scan of `info`
     // (a margin taken for the crop, never enlarged); empty without `info`.
-    // For several files also what they come to, each taken to be like
-    // this one: "~0.8 MB per file, ~10 MB in all".
     static QString estimate(const std::optional<CorvelCore::ScanInfo>& info, std::int64_t format,
-                            std::int64_t size, int files = 1);
+                            std::int64_t size);
 
     // The frames choices the Frames control offers, in order.
     std::vector<ExportFrames> offered() const;

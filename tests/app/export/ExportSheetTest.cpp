@@ -270,24 +270,6 @@ class ExportSheetTest : public QObject {
         QCOMPARE(sheetPart<QComboBox>(*s, u"preset"_s)->currentText(), u"Full Size (JPEG)"_s);
     }
 
-    // For several frames the estimate also says what they come to, each
-    // taken to be like the frame on screen, and its help says so.
-    void theEstimateCountsTheFiles() {
-        openRoll(3);
-        store().setInfo(scanOf(1000, 1000));
-        const auto s = sheet();
-        QLabel* estimate = sheetPart<QLabel>(*s, u"sizeValue"_s);
-        QCOMPARE(estimate->text(), u"~0.4 MB per file"_s);
-        QVERIFY(estimate->toolTip().isEmpty());
-        QComboBox* frames = sheetPart<QComboBox>(*s, u"frames"_s);
-        frames->setCurrentIndex(frames->findText(u"Whole roll (3)"_s));
-        QCOMPARE(estimate->text(), u"~0.4 MB per file, ~1.3 MB in all"_s);
-        QCOMPARE(estimate->toolTip(),
-                 u"Worked out from this frame's scan; the other frames are taken to be the same size."_s);
-        QCOMPARE(ExportSheet::estimate(scanOf(6000, 4000), 0, 0, 13), u"~81 MB per file, ~1.1 GB in all"_s);
-        QCOMPARE(ExportSheet::estimate(scanOf(200, 100), 1, 0, 13), u"<0.1 MB per file, ~0.1 MB in all"_s);
-    }
-
     void estimates_data() {
         QTest::addColumn<uint>("width");
         QTest::addColumn<uint>("height");
