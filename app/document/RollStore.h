@@ -656,6 +656,26 @@ class RollStore : public QObject, public RollOpener {
         bool catalogWaits = false;
     };
     static FolderFrames readFolder(const QString& folder, const std::optional<QString>& rollID);
+    // The scans a roll folder lists, in the roll's order, as `readFolder`
+    // takes them: `folder` the resolved folder, `leftOut` what is left out.
+    struct ScanListing {
+        QString folder;
+        QStringList names;
+        std::optional<QString> leftOut;
+    };
+    static ScanListing listScans(const QString& folder);
+    // The listing reconciled with the catalogue's roll `rollID`: records by
+    // composed name, their tags by image id. `failed`: no reconciliation (a
+    // failure reported); `waits`: another program held the catalogue, and
+    // the records are those it held.
+    struct FolderRecords {
+        std::unordered_map<QString, CorvelCore::ImageRecord> records;
+        QHash<QString, QStringList> tags;
+        bool failed = false;
+        bool waits = false;
+    };
+    static FolderRecords folderRecords(const ScanListing& scans, const QString& folder,
+                                       const std::optional<QString>& rollID);
     // The frames of `readFolder`.
     static FrameList loadFrames(const QString& folder, const std::optional<QString>& rollID);
     // Reads the open roll's folder again, once another program lets go of
@@ -1889,6 +1909,26 @@ class RollStore : public QObject, public RollOpener {
     std::shared_ptr<RunningCopies> runningCopies_;
     bool captureSetUp_ = false;
     // ---- end of capture intake ----
+
+    // ---- the open roll's folder ----
+    // The open roll (not a project or the results) follows its folder while
+    // it is open: scans added there join it once they have stopped changing,
+    // scans removed leave it, and a scan renamed keeps its frame under its
+    // new name. A capture being copied in is left to the intake; so are new
+    // scans of the watched folder while it is watched, which the watch
+    // brings in with the look they carry on.
+  private:
+    struct FolderFollow;
+    void followOpenRoll();
+    void lookAtFollowedFolder();
+    // Brings the roll's frames in step with `scans`: frames of files still
+    // listed stay as they are (renumbered), a file the catalogue knows under
+    // another name takes that image's frame, new files get new frames (not
+    // with `leaveNew`), and the frames of files gone leave. The selection
+    // and the current frame follow; new frames get their thumbnails.
+    void takeListing(const std::shared_ptr<Roll>& roll, const ScanListing& scans, bool leaveNew);
+    std::shared_ptr<FolderFollow> follow_;
+    // ---- end of the open roll's folder ----
 
     // ---- sidebar sheets ----
   public:

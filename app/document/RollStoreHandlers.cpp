@@ -13,7 +13,7 @@ void RollStore::setRoll(std::shared_ptr<Roll> roll) {
 
 // Undo never reaches the frames of a roll that is no longer open, and the
 // thumbnails of the roll left stop opening their scans: its run starts no
-// more of them.
+// more of them. The roll opened follows its folder.
 void RollStore::openRollChanged() {
     cancelTask(undoTimer_);
     undoBurst_.clear();
@@ -23,6 +23,7 @@ void RollStore::openRollChanged() {
     rollStop_.raise();
     rollStop_ = StopFlag();
     exportWhenFilmTypesKnown();
+    followOpenRoll();
 }
 
 void RollStore::setInspectorTab(int tab) {

@@ -277,10 +277,8 @@ void RollStore::syncFilmStock(Roll& roll) {
 
 // ---- Frames ----------------------------------------------------------------
 
-RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::optional<QString>& rollID) {
+RollStore::ScanListing RollStore::listScans(const QString& folder) {
     const QString resolved = FolderPaths::resolved(folder);
-    recoverRenames(resolved);
-
     FolderPaths::FileListing listing = FolderPaths::files(resolved);
     QStringList listed = std::move(listing.names);
     listed.removeIf([](const QString& name) { return !isScanName(name); });
@@ -293,78 +291,91 @@ RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::
         return compared != 0 ? compared < 0 : a < b;
     });
     QStringList twins;
-    const QStringList names = withoutTwins(listed, twins);
+    ScanListing scans;
+    scans.folder = resolved;
+    scans.names = withoutTwins(listed, twins);
     QStringList left;
     if (!listing.unspellable.isEmpty())
         left << leftOut(listing.unspellable, FolderPaths::lastComponent(folder));
     if (!twins.isEmpty())
         left << twinsLeftOut(twins, FolderPaths::lastComponent(folder));
+    scans.leftOut = joined(left);
+    return scans;
+}
 
+RollStore::FolderRecords RollStore::folderRecords(const ScanListing& scans, const QString& folder,
+                                                  const std::optional<QString>& rollID) {
     // Records by the composed name the catalogue keeps.
-    std::unordered_map<QString, CorvelCore::ImageRecord> records;
-    QHash<QString, QStringList> tags;
-    bool waits = false;
+    FolderRecords read;
     const CorvelCore::Catalog* catalog = Library::catalog();
-    if (rollID && catalog != nullptr) {
-        std::vector<CorvelCore::ImportedEdits> imported;
-        std::vector<std::string> files;
-        files.reserve(static_cast<std::size_t>(names.size()));
-        for (const QString& name : names) {
-            files.push_back(name.toStdString());
-            if (std::optional<CorvelCore::ImportedEdits> edits =
-                    Library::legacySidecar(FolderPaths::join(resolved, name))) {
-                // The catalogue asks for a file's imported edits by its
-                // composed name.
-                edits->fileName = FolderPaths::composed(name).toStdString();
-                imported.push_back(std::move(*edits));
-            }
+    if (!rollID || catalog == nullptr)
+        return read;
+    std::vector<CorvelCore::ImportedEdits> imported;
+    std::vector<std::string> files;
+    files.reserve(static_cast<std::size_t>(scans.names.size()));
+    for (const QString& name : scans.names) {
+        files.push_back(name.toStdString());
+        if (std::optional<CorvelCore::ImportedEdits> edits =
+                Library::legacySidecar(FolderPaths::join(scans.folder, name))) {
+            // The catalogue asks for a file's imported edits by its
+            // composed name.
+            edits->fileName = FolderPaths::composed(name).toStdString();
+            imported.push_back(std::move(*edits));
         }
-        const std::string id = rollID->toStdString();
-        try {
-            for (CorvelCore::ImageRecord& record : catalog->syncImages(id, files, imported)) {
-                QString name = FolderPaths::composed(storedText(record.fileName));
-                records.insert_or_assign(std::move(name), std::move(record));
-            }
-            Library::requestFingerprints();
-        } catch (const std::exception& error) {
-            records.clear();
-            if (Trouble::catalogHeld(error)) {
-                // The catalogue can still be read: the roll shows what it
-                // holds, its frames' changes wait with the others, and the
-                // folder is read again once the other program lets go.
-                waits = true;
-                try {
-                    for (CorvelCore::ImageRecord& record : catalog->rollImages(id)) {
-                        QString name = FolderPaths::composed(storedText(record.fileName));
-                        records.insert_or_assign(std::move(name), std::move(record));
-                    }
-                } catch (const std::exception&) {
-                    records.clear();
-                }
-                Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
-                                       u"\u201D is shown as the catalog holds it, and scans new to it wait: "_s +
-                                       ErrorText::clause(error) +
-                                       u". Quit that program: Orvane keeps your changes meanwhile and reads the roll "
-                                       u"again as soon as the catalog is free."_s);
-            } else {
-                Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
-                                       u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
-                                       u"and changes to it can't be saved: "_s + ErrorText::plain(error));
-            }
-        }
-        if (!records.empty())
-            tags = tagsByImage(*catalog, id);
     }
+    const std::string id = rollID->toStdString();
+    try {
+        for (CorvelCore::ImageRecord& record : catalog->syncImages(id, files, imported)) {
+            QString name = FolderPaths::composed(storedText(record.fileName));
+            read.records.insert_or_assign(std::move(name), std::move(record));
+        }
+        Library::requestFingerprints();
+    } catch (const std::exception& error) {
+        read.records.clear();
+        read.failed = true;
+        if (Trouble::catalogHeld(error)) {
+            // The catalogue can still be read: the roll shows what it
+            // holds, its frames' changes wait with the others, and the
+            // folder is read again once the other program lets go.
+            read.waits = true;
+            try {
+                for (CorvelCore::ImageRecord& record : catalog->rollImages(id)) {
+                    QString name = FolderPaths::composed(storedText(record.fileName));
+                    read.records.insert_or_assign(std::move(name), std::move(record));
+                }
+            } catch (const std::exception&) {
+                read.records.clear();
+            }
+            Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                                   u"\u201D is shown as the catalog holds it, and scans new to it wait: "_s +
+                                   ErrorText::clause(error) +
+                                   u". Quit that program: Orvane keeps your changes meanwhile and reads the roll "
+                                   u"again as soon as the catalog is free."_s);
+        } else {
+            Library::reportFailure(u"\u201C"_s + FolderPaths::lastComponent(folder) +
+                                   u"\u201D couldn't be read from the catalog, so its edits aren't shown "_s +
+                                   u"and changes to it can't be saved: "_s + ErrorText::plain(error));
+        }
+    }
+    if (!read.records.empty())
+        read.tags = tagsByImage(*catalog, id);
+    return read;
+}
+
+RollStore::FolderFrames RollStore::readFolder(const QString& folder, const std::optional<QString>& rollID) {
+    recoverRenames(FolderPaths::resolved(folder));
+    const ScanListing scans = listScans(folder);
+    const FolderRecords read = folderRecords(scans, folder, rollID);
 
     FrameList frames;
-    frames.reserve(static_cast<std::size_t>(names.size()));
+    frames.reserve(static_cast<std::size_t>(scans.names.size()));
     int number = 0;
-    for (const QString& name : names) {
-        const auto found = records.find(FolderPaths::composed(name));
-        frames.push_back(frameOf(FolderPaths::join(resolved, name), ++number,
-                                 found == records.end() ? nullptr : &found->second, tags));
+    for (const QString& name : scans.names) {
+        const auto found = read.records.find(FolderPaths::composed(name));
+        frames.push_back(frameOf(FolderPaths::join(scans.folder, name), ++number,
+                                 found == read.records.end() ? nullptr : &found->second, read.tags));
     }
-    return {std::move(frames), joined(left), waits};
+    return {std::move(frames), scans.leftOut, read.waits};
 }
 
 void RollStore::readAgainWhenFree(const QString& folder) {
@@ -493,4 +504,89 @@ void RollStore::refreshFromCatalog(Roll& roll) {
         takeRecordedState(*frame, record, tags.value(*frame->catalogID()));
         takeWaiting(*frame);
     }
+}
+
+// ---- Following the folder ----------------------------------------------------
+
+void RollStore::takeListing(const std::shared_ptr<Roll>& roll, const ScanListing& scans, bool leaveNew) {
+    // The changes that wait go in first: a renamed frame is read again from
+    // the catalogue as they leave it.
+    flushNotes();
+    flushSaves();
+    QHash<QString, std::shared_ptr<Frame>> byName;
+    QHash<QString, std::shared_ptr<Frame>> byImage;
+    for (const std::shared_ptr<Frame>& frame : roll->frames()) {
+        byName.insert(FolderPaths::composed(frame->fileName()), frame);
+        if (frame->catalogID())
+            byImage.insert(*frame->catalogID(), frame);
+    }
+    const FolderRecords read = folderRecords(scans, roll->folder(), roll->catalogID());
+
+    FrameList frames;
+    FrameList arrived;
+    QHash<QString, QString> renamed;  // a frame's file before -> after
+    int number = 0;
+    for (const QString& name : scans.names) {
+        const QString composed = FolderPaths::composed(name);
+        if (const auto kept = byName.constFind(composed); kept != byName.cend()) {
+            (*kept)->setNumber(++number);
+            frames.push_back(*kept);
+            continue;
+        }
+        const auto found = read.records.find(composed);
+        const CorvelCore::ImageRecord* record = found == read.records.end() ? nullptr : &found->second;
+        const std::shared_ptr<Frame> before = record ? byImage.value(storedText(record->id)) : nullptr;
+        if (!before && leaveNew)
+            continue;
+        std::shared_ptr<Frame> frame = frameOf(FolderPaths::join(scans.folder, name), ++number, record, read.tags);
+        if (before) {
+            // The same scan under a new name: what was read from it holds.
+            frame->setThumbnail(before->thumbnail());
+            frame->setGuess(before->guess());
+            frame->setRollVotedType(before->rollVotedType());
+            frame->setUnreadable(before->unreadable());
+            if (before->settings() == frame->settings() && before->analysis()) {
+                frame->setAnalysis(before->analysis());
+                frame->setAnalysisFor(before->analysisFor());
+            }
+            renamed.insert(before->file(), frame->file());
+        }
+        if (frame->thumbnail().isNull())
+            arrived.push_back(frame);
+        frames.push_back(std::move(frame));
+    }
+
+    const bool open = roll == roll_;
+    const std::shared_ptr<Frame> current = open ? this->frame() : nullptr;
+    roll->setFrames(std::move(frames));
+    syncFilmStock(*roll);
+    if (open && roll == roll_) {
+        const FrameList& now = roll->frames();
+        TextSet files;
+        for (const std::shared_ptr<Frame>& frame : now)
+            files.insert(frame->file());
+        TextSet selection;
+        for (const QString& file : selection_)
+            if (const QString after = renamed.value(file, file); files.contains(after))
+                selection.insert(after);
+        setSelection(std::move(selection));
+        const QString currentFile = current ? renamed.value(current->file(), current->file()) : QString();
+        const auto at = std::ranges::find_if(now, [&](const std::shared_ptr<Frame>& frame) {
+            return current && (frame == current || frame->file() == currentFile);
+        });
+        const int count = static_cast<int>(now.size());
+        if (at != now.end() && *at == current) {
+            setSelected(static_cast<int>(at - now.begin()));
+        } else if (at != now.end()) {
+            select(static_cast<int>(at - now.begin()));
+        } else if (count > 0) {
+            select(std::clamp(selected_, 0, count - 1));
+        } else {
+            clearViewer();
+        }
+    }
+    if (!arrived.empty())
+        makeThumbnails(roll, arrived);
+    if (roll->catalogID())
+        refreshCounts(std::chrono::milliseconds(300));
 }

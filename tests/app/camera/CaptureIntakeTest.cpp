@@ -389,6 +389,36 @@ class CaptureIntakeTest : public QObject {
         QCOMPARE(intake.status(), u"Added Summer_002.tif (from scan 7.tif)"_s);
         intake.store.capture().stopWatching();
     }
+
+    // The open roll's folder watched: a new scan there comes in through the
+    // watch, with the look it carries on, and only once, also while the
+    // watch's test of the scan takes its time.
+    void aWatchedRollFolderTakesItsScansThroughTheWatch() {
+        Intake intake;
+        const auto roll = intake.open(u"Flatbed"_s, {u"scan 1.tif"_s});
+        intake.store.capture().watch(roll->folder(), false, false);
+        QVERIFY(intake.store.capture().watching());
+        intake.fixture.engine.openLatch().hold();
+        QVERIFY(StoreFixture::writeTinyTiff(roll->folder() + u"/scan 2.tif"_s));
+        const auto run = [&](int rounds) {
+            for (int i = 0; i < rounds; ++i) {
+                QTest::qWait(20);
+                intake.fixture.clock.advance(250);
+            }
+        };
+        run(16);
+        QCOMPARE(roll->frames().size(), std::size_t{1});
+        intake.fixture.engine.openLatch().release();
+        intake.fixture.jobs.waitForIdle();
+        run(8);
+        intake.fixture.jobs.waitForIdle();
+        QCOMPARE(roll->frames().size(), std::size_t{2});
+        QCOMPARE(roll->frames().back()->fileName(), u"scan 2.tif"_s);
+        QVERIFY(intake.statuses.contains(u"Added scan 2.tif"_s));
+        // The carried look settled once the frame's type was known.
+        QVERIFY(roll->frames().back()->settingsConfirmed());
+        intake.store.capture().stopWatching();
+    }
 };
 
 #include "support/TestMain.h"

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
@@ -412,6 +413,74 @@ private slots:
         hide->click();
         QVERIFY(!banner->isVisible());
         QCOMPARE(store.roll()->leftOut(), std::nullopt);
+    }
+
+    // The open roll follows its folder on screen: a scan copied into an
+    // empty roll's folder shows in the viewer, its header and the sidebar's
+    // count once it has stopped changing; a scan renamed there keeps its
+    // frame and edits; a scan deleted leaves.
+    void theOpenRollFollowsItsFolder() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString folder = fixture.makeRoll(u"follow/empty"_s, {});
+        MainTestWindow w(fixture, AppMode::Edit);
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        const std::shared_ptr<Roll> roll = store.roll();
+        QVERIFY(roll != nullptr && roll->catalogID().has_value());
+        QWidget* viewer = w.part(u"viewer"_s);
+        auto* message = viewer->findChild<QWidget*>(u"emptyRollMessage"_s);
+        auto* heading = viewer->findChild<QLabel*>(u"emptyRollHeading"_s);
+        auto* details = viewer->findChild<QLabel*>(u"frameDetails"_s);
+        QVERIFY(message != nullptr && heading != nullptr && details != nullptr);
+        const auto count = [&] {
+            for (QWidget* row : w.part(u"sidebar"_s)->findChildren<QWidget*>(u"rollRow"_s))
+                if (row->findChild<QLabel*>(u"title"_s)->text() == u"empty"_s)
+                    return row->findChild<QLabel*>(u"count"_s)->text();
+            return u"no row"_s;
+        };
+        QVERIFY(message->isVisible());
+        QCOMPARE(heading->text(), u"No scans in \u201Cempty\u201D yet"_s);
+        QCOMPARE(count(), u"0"_s);
+        // The folder's events come through the event loop; the waits for a
+        // scan to settle run on the fixture's clock.
+        const auto follow = [&](const std::function<bool()>& done) {
+            for (int round = 0; round < 40 && !done(); ++round) {
+                QTest::qWait(20);
+                fixture.clock.advance(250);
+                fixture.jobs.waitForIdle();
+            }
+            QCoreApplication::processEvents();
+            return done();
+        };
+
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/a.tif"_s));
+        QVERIFY(follow([&] { return roll->frames().size() == 1 && store.frame() != nullptr; }));
+        QCOMPARE(store.roll(), roll);
+        QVERIFY(!message->isVisible());
+        QVERIFY(details->text().startsWith(u"Frame 1 of 1"_s));
+        QCOMPARE(count(), u"1"_s);
+        QVERIFY(store.scan() != nullptr);
+
+        store.setRating(4);
+        const QString image = *store.frame()->catalogID();
+        QVERIFY(QFile::rename(folder + u"/a.tif"_s, folder + u"/b.tif"_s));
+        QVERIFY(follow([&] { return roll->frames().size() == 1 && roll->frames()[0]->fileName() == u"b.tif"_s; }));
+        QCOMPARE(roll->frames()[0]->catalogID(), image);
+        QCOMPARE(roll->frames()[0]->rating(), 4);
+        QCOMPARE(store.frame(), roll->frames()[0]);
+        QCOMPARE(count(), u"1"_s);
+
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/c.tif"_s));
+        QVERIFY(follow([&] { return roll->frames().size() == 2; }));
+        QCOMPARE(count(), u"2"_s);
+        QVERIFY(details->text().startsWith(u"Frame 1 of 2"_s));
+        QVERIFY(QFile::remove(folder + u"/b.tif"_s));
+        QVERIFY(follow([&] { return roll->frames().size() == 1; }));
+        QCOMPARE(roll->frames()[0]->fileName(), u"c.tif"_s);
+        QCOMPARE(store.frame(), roll->frames()[0]);
+        QVERIFY(details->text().startsWith(u"Frame 1 of 1"_s));
+        QCOMPARE(count(), u"1"_s);
     }
 
     // Keys pressed after the roll is read and before the selected frame's
