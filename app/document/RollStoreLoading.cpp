@@ -23,6 +23,7 @@
 #include "app/document/RollStore.h"
 #include "app/document/rename/FileMover.h"
 #include "app/services/ErrorText.h"
+#include "app/services/ScanExtensions.h"
 #include "app/services/LegacySidecars.h"
 #include "app/services/Library.h"
 #include "app/services/Timing.h"
@@ -161,6 +162,31 @@ QString twinsLeftOut(QStringList names, const QString& folder) {
            (one ? u"it"_s : u"them"_s) + u" in your file manager, then open the roll again."_s;
 }
 
+// Why camera RAW files of formats no scan is read from are no frames of the
+// roll in `folder`: the first few named, the formats by their extensions.
+QString unreadLeftOut(QStringList names, const QString& folder) {
+    names.sort();
+    QStringList kinds;
+    for (const QString& name : names)
+        if (const std::optional<QString> kind = ScanExtensions::unreadRaw(name); kind && !kinds.contains(u'.' + *kind))
+            kinds << u'.' + *kind;
+    kinds.sort();
+    const auto listed = [](const QStringList& items) {
+        return items.size() == 1 ? items.front() : QStringList(items.mid(0, items.size() - 1)).join(u", "_s) +
+                                                       u" and "_s + items.back();
+    };
+    constexpr qsizetype named = 3;
+    QStringList shown;
+    for (const QString& name : names.mid(0, names.size() > named ? named - 1 : named))
+        shown << u"\u201C"_s + name + u"\u201D"_s;
+    if (names.size() > named)
+        shown << QString::number(names.size() - shown.size()) + u" more"_s;
+    const bool one = names.size() == 1;
+    return listed(shown) + (one ? u" isn't"_s : u" aren't"_s) + u" shown in \u201C"_s + folder +
+           u"\u201D: Orvane can't read "_s + listed(kinds) + u" files. Convert "_s + (one ? u"it"_s : u"them"_s) +
+           u" to DNG or TIFF to edit "_s + (one ? u"it"_s : u"them"_s) + u" here."_s;
+}
+
 // The names a roll shows: of names that differ only in Unicode form, the one
 // shown before the others (in the place of the first of them); the others
 // go to `twins`.
@@ -280,6 +306,10 @@ void RollStore::syncFilmStock(Roll& roll) {
 RollStore::ScanListing RollStore::listScans(const QString& folder) {
     const QString resolved = FolderPaths::resolved(folder);
     FolderPaths::FileListing listing = FolderPaths::files(resolved);
+    QStringList unread;
+    for (const QString& name : listing.names)
+        if (!name.startsWith(u'.') && ScanExtensions::unreadRaw(name))
+            unread << name;
     QStringList listed = std::move(listing.names);
     listed.removeIf([](const QString& name) { return !isScanName(name); });
     listing.unspellable.removeIf([](const QString& name) { return !isScanName(name); });
@@ -299,6 +329,8 @@ RollStore::ScanListing RollStore::listScans(const QString& folder) {
         left << leftOut(listing.unspellable, FolderPaths::lastComponent(folder));
     if (!twins.isEmpty())
         left << twinsLeftOut(twins, FolderPaths::lastComponent(folder));
+    if (!unread.isEmpty())
+        left << unreadLeftOut(unread, FolderPaths::lastComponent(folder));
     scans.leftOut = joined(left);
     return scans;
 }

@@ -14,13 +14,32 @@ const QSet<QString>& all() {
     return extensions;
 }
 
-bool isScan(QStringView fileName) {
+namespace {
+
+// The lower-cased extension; none without one: no dot in the last
+// component, or the dot starts the name.
+std::optional<QString> extensionOf(QStringView fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     const qsizetype slash = fileName.lastIndexOf(u'/');
-    // No extension: no dot in the last component, or the dot starts the name.
     if (dot < 0 || dot <= slash + 1)
-        return false;
-    return all().contains(fileName.mid(dot + 1).toString().toLower());
+        return std::nullopt;
+    return fileName.mid(dot + 1).toString().toLower();
+}
+
+}  // namespace
+
+bool isScan(QStringView fileName) {
+    const std::optional<QString> extension = extensionOf(fileName);
+    return extension && all().contains(*extension);
+}
+
+std::optional<QString> unreadRaw(QStringView fileName) {
+    static const QSet<QString> unread{u"x3f"_s, u"raw"_s, u"rwz"_s, u"k25"_s, u"kc2"_s,
+                                      u"dcs"_s, u"drf"_s, u"mdc"_s, u"bay"_s, u"cap"_s};
+    std::optional<QString> extension = extensionOf(fileName);
+    if (!extension || !unread.contains(*extension))
+        return std::nullopt;
+    return extension;
 }
 
 }  // namespace ScanExtensions

@@ -3,6 +3,8 @@
 // lower-cased, is one of them; its contents are not looked at.
 #pragma once
 
+#include <optional>
+
 #include <QSet>
 #include <QString>
 #include <QStringView>
@@ -14,5 +16,11 @@ const QSet<QString>& all();
 
 // Whether a file name (or path) ends in a scan extension, in any letter case.
 bool isScan(QStringView fileName);
+
+// The lower-case extension of a camera RAW format no scan is read from
+// (Sigma's X3F, the ".raw" of Kyocera, Leica and Panasonic cameras, and a
+// few others), when the file name (or path) ends in one; nothing otherwise.
+// Such a file is no scan, and the roll says why it is left out.
+std::optional<QString> unreadRaw(QStringView fileName);
 
 }  // namespace ScanExtensions

@@ -39,6 +39,7 @@
 #include "client/Engine.h"
 #include "support/RecordingContactSheetMaker.h"
 #include "support/StoreFixture.h"
+#include "support/TestData.h"
 
 using namespace Qt::StringLiterals;
 using Kind = CaptureManager::CameraState::Kind;
@@ -413,6 +414,29 @@ private slots:
         hide->click();
         QVERIFY(!banner->isVisible());
         QCOMPARE(store.roll()->leftOut(), std::nullopt);
+    }
+
+    // Camera RAW files of formats no scan is read from (Kyocera's ".raw",
+    // Sigma's ".x3f") are no frames, and the roll's banner names them; the
+    // folder's other RAW files are frames, readable or not.
+    void unreadRawFilesAreNamedInTheBanner() {
+        const QString folder = QStringLiteral(ORVANE_TESTDATA_DIR) + u"/raw/metadata-only"_s;
+        if (!QFileInfo::exists(folder + u"/Sigma.x3f"_s))
+            SKIP_WITHOUT_TESTDATA("no shared test data");
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        MainTestWindow w(fixture, AppMode::Edit);
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        QVERIFY(store.roll() != nullptr);
+        QCOMPARE(store.roll()->frames().size(), 10u);
+        auto* banner = w.part(u"leftOutBanner"_s);
+        auto* text = w.window->findChild<QLabel*>(u"leftOutBannerText"_s);
+        QVERIFY(banner != nullptr && text != nullptr);
+        QVERIFY(banner->isVisible());
+        QCOMPARE(text->text(), u"\u201CKyoceraRaw.raw\u201D and \u201CSigma.x3f\u201D aren't shown in "
+                               u"\u201Cmetadata-only\u201D: Orvane can't read .raw and .x3f files. Convert them to "
+                               u"DNG or TIFF to edit them here."_s);
     }
 
     // The open roll follows its folder on screen: a scan copied into an
