@@ -1,9 +1,12 @@
 // The result of one roll analysis, kept on the roll until the next analysis
-// of that roll replaces it. The analysis that fills it comes with roll
-// analysis; here is its shape.
+// of that roll replaces it, and across launches with the roll. The analysis
+// that fills it comes with roll analysis; here is its shape.
 #pragma once
 
+#include <optional>
 #include <vector>
+
+#include <QString>
 
 struct RollReport {
     // One analysed frame: its number, its exposure correction in stops, and
@@ -38,3 +41,8 @@ struct RollReport {
 
     friend bool operator==(const RollReport&, const RollReport&) = default;
 };
+
+// The report as it is kept between launches: compact JSON text.
+QString rollReportText(const RollReport& report);
+// A report read back from that text; nothing from text that isn't one.
+std::optional<RollReport> rollReportFromText(const QString& text);

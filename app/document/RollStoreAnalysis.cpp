@@ -1,7 +1,8 @@
 // Analyze Roll: the run that measures every frame of a roll again, the
 // film-base and contrast checks, the question about mixed film bases, and
 // the finishing step that locks the roll and keeps the report. Also the roll
-// measures read back from saved settings when a roll is loaded.
+// measures read back from saved settings when a roll is loaded, and its last
+// report from the defaults, where it is kept.
 //
 // The run lives on the GUI thread; each frame is measured in a job of the
 // viewer lane, one scan open at a time, and the contrast probes run side by
@@ -15,6 +16,7 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QSettings>
 
 #include "app/document/RollStore.h"
 #include "app/editing/UndoManager.h"
@@ -60,6 +62,9 @@ std::optional<FrameMeasure> measureFrame(const ImageEngine& engine, const QStrin
         measure.probe = scan->clipProbe(measure.ownRange);
     return measure;
 }
+
+// Where the roll's last report is kept between launches.
+const QString reportKind = u"report"_s;
 
 QSet<QString> ownContrastKeys(const Roll& roll) {
     const QStringList keys =
@@ -126,6 +131,10 @@ std::optional<CorvelCore::Rgb> RollStore::rollSlopes() const {
 }
 
 void RollStore::recallRollMeasures(Roll& roll) {
+    // The mark of the last analysis comes back with the frames it measured.
+    if (!roll.report() && !roll.projectID() && !roll.isResults())
+        if (const QString kept = AppDefaults::store().value(rollLockKey(roll, reportKind)).toString(); !kept.isEmpty())
+            roll.setReport(rollReportFromText(kept));
     FrameList negatives;
     for (const std::shared_ptr<Frame>& frame : roll.frames())
         if (frame->settings().filmType == FilmType::colorNegative)
@@ -337,6 +346,7 @@ void RollStore::finishAnalysis(const std::shared_ptr<AnalysisRun>& run, bool loc
             kept.push_back(clip);
     roll.setReport(RollAnalysis::report(lock, lockedFrames, static_cast<int>(run->jobs.size()), run->measured,
                                         run->lines, run->differing, kept));
+    AppDefaults::store().setValue(rollLockKey(roll, reportKind), rollReportText(*roll.report()));
     roll.setAnalyzing(std::nullopt);
     if (run->roll == roll_) {
         setAnalysisKey(std::nullopt);

@@ -381,7 +381,31 @@ class RollAnalysisTest : public QObject {
         QVERIFY(reportOf(setup).locked);
     }
 
-    // Saved slopes and range come back with the roll, without an analysis.
+    // A report kept as text reads back as it was; text that is no report
+    // (garbled, a field missing or of another kind) gives none.
+    void aKeptReportReadsBackAsItWas() {
+        RollReport report;
+        report.frames = {{1, 0.25f, false, true}, {3, -1.125f, true, false}};
+        report.usable = 1;
+        report.exposureRange = 1.375f;
+        report.consistentBase = false;
+        report.lockedFrames = 2;
+        report.skipped = 1;
+        report.locked = true;
+        report.differing = {3};
+        report.filmTypes = 2;
+        report.contrastClips = {{1, 0.0125f, 0.25f}};
+        const QString text = rollReportText(report);
+        QCOMPARE(rollReportFromText(text), std::optional(report));
+        QCOMPARE(rollReportFromText(rollReportText(RollReport{})), std::optional(RollReport{}));
+        for (const QString& bad : {QString(), u"{"_s, u"[]"_s, QString(text).replace(u"\"usable\":1"_s, u"\"usable\":1.5"_s),
+                                   QString(text).replace(u"\"locked\":true"_s, u"\"locked\":1"_s),
+                                   QString(text).replace(u"\"differing\":[3]"_s, u"\"differing\":3"_s)})
+            QVERIFY2(!rollReportFromText(bad), qPrintable(bad));
+    }
+
+    // Saved slopes and range come back with the roll, without an analysis,
+    // and so does the report that marks the roll analysed.
     void measuresAreRecalledOnLoading() {
         EditingSetup setup(3);
         negatives(setup, {1.0f, 1.0f, 1.0f});
@@ -398,7 +422,8 @@ class RollAnalysisTest : public QObject {
         QCOMPARE(loaded->rollSlopes(), slopes);
         QCOMPARE(loaded->rollRange(), range);
         QVERIFY(!loaded->analyzing());
-        QVERIFY(!loaded->report());
+        QVERIFY(loaded->report().has_value());
+        QCOMPARE(*loaded->report(), *setup.store.roll()->report());
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -414,6 +415,44 @@ private slots:
         hide->click();
         QVERIFY(!banner->isVisible());
         QCOMPARE(store.roll()->leftOut(), std::nullopt);
+    }
+
+    // The Roll Analysis mark of an analysed roll is there again when the roll
+    // is opened after a relaunch with the same catalogue, beside the roll
+    // base its frames keep.
+    void theAnalysisMarkOutlivesARelaunch() {
+        QTemporaryDir scans;
+        const QString folder = scans.filePath(u"Analysed"_s);
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString& name : {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s})
+            QVERIFY(StoreFixture::writeTinyTiff(folder + u'/' + name));
+        const auto mark = [](const MainTestWindow& w) {
+            auto* shown = w.part(u"inspector"_s)->findChild<QWidget*>(u"analyzedMark"_s);
+            return shown != nullptr && shown->isVisible();
+        };
+        {
+            StoreFixture fixture;
+            RollStore& store = fixture.store();
+            MainTestWindow w(fixture, AppMode::Edit);
+            store.openFolder(folder);
+            fixture.jobs.waitForIdle();
+            QVERIFY(store.roll() != nullptr && store.frame() != nullptr);
+            QVERIFY(!mark(w));
+            store.analyzeRoll();
+            fixture.jobs.waitForIdle();
+            QCoreApplication::processEvents();
+            QVERIFY(mark(w));
+            store.flushEdits();
+        }
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        MainTestWindow w(fixture, AppMode::Edit);
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        QCoreApplication::processEvents();
+        QVERIFY(store.frame() != nullptr);
+        QVERIFY(std::holds_alternative<CorvelCore::BaseSetting::Values>(store.frame()->settings().base.value));
+        QVERIFY(mark(w));
     }
 
     // Camera RAW files of formats no scan is read from (Kyocera's ".raw",
