@@ -1,5 +1,7 @@
 #include "app/browser/GridHeader.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,8 +52,12 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     setObjectName(u"gridHeader"_s);
     setFixedHeight(rowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
+    auto* row = new QHBoxLayout;
     row_ = row;
+    rows_->addLayout(row, 1);
     row->setContentsMargins(18, 0, 18, 0);
     row->setSpacing(12);
 
@@ -71,6 +77,7 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     });
     row->addWidget(details_);
     auto* column = new QWidget(this);
+    column_ = column;
     auto* lines = new QVBoxLayout(column);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
@@ -100,13 +107,20 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     connect(save_, &QPushButton::clicked, this, [this] { store_.saveSearchAsSmartFolder(store_.search()); });
     row->addWidget(save_);
 
-    // The title has the row's width first: the search box asks only for its
-    // smallest width, and the room the title leaves goes to the box, up to
-    // its largest, before the space between them.
-    row->addStretch(1);
+    // The title has the row's width first (`fitTitle`): the room the title
+    // leaves goes to the search box, up to its largest, before the space
+    // between them.
+    tools_ = new QWidget(this);
+    tools_->setObjectName(u"headerTools"_s);
+    toolsRow_ = new QHBoxLayout(tools_);
+    toolsRow_->setContentsMargins(0, 0, 0, 0);
+    toolsRow_->setSpacing(12);
+    toolsRow_->addStretch(1);
+    row->addWidget(tools_, 1);
+    tools_->installEventFilter(this);
 
-    search_ = new SearchField(store_, this);
-    row->addWidget(search_, searchStretch);
+    search_ = new SearchField(store_, tools_);
+    toolsRow_->addWidget(search_, searchStretch);
 
     // The organising buttons.
     auto* buttons = new QHBoxLayout;
@@ -157,10 +171,10 @@ GridHeader::GridHeader(RollStore& store, QWidget* parent) : QWidget(parent), sto
     contactSheet_->setObjectName(u"contactSheetButton"_s);
     connect(contactSheet_, &QAbstractButton::clicked, this, [this] { store_.setShowContactSheet(true); });
     buttons->addWidget(contactSheet_);
-    row->addLayout(buttons);
+    toolsRow_->addLayout(buttons);
 
-    filter_ = new LibraryFilter(store_, this);
-    row->addWidget(filter_);
+    filter_ = new LibraryFilter(store_, tools_);
+    toolsRow_->addWidget(filter_);
 
     for (auto changed :
          {&RollStore::searchChanged, &RollStore::searchedFolderChanged, &RollStore::searchingChanged,
@@ -217,6 +231,7 @@ void GridHeader::refresh() {
     rename_->setEnabled(frames && !results && !roll->projectID() && !roll->isResults());
     contactSheet_->setEnabled(frames && !results);
     filter_->setVisible(store_.search().isEmpty() && !store_.collection());
+    fitTitle();
 }
 
 void GridHeader::applyTitle(const HeaderTitle& title) {
@@ -238,6 +253,7 @@ void GridHeader::applyTitle(const HeaderTitle& title) {
     save_->setVisible(title.saveButton);
     line1_->updateGeometry();
     line2_->updateGeometry();
+    fitTitle();
 }
 
 void GridHeader::followTagger() {
@@ -270,7 +286,10 @@ void GridHeader::placeTagger() {
 }
 
 bool GridHeader::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == tags_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) placeTagger();
+    // The button moves with the row of tools, which moves under the title
+    // and back as the header closes up and opens.
+    if ((watched == tags_ || watched == tools_) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        placeTagger();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -289,21 +308,56 @@ void GridHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeTagger();
     setCompact(width() < roomyWidth);
+    fitTitle();
 }
 
 void GridHeader::setCompact(bool compact) {
     if (compact == compact_) return;
     compact_ = compact;
-    row_->setContentsMargins(compact ? 12 : 18, 0, compact ? 12 : 18, 0);
+    const int margin = compact ? 12 : 18;
+    row_->setContentsMargins(margin, 0, margin, 0);
     row_->setSpacing(compact ? 6 : 12);
+    toolsRow_->setSpacing(compact ? 6 : 12);
     buttons_->setSpacing(compact ? 2 : 4);
     rotate_->setSpacing(compact ? 2 : 4);
     filter_->setCompact(compact);
+    // The tools under the title, or at the row's end.
+    if (compact) {
+        row_->removeWidget(tools_);
+        rows_->addWidget(tools_);
+        tools_->setFixedHeight(toolsHeight);
+        toolsRow_->setContentsMargins(margin, 0, margin, 6);
+        setFixedHeight(rowHeight + toolsHeight);
+    } else {
+        rows_->removeWidget(tools_);
+        row_->addWidget(tools_, 1);
+        tools_->setMinimumHeight(0);
+        tools_->setMaximumHeight(QWIDGETSIZE_MAX);
+        toolsRow_->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(rowHeight);
+    }
     // The groups take their new sizes now, not after another pass of the
     // event loop, so that the row is laid out once.
     rotate_->activate();
     filter_->layout()->activate();
+    toolsRow_->invalidate();
     row_->invalidate();
+}
+
+void GridHeader::fitTitle() {
+    if (compact_) {
+        column_->setMinimumWidth(0);
+        return;
+    }
+    const QMargins margins = row_->contentsMargins();
+    int room = width() - margins.left() - margins.right();
+    for (QWidget* item : {static_cast<QWidget*>(symbol_), static_cast<QWidget*>(details_), spinner_,
+                          static_cast<QWidget*>(save_), tools_}) {
+        if (item->isHidden()) continue;
+        room -= std::max(item->minimumWidth(), item->minimumSizeHint().width()) + row_->spacing();
+    }
+    const int wanted = std::clamp(room, 0, column_->sizeHint().width());
+    if (column_->minimumWidth() != wanted) column_->setMinimumWidth(wanted);
 }
 
 void GridHeader::paintEvent(QPaintEvent*) {

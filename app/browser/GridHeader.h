@@ -1,4 +1,5 @@
-// The row across the top of the library grid: what the grid shows (a
+// The row across the top of the library grid (two rows in a narrow one):
+// what the grid shows (a
 // search, a tag, a collection, a roll or nothing) with "Save as Smart
 // Folder" after a library search, the search box, the five organising
 // buttons (Tags, Rotate Left and Right as one group, Rename, Contact Sheet)
@@ -21,6 +22,7 @@
 class IconButton;
 class LibraryFilter;
 class QHBoxLayout;
+class QVBoxLayout;
 class LibraryGridView;
 class QLabel;
 class QPushButton;
@@ -35,12 +37,14 @@ class GridHeader final : public QWidget {
 
   public:
     static constexpr int rowHeight = 56;
-    // A row narrower than this closes up, so that the title keeps at least
-    // 120 px beside the other items at their smallest (the grid beside the
-    // sidebar and the Info panel in the smallest window is 650 px): 12 px
-    // margins, 6 px between the items and 2 px between the organising
+    // A header narrower than this closes up (the grid beside the sidebar and
+    // the Info panel in the smallest window is 650 px): the search box, the
+    // organising buttons and the filter go to a second row under the title,
+    // `toolsHeight` high, so that neither the title nor any of them is cut;
+    // 12 px margins, 6 px between the items and 2 px between the organising
     // buttons (18, 12 and 4 otherwise), and the filter closed up as well.
     static constexpr int roomyWidth = 760;
+    static constexpr int toolsHeight = 40;
 
     explicit GridHeader(RollStore& store, QWidget* parent = nullptr);
     ~GridHeader() override;
@@ -88,10 +92,18 @@ class GridHeader final : public QWidget {
     void followTagger();
     void placeTagger();
     void setCompact(bool compact);
+    // In one row, the title keeps its whole width as far as the other items
+    // at their smallest leave it room.
+    void fitTitle();
 
     RollStore& store_;
     bool compact_ = false;
+    QVBoxLayout* rows_ = nullptr;
     QHBoxLayout* row_ = nullptr;
+    QWidget* column_ = nullptr;
+    // The search box, the organising buttons and the filter.
+    QWidget* tools_ = nullptr;
+    QHBoxLayout* toolsRow_ = nullptr;
     QHBoxLayout* buttons_ = nullptr;
     QHBoxLayout* rotate_ = nullptr;
     HeaderTitle title_;

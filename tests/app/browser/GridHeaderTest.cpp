@@ -371,7 +371,7 @@ class GridHeaderTest : public QObject {
         QVERIFY2(qAbs(box.top() - (GridHeader::rowHeight - box.top() - box.height())) <= 1, qPrintable(seen));
     }
 
-    // The title comes first: where the row is short, the search box gives up
+    // The title comes first: where one row is short, the search box gives up
     // its room down to its smallest before the title is cut, and takes room
     // up to its largest only once the title shows whole.
     void theTitleHasTheRowBeforeTheSearch() {
@@ -380,26 +380,26 @@ class GridHeaderTest : public QObject {
         QWidget window;
         auto* header = new GridHeader(setup.store, &window);
         window.show();
+        window.resize(2000, 200);
+        header->resize(2000, GridHeader::rowHeight);
         QApplication::processEvents();
         // The narrowest row in which the title shows whole: every item at its
         // smallest but the title.
-        const QWidget* column = header->line1()->parentWidget();
-        const int whole = header->minimumSizeHint().width() - column->minimumSizeHint().width() +
-                          column->sizeHint().width();
+        const int whole = header->minimumSizeHint().width();
+        QVERIFY(whole > GridHeader::roomyWidth);
         struct Case {
             int width;
             bool titleWhole;
             int searchText;
         };
-        // 650 is the grid beside the sidebar and the Info panel in the
-        // smallest window: the other items leave the title only its least.
-        for (const Case& one : {Case{650, false, SearchField::minimumTextWidth},
+        for (const Case& one : {Case{GridHeader::roomyWidth, false, SearchField::minimumTextWidth},
                                 Case{whole, true, SearchField::minimumTextWidth},
                                 Case{whole + 60, true, SearchField::minimumTextWidth + 60},
                                 Case{whole + 200, true, SearchField::maximumTextWidth}}) {
-            window.resize(one.width, GridHeader::rowHeight);
+            window.resize(one.width, 200);
             header->resize(one.width, GridHeader::rowHeight);
             QApplication::processEvents();
+            QVERIFY(!header->compact());
             const int title = header->line1()->width();
             const int text = header->searchField()->edit()->width();
             const QString seen = u"%1 wide: title %2 of %3, search %4"_s.arg(one.width)
@@ -412,34 +412,56 @@ class GridHeaderTest : public QObject {
     }
 
     // In the smallest window the grid beside the sidebar and the Info panel
-    // is 650 px: the row closes up so that the title keeps at least 120 px,
-    // whichever rating is chosen; a roomy row keeps the full spacing and the
-    // rating choice as wide as its widest.
-    void theTitleKeepsItsRoomInTheSmallestWindow() {
+    // is 650 px (less its scroll bar): the header closes up into two rows,
+    // the title and subtitle whole above the search box, the buttons and the
+    // filter, each whole and inside the header, whichever rating is chosen;
+    // a roomy header is one row with the full spacing and the rating choice
+    // as wide as its widest.
+    void theSmallestWindowsHeaderCutsNothing() {
         GridSetup setup;
-        setup.store.show(gridRoll(u"/scans/holding the light on the coast in late summer, second roll"_s, {0, 0}), 0);
+        const auto roll = gridRoll(u"/scans/bwbroll 2026 Trip"_s, {0, 0});
+        roll->setDate(RollDate{2026, 12, true});
+        setup.store.show(roll, 0);
         QWidget window;
         auto* header = new GridHeader(setup.store, &window);
         window.show();
-        for (const int stars : {0, 5}) {
-            setup.store.setMinRating(stars);
-            window.resize(650, GridHeader::rowHeight);
-            header->resize(650, GridHeader::rowHeight);
-            QApplication::processEvents();
-            QVERIFY(header->compact());
-            const int title = header->line1()->width();
-            QVERIFY2(title >= 120, qPrintable(u"%1 stars: title %2"_s.arg(stars).arg(title)));
-            // Nothing runs past the row's end.
-            QVERIFY2(header->filter()->geometry().right() < 650,
-                     qPrintable(u"%1 stars: filter ends at %2"_s.arg(stars).arg(header->filter()->geometry().right())));
-            QCOMPARE(header->filter()->rating()->width(), header->filter()->rating()->minimumWidth());
+        for (const int width : {650, 630}) {
+            for (const int stars : {0, 5}) {
+                setup.store.setMinRating(stars);
+                window.resize(width, 200);
+                header->resize(width, GridHeader::rowHeight);
+                QApplication::processEvents();
+                const QString seen = u"%1 wide, %2 stars"_s.arg(width).arg(stars);
+                QVERIFY2(header->compact(), qPrintable(seen));
+                QCOMPARE(header->height(), GridHeader::rowHeight + GridHeader::toolsHeight);
+                for (QLabel* line : {header->line1(), header->line2()})
+                    QVERIFY2(line->width() >= line->sizeHint().width(), qPrintable(seen + u": "_s + line->text()));
+                QWidget* search = header->searchField();
+                const QFontMetrics metrics(header->searchField()->edit()->font());
+                QVERIFY2(header->searchField()->edit()->width() >=
+                             metrics.horizontalAdvance(header->searchField()->edit()->placeholderText()),
+                         qPrintable(seen));
+                QVERIFY2(search->mapTo(header, QPoint()).y() >= GridHeader::rowHeight, qPrintable(seen));
+                // Every item ends inside the header, the last label dot too.
+                for (QWidget* item : header->findChildren<QWidget*>()) {
+                    if (!item->isVisibleTo(header)) continue;
+                    const QRect at(item->mapTo(header, QPoint()), item->size());
+                    QVERIFY2(header->rect().contains(at),
+                             qPrintable(seen + u": "_s + item->objectName() + u" at %1,%2 %3x%4"_s.arg(at.x())
+                                                                     .arg(at.y())
+                                                                     .arg(at.width())
+                                                                     .arg(at.height())));
+                }
+                QCOMPARE(header->filter()->rating()->width(), header->filter()->rating()->minimumWidth());
+            }
         }
         setup.store.setMinRating(0);
-        window.resize(GridHeader::roomyWidth, GridHeader::rowHeight);
-        header->resize(GridHeader::roomyWidth, GridHeader::rowHeight);
+        window.resize(2000, 200);
+        header->resize(2000, GridHeader::rowHeight);
         QApplication::processEvents();
         QVERIFY(!header->compact());
-        QCOMPARE(header->layout()->spacing(), 12);
+        QCOMPARE(header->height(), GridHeader::rowHeight);
+        QCOMPARE(header->layout()->itemAt(0)->layout()->spacing(), 12);
         QCOMPARE(header->filter()->rating()->width(), header->filter()->rating()->sizeHint().width());
     }
 
