@@ -205,17 +205,18 @@ void GridHeader::follow() {
     for (auto changed : {&Roll::catalogIDChanged, &Roll::projectIDChanged, &Roll::isResultsChanged,
                          &Roll::customTitleChanged, &Roll::customStockChanged, &Roll::detailsChanged,
                          &Roll::dateChanged, &Roll::loadedChanged, &Roll::chosenFilmTypeChanged,
-                         &Roll::catalogFilmTypeChanged})
+                         &Roll::catalogFilmTypeChanged, &Roll::guessingChanged})
         rollConnections_.push_back(connect(followed_.get(), changed, this, &GridHeader::refresh));
     // New frames are followed anew.
     rollConnections_.push_back(connect(followed_.get(), &Roll::framesChanged, this, [this] {
         followed_.reset();
         refresh();
     }));
-    // The roll's film type is its frames' majority: a frame's edit may
-    // change the title.
+    // The roll's film type is its frames' majority, once known: a frame's
+    // edit or guess may change the title.
     for (const std::shared_ptr<Frame>& frame : followed_->frames())
-        rollConnections_.push_back(connect(frame.get(), &Frame::settingsChanged, this, &GridHeader::refresh));
+        for (auto changed : {&Frame::settingsChanged, &Frame::guessChanged, &Frame::unreadableChanged})
+            rollConnections_.push_back(connect(frame.get(), changed, this, &GridHeader::refresh));
 }
 
 void GridHeader::refresh() {

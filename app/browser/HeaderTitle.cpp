@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QStringList>
 
+#include "app/document/FilmTypeName.h"
 #include "app/document/RollStore.h"
 
 using namespace Qt::StringLiterals;
@@ -39,6 +40,8 @@ QString HeaderTitle::rollSubtitle(const Roll& roll) {
         parts << u"Project"_s;
     } else if (const std::optional<QString> film = roll.filmText()) {
         parts << *film;
+    } else if (roll.filmTypeToCome()) {
+        parts << filmTypeName(std::nullopt);
     }
     parts << counted(static_cast<qsizetype>(roll.frames().size()), u"frame", u"frames");
     if (roll.date()) parts << roll.date()->label();

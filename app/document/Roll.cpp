@@ -1,5 +1,6 @@
 #include "app/document/Roll.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "app/document/FolderPaths.h"
 #include "app/document/FilmTypeName.h"
+#include "app/services/ScanExtensions.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -56,13 +58,48 @@ int Roll::frameCount() const {
     return loaded_ ? static_cast<int>(frames_.size()) : knownCount_;
 }
 
+std::optional<FilmType> Roll::frameFilmType(const Frame& frame) const {
+    if (frame.unreadable())
+        return std::nullopt;
+    // Edited before the file's own type was known: it is still to come.
+    if (frame.settingsConfirmed() && (!frame.earlyEdits() || frame.earlyEdits()->known()))
+        return frame.settings().filmType;
+    if (frame.settingsConfirmed())
+        return std::nullopt;
+    if (const std::optional<CorvelCore::FilmGuess>& guess = frame.guess()) {
+        if (guess->sure || !guessing_)
+            return frame.settings().filmType;
+        return std::nullopt;
+    }
+    // A raster scan may be of any film whatever the stock: only its guess
+    // tells.
+    if (ScanExtensions::isRaster(frame.fileName()))
+        return std::nullopt;
+    const std::optional<std::string> stock = filmStock();
+    return stock ? CorvelCore::filmStockType(*stock) : std::nullopt;
+}
+
+bool Roll::filmTypeToCome() const {
+    return loaded_ && std::ranges::any_of(frames_, [this](const std::shared_ptr<Frame>& frame) {
+               return !frame->unreadable() && !frameFilmType(*frame);
+           });
+}
+
 std::optional<FilmType> Roll::filmType() const {
     if (loaded_ && !frames_.empty()) {
         std::map<FilmType, std::size_t> counts;
-        for (const auto& frame : frames_)
-            ++counts[frame->settings().filmType];
+        std::size_t known = 0;
+        for (const auto& frame : frames_) {
+            if (frame->unreadable())
+                continue;
+            const std::optional<FilmType> type = frameFilmType(*frame);
+            if (!type)
+                return std::nullopt;
+            ++counts[*type];
+            ++known;
+        }
         for (const auto& [type, count] : counts)
-            if (2 * count > frames_.size())
+            if (2 * count > known)
                 return type;
         return std::nullopt;
     }
@@ -80,11 +117,12 @@ std::optional<FilmType> Roll::filmType() const {
 bool Roll::isMixed() const {
     if (!loaded_)
         return catalogMixed_;
-    if (filmType())
+    if (filmType() || filmTypeToCome())
         return false;
     std::set<FilmType> types;
     for (const auto& frame : frames_)
-        types.insert(frame->settings().filmType);
+        if (const std::optional<FilmType> type = frameFilmType(*frame))
+            types.insert(*type);
     return types.size() > 1;
 }
 
@@ -121,6 +159,10 @@ std::optional<std::string> Roll::filmStock() const {
     if (customStock())
         return customStock()->toStdString();
     return CorvelCore::filmStockName(FolderPaths::lastComponent(folder()).toStdString());
+}
+
+QString filmTypeName(const std::optional<FilmType>& type) {
+    return type ? filmTypeName(*type) : u"Film type not known yet"_s;
 }
 
 QString filmTypeName(FilmType type) {

@@ -31,7 +31,9 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
 // `catalogFilmType` and `catalogMixed` stand in for the frames while the
 // roll is not loaded. `leftOut` says which scans of the folder its last
 // listing left out of the frames, and why; absent when none were, or once
-// the user has read it.
+// the user has read it. `guessing`: the film types of its frames are being
+// guessed (a run over the whole roll), so an unsure guess may still give
+// way to the roll's vote.
 #define ORVANE_ROLL_FIELDS(FIELD, ALWAYS, OWN, PLAIN)                                   \
     ALWAYS(FrameList, frames, setFrames, {})                                              \
     FIELD(std::optional<QString>, catalogID, setCatalogID, std::nullopt)                  \
@@ -51,7 +53,8 @@ using FrameList = std::vector<std::shared_ptr<Frame>>;
     FIELD(std::optional<CorvelCore::FilmType>, catalogFilmType, setCatalogFilmType, std::nullopt) \
     FIELD(bool, catalogMixed, setCatalogMixed, false)                                     \
     FIELD(std::optional<RollDate>, date, setDate, std::nullopt)                           \
-    FIELD(std::optional<QString>, leftOut, setLeftOut, std::nullopt)
+    FIELD(std::optional<QString>, leftOut, setLeftOut, std::nullopt)                      \
+    FIELD(bool, guessing, setGuessing, false)
 
 class Roll : public QObject {
     Q_OBJECT
@@ -78,11 +81,20 @@ class Roll : public QObject {
     bool isBrowsing() const;
     // The frames when loaded, else the catalogue's count.
     int frameCount() const;
-    // Loaded with frames: the film type of more than half of them. Otherwise
-    // the catalogue's, else the one the stock names.
+    // The frame's film type once it is known, as the library's smart folders
+    // tell it: the user's; else the guess (with the roll's vote) once it can
+    // no longer change; else, for a camera RAW file, the type the roll's
+    // stock names. Nothing while none is known, or for a scan that can't be
+    // opened.
+    std::optional<CorvelCore::FilmType> frameFilmType(const Frame& frame) const;
+    // Loaded: a frame that can be opened has no film type known yet.
+    bool filmTypeToCome() const;
+    // Loaded with frames: while a type is to come, none; else the film type
+    // of more than half of the frames whose type is known. Otherwise the
+    // catalogue's, else the one the stock names.
     std::optional<CorvelCore::FilmType> filmType() const;
-    // Loaded: no film type, and frames of more than one type. Not loaded:
-    // as the catalogue says.
+    // Loaded: no film type, none to come, and frames of more than one type.
+    // Not loaded: as the catalogue says.
     bool isMixed() const;
     // Loaded, and the frames' extensions (in any letter case) differ.
     bool mixedFormats() const;
@@ -116,6 +128,7 @@ class Roll : public QObject {
     void catalogMixedChanged();
     void dateChanged();
     void leftOutChanged();
+    void guessingChanged();
 
   private:
     QString folder_;

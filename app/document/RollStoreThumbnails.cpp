@@ -163,6 +163,9 @@ void RollStore::makeThumbnails(const std::shared_ptr<Roll>& roll, const std::opt
             thumbnailRun_->cancel();
         setThumbnailRun(run->task);
         setGuessingRoll(roll);
+        // Until the run ends, an unsure guess is no known film type. A roll
+        // left mid-run stays so until a run over it ends.
+        roll->setGuessing(true);
     }
     std::vector<ThumbnailJob> jobs = run->jobs;
     services_.jobs.run(
@@ -341,8 +344,10 @@ void RollStore::thumbnailRunEnded(const std::shared_ptr<ThumbnailRunState>& run)
         Timing::line(u"thumbnails rendered: %1"_s.arg(run->pending.size()));
     if (run->task->cancelled())
         return;
-    if (run->wholeRoll && guessingRoll_ == run->roll)
+    if (run->wholeRoll && guessingRoll_ == run->roll) {
         setGuessingRoll(nullptr);
+        run->roll->setGuessing(false);
+    }
     // A roll left mid-run: the renders stopped guessed nothing, and their
     // frames' default film type must not replace what the catalogue holds.
     if (run->stop.raised())

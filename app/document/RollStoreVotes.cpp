@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <array>
 
-#include <QFileInfo>
 #include <QSettings>
 
 #include "app/document/EarlyEdits.h"
 #include "app/document/FolderPaths.h"
 #include "app/document/RollStore.h"
 #include "app/services/AppDefaults.h"
+#include "app/services/ScanExtensions.h"
 #include "client/Engine.h"
 
 using namespace Qt::StringLiterals;
@@ -26,9 +26,7 @@ namespace {
 
 // Scans in these formats never take the stock's type nor count against it.
 bool isRaster(const Frame& frame) {
-    static const std::array<QString, 5> raster{u"tif"_s, u"tiff"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
-    const QString extension = QFileInfo(frame.file()).suffix().toLower();
-    return std::find(raster.begin(), raster.end(), extension) != raster.end();
+    return ScanExtensions::isRaster(frame.fileName());
 }
 
 // A frame edited before its file's own values were known, whose film type

@@ -87,12 +87,14 @@ void RollsModel::rebuild() {
         if (!roll->loaded())
             continue;
         const auto typeOf = [source] { return std::pair(source->filmType(), source->isMixed()); };
+        const auto onTypeChange = [this, typeOf, was = typeOf()] {
+            if (typeOf() != was)
+                rebuild();
+        };
+        connections_.push_back(connect(source, &Roll::guessingChanged, this, onTypeChange));
         for (const std::shared_ptr<Frame>& frame : roll->frames())
-            connections_.push_back(connect(frame.get(), &Frame::settingsChanged, this,
-                                           [this, typeOf, was = typeOf()] {
-                                               if (typeOf() != was)
-                                                   rebuild();
-                                           }));
+            for (auto changed : {&Frame::settingsChanged, &Frame::guessChanged, &Frame::unreadableChanged})
+                connections_.push_back(connect(frame.get(), changed, this, onTypeChange));
     }
     endResetModel();
 }

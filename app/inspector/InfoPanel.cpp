@@ -204,7 +204,7 @@ void InfoPanel::watchRolls() {
     if (!frame_)
         return;
     for (auto signal : {&Frame::settingsChanged, &Frame::analysisChanged, &Frame::ratingChanged, &Frame::labelChanged,
-                        &Frame::unreadableChanged, &Frame::numberChanged})
+                        &Frame::unreadableChanged, &Frame::numberChanged, &Frame::guessChanged})
         watches_.push_back(connect(frame_.get(), signal, this, &InfoPanel::refresh));
     const std::shared_ptr<Roll> open = store_.roll();
     const std::shared_ptr<Roll> resolved = InfoText::resolvedRoll(open, store_.rolls(), frame_->file());
@@ -212,7 +212,7 @@ void InfoPanel::watchRolls() {
         if (!roll)
             continue;
         for (auto signal : {&Roll::framesChanged, &Roll::customTitleChanged, &Roll::customStockChanged,
-                            &Roll::detailsChanged, &Roll::dateChanged})
+                            &Roll::detailsChanged, &Roll::dateChanged, &Roll::guessingChanged})
             watches_.push_back(connect(roll.get(), signal, this, &InfoPanel::refresh));
     }
 }
@@ -347,8 +347,9 @@ void InfoPanel::fillConversion(QVBoxLayout* into) {
     QWidget* group = InfoRows::group(u"Conversion"_s, rows, afterNotes_);
     group->setObjectName(u"conversionGroup"_s);
     const CorvelCore::ConversionSettings& settings = frame_->settings();
-    rows->addWidget(
-        InfoRows::item(u"Film type"_s, InfoText::filmTypeText(settings.filmType, frame_->unreadable().has_value())));
+    const std::shared_ptr<Roll> shownIn = store_.roll();
+    const std::optional<FilmType> type = shownIn ? shownIn->frameFilmType(*frame_) : std::optional(settings.filmType);
+    rows->addWidget(InfoRows::item(u"Film type"_s, InfoText::filmTypeText(type, frame_->unreadable().has_value())));
     const std::optional<CorvelCore::Analysis>& analysis = frame_->analysis();
     if (analysis && negative(settings.filmType)) {
         auto* base = new QWidget(group);

@@ -52,10 +52,12 @@ QString positionText(int number, int count) {
     return locale.toString(number) + u" of "_s + locale.toString(count);
 }
 
-QString filmTypeText(FilmType type, bool unreadable) {
+QString filmTypeText(const std::optional<FilmType>& type, bool unreadable) {
     if (unreadable)
         return u"Unknown (can't be opened)"_s;
-    return type == FilmType::slide ? u"Slide (E-6)"_s : filmTypeName(type);
+    if (!type)
+        return u"Not known yet"_s;
+    return type == FilmType::slide ? u"Slide (E-6)"_s : filmTypeName(*type);
 }
 
 QString baseDescription(const BaseSetting& base, const CorvelCore::Analysis& analysis) {

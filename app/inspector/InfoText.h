@@ -37,8 +37,8 @@ QString positionLabel(const Roll& open);
 QString positionText(int number, int count);
 
 // "Unknown (can't be opened)" for an unreadable frame, else the film type's
-// name.
-QString filmTypeText(CorvelCore::FilmType type, bool unreadable);
+// name, "Not known yet" before its guess.
+QString filmTypeText(const std::optional<CorvelCore::FilmType>& type, bool unreadable);
 // How the film base was found: by hand, the roll's, measured on the border,
 // or no clear border.
 QString baseDescription(const CorvelCore::BaseSetting& base, const CorvelCore::Analysis& analysis);

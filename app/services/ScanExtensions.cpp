@@ -33,6 +33,12 @@ bool isScan(QStringView fileName) {
     return extension && all().contains(*extension);
 }
 
+bool isRaster(QStringView fileName) {
+    static const QSet<QString> rasters{u"tif"_s, u"tiff"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
+    const std::optional<QString> extension = extensionOf(fileName);
+    return extension && rasters.contains(*extension);
+}
+
 std::optional<QString> unreadRaw(QStringView fileName) {
     static const QSet<QString> unread{u"x3f"_s, u"raw"_s, u"rwz"_s, u"k25"_s, u"kc2"_s,
                                       u"dcs"_s, u"drf"_s, u"mdc"_s, u"bay"_s, u"cap"_s};

@@ -17,6 +17,10 @@ const QSet<QString>& all();
 // Whether a file name (or path) ends in a scan extension, in any letter case.
 bool isScan(QStringView fileName);
 
+// Whether a file name (or path) is a raster scan's (TIFF, JPEG or PNG), in
+// any letter case: a flatbed's or a lab's, of any film.
+bool isRaster(QStringView fileName);
+
 // The lower-case extension of a camera RAW format no scan is read from
 // (Sigma's X3F, the ".raw" of Kyocera, Leica and Panasonic cameras, and a
 // few others), when the file name (or path) ends in one; nothing otherwise.

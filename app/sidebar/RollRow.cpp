@@ -59,7 +59,7 @@ RollRow::RollRow(RollStore& store, std::shared_ptr<Roll> roll, std::optional<QSt
     for (auto changed : {&Roll::offlineChanged, &Roll::customTitleChanged, &Roll::customStockChanged,
                          &Roll::framesChanged, &Roll::loadedChanged, &Roll::knownCountChanged,
                          &Roll::chosenFilmTypeChanged, &Roll::catalogFilmTypeChanged, &Roll::catalogMixedChanged,
-                         &Roll::dateChanged})
+                         &Roll::dateChanged, &Roll::guessingChanged})
         connect(observed, changed, this, &RollRow::refresh);
     connect(observed, &Roll::framesChanged, this, &RollRow::followFrames);
     followFrames();
@@ -71,7 +71,8 @@ void RollRow::followFrames() {
         disconnect(connection);
     frameWatch_.clear();
     for (const std::shared_ptr<Frame>& frame : roll_->frames())
-        frameWatch_.push_back(connect(frame.get(), &Frame::settingsChanged, this, &RollRow::refresh));
+        for (auto changed : {&Frame::settingsChanged, &Frame::guessChanged, &Frame::unreadableChanged})
+            frameWatch_.push_back(connect(frame.get(), changed, this, &RollRow::refresh));
 }
 
 QString RollRow::iconHelp() const { return icon_->toolTip(); }

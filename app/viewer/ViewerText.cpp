@@ -31,7 +31,7 @@ QString frameDetails(const Frame& frame, const Roll& roll) {
                    CorvelCore::filmStockName(FolderPaths::lastComponent(roll.folder()).toStdString())) {
         parts << QString::fromStdString(*stock);
     }
-    parts << (frame.unreadable() ? u"Can't be opened"_s : filmTypeName(frame.settings().filmType));
+    parts << (frame.unreadable() ? u"Can't be opened"_s : filmTypeName(roll.frameFilmType(frame)));
     return parts.join(u" \u00b7 "_s);
 }
 

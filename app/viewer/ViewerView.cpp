@@ -173,12 +173,13 @@ void ViewerView::hookRollAndFrame() {
     hooks_.clear();
     if (const std::shared_ptr<Roll> roll = store_.roll()) {
         for (auto changed : {&Roll::framesChanged, &Roll::loadedChanged, &Roll::customTitleChanged,
-                             &Roll::customStockChanged, &Roll::projectIDChanged, &Roll::isResultsChanged})
+                             &Roll::customStockChanged, &Roll::projectIDChanged, &Roll::isResultsChanged,
+                             &Roll::guessingChanged})
             hooks_.push_back(connect(roll.get(), changed, this, &ViewerView::refresh));
     }
     if (const std::shared_ptr<Frame> frame = store_.frame()) {
         for (auto changed : {&Frame::unreadableChanged, &Frame::settingsChanged, &Frame::analysisChanged,
-                             &Frame::numberChanged})
+                             &Frame::numberChanged, &Frame::guessChanged})
             hooks_.push_back(connect(frame.get(), changed, this, &ViewerView::refresh));
     }
 }

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/document/EarlyEdits.h"
 #include "app/document/Roll.h"
 #include "client/Engine.h"
 #include "OptionalMetaTypes.h"
@@ -85,6 +86,62 @@ class RollModelTest : public QObject {
         QTEST(roll->filmType(), "filmType");
         QTEST(roll->isMixed(), "mixed");
         QTEST(roll->subtitle(), "subtitle");
+    }
+
+    // A frame's film type is known once it is the user's, once its guess can
+    // no longer change, or, for a camera RAW file, from the roll's stock;
+    // the roll's type waits for every frame that can be opened.
+    void aFilmTypeIsKnownOnceItCanNoLongerChange() {
+        struct Case {
+            const char* name;
+            QString file;
+            bool confirmed;
+            std::optional<EarlyEdits> early;
+            std::optional<CorvelCore::FilmGuess> guess;
+            bool guessing;
+            bool unreadable;
+            std::optional<FilmType> known;
+        };
+        const auto bw = FilmType::blackAndWhite;
+        const EarlyEdits notYet{};
+        const EarlyEdits known{CorvelCore::defaultSettings(), CorvelCore::Orientation{0, false, false}, bw};
+        const std::vector<Case> cases = {
+            {"the user's", u"a.tif"_s, true, std::nullopt, std::nullopt, true, false, bw},
+            {"edited before its own", u"a.tif"_s, true, notYet, std::nullopt, false, false, std::nullopt},
+            {"edited early, own known", u"a.tif"_s, true, known, CorvelCore::FilmGuess{bw, false}, false, false, bw},
+            {"no guess yet", u"a.tif"_s, false, std::nullopt, std::nullopt, false, false, std::nullopt},
+            {"unsure while guessing", u"a.tif"_s, false, std::nullopt, CorvelCore::FilmGuess{bw, false}, true, false,
+             std::nullopt},
+            {"unsure, guessed", u"a.tif"_s, false, std::nullopt, CorvelCore::FilmGuess{bw, false}, false, false, bw},
+            {"sure while guessing", u"a.tif"_s, false, std::nullopt, CorvelCore::FilmGuess{bw, true}, true, false, bw},
+            {"unreadable", u"a.tif"_s, true, std::nullopt, std::nullopt, false, true, std::nullopt},
+            {"a RAW file takes the stock's", u"a.NEF"_s, false, std::nullopt, std::nullopt, true, false,
+             FilmType::slide},
+            {"a raster scan doesn't", u"a.jpg"_s, false, std::nullopt, std::nullopt, false, false, std::nullopt},
+        };
+        for (const Case& one : cases) {
+            Roll roll(u"/film/Ektachrome trip"_s);
+            auto frame = frameOf(u"/film/Ektachrome trip/"_s + one.file, 1, bw);
+            frame->setSettingsConfirmed(one.confirmed);
+            frame->setEarlyEdits(one.early);
+            frame->setGuess(one.guess);
+            if (one.unreadable)
+                frame->setUnreadable(u"no"_s);
+            roll.setFrames({frame});
+            roll.setGuessing(one.guessing);
+            QVERIFY2(roll.frameFilmType(*frame) == one.known, one.name);
+            QVERIFY2(roll.filmTypeToCome() == (!one.known && !one.unreadable), one.name);
+        }
+
+        // One frame to come: the roll's type is not known yet, nor mixed; an
+        // unreadable frame doesn't count.
+        const std::unique_ptr<Roll> roll = rollOf({bw, FilmType::slide, bw});
+        roll->frames()[1]->setSettingsConfirmed(false);
+        QCOMPARE(roll->filmType(), std::nullopt);
+        QVERIFY(!roll->isMixed());
+        QCOMPARE(roll->filmText(), std::nullopt);
+        roll->frames()[1]->setUnreadable(u"no"_s);
+        QCOMPARE(roll->filmType(), std::optional(bw));
     }
 
     // Without frames the catalogue speaks for the roll; a mixed listing wins

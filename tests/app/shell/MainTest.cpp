@@ -455,6 +455,52 @@ private slots:
         QVERIFY(mark(w));
     }
 
+    // Before the scans' film type is guessed, the library's header, the
+    // viewer's header and Info say it is not known yet, as the smart folders
+    // count such a photo in none of theirs; once guessed, they name it.
+    void theFilmTypeShowsOnceItIsKnown() {
+        StoreFixture fixture;
+        RollStore& store = fixture.store();
+        const QString folder = fixture.makeRoll(u"guessing/Roll"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s});
+        for (const QString& name : {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s})
+            fixture.engine.setGuess(folder + u'/' + name,
+                                    CorvelCore::FilmGuess{CorvelCore::FilmType::blackAndWhite, false});
+        MainTestWindow w(fixture, AppMode::Edit);
+        store.setInspectorTab(1);
+        // The scans open only when let: no guess comes meanwhile.
+        fixture.engine.openLatch().hold();
+        store.openFolder(folder);
+        QTRY_VERIFY(store.frame() != nullptr);
+        QCoreApplication::processEvents();
+        auto* details = w.part(u"viewer"_s)->findChild<QLabel*>(u"frameDetails"_s);
+        QVERIFY(details != nullptr);
+        const auto infoType = [&]() -> QString {
+            for (QWidget* row : w.part(u"inspector"_s)->findChildren<QWidget*>(u"infoRow"_s))
+                if (row->accessibleName() == u"Film type"_s && row->isVisible())
+                    return row->findChild<QLabel*>(u"rowValue"_s)->text();
+            return u"no row"_s;
+        };
+        const auto libraryLine = [&] {
+            w.window->setMode(AppMode::Library);
+            QCoreApplication::processEvents();
+            auto* line = w.part(u"libraryGrid"_s)->findChild<QLabel*>(u"headerSubtitle"_s);
+            const QString text = line != nullptr && line->isVisible() ? line->text() : u"not shown"_s;
+            w.window->setMode(AppMode::Edit);
+            QCoreApplication::processEvents();
+            return text;
+        };
+        QCOMPARE(details->text(), u"Frame 1 of 3 \u00b7 Film type not known yet"_s);
+        QCOMPARE(infoType(), u"Not known yet"_s);
+        QVERIFY2(libraryLine().startsWith(u"Film type not known yet \u00b7 3 frames"_s), qPrintable(libraryLine()));
+
+        fixture.engine.openLatch().release();
+        fixture.jobs.waitForIdle();
+        QCoreApplication::processEvents();
+        QCOMPARE(details->text(), u"Frame 1 of 3 \u00b7 B&W negative"_s);
+        QCOMPARE(infoType(), u"B&W negative"_s);
+        QVERIFY2(libraryLine().startsWith(u"B&W negative \u00b7 3 frames"_s), qPrintable(libraryLine()));
+    }
+
     // Camera RAW files of formats no scan is read from (Kyocera's ".raw",
     // Sigma's ".x3f") are no frames, and the roll's banner names them; the
     // folder's other RAW files are frames, readable or not.

@@ -425,9 +425,13 @@ class RollListTest : public QObject {
         setup.store.setRolls({roll});
         SidebarSetup::settle();
         RollRow* row = sidebar.rollList()->rows().front();
-        QCOMPARE(row->iconHelp(), u"Color negative"_s);
+        // No type is known before the guesses: the row names none.
+        QCOMPARE(row->iconHelp(), QString());
+        QCOMPARE(row->subtitleText(), QString());
         // The guesses arrive after loading, frame by frame.
         for (const std::shared_ptr<Frame>& frame : frames) {
+            QCOMPARE(row->iconHelp(), QString());
+            frame->setGuess(CorvelCore::FilmGuess{CorvelCore::FilmType::positive, true});
             CorvelCore::ConversionSettings settings = frame->settings();
             settings.filmType = CorvelCore::FilmType::positive;
             frame->setSettings(settings);
