@@ -23,6 +23,13 @@ void runFor(StoreFixture& fixture, int ms) {
     }
 }
 
+// A folder `name` of these scans opened as the fixture's open roll.
+std::shared_ptr<Roll> opened(StoreFixture& fixture, const QString& name, const QStringList& files) {
+    fixture.store().openFolder(fixture.makeRoll(name, files));
+    fixture.jobs.waitForIdle();
+    return fixture.store().roll();
+}
+
 bool append(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::Append) && file.write(bytes) == bytes.size();
@@ -37,11 +44,9 @@ class RollFollowTest : public QObject {
     void aScanStillBeingWrittenJoinsOnceItStandsStill() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        const QString folder = fixture.makeRoll(u"growing/Roll"_s, {u"a.tif"_s});
-        store.openFolder(folder);
-        fixture.jobs.waitForIdle();
-        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Roll> roll = opened(fixture, u"growing/Roll"_s, {u"a.tif"_s});
         QVERIFY(roll != nullptr);
+        const QString folder = roll->folder();
         const std::shared_ptr<Frame> first = store.frame();
         QVERIFY(first != nullptr);
 
@@ -65,11 +70,9 @@ class RollFollowTest : public QObject {
     void aCaptureBeingCopiedInIsTheIntakesToAdd() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        const QString folder = fixture.makeRoll(u"copying/Summer"_s, {u"Summer_001.tif"_s});
-        store.openFolder(folder);
-        fixture.jobs.waitForIdle();
-        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Roll> roll = opened(fixture, u"copying/Summer"_s, {u"Summer_001.tif"_s});
         QVERIFY(roll != nullptr);
+        const QString folder = roll->folder();
         TextSet reserved{roll->folder() + u"/Summer_002"_s};
         store.setReservedNames(reserved);
         QVERIFY(StoreFixture::writeTinyTiff(folder + u"/Summer_002.tif"_s));
@@ -86,12 +89,9 @@ class RollFollowTest : public QObject {
     // that lists nothing (a drive going away) leaves the roll's frames.
     void aFolderListingNothingTakesNoFrameAway() {
         StoreFixture fixture;
-        RollStore& store = fixture.store();
-        const QString folder = fixture.makeRoll(u"emptied/Roll"_s, {u"a.tif"_s, u"b.tif"_s});
-        store.openFolder(folder);
-        fixture.jobs.waitForIdle();
-        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Roll> roll = opened(fixture, u"emptied/Roll"_s, {u"a.tif"_s, u"b.tif"_s});
         QVERIFY(roll != nullptr);
+        const QString folder = roll->folder();
         QVERIFY(QFile::remove(folder + u"/a.tif"_s));
         runFor(fixture, 1000);
         QCOMPARE(roll->frames().size(), 1u);
@@ -104,17 +104,12 @@ class RollFollowTest : public QObject {
     void aRollShownAgainTakesUpWhatItsFolderLostMeanwhile() {
         StoreFixture fixture;
         RollStore& store = fixture.store();
-        const QString folder = fixture.makeRoll(u"meanwhile/A"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s});
-        const QString other = fixture.makeRoll(u"meanwhile/B"_s, {u"x.tif"_s});
-        store.openFolder(folder);
-        fixture.jobs.waitForIdle();
-        const std::shared_ptr<Roll> roll = store.roll();
+        const std::shared_ptr<Roll> roll = opened(fixture, u"meanwhile/A"_s, {u"a.tif"_s, u"b.tif"_s, u"c.tif"_s});
         QVERIFY(roll != nullptr);
         store.select(2);
-        store.openFolder(other);
-        fixture.jobs.waitForIdle();
+        QVERIFY(opened(fixture, u"meanwhile/B"_s, {u"x.tif"_s}) != roll);
 
-        QVERIFY(QFile::remove(folder + u"/b.tif"_s));
+        QVERIFY(QFile::remove(roll->folder() + u"/b.tif"_s));
         runFor(fixture, 1000);
         QCOMPARE(roll->frames().size(), 3u);  // only the open roll follows
 
