@@ -64,6 +64,27 @@ void BM_SliderChangeAtFit(benchmark::State& state) {
 }
 BENCHMARK(BM_SliderChangeAtFit)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
+// The same at the edges the viewer asks for: its picture area's longer side
+// at a scale of 1 (852) and 2 (1704), and the cap without a GPU (2400).
+void BM_SliderChangeAtFitEdge(benchmark::State& state) {
+    Slider& s = *shared;
+    s.zoomTo(std::nullopt);
+    s.store->setPreviewEdge(static_cast<std::uint32_t>(state.range(0)));
+    s.store->settingsChanged(false);
+    s.jobs.waitForIdle();
+    s.move();
+    for (auto _ : state) {
+        s.move();
+        benchmark::DoNotOptimize(s.store->after().constBits());
+    }
+    state.counters["width"] = s.store->after().width();
+    state.counters["height"] = s.store->after().height();
+    s.store->setPreviewEdge(1600);
+    s.store->settingsChanged(false);
+    s.jobs.waitForIdle();
+}
+BENCHMARK(BM_SliderChangeAtFitEdge)->Arg(852)->Arg(1704)->Arg(2400)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
 // Slider changes at fit while the thumbnail lane turns other 24-megapixel
 // scans into thumbnails, as many at once as a new roll's run does: each
 // change timed until its after image is shown (the thumbnails go on).

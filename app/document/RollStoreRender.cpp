@@ -85,7 +85,7 @@ struct RollStore::RenderResults {
     CorvelCore::Analysis analysis;
     std::optional<CorvelCore::PreviewImage> after;
     // The after image may stand for the frame's thumbnail: it is at least as
-    // large as the frame's own thumbnail render. One reduced further (for a
+    // large as a view at the thumbnail's size. One reduced further (for a
     // viewer too small to show more) is not.
     bool afterThumbnail = false;
     std::optional<ZoomTile> tile;

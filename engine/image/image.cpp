@@ -196,6 +196,94 @@ Image Image::downscaled_part(std::uint32_t edge, const PixelBox& box) const {
     return out;
 }
 
+namespace {
+
+// One axis of an area reduction from `source` to `target` pixels: output
+// pixel i covers [i, i + 1) * source / target, and takes the source pixels
+// from `first[i]` on with the weights `weights[offset[i]] ...` (the share
+// of its span each covers), up to `offset[i + 1]`.
+struct AreaAxis {
+    std::vector<std::uint32_t> first;
+    std::vector<std::size_t> offset;
+    std::vector<float> weights;
+};
+
+AreaAxis area_axis(std::uint32_t source, std::uint32_t target) {
+    AreaAxis axis;
+    axis.first.resize(target);
+    axis.offset.resize(std::size_t{target} + 1);
+    const double step = static_cast<double>(source) / static_cast<double>(target);
+    for (std::uint32_t i = 0; i < target; ++i) {
+        const double start = static_cast<double>(i) * step;
+        const double end = std::min(static_cast<double>(i + 1) * step, static_cast<double>(source));
+        const auto first = std::min(static_cast<std::uint32_t>(std::floor(start)), source - 1);
+        const auto last = std::max(std::min(static_cast<std::uint32_t>(std::ceil(end)), source), first + 1);
+        axis.first[i] = first;
+        axis.offset[i] = axis.weights.size();
+        for (std::uint32_t j = first; j < last; ++j) {
+            const double covered = std::min(end, static_cast<double>(j + 1)) - std::max(start, static_cast<double>(j));
+            axis.weights.push_back(static_cast<float>(std::max(covered, 0.0) / (end - start)));
+        }
+    }
+    axis.offset[target] = axis.weights.size();
+    return axis;
+}
+
+}  // namespace
+
+Image Image::area_resized(std::uint32_t new_width, std::uint32_t new_height) const {
+    if (new_width == width && new_height == height) return *this;
+    return area_resized_part(new_width, new_height, PixelBox{0, 0, new_width, new_height});
+}
+
+Image Image::area_resized_part(std::uint32_t new_width, std::uint32_t new_height, const PixelBox& box) const {
+    Image out = derived_for_overwrite(box.width(), box.height());
+    if (box.width() == 0 || box.height() == 0 || width == 0 || height == 0) return out;
+    const std::size_t stride = std::size_t{width} * 3;
+    if (new_width == width && new_height == height) {
+        const std::size_t row_samples = std::size_t{box.width()} * 3;
+        parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
+            for (std::size_t y = y0; y < y1; ++y)
+                std::memcpy(out.data.data() + y * row_samples,
+                            data.data() + (y + box.y0) * stride + std::size_t{box.x0} * 3, row_samples * sizeof(float));
+        });
+        return out;
+    }
+    const AreaAxis cols = area_axis(width, std::max(new_width, 1u));
+    const AreaAxis rows = area_axis(height, std::max(new_height, 1u));
+    const std::uint32_t out_w = box.width();
+    parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
+        std::vector<float> sum(std::size_t{out_w} * 3);
+        for (std::size_t j = y0; j < y1; ++j) {
+            const std::size_t y = j + box.y0;
+            std::fill(sum.begin(), sum.end(), 0.0f);
+            // Source row by source row, each filtered across first; every
+            // pixel sums in the same order whoever makes it.
+            for (std::size_t r = rows.offset[y]; r < rows.offset[y + 1]; ++r) {
+                const float wr = rows.weights[r];
+                const float* row = data.data() + (rows.first[y] + (r - rows.offset[y])) * stride;
+                for (std::uint32_t i = 0; i < out_w; ++i) {
+                    const std::size_t x = std::size_t{i} + box.x0;
+                    const float* p = row + std::size_t{cols.first[x]} * 3;
+                    float across[3] = {0.0f, 0.0f, 0.0f};
+                    for (std::size_t c = cols.offset[x]; c < cols.offset[x + 1]; ++c, p += 3) {
+                        const float wc = cols.weights[c];
+                        across[0] += p[0] * wc;
+                        across[1] += p[1] * wc;
+                        across[2] += p[2] * wc;
+                    }
+                    float* o = sum.data() + std::size_t{i} * 3;
+                    o[0] += across[0] * wr;
+                    o[1] += across[1] * wr;
+                    o[2] += across[2] * wr;
+                }
+            }
+            std::memcpy(out.data.data() + j * out_w * 3, sum.data(), sum.size() * sizeof(float));
+        }
+    });
+    return out;
+}
+
 Image Image::box_downscale(std::uint32_t factor) const {
     // An empty image has nothing to average.
     if (width == 0 || height == 0) return *this;

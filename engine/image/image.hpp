@@ -115,6 +115,17 @@ struct Image {
     // the remainder columns and rows beyond the last whole block are dropped.
     Image box_downscale(std::uint32_t factor) const;
 
+    // A copy of exactly width x height (each at least 1, neither larger than
+    // this image's): each output pixel the mean of the source area it
+    // covers, source pixels cut by its edges counting by the part inside.
+    // The same size gives a plain copy.
+    Image area_resized(std::uint32_t width, std::uint32_t height) const;
+
+    // The pixels of `box` of `area_resized(width, height)`'s result, made
+    // alone with the same arithmetic (so the same values); `box` lies inside
+    // that result. Carries the matrix, flat field and flag.
+    Image area_resized_part(std::uint32_t width, std::uint32_t height, const PixelBox& box) const;
+
     // A copy whose longer side is exactly `edge`: box reduction by the floor
     // of the ratio, then bilinear resampling for the remaining step of less
     // than 2. An edge of 0 or at least the long side gives a plain copy.

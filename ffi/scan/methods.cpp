@@ -78,12 +78,11 @@ std::pair<std::uint32_t, std::uint32_t> view_size(const Scan& scan, const settin
                                                   const analysis::Analysis& analysis, std::uint32_t max_edge) {
     max_edge = std::max(max_edge, 1u);
     const std::uint32_t width = scan.info.width, height = scan.info.height;
-    // The size of the view the same request renders: the GPU resamples to
-    // the long edge exactly, the CPU reduces by whole box factors (from the
-    // analysis proxy up to its size, as it renders).
+    // The size of the view the same request renders: both the GPU and the
+    // CPU bring the picture's long edge to `max_edge` (the CPU by resizing
+    // the scan it converts).
     if (will_render_on_gpu(scan)) return gpu::output_size(width, height, settings, analysis, max_edge);
-    auto [w, h] = max_edge <= proxy_edge ? image::downscaled_size(width, height, proxy_edge) : std::pair{width, height};
-    std::tie(w, h) = image::downscaled_size(w, h, max_edge);
+    const auto [w, h] = cpu_view_scan_size(scan, settings, analysis, max_edge);
     return convert::output_size(w, h, settings, analysis);
 }
 

@@ -216,10 +216,14 @@ std::optional<PreviewImage> gpu_view(Scan& scan, const gpu::Gpu& device, const s
     return from_gpu(std::move(*view));
 }
 
-// The image a view at `max_edge` starts from, and the sizes of its reduced
-// copy and of the converted picture.
+// The image a CPU view at `max_edge` starts from: the scan resized so that
+// the converted picture's long edge is `max_edge`, or the crop's own when
+// that is smaller, as on the GPU; and the sizes of the resized scan and of
+// the converted picture.
 struct ViewStart {
-    SharedImage start;
+    SharedImage start;  // the analysis proxy or the full image
+    std::weak_ptr<const image::Image> source;  // what `start` holds, to know it again
+    std::optional<std::string> calibration;    // the correction it carries
     std::uint32_t reduced_width = 0, reduced_height = 0;
     std::uint32_t width = 0, height = 0;  // the whole converted picture
     float scale = 1.0f;
@@ -228,23 +232,69 @@ struct ViewStart {
 ViewStart view_start(Scan& scan, const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
                      std::uint32_t max_edge) {
     ViewStart view;
-    view.start = view_source(scan, settings, max_edge);
-    std::tie(view.reduced_width, view.reduced_height) =
-        image::downscaled_size(view.start->width, view.start->height, max_edge);
+    std::tie(view.reduced_width, view.reduced_height) = cpu_view_scan_size(scan, settings, analysis, max_edge);
+    {
+        HeldCorrected held = value_or_throw(corrected_for(scan, settings));
+        const SharedImage proxy = proxy_of(*held);
+        const bool full = view.reduced_width > proxy->width || view.reduced_height > proxy->height;
+        view.start = full ? lease_image(*held) : proxy;
+        view.source = full ? std::weak_ptr<const image::Image>(held->image) : std::weak_ptr<const image::Image>(proxy);
+        if (held->calibration) view.calibration = held->calibration->id;
+    }
     std::tie(view.width, view.height) =
         corvel_engine::convert::output_size(view.reduced_width, view.reduced_height, settings, analysis);
     view.scale = scale_of(view.reduced_width, scan.info.width);
     return view;
 }
 
+bool same_owner(const std::weak_ptr<const image::Image>& a, const std::weak_ptr<const image::Image>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The resized scan a whole view converts: the scan's last one when it was
+// made at this size from these pixels, else made now and kept.
+SharedImage resized_start(Scan& scan, const ViewStart& view) {
+    if (view.reduced_width == view.start->width && view.reduced_height == view.start->height) return view.start;
+    const std::lock_guard guard(scan.view_lock);
+    if (const std::optional<ViewStartCache>& kept = scan.view_cache;
+        kept && kept->width == view.reduced_width && kept->height == view.reduced_height &&
+        kept->calibration == view.calibration && !kept->source.expired() && same_owner(kept->source, view.source))
+        return kept->resized;
+    scan.view_cache.reset();
+    auto resized =
+        std::make_shared<const image::Image>(view.start->area_resized(view.reduced_width, view.reduced_height));
+    scan.view_cache = ViewStartCache{view.source, view.calibration, view.reduced_width, view.reduced_height, resized};
+    return resized;
+}
+
+// The whole CPU view, converted.
+image::Image converted_view(Scan& scan, const ViewStart& view, const settings::ConversionSettings& settings,
+                            const analysis::Analysis& analysis) {
+    image::Image reduced = *resized_start(scan, view);
+    const image::Image prepared = corvel_engine::convert::prepare(std::move(reduced), settings);
+    return converted_or_throw(corvel_engine::convert::convert_at(prepared, settings, analysis, view.scale));
+}
+
+PreviewImage cpu_view(Scan& scan, const settings::ConversionSettings& settings, const analysis::Analysis& analysis,
+                      std::uint32_t max_edge, settings::OutputSpace space) {
+    image::Image converted;
+    {
+        const ViewStart view = view_start(scan, settings, analysis, max_edge);
+        converted = converted_view(scan, view, settings, analysis);
+    }
+    std::vector<std::uint8_t> rgba = encode_rgba(converted, space, settings);
+    std::vector<std::uint32_t> counts = histogram(rgba);
+    return whole_picture(converted.width, converted.height, std::move(rgba), std::move(counts));
+}
+
 // The pixels `area` of the whole picture, converted alone: the same bytes
-// as those pixels of `render_preview` (see convert_part_at).
+// as those pixels of `cpu_view` (see convert_part_at).
 PreviewImage render_part(const ViewStart& view, const settings::ConversionSettings& settings,
-                         const analysis::Analysis& analysis, std::uint32_t max_edge, const PixelArea& area,
-                         settings::OutputSpace space) {
+                         const analysis::Analysis& analysis, const PixelArea& area, settings::OutputSpace space) {
     const image::Image& start = *view.start;
     const corvel_engine::convert::PartReader read = [&](const image::PixelBox& box) {
-        return corvel_engine::convert::prepare(start.downscaled_part(max_edge, box), settings);
+        return corvel_engine::convert::prepare(start.area_resized_part(view.reduced_width, view.reduced_height, box),
+                                               settings);
     };
     const image::Image converted = converted_or_throw(corvel_engine::convert::convert_part_at(
         read, view.reduced_width, view.reduced_height, settings, analysis, view.scale,
@@ -281,11 +331,11 @@ PreviewImage cpu_region(Scan& scan, const settings::ConversionSettings& settings
     ViewStart view = view_start(scan, settings, analysis, max_edge);
     if (std::uint64_t{view.width} * view.height <= whole_for_regions) {
         view.start.reset();
-        auto whole = std::make_shared<const PreviewImage>(render_preview(scan, settings, analysis, max_edge, space));
+        auto whole = std::make_shared<const PreviewImage>(cpu_view(scan, settings, analysis, max_edge, space));
         scan.region_cache = RegionCache{key, std::move(whole), 0, 0};
     } else {
         const PixelArea wanted = region_area(view.width, view.height, region);
-        auto part = std::make_shared<const PreviewImage>(render_part(view, settings, analysis, max_edge, wanted, space));
+        auto part = std::make_shared<const PreviewImage>(render_part(view, settings, analysis, wanted, space));
         scan.region_cache = RegionCache{key, part, wanted.x0, wanted.y0};
         // The part is the region asked for, histogram and all.
         return *part;
@@ -304,6 +354,37 @@ std::vector<std::uint8_t> encode_rgba(const image::Image& converted, settings::O
     std::vector<std::uint8_t> rgba(converted.pixel_count() * 4);
     output::encode_rgba8_into(converted, space, output::gamut_for(settings.process_version, settings.film_type), rgba);
     return rgba;
+}
+
+std::pair<std::uint32_t, std::uint32_t> cpu_view_scan_size(const Scan& scan,
+                                                           const settings::ConversionSettings& settings,
+                                                           const analysis::Analysis& analysis,
+                                                           std::uint32_t max_edge) {
+    max_edge = std::max(max_edge, 1u);
+    const std::uint32_t width = scan.info.width, height = scan.info.height;
+    const std::uint32_t long_side = std::max(width, height);
+    const auto long_edge = [](std::pair<std::uint32_t, std::uint32_t> size) { return std::max(size.first, size.second); };
+    const auto picture = [&](std::pair<std::uint32_t, std::uint32_t> size) {
+        return corvel_engine::convert::output_size(size.first, size.second, settings, analysis);
+    };
+    if (long_side == 0 || long_edge(picture({width, height})) <= max_edge) return {width, height};
+    // The scan with its long side at `edge`, the other side in proportion.
+    const auto resized = [&](std::uint32_t edge) {
+        const auto side = [&](std::uint32_t of) {
+            const double t = std::round(static_cast<double>(of) * edge / long_side);
+            return std::max(static_cast<std::uint32_t>(t), 1u);
+        };
+        return std::pair{side(width), side(height)};
+    };
+    // The largest scan whose picture is no longer than `max_edge`: the
+    // picture grows by at most one pixel a step, so its long edge is met.
+    std::uint32_t low = 1, high = long_side - 1;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low + 1) / 2;
+        if (long_edge(picture(resized(middle))) <= max_edge) low = middle;
+        else high = middle - 1;
+    }
+    return resized(low);
 }
 
 PreviewImage render_preview(Scan& scan, const settings::ConversionSettings& settings,
@@ -365,7 +446,7 @@ PreviewImage render_view_as(Scan& scan, const settings::ConversionSettings& sett
 
     settings::ConversionSettings cpu_settings = settings;
     if (!healed) cpu_settings.spots.clear();
-    if (!region) return render_preview(scan, cpu_settings, analysis, max_edge, space);
+    if (!region) return cpu_view(scan, cpu_settings, analysis, max_edge, space);
     return cpu_region(scan, cpu_settings, analysis, max_edge, *region, space);
 }
 
@@ -391,8 +472,8 @@ PreviewImage render_region(Scan& scan, const settings::ConversionSettings& setti
     max_edge = std::max(max_edge, 1u);
     const analysis::Analysis analysis = analysis_for(scan, settings, given);
     const ViewStart view = view_start(scan, settings, analysis, max_edge);
-    if (view.width == 0 || view.height == 0) return render_preview(scan, settings, analysis, max_edge, space);
-    return render_part(view, settings, analysis, max_edge, region_area(view.width, view.height, region), space);
+    if (view.width == 0 || view.height == 0) return cpu_view(scan, settings, analysis, max_edge, space);
+    return render_part(view, settings, analysis, region_area(view.width, view.height, region), space);
 }
 
 }  // namespace corvel_engine::ffi

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/analysis.hpp"
@@ -49,6 +50,14 @@ PreviewImage render_dust_view(Scan& scan, const settings::ConversionSettings& se
 // device, the scan has not failed on it, and the scan fits its textures.
 bool will_render_on_gpu(const Scan& scan);
 
+// The size of the scan a CPU view at `max_edge` (0 counts as 1) converts:
+// the scan resized in proportion so that the converted picture's long edge
+// is `max_edge`, or the scan itself when its picture is no longer; the size
+// a GPU view gets for the same request, within a pixel.
+std::pair<std::uint32_t, std::uint32_t> cpu_view_scan_size(const Scan& scan,
+                                                           const settings::ConversionSettings& settings,
+                                                           const analysis::Analysis& analysis, std::uint32_t max_edge);
+
 // The viewer's picture (`healed`) or the Before view (not `healed`, whole
 // picture only): on the GPU when possible, else on the CPU.
 PreviewImage render_view_as(Scan& scan, const settings::ConversionSettings& settings,
@@ -64,9 +73,10 @@ std::string region_key(const settings::ConversionSettings& settings, const analy
 // at least one pixel each way, with the histogram of that part.
 PreviewImage crop_region(const PreviewImage& whole, const settings::CropRect& region);
 
-// The part `region` of `render_preview`'s picture (as `crop_region` cuts
-// it) converted alone, on the CPU: the same bytes and histogram as the crop
-// of the whole render, at a fraction of its cost. `full_width` and
+// The part `region` of the whole CPU view's picture (`render_view_as`
+// without a region, as `crop_region` cuts it) converted alone: the same
+// bytes and histogram as the crop of the whole render, at a fraction of its
+// cost. `full_width` and
 // `full_height` are the whole picture's.
 PreviewImage render_region(Scan& scan, const settings::ConversionSettings& settings,
                            const std::optional<analysis::Analysis>& analysis, std::uint32_t max_edge,

@@ -1,6 +1,6 @@
 // One opened scan file in the engine: decoded once, then kept with its
-// flat-field correction, its analysis proxy, its GPU upload and its last
-// whole-view CPU render.
+// flat-field correction, its analysis proxy, its GPU upload, its last
+// whole-view CPU render and the resized scan that render started from.
 //
 // Locks, taken in this order only: `region_lock` may be held while
 // `corrected_lock` is taken; `gpu_lock` and `region_lock` are never held
@@ -73,6 +73,18 @@ struct RegionCache {
     std::uint32_t y = 0;
 };
 
+// The scan resized for the last whole CPU view, kept so that edits that
+// leave the view's size alone (tone, colour) don't resize it again: made
+// from `source` (the full image or the analysis proxy) carrying the
+// correction `calibration`.
+struct ViewStartCache {
+    std::weak_ptr<const image::Image> source;
+    std::optional<std::string> calibration;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::shared_ptr<const image::Image> resized;
+};
+
 struct Scan {
     static constexpr interface::Object object = interface::Object::Scan;
 
@@ -96,6 +108,10 @@ struct Scan {
 
     std::mutex region_lock;
     std::optional<RegionCache> region_cache;
+
+    // Taken alone, never with another of the scan's locks.
+    std::mutex view_lock;
+    std::optional<ViewStartCache> view_cache;
 
     std::atomic<bool> gpu_failed{false};
 

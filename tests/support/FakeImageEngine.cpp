@@ -429,7 +429,7 @@ class FakeScan final : public OpenedScan {
     Size viewSize(const ConversionSettings& settings, const Analysis& analysis,
                   std::uint32_t maxEdge) const override {
         state_->count(&FakeImageEngine::Calls::viewSize);
-        return FakeImageEngine::renderSize(spec_.width, spec_.height, settings, cropOf(settings, analysis), maxEdge);
+        return FakeImageEngine::viewSizeFor(spec_.width, spec_.height, settings, cropOf(settings, analysis), maxEdge);
     }
 
     std::shared_ptr<const ClipSample> clipProbe(const ConversionSettings&) const override {
@@ -520,8 +520,12 @@ class FakeScan final : public OpenedScan {
         if (!failure.isNull())
             throw std::runtime_error(failure.toStdString());
         const Analysis analysis = given ? *given : measured();
-        const Size whole =
-            FakeImageEngine::renderSize(spec_.width, spec_.height, settings, cropOf(settings, analysis), maxEdge);
+        // The viewer's pictures bring the picture's long edge to the edge
+        // asked; previews reduce the scan by whole factors.
+        const bool view = kind == FakeImageEngine::RenderKind::view || kind == FakeImageEngine::RenderKind::unhealed;
+        const std::optional<CropRect> crop = cropOf(settings, analysis);
+        const Size whole = view ? FakeImageEngine::viewSizeFor(spec_.width, spec_.height, settings, crop, maxEdge)
+                                : FakeImageEngine::renderSize(spec_.width, spec_.height, settings, crop, maxEdge);
         const Fill grey = FakeImageEngine::fillFor(settings.exposure);
         if (!region || whole.width == 0 || whole.height == 0)
             return filled(whole.width, whole.height, whole.width, whole.height, grey, true);
@@ -793,4 +797,18 @@ Size FakeImageEngine::renderSize(std::uint32_t width, std::uint32_t height, cons
     const Box box = crop ? cropBox(w, h, *crop) : Box{0, 0, w, h};
     const std::uint32_t cw = box.x1 - box.x0, ch = box.y1 - box.y0;
     return settings.orientation.quarterTurns % 2 == 1 ? Size{ch, cw} : Size{cw, ch};
+}
+
+Size FakeImageEngine::viewSizeFor(std::uint32_t width, std::uint32_t height, const ConversionSettings& settings,
+                                  const std::optional<CropRect>& crop, std::uint32_t maxEdge) {
+    maxEdge = std::max(maxEdge, 1u);
+    if (width == 0 || height == 0)
+        return Size{width, height};
+    const Box box = crop ? cropBox(width, height, *crop) : Box{0, 0, width, height};
+    const std::uint32_t cw = box.x1 - box.x0, ch = box.y1 - box.y0;
+    const double scale = std::min(double(maxEdge) / double(std::max(cw, ch)), 1.0);
+    const auto side = [scale](std::uint32_t of) {
+        return std::max(static_cast<std::uint32_t>(std::round(double(of) * scale)), 1u);
+    };
+    return settings.orientation.quarterTurns % 2 == 1 ? Size{side(ch), side(cw)} : Size{side(cw), side(ch)};
 }

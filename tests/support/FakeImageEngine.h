@@ -203,11 +203,17 @@ class FakeImageEngine final : public ImageEngine {
     static CorvelCore::FilmGuess defaultGuess();
     // The grey every channel of a render is filled with at this exposure.
     static std::uint8_t fillFor(float exposure);
-    // The whole picture's size for these settings, as the engine's CPU
-    // renderer makes it: reduced by whole box factors, cropped, turned.
+    // The size of a preview (`renderPreview`) for these settings, as the
+    // engine makes it: reduced by whole box factors, cropped, turned.
     static CorvelCore::Size renderSize(std::uint32_t width, std::uint32_t height,
                                        const CorvelCore::ConversionSettings& settings,
                                        const std::optional<CorvelCore::CropRect>& crop, std::uint32_t maxEdge);
+    // The size of the viewer's picture (`renderView`, `viewSize`): the
+    // cropped, turned picture with its long edge at `maxEdge`, or at its own
+    // when that is smaller.
+    static CorvelCore::Size viewSizeFor(std::uint32_t width, std::uint32_t height,
+                                        const CorvelCore::ConversionSettings& settings,
+                                        const std::optional<CorvelCore::CropRect>& crop, std::uint32_t maxEdge);
 
     struct State;
 

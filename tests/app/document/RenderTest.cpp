@@ -85,20 +85,19 @@ class RenderTest : public QObject {
         QVERIFY2(text.contains(QRegularExpression(u"\\] render fit tile  \\d+ ms\n"_s)), qPrintable(text));
     }
 
-    // A render becomes the frame's thumbnail when it is at least the size of
-    // the frame's own thumbnail render (the engine reduces by whole factors,
-    // so that may be under the thumbnail size); one reduced further, for a
-    // viewer too small to show more (once: the capture view's collapsed
-    // viewer), is not. A scan smaller than the thumbnail size is its own
-    // thumbnail whole.
+    // A render becomes the frame's thumbnail when it is at least the
+    // thumbnail's size (the viewer's pictures have the edge asked for); one
+    // reduced further, for a viewer too small to show more (once: the capture
+    // view's collapsed viewer), is not. A scan smaller than the thumbnail
+    // size is its own thumbnail whole.
     void aRenderAsLargeAsTheThumbnailRenderBecomesTheThumbnail_data() {
         QTest::addColumn<std::uint32_t>("scanWidth");
         QTest::addColumn<std::uint32_t>("edge");
         QTest::addColumn<bool>("taken");
         QTest::newRow("a collapsed viewer's render") << 600u << 14u << false;
-        QTest::newRow("a small viewer's render, as large as the thumbnail render") << 600u << 300u << true;
-        QTest::newRow("a laptop viewer's render, under thumbnail size") << 1000u << 340u << true;
-        QTest::newRow("a render smaller than the thumbnail render") << 1000u << 300u << false;
+        QTest::newRow("a small viewer's render, under thumbnail size") << 600u << 300u << false;
+        QTest::newRow("a laptop viewer's render, just under thumbnail size") << 1000u << 340u << false;
+        QTest::newRow("a render of the thumbnail's size") << 1000u << 360u << true;
         QTest::newRow("a large viewer's render") << 2000u << 1000u << true;
         QTest::newRow("a small scan, whole") << 200u << 1600u << true;
     }

@@ -64,9 +64,15 @@ QStringList problems(const QString& screenshot, const QString& roll, const QStri
     if (shown.isEmpty()) {
         found << u"the viewer shows no picture"_s;
     } else {
-        if (longEdge(shown) < leastSharpShare * longEdge(area))
-            found << u"the viewer's picture is blurred: %1 × %2 px stretched over an area of %3 × %4 px"_s
-                         .arg(shown.width())
+        // The picture's own size: the photo's in the made scan (the
+        // engine's crop lies a little inside it). A viewer out of sight (the
+        // library's) has no area: its picture stays as sharp as the photo.
+        const double own = std::max(truth->picture.width(), truth->picture.height());
+        const bool seen = !area.isEmpty();
+        const double sharp = seen ? std::min(longEdge(area), own) : own;
+        if (longEdge(shown) < sharp - edgeSlack || (seen && longEdge(shown) > longEdge(area) + edgeSlack))
+            found << u"the viewer's picture is not rendered at its area's size: %1 × %2 px stretched over an area "
+                     u"of %3 × %4 px"_s.arg(shown.width())
                          .arg(shown.height())
                          .arg(area.width())
                          .arg(area.height());

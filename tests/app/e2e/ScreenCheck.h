@@ -2,9 +2,9 @@
 // run leaves beside its picture ("shot.viewer.png", "shot.thumbnail.png",
 // "shot.screen.json"), judged against the truth of the made roll:
 // - the viewer's after image is sharp for its picture area: its long edge is
-//   at least `leastSharpShare` of the area's long edge in pixels (the engine
-//   reduces a scan by whole factors, so a true render can come out at just
-//   over half the area; a render for a collapsed area is a few pixels);
+//   the area's longer side in pixels, or the picture's own when that is
+//   smaller, within the viewer's dead band of `edgeSlack` pixels (a render
+//   for a collapsed area, or one at about half the area, is not);
 // - it shows the current frame's photo (not a stale or another frame's);
 // - the current frame's thumbnail is of thumbnail size and shows that photo;
 // - with an exported file, the viewer's picture follows the export.
@@ -15,7 +15,7 @@
 
 namespace ScreenCheck {
 
-inline constexpr double leastSharpShare = 0.4;
+inline constexpr double edgeSlack = 64;
 // The least long edge of a thumbnail made from a scan of the made rolls.
 inline constexpr int leastThumbnailEdge = 180;
 

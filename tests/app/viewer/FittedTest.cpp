@@ -1,11 +1,15 @@
 // The fitted viewer: the fit and split arithmetic, the preview edge and its
 // dead band, and the picture widget over a real store: where the picture
 // lies, the split drag, the double click and the eyedropper's crosshair.
+#include <algorithm>
+#include <cmath>
+
 #include <QColorSpace>
 #include <QMouseEvent>
 #include <QTest>
 
 #include "app/document/RollStore.h"
+#include "app/services/ImageEngine.h"
 #include "app/viewer/PictureView.h"
 #include "app/viewer/ViewerFit.h"
 #include "app/viewer/ViewerView.h"
@@ -173,6 +177,48 @@ class FittedTest : public QObject {
         const QImage shot = viewer.grab().toImage();
         const QPoint centre = picture->mapTo(&viewer, QPoint(500, 300));
         QCOMPARE(QColor(shot.pixel(centre)), QColor(Qt::red));
+    }
+
+    // At fit the picture is rendered with its long edge at the picture
+    // area's longer side (852 px here, on a screen of scale 1), or at the
+    // crop's own when that is smaller: never at about half of it, stretched.
+    void theFittedPictureIsRenderedAtTheAreasSize_data() {
+        QTest::addColumn<int>("scanWidth");
+        QTest::addColumn<int>("scanHeight");
+        QTest::newRow("900-px scan, its crop under the area's size") << 900 << 600;
+        QTest::newRow("2400-px scan") << 2400 << 1600;
+        QTest::newRow("3000-px scan, portrait") << 2000 << 3000;
+    }
+    void theFittedPictureIsRenderedAtTheAreasSize() {
+        QFETCH(int, scanWidth);
+        QFETCH(int, scanHeight);
+        StoreFixture fixture;
+        const QString folder = fixture.makeRoll(u"real"_s, {});
+        QVERIFY(StoreFixture::writeTinyTiff(folder + u"/scan.tif"_s, scanWidth, scanHeight));
+        ClientImageEngine engine;
+        RollStore store(StoreServices{engine, fixture.clock, fixture.jobs, fixture.dialogs, fixture.opener});
+        ViewerView viewer(store);
+        viewer.resize(852 + 36, 50 + 541 + 36);  // the header, then the picture area within its margins
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        store.openFolder(folder);
+        fixture.jobs.waitForIdle();
+        QVERIFY(store.scan());
+        store.update([](CorvelCore::ConversionSettings& settings) {
+            settings.autoCrop = false;
+            settings.crop = CorvelCore::CropRect{0.04f, 0.06f, 0.96f, 0.94f};
+        });
+        fixture.jobs.waitForIdle();
+        QCOMPARE(viewer.content(), ViewerView::Content::picture);
+        QCOMPARE(viewer.picture()->size(), QSize(852, 541));
+
+        const CorvelCore::ConversionSettings settings = store.frame()->settings();
+        const CorvelCore::Size own = store.scan()->viewSize(settings, *store.frame()->analysis(), 4294967295u);
+        const int expected = std::min(852, int(std::max(own.width, own.height)));
+        const QImage& shown = viewer.picture()->shownAfter();
+        QCOMPARE(std::max(shown.width(), shown.height()), expected);
+        // The crop's own proportions.
+        QVERIFY(std::abs(double(shown.width()) / shown.height() - double(own.width) / own.height) < 0.01);
     }
 
     void theSplitShowsTheBeforeImageLeftOfItAndFollowsADrag() {

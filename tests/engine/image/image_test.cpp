@@ -194,6 +194,50 @@ TEST(ImageResizeLongEdge, SampleValuesOfAConstantImageStay) {
     for (const float v : out.data) ASSERT_FLOAT_EQ(v, 0.25f);
 }
 
+TEST(ImageAreaResized, EachPixelIsTheMeanOfTheAreaItCovers) {
+    // Three columns into two: each output column covers one and a half
+    // source columns, the middle one shared half and half.
+    const auto out = numbered(3, 2).area_resized(2, 2);
+    ASSERT_EQ(out.width, 2u);
+    ASSERT_EQ(out.height, 2u);
+    EXPECT_NEAR(at(out, 0, 0)[0], (0.0f + 0.5f * 1.0f) / 1.5f, 1e-6f);
+    EXPECT_NEAR(at(out, 1, 0)[0], (0.5f * 1.0f + 2.0f) / 1.5f, 1e-6f);
+    EXPECT_NEAR(at(out, 1, 1)[1], 1.0f, 1e-6f);
+    // A whole factor is the box mean.
+    const auto halved = numbered(8, 6).area_resized(4, 3);
+    EXPECT_NEAR(at(halved, 2, 1)[0], 4.5f, 1e-5f);
+    EXPECT_NEAR(at(halved, 2, 1)[1], 2.5f, 1e-5f);
+    // The same size is a copy.
+    EXPECT_EQ(numbered(5, 4).area_resized(5, 4).data, numbered(5, 4).data);
+}
+
+TEST(ImageAreaResized, KeepsTheMeanAndAConstantImage) {
+    img::Image flat(1201, 799);
+    for (float& v : flat.data) v = 0.25f;
+    for (const float v : flat.area_resized(851, 566).data) ASSERT_NEAR(v, 0.25f, 1e-6f);
+    const auto ramp = numbered(997, 661);
+    const auto out = ramp.area_resized(410, 272);
+    double sum = 0;
+    for (std::size_t i = 0; i < out.pixel_count(); ++i) sum += out.data[i * 3];
+    EXPECT_NEAR(sum / static_cast<double>(out.pixel_count()), 498.0, 0.01);  // the mean of x over 0..996
+}
+
+TEST(ImageAreaResized, APartIsThosePixelsOfTheWhole) {
+    const auto im = with_carried_fields(numbered(517, 389));
+    const auto whole = im.area_resized(300, 226);
+    for (const img::PixelBox box : {img::PixelBox{0, 0, 300, 226}, img::PixelBox{17, 40, 133, 41},
+                                    img::PixelBox{299, 0, 300, 226}, img::PixelBox{120, 200, 290, 226}}) {
+        const auto part = im.area_resized_part(300, 226, box);
+        ASSERT_EQ(part.width, box.width());
+        ASSERT_EQ(part.height, box.height());
+        EXPECT_EQ(part.matrix, im.matrix);
+        for (std::uint32_t y = 0; y < part.height; ++y)
+            for (std::uint32_t x = 0; x < part.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(at(part, x, y)[c], at(whole, x + box.x0, y + box.y0)[c]) << x << "," << y;
+    }
+}
+
 TEST(ImageCrop, RoundsFractionsHalfAwayFromZero) {
     const auto out = numbered(101, 101).crop({0.25f, 0.25f, 0.75f, 0.75f});
     // X0 = round(25.25) = 25, X1 = round(75.75) = 76.
@@ -246,6 +290,7 @@ TEST(ImageOperations, CarryMatrixFlatFieldAndFlag) {
                                              im.box_downscale(3),
                                              im.resize_long_edge(25),
                                              im.resize_long_edge(0),
+                                             im.area_resized(31, 17),
                                              im.crop({0.1f, 0.1f, 0.6f, 0.6f}),
                                              im.crop({0.6f, 0.1f, 0.1f, 0.6f}),
                                              im.derived(7, 5),

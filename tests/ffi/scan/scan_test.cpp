@@ -24,6 +24,7 @@
 #include "ffi/scan/registry.hpp"
 #include "ffi/scan/render.hpp"
 #include "ffi/scan/scan.hpp"
+#include "gpu/geometry.hpp"
 #include "raw/decode_budget.hpp"
 #include "scan_support.hpp"
 #include "support/testdata.hpp"
@@ -290,10 +291,13 @@ TEST(ScanRegion, ARegionAloneIsThatPartOfTheWholeRender) {
     const st::CropRect regions[] = {{0, 0, 0.3f, 0.3f},       {0.7f, 0.65f, 1, 1},  {0.4f, 0.1f, 0.55f, 0.95f},
                                     {0, 0.45f, 1, 0.5f},       {0.97f, 0, 1, 1},     {0, 0, 1, 1},
                                     {0.25f, 0.25f, 0.75f, 0.75f}};
+    scan->gpu_failed = true;  // the CPU path
     for (const auto& [name, s] : frames) {
         const auto analysis = ffi::analyze(*scan, s);
-        for (const std::uint32_t edge : {4294967295u, 300u}) {
-            const ffi::PreviewImage whole = ffi::render_preview(*scan, s, analysis, edge, st::OutputSpace::DisplayP3);
+        // Full size, a reduction by a whole factor and one by a fraction.
+        for (const std::uint32_t edge : {4294967295u, 200u, 300u}) {
+            const ffi::PreviewImage whole =
+                ffi::render_view_as(*scan, s, analysis, edge, std::nullopt, st::OutputSpace::DisplayP3, true);
             for (const st::CropRect& region : regions) {
                 SCOPED_TRACE(testing::Message() << name << " at " << edge << ": " << region.x0 << "," << region.y0
                                                 << "," << region.x1 << "," << region.y1);
@@ -372,6 +376,9 @@ TEST(ScanPreview, BeforeViewOnTheCpuIsThePreviewWithoutSpots) {
     clean.spots.clear();
     EXPECT_EQ(ffi::render_view_as(*scan, s, analysis, 120, std::nullopt, st::OutputSpace::Srgb, false),
               ffi::render_preview(*scan, clean, analysis, 120, st::OutputSpace::Srgb));
+    // Reduced, it is the view of the frame without its spots.
+    EXPECT_EQ(ffi::render_view_as(*scan, s, analysis, 70, std::nullopt, st::OutputSpace::Srgb, false),
+              ffi::render_view_as(*scan, clean, analysis, 70, std::nullopt, st::OutputSpace::Srgb, true));
 }
 
 // ---- Geometry ------------------------------------------------------------------
@@ -407,7 +414,7 @@ TEST(ScanGeometry, DisplayAndScanRoundTripInEveryOrientation) {
 
 TEST(ScanGeometry, ViewSizeIsTheSizeTheCpuRenders) {
     auto scan = scan_of(scan_test::negative(300, 200));
-    scan->gpu_failed = true;  // the CPU path, which reduces by whole box factors
+    scan->gpu_failed = true;  // the CPU path
     std::vector<st::ConversionSettings> cases(4);
     cases[1].auto_crop = false;
     cases[1].crop = st::CropRect{0.1f, 0.2f, 0.6f, 0.9f};
@@ -422,6 +429,62 @@ TEST(ScanGeometry, ViewSizeIsTheSizeTheCpuRenders) {
             EXPECT_EQ(ffi::view_size(*scan, s, analysis, edge), std::pair(view.width, view.height)) << edge;
         }
     }
+}
+
+// A view's long edge is the edge asked for, or the picture's own when that
+// is smaller, on the CPU as the GPU's geometry gives it: not the reduction
+// of the whole scan by a whole factor, with the crop cut from that.
+TEST(ScanGeometry, CpuViewsHaveThePicturesLongEdgeAtTheEdgeAsked) {
+    auto scan = scan_of(scan_test::negative(900, 640));
+    scan->gpu_failed = true;  // the CPU path
+    std::vector<st::ConversionSettings> cases(4);
+    cases[1].auto_crop = false;
+    cases[1].crop = st::CropRect{0.05f, 0.06f, 0.93f, 0.9f};
+    cases[2] = cases[1];
+    cases[2].orientation.quarter_turns = 1;
+    cases[3].auto_crop = false;
+    cases[3].crop = st::CropRect{0.3f, 0.1f, 0.6f, 0.95f};  // a tall picture of a wide scan
+    cases[3].straighten = 2.5f;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const st::ConversionSettings& s = cases[i];
+        const auto analysis = ffi::analyze(*scan, s);
+        const auto [own_width, own_height] = ffi::view_size(*scan, s, analysis, 4294967295u);
+        const std::uint32_t own = std::max(own_width, own_height);
+        for (const std::uint32_t edge : {120u, 449u, 451u, 600u, 852u, 2400u}) {
+            SCOPED_TRACE(testing::Message() << "case " << i << " at " << edge);
+            const ffi::PreviewImage view =
+                ffi::render_view_as(*scan, s, analysis, edge, std::nullopt, st::OutputSpace::Srgb, true);
+            EXPECT_EQ(std::max(view.width, view.height), std::min(edge, own));
+            // The other side within the rounding of the crop's edges to
+            // whole pixels of the resized scan.
+            const auto [gpu_width, gpu_height] = corvel_engine::gpu::output_size(900, 640, s, analysis, edge);
+            EXPECT_NEAR(double(view.width), double(gpu_width), 2.0);
+            EXPECT_NEAR(double(view.height), double(gpu_height), 2.0);
+        }
+    }
+}
+
+// Edits that leave a CPU view's size alone convert the resized scan kept
+// from the view before; another size, or another correction, resizes again.
+TEST(ScanGeometry, CpuViewsOfOneSizeShareTheResizedScan) {
+    auto scan = scan_of(scan_test::negative(900, 640));
+    scan->gpu_failed = true;  // the CPU path
+    st::ConversionSettings s;
+    const auto analysis = ffi::analyze(*scan, s);
+    const auto view = [&](std::uint32_t edge) {
+        return ffi::render_view_as(*scan, s, analysis, edge, std::nullopt, st::OutputSpace::Srgb, true);
+    };
+    const ffi::PreviewImage first = view(500);
+    ASSERT_TRUE(scan->view_cache);
+    const std::shared_ptr<const img::Image> kept = scan->view_cache->resized;
+    s.exposure = 0.7f;
+    const ffi::PreviewImage brighter = view(500);
+    EXPECT_EQ(scan->view_cache->resized, kept);
+    EXPECT_NE(brighter.rgba, first.rgba);
+    s.exposure = 0.0f;
+    EXPECT_EQ(view(500), first);
+    view(700);
+    EXPECT_NE(scan->view_cache->resized, kept);
 }
 
 // ---- Dust ------------------------------------------------------------------------
