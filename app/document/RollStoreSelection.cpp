@@ -41,6 +41,20 @@ bool holdsScansNotShown(const Roll& roll) {
     });
 }
 
+// Whether the picture on screen is of the roll's frame at `index`.
+bool showsFrame(const RollStore& store, const Roll& roll, int index) {
+    const std::optional<RenderedWith>& rendered = store.afterRendered();
+    return rendered && !store.after().isNull() && index < frameCount(roll) &&
+           rendered->file == roll.frames()[static_cast<std::size_t>(index)]->file();
+}
+
+// The rendered pictures, their histogram with them.
+void forgetPictures(RollStore& store) {
+    store.setAfter({});
+    store.setBefore({});
+    store.setHistogram({});
+}
+
 }  // namespace
 
 void RollStore::show(std::shared_ptr<Roll> roll, int index) {
@@ -83,10 +97,15 @@ void RollStore::display(std::shared_ptr<Roll> roll, int index) {
         for (const std::shared_ptr<Frame>& frame : roll_->frames())
             if (!frame->thumbnail().isNull()) frame->setThumbnail({});
 
-    setRoll(roll);
     const int count = frameCount(*roll);
+    const int shown = index >= 0 && index < count ? index : 0;
+    // The picture of the roll left is none of this roll's: while the frame
+    // opens, the viewer shows no picture rather than another roll's.
+    if (roll_ && roll_ != roll && !showsFrame(*this, *roll, shown)) forgetPictures(*this);
+
+    setRoll(roll);
     if (count == 0) clearViewer();
-    select(index >= 0 && index < count ? index : 0);
+    select(shown);
     makeThumbnails(roll, std::nullopt);
     setHomeRoll(nullptr);
     setResultHits({});
@@ -216,9 +235,7 @@ void RollStore::clearViewer() {
     setSelected(0);
     setScan(nullptr);
     setInfo(std::nullopt);
-    setAfter({});
-    setBefore({});
-    setHistogram({});
+    forgetPictures(*this);
     setError(std::nullopt);
     setLoading(false);
     resetZoomTile();
