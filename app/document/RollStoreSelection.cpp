@@ -161,7 +161,11 @@ void RollStore::step(int delta) {
     if (!roll_) return;
     const long long wanted = static_cast<long long>(selected_) + delta;
     const long long last = frameCount(*roll_) - 1;
-    select(static_cast<int>(std::max(0LL, std::min(wanted, last))));
+    const int target = static_cast<int>(std::max(0LL, std::min(wanted, last)));
+    // Past the first or last frame the step stays where it is: the frame
+    // shown is not opened again (nor its dust marks and zoom tile lost).
+    if (delta != 0 && target == selected_ && frame()) return;
+    select(target);
 }
 
 void RollStore::click(int index, Qt::KeyboardModifiers modifiers) {

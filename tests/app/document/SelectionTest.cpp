@@ -133,8 +133,9 @@ class SelectionTest : public QObject {
         QCOMPARE(setup.fixture.engine.calls().open, opens + 2);
     }
 
-    // Stepping stops at both ends, selecting the end frame again (its scan
-    // opens again); on a roll without frames it does nothing.
+    // Stepping stops at both ends, where it leaves the end frame as it is
+    // (its scan is not opened again); on a roll without frames it does
+    // nothing.
     void stepStopsAtTheEnds() {
         RecordingSetup setup;
         RecordingStore& store = setup.store;
@@ -146,30 +147,32 @@ class SelectionTest : public QObject {
 
         store.step(-1);
         QCOMPARE(store.selected(), 0);
-        QVERIFY(store.loading());
         setup.fixture.jobs.waitForIdle();
-        QCOMPARE(engine.calls().open, 2);
+        QCOMPARE(engine.calls().open, 1);
 
         store.step(+1);
         store.step(+1);
         QCOMPARE(store.selected(), 2);
+        setup.fixture.jobs.waitForIdle();
+        const int opens = engine.calls().open;
         store.step(+1);
         QCOMPARE(store.selected(), 2);
         QCOMPARE(store.selection(), filesAt(*roll, {2}));
         setup.fixture.jobs.waitForIdle();
+        QCOMPARE(engine.calls().open, opens);
         QCOMPARE(engine.opened().back(), roll->frames()[2]->file());
         QVERIFY(store.scan() != nullptr);
 
         const auto empty = rollOf(setup.fixture.path(u"empty"_s), 0);
         store.show(empty, 0);
-        const int opens = engine.calls().open;
+        const int none = engine.calls().open;
         store.forget();
         store.step(+1);
         store.step(-1);
         QCOMPARE(store.selected(), 0);
         QVERIFY(store.calls.isEmpty());
         setup.fixture.jobs.waitForIdle();
-        QCOMPARE(engine.calls().open, opens);
+        QCOMPARE(engine.calls().open, none);
     }
 
     // An index outside the roll, or no roll at all: nothing changes, nothing

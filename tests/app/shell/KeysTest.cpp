@@ -328,6 +328,34 @@ class KeysTest : public QObject {
         w.fixture.jobs.waitForIdle();
     }
 
+    // Right on the last frame (and Left on the first) stays there: the
+    // frame shown is not opened again, and the picture on screen stays.
+    void rightOnTheLastFrameOpensNothing() {
+        Window w(AppMode::Edit, 3);
+        w.store.select(2);
+        w.fixture.jobs.waitForIdle();
+        const int opens = w.fixture.engine.calls().open;
+        const qint64 shown = w.store.after().cacheKey();
+        QVERIFY(w.store.scan());
+        for (int i = 0; i < 3; ++i) {
+            w.press(Qt::Key_Right);
+            QVERIFY(!w.store.loading());
+        }
+        w.fixture.jobs.waitForIdle();
+        QCOMPARE(w.store.selected(), 2);
+        QCOMPARE(w.fixture.engine.calls().open, opens);
+        QCOMPARE(w.store.after().cacheKey(), shown);
+        QVERIFY(w.store.scan());
+
+        w.store.select(0);
+        w.fixture.jobs.waitForIdle();
+        const int first = w.fixture.engine.calls().open;
+        w.press(Qt::Key_Left);
+        QVERIFY(!w.store.loading());
+        w.fixture.jobs.waitForIdle();
+        QCOMPARE(w.fixture.engine.calls().open, first);
+    }
+
     void arrowsAndDigitsAreNotTheWindowsWhileResultsShow() {
         Window w(AppMode::Library, 3);
         w.store.select(1);
