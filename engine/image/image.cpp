@@ -177,18 +177,27 @@ Image Image::downscale_to(std::uint32_t edge) const {
     return box_downscale(f);
 }
 
+namespace {
+
+// The pixels of `box` of `in`, as they are, into `out`.
+void copy_box(const Image& in, const PixelBox& box, Image& out) {
+    const std::size_t stride = std::size_t{in.width} * 3;
+    const std::size_t row_samples = std::size_t{box.width()} * 3;
+    parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
+        for (std::size_t y = y0; y < y1; ++y)
+            std::memcpy(out.data.data() + y * row_samples,
+                        in.data.data() + (y + box.y0) * stride + std::size_t{box.x0} * 3, row_samples * sizeof(float));
+    });
+}
+
+}  // namespace
+
 Image Image::downscaled_part(std::uint32_t edge, const PixelBox& box) const {
     const std::uint32_t f = downscale_factor(width, height, edge);
     Image out = derived_for_overwrite(box.width(), box.height());
     if (box.width() == 0 || box.height() == 0) return out;
-    const std::size_t stride = std::size_t{width} * 3;
     if (f == 1) {
-        const std::size_t row_samples = std::size_t{box.width()} * 3;
-        parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
-            for (std::size_t y = y0; y < y1; ++y)
-                std::memcpy(out.data.data() + y * row_samples,
-                            data.data() + (y + box.y0) * stride + std::size_t{box.x0} * 3, row_samples * sizeof(float));
-        });
+        copy_box(*this, box, out);
         return out;
     }
     // As `box_downscale`, for the box alone.
@@ -241,12 +250,7 @@ Image Image::area_resized_part(std::uint32_t new_width, std::uint32_t new_height
     if (box.width() == 0 || box.height() == 0 || width == 0 || height == 0) return out;
     const std::size_t stride = std::size_t{width} * 3;
     if (new_width == width && new_height == height) {
-        const std::size_t row_samples = std::size_t{box.width()} * 3;
-        parallel::for_rows(box.height(), [&](std::size_t y0, std::size_t y1) {
-            for (std::size_t y = y0; y < y1; ++y)
-                std::memcpy(out.data.data() + y * row_samples,
-                            data.data() + (y + box.y0) * stride + std::size_t{box.x0} * 3, row_samples * sizeof(float));
-        });
+        copy_box(*this, box, out);
         return out;
     }
     const AreaAxis cols = area_axis(width, std::max(new_width, 1u));
