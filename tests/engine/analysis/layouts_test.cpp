@@ -2,17 +2,16 @@
 // negative that shows film base or a holder is framed, cut to its picture
 // and guessed as what it is; a picture cut to itself keeps all of it,
 // whatever it shows; a slide typed by hand is framed. Every row's verdict is
-// pinned, so that a row newly wrong or newly right fails by name. Each table
-// runs twice: on the scans as made, and as the program reads them from a
-// scanner's 16-bit TIFF without a profile (where all but a colour negative
-// are taken as sRGB).
-#include <fcntl.h>
+// pinned for each photo by its name, with how far the crop lies from the
+// picture on each side, so that a row newly wrong or newly right, or a crop
+// that moves, fails by name. Each table runs twice: on the scans as made,
+// and as the program reads them from a scanner's 16-bit TIFF without a
+// profile (where all but a colour negative are taken as sRGB). The pins are
+// made anew with ORVANE_PIN_LAYOUTS=1 (the lines starting PIN and TONE).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +19,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/analysis/guess.hpp"
@@ -31,8 +32,6 @@
 #include "engine/core/parallel.hpp"
 #include "engine/geometry/crop.hpp"
 #include "engine/settings/settings.hpp"
-#include "export/sink.hpp"
-#include "export/tiff_writer.hpp"
 #include "raw/decode.hpp"
 #include "scan_layouts.hpp"
 #include "support/testdata.hpp"
@@ -216,32 +215,11 @@ struct Read {
 
 Read read_back(sl::Made m, Reading reading) {
     if (reading == Reading::AsMade) return {std::move(m), false};
-    static std::atomic<unsigned> serial{0};
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("orvane-layout-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tif");
-    std::vector<std::uint16_t> samples(m.image.data.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::uint16_t>(std::lround(std::clamp(m.image.data[i], 0.0f, 1.0f) * 65535.0f));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    EXPECT_GE(fd, 0) << path;
-    if (fd < 0) return {std::move(m), false};
-    bool written = false;
-    {
-        corvel_engine::export_::BufferedFile sink(fd);
-        corvel_engine::export_::TiffImage tiff;
-        tiff.width = m.image.width;
-        tiff.height = m.image.height;
-        tiff.samples = samples;
-        written = corvel_engine::export_::write_tiff(sink, tiff).has_value() && sink.flush().has_value();
-    }
-    written = ::close(fd) == 0 && written;
-    auto decoded = corvel_engine::raw::decode(path.string(), false);
-    std::filesystem::remove(path);
-    EXPECT_TRUE(written && decoded.has_value()) << path;
-    if (!written || !decoded) return {std::move(m), false};
-    const bool srgb = !decoded->note.has_value();
-    m.image = std::move(decoded->image);
-    return {std::move(m), srgb};
+    auto read = sl::read_from_file(m.image);
+    EXPECT_TRUE(read.has_value()) << "the scan is written to a file and read back";
+    if (!read) return {std::move(m), false};
+    m.image = std::move(read->image);
+    return {std::move(m), read->srgb};
 }
 
 // A linear level as the program reads it from a file taken as sRGB.
@@ -272,6 +250,7 @@ struct Outcome {
     bool typed = false;   // the guess names the film
     bool inverted = false;
     std::string crop;
+    std::array<float, 4> error{};  // the crop's offset from the picture per side, per cent (see `crop_error`)
 };
 
 Outcome judge(const sl::Made& m, sl::Film film) {
@@ -290,6 +269,7 @@ Outcome judge(const sl::Made& m, sl::Film film) {
     std::snprintf(text, sizeof text, "crop (%.0f, %.0f)-(%.0f, %.0f) of %ux%u", x0, y0, x1, y1, m.image.width,
                   m.image.height);
     o.crop = text;
+    o.error = sl::crop_error(m, r);
     const auto& in = m.picture_inner;
     const auto& out = m.picture_outer;
     // A few pixels in from the picture's edge, and nothing of what lies past it.
@@ -329,18 +309,56 @@ std::string faults(Group g, sl::Film film, const Outcome& o) {
     return out;
 }
 
+// A crop's error per side as the pins write it: "L+0.0 R+0.0 T-12.3 B+0.0",
+// above 0 what lies past the picture kept, below 0 the picture cut.
+std::string error_text(const std::array<float, 4>& e) {
+    char text[64];
+    std::snprintf(text, sizeof text, "L%+.1f R%+.1f T%+.1f B%+.1f", static_cast<double>(e[0]),
+                  static_cast<double>(e[1]), static_cast<double>(e[2]), static_cast<double>(e[3]));
+    return text;
+}
+
+// A pinned error moves when a side moves by more than a percentage point.
+constexpr float error_moves = 1.0f;
+
+bool error_holds(const std::array<float, 4>& now, const char* pinned) {
+    std::array<float, 4> was{};
+    if (std::sscanf(pinned, " L%f R%f T%f B%f", &was[0], &was[1], &was[2], &was[3]) != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!(std::fabs(now[i] - was[i]) <= error_moves)) return false;
+    return true;
+}
+
+// The shared photos by name, at `edge` pixels on their long side.
+std::vector<sl::Photo> named(std::uint32_t edge) {
+    return sl::named_photos(orvane_test::testdata("photos"), {{edge, 0.0f}});
+}
+
+// Fails for each photo that pins name but the shared photos lack.
+void expect_photos(const std::set<std::string>& pinned, const std::vector<sl::Photo>& photos,
+                   const std::string& table) {
+    for (const std::string& name : pinned) {
+        const bool there =
+            std::any_of(photos.begin(), photos.end(), [&](const sl::Photo& p) { return p.name == name; });
+        EXPECT_TRUE(there) << table << ": the photo " << name << " that the pins expect is missing";
+    }
+}
+
 struct Pin {
     const char* model;
+    const char* photo;
     const char* row;
     const char* faults;
+    const char* error;  // the crop's error per side (see `error_text`)
 };
 
-// Every row that is wrong today, with what it gets wrong; every row not
-// listed is right. A row that changes fails by name, so that a change of
-// the frame model shows what it mends and what it breaks.
+// Every row that is wrong today, with what it gets wrong and how far its
+// crop lies from the picture; every row not listed is right. A row that
+// changes fails by name, so that a change of the frame model shows what it
+// mends and what it breaks.
 constexpr Pin pinned[] = {
 #include "scan_layouts.pins.inc"
-    {"", "", ""},  // the end
+    {"", "", "", "", ""},  // the end
 };
 
 struct Tally {
@@ -355,10 +373,11 @@ struct Case {
 
 // Checks a table's outcomes against the pins of `model_name` and prints its
 // counts and wrong rows.
-void check_pins(const std::string& model_name, const std::vector<Case>& cases, const std::vector<Outcome>& outcomes) {
-    std::map<std::string, std::string> expected;
+void check_pins(const std::string& model_name, const std::vector<std::string>& photo_names,
+                const std::vector<Case>& cases, const std::vector<Outcome>& outcomes) {
+    std::map<std::pair<std::string, std::string>, const Pin*> expected;
     for (const Pin& pin : pinned) {
-        if (*pin.model != '\0' && pin.model == model_name) expected[pin.row] = pin.faults;
+        if (*pin.model != '\0' && pin.model == model_name) expected[{pin.photo, pin.row}] = &pin;
     }
     Tally tally[group_names.size()][3];
     std::vector<std::string> wrong, changed;
@@ -367,27 +386,44 @@ void check_pins(const std::string& model_name, const std::vector<Case>& cases, c
         const Outcome& o = outcomes[i];
         Tally& t = tally[static_cast<std::size_t>(c.group)][static_cast<std::size_t>(c.layout.film)];
         const std::string found = faults(c.group, c.layout.film, o);
-        const std::string row = "photo " + std::to_string(c.photo + 1) + ", " + sl::name_of(c.layout);
+        const std::string& photo = photo_names[c.photo];
+        const std::string layout = sl::name_of(c.layout);
+        const std::string row = photo + ", " + layout;
         ++t.tried;
         t.right += found.empty() ? 1 : 0;
         t.uninverted += found.find('U') != std::string::npos ? 1 : 0;
         if (!found.empty()) {
-            wrong.push_back(row + ": " + o.crop + (found.find('T') != std::string::npos ? ", film type wrong" : "") +
+            wrong.push_back(row + ": " + o.crop + " " + error_text(o.error) +
+                            (found.find('T') != std::string::npos ? ", film type wrong" : "") +
                             (found.find('U') != std::string::npos ? ", uninverted" : ""));
         }
-        const auto pin = expected.find(row);
-        const std::string was = pin == expected.end() ? "" : pin->second;
-        if (pin != expected.end()) expected.erase(pin);
-        if (found != was) {
-            changed.push_back(row + ": pinned \"" + was + "\", now \"" + found + "\" (" + o.crop + ")");
-            ADD_FAILURE() << model_name << ", " << row << ": pinned \"" << was << "\", now \"" << found << "\", "
-                          << o.crop;
+        const auto pin = expected.find({photo, layout});
+        const std::string was = pin == expected.end() ? "" : pin->second->faults;
+        const bool moved = pin != expected.end() && !error_holds(o.error, pin->second->error);
+        const std::string error = error_text(o.error);
+        if (found != was || moved) {
+            const std::string pinned_text =
+                "pinned \"" + was + "\"" + (pin == expected.end() ? "" : std::string(" ") + pin->second->error);
+            changed.push_back(row + ": " + pinned_text + ", now \"" + found + "\" " + error + " (" + o.crop + ")");
+            ADD_FAILURE() << model_name << ", " << row << ": " << pinned_text << ", now \"" << found << "\" " << error
+                          << ", " << o.crop;
         }
+        if (pin != expected.end()) expected.erase(pin);
         if (std::getenv("ORVANE_PIN_LAYOUTS") != nullptr && !found.empty()) {
-            std::printf("PIN    {\"%s\", \"%s\", \"%s\"},\n", model_name.c_str(), row.c_str(), found.c_str());
+            std::printf("PIN    {\"%s\", \"%s\", \"%s\", \"%s\", \"%s\"},\n", model_name.c_str(), photo.c_str(),
+                        layout.c_str(), found.c_str(), error.c_str());
         }
     }
-    for (const auto& [row, was] : expected) ADD_FAILURE() << model_name << ": pinned row not in the table: " << row;
+    std::set<std::string> photos_pinned;
+    for (const auto& [key, pin] : expected) photos_pinned.insert(key.first);
+    for (const auto& [key, pin] : expected) {
+        const bool there = std::find(photo_names.begin(), photo_names.end(), key.first) != photo_names.end();
+        if (there) ADD_FAILURE() << model_name << ": pinned row not in the table: " << key.first << ", " << key.second;
+    }
+    for (const std::string& name : photos_pinned) {
+        EXPECT_NE(std::find(photo_names.begin(), photo_names.end(), name), photo_names.end())
+            << model_name << ": the photo " << name << " that the pins expect is missing";
+    }
 
     // held/cut per group and film, as right/tried, with the uninverted.
     std::printf("%s:", model_name.c_str());
@@ -410,8 +446,10 @@ void check_pins(const std::string& model_name, const std::vector<Case>& cases, c
 // file reader keeps linear is the scan as made, to 16 bits: it takes the
 // verdict it has as made.
 void run_table(const char* stock_name, const sl::FilmModel& model) {
-    const auto photos = sl::photos(orvane_test::testdata("photos"), picture_edge);
+    const auto photos = named(picture_edge);
     if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
+    std::vector<std::string> photo_names;
+    for (const sl::Photo& p : photos) photo_names.push_back(p.name);
 
     std::vector<Case> cases;
     for (std::size_t p = 0; p < photos.size(); ++p) {
@@ -428,14 +466,14 @@ void run_table(const char* stock_name, const sl::FilmModel& model) {
     corvel_engine::parallel::for_rows(cases.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
             const Case& c = cases[i];
-            sl::Made scan = sl::make(photos[c.photo], c.layout, model);
+            sl::Made scan = sl::make(photos[c.photo].shapes[0], c.layout, model);
             made[i] = judge(scan, c.layout.film);
             const Read read = read_back(std::move(scan), Reading::FromFile);
             from_file[i] = read.srgb ? judge(read.made, c.layout.film) : made[i];
         }
     });
-    check_pins(stock_name, cases, made);
-    check_pins(std::string(stock_name) + reading_name(Reading::FromFile), cases, from_file);
+    check_pins(stock_name, photo_names, cases, made);
+    check_pins(std::string(stock_name) + reading_name(Reading::FromFile), photo_names, cases, from_file);
 }
 
 TEST(ScanLayouts, OneFilmStock) {
@@ -448,8 +486,9 @@ TEST(ScanLayouts, AnotherFilmStock) {
 
 // What the film-type guess, the film base and the black point read: rows
 // of layouts whose tone the frame alone does not decide. Each row pins its
-// verdict for every photo, stock A then stock B, so that a row newly wrong
-// or newly right fails by name:
+// verdict for every photo and stock (layouts_tone.pins.inc), with the
+// crop's error per side, so that a row newly wrong or newly right fails by
+// name:
 //   R  a negative framed and typed right, or a positive left positive;
 //   T  a negative typed right, framed with more than its picture;
 //   C  a negative typed right, its picture cut;
@@ -459,13 +498,21 @@ TEST(ScanLayouts, AnotherFilmStock) {
 //   I  a positive inverted.
 // A wrong film (W, U, I) is written small where the guess is not sure: on a
 // roll, the roll's own film then rights it.
-struct ToneRow {
-    sl::Layout layout;
-    const char* verdicts;   // a letter per photo, stock A, a space, stock B
-    const char* from_file;  // the same, the scan read from a file
+struct TonePin {
+    const char* table;
+    const char* model;
+    const char* photo;
+    const char* row;
+    const char* made;  // the letter and the crop's error per side, as made
+    const char* file;  // the same, read from a file
 };
 
-std::vector<ToneRow> tone_rows() {
+constexpr TonePin tone_pinned[] = {
+#include "layouts_tone.pins.inc"
+    {"", "", "", "", "", ""},  // the end
+};
+
+std::vector<sl::Layout> tone_rows() {
     const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
     const std::array<bool, 4> all{true, true, true, true};
     constexpr float hole_rebate = 5.5f / 35.0f;
@@ -473,412 +520,269 @@ std::vector<ToneRow> tone_rows() {
     return {
         // Grey prints scanned flat with their white border, and black-and-white
         // slides in a holder: at 0.85, and clipped.
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true, .border = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true},
+        {.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
+        {.film = m, .holder = 0.004f, .positive = true},
+        {.film = m, .holder = 0.004f, .positive = true, .border = 1.0f},
         // Wide borders, a narrow clipped one, and a turned print.
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.12f, .rebate_along = 0.1f, .positive = true},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .rebate_across = 0.03f, .rebate_along = 0.025f, .positive = true, .border = 1.0f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .turn_degrees = -1.5f, .positive = true, .border = 1.0f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = -1.0f, .rebate_across = 0.12f, .rebate_along = 0.1f, .positive = true},
+        {.film = m, .holder = -1.0f, .rebate_across = 0.03f, .rebate_along = 0.025f, .positive = true, .border = 1.0f},
+        {.film = m, .holder = 0.004f, .turn_degrees = 1.5f, .positive = true},
+        {.film = m, .holder = 0.004f, .turn_degrees = -1.5f, .positive = true, .border = 1.0f},
         // Grey prints whose picture shows a black band along its top, a white
         // backdrop at its sides, and one on a light table falling off.
-        {{.film = m, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.2f, .positive = true},
-         "RiRRR RiRRR",
-         "RiRRR RiRRR"},
-        {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
-         "RiRRR RiRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.2f, .positive = true},
+        {.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.2f, .positive = true},
         // Grey prints whose paper white shows in the picture beside darker
         // scene, as a negative's clear film beside its picture does: a white
         // backdrop, a bright sky, and a backdrop on a greyer paper.
-        {{.film = m,
-          .holder = -1.0f,
-          .rebate_across = 0.06f,
-          .rebate_along = 0.05f,
-          .band = sl::Band::Backdrop,
-          .band_share = 0.3f,
-          .positive = true},
-         "RiRRR RiRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .band = sl::Band::Sky, .band_share = 0.4f, .positive = true},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m,
-          .holder = 0.015f,
-          .band = sl::Band::Backdrop,
-          .band_share = 0.15f,
-          .positive = true,
-          .border = 0.7f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.3f, .positive = true},
-         "RiRRR RiRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .positive = true, .border = 0.7f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m,
+         .holder = -1.0f,
+         .rebate_across = 0.06f,
+         .rebate_along = 0.05f,
+         .band = sl::Band::Backdrop,
+         .band_share = 0.3f,
+         .positive = true},
+        {.film = m, .holder = 0.004f, .band = sl::Band::Sky, .band_share = 0.4f, .positive = true},
+        {.film = m,
+         .holder = 0.015f,
+         .band = sl::Band::Backdrop,
+         .band_share = 0.15f,
+         .positive = true,
+         .border = 0.7f},
+        {.film = m, .holder = 0.004f, .band = sl::Band::Backdrop, .band_share = 0.3f, .positive = true},
+        {.film = m, .holder = -1.0f, .positive = true, .border = 0.7f},
+        {.film = m, .holder = 0.004f, .light = all, .positive = true, .falloff = 0.3f},
         // Grey-brown holders letting 5 to 10 % through, mottled.
-        {{.film = m, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.08f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = 0.05f, .mottle = 0.15f},
+        {.film = m, .holder = 0.08f, .mottle = 0.15f},
+        {.film = m, .holder = 0.1f, .mottle = 0.15f},
+        {.film = c, .holder = 0.05f, .mottle = 0.15f},
+        {.film = c, .holder = 0.1f, .mottle = 0.15f},
         // The same on a light table: bare light round the holder.
-        {{.film = c, .holder = 0.1f, .light = all, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.08f, .light = {true, true, false, true}, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .light = {false, true, true, false}, .mottle = 0.1f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.08f, .light = {true, true, true, false}, .next_side = sl::Side::Right,
-          .next = sl::Next::Bar, .next_share = 0.05f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .light = all, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
-          .next_share = 0.15f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.1f, .light = all, .mottle = 0.15f},
+        {.film = m, .holder = 0.08f, .light = {true, true, false, true}, .mottle = 0.15f},
+        {.film = c, .holder = 0.05f, .light = {false, true, true, false}, .mottle = 0.1f},
+        {.film = c, .holder = 0.08f, .light = {true, true, true, false}, .next_side = sl::Side::Right,
+         .next = sl::Next::Bar, .next_share = 0.05f, .mottle = 0.15f},
+        {.film = m, .holder = 0.05f, .light = all, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
+         .next_share = 0.15f, .mottle = 0.15f},
         // The same with the next frame on the strip past a bar, or touching:
         // the holder lines three of the scan's edges.
-        {{.film = m, .holder = 0.08f, .next_side = sl::Side::Left, .next = sl::Next::Bar, .next_share = 0.15f,
-          .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.15f,
-          .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.15f,
-          .mottle = 0.2f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
-          .next_share = 0.15f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.08f, .next_side = sl::Side::Left, .next = sl::Next::Bar, .next_share = 0.15f,
+         .mottle = 0.15f},
+        {.film = m, .holder = 0.1f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.15f,
+         .mottle = 0.15f},
+        {.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.15f,
+         .mottle = 0.2f},
+        {.film = c, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching,
+         .next_share = 0.15f, .mottle = 0.15f},
         // The bar with only the next frame's rebate past it, the scan cut
         // before that frame's picture, and a flat dense sky at the other end.
-        {{.film = m, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.05f,
-          .rebate_across = 0.05f, .band = sl::Band::Sky, .band_share = 0.25f, .mottle = 0.1f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.05f,
+         .rebate_across = 0.05f, .band = sl::Band::Sky, .band_share = 0.25f, .mottle = 0.1f},
         // Touching the next frame, with a band of clear film down or across
         // the picture near the gap: two bands of film base with picture
         // past them.
-        {{.film = m, .holder = 0.015f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.2f,
-          .band = sl::Band::Down, .band_share = 0.03f, .band_place = 0.25f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
-          .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.25f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.015f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.2f,
+         .band = sl::Band::Down, .band_share = 0.03f, .band_place = 0.25f},
+        {.film = c, .holder = 0.004f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
+         .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.25f},
         // Touching the next frame, with dense picture along the side toward
         // it and down one side: the film found first runs through the next
         // frame to the scan's edge, or stops at the picture's dense parts.
-        {{.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f},
+        {.film = m, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f},
         // The next frame's picture past the bar, dense in places as the
         // holder is; and a flat dense sky over the top toward that frame.
-        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
-          .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
-          .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Top, .next = sl::Next::Bar, .next_share = 0.15f,
-          .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .next_side = sl::Side::Top, .next = sl::Next::Bar, .next_share = 0.15f,
-          .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
+         .mottle = 0.15f},
+        {.film = m, .holder = 0.1f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.1f,
+         .mottle = 0.15f},
+        {.film = m, .holder = 0.05f, .next_side = sl::Side::Top, .next = sl::Next::Bar, .next_share = 0.15f,
+         .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
+        {.film = c, .holder = 0.1f, .next_side = sl::Side::Top, .next = sl::Next::Bar, .next_share = 0.15f,
+         .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
         // The same sky touching the next frame, denser than the holder: its
         // flat level stands out as the holder's would.
-        {{.film = m, .holder = 0.1f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
-          .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.1f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
+         .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.15f},
         // A flat dense backdrop on both sides, or a flat dense sky over the
         // top, in a holder that lets some light through: as dark as the
         // holder, but ending on the film's rebates.
-        {{.film = m, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.03f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.1f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f},
+        {.film = c, .holder = 0.03f, .band = sl::Band::Backdrop, .band_share = 0.2f},
+        {.film = c, .holder = 0.03f, .band = sl::Band::Sky, .band_share = 0.3f},
+        {.film = c, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f, .mottle = 0.1f},
         // Dense picture along two sides in such a holder (a dark sky on one
         // side and dark water at the bottom, a sky over the top): each axis's
         // film first ends short at the other's dense parts.
-        {{.film = m, .holder = 0.1f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .band = sl::Band::Across, .band_share = 0.04f, .band_place = 0.3f, .mottle = 0.1f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.08f, .band = sl::Band::Sky, .band_share = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = 0.1f},
+        {.film = m, .holder = 0.1f, .band = sl::Band::Across, .band_share = 0.04f, .band_place = 0.3f, .mottle = 0.1f},
+        {.film = m, .holder = 0.05f, .band = sl::Band::Sky, .band_share = 0.3f},
+        {.film = c, .holder = 0.08f, .band = sl::Band::Sky, .band_share = 0.3f},
         // Turned a degree or two in a holder, mottled and plain, on a light
         // table, with the next frame past a bar or touching: each side's
         // rebate slants over more lines than it takes, and the film runs
         // on over a dense sky to it along the turn.
-        {{.film = m, .holder = 0.05f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.02f, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.01f, .turn_degrees = -1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
-          .turn_degrees = 1.5f, .mottle = 0.15f},
-         "RRRRR TRRRR",
-         "RRRRR TRRRR"},
-        {{.film = c, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.15f,
-          .turn_degrees = -1.5f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .turn_degrees = 2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.1f, .turn_degrees = -2.5f, .mottle = 0.1f}, "RRRRR RRRRR", "RRRRR RRRTR"},
+        {.film = m, .holder = 0.05f, .turn_degrees = 1.5f, .mottle = 0.15f},
+        {.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f},
+        {.film = m, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.05f, .turn_degrees = -1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.02f, .turn_degrees = 1.5f},
+        {.film = m, .holder = 0.01f, .turn_degrees = -1.5f},
+        {.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
+        {.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
+         .turn_degrees = 1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.1f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.15f,
+         .turn_degrees = -1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.004f, .turn_degrees = 2.5f},
+        {.film = m, .holder = 0.004f, .turn_degrees = -2.5f},
+        {.film = c, .holder = 0.05f, .turn_degrees = 2.5f, .mottle = 0.15f},
+        {.film = m, .holder = 0.1f, .turn_degrees = -2.5f, .mottle = 0.1f},
         // Dense picture in a turned mottled holder, darker in places than
         // the holder, passes for a run of holder lines: the film runs on
         // past it to the holder, a strip's sprocket holes and a band across
         // it too, and to the bar before the next frame.
-        {{.film = m, .holder = 0.08f, .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.3f,
-          .turn_degrees = 2.5f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
-          .exposure = 0.9f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
-          .turn_degrees = -1.5f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.08f, .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.3f,
+         .turn_degrees = 2.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+         .exposure = 0.9f, .mottle = 0.15f},
+        {.film = m, .holder = 0.05f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f,
+         .turn_degrees = -1.5f, .mottle = 0.15f},
         // Night scenes in a holder.
-        {{.film = m, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.02f, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .scene_light = 0.03f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = 0.004f, .scene_light = 0.03f},
+        {.film = m, .holder = 0.02f, .scene_light = 0.05f},
+        {.film = c, .holder = 0.004f, .scene_light = 0.03f},
         // A night scene with a band of clear film across it (a dark shore).
-        {{.film = m, .holder = 0.015f, .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.6f,
-          .scene_light = 0.05f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = 0.015f, .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.6f,
+         .scene_light = 0.05f},
         // Night scenes touching the next frame: past the gap, the next
         // frame's thin picture is flat and nearly as clear as the film base,
         // but no rebate; the gap is where the frame ends.
-        {{.film = c, .holder = 0.015f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.2f,
-          .band = sl::Band::Top, .band_share = 0.1f, .scene_light = 0.05f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.015f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.3f,
-          .band = sl::Band::Ragged, .band_share = 0.2f, .scene_light = 0.05f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.015f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.2f,
+         .band = sl::Band::Top, .band_share = 0.1f, .scene_light = 0.05f},
+        {.film = m, .holder = 0.015f, .next_side = sl::Side::Left, .next = sl::Next::Touching, .next_share = 0.3f,
+         .band = sl::Band::Ragged, .band_share = 0.2f, .scene_light = 0.05f},
         // Touching the next frame, scanned turned: the gap, 3 % high,
         // slants over more lines than it takes and is read along the turn.
         // In a holder with a clear band across the picture, on a strip cut
         // at its rebates two stops over with a backdrop, and plain.
-        {{.film = c, .holder = 0.004f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
-          .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.25f, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.3f,
-          .band = sl::Band::Backdrop, .band_share = 0.15f, .turn_degrees = -1.5f, .exposure = 2.0f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.015f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f,
-          .turn_degrees = -1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.004f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.15f,
+         .band = sl::Band::Across, .band_share = 0.045f, .band_place = 0.25f, .turn_degrees = 1.5f},
+        {.film = c, .holder = -1.0f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.3f,
+         .band = sl::Band::Backdrop, .band_share = 0.15f, .turn_degrees = -1.5f, .exposure = 2.0f},
+        {.film = m, .holder = 0.015f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.2f,
+         .turn_degrees = -1.5f},
         // A bright ring along the holder's inner edge from sharpening.
-        {{.film = m, .holder = 0.004f, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = 0.004f, .halo = 0.6f},
+        {.film = m, .holder = 0.01f, .light = all, .halo = 1.0f},
+        {.film = c, .holder = 0.004f, .halo = 1.0f},
         // Sharpened, with the light past some of the holder's sides: along
         // the light, the holder's outer lines undershoot, darker than the
         // holder, and the holder still reaches the light. The next frame
         // past a bar on another side, with a backdrop; a mottled holder
         // with a band of the picture along its side, whose picture's dense
-        // parts read at the holder's level (stock B's photo 1): the rebate
-        // past the holder, its first pixels overshooting, is the film base.
-        {{.film = c, .holder = 0.03f, .light = {false, false, true, false}, .next_side = sl::Side::Left,
-          .next = sl::Next::Bar, .next_share = 0.2f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.03f, .light = {false, false, true, false}, .next_side = sl::Side::Left,
-          .next = sl::Next::Bar, .next_share = 0.2f, .band = sl::Band::Backdrop, .band_share = 0.3f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .light = {true, true, false, true}, .band = sl::Band::Left, .band_share = 0.2f,
-          .mottle = 0.15f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        // parts read at the holder's level (stock B's
+        // Picture_0B_by_freespace): the rebate past the holder, its first
+        // pixels overshooting, is the film base.
+        {.film = c, .holder = 0.03f, .light = {false, false, true, false}, .next_side = sl::Side::Left,
+         .next = sl::Next::Bar, .next_share = 0.2f, .halo = 0.6f},
+        {.film = c, .holder = 0.03f, .light = {false, false, true, false}, .next_side = sl::Side::Left,
+         .next = sl::Next::Bar, .next_share = 0.2f, .band = sl::Band::Backdrop, .band_share = 0.3f, .halo = 0.6f},
+        {.film = m, .holder = 0.05f, .light = {true, true, false, true}, .band = sl::Band::Left, .band_share = 0.2f,
+         .mottle = 0.15f, .halo = 0.6f},
         // A mottled holder letting 10 % through, the light past three sides.
-        {{.film = c, .holder = 0.1f, .light = {true, true, false, true}, .mottle = 0.15f}, "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.1f, .light = {true, true, false, true}, .mottle = 0.15f},
         // Sharpened, in a mottled holder: the rebate overshoots along the
         // holder and along the picture's dense parts, brighter than the
         // film base, and the undershoot past it is darker than the holder.
         // With the next frame touching below, past a bar below with a
         // backdrop, and a backdrop alone.
-        {{.film = c, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.3f,
-          .mottle = 0.15f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
-          .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.08f, .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Touching, .next_share = 0.3f,
+         .mottle = 0.15f, .halo = 0.6f},
+        {.film = m, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+         .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
+        {.film = m, .holder = 0.08f, .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
         // A thin holder with the light all round it, a bar and the next
         // frame on the right: no holder reaches the scan's edges, and the
         // holder along the light tells that the bar is holder.
-        {{.film = c, .holder = 0.004f, .light = all, .next_side = sl::Side::Right, .next = sl::Next::Bar,
-          .next_share = 0.3f, .rebate_across = 0.05f, .band = sl::Band::Down, .band_share = 0.045f,
-          .band_place = 0.25f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.004f, .light = all, .next_side = sl::Side::Right, .next = sl::Next::Bar,
+         .next_share = 0.3f, .rebate_across = 0.05f, .band = sl::Band::Down, .band_share = 0.045f,
+         .band_place = 0.25f},
         // A light table falling off 30 % toward one corner.
-        {{.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = 0.004f, .light = all, .falloff = 0.3f},
+        {.film = m, .holder = 0.01f, .light = all, .falloff = 0.3f},
+        {.film = c, .holder = 0.01f, .light = all, .falloff = 0.3f},
         // A colour negative cut to its picture on a light table, the light
         // round it clipped, a dark band along the picture's top: the light
         // is no clipped film base, and the picture wears the orange mask.
-        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f, .band = sl::Band::Top,
-          .band_share = 0.2f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = -1.0f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f, .band = sl::Band::Top,
+         .band_share = 0.2f},
         // A colour strip on a light table with no holder, the light past
         // some of its sides and clipped: the frame ends at the light, and a
         // dense sky along a side that met the light is picture, not holder.
-        {{.film = c, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f}, "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = {false, false, true, true}, .rebate_across = 0.0f,
-          .rebate_along = 0.0f, .band = sl::Band::Down, .band_share = 0.045f, .band_place = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
+        {.film = c, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f},
+        {.film = c, .holder = -1.0f, .light = {false, false, true, true}, .rebate_across = 0.0f,
+         .rebate_along = 0.0f, .band = sl::Band::Down, .band_share = 0.045f, .band_place = 0.6f},
         // A colour strip cut at its rebates, the next frame touching above,
         // a dense backdrop down both sides of the picture, two stops over:
         // the film base past the backdrop, on to the scan's edge, is the
         // film's rebate, not light round a holder.
-        {{.film = c, .holder = -1.0f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.3f,
-          .band = sl::Band::Backdrop, .band_share = 0.15f, .exposure = 2.0f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = -1.0f, .next_side = sl::Side::Top, .next = sl::Next::Touching, .next_share = 0.3f,
+         .band = sl::Band::Backdrop, .band_share = 0.15f, .exposure = 2.0f},
         // Grey film laid on a light table with no holder: the light is told
         // from the film by its level, past the rebate along two sides or
         // more, or along one where the rebate along another side shows the
         // same base, and left out. A thin lower third, a sky, a lamp falling
         // off, a sharpened scan, sprocket holes and a night scene.
-        {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
-         "RRRRR RRRRR",
-         "uRuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, true, true}}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .falloff = 0.3f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .halo = 0.6f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .scene_light = 0.05f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = {true, false, false, false}}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .band = sl::Band::Left,
-          .band_share = 0.2f},
-         "RRRRR RRRRR",
-         "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
-         "RRRRR RRRRR",
-         "uRuuu RRRRR"},
+        {.film = m, .holder = -1.0f, .light = {true, true, false, true}, .band = sl::Band::LowerThird},
+        {.film = m, .holder = -1.0f, .light = all},
+        {.film = m, .holder = -1.0f, .light = {false, false, true, true}},
+        {.film = m, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f},
+        {.film = m, .holder = -1.0f, .light = all, .falloff = 0.3f},
+        {.film = c, .holder = -1.0f, .light = all, .falloff = 0.3f},
+        {.film = m, .holder = -1.0f, .light = all, .halo = 0.6f},
+        {.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = m, .holder = -1.0f, .light = all, .scene_light = 0.05f},
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}},
+        {.film = m, .holder = -1.0f, .light = {false, false, true, false}},
+        {.film = c, .holder = -1.0f, .light = {true, false, false, false}},
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}, .band = sl::Band::Left,
+         .band_share = 0.2f},
+        {.film = m, .holder = -1.0f, .light = {false, false, false, true}, .band = sl::Band::LowerThird},
         // Lit along one side under a lamp falling off, read from a file: the
         // film's base along the other sides falls off too, and is read with
         // the fall taken out, as the rebate inside the light is.
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}, .falloff = 0.3f},
         // Grey film turned on the table: the light is read along the turn,
         // and the film is framed whole, light in its corners, along one
         // side only too.
-        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, true, false, true}, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::LowerThird, .turn_degrees = -1.5f},
-         "RRRRR RRRRR",
-         "uRuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f, .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f, .scene_light = 0.05f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
-          .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .light = all, .turn_degrees = -2.5f},
+        {.film = m, .holder = -1.0f, .light = {true, true, false, true}, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .light = all, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .light = all, .band = sl::Band::LowerThird, .turn_degrees = -1.5f},
+        {.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f, .falloff = 0.3f},
+        {.film = m, .holder = -1.0f, .light = all, .turn_degrees = 1.5f, .scene_light = 0.05f},
+        {.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+         .exposure = 0.9f},
         // Colour film turned on the table, read from a file: the light's
         // rim, blurred into the film's edge, is no part of the film whose
         // orange tells the file's reader it holds a scanner's linear levels.
-        {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = 1.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = -1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}, .turn_degrees = 2.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, false, true}, .turn_degrees = -2.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = -1.0f, .light = all, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = -1.5f},
+        {.film = m, .holder = -1.0f, .light = {false, false, true, false}, .turn_degrees = 2.5f},
+        {.film = m, .holder = -1.0f, .light = {false, false, false, true}, .turn_degrees = -2.5f},
         // Turned, the film's base along the scan's edges runs off the turn:
-        // read from a file, the light stays in (T), or (stock B's photo 5)
-        // is left out while the rebate along the dim side stays, the lit
-        // side cut at the frame's usual margin, within a turned picture's
-        // corner (C).
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f, .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "TTTTT TTTTC"},
+        // read from a file, the light stays in (T), or (stock B's
+        // seeding_by_Clements_Engelhardt) is left out while the rebate
+        // along the dim side stays, the lit side cut at the frame's usual
+        // margin, within a turned picture's corner (C).
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}, .turn_degrees = 1.5f, .falloff = 0.3f},
         // Turned, what looks like light along one side: a dark band of the
         // picture along a side, a flat sky, a thin lower third. Light along
         // one side and a dark band of the picture along the other: the
@@ -886,78 +790,45 @@ std::vector<ToneRow> tone_rows() {
         // as the band, unlike the rebate inside the light (turned or not).
         // Light along two sides with a band inside one, and a strip lit
         // along one of its wide rebates, which has no like to be told from.
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Top, .band_share = 0.2f, .turn_degrees = -1.5f},
-         "RRRRR RRRRR",
-         "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::LowerThird, .turn_degrees = -1.5f},
-         "RRRRR RRRRR",
-         "uRuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
-          .band_share = 0.2f, .turn_degrees = 1.5f},
-         "RRRRR RRRRR",
-         "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
-          .band_share = 0.2f},
-         "RRRRR RRRRR",
-         "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, true, true}, .band = sl::Band::Top, .band_share = 0.2f},
-         "RRRRR RRRRR",
-         "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .light = {false, false, true, false}, .rebate_across = hole_rebate,
-          .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .band = sl::Band::Top, .band_share = 0.2f, .turn_degrees = -1.5f},
+        {.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .band = sl::Band::LowerThird, .turn_degrees = -1.5f},
+        {.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
+         .band_share = 0.2f, .turn_degrees = 1.5f},
+        {.film = m, .holder = -1.0f, .light = {false, true, false, false}, .band = sl::Band::Left,
+         .band_share = 0.2f},
+        {.film = m, .holder = -1.0f, .light = {false, false, true, true}, .band = sl::Band::Top, .band_share = 0.2f},
+        {.film = m, .holder = -1.0f, .light = {false, false, true, false}, .rebate_across = hole_rebate,
+         .holes = plain, .exposure = 0.9f},
         // Light along one side of a picture cut to itself, no rebate past
         // it: the light stays, and reads as the white of a print. What
         // looks like light past a rebate along one side of a film running on
         // to the scan's edges: a dark band of the picture, a flat sky.
-        {{.film = m, .holder = -1.0f, .light = {true, false, false, false}, .rebate_across = 0.0f,
-          .rebate_along = 0.0f},
-         "uuUUR uuUUR",
-         "uuUUu uuUUR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f}, "RRRRR RRRRR", "uuuuu RRRRR"},
-        {{.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f}, "RRRRR RRRRR", "RRRRR RRRRR"},
+        {.film = m, .holder = -1.0f, .light = {true, false, false, false}, .rebate_across = 0.0f,
+         .rebate_along = 0.0f},
+        {.film = m, .holder = -1.0f, .band = sl::Band::Left, .band_share = 0.2f},
+        {.film = m, .holder = -1.0f, .band = sl::Band::Sky, .band_share = 0.4f},
         // Clear film along the picture's top and bottom, inside the rebate:
         // past the light, it reads as the wide rebates of a strip, as in a
         // holder.
-        {{.film = m, .holder = -1.0f, .light = all, .band = sl::Band::TopBottom, .band_share = 0.1f},
-         "CCCCC CCCCC",
-         "CCCCC CCCCC"},
+        {.film = m, .holder = -1.0f, .light = all, .band = sl::Band::TopBottom, .band_share = 0.1f},
         // Scanned so bright that the rebate clips as the light past the
         // holder does: the holder between the two is no film. Stock A's
-        // photo 2 loses a few pixels of its picture to the clipped base;
-        // read from a file, its thin lower third at fog and flare reaches
-        // as near its white as a print's highlights do.
-        {{.film = m, .holder = 0.08f, .light = {true, false, true, true}, .band = sl::Band::LowerThird,
-          .exposure = 2.0f},
-         "RRCRR RRRRR",
-         "uRuuu RRRRR"},
+        // aitzgorri_by_Aitzol_Berasategi loses a few pixels of its picture
+        // to the clipped base; read from a file, its thin lower third at
+        // fog and flare reaches as near its white as a print's highlights
+        // do.
+        {.film = m, .holder = 0.08f, .light = {true, false, true, true}, .band = sl::Band::LowerThird,
+         .exposure = 2.0f},
         // Sprocket-hole strips scanned so that the light through the holes
         // does not clip.
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f},
+        {.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = m, .holder = -1.0f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f},
     };
 }
 
@@ -981,7 +852,15 @@ bool base_right(const Read& read, const sl::Layout& l, const sl::FilmModel& mode
     return true;
 }
 
-char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& model) {
+// A row's verdict on one scan, and its crop's error per side: the crop of
+// the film typed by hand, or for a positive the whole scan.
+struct Verdict {
+    char letter = 'R';
+    std::array<float, 4> error{};
+    std::string pinned() const { return std::string(1, letter) + " " + error_text(error); }
+};
+
+Verdict tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& model) {
     const sl::Made& m = read.made;
     const an::FilmGuess guess = an::guess_film(m.image, false);
     const bool inverted =
@@ -989,72 +868,111 @@ char tone_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel& mo
     const auto wrong = [&](char letter) {
         return guess.sure ? letter : static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
     };
-    if (l.positive) return inverted ? wrong('I') : 'R';
+    if (l.positive) return {inverted ? wrong('I') : 'R', sl::crop_error(m, {0.0f, 0.0f, 1.0f, 1.0f})};
     const Outcome o = judge(m, l.film);
-    if (!o.inverted) return wrong('U');
-    if (!o.typed) return wrong('W');
-    if (l.holes != sl::Holes::None && !base_right(read, l, model)) return 'B';
-    if (o.framed) return 'R';
-    return o.whole ? 'T' : 'C';
+    if (!o.inverted) return {wrong('U'), o.error};
+    if (!o.typed) return {wrong('W'), o.error};
+    if (l.holes != sl::Holes::None && !base_right(read, l, model)) return {'B', o.error};
+    if (o.framed) return {'R', o.error};
+    return {o.whole ? 'T' : 'C', o.error};
 }
 
 // A slide's frame alone, the film typed by hand: R framed, T whole with
 // more than its picture, C its picture cut.
-char frame_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel&) {
+Verdict frame_verdict(const Read& read, const sl::Layout& l, const sl::FilmModel&) {
     const Outcome o = judge(read.made, l.film);
-    return o.framed ? 'R' : o.whole ? 'T' : 'C';
+    return {o.framed ? 'R' : o.whole ? 'T' : 'C', o.error};
 }
 
-// Prints a reading's tone rows and checks them against their pins.
-void check_tone_rows(const std::vector<ToneRow>& rows, const std::vector<char>& got, std::size_t photo_count,
-                     Reading reading) {
-    const std::size_t per_row = 2 * photo_count;
-    int right = 0, tried = 0;
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        std::string text;
-        for (std::size_t k = 0; k < per_row; ++k) {
-            if (k == photo_count) text += ' ';
-            const char v = got[r * per_row + k];
-            text += v;
-            right += v == 'R' ? 1 : 0;
-            ++tried;
-        }
-        std::printf("  %s  %s\n", text.c_str(), sl::name_of(rows[r].layout).c_str());
-        const char* pinned_text = reading == Reading::FromFile ? rows[r].from_file : rows[r].verdicts;
-        if (photo_count == 5) {
-            EXPECT_EQ(text, pinned_text) << sl::name_of(rows[r].layout) << reading_name(reading);
-        }
-    }
-    std::printf("tone rows%s: %d/%d right\n", reading_name(reading), right, tried);
-}
+// Makes each row of `rows` from every photo at `edge` pixels with both
+// stocks, reads its verdicts as made and read from a file, prints them (a
+// letter per photo, stock A, a space, stock B) and checks them against the
+// pins of `table`.
+using Judge = Verdict (*)(const Read&, const sl::Layout&, const sl::FilmModel&);
 
-// Makes each row of `rows` from every photo at `edge` pixels, reads its
-// verdicts as made and read from a file, and checks them against the pins.
-using Verdict = char (*)(const Read&, const sl::Layout&, const sl::FilmModel&);
-
-void run_tone_rows(const std::vector<ToneRow>& rows, std::uint32_t edge, Verdict verdict = tone_verdict) {
-    const auto photos = sl::photos(orvane_test::testdata("photos"), edge);
+void run_tone_rows(const char* table, const std::vector<sl::Layout>& rows, std::uint32_t edge,
+                   Judge verdict = tone_verdict) {
+    const auto photos = named(edge);
     if (photos.empty()) ORVANE_SKIP_WITHOUT_TESTDATA("the shared photos are not present");
     const sl::FilmModel models[] = {sl::stock_a(), sl::stock_b()};
+    const char* model_names[] = {"stock A", "stock B"};
     const std::size_t per_row = 2 * photos.size();
-    std::vector<char> made(rows.size() * per_row), from_file(rows.size() * per_row);
+    std::vector<Verdict> made(rows.size() * per_row), from_file(rows.size() * per_row);
     corvel_engine::parallel::for_rows(made.size(), [&](std::size_t begin, std::size_t end) {
         for (std::size_t i = begin; i < end; ++i) {
-            const ToneRow& row = rows[i / per_row];
+            const sl::Layout& row = rows[i / per_row];
             const std::size_t k = i % per_row;
             const sl::FilmModel& model = models[k / photos.size()];
-            Read read = read_back(sl::make(photos[k % photos.size()], row.layout, model), Reading::AsMade);
-            made[i] = verdict(read, row.layout, model);
+            Read read = read_back(sl::make(photos[k % photos.size()].shapes[0], row, model), Reading::AsMade);
+            made[i] = verdict(read, row, model);
             read = read_back(std::move(read.made), Reading::FromFile);
-            from_file[i] = read.srgb ? verdict(read, row.layout, model) : made[i];
+            from_file[i] = read.srgb ? verdict(read, row, model) : made[i];
         }
     });
-    check_tone_rows(rows, made, photos.size(), Reading::AsMade);
-    check_tone_rows(rows, from_file, photos.size(), Reading::FromFile);
+
+    using Key = std::tuple<std::string, std::string, std::string>;  // model, photo, row
+    std::map<Key, const TonePin*> expected;
+    std::set<std::string> photos_pinned;
+    for (const TonePin& pin : tone_pinned) {
+        if (*pin.table == '\0' || std::string(pin.table) != table) continue;
+        expected[{pin.model, pin.photo, pin.row}] = &pin;
+        photos_pinned.insert(pin.photo);
+    }
+    expect_photos(photos_pinned, photos, table);
+    std::set<std::string> names;
+    const bool pin = std::getenv("ORVANE_PIN_LAYOUTS") != nullptr;
+    int right = 0, right_from_file = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string name = sl::name_of(rows[r]);
+        EXPECT_TRUE(names.insert(name).second) << table << ": two rows are " << name;
+        std::string text, text_from_file;
+        for (std::size_t k = 0; k < per_row; ++k) {
+            if (k == photos.size()) text += ' ', text_from_file += ' ';
+            const Verdict& v = made[r * per_row + k];
+            const Verdict& f = from_file[r * per_row + k];
+            text += v.letter;
+            text_from_file += f.letter;
+            right += v.letter == 'R' ? 1 : 0;
+            right_from_file += f.letter == 'R' ? 1 : 0;
+            const char* model = model_names[k / photos.size()];
+            const std::string& photo = photos[k % photos.size()].name;
+            if (pin) {
+                std::printf("TONE    {\"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\"},\n", table, model, photo.c_str(),
+                            name.c_str(), v.pinned().c_str(), f.pinned().c_str());
+            }
+            const auto at = expected.find({model, photo, name});
+            if (at == expected.end()) {
+                ADD_FAILURE() << table << ", " << model << ", " << photo << ", " << name << ": not pinned; now "
+                              << v.pinned() << ", from a file " << f.pinned();
+                continue;
+            }
+            for (const auto& [now, was, reading] :
+                 {std::tuple{&v, at->second->made, ""}, std::tuple{&f, at->second->file, ", read from a file"}}) {
+                if (now->letter != *was || !error_holds(now->error, was + 1)) {
+                    ADD_FAILURE() << table << ", " << model << ", " << photo << ", " << name << reading << ": pinned "
+                                  << was << ", now " << now->pinned();
+                }
+            }
+            expected.erase(at);
+        }
+        std::printf("  %s  %s  %s\n", text.c_str(), text_from_file.c_str(), name.c_str());
+    }
+    for (const auto& [key, p] : expected) {
+        const bool there = std::any_of(photos.begin(), photos.end(), [&](const sl::Photo& ph) {
+            return ph.name == std::get<1>(key);
+        });
+        if (there) {
+            ADD_FAILURE() << table << ": pinned row not in the table: " << std::get<0>(key) << ", " << std::get<1>(key)
+                          << ", " << std::get<2>(key);
+        }
+    }
+    const std::size_t tried = rows.size() * per_row;
+    std::printf("%s: %d/%zu right as made, %d/%zu read from a file (as made, then read from a file, per row)\n", table,
+                right, tried, right_from_file, tried);
 }
 
 TEST(ScanLayouts, ToneEvidence) {
-    run_tone_rows(tone_rows(), picture_edge);
+    run_tone_rows("tone", tone_rows(), picture_edge);
 }
 
 // A scan four times the table's size, sharpened: its edges overshoot over
@@ -1063,21 +981,19 @@ TEST(ScanLayouts, ToneEvidence) {
 TEST(ScanLayouts, SharpenedLargeScan) {
     const sl::Film m = sl::Film::Mono;
     const std::array<bool, 4> all{true, true, true, true};
-    const std::vector<ToneRow> rows = {
-        {{.film = m, .holder = 0.004f, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.01f, .light = all, .halo = 1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = m, .holder = 0.004f, .positive = true, .halo = 0.6f}, "RiRRR RiRRR", "RRRRR RRRRR"},
+    const std::vector<sl::Layout> rows = {
+        {.film = m, .holder = 0.004f, .halo = 1.0f},
+        {.film = m, .holder = 0.01f, .light = all, .halo = 1.0f},
+        {.film = m, .holder = 0.004f, .positive = true, .halo = 0.6f},
     };
-    run_tone_rows(rows, 4 * picture_edge);
+    run_tone_rows("sharpened", rows, 4 * picture_edge);
     // A mottled holder, a bar and the next frame below: past the bar, its
     // undershoot and the next rebate's overshoot, lines wide at this size.
-    const std::vector<ToneRow> held = {
-        {{.film = m, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
-          .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+    const std::vector<sl::Layout> held = {
+        {.film = m, .holder = 0.05f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+         .band = sl::Band::Backdrop, .band_share = 0.2f, .mottle = 0.15f, .halo = 0.6f},
     };
-    run_tone_rows(held, 2 * picture_edge);
+    run_tone_rows("sharpened, held", held, 2 * picture_edge);
 }
 
 // Turned in a mottled holder, at larger sizes: dense picture that passes
@@ -1086,21 +1002,17 @@ TEST(ScanLayouts, SharpenedLargeScan) {
 TEST(ScanLayouts, TurnedInAMottledHolderLarger) {
     const sl::Film c = sl::Film::Colour, m = sl::Film::Mono;
     const std::array<bool, 4> all{true, true, true, true};
-    const std::vector<ToneRow> rows = {
-        {{.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+    const std::vector<sl::Layout> rows = {
+        {.film = m, .holder = 0.08f, .turn_degrees = -1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.1f, .turn_degrees = 1.5f, .mottle = 0.15f},
+        {.film = c, .holder = 0.08f, .light = all, .turn_degrees = 1.5f, .mottle = 0.15f},
     };
-    run_tone_rows(rows, 3 * picture_edge / 2);
-    const std::vector<ToneRow> bar = {
-        {{.film = c, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
-          .turn_degrees = 2.5f, .mottle = 0.1f},
-         "RRRRR RCRRR",
-         "RRRRR RCRRR"},
+    run_tone_rows("turned mottled", rows, 3 * picture_edge / 2);
+    const std::vector<sl::Layout> bar = {
+        {.film = c, .holder = 0.08f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+         .turn_degrees = 2.5f, .mottle = 0.1f},
     };
-    run_tone_rows(bar, 5 * picture_edge / 2);
+    run_tone_rows("turned mottled, bar", bar, 5 * picture_edge / 2);
 }
 
 // 35 mm strips turned on the scanner, and on a lamp that falls off toward a
@@ -1113,63 +1025,39 @@ TEST(ScanLayouts, TurnedStripsAndAFallingLamp) {
     const std::array<bool, 4> all{true, true, true, true};
     const float hole_rebate = 5.5f / 35.0f;
     const sl::Holes plain = sl::Holes::Plain, printed = sl::Holes::EdgePrint;
-    const std::vector<ToneRow> rows = {
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
-          .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .turn_degrees = 1.5f,
-          .exposure = 0.7f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
-          .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = -2.5f,
-          .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .turn_degrees = -2.5f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
-          .exposure = 0.9f, .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .falloff = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+    const std::vector<sl::Layout> rows = {
+        {.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+         .exposure = 0.9f},
+        {.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .turn_degrees = 1.5f,
+         .exposure = 0.7f},
+        {.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+         .exposure = 0.9f},
+        {.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = -2.5f,
+         .exposure = 0.9f},
+        {.film = c, .holder = -1.0f, .light = all, .turn_degrees = -2.5f},
+        {.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .falloff = 0.3f},
+        {.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .turn_degrees = 1.5f,
+         .exposure = 0.9f, .falloff = 0.3f},
+        {.film = c, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .falloff = 0.15f},
         // The scanner's own lamp falling off, in a holder and on a strip
         // cut at its edges.
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .falloff = 0.3f},
+        {.film = c, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.7f,
+         .falloff = 0.3f},
+        {.film = c, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .falloff = 0.3f},
         // Grey film with the base between the holes falling off by a third
         // from one end to the other has no one base level, read as sRGB
         // least of all.
-        {{.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "BBBBB BBBBB"},
-        {{.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "BBBBB BBBBB"},
+        {.film = m, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .falloff = 0.3f},
+        {.film = m, .holder = 0.004f, .rebate_across = hole_rebate, .holes = printed, .exposure = 0.9f,
+         .falloff = 0.3f},
     };
-    run_tone_rows(rows, picture_edge);
+    run_tone_rows("turned strips", rows, picture_edge);
 }
 
 // Slides typed by hand, on a strip of their own film: its unexposed rebate
@@ -1183,92 +1071,64 @@ TEST(ScanLayouts, SlideStrips) {
     const std::array<bool, 4> all{true, true, true, true};
     const float hole_rebate = 5.5f / 35.0f;
     const sl::Holes plain = sl::Holes::Plain;
-    const std::vector<ToneRow> rows = {
-        {{.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .falloff = 0.3f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = s, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+    const std::vector<sl::Layout> rows = {
+        {.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .falloff = 0.3f},
+        {.film = s, .holder = 0.004f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
         // Cut at the film's edges, the next frame touching past the
         // unexposed film between them: it stays out, and this frame's dark
         // meadow, lit again here and there, stays in.
-        {{.film = s,
-          .holder = -1.0f,
-          .next_side = sl::Side::Left,
-          .next = sl::Next::Touching,
-          .next_share = 0.15f,
-          .gap = 0.02f,
-          .rebate_across = hole_rebate,
-          .holes = plain,
-          .exposure = 0.9f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = s, .holder = 0.004f, .rebate_across = hole_rebate, .holes = sl::Holes::EdgePrint,
-          .exposure = 0.7f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = s, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
-          .mottle = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = s,
+         .holder = -1.0f,
+         .next_side = sl::Side::Left,
+         .next = sl::Next::Touching,
+         .next_share = 0.15f,
+         .gap = 0.02f,
+         .rebate_across = hole_rebate,
+         .holes = plain,
+         .exposure = 0.9f},
+        {.film = s, .holder = 0.004f, .rebate_across = hole_rebate, .holes = sl::Holes::EdgePrint,
+         .exposure = 0.7f},
+        {.film = s, .holder = 0.05f, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f,
+         .mottle = 0.15f},
         // On a light table the light past the strip's ends and through its
         // holes stays in the frame; its picture's columns are read over its
         // rows, not over the holes.
-        {{.film = s, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
-         "TTTTT TTTTT",
-         "TTTRR TTTRR"},
-        {{.film = s, .holder = -1.0f}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = s, .holder = -1.0f, .light = all}, "RRRRR RRRRR", "RRRRR RRRRR"},
-        {{.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Touching, .next_share = 0.15f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
-        {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f},
-         "RRRRR RRRRR",
-         "RRRRR RRRRR"},
+        {.film = s, .holder = -1.0f, .light = all, .rebate_across = hole_rebate, .holes = plain, .exposure = 0.9f},
+        {.film = s, .holder = -1.0f},
+        {.film = s, .holder = -1.0f, .light = all},
+        {.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Bar, .next_share = 0.15f},
+        {.film = s, .holder = 0.004f, .next_side = sl::Side::Right, .next = sl::Next::Touching, .next_share = 0.15f},
+        {.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f},
         // The picture's dark end, as dense as the holder round it (in one
         // peak of the scan's levels with it), runs to the slide's black
         // rebate: it is picture. So on a strip cut at the film's edges
         // under a lamp falling off.
-        {{.film = s, .holder = 0.004f, .band = sl::Band::LowerThird}, "RRTRC RRTRR", "RCTRC RRTRR"},
-        {{.film = s, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.15f}, "CCCCT RRRRT", "CCCCT RRRRT"},
-        {{.film = s, .holder = 0.004f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
-          .band = sl::Band::Top, .band_share = 0.2f},
-         "CTCCT TTTTT",
-         "CCCCT TTTTT"},
-        {{.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .band = sl::Band::Top, .band_share = 0.15f,
-          .holes = plain, .exposure = 0.9f, .falloff = 0.3f},
-         "RRRRT RRRRT",
-         "RRRRT RRRRT"},
+        {.film = s, .holder = 0.004f, .band = sl::Band::LowerThird},
+        {.film = s, .holder = 0.004f, .band = sl::Band::Top, .band_share = 0.15f},
+        {.film = s, .holder = 0.004f, .next_side = sl::Side::Bottom, .next = sl::Next::Bar, .next_share = 0.3f,
+         .band = sl::Band::Top, .band_share = 0.2f},
+        {.film = s, .holder = -1.0f, .rebate_across = hole_rebate, .band = sl::Band::Top, .band_share = 0.15f,
+         .holes = plain, .exposure = 0.9f, .falloff = 0.3f},
         // The next frame touching below a dark lower third: the strip's
         // black ends beside the picture stay out.
-        {{.film = s,
-          .holder = -1.0f,
-          .next_side = sl::Side::Bottom,
-          .next = sl::Next::Touching,
-          .next_share = 0.15f,
-          .gap = 0.02f,
-          .rebate_across = hole_rebate,
-          .band = sl::Band::LowerThird,
-          .holes = plain,
-          .exposure = 0.9f},
-         "RRTRC RRRRR",
-         "RRTRC RRRRR"},
+        {.film = s,
+         .holder = -1.0f,
+         .next_side = sl::Side::Bottom,
+         .next = sl::Next::Touching,
+         .next_share = 0.15f,
+         .gap = 0.02f,
+         .rebate_across = hole_rebate,
+         .band = sl::Band::LowerThird,
+         .holes = plain,
+         .exposure = 0.9f},
         // A band of the picture as dark as a mount that lets light through
         // is told from it by nothing.
-        {{.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f,
-          .band = sl::Band::Top, .band_share = 0.15f},
-         "CCCCC CCCCC",
-         "CCCCC CCCCC"},
+        {.film = s, .holder = 0.004f, .light = all, .rebate_across = 0.0f, .rebate_along = 0.0f,
+         .band = sl::Band::Top, .band_share = 0.15f},
     };
-    run_tone_rows(rows, picture_edge, frame_verdict);
+    run_tone_rows("slide strips", rows, picture_edge, frame_verdict);
 }
 
 // The same colour frame on a light table and in a plain holder: the film

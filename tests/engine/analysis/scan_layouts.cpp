@@ -1,11 +1,17 @@
 #include "scan_layouts.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
 #include <sstream>
 
+#include "export/sink.hpp"
+#include "export/tiff_writer.hpp"
 #include "raw/decode.hpp"
 
 namespace scan_layouts {
@@ -20,7 +26,9 @@ FilmModel stock_b() {
     return {{0.72f, 0.40f, 0.21f}, 0.55f, 0.6f, 0.006f, 0.15f, 0.01f};
 }
 
-std::vector<img::Image> photos(const std::filesystem::path& folder, std::uint32_t long_edge) {
+namespace {
+
+std::vector<std::filesystem::path> photo_paths(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> paths;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
@@ -28,12 +36,44 @@ std::vector<img::Image> photos(const std::filesystem::path& folder, std::uint32_
         if (ext == ".jpg" || ext == ".png" || ext == ".tif") paths.push_back(entry.path());
     }
     std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+}  // namespace
+
+std::vector<img::Image> photos(const std::filesystem::path& folder, std::uint32_t long_edge) {
     std::vector<img::Image> out;
-    for (const auto& path : paths) {
+    for (const auto& path : photo_paths(folder)) {
         auto decoded = corvel_engine::raw::decode(path.string(), false);
         if (decoded) out.push_back(decoded->image.resize_long_edge(long_edge));
     }
     return out;
+}
+
+std::vector<Photo> named_photos(const std::filesystem::path& folder, const std::vector<Shape>& shapes) {
+    std::vector<Photo> out;
+    for (const auto& path : photo_paths(folder)) {
+        auto decoded = corvel_engine::raw::decode(path.string(), false);
+        if (!decoded) continue;
+        Photo photo{path.stem().string(), {}};
+        for (const Shape& shape : shapes) {
+            photo.shapes.push_back(shape.aspect > 0.0f
+                                       ? cut_to_aspect(decoded->image, shape.aspect).resize_long_edge(shape.long_edge)
+                                       : decoded->image.resize_long_edge(shape.long_edge));
+        }
+        out.push_back(std::move(photo));
+    }
+    return out;
+}
+
+img::Image cut_to_aspect(const img::Image& photo, float aspect) {
+    const float w = static_cast<float>(photo.width), h = static_cast<float>(photo.height);
+    if (w / h > aspect) {
+        const float keep = aspect * h / w;
+        return photo.crop({0.5f - 0.5f * keep, 0.0f, 0.5f + 0.5f * keep, 1.0f});
+    }
+    const float keep = w / aspect / h;
+    return photo.crop({0.0f, 0.5f - 0.5f * keep, 1.0f, 0.5f + 0.5f * keep});
 }
 
 namespace {
@@ -42,12 +82,13 @@ using Rgb3 = std::array<float, 3>;
 
 constexpr float light_level = 1.0f;
 
-// A small fixed grain, so that no area of the scan is perfectly flat.
-float grain(std::uint32_t x, std::uint32_t y) {
-    std::uint32_t h = x * 374761393u + y * 668265263u;
+// A small fixed grain of `share` up and down, so that no area of the scan is
+// perfectly flat; `seed` picks its pattern.
+float grain(std::uint32_t x, std::uint32_t y, float share, std::uint32_t seed) {
+    std::uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
-    return 1.0f + 0.02f * (static_cast<float>(h & 0xffff) / 65535.0f - 0.5f);
+    return 1.0f + share * (static_cast<float>(h & 0xffff) / 65535.0f - 0.5f);
 }
 
 // A slide's clearest film, and its unexposed film (its rebate), as shares of
@@ -60,6 +101,11 @@ constexpr float slide_dense = 0.003f;
 constexpr Rgb3 clear_film{-1.0f, -1.0f, -1.0f};
 
 Rgb3 on_film(const Rgb3& lit, const Layout& l, const FilmModel& m) {
+    if (lit[0] < 0.0f && l.positive) {
+        // The same shadows on a print are its blacks.
+        const float v = l.border * 0.01f;
+        return {v, v, v};
+    }
     if (lit[0] < 0.0f && l.film != Film::Slide)
         return l.film == Film::Mono ? Rgb3{m.mono_base, m.mono_base, m.mono_base} : m.colour_base;
     const Rgb3 scene{lit[0] * l.scene_light, lit[1] * l.scene_light, lit[2] * l.scene_light};
@@ -72,6 +118,13 @@ Rgb3 on_film(const Rgb3& lit, const Layout& l, const FilmModel& m) {
         return out;
     }
     const float luma = std::max(0.2627f * scene[0] + 0.6780f * scene[1] + 0.0593f * scene[2], 0.0f);
+    if (l.positive && l.film == Film::Colour) {
+        // A colour print: its own colours, its blacks about 1 % of its
+        // paper's white.
+        Rgb3 out{};
+        for (std::size_t c = 0; c < 3; ++c) out[c] = l.border * std::clamp(scene[c], 0.01f, 1.0f);
+        return out;
+    }
     if (l.positive) {
         // A print's blacks hold about 1 % of its paper's white.
         const float v = l.border * std::clamp(luma, 0.01f, 1.0f);
@@ -142,6 +195,21 @@ Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flip
         case Band::Sky:
             if (v < l.band_share) return sky;
             break;
+        case Band::Vignette: {
+            // Distance from the centre, 1 at the corners; dark past
+            // `band_share` of it, falling off over a tenth before.
+            const float du = 2.0f * u - 1.0f, dv = 2.0f * v - 1.0f;
+            const float r = std::sqrt(0.5f * (du * du + dv * dv));
+            const float k = std::clamp((l.band_share - r) / 0.1f, 0.0f, 1.0f);
+            return {c[0] * k, c[1] * k, c[2] * k};
+        }
+        case Band::DarkRoom:
+            dark = u < l.band_share || u >= 1.0f - l.band_share || v >= 1.0f - l.band_share;
+            break;
+        case Band::Horizon:
+            if (v >= 1.0f - l.band_share) return clear_film;
+            if (v < 0.5f) return sky;
+            break;
     }
     if (clear) return clear_film;
     return dark ? Rgb3{0.0f, 0.0f, 0.0f} : c;
@@ -158,15 +226,35 @@ Rgb3 mottled(const Rgb3& c, float share, std::uint32_t x, std::uint32_t y, std::
     return {c[0] * k * 1.08f, c[1] * k, c[2] * k * 0.85f};
 }
 
-// Light falling off toward the bottom-right corner: by `share` there.
-void fall_off(std::vector<float>& flat, std::uint32_t w, std::uint32_t h, float share) {
+// Light falling off along a plane toward where `toward` points (by `share`
+// at the far corner), and as the square of the distance from the scan's
+// centre (by `radial` more at its corners).
+void fall_off(std::vector<float>& flat, std::uint32_t w, std::uint32_t h, float share, std::array<float, 2> toward,
+              float radial) {
+    const float wx = std::fabs(toward[0]), wy = std::fabs(toward[1]);
     for (std::uint32_t y = 0; y < h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
-            const float d = 0.5f * (static_cast<float>(x) / static_cast<float>(w - 1) +
-                                    static_cast<float>(y) / static_cast<float>(h - 1));
-            for (std::size_t k = 0; k < 3; ++k) flat[(std::size_t{y} * w + x) * 3 + k] *= 1.0f - share * d;
+            float a = static_cast<float>(x) / static_cast<float>(w - 1);
+            float b = static_cast<float>(y) / static_cast<float>(h - 1);
+            const float ra = 2.0f * a - 1.0f, rb = 2.0f * b - 1.0f;
+            if (toward[0] < 0.0f) a = 1.0f - a;
+            if (toward[1] < 0.0f) b = 1.0f - b;
+            const float d = wx == wy ? wx * (a + b) : wx * a + wy * b;
+            float k = 1.0f - share * d;
+            if (radial > 0.0f) k *= 1.0f - radial * 0.5f * (ra * ra + rb * rb);
+            for (std::size_t c = 0; c < 3; ++c) flat[(std::size_t{y} * w + x) * 3 + c] *= k;
         }
     }
+}
+
+// Fog in a rebate: between 0.1 and 1 of `decades` in blotches about a
+// tenth of the scan across.
+float fog_at(float decades, std::uint32_t x, std::uint32_t y, std::uint32_t unit) {
+    const float u = 40.0f * static_cast<float>(x) / static_cast<float>(unit);
+    const float v = 40.0f * static_cast<float>(y) / static_cast<float>(unit);
+    const float blotch =
+        0.5f * (std::sin(u * 0.8f + 0.3f) * std::sin(v * 0.6f + 1.1f) + std::sin(u * 0.31f - v * 0.47f));
+    return decades * (0.55f + 0.45f * blotch);
 }
 
 // An unsharp mask, as a scanner's sharpening or a bicubic scaling leaves
@@ -289,6 +377,23 @@ Axis axis_for(const Layout& l, std::uint32_t picture, bool across, std::uint32_t
     return a;
 }
 
+// What lies past the picture on one end of an axis, from the picture out.
+std::vector<std::pair<Past, std::uint32_t>> outward_of(const Axis& a, bool start) {
+    std::vector<std::pair<Past, std::uint32_t>> out;
+    const auto add = [&](Past what, std::uint32_t width) {
+        if (width > 0) out.emplace_back(what, width);
+    };
+    const std::uint32_t next = start ? a.next0 : a.next1;
+    add(Past::Rebate, start ? a.rebate0 : a.rebate1);
+    if (next > 0) {
+        add(a.touching ? Past::Gap : Past::Bar, a.bar);
+        add(Past::Neighbour, next - a.bar);
+    }
+    add(Past::Holder, start ? a.holder0 : a.holder1);
+    add(Past::Light, start ? a.light0 : a.light1);
+    return out;
+}
+
 // What a point of a 35 mm rebate shows, `across` mm from the film's edge
 // and `along` mm down the strip: its 5.5 mm hold 2 mm of film base, a row of
 // holes 1.98 mm high, then film base to the picture. The holes are 2.8 mm
@@ -345,6 +450,14 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
                 if (l.mottle > 0.0f) c = mottled(c, l.mottle, x, y, unit);
             } else if (is(Layer::Rebate) || is(Layer::NextRebate) || is(Layer::Gap)) {
                 c = base;
+                if (l.fog > 0.0f && (lx == Layer::Rebate || ly == Layer::Rebate)) {
+                    const bool fogged = (lx == Layer::Rebate && l.fog_sides[x < ax.picture_start() ? 0 : 1]) ||
+                                        (ly == Layer::Rebate && l.fog_sides[y < ay.picture_start() ? 2 : 3]);
+                    if (fogged) {
+                        const float k = std::pow(10.0f, -fog_at(l.fog, x, y, unit));
+                        c = {base[0] * k, base[1] * k, base[2] * k};
+                    }
+                }
                 if (l.holes != Holes::None && ly == Layer::Rebate && ay.rebate0 > 0) {
                     const std::uint32_t top = ay.light0 + ay.holder0 + ay.next0;
                     const std::uint32_t bottom = top + ay.rebate0 + ay.picture + ay.rebate1;
@@ -352,7 +465,7 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
                     const float across = static_cast<float>(lower ? bottom - 1 - y : y - top) + 0.5f;
                     const float along = static_cast<float>(x) - static_cast<float>(ax.light0 + ax.holder0 + ax.next0);
                     const OnRebate what = on_rebate(across * rebate_mm / static_cast<float>(ay.rebate0),
-                                                    along * 36.0f / static_cast<float>(photo.width),
+                                                    along * l.frame_mm / static_cast<float>(photo.width),
                                                     lower && l.holes == Holes::EdgePrint);
                     if (what == OnRebate::Hole) c = {light_level, light_level, light_level};
                     if (what == OnRebate::Print)
@@ -368,17 +481,38 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
                                   (static_cast<float>(oy) + 0.5f) / static_cast<float>(photo.height), true),
                             l, m);
             }
-            const float g = grain(x, y);
+            const float g = grain(x, y, l.grain, l.grain_seed);
             float* p = flat.data() + (std::size_t{y} * w + x) * 3;
             for (std::size_t k = 0; k < 3; ++k) p[k] = c[k] * g;
         }
     }
 
-    if (l.falloff > 0.0f) fall_off(flat, w, h, l.falloff);
+    if (l.falloff > 0.0f || l.radial > 0.0f) fall_off(flat, w, h, l.falloff, l.falloff_toward, l.radial);
     if (l.halo > 0.0f) sharpen(flat, w, h, l.halo, std::max<std::uint32_t>(1, unit / 240));
 
-    Made made{img::Image(w, h), {}, {}, false};
+    Made made{img::Image(w, h), {}, {}, false, {}, {}, {}};
     made.picture_only = l.holder < 0.0f && l.rebate_across <= 0.0f && l.rebate_along <= 0.0f;
+    made.outward = {outward_of(ax, true), outward_of(ax, false), outward_of(ay, true), outward_of(ay, false)};
+    for (std::size_t side = 0; side < 4; ++side) {
+        const auto& layers = made.outward[side];
+        const bool rebate = !layers.empty() && layers.front().first == Past::Rebate;
+        const bool gap = std::any_of(layers.begin(), layers.end(), [](const auto& p) { return p.first == Past::Gap; });
+        made.base_shown[side] = (rebate && !(l.fog > 0.0f && l.fog_sides[side])) || gap;
+        // The picture's outermost line on this side, against the film base.
+        const bool across = side >= 2;
+        const std::uint32_t n = across ? photo.width : photo.height;
+        const std::uint32_t along = across ? photo.height : photo.width;
+        const float at = (side % 2 == 0 ? 0.5f : static_cast<float>(along) - 0.5f) / static_cast<float>(along);
+        std::uint32_t like = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            const Rgb3 c = on_film(scene(photo, l, across ? t : at, across ? at : t, false), l, m);
+            bool near = true;
+            for (std::size_t k = 0; k < 3; ++k) near = near && std::fabs(c[k] / base[k] - 1.0f) <= l.grain;
+            like += near ? 1 : 0;
+        }
+        made.base_like[side] = static_cast<float>(like) / static_cast<float>(std::max<std::uint32_t>(n, 1));
+    }
     const float theta = l.turn_degrees * std::numbers::pi_v<float> / 180.0f;
     const float cs = std::cos(theta), sn = std::sin(theta);
     const float cx = 0.5f * static_cast<float>(w), cy = 0.5f * static_cast<float>(h);
@@ -387,7 +521,12 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
         y = std::clamp(y, 0, static_cast<int>(h) - 1);
         return flat[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 3 + k];
     };
-    for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t y = 0; y < h && l.turn_degrees == 0.0f; ++y) {
+        // Not turned: each pixel its own (what the turn below gives then).
+        for (std::size_t i = std::size_t{y} * w * 3; i < (std::size_t{y} + 1) * w * 3; ++i)
+            made.image.data[i] = std::min(1.0f, flat[i] * l.exposure);
+    }
+    for (std::uint32_t y = 0; y < h && l.turn_degrees != 0.0f; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
             // Where this pixel of the turned scan comes from.
             const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
@@ -420,6 +559,66 @@ Made make(const img::Image& photo, const Layout& l, const FilmModel& m) {
     return made;
 }
 
+std::array<float, 4> crop_offsets(const Made& m, const corvel_engine::settings::CropRect& r) {
+    const auto w = static_cast<float>(m.image.width), h = static_cast<float>(m.image.height);
+    const float crop[4] = {r.x0 * w, r.x1 * w, r.y0 * h, r.y1 * h};
+    const auto& in = m.picture_inner;
+    const auto& out = m.picture_outer;
+    const std::uint32_t inner[4] = {in.x0, in.x1, in.y0, in.y1};
+    const std::uint32_t outer[4] = {out.x0, out.x1, out.y0, out.y1};
+    std::array<float, 4> offsets{};
+    for (std::size_t side = 0; side < 4; ++side) {
+        // Outward from the picture: toward 0 at the start of an axis.
+        const float sign = side % 2 == 0 ? -1.0f : 1.0f;
+        const float past = sign * (crop[side] - static_cast<float>(outer[side]));
+        const float in_by = sign * (static_cast<float>(inner[side]) - crop[side]);
+        offsets[side] = past > 0.0f ? past : in_by > 0.0f ? -in_by : 0.0f;
+    }
+    return offsets;
+}
+
+std::array<float, 4> crop_error(const Made& m, const corvel_engine::settings::CropRect& crop) {
+    const std::array<float, 4> offsets = crop_offsets(m, crop);
+    const auto& out = m.picture_outer;
+    const float width = static_cast<float>(std::max<std::uint32_t>(1, out.x1 - out.x0));
+    const float height = static_cast<float>(std::max<std::uint32_t>(1, out.y1 - out.y0));
+    return {100.0f * offsets[0] / width, 100.0f * offsets[1] / width, 100.0f * offsets[2] / height,
+            100.0f * offsets[3] / height};
+}
+
+bool write_scan(const std::filesystem::path& path, const img::Image& scan) {
+    std::vector<std::uint16_t> samples(scan.data.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint16_t>(std::lround(std::clamp(scan.data[i], 0.0f, 1.0f) * 65535.0f));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = false;
+    {
+        corvel_engine::export_::BufferedFile sink(fd);
+        corvel_engine::export_::TiffImage tiff;
+        tiff.width = scan.width;
+        tiff.height = scan.height;
+        tiff.samples = samples;
+        written = corvel_engine::export_::write_tiff(sink, tiff).has_value() && sink.flush().has_value();
+    }
+    return ::close(fd) == 0 && written;
+}
+
+std::optional<ReadBack> read_from_file(const img::Image& scan) {
+    static std::atomic<unsigned> serial{0};
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("orvane-layout-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tif");
+    std::error_code error;
+    if (!write_scan(path, scan)) {
+        std::filesystem::remove(path, error);
+        return std::nullopt;
+    }
+    auto decoded = corvel_engine::raw::decode(path.string(), false);
+    std::filesystem::remove(path, error);
+    if (!decoded) return std::nullopt;
+    return ReadBack{std::move(decoded->image), !decoded->note.has_value()};
+}
+
 std::string name_of(const Layout& l) {
     std::ostringstream os;
     os << (l.film == Film::Colour ? "colour" : l.film == Film::Mono ? "mono" : "slide");
@@ -445,7 +644,10 @@ std::string name_of(const Layout& l) {
                            " band across",
                            " band down",
                            " backdrop",
-                           " sky"};
+                           " sky",
+                           " vignette",
+                           " dark room",
+                           " horizon"};
     os << bands[static_cast<std::size_t>(l.band)];
     if (l.band != Band::None && l.band != Band::LowerThird) os << " " << l.band_share * 100.0f << "%";
     if (l.band == Band::Across || l.band == Band::Down) os << " at " << l.band_place * 100.0f << "%";
@@ -457,6 +659,17 @@ std::string name_of(const Layout& l) {
     if (l.mottle > 0.0f) os << " mottle " << l.mottle * 100.0f << "%";
     if (l.halo > 0.0f) os << " halo " << l.halo * 100.0f << "%";
     if (l.falloff > 0.0f) os << " falloff " << l.falloff * 100.0f << "%";
+    if (l.falloff_toward != std::array<float, 2>{0.5f, 0.5f})
+        os << " toward " << l.falloff_toward[0] << "/" << l.falloff_toward[1];
+    if (l.radial > 0.0f) os << " radial " << l.radial * 100.0f << "%";
+    if (l.grain != 0.02f) os << " grain " << l.grain * 100.0f << "%";
+    if (l.grain_seed != 0) os << " seed " << l.grain_seed;
+    if (l.fog > 0.0f) {
+        os << " fog " << l.fog << " on ";
+        for (std::size_t i = 0; i < 4; ++i)
+            if (l.fog_sides[i]) os << sides[i];
+    }
+    if (l.frame_mm != 36.0f) os << " frame " << l.frame_mm << " mm";
     return os.str();
 }
 
