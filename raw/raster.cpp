@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <compare>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -291,6 +292,25 @@ constexpr std::array<std::array<std::ptrdiff_t, 2>, 8> rim_directions{
 
 }  // namespace
 
+namespace {
+
+// Whether the ratio of two channels lies within the grey tint: the bound's
+// log is only taken where the ratio lies too near it to tell otherwise.
+bool within_grey_tint(float ratio) {
+    constexpr float bound = 1.2589254f;  // 10^grey_tint
+    constexpr float margin = 1.0001f;
+    if (!(ratio < bound * margin) || !(ratio > margin / bound)) return false;
+    if (ratio < bound / margin && ratio > 1.0f / (bound / margin)) return true;
+    return std::fabs(std::log10(ratio)) < grey_tint;
+}
+
+bool grey(float r, float g, float b) {
+    const float rr = num::fmax(r, 1e-6f);
+    return within_grey_tint(rr / num::fmax(b, 1e-6f)) && within_grey_tint(rr / num::fmax(g, 1e-6f));
+}
+
+}  // namespace
+
 bool looks_like_color_negative(std::span<const float> samples, std::uint32_t width) {
     struct Px {
         float r, b, sum;
@@ -299,19 +319,16 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
     const std::size_t pixels = samples.size() / 3;
     const std::size_t columns = std::clamp<std::size_t>(width, 1, std::max<std::size_t>(1, pixels));
     const std::size_t rows = (pixels + columns - 1) / columns;
-    const auto in_edge_band = [&](std::size_t p) {
-        const std::size_t x = p % columns, y = p / columns;
+    const auto in_edge_band_at = [&](std::size_t x, std::size_t y) {
         return x * edge_band_parts < columns || (columns - 1 - x) * edge_band_parts < columns ||
                y * edge_band_parts < rows || (rows - 1 - y) * edge_band_parts < rows;
     };
-    const auto grey = [](float r, float g, float b) {
-        return std::fabs(std::log10(num::fmax(r, 1e-6f) / num::fmax(b, 1e-6f))) < grey_tint &&
-               std::fabs(std::log10(num::fmax(r, 1e-6f) / num::fmax(g, 1e-6f))) < grey_tint;
-    };
+    const auto in_edge_band = [&](std::size_t p) { return in_edge_band_at(p % columns, p / columns); };
     const std::size_t step = std::max<std::size_t>(1, samples.size() / 600'000);
     std::vector<Px> kept;
     std::vector<std::uint8_t> edge_grey;
     kept.reserve(pixels / step + 1);
+    edge_grey.reserve(pixels / step + 1);
     float brightest = 0.0f;
     for (std::size_t p = 0; p < pixels; p += step) {
         const float r = samples[3 * p], g = samples[3 * p + 1], b = samples[3 * p + 2];
@@ -325,13 +342,68 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
     // in its outer band is left out, and so is its rim where it blurs into
     // the film, so that what decides is the film's own brightest part. A
     // grey highlight inside the picture still counts.
-    const auto bare_light = [&](std::size_t q) {
+    const float lit_level = bare_light_share * brightest;
+    const auto bare_light = [&](std::size_t x, std::size_t y) {
+        const std::size_t q = y * columns + x;
+        if (q >= pixels) return false;
         const float r = samples[3 * q], g = samples[3 * q + 1], b = samples[3 * q + 2];
-        return (r + g) + b >= bare_light_share * brightest && in_edge_band(q) && grey(r, g, b);
+        return (r + g) + b >= lit_level && in_edge_band_at(x, y) && grey(r, g, b);
     };
+    // The rim is looked for only near bare light the samples show. Each run
+    // of light samples along a row is followed to where the light ends
+    // between two samples, and a pixel is searched when such a run lies
+    // within the rim's width of it. Bare light too small to fall on a sample
+    // has no rim worth leaving out, and a scan without any (film in a
+    // holder), or without lit film beside it, is not searched at all.
     const std::size_t rim = std::max(least_light_rim, std::max(columns, rows) / light_rim_parts);
+    struct Run {
+        std::size_t y, x0, x1;  // bare light from x0 to x1 inclusive
+    };
+    std::vector<Run> runs;
+    // The last pixel of [from, to] toward `to` that is still light, `from`
+    // being light: the light's edge, found by halving.
+    const auto light_to = [&](std::size_t y, std::size_t from, std::size_t to) {
+        while (from != to) {
+            const std::size_t mid = from < to ? from + (to - from + 1) / 2 : from - (from - to + 1) / 2;
+            if (bare_light(mid, y)) {
+                from = mid;
+            } else {
+                to = from < to ? mid - 1 : mid + 1;
+            }
+        }
+        return from;
+    };
+    // Only lit film in the outer band may be rim.
+    bool any_rim = false;
+    for (std::size_t i = 0; i < kept.size() && !any_rim; ++i)
+        any_rim = kept[i].sum >= lit_level && edge_grey[i] == 0 && in_edge_band(kept[i].at);
+    for (std::size_t i = 0; i < kept.size() && any_rim; ++i) {
+        if (!(kept[i].sum >= lit_level && edge_grey[i] != 0)) continue;
+        const std::size_t x = kept[i].at % columns, y = kept[i].at / columns;
+        const bool goes_on = !runs.empty() && runs.back().y == y && x - runs.back().x1 == step;
+        if (goes_on) {
+            runs.back().x1 = x;
+            continue;
+        }
+        runs.push_back({y, x, x});
+    }
+    const std::size_t gap = std::min(step, columns) - 1;
+    for (Run& run : runs) {
+        run.x0 = light_to(run.y, run.x0, run.x0 > gap ? run.x0 - gap : 0);
+        run.x1 = light_to(run.y, run.x1, std::min(run.x1 + gap, columns - 1));
+    }
+    const auto light_near = [&](std::size_t x, std::size_t y) {
+        auto run = std::lower_bound(runs.begin(), runs.end(), y > rim ? y - rim : 0,
+                                    [](const Run& r, std::size_t at) { return r.y < at; });
+        for (; run != runs.end() && run->y <= y + rim; ++run) {
+            if (x + rim >= run->x0 && x <= run->x1 + rim) return true;
+        }
+        return false;
+    };
     const auto on_rim = [&](std::size_t p) {
-        const auto x = static_cast<std::ptrdiff_t>(p % columns), y = static_cast<std::ptrdiff_t>(p / columns);
+        const std::size_t px = p % columns, py = p / columns;
+        if (!light_near(px, py)) return false;
+        const auto x = static_cast<std::ptrdiff_t>(px), y = static_cast<std::ptrdiff_t>(py);
         // Along the rows, the columns and both diagonals out to the rim's
         // width: light past any edge near the pixel lies on one of them.
         for (std::ptrdiff_t d = 1; d <= static_cast<std::ptrdiff_t>(rim); ++d) {
@@ -340,8 +412,7 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
                 if (u < 0 || v < 0 || u >= static_cast<std::ptrdiff_t>(columns) ||
                     v >= static_cast<std::ptrdiff_t>(rows))
                     continue;
-                const auto q = static_cast<std::size_t>(v) * columns + static_cast<std::size_t>(u);
-                if (q < pixels && bare_light(q)) return true;
+                if (bare_light(static_cast<std::size_t>(u), static_cast<std::size_t>(v))) return true;
             }
         }
         return false;
@@ -349,21 +420,28 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
     std::vector<Px> film;
     film.reserve(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        const bool lit = kept[i].sum >= bare_light_share * brightest;
-        if (lit && edge_grey[i]) continue;
-        if (lit && in_edge_band(kept[i].at) && on_rim(kept[i].at)) continue;
+        const bool lit = kept[i].sum >= lit_level;
+        if (lit && edge_grey[i] != 0) continue;
+        if (!runs.empty() && lit && in_edge_band(kept[i].at) && on_rim(kept[i].at)) continue;
         film.push_back(kept[i]);
     }
     const std::size_t n = film.size();
     if (n < 100) return false;
-    // Brightest first; equal sums keep their order.
-    std::stable_sort(film.begin(), film.end(), [](const Px& a, const Px& b) { return num::total_less(b.sum, a.sum); });
-    std::vector<float> ratios(n / 100);
-    for (std::size_t i = 0; i < ratios.size(); ++i) {
+    // The brightest hundredth (of equal sums, the first in the scan), and
+    // the median tint among them.
+    const std::size_t top = n / 100;
+    std::nth_element(film.begin(), film.begin() + static_cast<std::ptrdiff_t>(top), film.end(),
+                     [](const Px& a, const Px& b) {
+                         const auto order = std::strong_order(b.sum, a.sum);
+                         return order < 0 || (order == 0 && a.at < b.at);
+                     });
+    std::vector<float> ratios(top);
+    for (std::size_t i = 0; i < top; ++i) {
         ratios[i] = std::log10(num::fmax(film[i].r, 0.000001f) / num::fmax(film[i].b, 0.000001f));
     }
-    std::stable_sort(ratios.begin(), ratios.end(), [](float a, float b) { return num::total_less(a, b); });
-    return ratios[n / 200] > 0.25f;
+    const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(n / 200);
+    std::nth_element(ratios.begin(), middle, ratios.end(), [](float a, float b) { return num::total_less(a, b); });
+    return *middle > 0.25f;
 }
 
 Limits limits_for(std::uint64_t physical_bytes) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -309,6 +311,53 @@ TEST(NegativeTest, TheRimOfBareLightIsNotFilm) {
         return rim(std::min({px, py, 59 - px, 59 - py}) - 4);
     });
     EXPECT_TRUE(raster::looks_like_color_negative(ring, 60));
+}
+
+// Scans large enough that the test reads a sample of their pixels: film in
+// a plain holder, on a light table whose light blurs into the film's edge
+// over three pixels, and a strip's sprocket holes blurred alike. The rim
+// between light and film is lighter and less orange than the film, and
+// there are more of its pixels than the brightest hundredth of the film's:
+// left in, it would decide.
+TEST(NegativeTest, TheVerdictsOnSampledScansWithBareLight) {
+    constexpr std::size_t w = 1500, h = 1000;
+    // Light `k` of the way from the film's `film` to grey light of 0.9.
+    const auto scan = [&](const std::array<float, 3>& film, auto&& light_at) {
+        corvel_engine::core::Samples s;
+        s.reserve(w * h * 3);
+        for (std::size_t y = 0; y < h; ++y) {
+            for (std::size_t x = 0; x < w; ++x) {
+                const float k = light_at(static_cast<std::ptrdiff_t>(x), static_cast<std::ptrdiff_t>(y));
+                // The picture: denser toward the middle in blocks.
+                const float d = x > 150 && x < w - 150 && y > 150 && y < h - 150
+                                    ? 0.3f + 0.5f * static_cast<float>((x / 40 + y / 30) % 5) / 4.0f
+                                    : 0.0f;
+                const float t = std::pow(10.0f, -d);
+                for (std::size_t c = 0; c < 3; ++c) s.push_back(k * 0.9f + (1.0f - k) * film[c] * t);
+            }
+        }
+        return s;
+    };
+    const auto blur = [](std::ptrdiff_t d) {
+        return d <= 0 ? 1.0f : d == 1 ? 0.7f : d == 2 ? 0.45f : d == 3 ? 0.2f : 0.0f;
+    };
+    const auto nothing = [](std::ptrdiff_t, std::ptrdiff_t) { return 0.0f; };
+    const auto table = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+        const auto right = static_cast<std::ptrdiff_t>(w) - 1 - x, bottom = static_cast<std::ptrdiff_t>(h) - 1 - y;
+        return blur(std::min({x, y, right, bottom}) - 40);
+    };
+    const auto holes = [&](std::ptrdiff_t x, std::ptrdiff_t y) {
+        // 60 x 40 holes every 100 pixels, 20 pixels in from the top and the bottom.
+        const std::ptrdiff_t px = x % 100, py = std::min(y, static_cast<std::ptrdiff_t>(h) - 1 - y);
+        return blur(std::max<std::ptrdiff_t>({20 - px, px - 80, 20 - py, py - 60}));
+    };
+    const std::array<float, 3> orange{0.6f, 0.35f, 0.25f}, grey{0.7f, 0.7f, 0.7f}, cyan{0.3f, 0.7f, 0.8f};
+    EXPECT_TRUE(raster::looks_like_color_negative(scan(orange, nothing), w));
+    EXPECT_TRUE(raster::looks_like_color_negative(scan(orange, table), w));
+    EXPECT_TRUE(raster::looks_like_color_negative(scan(orange, holes), w));
+    EXPECT_FALSE(raster::looks_like_color_negative(scan(grey, table), w));
+    EXPECT_FALSE(raster::looks_like_color_negative(scan(grey, nothing), w));
+    EXPECT_FALSE(raster::looks_like_color_negative(scan(cyan, table), w));
 }
 
 TEST(Profiles, TheBuiltInProfilesAreMatrixProfilesOfTheirSpaces) {
