@@ -1,17 +1,24 @@
 // The first stages of measuring a negative on the analysis proxy (long edge
-// 2048): finding the film frame, trimming holder lines and finding the
-// picture inside the rebate. Frame detection reads about 250,000 pixels;
-// the picture search reads every pixel of the frame once (on the loop pool)
-// and then works on the cell grid.
+// 2048): finding the film frame, trimming holder lines, finding the picture
+// inside the rebate and guessing the film; all of them together, the whole
+// analysis of the proxy, and the export's analysis step (a 24-megapixel scan
+// reduced to the proxy and analysed). Frame detection reads about 250,000
+// pixels; the picture search reads every pixel of the frame once and then
+// works on the cell grid. Everything runs on one core (the loop pool held to
+// one thread), as the analysis of one frame runs beside the others'.
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/guess.hpp"
+#include "engine/analysis/measure.hpp"
 #include "engine/analysis/picture.hpp"
 #include "engine/image/image.hpp"
+#include "engine/settings/settings.hpp"
 
 namespace an = corvel_engine::analysis;
 namespace img = corvel_engine::image;
@@ -19,6 +26,8 @@ namespace pic = corvel_engine::picture;
 using corvel_engine::Rgb;
 
 namespace {
+
+const tbb::global_control one_core(tbb::global_control::max_allowed_parallelism, 1);
 
 constexpr std::uint32_t width = 2048;
 constexpr std::uint32_t height = 1365;
@@ -30,28 +39,33 @@ bool inside(const an::FrameRect& r, std::uint32_t x, std::uint32_t y) {
     return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
 }
 
-// Made once: dark holder, orange film base, a textured picture.
-const img::Image& negative() {
-    static const img::Image image = [] {
-        img::Image im(width, height);
-        for (std::uint32_t y = 0; y < height; ++y) {
-            for (std::uint32_t x = 0; x < width; ++x) {
-                float k = 0.005f;
-                if (inside(picture, x, y)) {
-                    const float d = 0.6f + 0.2f * std::sin(0.01f * static_cast<float>(x)) *
-                                               std::cos(0.013f * static_cast<float>(y));
-                    k = std::pow(10.0f, -d);
-                } else if (inside(film, x, y)) {
-                    k = 1.0f;
-                }
-                float* p = im.data.data() + (std::size_t{y} * width + x) * 3;
-                p[0] = base.r * k;
-                p[1] = base.g * k;
-                p[2] = base.b * k;
+// Dark holder, orange film base, a textured picture, scaled from the
+// proxy's layout to `scale` times its size.
+img::Image made(std::uint32_t scale) {
+    img::Image im(width * scale, height * scale);
+    for (std::uint32_t y = 0; y < im.height; ++y) {
+        for (std::uint32_t x = 0; x < im.width; ++x) {
+            const std::uint32_t px = x / scale, py = y / scale;
+            float k = 0.005f;
+            if (inside(picture, px, py)) {
+                const float d =
+                    0.6f + 0.2f * std::sin(0.01f * static_cast<float>(px)) * std::cos(0.013f * static_cast<float>(py));
+                k = std::pow(10.0f, -d);
+            } else if (inside(film, px, py)) {
+                k = 1.0f;
             }
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            p[0] = base.r * k;
+            p[1] = base.g * k;
+            p[2] = base.b * k;
         }
-        return im;
-    }();
+    }
+    return im;
+}
+
+// Made once: the proxy.
+const img::Image& negative() {
+    static const img::Image image = made(1);
     return image;
 }
 
@@ -81,5 +95,41 @@ void BM_DetectPicture(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(pic::detect_picture(im, film, base));
 }
 BENCHMARK(BM_DetectPicture)->Unit(benchmark::kMillisecond);
+
+void BM_GuessFilm(benchmark::State& state) {
+    const img::Image& im = negative();
+    for (auto _ : state) benchmark::DoNotOptimize(an::guess_film(im, false));
+}
+BENCHMARK(BM_GuessFilm)->Unit(benchmark::kMillisecond);
+
+// The frame, the picture inside it and the film's type, one after the
+// other as the analysis of a frame needs them.
+void BM_FramePictureAndGuess(benchmark::State& state) {
+    const img::Image& im = negative();
+    for (auto _ : state) {
+        const an::FrameRect frame = an::detect_frame(im, an::FrameFilm::Negative);
+        benchmark::DoNotOptimize(pic::detect_picture(im, frame, base));
+        benchmark::DoNotOptimize(an::guess_film(im, false));
+    }
+}
+BENCHMARK(BM_FramePictureAndGuess)->Unit(benchmark::kMillisecond);
+
+// The whole analysis of the proxy as a colour negative with default
+// settings: frame, base, picture, black and white points, slopes.
+void BM_AnalyzeNegative(benchmark::State& state) {
+    const img::Image& im = negative();
+    const corvel_engine::settings::ConversionSettings settings;
+    for (auto _ : state) benchmark::DoNotOptimize(an::analyze(im, settings));
+}
+BENCHMARK(BM_AnalyzeNegative)->Unit(benchmark::kMillisecond);
+
+// The export's analysis step: a 24-megapixel scan (the proxy's layout at
+// three times its size) reduced to the proxy, then analysed.
+void BM_ExportAnalysisStep(benchmark::State& state) {
+    static const img::Image scan = made(3);
+    const corvel_engine::settings::ConversionSettings settings;
+    for (auto _ : state) benchmark::DoNotOptimize(an::analyze(scan.downscale_to(2048), settings));
+}
+BENCHMARK(BM_ExportAnalysisStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
