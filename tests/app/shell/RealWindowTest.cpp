@@ -3,7 +3,7 @@
 // the screen shows the window at its size; in the filmstrip's band, the
 // three cells in file-name order with the current frame's border around the
 // first; and in the viewer the first frame's rendered picture, fitted into
-// the picture area.
+// the picture area. Ended as a session ends, it quits with status 0.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -371,6 +371,14 @@ private slots:
         QVERIFY2(app.state() == QProcess::Running, "the program ended early");
         QVERIFY2(rendered, qPrintable(problem));
         QVERIFY(picture.rect.width() > 100 && picture.rect.height() > 100);
+
+        // The session ends (SIGTERM): the program quits with status 0. In the
+        // sanitizer build a report of lost memory would end it with
+        // LeakSanitizer's own status, so none passes unseen.
+        app.terminate();
+        QVERIFY2(app.waitForFinished(20000), "the program didn't end");
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
     }
 };
 
