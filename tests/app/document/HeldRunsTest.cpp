@@ -103,6 +103,8 @@ class HeldRunsTest : public QObject {
             << u"kept"_s << false << u"none"_s << u"free"_s << false << u"2||"_s << u"new.tif"_s << all << none;
         QTest::newRow("renamed by Orvane under the lock")
             << u"later"_s << true << u"none"_s << u"held"_s << false << u"2||"_s << u"renamed.tif"_s << all << none;
+        QTest::newRow("renamed by Orvane under a lock held since launch")
+            << u"launch"_s << true << u"none"_s << u"free"_s << false << u"2||"_s << u"renamed.tif"_s << all << none;
         QTest::newRow("renamed by Orvane under a lock that kept the catalogue from opening")
             << u"kept"_s << true << u"none"_s << u"free"_s << false << u"2||"_s << u"renamed.tif"_s << all << none;
         QTest::newRow("moved away outside Orvane")
@@ -110,6 +112,14 @@ class HeldRunsTest : public QObject {
             << QStringList{gone, gone, gone};
         QTest::newRow("replaced by another scan outside Orvane")
             << u"later"_s << false << u"replaced"_s << u"free"_s << false << u"2||"_s << u"new.tif"_s << untouched
+            << QStringList{other, other, other};
+        QTest::newRow("moved away outside Orvane, kept from opening at the next launch")
+            << u"later"_s << false << u"moved"_s << u"kept"_s << false << u"2||"_s << u"new.tif"_s << u"absent"_s
+            << QStringList{gone, gone, gone};
+        // The roll is read while the lock holds: the scan now in the arrived
+        // one's place joins the catalogue only when the roll is read again.
+        QTest::newRow("replaced by another scan outside Orvane, held at the next launch")
+            << u"launch"_s << false << u"replaced"_s << u"held"_s << false << u"2||"_s << u"new.tif"_s << u"absent"_s
             << QStringList{other, other, other};
         QTest::newRow("another catalogue, free")
             << u"later"_s << false << u"another"_s << u"free"_s << false << untouched << u"new.tif"_s << untouched
@@ -122,9 +132,24 @@ class HeldRunsTest : public QObject {
         QTest::newRow("another catalogue, kept from opening at the next launch")
             << u"kept"_s << false << u"another"_s << u"kept"_s << false << untouched << u"new.tif"_s << untouched
             << QStringList{elsewhere, elsewhere, elsewhere, elsewhere};
+        // Held at launch, the film types the launch guessed wait as well.
+        QTest::newRow("held at launch, another catalogue, free")
+            << u"launch"_s << false << u"another"_s << u"free"_s << false << untouched << u"new.tif"_s << untouched
+            << QStringList{elsewhere, elsewhere, elsewhere, elsewhere, elsewhere};
+        // A backup is a copy of this catalogue: the changes made to its
+        // photos, or to scans by their files, go in; those made to a photo
+        // it hasn't (by the id the photo had) are set aside.
+        const QString notInBackup = u"the photo it was made to isn't in this catalog"_s;
         QTest::newRow("a backup from before the roll was added")
             << u"later"_s << false << u"backup"_s << u"free"_s << false << untouched << u"new.tif"_s << all
-            << QStringList{u"the photo it was made to isn't in this catalog"_s};
+            << QStringList{notInBackup};
+        QTest::newRow("held at launch, a backup, held at the next launch")
+            << u"launch"_s << false << u"backup"_s << u"held"_s << false << untouched << u"new.tif"_s << all
+            << QStringList{notInBackup, u"the photos it was made to aren't in this catalog"_s};
+        // Kept from opening in the run of the edits, every change named its
+        // scan by its file: all of them go into the backup.
+        QTest::newRow("kept from opening at launch, a backup, kept from opening at the next launch")
+            << u"kept"_s << false << u"backup"_s << u"kept"_s << false << u"2||"_s << u"new.tif"_s << all << none;
         QTest::newRow("the kept file read again after its changes went in")
             << u"later"_s << false << u"none"_s << u"free"_s << true << u"2||"_s << u"new.tif"_s << all << none;
     }
