@@ -143,7 +143,7 @@ void RollStore::recordGuesses(GuessList guesses, std::function<void()> recorded)
     }
     Library::KeptChange kept;
     kept.kind = Library::KeptChange::Kind::guessedFilmTypes;
-    kept.what = u"record the film types Orvane guessed"_s;
+    kept.what = u"record the guessed film types"_s;
     kept.ids = guesses.ids;
     kept.filmTypes = guesses.types;
     // The work says who holds the catalogue when another program's lock

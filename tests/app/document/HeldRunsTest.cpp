@@ -202,6 +202,15 @@ class HeldRunsTest : public QObject {
         // as on one that has.
         QCOMPARE(edited.values.value(u"shown."_s + arrivedName), u"4|arrived|beach"_s);
         QCOMPARE(edited.values.value(u"shown.a.tif"_s), u"2||"_s);
+        // The banner says the edits are kept meanwhile, never that they
+        // can't be, and that the catalogue is waited for, not to reopen.
+        QVERIFY(edited.values.contains(u"problem1"_s));
+        for (int n = 1; edited.values.contains(u"problem"_s + QString::number(n)); ++n) {
+            const QString said = edited.values.value(u"problem"_s + QString::number(n));
+            QVERIFY2(said.contains(u"another program"_s) && (said.contains(u"keeps your"_s) || said.contains(u"are kept"_s)),
+                     qPrintable(said));
+            QVERIFY2(!said.contains(u"can't be kept"_s) && !said.contains(u"reopen"_s), qPrintable(said));
+        }
 
         if (between == u"another"_s)
             QVERIFY(replaceCatalogue(held.catalogFile(otherCatalog), held.catalogFile(held.catalog)));
