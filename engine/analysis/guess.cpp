@@ -11,6 +11,8 @@
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/negative.hpp"
 #include "engine/analysis/picture.hpp"
+#include "engine/analysis/reading/film_signs.hpp"
+#include "engine/analysis/reading/reading.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/image/image.hpp"
@@ -90,12 +92,7 @@ constexpr float clipped_print_span = 1.3f;
 // times, and then a negative's levels pass for a print's: its densest
 // picture lies as deep under its base as a print's blacks under its white,
 // and its picture under its base about as far as a dim print's highlights
-// under its white. A verdict is sure only where the levels fit one film in
-// either reading. No negative's picture comes within fog and flare of its
-// base (`denser_than_base`, read either way), and none lies deeper under it
-// than `negative_reach`: a positive beyond either is sure. No negative read
-// as it was stored lies deeper under its base than `positive_depth`: a
-// negative within it is sure.
+// under its white. Levels alone never make a verdict sure.
 
 // The levels of a picture are read over cells of a 240th of the scan's
 // longer side: the size of scan the levels above were read at.
@@ -109,15 +106,17 @@ constexpr float orange_mask = 0.45f;
 // mask; a grey film's or a print's stays near 0.
 constexpr float masked_picture = 0.3f;
 
-float tint(const Rgb& c) { return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f)); }
+float tint(const Rgb& c) {
+    return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f));
+}
 
 // The pixels at the grid positions of `frame` inset by `fraction`, through
 // the camera matrix (negatives clipped to 0) when asked and present.
 // Light through the sprocket holes along the frame's sides is left out.
 template <class F>
 void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, F&& visit) {
-    const FrameRect area = clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction),
-                                          image.width, image.height);
+    const FrameRect area =
+        clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction), image.width, image.height);
     const SprocketHoles holes = sprocket_holes(image, frame);
     for (const GridPosition pos : sample_grid(area)) {
         if (holes.contains(pos.x, pos.y)) continue;
@@ -264,16 +263,6 @@ Reach reach_of(std::vector<float>& levels, float white) {
     r.depth = std::log10(num::fmax(white, 1e-6f) / r.dark);
     r.gap = r.depth - r.span;
     return r;
-}
-
-// Whether a positive's levels make it a sure one: its highlights within fog
-// and flare of its white, or its blacks deeper than any negative's densest
-// picture lies under its base (see `denser_than_base`). A negative's clear
-// film, its deepest shadows with neither fog nor flare over the base, would
-// lie at the white as a print's paper white does; a camera's flare leaves
-// next to none of a picture so, and a print's paper white shows in most.
-bool surely_positive(const Reach& r) {
-    return r.gap < -std::log10(denser_than_base) || r.depth >= negative_reach;
 }
 
 // Whether a grey picture's levels are a positive's. A print's or slide's
@@ -424,7 +413,7 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
 // the border: the lines at the border's level, less its grain, along the
 // frame's sides.
 std::optional<Reach> positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
-                                            const std::optional<FrameRect>& picture, float white) {
+                                             const std::optional<FrameRect>& picture, float white) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const float level = white < clip_level ? under_white * white : clip_level;
     const std::optional<FrameRect> whole_area =
@@ -515,21 +504,29 @@ struct GreyFilm {
     bool sure = true;
 };
 
-// A grey scan whose film base is its brightest area, round a picture with a
-// negative's levels (see `negative_levels`), is a black-and-white negative;
-// anything else a positive, and so is one whose highlights reach its white
-// (see `reaches_its_white`). The picture is told from the rebate by place,
-// not by level: a print's or slide's highlights reach its white border.
-GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame) {
+// A grey scan whose film base lies where only film lies (in a holder, on a
+// light table, along a strip's two rebates) with its picture at or under
+// the base is a black-and-white negative by that evidence alone, and sure:
+// no print sits in a holder, and a slide's rebate is denser than its
+// picture. Elsewhere (a white border round a picture at the scan's edges,
+// which a print's border and a negative's rebates both make) the picture's
+// levels decide: a film base that is its brightest area round a picture
+// with a negative's levels (see `negative_levels`) makes a black-and-white
+// negative, anything else a positive, and so is one whose highlights reach
+// its white (see `reaches_its_white`). Neither is sure: tones alone tell a
+// print's border from a negative's rebates, and on a roll the roll's own
+// film decides.
+GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::FilmSigns& signs) {
     if (!grey_inside(image, frame)) return {};
+    if (signs.negative()) return {FilmType::BlackAndWhite, false, true};
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
     // No film base to read a grey picture against (a negative cut to its
     // picture, a print without a border): nothing tells the two apart.
     if (!(found.border_share >= 0.5f)) return {FilmType::Positive, false, false};
+    const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
     const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
-    if (const auto reach = positive_reaching_white(image, frame, picture, mb))
-        return {FilmType::Positive, true, surely_positive(*reach)};
+    if (positive_reaching_white(image, frame, picture, mb)) return positive(true);
     const FrameRect middle = picture_middle_in(image, frame, picture);
     std::vector<float> levels = levels_in(image, middle);
     // Clear film is read apart only inside the picture (see `positive_levels`).
@@ -538,26 +535,9 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
-    if (read == NegativeLevels::None) return {FilmType::Positive, false};
     // Too few levels read as a positive's (see `positive_levels`).
-    if (levels.size() < 100) return {FilmType::Positive, false};
-    const Reach reach = reach_of(levels, mb);
-    if (read == NegativeLevels::Positive) {
-        // Levels that pass for a print's in one reading may be a negative's
-        // in the other (see `surely_positive`). A white along a side of the
-        // picture, round a picture that ends under it as a negative's does
-        // under its base, is a print's border or backdrop or a negative's
-        // clear film running on into its rebate (a letterbox): either film.
-        // Where clear film was allowed, the levels are no such picture, or
-        // they would not be a positive's.
-        const bool clear_film_too = !clear_film && clear_film_apart(levels, mb, reach.dark, reach.depth);
-        return {FilmType::Positive, false, surely_positive(reach) && !clear_film_too};
-    }
-    // A negative only by its median is no sure one: a thin print round a
-    // white backdrop reads so too; nor is one deeper under its base than a
-    // negative read as it was stored (see `positive_depth`). On a roll, the
-    // roll's own film decides.
-    return {FilmType::BlackAndWhite, false, read == NegativeLevels::Denser && reach.depth < positive_depth};
+    if (read == NegativeLevels::None || read == NegativeLevels::Positive || levels.size() < 100) return positive(false);
+    return {FilmType::BlackAndWhite, false, false};
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of
@@ -650,6 +630,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // it and the next frame of the strip left out): what the guess reads is
     // the frame that is kept.
     const FrameRect frame = detect_frame(image, FrameFilm::Negative);
+    const reading::FilmSigns signs = reading::film_signs(reading::read_scan(image));
     if (camera_raw) {
         // The orange of the base is measured against the bare light past the
         // film's edge: on the lit film with that light.
@@ -680,6 +661,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // orange with its mask, inside clipped bare light (a light table
             // round the film) is read as any film with light round it is.
             if (grey_inside(image, frame) && !masked_inside(image, frame)) {
+                if (signs.negative()) return {FilmType::BlackAndWhite, true};
                 const Rgb white{clip_level, clip_level, clip_level};
                 const std::optional<FrameRect> picture = picture_found_in(image, frame, white);
                 // A print's clipped border round a picture whose highlights
@@ -688,7 +670,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
                 if (positive_inside_clipped_border(image, frame, picture)) return {FilmType::Positive, false};
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
-                const GreyFilm grey = bw_negative_or_positive(image, frame);
+                const GreyFilm grey = bw_negative_or_positive(image, frame, signs);
                 if (grey.type == FilmType::BlackAndWhite) return {FilmType::BlackAndWhite, false};
                 // A print's highlights reaching its white border, read at
                 // the brightest unclipped level or at the clipped one.
@@ -746,7 +728,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // densities span about a decade. A positive's bulk is warm only where
     // its subject is, and then its levels span more than a negative's do.
     if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
-    const GreyFilm grey = bw_negative_or_positive(image, frame);
+    const GreyFilm grey = bw_negative_or_positive(image, frame, signs);
     return {grey.type, a && grey.sure};
 }
 

@@ -248,6 +248,7 @@ Evidence find_evidence(const LevelField& field, const ScanLevels& read) {
         }
     }
 
+    out.piece = piece;
     // Rebates: from each side of the piece inward, lines of film base and
     // of sprocket holes (and edge print between them), past a line or two
     // of the film's soft edge.

@@ -83,7 +83,8 @@ struct Gap {
 };
 
 struct Evidence {
-    Extent film;  // inside the light and the holder, before bars, holes and gaps
+    Extent film;   // inside the light and the holder, before bars, holes and gaps
+    Extent piece;  // of that, the piece between the bars nearest the scan's centre; rebates are read from it
     BareLight light;
     Holder holder;
     std::vector<Bar> bars;

@@ -32,7 +32,9 @@ img::Image drawn(const std::function<Rgb(std::uint32_t, std::uint32_t)>& colour)
     return im;
 }
 
-bool in_rebate(std::uint32_t x, std::uint32_t y) { return x < 12 || x >= 108 || y < 10 || y >= 90; }
+bool in_rebate(std::uint32_t x, std::uint32_t y) {
+    return x < 12 || x >= 108 || y < 10 || y >= 90;
+}
 
 // Scene log exposure across the picture, 0.2..1.4.
 float exposure(std::uint32_t x, std::uint32_t y) {
@@ -59,7 +61,26 @@ img::Image grey(float from, float to) {
     });
 }
 
-an::FrameRect whole() { return {0, 0, 120, 100}; }
+an::FrameRect whole() {
+    return {0, 0, 120, 100};
+}
+
+// A scan laid in a black holder: a ring of `lines` pixels passing 0.4 % of
+// the light round it.
+img::Image in_holder(const img::Image& scan, std::uint32_t lines = 10) {
+    img::Image im(scan.width + 2 * lines, scan.height + 2 * lines);
+    for (std::uint32_t y = 0; y < im.height; ++y) {
+        for (std::uint32_t x = 0; x < im.width; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            const bool holder = x < lines || y < lines || x >= scan.width + lines || y >= scan.height + lines;
+            const float* q =
+                holder ? nullptr : scan.data.data() + (std::size_t{y - lines} * scan.width + (x - lines)) * 3;
+            for (int c = 0; c < 3; ++c)
+                p[c] = holder ? 0.004f * (1.0f + 0.01f * static_cast<float>((x * 7 + y) % 5)) : q[c];
+        }
+    }
+    return im;
+}
 
 TEST(GuessFilm, ColourNegatives) {
     EXPECT_EQ(an::guess_film(colour_negative(true), true), (an::FilmGuess{FilmType::ColorNegative, true}));
@@ -103,10 +124,14 @@ TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
 }
 
 TEST(GuessFilm, BlackAndWhiteNegativeOrGreyPositive) {
-    EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
+    // A white border round a grey picture at the scan's edges is a print's
+    // border or a negative's rebates: the tones say which, and the guess is
+    // not sure. In a holder it is film, and its picture lies under its base.
+    EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
+    EXPECT_EQ(an::guess_film(in_holder(grey(0.05f, 0.6f)), false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
     // A picture whose light end reaches its border is positive (one wholly
-    // under it is a negative of a dim scene, below).
-    EXPECT_EQ(an::guess_film(grey(0.6f, 1.0f), false).film_type, FilmType::Positive);
+    // under it is a negative of a dim scene, below), and not sure.
+    EXPECT_EQ(an::guess_film(grey(0.6f, 1.0f), false), (an::FilmGuess{FilmType::Positive, false}));
     // A grey camera RAW scan with good contrast: black and white, sure.
     EXPECT_EQ(an::guess_film(grey(0.05f, 0.6f), true), (an::FilmGuess{FilmType::BlackAndWhite, true}));
 }
@@ -142,7 +167,7 @@ img::Image grey_print_with_sky(float border) {
                 if (y < 75) {
                     // The sky, brightest at the top, with some cloud.
                     v = border * (0.95f - 0.004f * static_cast<float>(y - 30) -
-                                 0.05f * static_cast<float>((x * 5 + y * 3) % 7) / 6.0f);
+                                  0.05f * static_cast<float>((x * 5 + y * 3) % 7) / 6.0f);
                 } else {
                     const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
                     v = border * std::pow(10.0f, -0.35f - 1.05f * t);
@@ -238,11 +263,14 @@ img::Image grey_scan(float white, const std::function<float(float)>& level, floa
     });
 }
 
-TEST(GuessFilm, AGreyVerdictIsSureOnlyWhereOneFilmFitsEitherReading) {
+TEST(GuessFilm, AGreyVerdictByTonesIsNeverSure) {
     // A scanner's linear 16-bit file without a profile is read as sRGB,
-    // which stretches a negative's decades about 2.2 times. Where its levels
-    // then pass for a print's, or a print's for such a negative's, the guess
-    // is not sure, so that the roll's own film rights it.
+    // which stretches a negative's decades about 2.2 times, and its levels
+    // may then pass for a print's, or a print's for such a negative's. A
+    // white border round the picture at the scan's edges is either film's:
+    // the tones type the scan, never surely, so that the roll's own film
+    // rights it. Laid in a holder, a negative is film, and its picture at or
+    // under its base makes it a negative however its tones read.
     const auto negative = [](float t) { return std::pow(10.0f, -0.25f - 0.85f * t); };
     const auto print = [](float t) { return std::pow(10.0f, -0.03f - 1.95f * t); };
     const auto dim_print = [](float t) { return std::pow(10.0f, -0.37f - 1.6f * t); };
@@ -253,27 +281,35 @@ TEST(GuessFilm, AGreyVerdictIsSureOnlyWhereOneFilmFitsEitherReading) {
         an::FilmGuess want;
     };
     const Case cases[] = {
-        {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {FilmType::BlackAndWhite, true}},
+        {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {FilmType::BlackAndWhite, false}},
         {"the negative read as sRGB", grey_scan(0.8f, negative, 0.0f, true), {FilmType::BlackAndWhite, false}},
-        {"a negative with a black band, as made", grey_scan(0.8f, negative, flare, false),
-         {FilmType::BlackAndWhite, true}},
-        {"a negative with a black band, read as sRGB", grey_scan(0.8f, negative, flare, true),
+        {"a negative with a black band, as made",
+         grey_scan(0.8f, negative, flare, false),
+         {FilmType::BlackAndWhite, false}},
+        {"a negative with a black band, read as sRGB",
+         grey_scan(0.8f, negative, flare, true),
          {FilmType::Positive, false}},
-        {"a print whose highlights come just under its white", grey_scan(0.85f, print, 0.0f, false),
-         {FilmType::Positive, true}},
+        {"a print whose highlights come just under its white",
+         grey_scan(0.85f, print, 0.0f, false),
+         {FilmType::Positive, false}},
         {"a dim print with a black band", grey_scan(0.85f, dim_print, 0.01f, false), {FilmType::BlackAndWhite, false}},
         // Clear film along the top and the bottom of a negative's picture
         // (a letterbox) runs on into its rebate as a print's white runs on
         // into its border.
-        {"a letterboxed negative, as made", grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom),
+        {"a letterboxed negative, as made",
+         grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom),
          {FilmType::BlackAndWhite, false}},
-        {"a letterboxed negative, read as sRGB", grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom),
+        {"a letterboxed negative, read as sRGB",
+         grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom),
          {FilmType::Positive, false}},
-        {"a print with white along its top and bottom", grey_scan(0.85f, print, 1.0f, false, BandAt::TopAndBottom),
-         {FilmType::Positive, true}},
+        {"a print with white along its top and bottom",
+         grey_scan(0.85f, print, 1.0f, false, BandAt::TopAndBottom),
+         {FilmType::Positive, false}},
         {"a dim print with white along its top and bottom, read as sRGB",
-         grey_scan(0.85f, dim_print, 1.0f, true, BandAt::TopAndBottom), {FilmType::Positive, true}},
-        {"a grey picture without a border", drawn([](std::uint32_t x, std::uint32_t y) {
+         grey_scan(0.85f, dim_print, 1.0f, true, BandAt::TopAndBottom),
+         {FilmType::Positive, false}},
+        {"a grey picture without a border",
+         drawn([](std::uint32_t x, std::uint32_t y) {
              const float v = 0.8f * std::pow(10.0f, -1.6f * static_cast<float>((x * 7 + y * 13) % 97) / 96.0f);
              return Rgb{v, v, v};
          }),
@@ -284,6 +320,30 @@ TEST(GuessFilm, AGreyVerdictIsSureOnlyWhereOneFilmFitsEitherReading) {
         EXPECT_EQ(got.film_type, c.want.film_type) << c.what;
         EXPECT_EQ(got.sure, c.want.sure) << c.what;
     }
+    const Case held[] = {
+        {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {}},
+        {"the negative read as sRGB", grey_scan(0.8f, negative, 0.0f, true), {}},
+        {"a negative with a black band, read as sRGB", grey_scan(0.8f, negative, flare, true), {}},
+        {"a letterboxed negative, as made", grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom), {}},
+        {"a letterboxed negative, read as sRGB", grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom), {}},
+    };
+    for (const Case& c : held) {
+        EXPECT_EQ(an::guess_film(in_holder(c.scan), false), (an::FilmGuess{FilmType::BlackAndWhite, true}))
+            << c.what << ", in a holder";
+    }
+}
+
+// A strip cut at the film's edges: rebates along its top and bottom, its
+// picture running off both sides. Only film has rebates so, and the clear
+// film along the picture's top runs on into the rebate: a negative, sure.
+TEST(GuessFilm, AStripCutAtTheFilmsEdgesIsFilm) {
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const bool rebate = y < 10 || y >= 90;
+        const float v = rebate || y < 30 ? 0.8f : 0.8f * std::pow(10.0f, -0.25f - 0.85f * t);
+        return Rgb{v, v, v};
+    });
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
 }
 
 TEST(GuessFilm, ANegativeScannedSoBrightThatItsBaseClippedIsBlackAndWhite) {
@@ -314,7 +374,8 @@ TEST(BwOrSlide, SpreadDecidesAndSureNeedsEvidence) {
     EXPECT_EQ(g.guess, (an::FilmGuess{FilmType::BlackAndWhite, true}));  // 7,680 samples
     EXPECT_LT(g.spread, 1e-6f);
     // The same grey over a 30 x 30 corner: 576 samples are too few to be sure.
-    EXPECT_EQ(an::bw_or_slide(grey(0.05f, 0.6f), {0, 0, 30, 30}).guess, (an::FilmGuess{FilmType::BlackAndWhite, false}));
+    EXPECT_EQ(an::bw_or_slide(grey(0.05f, 0.6f), {0, 0, 30, 30}).guess,
+              (an::FilmGuess{FilmType::BlackAndWhite, false}));
     const img::Image colourful = drawn([](std::uint32_t x, std::uint32_t) {
         const float t = static_cast<float>(x) / 119.0f;
         return Rgb{0.1f + 0.7f * t, 0.3f, 0.8f - 0.7f * t};

@@ -1,0 +1,62 @@
+#include "engine/analysis/reading/film_signs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace corvel_engine::analysis::reading {
+
+namespace {
+
+// Clearer than the base: no more than a thousandth of the picture, which
+// dust, a scratch or a speck of bare light through a pinhole may take.
+constexpr float clearer_share = 0.001f;
+// Denser than the base: a tenth of the picture at least; a blank frame of
+// fogged film is no picture to judge by.
+constexpr float denser_share = 0.1f;
+
+}  // namespace
+
+FilmSigns film_signs(const ScanReading& r) {
+    FilmSigns out;
+    const ScanLevels& lv = r.levels;
+    const Evidence& e = r.evidence;
+    if (!lv.base) return out;
+    std::array<bool, 4> rebate{};
+    for (const Side s : sides) rebate[index(s)] = e.rebates[index(s)].has_value();
+    out.base_shown = rebate[0] || rebate[1] || rebate[2] || rebate[3];
+    if (!out.base_shown) return out;
+
+    // Where the film base lies.
+    const bool in_light = e.light.any();
+    const bool strip =
+        (rebate[0] && rebate[1] && !rebate[2] && !rebate[3]) || (rebate[2] && rebate[3] && !rebate[0] && !rebate[1]);
+    out.film_only = (e.holder.holds && e.holder.base_inside) || in_light || strip;
+
+    // The picture: the frame inside its rebates, a line or two past them.
+    Extent inside = r.frame;
+    const auto in = [&](Side s) { return e.rebates[index(s)] ? e.rebates[index(s)]->width + 2 : std::size_t{0}; };
+    inside.x0 = std::max(inside.x0, e.piece.x0 + in(Side::Left));
+    inside.x1 = std::min(inside.x1, e.piece.x1 > in(Side::Right) ? e.piece.x1 - in(Side::Right) : 0);
+    inside.y0 = std::max(inside.y0, e.piece.y0 + in(Side::Top));
+    inside.y1 = std::min(inside.y1, e.piece.y1 > in(Side::Bottom) ? e.piece.y1 - in(Side::Bottom) : 0);
+    if (inside.empty()) return out;
+    const float base = lv.base->level, band = lv.base_band();
+    std::size_t n = 0, clearer = 0, denser = 0;
+    for (std::size_t j = inside.y0; j < inside.y1; ++j) {
+        for (std::size_t i = inside.x0; i < inside.x1; ++i) {
+            const float v = r.even[j * r.grid.nx + i];
+            if (!std::isfinite(v)) continue;
+            ++n;
+            clearer += v > base + band ? 1 : 0;
+            denser += v < base - band ? 1 : 0;
+        }
+    }
+    const auto share = [&](std::size_t k) {
+        return static_cast<float>(k) / static_cast<float>(std::max<std::size_t>(1, n));
+    };
+    out.under_base = n > 0 && share(clearer) <= clearer_share && share(denser) >= denser_share;
+    return out;
+}
+
+}  // namespace corvel_engine::analysis::reading
