@@ -502,31 +502,38 @@ struct GreyFilm {
     FilmType type = FilmType::Positive;
     bool reaches_white = false;
     bool sure = true;
+    bool no_base = false;  // no film base or border was found to read the picture against
 };
 
-// A grey scan whose film base lies where only film lies (in a holder, on a
-// light table, along a strip's two rebates) with its picture at or under
-// the base is a black-and-white negative by that evidence alone, and sure:
-// no print sits in a holder, and a slide's rebate is denser than its
-// picture. Elsewhere (a white border round a picture at the scan's edges,
-// which a print's border and a negative's rebates both make) the picture's
-// levels decide: a film base that is its brightest area round a picture
-// with a negative's levels (see `negative_levels`) makes a black-and-white
-// negative, anything else a positive, and so is one whose highlights reach
-// its white (see `reaches_its_white`). Neither is sure: tones alone tell a
-// print's border from a negative's rebates, and on a roll the roll's own
-// film decides.
+// A grey scan is a black-and-white negative or a positive. Its picture's
+// levels read against the border or film base found round it tell a print
+// (see `reaches_its_white`, `positive_levels`); failing that, film base
+// where only film lies (in a holder, on a light table, along a strip's two
+// rebates) with the picture at or under it makes a negative by that
+// evidence (see `reading::FilmSigns`), sure only as the evidence and the
+// levels both allow. Elsewhere (a white border round a picture at the
+// scan's edges, which a print's border and a negative's rebates both make)
+// a film base that is its brightest area round a picture with a negative's
+// levels (see `negative_levels`) makes a black-and-white negative, anything
+// else a positive; neither sure: tones alone do not tell a print's border
+// from a negative's rebates, and on a roll the roll's own film decides.
 GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::FilmSigns& signs) {
     if (!grey_inside(image, frame)) return {};
-    if (signs.negative()) return {FilmType::BlackAndWhite, false, true};
-    const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
-    // No film base to read a grey picture against (a negative cut to its
-    // picture, a print without a border): nothing tells the two apart.
-    if (!(found.border_share >= 0.5f)) return {FilmType::Positive, false, false};
     const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
+    const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
+    const bool bordered = found.border_share >= 0.5f;
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
-    const std::optional<FrameRect> picture = picture_found_in(image, frame, found.base);
-    if (positive_reaching_white(image, frame, picture, mb)) return positive(true);
+    const std::optional<FrameRect> picture =
+        bordered ? picture_found_in(image, frame, found.base) : std::optional<FrameRect>{};
+    // A print laid in a holder or on a light table shows its paper's white
+    // where film base would lie: a print's levels tell it (its highlights
+    // reaching that white, its blacks deeper under it than a negative's
+    // picture lies under its base), and then the layout makes nothing sure.
+    if (bordered && positive_reaching_white(image, frame, picture, mb)) return positive(true);
+    // No film base to read a grey picture against (a negative cut to its
+    // picture, a print without a border): nothing tells the two apart but
+    // the evidence of the layout.
+    if (!bordered) return {FilmType::Positive, false, false, true};
     const FrameRect middle = picture_middle_in(image, frame, picture);
     std::vector<float> levels = levels_in(image, middle);
     // Clear film is read apart only inside the picture (see `positive_levels`).
@@ -535,8 +542,25 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
+    if (read == NegativeLevels::Positive) return positive(false);
+    // Film base where only film lies, round a picture at or under it whose
+    // levels are no print's: a negative, whatever else its levels say. It is
+    // sure where the picture lies clearly under the base as well, by fog and
+    // flare (a print's white backdrop round a thin picture puts its median
+    // as far under its white, never all of it), and no white runs along a
+    // side of it (a print's white sky over its picture runs on into its
+    // border as a negative's clear film runs on into its rebate).
+    // Nor is one sure whose picture lies deeper under its base than a
+    // negative's densest does as it was stored (`positive_depth`): a print's
+    // blacks lie so under its white.
+    const bool clearly_under = read == NegativeLevels::Denser && clear_film && levels.size() >= 100 &&
+                               reach_of(levels, mb).depth < positive_depth;
+    // Levels that put the picture over the base found here (`None`) read
+    // another base than the evidence did: the evidence says nothing then.
+    if (signs.negative() && read != NegativeLevels::None)
+        return {FilmType::BlackAndWhite, false, signs.sure() && clearly_under};
     // Too few levels read as a positive's (see `positive_levels`).
-    if (read == NegativeLevels::None || read == NegativeLevels::Positive || levels.size() < 100) return positive(false);
+    if (read == NegativeLevels::None || levels.size() < 100) return positive(false);
     return {FilmType::BlackAndWhite, false, false};
 }
 
@@ -661,7 +685,6 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
             // orange with its mask, inside clipped bare light (a light table
             // round the film) is read as any film with light round it is.
             if (grey_inside(image, frame) && !masked_inside(image, frame)) {
-                if (signs.negative()) return {FilmType::BlackAndWhite, true};
                 const Rgb white{clip_level, clip_level, clip_level};
                 const std::optional<FrameRect> picture = picture_found_in(image, frame, white);
                 // A print's clipped border round a picture whose highlights
@@ -729,6 +752,9 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // its subject is, and then its levels span more than a negative's do.
     if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
     const GreyFilm grey = bw_negative_or_positive(image, frame, signs);
+    // No border to read the picture against, but film base where only film
+    // lies round a picture at or under it: a negative.
+    if (grey.no_base && signs.negative()) return {FilmType::BlackAndWhite, false};
     return {grey.type, a && grey.sure};
 }
 

@@ -14,6 +14,8 @@ constexpr float clearer_share = 0.001f;
 // Denser than the base: a tenth of the picture at least; a blank frame of
 // fogged film is no picture to judge by.
 constexpr float denser_share = 0.1f;
+// At the base: a fiftieth of the picture at most (see `FilmSigns`).
+constexpr float at_base_share = 0.02f;
 
 }  // namespace
 
@@ -31,7 +33,10 @@ FilmSigns film_signs(const ScanReading& r) {
     const bool in_light = e.light.any();
     const bool strip =
         (rebate[0] && rebate[1] && !rebate[2] && !rebate[3]) || (rebate[2] && rebate[3] && !rebate[0] && !rebate[1]);
-    out.film_only = (e.holder.holds && e.holder.base_inside) || in_light || strip;
+    bool marked = false;
+    for (const auto& r : e.rebates) marked = marked || (r && (r->signs.holes || r->signs.print));
+    out.held = (e.holder.holds && e.holder.base_inside) || in_light || marked;
+    out.film_only = out.held || strip;
 
     // The picture: the frame inside its rebates, a line or two past them.
     Extent inside = r.frame;
@@ -56,6 +61,13 @@ FilmSigns film_signs(const ScanReading& r) {
         return static_cast<float>(k) / static_cast<float>(std::max<std::size_t>(1, n));
     };
     out.under_base = n > 0 && share(clearer) <= clearer_share && share(denser) >= denser_share;
+    const auto width = [&](Side s) { return e.rebates[index(s)] ? e.rebates[index(s)]->width : std::size_t{0}; };
+    const auto alike = [&](Side a) {
+        const std::size_t x = width(a), y = width(opposite(a));
+        return x == 0 || y == 0 || (x <= 2 * y && y <= 2 * x);
+    };
+    out.alike = alike(Side::Left) && alike(Side::Top);
+    out.little_at_base = n > 0 && share(n - clearer - denser) <= at_base_share;
     return out;
 }
 

@@ -22,8 +22,23 @@ struct FilmSigns {
     // at the clear end of the film's range, as a negative's is (a slide's
     // unexposed rebate is at its dense end).
     bool under_base = false;
+    // Little of the picture lies at the base, within the grain: clear film
+    // over a fiftieth of it (a dark corner, a black sign) runs on into the
+    // rebate as a print's white runs on into its border.
+    bool little_at_base = false;
+    // Of the film-only places, a holder or bare light round the film, or
+    // rebates with a film's own marks (sprocket holes, edge print): two
+    // plain bands along opposite sides may be a print's backdrop as well.
+    bool held = false;
     // Negative film by its evidence alone.
     bool negative() const { return film_only && under_base; }
+    // So negative that the guess is sure.
+    bool sure() const { return negative() && held && little_at_base && alike; }
+    // The rebates along opposite sides are alike, within a factor of two:
+    // a film's two rebates along its length are, and its frame's two ends
+    // are cut alike by a holder's window. A print's white sky or backdrop
+    // running on into its border widens one side's alone.
+    bool alike = false;
 };
 
 FilmSigns film_signs(const ScanReading& reading);

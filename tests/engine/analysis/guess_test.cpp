@@ -270,7 +270,10 @@ TEST(GuessFilm, AGreyVerdictByTonesIsNeverSure) {
     // white border round the picture at the scan's edges is either film's:
     // the tones type the scan, never surely, so that the roll's own film
     // rights it. Laid in a holder, a negative is film, and its picture at or
-    // under its base makes it a negative however its tones read.
+    // under its base makes it a negative wherever its tones pass for no
+    // print's; sure where its picture lies clearly under its base and no
+    // clear film runs on into its rebate. A print may lie in a holder too,
+    // and tones that pass for a print's keep the guess a positive's, unsure.
     const auto negative = [](float t) { return std::pow(10.0f, -0.25f - 0.85f * t); };
     const auto print = [](float t) { return std::pow(10.0f, -0.03f - 1.95f * t); };
     const auto dim_print = [](float t) { return std::pow(10.0f, -0.37f - 1.6f * t); };
@@ -321,21 +324,30 @@ TEST(GuessFilm, AGreyVerdictByTonesIsNeverSure) {
         EXPECT_EQ(got.sure, c.want.sure) << c.what;
     }
     const Case held[] = {
-        {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {}},
-        {"the negative read as sRGB", grey_scan(0.8f, negative, 0.0f, true), {}},
-        {"a negative with a black band, read as sRGB", grey_scan(0.8f, negative, flare, true), {}},
-        {"a letterboxed negative, as made", grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom), {}},
-        {"a letterboxed negative, read as sRGB", grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom), {}},
+        {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {FilmType::BlackAndWhite, true}},
+        {"the negative read as sRGB", grey_scan(0.8f, negative, 0.0f, true), {FilmType::BlackAndWhite, false}},
+        {"a negative with a black band, read as sRGB",
+         grey_scan(0.8f, negative, flare, true),
+         {FilmType::Positive, false}},
+        {"a letterboxed negative, as made",
+         grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom),
+         {FilmType::BlackAndWhite, false}},
+        {"a letterboxed negative, read as sRGB",
+         grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom),
+         {FilmType::Positive, false}},
+        {"a print whose highlights come just under its white",
+         grey_scan(0.85f, print, 0.0f, false),
+         {FilmType::Positive, false}},
     };
     for (const Case& c : held) {
-        EXPECT_EQ(an::guess_film(in_holder(c.scan), false), (an::FilmGuess{FilmType::BlackAndWhite, true}))
-            << c.what << ", in a holder";
+        EXPECT_EQ(an::guess_film(in_holder(c.scan), false), c.want) << c.what << ", in a holder";
     }
 }
 
 // A strip cut at the film's edges: rebates along its top and bottom, its
-// picture running off both sides. Only film has rebates so, and the clear
-// film along the picture's top runs on into the rebate: a negative, sure.
+// picture running off both sides, and the clear film along the picture's
+// top running on into the rebate: a negative. Two plain bands along
+// opposite sides may be a print's backdrop as well, so it is not sure.
 TEST(GuessFilm, AStripCutAtTheFilmsEdgesIsFilm) {
     const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
         const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
@@ -343,7 +355,7 @@ TEST(GuessFilm, AStripCutAtTheFilmsEdgesIsFilm) {
         const float v = rebate || y < 30 ? 0.8f : 0.8f * std::pow(10.0f, -0.25f - 0.85f * t);
         return Rgb{v, v, v};
     });
-    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, true}));
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
 }
 
 TEST(GuessFilm, ANegativeScannedSoBrightThatItsBaseClippedIsBlackAndWhite) {
