@@ -35,6 +35,12 @@ constexpr float base_band = 1.1481536f;
 // the gap is at most 10 % of the frame.
 constexpr float gap_base_share = 0.9f;
 constexpr float widest_gap = 0.1f;
+// Past a gap between frames that touch on the strip, the scan shows at most
+// about a third of the next frame, a quarter of the lines read (a third
+// over one and a third): a scan of one frame that took in more of the next
+// is a scan of two, and a band with that much picture past it is the
+// picture's own.
+constexpr float widest_sliver = 0.25f;
 // Past a gap, a line darker than 3 % of the base (1.5 in log10) is a dense
 // band rather than the next frame's picture, unless it is twice as bright
 // (0.3 in log10) as the frame's densest film, its darkest 2 %: a dense band
@@ -1537,7 +1543,25 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             return count;
         };
         const std::size_t least_picture = std::max<std::size_t>(2, n / 50);
+        const auto sliver = static_cast<std::size_t>(widest_sliver * static_cast<float>(n));
         centre = std::clamp(centre, from, to - 1);
+        // The next frame past a gap runs to the scan's edge or the
+        // holder without a rebate of its own: film base at the frame's
+        // far end makes the band a clear part of this picture (a shore
+        // line), bounded by its rebates on both sides. Film base is flat,
+        // clear and at the base's level: the next frame's thin picture
+        // (a night scene) may be flat and nearly as clear.
+        const auto rebate_at = [&](bool at_start) {
+            const std::size_t reach =
+                std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+            for (std::size_t r = 0; r < reach && r < n; ++r) {
+                const std::size_t line = at_start ? from + r : to - 1 - r;
+                if (is_base_line(g, clear, columns, line, {c0, c1}, line_scratch) &&
+                    base_share(g, *base, columns, line, {c0, c1}) >= 0.5f)
+                    return true;
+            }
+            return false;
+        };
         std::optional<Span> start_gap, end_gap;
         for (std::size_t k = 0; k < n;) {
             if (!gap[k]) {
@@ -1549,23 +1573,6 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             // Only a band with film on both sides is a gap between frames,
             // and only where the far side shows another picture; a band at
             // the frame's end is its rebate, one between dense bands too.
-            // The next frame past a gap runs to the scan's edge or the
-            // holder without a rebate of its own: film base at the frame's
-            // far end makes the band a clear part of this picture (a shore
-            // line), bounded by its rebates on both sides. Film base is flat,
-            // clear and at the base's level: the next frame's thin picture
-            // (a night scene) may be flat and nearly as clear.
-            const auto rebate_at = [&](bool at_start) {
-                const std::size_t reach =
-                    std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
-                for (std::size_t r = 0; r < reach && r < n; ++r) {
-                    const std::size_t line = at_start ? from + r : to - 1 - r;
-                    if (is_base_line(g, clear, columns, line, {c0, c1}, line_scratch) &&
-                        base_share(g, *base, columns, line, {c0, c1}) >= 0.5f)
-                        return true;
-                }
-                return false;
-            };
             // Of two such bands on one side, the inner is where this frame
             // ends unless picture lies between them, its lines ending on the
             // rebates along them: then the inner is a clear band across this
@@ -1573,15 +1580,27 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             // the next one's lies a bar, which runs across the rebates.
             if (k > 0 && e < n && e - k <= widest) {
                 const std::size_t g0 = from + k, g1 = from + e;
-                if (g1 <= centre && picture_lines(from, g0) >= least_picture && !rebate_at(true) &&
+                if (g1 <= centre && k <= sliver && picture_lines(from, g0) >= least_picture && !rebate_at(true) &&
                     (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
                     start_gap = Span{g0, g1};
-                if (g0 > centre && picture_lines(g1, to) >= least_picture && !rebate_at(false) &&
+                if (g0 > centre && n - e <= sliver && picture_lines(g1, to) >= least_picture && !rebate_at(false) &&
                     (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
                     end_gap = Span{g0, g1};
             }
             k = e;
         }
+        // A gap bounds this frame on one side only where the frame ends on
+        // the other, at a rebate, a gap or the holder or light past the
+        // film: a picture that runs off the scan's edge on the far side as
+        // well is a strip cut to one frame's width, and a band of film base
+        // down it (a black pole) with picture on both sides is its own.
+        const auto bounded = [&](bool at_start) {
+            if (at_start ? from > 0 : to < (columns ? s.nx : s.ny)) return true;
+            if (holder_lines(s, clear, columns, {from, to}, {c0, c1}, !at_start, line_scratch) > 0) return true;
+            return rebate_at(at_start);
+        };
+        if (start_gap && !end_gap && !bounded(false)) start_gap.reset();
+        if (end_gap && !start_gap && !bounded(true)) end_gap.reset();
         // Read along a turn, a gap slants over the frame by the shear: the
         // frame keeps none of the frame past it, cutting at most the gap's
         // width into its own picture.

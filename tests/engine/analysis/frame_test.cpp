@@ -326,6 +326,54 @@ TEST(FilmGaps, AreReadBetweenTheHoldersBars) {
     EXPECT_EQ(split.y1, 200u);
 }
 
+// A strip cut at the film's edges, rebates along its top and bottom and
+// its picture running off both ends: a band of film base down the picture
+// (a black pole) with picture on both sides is the picture's own, wherever
+// it stands. With a rebate at one end, the frame ends there, and a band
+// with a sliver of the next frame past it, toward the other end, is the
+// gap between two frames that touch on the strip.
+TEST(FilmGaps, AreReadOnlyWhereTheFrameEndsOnTheOtherSide) {
+    const auto split = [](const img::Image& im) {
+        std::vector<float> values(std::size_t{im.width} * im.height);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            values[i] = (im.data[i * 3] + im.data[i * 3 + 1]) + im.data[i * 3 + 2];
+        }
+        const an::levels::Sampled sampled{values, im.width, im.height};
+        return an::levels::split_at_film_gaps(sampled, {0, 0, im.width, im.height});
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t rebate_at_left;  // columns of rebate at the left end
+        std::uint32_t band0, band1;    // the band of film base down the picture
+        std::uint32_t want_x0, want_x1;
+    };
+    const Case cases[] = {
+        {"a pole at 12 %", 0, 36, 45, 0, 300},
+        {"a pole at 30 %", 0, 90, 99, 0, 300},
+        {"a pole at 70 %", 0, 210, 219, 0, 300},
+        {"a pole at 88 %", 0, 264, 273, 0, 300},
+        {"touching frames, the frame ending at its rebate", 12, 250, 262, 0, 262},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, film);
+        paint_picture(im, {c.rebate_at_left, 20, 300, 180});
+        // The picture's first column textured as the rest are (the pattern
+        // runs flat down x = 0).
+        if (c.rebate_at_left == 0) {
+            for (std::uint32_t y = 20; y < 180; ++y)
+                for (int ch = 0; ch < 3; ++ch)
+                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
+        }
+        paint(im, {c.band0, 0, c.band1, 200}, film);
+        const an::levels::Extent e = split(im);
+        EXPECT_EQ(e.x0, c.want_x0);
+        EXPECT_EQ(e.x1, c.want_x1);
+        EXPECT_EQ(e.y0, 0u);
+        EXPECT_EQ(e.y1, 200u);
+    }
+}
+
 // What a picture cut to itself shows is picture: a flat dense backdrop
 // along both sides is no holder, a thin clear band across it no gap
 // between two frames.
