@@ -1597,7 +1597,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const auto bounded = [&](bool at_start) {
             if (at_start ? from > 0 : to < (columns ? s.nx : s.ny)) return true;
             if (holder_lines(s, clear, columns, {from, to}, {c0, c1}, !at_start, line_scratch) > 0) return true;
-            return rebate_at(at_start);
+            const FrameSide side = columns ? (at_start ? FrameSide::Left : FrameSide::Right)
+                                           : (at_start ? FrameSide::Top : FrameSide::Bottom);
+            return rebate_at(at_start) || base_along(s, frame, side, clear);
         };
         if (start_gap && !end_gap && !bounded(false)) start_gap.reset();
         if (end_gap && !start_gap && !bounded(true)) end_gap.reset();
