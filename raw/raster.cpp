@@ -312,8 +312,10 @@ bool grey(float r, float g, float b) {
 }  // namespace
 
 bool looks_like_color_negative(std::span<const float> samples, std::uint32_t width) {
+    // A sample as the test keeps it: its brightness and place (its red and
+    // blue are read again for the few that decide).
     struct Px {
-        float r, b, sum;
+        float sum;
         std::size_t at;
     };
     const std::size_t pixels = samples.size() / 3;
@@ -334,7 +336,7 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
         const float r = samples[3 * p], g = samples[3 * p + 1], b = samples[3 * p + 2];
         const float sum = (r + g) + b;
         if (!(sum > 0.001f) || !std::isfinite(sum)) continue;
-        kept.push_back({r, b, sum, p});
+        kept.push_back({sum, p});
         edge_grey.push_back(in_edge_band(p) && grey(r, g, b) ? 1 : 0);
         brightest = num::fmax(brightest, sum);
     }
@@ -417,15 +419,16 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
         }
         return false;
     };
-    std::vector<Px> film;
-    film.reserve(kept.size());
+    // The film's samples, kept in the scan's order in place of the rest.
+    std::vector<Px>& film = kept;
+    std::size_t n = 0;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const bool lit = kept[i].sum >= lit_level;
         if (lit && edge_grey[i] != 0) continue;
         if (!runs.empty() && lit && in_edge_band(kept[i].at) && on_rim(kept[i].at)) continue;
-        film.push_back(kept[i]);
+        film[n++] = kept[i];
     }
-    const std::size_t n = film.size();
+    film.resize(n);
     if (n < 100) return false;
     // The brightest hundredth (of equal sums, the first in the scan), and
     // the median tint among them.
@@ -437,7 +440,8 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
                      });
     std::vector<float> ratios(top);
     for (std::size_t i = 0; i < top; ++i) {
-        ratios[i] = std::log10(num::fmax(film[i].r, 0.000001f) / num::fmax(film[i].b, 0.000001f));
+        const float* px = samples.data() + 3 * film[i].at;
+        ratios[i] = std::log10(num::fmax(px[0], 0.000001f) / num::fmax(px[2], 0.000001f));
     }
     const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(n / 200);
     std::nth_element(ratios.begin(), middle, ratios.end(), [](float a, float b) { return num::total_less(a, b); });
