@@ -1,8 +1,9 @@
 // The first stages of measuring a negative on the analysis proxy (long edge
 // 2048): finding the film frame, trimming holder lines, finding the picture
-// inside the rebate and guessing the film; all of them together, the whole
-// analysis of the proxy, and the export's analysis step (a 24-megapixel scan
-// reduced to the proxy and analysed). Frame detection reads about 250,000
+// inside the rebate and guessing the film; all of them together; the parts
+// beside them (the film base, the bare light at the frame's edge, the black
+// and white points); the whole analysis of the proxy; and the export's
+// analysis step (a 24-megapixel scan reduced to the proxy, and analysed). Frame detection reads about 250,000
 // pixels; the picture search reads every pixel of the frame once and then
 // works on the cell grid. Everything runs on one core (the loop pool held to
 // one thread), as the analysis of one frame runs beside the others'.
@@ -12,11 +13,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "engine/analysis/base.hpp"
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/picture.hpp"
+#include "engine/analysis/slope_stats.hpp"
 #include "engine/image/image.hpp"
 #include "engine/settings/settings.hpp"
 
@@ -123,10 +127,51 @@ void BM_AnalyzeNegative(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeNegative)->Unit(benchmark::kMillisecond);
 
-// The export's analysis step: a 24-megapixel scan (the proxy's layout at
-// three times its size) reduced to the proxy, then analysed.
-void BM_ExportAnalysisStep(benchmark::State& state) {
+// The parts of that analysis beside the frame and the picture: the film
+// base read inside the frame, and the black and white points and slopes
+// from the densities of the picture's samples.
+void BM_DetectBase(benchmark::State& state) {
+    const img::Image& im = negative();
+    const an::FrameRect frame = an::detect_frame(im, an::FrameFilm::Negative);
+    const an::ClipLevel clip = an::ClipLevel::of_image(im);
+    for (auto _ : state) benchmark::DoNotOptimize(an::detect_base_detailed(im, frame, false, clip, true));
+}
+BENCHMARK(BM_DetectBase)->Unit(benchmark::kMillisecond);
+
+// The bare light at the frame's edge, which the frame and the base each
+// look for: its brightest samples set in order.
+void BM_NeutralLightAtEdge(benchmark::State& state) {
+    const img::Image& im = negative();
+    for (auto _ : state) benchmark::DoNotOptimize(an::neutral_light_at_edge(im, film, false));
+}
+BENCHMARK(BM_NeutralLightAtEdge)->Unit(benchmark::kMillisecond);
+
+void BM_PointsAndSlopes(benchmark::State& state) {
+    const img::Image& im = negative();
+    const corvel_engine::settings::ConversionSettings settings;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            an::film_border_process2(im, settings, base, film, an::identity3, {}, std::nullopt));
+    }
+}
+BENCHMARK(BM_PointsAndSlopes)->Unit(benchmark::kMillisecond);
+
+// A 24-megapixel scan (the proxy's layout at three times its size).
+const img::Image& large_scan() {
     static const img::Image scan = made(3);
+    return scan;
+}
+
+// The analysis proxy made from it.
+void BM_ProxyOfScan(benchmark::State& state) {
+    const img::Image& scan = large_scan();
+    for (auto _ : state) benchmark::DoNotOptimize(scan.downscale_to(2048));
+}
+BENCHMARK(BM_ProxyOfScan)->Unit(benchmark::kMillisecond);
+
+// The export's analysis step: that scan reduced to the proxy, then analysed.
+void BM_ExportAnalysisStep(benchmark::State& state) {
+    const img::Image& scan = large_scan();
     const corvel_engine::settings::ConversionSettings settings;
     for (auto _ : state) benchmark::DoNotOptimize(an::analyze(scan.downscale_to(2048), settings));
 }
