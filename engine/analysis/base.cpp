@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/frame.hpp"
@@ -56,6 +57,38 @@ void sort_brightest_first(std::vector<Sample>& samples) {
     std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
         return num::total_less(brightness(b.rgb), brightness(a.rgb));
     });
+}
+
+// The `count` brightest samples, in the order `sort_brightest_first` gives
+// them; the rest are dropped. Only the brightest set is read where this is
+// called, and selecting it first spares sorting the whole grid.
+void keep_brightest(std::vector<Sample>& samples, std::size_t count) {
+    if (count >= samples.size()) {
+        sort_brightest_first(samples);
+        return;
+    }
+    struct Key {
+        float brightness;
+        std::uint32_t index;
+    };
+    std::vector<Key> keys(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        keys[i] = {brightness(samples[i].rgb), static_cast<std::uint32_t>(i)};
+    }
+    // Brighter first, then earlier in the grid: the stable sort's order.
+    const auto before = [](const Key& a, const Key& b) {
+        if (num::total_less(b.brightness, a.brightness)) return true;
+        if (num::total_less(a.brightness, b.brightness)) return false;
+        return a.index < b.index;
+    };
+    // The index makes the order total, so selecting and then sorting the
+    // brightest set gives exactly the stable sort's first `count`.
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(count);
+    std::nth_element(keys.begin(), end, keys.end(), before);
+    std::sort(keys.begin(), end, before);
+    std::vector<Sample> kept(count);
+    for (std::size_t i = 0; i < count; ++i) kept[i] = samples[keys[i].index];
+    samples = std::move(kept);
 }
 
 // The coarse cell mask over the frame's grid; a cell per grid position.
@@ -426,8 +459,8 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
         samples.push_back({c, pos.x, pos.y});
     }
     if (samples.size() < 50) return std::nullopt;
-    sort_brightest_first(samples);
     const std::size_t top = brightest_set_size(samples.size());
+    keep_brightest(samples, top);
     std::vector<float> v(top);
     for (std::size_t i = 0; i < top; ++i) v[i] = tint(samples[i].rgb);
     auto [lo, hi] = split_two_groups(v);
