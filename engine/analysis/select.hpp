@@ -7,11 +7,30 @@
 // found by selection, which reorders the list.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <span>
 
 namespace corvel_engine::analysis {
 
 // The value at fraction p (0 for an empty list); `values` is reordered.
 float value_at_fraction(std::span<float> values, float p);
+
+// A key for a float whose unsigned order is the total order of floats
+// (num::total_less): equal keys for the same bits only. Sorting or
+// selecting keys compares exactly as sorting the floats would.
+inline std::uint32_t total_order_key(float v) {
+    const auto bits = std::bit_cast<std::uint32_t>(v);
+    // Negative floats run backwards in their bits: all of them flipped;
+    // positive ones only get the sign bit, to lie above.
+    const std::uint32_t flip = (bits >> 31) != 0 ? 0xffffffffu : 0x80000000u;
+    return bits ^ flip;
+}
+
+// The float a key was made from.
+inline float from_total_order_key(std::uint32_t key) {
+    const std::uint32_t flip = (key >> 31) != 0 ? 0x80000000u : 0xffffffffu;
+    return std::bit_cast<float>(key ^ flip);
+}
 
 }  // namespace corvel_engine::analysis
