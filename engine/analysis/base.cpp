@@ -52,42 +52,53 @@ const float* pixel_at(const image::Image& image, std::uint32_t x, std::uint32_t 
     return image.data.data() + (std::size_t{y} * image.width + x) * 3;
 }
 
-// Brightest first; ties keep their grid order.
-void sort_brightest_first(std::vector<Sample>& samples) {
-    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) {
-        return num::total_less(brightness(b.rgb), brightness(a.rgb));
-    });
-}
+// Samples set brightest first, ties in their grid order (the order a
+// stable sort by brightness gives), as far as they are read: only the
+// places asked for are put in order, the rest are merely known to follow.
+class BrightestFirst {
+  public:
+    // `samples` in grid order; held, never moved.
+    explicit BrightestFirst(const std::vector<Sample>& samples) : samples_(samples), keys_(samples.size()) {
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            // Brighter first (the complement runs the total order backwards),
+            // then earlier in the grid: one strict total order.
+            const std::uint64_t dimmer = ~total_order_key(brightness(samples[i].rgb));
+            keys_[i] = (dimmer << 32) | static_cast<std::uint32_t>(i);
+        }
+    }
 
-// The `count` brightest samples, in the order `sort_brightest_first` gives
-// them; the rest are dropped. Only the brightest set is read where this is
-// called, and selecting it first spares sorting the whole grid.
+    std::size_t size() const { return keys_.size(); }
+
+    // Puts the `count` first places in order. The order is total, so
+    // selecting them and then sorting them gives exactly the places the
+    // whole sort would.
+    void order_first(std::size_t count) {
+        count = std::min(count, keys_.size());
+        if (count <= ordered_) return;
+        const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(ordered_);
+        const auto to = keys_.begin() + static_cast<std::ptrdiff_t>(count);
+        if (to != keys_.end()) std::nth_element(from, to, keys_.end());
+        std::sort(from, to);
+        ordered_ = count;
+    }
+
+    // The sample at place `i`, which must be in order.
+    const Sample& operator[](std::size_t i) const { return samples_[static_cast<std::uint32_t>(keys_[i])]; }
+
+  private:
+    const std::vector<Sample>& samples_;
+    std::vector<std::uint64_t> keys_;
+    std::size_t ordered_ = 0;
+};
+
+// The `count` brightest samples, in the order `BrightestFirst` gives them;
+// the rest are dropped.
 void keep_brightest(std::vector<Sample>& samples, std::size_t count) {
-    if (count >= samples.size()) {
-        sort_brightest_first(samples);
-        return;
-    }
-    struct Key {
-        float brightness;
-        std::uint32_t index;
-    };
-    std::vector<Key> keys(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        keys[i] = {brightness(samples[i].rgb), static_cast<std::uint32_t>(i)};
-    }
-    // Brighter first, then earlier in the grid: the stable sort's order.
-    const auto before = [](const Key& a, const Key& b) {
-        if (num::total_less(b.brightness, a.brightness)) return true;
-        if (num::total_less(a.brightness, b.brightness)) return false;
-        return a.index < b.index;
-    };
-    // The index makes the order total, so selecting and then sorting the
-    // brightest set gives exactly the stable sort's first `count`.
-    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(count);
-    std::nth_element(keys.begin(), end, keys.end(), before);
-    std::sort(keys.begin(), end, before);
+    count = std::min(count, samples.size());
+    BrightestFirst order(samples);
+    order.order_first(count);
     std::vector<Sample> kept(count);
-    for (std::size_t i = 0; i < count; ++i) kept[i] = samples[keys[i].index];
+    for (std::size_t i = 0; i < count; ++i) kept[i] = order[i];
     samples = std::move(kept);
 }
 
@@ -190,6 +201,12 @@ bool crosses_holes(std::span<const float> line, float light) {
     struct LitRun {
         std::size_t start, length;
     };
+    // The share of the line that is lit decides most lines alone.
+    const std::size_t lit_samples =
+        static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [&](float v) { return v >= light; }));
+    const auto n = static_cast<float>(line.size());
+    const auto cover = static_cast<float>(lit_samples);
+    if (cover < hole_cover_min * n || cover > hole_cover_max * n) return false;
     std::vector<LitRun> runs;
     std::size_t lit = 0;
     for (std::size_t i = 0; i < line.size();) {
@@ -203,9 +220,6 @@ bool crosses_holes(std::span<const float> line, float light) {
         lit += j - i;
         i = j;
     }
-    const auto n = static_cast<float>(line.size());
-    const auto cover = static_cast<float>(lit);
-    if (cover < hole_cover_min * n || cover > hole_cover_max * n) return false;
     // Holes cut by the frame's ends say nothing of their length.
     std::vector<LitRun> whole;
     for (const LitRun& r : runs) {
@@ -257,8 +271,10 @@ SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_i
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const std::uint32_t fw = frame.x1 - frame.x0, fh = frame.y1 - frame.y0;
     if (fw < 16 || fh < 16) return holes;
+    const SampleGrid grid = sample_grid(frame);
     std::vector<float> all;
-    for (const GridPosition pos : sample_grid(frame)) {
+    all.reserve(grid.size());
+    for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
         all.push_back((p[0] + p[1]) + p[2]);
     }
@@ -267,25 +283,40 @@ SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_i
     const std::uint32_t margin = std::max<std::uint32_t>(2, std::max(image.width, image.height) / 150);
 
     // Along rows (holes along the top and bottom) and along columns.
+    std::vector<std::uint32_t> at;
+    std::vector<float> band;
     for (const bool rows : {true, false}) {
         const std::uint32_t across = rows ? fh : fw;  // lines to look at
         const std::uint32_t along = rows ? fw : fh;   // samples per line
         // Every line and sample of the analysis grid.
         const std::uint32_t step = sample_step(frame);
         const auto reach = static_cast<std::uint32_t>(hole_reach * static_cast<float>(across));
-        std::vector<float> line;
+        const std::size_t per_line = (std::size_t{along} + step - 1) / step;
         for (const bool far : {false, true}) {
-            std::uint32_t first = across, last = 0, run = 0, longest = 0;
-            for (std::uint32_t k = 0; k < reach; k += step) {
-                const std::uint32_t i = far ? across - 1 - k : k;
-                line.clear();
-                for (std::uint32_t t = 0; t < along; t += step) {
-                    const std::uint32_t x = rows ? frame.x0 + t : frame.x0 + i;
-                    const std::uint32_t y = rows ? frame.y0 + i : frame.y0 + t;
-                    const float* p = pixel_at(image, x, y);
-                    line.push_back((p[0] + p[1]) + p[2]);
+            // The lines looked at, from the side inward, and their samples
+            // (read row by row also where the lines are columns).
+            at.clear();
+            for (std::uint32_t k = 0; k < reach; k += step) at.push_back(far ? across - 1 - k : k);
+            band.resize(at.size() * per_line);
+            if (rows) {
+                for (std::size_t l = 0; l < at.size(); ++l) {
+                    for (std::size_t t = 0; t < per_line; ++t) {
+                        const float* p = pixel_at(image, frame.x0 + static_cast<std::uint32_t>(t * step), frame.y0 + at[l]);
+                        band[l * per_line + t] = (p[0] + p[1]) + p[2];
+                    }
                 }
-                if (crosses_holes(line, light)) {
+            } else {
+                for (std::size_t t = 0; t < per_line; ++t) {
+                    for (std::size_t l = 0; l < at.size(); ++l) {
+                        const float* p = pixel_at(image, frame.x0 + at[l], frame.y0 + static_cast<std::uint32_t>(t * step));
+                        band[l * per_line + t] = (p[0] + p[1]) + p[2];
+                    }
+                }
+            }
+            std::uint32_t first = across, last = 0, run = 0, longest = 0;
+            for (std::size_t l = 0; l < at.size(); ++l) {
+                const std::uint32_t i = at[l];
+                if (crosses_holes(std::span<const float>(band).subspan(l * per_line, per_line), light)) {
                     first = std::min(first, i);
                     last = std::max(last, i);
                     longest = std::max(longest, ++run);
@@ -369,6 +400,7 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
     const std::optional<float> light_past = monochrome ? level_past_frame(image, frame) : std::nullopt;
     std::vector<Sample> samples;
+    samples.reserve(grid.size());
     for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
         Rgb c{p[0], p[1], p[2]};
@@ -385,7 +417,9 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
         samples.push_back({c, pos.x, pos.y});
     }
     if (samples.empty()) return {};
-    sort_brightest_first(samples);
+    // Only the brightest set is read, and the middle sample when it has
+    // grown to all of them.
+    BrightestFirst ordered(samples);
 
     const std::size_t count = samples.size();
     std::size_t top = brightest_set_size(count);
@@ -397,9 +431,10 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     std::vector<std::uint8_t> bare;
     std::vector<const Sample*> candidates;
     for (;;) {
+        ordered.order_first(top);
         v.resize(top);
         for (std::size_t i = 0; i < top; ++i) {
-            v[i] = monochrome ? std::log10(brightness(samples[i].rgb)) : tint(samples[i].rgb);
+            v[i] = monochrome ? std::log10(brightness(ordered[i].rgb)) : tint(ordered[i].rgb);
         }
         const auto [lo, hi] = split_two_groups(v);
         const float mid = (lo + hi) / 2.0f;
@@ -414,20 +449,20 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
         }
         CellMask exclusion = clip_mask;
         for (std::size_t i = 0; i < top; ++i) {
-            if (bare[i]) exclusion.marked[exclusion.cell(samples[i].x, samples[i].y)] = 1;
+            if (bare[i]) exclusion.marked[exclusion.cell(ordered[i].x, ordered[i].y)] = 1;
         }
         exclusion.grow(q);
 
         candidates.clear();
         for (std::size_t i = 0; i < top; ++i) {
-            if (!bare[i] && !exclusion.marked[exclusion.cell(samples[i].x, samples[i].y)]) {
-                candidates.push_back(&samples[i]);
+            if (!bare[i] && !exclusion.marked[exclusion.cell(ordered[i].x, ordered[i].y)]) {
+                candidates.push_back(&ordered[i]);
             }
         }
         if (!candidates.empty()) return choose_base(candidates, frame, flag);
-        if (!widen) return {samples[top / 2].rgb, 0.0f, false};
+        if (!widen) return {ordered[top / 2].rgb, 0.0f, false};
         for (std::size_t i = 0; i < top; ++i) {
-            if (!bare[i]) candidates.push_back(&samples[i]);
+            if (!bare[i]) candidates.push_back(&ordered[i]);
         }
         if (!candidates.empty()) return choose_base(candidates, frame, true);
         if (top < count) {
@@ -435,7 +470,8 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
             flag = true;
             continue;
         }
-        return {samples[count / 2].rgb, 0.0f, true};
+        ordered.order_first(count);
+        return {ordered[count / 2].rgb, 0.0f, true};
     }
 }
 
@@ -451,8 +487,10 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
                                                bool allow_neutral_only) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const ClipLevel clip = ClipLevel::of_image(image);
+    const SampleGrid grid = sample_grid(frame);
     std::vector<Sample> samples;
-    for (const GridPosition pos : sample_grid(frame)) {
+    samples.reserve(grid.size());
+    for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
         const Rgb c{p[0], p[1], p[2]};
         if (clip.clipped(pos.x, pos.y, c) || !(brightness(c) > dark_sum)) continue;
