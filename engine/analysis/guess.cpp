@@ -1,6 +1,7 @@
 #include "engine/analysis/guess.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -130,6 +131,13 @@ void walk(const image::Image& image, const FrameRect& frame, float fraction, boo
     }
 }
 
+// How many grid positions `walk` visits at most.
+std::size_t walk_size(const image::Image& image, const FrameRect& frame, float fraction) {
+    return sample_grid(clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction), image.width,
+                                      image.height))
+        .size();
+}
+
 bool usable(const Rgb& c, float sum) {
     return c.r < clip_level && c.g < clip_level && c.b < clip_level && sum >= dark_sum;
 }
@@ -201,22 +209,29 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in
     const FrameRect area = clamp_to_image(area_in, image.width, image.height);
     const std::uint32_t cell = std::max<std::uint32_t>(1, std::max(image.width, image.height) / level_cells);
     const SprocketHoles holes = sprocket_holes(image, area);
-    std::vector<float> out, in_cell;
-    in_cell.reserve(std::size_t{cell} * cell);
+    // Whether a band of holes reaches into the cell at (x0, y0).
+    const auto near_holes = [&](std::uint32_t x0, std::uint32_t y0) {
+        return std::any_of(holes.bands.begin(), holes.bands.end(), [&](const FrameRect& b) {
+            return x0 < b.x1 && b.x0 < x0 + cell && y0 < b.y1 && b.y0 < y0 + cell;
+        });
+    };
+    std::vector<float> out;
+    std::vector<float> in_cell(std::size_t{cell} * cell);
     for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
         for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
-            in_cell.clear();
+            const bool holes_near = near_holes(x0, y0);
+            std::size_t m = 0;
             for (std::uint32_t y = y0; y < y0 + cell; ++y) {
-                for (std::uint32_t x = x0; x < x0 + cell; ++x) {
-                    if (holes.contains(x, y)) continue;
-                    const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
+                const float* p = image.data.data() + (std::size_t{y} * image.width + x0) * 3;
+                for (std::uint32_t x = x0; x < x0 + cell; ++x, p += 3) {
+                    if (holes_near && holes.contains(x, y)) continue;
                     const float s = (p[1] + p[0]) + p[2];
-                    if (usable(Rgb{p[0], p[1], p[2]}, s)) in_cell.push_back(s / 3.0f);
+                    if (usable(Rgb{p[0], p[1], p[2]}, s)) in_cell[m++] = s / 3.0f;
                 }
             }
-            if (in_cell.empty() || in_cell.size() * 2 < std::size_t{cell} * cell) continue;
-            const auto middle = in_cell.begin() + static_cast<std::ptrdiff_t>(in_cell.size() / 2);
-            std::nth_element(in_cell.begin(), middle, in_cell.end());
+            if (m == 0 || m * 2 < std::size_t{cell} * cell) continue;
+            const auto middle = in_cell.begin() + static_cast<std::ptrdiff_t>(m / 2);
+            std::nth_element(in_cell.begin(), middle, in_cell.begin() + static_cast<std::ptrdiff_t>(m));
             out.push_back(*middle);
         }
     }
@@ -596,30 +611,55 @@ std::optional<Rgb> clipped_rebate(const image::Image& image, const FrameRect& fr
 namespace {
 
 // The tint statistics without the samples of `light`, when given.
+//
+// They read the samples in the order of their brightness, brightest first
+// and ties in grid order, at three places only: the brightest hundredth as a
+// set, and the samples a hundredth from either end. The rest of the tints
+// are read in any order. So the order is found at those places alone.
 std::optional<WhiteBalance> white_balanced_without(const image::Image& image, const FrameRect& frame,
                                                    const std::optional<EdgeLight>& light) {
     std::vector<Rgb> samples;
+    samples.reserve(walk_size(image, frame, 0.02f));
     walk(image, frame, 0.02f, true, [&](const Rgb& c) {
         if (usable(c, (c.r + c.g) + c.b) && !(light && light->holds(c))) samples.push_back(c);
     });
     if (samples.empty()) return std::nullopt;
     const auto bright = [](const Rgb& c) { return (c.r + c.g) + c.b; };
-    std::stable_sort(samples.begin(), samples.end(),
-                     [&](const Rgb& x, const Rgb& y) { return num::total_less(bright(y), bright(x)); });
     const std::size_t n = samples.size();
     WhiteBalance w;
     w.n = n;
+    // Brighter first (the complement runs the total order of floats
+    // backwards), then earlier in the grid: the stable sort's order, and a
+    // strict total one, so a selection puts each place as the sort does.
+    std::vector<std::uint64_t> order(n);
     std::vector<float> tints(n);
-    for (std::size_t i = 0; i < n; ++i) tints[i] = tint(samples[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t dimmer = ~total_order_key(bright(samples[i]));
+        order[i] = (dimmer << 32) | static_cast<std::uint32_t>(i);
+        tints[i] = tint(samples[i]);
+    }
     const std::size_t k = std::max<std::size_t>(1, n / 100);
-    std::vector<float> top(tints.begin(), tints.begin() + static_cast<std::ptrdiff_t>(k));
-    w.highlight_tint = value_at_fraction(top, 0.5f);
-    w.cool_tint = value_at_fraction(tints, 0.1f);
-    w.median_tint = value_at_fraction(tints, 0.5f);
     const float last = static_cast<float>(n - 1);
     const auto i1 = num::saturate_cast<std::size_t>(0.01f * last);
     const auto i99 = num::saturate_cast<std::size_t>(0.99f * last);
-    w.span = std::log10(num::fmax(bright(samples[i1]), 1e-6f) / num::fmax(bright(samples[i99]), 1e-6f));
+    // Each place selected in turn from the lowest, over what lies past the
+    // one before: the brightest set ends where place k begins.
+    std::array<std::size_t, 3> places{i1, k, i99};
+    std::sort(places.begin(), places.end());
+    std::size_t from = 0;
+    for (const std::size_t at : places) {
+        if (at < from || at >= n) continue;
+        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(at),
+                         order.end());
+        from = at + 1;
+    }
+    const auto sample_at = [&](std::size_t place) -> const Rgb& { return samples[static_cast<std::uint32_t>(order[place])]; };
+    std::vector<float> top(k);
+    for (std::size_t i = 0; i < k; ++i) top[i] = tints[static_cast<std::uint32_t>(order[i])];
+    w.highlight_tint = value_at_fraction(top, 0.5f);
+    w.cool_tint = value_at_fraction(tints, 0.1f);
+    w.median_tint = value_at_fraction(tints, 0.5f);
+    w.span = std::log10(num::fmax(bright(sample_at(i1)), 1e-6f) / num::fmax(bright(sample_at(i99)), 1e-6f));
     return w;
 }
 
