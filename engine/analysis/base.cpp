@@ -170,7 +170,7 @@ BaseDetection choose_base(const std::vector<const Sample*>& candidates, const Fr
         if (!inside) ++outside;
     }
     BaseDetection result;
-    result.base = {value_at_fraction(r, 0.5f), value_at_fraction(g, 0.5f), value_at_fraction(b, 0.5f)};
+    result.base = {value_at_fraction_of(r, 0.5f), value_at_fraction_of(g, 0.5f), value_at_fraction_of(b, 0.5f)};
     result.border_share = static_cast<float>(outside) / static_cast<float>(std::max<std::size_t>(1, r.size()));
     result.bare_light = bare_light;
     return result;
@@ -261,7 +261,7 @@ std::optional<float> level_past_frame(const image::Image& image, const FrameRect
         }
     }
     if (ring.empty()) return std::nullopt;
-    return value_at_fraction(ring, 0.75f);
+    return value_at_fraction_of(ring, 0.75f);
 }
 
 }  // namespace
@@ -278,7 +278,7 @@ SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_i
         const float* p = pixel_at(image, pos.x, pos.y);
         all.push_back((p[0] + p[1]) + p[2]);
     }
-    const float light = hole_light * value_at_fraction(all, 0.999f);
+    const float light = hole_light * value_at_fraction_of(all, 0.999f);
     if (!(light > dark_sum)) return holes;
     const std::uint32_t margin = std::max<std::uint32_t>(2, std::max(image.width, image.height) / 150);
 

@@ -142,10 +142,15 @@ bool usable(const Rgb& c, float sum) {
     return c.r < clip_level && c.g < clip_level && c.b < clip_level && sum >= dark_sum;
 }
 
+// The 95th and 5th percentiles of a list, in that order.
+constexpr std::array<float, 2> spread_ends{0.95f, 0.05f};
+
 // The larger of the spreads (95th minus 5th percentile) of two share lists.
-float share_spread(std::vector<float>& red, std::vector<float>& blue) {
-    const float r = num::fmax(value_at_fraction(red, 0.95f) - value_at_fraction(red, 0.05f), 0.0f);
-    const float b = value_at_fraction(blue, 0.95f) - value_at_fraction(blue, 0.05f);
+float share_spread(const std::vector<float>& red, const std::vector<float>& blue) {
+    const std::vector<float> re = values_at_fractions(red, spread_ends);
+    const std::vector<float> be = values_at_fractions(blue, spread_ends);
+    const float r = num::fmax(re[0] - re[1], 0.0f);
+    const float b = be[0] - be[1];
     return num::fmax(r, b);
 }
 
@@ -170,7 +175,7 @@ bool masked_inside(const image::Image& image, const FrameRect& frame) {
     walk(image, frame, 0.02f, false, [&](const Rgb& c) {
         if (usable(c, (c.g + c.r) + c.b)) tints.push_back(tint(c));
     });
-    return tints.size() >= 100 && value_at_fraction(tints, 0.5f) > masked_picture;
+    return tints.size() >= 100 && value_at_fraction_of(tints, 0.5f) > masked_picture;
 }
 
 // The picture the picture search finds inside the frame, in pixels; none
@@ -657,8 +662,10 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     std::vector<float> top(k);
     for (std::size_t i = 0; i < k; ++i) top[i] = tints[static_cast<std::uint32_t>(order[i])];
     w.highlight_tint = value_at_fraction(top, 0.5f);
-    w.cool_tint = value_at_fraction(tints, 0.1f);
-    w.median_tint = value_at_fraction(tints, 0.5f);
+    constexpr std::array<float, 2> cool_and_median{0.1f, 0.5f};
+    const std::vector<float> tint_at = values_at_fractions(tints, cool_and_median);
+    w.cool_tint = tint_at[0];
+    w.median_tint = tint_at[1];
     w.span = std::log10(num::fmax(bright(sample_at(i1)), 1e-6f) / num::fmax(bright(sample_at(i99)), 1e-6f));
     return w;
 }
@@ -680,8 +687,8 @@ BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
     });
     const std::size_t count = ss.size();
     const float spread = share_spread(rr, bb);
-    const float e =
-        std::log10(num::fmax(value_at_fraction(ss, 0.95f), 1e-6f) / num::fmax(value_at_fraction(ss, 0.05f), 1e-6f));
+    const std::vector<float> se = values_at_fractions(ss, spread_ends);
+    const float e = std::log10(num::fmax(se[0], 1e-6f) / num::fmax(se[1], 1e-6f));
     BwOrSlide out;
     out.spread = spread;
     out.guess.film_type = spread < 0.15f ? FilmType::BlackAndWhite : FilmType::Slide;

@@ -1,6 +1,7 @@
 #include "engine/analysis/negative.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -111,8 +112,13 @@ Rgb neutral_shift_of(const Rgb& dn, const Rgb& black, const Rgb& white) {
 Analysis direct_method(const image::Image& image, const settings::ConversionSettings& settings, const Rgb& b,
                        const FrameRect& frame, const Mat3f& m, bool monochrome) {
     const bool identity = is_identity(m);
+    const std::vector<std::array<float, 3>> samples =
+        density_samples(image, frame, settings.analysis_margin, b, monochrome);
     std::vector<float> dr, dg, db;
-    for (const auto& t : density_samples(image, frame, settings.analysis_margin, b, monochrome)) {
+    dr.reserve(samples.size());
+    dg.reserve(samples.size());
+    db.reserve(samples.size());
+    for (const auto& t : samples) {
         Rgb d{t[0], t[1], t[2]};
         if (!identity) d = mat_vec(m, d);
         dr.push_back(d.r);
@@ -123,13 +129,14 @@ Analysis direct_method(const image::Image& image, const settings::ConversionSett
     Analysis a;
     Rgb s{1.0f, 1.0f, 1.0f};
     Rgb black, white;
+    // The percentiles as `percentile` takes them, read without reordering.
+    const auto fraction = [](float p) { return num::clamp(p, 0.0f, 100.0f) / 100.0f; };
+    const std::array<float, 2> ends{fraction(settings.black_percentile), fraction(settings.white_percentile)};
     if (settings.balance == settings::BalanceMode::AutoLevels) {
-        std::vector<float> copy;
-        const auto points = [&](std::vector<float>& d, float& bl, float& wh) {
-            copy = d;
-            bl = percentile(copy, settings.black_percentile);
-            copy = d;
-            wh = num::fmax(percentile(copy, settings.white_percentile), bl + min_range);
+        const auto points = [&](const std::vector<float>& d, float& bl, float& wh) {
+            const std::vector<float> at = values_at_fractions(d, ends);
+            bl = at[0];
+            wh = num::fmax(at[1], bl + min_range);
         };
         points(dr, black.r, white.r);
         points(dg, black.g, white.g);
@@ -148,16 +155,15 @@ Analysis direct_method(const image::Image& image, const settings::ConversionSett
                 s = normalize_slopes(estimate_slopes(l, dr, dg, db, sum_ll));
             }
         }
-        std::vector<float> copy = l;
-        const float bm = percentile(copy, settings.black_percentile);
-        copy = l;
-        const float wm = num::fmax(percentile(copy, settings.white_percentile), bm + min_range);
+        const std::vector<float> at = values_at_fractions(l, ends);
+        const float bm = at[0];
+        const float wm = num::fmax(at[1], bm + min_range);
         black = {bm * s.r, bm * s.g, bm * s.b};
         white = {wm * s.r, wm * s.g, wm * s.b};
     }
 
     // Automatic exposure: the mean of the normalised medians towards 0.5.
-    const Rgb med{value_at_fraction(dr, 0.5f), value_at_fraction(dg, 0.5f), value_at_fraction(db, 0.5f)};
+    const Rgb med{value_at_fraction_of(dr, 0.5f), value_at_fraction_of(dg, 0.5f), value_at_fraction_of(db, 0.5f)};
     const Rgb range{white.r - black.r, white.g - black.g, white.b - black.b};
     const Rgb n{(med.r - black.r) / range.r, (med.g - black.g) / range.g, (med.b - black.b) / range.b};
     const float strength = settings.auto_exposure.value_or(monochrome ? 0.0f : 60.0f);
@@ -235,8 +241,10 @@ std::vector<std::array<float, 3>> density_samples(const image::Image& image, con
     const float base_sum = (b.g + b.r) + b.b;
     const float dark = 0.005f * base_sum;
     const Rgb bright{1.02f * b.r, 1.02f * b.g, 1.02f * b.b};
+    const SampleGrid grid = sample_grid(clamp_to_image(area, image.width, image.height));
     std::vector<std::array<float, 3>> out;
-    for (const GridPosition pos : sample_grid(clamp_to_image(area, image.width, image.height))) {
+    out.reserve(grid.size());
+    for (const GridPosition pos : grid) {
         const float* p = pixel_at(image, pos.x, pos.y);
         Rgb c{p[0], p[1], p[2]};
         if (monochrome) {

@@ -280,7 +280,7 @@ float centre_floor(const DensityGrid& grid) {
     for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
         for (std::uint32_t k = 0; k < columns; ++k) samples.push_back(grid.at(r, first_column + 2 * k));
     }
-    return value_at_fraction(samples, 0.01f);
+    return analysis::value_at_fraction_of(samples, 0.01f);
 }
 
 std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance) {

@@ -10,11 +10,22 @@
 #include <bit>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace corvel_engine::analysis {
 
 // The value at fraction p (0 for an empty list); `values` is reordered.
 float value_at_fraction(std::span<float> values, float p);
+
+// The values `value_at_fraction` gives at each of `fractions`, in their
+// order, with the list left as it is: for a list read at a few fractions
+// and then dropped, or kept in its own order. Found by counting the values'
+// order keys by their high and then their low half, so a long list is read
+// a few times rather than reordered.
+std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions);
+
+// One such value.
+float value_at_fraction_of(std::span<const float> values, float p);
 
 // A key for a float whose unsigned order is the total order of floats
 // (num::total_less): equal keys for the same bits only. Sorting or

@@ -1,8 +1,11 @@
 #include "engine/analysis/slope_stats.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/negative.hpp"
@@ -105,14 +108,17 @@ Analysis film_border_process2(const image::Image& image, const settings::Convers
         mean.push_back(((v.r + v.g) + v.b) / 3.0f);
     }
 
-    std::vector<float> copy = mean;
-    const float bm = percentile(copy, settings.black_percentile);
+    // The percentiles as `percentile` takes them, read without reordering.
+    const auto fraction = [](float p) { return num::clamp(p, 0.0f, 100.0f) / 100.0f; };
+    const std::array<float, 2> points{fraction(settings.black_percentile), fraction(settings.white_percentile)};
+    const std::vector<float> at_points =
+        values_at_fractions(mean, std::span<const float>(points.data(), settings.roll_range ? 1 : 2));
+    const float bm = at_points[0];
     float wm = 0.0f;
     if (settings.roll_range) {
         wm = bm + num::fmax(*settings.roll_range, min_range);
     } else {
-        copy = mean;
-        wm = num::fmax(percentile(copy, settings.white_percentile), bm + min_range);
+        wm = num::fmax(at_points[1], bm + min_range);
     }
 
     Analysis a;
@@ -123,12 +129,9 @@ Analysis film_border_process2(const image::Image& image, const settings::Convers
         a.black = {bm, bm, bm};
         a.white = {wm, wm, wm};
     }
-    copy = vr;
-    const float med_r = value_at_fraction(copy, 0.5f);
-    copy = vg;
-    const float med_g = value_at_fraction(copy, 0.5f);
-    copy = vb;
-    const float med_b = value_at_fraction(copy, 0.5f);
+    const float med_r = value_at_fraction_of(vr, 0.5f);
+    const float med_g = value_at_fraction_of(vg, 0.5f);
+    const float med_b = value_at_fraction_of(vb, 0.5f);
     const float range = wm - bm;
     const float strength = settings.auto_exposure ? *settings.auto_exposure / 100.0f : 0.6f;
 

@@ -3,21 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
+#include "engine/analysis/select.hpp"
 #include "engine/analysis/slope_stats.hpp"
+#include "engine/core/numeric.hpp"
 #include "engine/geometry/crop.hpp"
 #include "engine/image/image.hpp"
 #include "engine/settings/settings.hpp"
@@ -84,6 +89,73 @@ TEST(Percentile, RankRule) {
     }
     std::vector<float> empty;
     EXPECT_EQ(an::percentile(empty, 50), 0.0f);
+}
+
+// The list after selecting the value at fraction p by the total order of
+// floats, as a plain selection over the floats does it, and that value.
+std::pair<std::vector<float>, float> selected_plainly(std::vector<float> v, float p) {
+    const float place = std::round(p * static_cast<float>(v.size() - 1));
+    const std::size_t rank = std::min(corvel_engine::num::saturate_cast<std::size_t>(place), v.size() - 1);
+    const auto nth = v.begin() + static_cast<std::ptrdiff_t>(rank);
+    std::nth_element(v.begin(), nth, v.end(), [](float a, float b) { return corvel_engine::num::total_less(a, b); });
+    const float at = *nth;
+    return {std::move(v), at};
+}
+
+std::vector<std::uint32_t> bits_of(const std::vector<float>& v) {
+    std::vector<std::uint32_t> out;
+    for (const float f : v) out.push_back(std::bit_cast<std::uint32_t>(f));
+    return out;
+}
+
+// Selecting over order keys, or counting values by their leading bits,
+// gives what selecting the floats gives, to the bit: the same value, and
+// (where the list is reordered) the same order of the list, NaN, signed
+// zeros, infinities and ties and all.
+TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        std::size_t size;
+        int kind;  // 0 spread, 1 few levels, 2 with the odd values, 3 one value
+    };
+    const std::vector<float> fractions{0.0f, 0.001f, 0.01f, 0.05f, 0.1f, 0.5f, 0.95f, 0.99f, 0.999f, 1.0f, -1.0f, 2.0f, nan};
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const Case c : {Case{1, 0}, Case{3, 2}, Case{63, 0}, Case{64, 2}, Case{65, 1}, Case{1000, 2}, Case{8191, 0},
+                         Case{8192, 2}, Case{20000, 0}, Case{20000, 1}, Case{50000, 2}, Case{30000, 3}}) {
+        std::vector<float> v(c.size);
+        for (float& f : v) {
+            const std::uint32_t r = next();
+            switch (c.kind) {
+                case 0: f = static_cast<float>(r % 1000000) / 1000.0f - 300.0f; break;
+                case 1: f = static_cast<float>(r % 7) * 0.25f; break;
+                case 2: {
+                    const std::array<float, 8> odd{nan, -nan, 0.0f, -0.0f, inf, -inf, 1e-40f, -1e-40f};
+                    f = r % 5 == 0 ? odd[(r >> 4) % odd.size()] : static_cast<float>(r % 3000) / 7.0f - 200.0f;
+                    break;
+                }
+                default: f = 0.625f; break;
+            }
+        }
+        for (const float p : fractions) {
+            const auto [plain_order, plain_value] = selected_plainly(v, p);
+            const std::vector<float> kept = v;
+            const std::vector<float> read = an::values_at_fractions(kept, std::vector<float>{p, 0.5f});
+            EXPECT_EQ(bits_of(kept), bits_of(v)) << c.size << " " << p;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(read[0]), std::bit_cast<std::uint32_t>(plain_value)) << c.size << " " << p;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(an::value_at_fraction_of(v, p)),
+                      std::bit_cast<std::uint32_t>(plain_value));
+            std::vector<float> reordered = v;
+            const float value = an::value_at_fraction(reordered, p);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(plain_value)) << c.size << " " << p;
+            EXPECT_EQ(bits_of(reordered), bits_of(plain_order)) << c.size << " " << p;
+        }
+    }
+    EXPECT_EQ(an::values_at_fractions(std::vector<float>{}, std::vector<float>{0.5f}), std::vector<float>{0.0f});
 }
 
 TEST(Normalize, DensityMatrixAndSlopes) {
