@@ -52,55 +52,66 @@ const float* pixel_at(const image::Image& image, std::uint32_t x, std::uint32_t 
     return image.data.data() + (std::size_t{y} * image.width + x) * 3;
 }
 
-// Samples set brightest first, ties in their grid order (the order a
-// stable sort by brightness gives), as far as they are read: only the
-// places asked for are put in order, the rest are merely known to follow.
+// The grid's samples set brightest first, ties in their grid order (the
+// order a stable sort by brightness gives), as far as they are read: only
+// the places asked for are put in order, the rest are merely known to
+// follow. A sample is held as its brightness and its place on the grid,
+// and read again from the image when it is asked for.
 class BrightestFirst {
   public:
-    // `samples` in grid order; held, never moved.
-    explicit BrightestFirst(const std::vector<Sample>& samples) : samples_(samples), keys_(samples.size()) {
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            // Brighter first (the complement runs the total order backwards),
-            // then earlier in the grid: one strict total order.
-            const std::uint64_t dimmer = ~total_order_key(brightness(samples[i].rgb));
-            keys_[i] = (dimmer << 32) | static_cast<std::uint32_t>(i);
-        }
+    // Samples of `grid` over `image`; `monochrome` samples are grey, each
+    // channel a third of the pixel's brightness.
+    BrightestFirst(const image::Image& image, const SampleGrid& grid, bool monochrome)
+        : image_(image), grid_(grid), monochrome_(monochrome) {
+        keys_.reserve(grid.size());
+    }
+
+    // The sample at grid index `index` (row after row), `c` as it is kept;
+    // indices come in grid order.
+    void add(std::uint32_t index, const Rgb& c) {
+        // Brighter first (the complement runs the total order backwards),
+        // then earlier in the grid: one strict total order.
+        const std::uint64_t dimmer = ~total_order_key(brightness(c));
+        keys_.push_back((dimmer << 32) | index);
     }
 
     std::size_t size() const { return keys_.size(); }
 
-    // Puts the `count` first places in order. The order is total, so
+    // The `count` first samples, in order. The order is total, so
     // selecting them and then sorting them gives exactly the places the
-    // whole sort would.
-    void order_first(std::size_t count) {
+    // whole sort would. Earlier answers stay valid only until a longer one
+    // is asked for.
+    const std::vector<Sample>& first(std::size_t count) {
         count = std::min(count, keys_.size());
-        if (count <= ordered_) return;
-        const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(ordered_);
+        if (count <= ordered_.size()) return ordered_;
+        const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(ordered_.size());
         const auto to = keys_.begin() + static_cast<std::ptrdiff_t>(count);
         if (to != keys_.end()) std::nth_element(from, to, keys_.end());
         std::sort(from, to);
-        ordered_ = count;
+        for (auto k = from; k != to; ++k) ordered_.push_back(sample(static_cast<std::uint32_t>(*k)));
+        return ordered_;
     }
 
-    // The sample at place `i`, which must be in order.
-    const Sample& operator[](std::size_t i) const { return samples_[static_cast<std::uint32_t>(keys_[i])]; }
-
   private:
-    const std::vector<Sample>& samples_;
-    std::vector<std::uint64_t> keys_;
-    std::size_t ordered_ = 0;
-};
+    Sample sample(std::uint32_t index) const {
+        const auto columns = static_cast<std::uint32_t>(grid_.columns());
+        const std::uint32_t x = grid_.rect().x0 + index % columns * grid_.step();
+        const std::uint32_t y = grid_.rect().y0 + index / columns * grid_.step();
+        const float* p = pixel_at(image_, x, y);
+        Rgb c{p[0], p[1], p[2]};
+        if (monochrome_) {
+            const float m = brightness(c) / 3.0f;
+            c = {m, m, m};
+        }
+        return {c, x, y};
+    }
 
-// The `count` brightest samples, in the order `BrightestFirst` gives them;
-// the rest are dropped.
-void keep_brightest(std::vector<Sample>& samples, std::size_t count) {
-    count = std::min(count, samples.size());
-    BrightestFirst order(samples);
-    order.order_first(count);
-    std::vector<Sample> kept(count);
-    for (std::size_t i = 0; i < count; ++i) kept[i] = order[i];
-    samples = std::move(kept);
-}
+    const image::Image& image_;
+    const SampleGrid& grid_;
+    bool monochrome_;
+    std::vector<std::uint64_t> keys_;
+    std::vector<Sample> ordered_;
+};
 
 // The coarse cell mask over the frame's grid; a cell per grid position.
 struct CellMask {
@@ -399,9 +410,12 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     const SprocketHoles holes = sprocket_holes(image, frame);
     const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
     const std::optional<float> light_past = monochrome ? level_past_frame(image, frame) : std::nullopt;
-    std::vector<Sample> samples;
-    samples.reserve(grid.size());
+    // Only the brightest set is read, and the middle sample when it has
+    // grown to all of them.
+    BrightestFirst ordered(image, grid, monochrome);
+    std::uint32_t index = 0;
     for (const GridPosition pos : grid) {
+        const std::uint32_t at = index++;
         const float* p = pixel_at(image, pos.x, pos.y);
         Rgb c{p[0], p[1], p[2]};
         if (clip.clipped(pos.x, pos.y, c) || holes.contains(pos.x, pos.y) || (light && light->holds(c))) {
@@ -414,14 +428,11 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
             const float m = sum / 3.0f;
             c = {m, m, m};
         }
-        samples.push_back({c, pos.x, pos.y});
+        ordered.add(at, c);
     }
-    if (samples.empty()) return {};
-    // Only the brightest set is read, and the middle sample when it has
-    // grown to all of them.
-    BrightestFirst ordered(samples);
+    if (ordered.size() == 0) return {};
 
-    const std::size_t count = samples.size();
+    const std::size_t count = ordered.size();
     std::size_t top = brightest_set_size(count);
     const std::size_t long_side = std::max(image.width, image.height);
     const std::size_t q = std::max<std::size_t>(1, std::max<std::size_t>(2, long_side / 150) / grid.step());
@@ -431,10 +442,10 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     std::vector<std::uint8_t> bare;
     std::vector<const Sample*> candidates;
     for (;;) {
-        ordered.order_first(top);
+        const std::vector<Sample>& samples = ordered.first(top);
         v.resize(top);
         for (std::size_t i = 0; i < top; ++i) {
-            v[i] = monochrome ? std::log10(brightness(ordered[i].rgb)) : tint(ordered[i].rgb);
+            v[i] = monochrome ? std::log10(brightness(samples[i].rgb)) : tint(samples[i].rgb);
         }
         const auto [lo, hi] = split_two_groups(v);
         const float mid = (lo + hi) / 2.0f;
@@ -449,20 +460,20 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
         }
         CellMask exclusion = clip_mask;
         for (std::size_t i = 0; i < top; ++i) {
-            if (bare[i]) exclusion.marked[exclusion.cell(ordered[i].x, ordered[i].y)] = 1;
+            if (bare[i]) exclusion.marked[exclusion.cell(samples[i].x, samples[i].y)] = 1;
         }
         exclusion.grow(q);
 
         candidates.clear();
         for (std::size_t i = 0; i < top; ++i) {
-            if (!bare[i] && !exclusion.marked[exclusion.cell(ordered[i].x, ordered[i].y)]) {
-                candidates.push_back(&ordered[i]);
+            if (!bare[i] && !exclusion.marked[exclusion.cell(samples[i].x, samples[i].y)]) {
+                candidates.push_back(&samples[i]);
             }
         }
         if (!candidates.empty()) return choose_base(candidates, frame, flag);
-        if (!widen) return {ordered[top / 2].rgb, 0.0f, false};
+        if (!widen) return {samples[top / 2].rgb, 0.0f, false};
         for (std::size_t i = 0; i < top; ++i) {
-            if (!bare[i]) candidates.push_back(&ordered[i]);
+            if (!bare[i]) candidates.push_back(&samples[i]);
         }
         if (!candidates.empty()) return choose_base(candidates, frame, true);
         if (top < count) {
@@ -470,8 +481,7 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
             flag = true;
             continue;
         }
-        ordered.order_first(count);
-        return {ordered[count / 2].rgb, 0.0f, true};
+        return {ordered.first(count)[count / 2].rgb, 0.0f, true};
     }
 }
 
@@ -488,17 +498,19 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const ClipLevel clip = ClipLevel::of_image(image);
     const SampleGrid grid = sample_grid(frame);
-    std::vector<Sample> samples;
-    samples.reserve(grid.size());
+    BrightestFirst ordered(image, grid, false);
+    std::uint32_t index = 0;
     for (const GridPosition pos : grid) {
+        const std::uint32_t at = index++;
         const float* p = pixel_at(image, pos.x, pos.y);
         const Rgb c{p[0], p[1], p[2]};
         if (clip.clipped(pos.x, pos.y, c) || !(brightness(c) > dark_sum)) continue;
-        samples.push_back({c, pos.x, pos.y});
+        ordered.add(at, c);
     }
-    if (samples.size() < 50) return std::nullopt;
-    const std::size_t top = brightest_set_size(samples.size());
-    keep_brightest(samples, top);
+    if (ordered.size() < 50) return std::nullopt;
+    // Only the brightest set is read.
+    const std::size_t top = brightest_set_size(ordered.size());
+    const std::vector<Sample>& samples = ordered.first(top);
     std::vector<float> v(top);
     for (std::size_t i = 0; i < top; ++i) v[i] = tint(samples[i].rgb);
     auto [lo, hi] = split_two_groups(v);
