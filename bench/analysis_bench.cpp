@@ -118,6 +118,17 @@ void BM_FramePictureAndGuess(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePictureAndGuess)->Unit(benchmark::kMillisecond);
 
+// The same, the guess reading the frame already found.
+void BM_FramePictureAndGuessOnTheFrame(benchmark::State& state) {
+    const img::Image& im = negative();
+    for (auto _ : state) {
+        const an::FrameRect frame = an::detect_frame(im, an::FrameFilm::Negative);
+        benchmark::DoNotOptimize(pic::detect_picture(im, frame, base));
+        benchmark::DoNotOptimize(an::guess_film(im, false, frame));
+    }
+}
+BENCHMARK(BM_FramePictureAndGuessOnTheFrame)->Unit(benchmark::kMillisecond);
+
 // The whole analysis of the proxy as a colour negative with default
 // settings: frame, base, picture, black and white points, slopes.
 void BM_AnalyzeNegative(benchmark::State& state) {

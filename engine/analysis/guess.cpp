@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/base.hpp"
@@ -111,6 +112,51 @@ float tint(const Rgb& c) {
     return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f));
 }
 
+// What the guess reads of one scan more than once, kept while it runs on
+// its thread: the sprocket holes of each frame and the levels of each area
+// it reads, each as first found. The scan does not change meanwhile.
+struct ScanReadings {
+    const image::Image* image = nullptr;
+    std::vector<std::pair<FrameRect, SprocketHoles>> holes;
+    std::vector<std::pair<FrameRect, std::vector<float>>> levels;
+};
+
+thread_local ScanReadings* kept_readings = nullptr;
+
+// Keeps the readings of `image` for as long as it lives.
+class KeptReadings {
+  public:
+    explicit KeptReadings(const image::Image& image) : outer_(kept_readings) {
+        own_.image = &image;
+        kept_readings = &own_;
+    }
+    ~KeptReadings() { kept_readings = outer_; }
+    KeptReadings(const KeptReadings&) = delete;
+    KeptReadings& operator=(const KeptReadings&) = delete;
+
+  private:
+    ScanReadings own_;
+    ScanReadings* outer_;
+};
+
+// The readings kept of `image`; none outside a guess over it.
+ScanReadings* readings_of(const image::Image& image) {
+    return kept_readings && kept_readings->image == &image ? kept_readings : nullptr;
+}
+
+// The sprocket holes along the sides of `frame`, as `sprocket_holes` finds
+// them (on the frame cut to the image), found once per frame in a guess.
+SprocketHoles holes_in(const image::Image& image, const FrameRect& frame) {
+    ScanReadings* kept = readings_of(image);
+    if (!kept) return sprocket_holes(image, frame);
+    const FrameRect cut = clamp_to_image(frame, image.width, image.height);
+    for (const auto& [at, holes] : kept->holes) {
+        if (at == cut) return holes;
+    }
+    kept->holes.emplace_back(cut, sprocket_holes(image, cut));
+    return kept->holes.back().second;
+}
+
 // The pixels at the grid positions of `frame` inset by `fraction`, through
 // the camera matrix (negatives clipped to 0) when asked and present.
 // Light through the sprocket holes along the frame's sides is left out.
@@ -118,7 +164,7 @@ template <class F>
 void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, F&& visit) {
     const FrameRect area =
         clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction), image.width, image.height);
-    const SprocketHoles holes = sprocket_holes(image, frame);
+    const SprocketHoles holes = holes_in(image, frame);
     for (const GridPosition pos : sample_grid(area)) {
         if (holes.contains(pos.x, pos.y)) continue;
         const float* p = image.data.data() + (std::size_t{pos.y} * image.width + pos.x) * 3;
@@ -210,10 +256,9 @@ FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, c
 // across a negative's picture) it takes one side's level, where a mean
 // would add levels between the two. A cell is read when at least half its
 // pixels are usable; light through the sprocket holes is left out.
-std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in) {
-    const FrameRect area = clamp_to_image(area_in, image.width, image.height);
+std::vector<float> read_levels_in(const image::Image& image, const FrameRect& area) {
     const std::uint32_t cell = std::max<std::uint32_t>(1, std::max(image.width, image.height) / level_cells);
-    const SprocketHoles holes = sprocket_holes(image, area);
+    const SprocketHoles holes = holes_in(image, area);
     // Whether a band of holes reaches into the cell at (x0, y0).
     const auto near_holes = [&](std::uint32_t x0, std::uint32_t y0) {
         return std::any_of(holes.bands.begin(), holes.bands.end(), [&](const FrameRect& b) {
@@ -241,6 +286,19 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in
         }
     }
     return out;
+}
+
+// The levels of an area (see `read_levels_in`), read once per area in a
+// guess.
+std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in) {
+    const FrameRect area = clamp_to_image(area_in, image.width, image.height);
+    ScanReadings* kept = readings_of(image);
+    if (!kept) return read_levels_in(image, area);
+    for (const auto& [at, levels] : kept->levels) {
+        if (at == area) return levels;
+    }
+    kept->levels.emplace_back(area, read_levels_in(image, area));
+    return kept->levels.back().second;
 }
 
 // Whether a grey picture whose light end lies at its white `white` is a
@@ -700,7 +758,11 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // The film as a negative's frame is read (the holder, bare light round
     // it and the next frame of the strip left out): what the guess reads is
     // the frame that is kept.
-    const FrameRect frame = detect_frame(image, FrameFilm::Negative);
+    return guess_film(image, camera_raw, detect_frame(image, FrameFilm::Negative));
+}
+
+FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame) {
+    const KeptReadings kept(image);
     const reading::FilmSigns signs = reading::film_signs(reading::read_scan(image));
     if (camera_raw) {
         // The orange of the base is measured against the bare light past the

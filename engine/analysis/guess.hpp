@@ -39,6 +39,9 @@ struct BwOrSlide {
 };
 
 FilmGuess guess_film(const image::Image& image, bool camera_raw);
+// The same, over the frame `detect_frame(image, FrameFilm::Negative)` gave,
+// for a caller that has it already.
+FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame);
 settings::FilmType guess_film_type(const image::Image& image, bool camera_raw);
 
 // Tint statistics over the frame inset by 2 %, in the working space; none

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "engine/analysis/frame.hpp"
 #include "engine/image/image.hpp"
 
 namespace an = corvel_engine::analysis;
@@ -379,6 +381,27 @@ TEST(GuessFilm, NothingUsableIsAnUnsureColourNegative) {
             EXPECT_EQ(an::guess_film_type(im, raw), FilmType::ColorNegative);
         }
     }
+}
+
+// The guess over a frame found beforehand is the guess that finds it; and
+// what one guess keeps of a scan it reads more than once is gone once it
+// returns: the same image changed in place is read afresh.
+TEST(GuessFilm, OverTheFrameFoundAndAfreshEachTime) {
+    const std::array<img::Image, 5> scans{colour_negative(true), colour_negative(false), grey(0.05f, 0.6f),
+                                          in_holder(grey(0.05f, 0.6f)), grey(0.6f, 1.0f)};
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        for (const bool raw : {false, true}) {
+            const an::FrameRect frame = an::detect_frame(scans[i], an::FrameFilm::Negative);
+            EXPECT_EQ(an::guess_film(scans[i], raw, frame), an::guess_film(scans[i], raw)) << i << " " << raw;
+        }
+    }
+    img::Image changing = in_holder(grey(0.05f, 0.6f));
+    const an::FilmGuess before = an::guess_film(changing, false);
+    const img::Image other = in_holder(colour_negative(false));
+    ASSERT_EQ(other.data.size(), changing.data.size());
+    std::copy(other.data.begin(), other.data.end(), changing.data.begin());
+    EXPECT_EQ(an::guess_film(changing, false), an::guess_film(other, false));
+    EXPECT_NE(an::guess_film(changing, false), before);
 }
 
 TEST(BwOrSlide, SpreadDecidesAndSureNeedsEvidence) {
