@@ -583,13 +583,21 @@ struct GreyFilm {
     bool no_base = false;  // no film base or border was found to read the picture against
 };
 
-// A grey scan is a black-and-white negative or a positive. Its picture's
-// levels read against the border or film base found round it tell a print
-// (see `reaches_its_white`, `positive_levels`); failing that, film base
-// where only film lies (in a holder, on a light table, along a strip's two
-// rebates) with the picture at or under it makes a negative by that
-// evidence (see `reading::FilmSigns`), sure only as the evidence and the
-// levels both allow. Elsewhere (a white border round a picture at the
+// A grey scan is a black-and-white negative or a positive. Film base in a
+// holder that holds it, or in rebates with a film's own marks, alike along
+// opposite sides, round a picture at or under it, is film by where it lies:
+// no print sits in a film holder, and a slide's rebate is at the dense end,
+// denser than its picture. Tones do not overrule that evidence (a negative
+// exposed over, or stored linear and read as sRGB, has a print's levels,
+// and its clear film along a side runs on into its rebate as a print's
+// white runs on into its border); they only keep such a verdict unsure.
+//
+// Elsewhere the picture's levels read against the border or film base
+// found round it tell a print (see `reaches_its_white`, `positive_levels`);
+// failing that, film base where only film lies (on a light table, along a
+// strip's two rebates) with the picture at or under it makes a negative by
+// that evidence (see `reading::FilmSigns`), sure only as the evidence and
+// the levels both allow. Elsewhere (a white border round a picture at the
 // scan's edges, which a print's border and a negative's rebates both make)
 // a film base that is its brightest area round a picture with a negative's
 // levels (see `negative_levels`) makes a black-and-white negative, anything
@@ -598,20 +606,24 @@ struct GreyFilm {
 GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::FilmSigns& signs) {
     if (!grey_inside(image, frame)) return {};
     const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
+    const GreyFilm unsure_negative{FilmType::BlackAndWhite, false, false};
+    // A print's lower border is often the wider: held film's rebates are alike.
+    const bool held = signs.negative() && signs.in_holder_or_marked && signs.alike;
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
     const bool bordered = found.border_share >= 0.5f;
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
     const std::optional<FrameRect> picture =
         bordered ? picture_found_in(image, frame, found.base) : std::optional<FrameRect>{};
-    // A print laid in a holder or on a light table shows its paper's white
-    // where film base would lie: a print's levels tell it (its highlights
-    // reaching that white, its blacks deeper under it than a negative's
-    // picture lies under its base), and then the layout makes nothing sure.
-    if (bordered && positive_reaching_white(image, frame, picture, mb)) return positive(true);
+    // A print's levels round its white border: its highlights reaching that
+    // white, its blacks deeper under it than a negative's picture lies under
+    // its base. Held film is film all the same.
+    if (bordered && positive_reaching_white(image, frame, picture, mb)) {
+        return held ? unsure_negative : positive(true);
+    }
     // No film base to read a grey picture against (a negative cut to its
     // picture, a print without a border): nothing tells the two apart but
     // the evidence of the layout.
-    if (!bordered) return {FilmType::Positive, false, false, true};
+    if (!bordered) return held ? unsure_negative : GreyFilm{FilmType::Positive, false, false, true};
     const FrameRect middle = picture_middle_in(image, frame, picture);
     std::vector<float> levels = levels_in(image, middle);
     // Clear film is read apart only inside the picture (see `positive_levels`).
@@ -620,7 +632,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
-    if (read == NegativeLevels::Positive) return positive(false);
+    if (read == NegativeLevels::Positive) return held ? unsure_negative : positive(false);
     // Film base where only film lies, round a picture at or under it whose
     // levels are no print's: a negative, whatever else its levels say. It is
     // sure where the picture lies clearly under the base as well, by fog and
@@ -639,7 +651,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
         return {FilmType::BlackAndWhite, false, signs.sure() && clearly_under};
     // Too few levels read as a positive's (see `positive_levels`).
     if (read == NegativeLevels::None || levels.size() < 100) return positive(false);
-    return {FilmType::BlackAndWhite, false, false};
+    return unsure_negative;
 }
 
 // The colour of a rebate that a scan exposed too bright clipped: the mean of

@@ -35,7 +35,8 @@ FilmSigns film_signs(const ScanReading& r) {
         (rebate[0] && rebate[1] && !rebate[2] && !rebate[3]) || (rebate[2] && rebate[3] && !rebate[0] && !rebate[1]);
     bool marked = false;
     for (const auto& r : e.rebates) marked = marked || (r && (r->signs.holes || r->signs.print));
-    out.held = (e.holder.holds && e.holder.base_inside) || in_light || marked;
+    out.in_holder_or_marked = (e.holder.holds && e.holder.base_inside) || marked;
+    out.held = out.in_holder_or_marked || in_light;
     out.film_only = out.held || strip;
 
     // The picture: the frame inside its rebates, a line or two past them.

@@ -30,6 +30,9 @@ struct FilmSigns {
     // rebates with a film's own marks (sprocket holes, edge print): two
     // plain bands along opposite sides may be a print's backdrop as well.
     bool held = false;
+    // Of those, a holder that holds the film or a film's own marks: a
+    // print's clipped white border passes for bare light round film.
+    bool in_holder_or_marked = false;
     // Negative film by its evidence alone.
     bool negative() const { return film_only && under_base; }
     // So negative that the guess is sure.

@@ -325,21 +325,26 @@ TEST(GuessFilm, AGreyVerdictByTonesIsNeverSure) {
         EXPECT_EQ(got.film_type, c.want.film_type) << c.what;
         EXPECT_EQ(got.sure, c.want.sure) << c.what;
     }
+    // In a holder the film base is held where only film lies: whatever its
+    // levels say, a grey picture at or under it is a negative's, sure only
+    // where its levels are no print's. A grey positive with a clear rebate
+    // in a holder is taken for one too, unsure: no print sits in a film
+    // holder, and a slide's rebate is dense.
     const Case held[] = {
         {"a negative as made", grey_scan(0.8f, negative, 0.0f, false), {FilmType::BlackAndWhite, true}},
         {"the negative read as sRGB", grey_scan(0.8f, negative, 0.0f, true), {FilmType::BlackAndWhite, false}},
         {"a negative with a black band, read as sRGB",
          grey_scan(0.8f, negative, flare, true),
-         {FilmType::Positive, false}},
+         {FilmType::BlackAndWhite, false}},
         {"a letterboxed negative, as made",
          grey_scan(0.8f, negative, 1.0f, false, BandAt::TopAndBottom),
          {FilmType::BlackAndWhite, false}},
         {"a letterboxed negative, read as sRGB",
          grey_scan(0.8f, negative, 1.0f, true, BandAt::TopAndBottom),
-         {FilmType::Positive, false}},
-        {"a print whose highlights come just under its white",
+         {FilmType::BlackAndWhite, false}},
+        {"a grey positive whose highlights come just under its clear rebate",
          grey_scan(0.85f, print, 0.0f, false),
-         {FilmType::Positive, false}},
+         {FilmType::BlackAndWhite, false}},
     };
     for (const Case& c : held) {
         EXPECT_EQ(an::guess_film(in_holder(c.scan), false), c.want) << c.what << ", in a holder";

@@ -518,8 +518,11 @@ std::vector<sl::Layout> tone_rows() {
     constexpr float hole_rebate = 5.5f / 35.0f;
     const sl::Holes plain = sl::Holes::Plain, printed = sl::Holes::EdgePrint;
     return {
-        // Grey prints scanned flat with their white border, and black-and-white
-        // slides in a holder: at 0.85, and clipped.
+        // Grey prints scanned flat with their white border, at 0.85 and
+        // clipped; and grey positives with a clear rebate in a holder, which
+        // are film by where they lie: no print sits in a film holder, and a
+        // slide's rebate is dense. They are typed a black-and-white
+        // negative, unsure (`i`), and a roll of them is its roll's to decide.
         {.film = m, .holder = -1.0f, .rebate_across = 0.06f, .rebate_along = 0.05f, .positive = true},
         {.film = m, .holder = -1.0f, .rebate_across = 0.1f, .rebate_along = 0.08f, .positive = true, .border = 1.0f},
         {.film = m, .holder = 0.004f, .positive = true},
