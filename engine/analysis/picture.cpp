@@ -158,10 +158,15 @@ struct Thinnest {
 
 Thinnest thinnest_stretch(const SideView& g, std::uint32_t t, std::uint32_t window) {
     Thinnest out;
+    // Each cell is read once as the stretch slides in.
+    float a = g(t, 0), b = g(t, 1);
     for (std::uint32_t j = 0; j < window; ++j) {
+        const float c = g(t, j + 2);
         const float before = out.level;
-        out.level = num::fmin(out.level, ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f);
+        out.level = num::fmin(out.level, ((a + b) + c) / 3.0f);
         if (out.level != before) out.at = j + 1;
+        a = b;
+        b = c;
     }
     return out;
 }
@@ -277,6 +282,7 @@ float centre_floor(const DensityGrid& grid) {
     const std::uint32_t first_column = gw / 10;
     const std::uint32_t columns = (gw - 2 * first_column + 1) / 2;
     std::vector<float> samples;
+    samples.reserve(std::size_t{gh} * columns);
     for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
         for (std::uint32_t k = 0; k < columns; ++k) samples.push_back(grid.at(r, first_column + 2 * k));
     }
@@ -287,6 +293,7 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     if (points.empty()) return std::nullopt;
     const float window = 2.0f * tolerance;
     std::vector<float> q(points.size());
+    std::vector<std::uint32_t> keys(points.size());
     std::array<EdgeLine, slope_count> candidates{};
     std::size_t most = 0;
     // Slopes in order of growing size, the negative one of each pair first:
@@ -296,8 +303,12 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
         const float slope = static_cast<float>(k) * 0.035f / static_cast<float>(slope_steps);
         // The intercept each point implies at this slope; the densest window
         // of intercepts is the edge.
-        for (std::size_t j = 0; j < points.size(); ++j) q[j] = points[j].d - (points[j].t - centre) * slope;
-        std::sort(q.begin(), q.end(), [](float a, float b) { return num::total_less(a, b); });
+        // Sorted by their order keys, which sort as the floats do.
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            keys[j] = analysis::total_order_key(points[j].d - (points[j].t - centre) * slope);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (std::size_t j = 0; j < points.size(); ++j) q[j] = analysis::from_total_order_key(keys[j]);
         std::size_t left = 0;
         std::size_t best = 0;
         float estimate = 0.0f;
