@@ -778,7 +778,8 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
 
 FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame) {
     const KeptReadings kept(image);
-    const reading::FilmSigns signs = reading::film_signs(reading::read_scan(image));
+    const reading::ScanReading scan_reading = reading::read_scan(image);
+    const reading::FilmSigns signs = reading::film_signs(scan_reading);
     if (camera_raw) {
         // The orange of the base is measured against the bare light past the
         // film's edge: on the lit film with that light.
@@ -852,6 +853,15 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
             }
         }
     }
+    // Film base where only film lies, wearing an orange mask, round a
+    // picture at or under it: a colour negative by its base's own evidence,
+    // whatever lies brighter beside it (light through sprocket holes or
+    // round the film, which the tints of the brightest samples read), sure
+    // where the film is held and its rebates are alike. A slide's rebate is
+    // dense and a print's border white.
+    if (!camera_raw && signs.negative() && scan_reading.levels.base && scan_reading.levels.base->tint > orange_mask) {
+        return {FilmType::ColorNegative, signs.held && signs.alike};
+    }
     const auto w = white_balanced(image, frame);
     if (!w) return {FilmType::ColorNegative, false};
     const float h = w->highlight_tint;
@@ -879,6 +889,11 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // No border to read the picture against, but film base where only film
     // lies round a picture at or under it: a negative.
     if (grey.no_base && signs.negative()) return {FilmType::BlackAndWhite, false};
+    // A positive in a holder or with bare light round it is film, a slide,
+    // and nothing here tells it from a negative whose base the reading
+    // missed: the roll decides.
+    const bool film_round = scan_reading.evidence.holder.holds || scan_reading.evidence.light.any();
+    if (grey.type == FilmType::Positive && film_round) return {FilmType::Positive, false};
     return {grey.type, a && grey.sure};
 }
 
