@@ -93,6 +93,16 @@ DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std:
     parallel::for_rows(grid.height, [&](std::size_t begin, std::size_t end) {
         for (std::size_t r = begin; r < end; ++r) {
             const std::size_t top = frame.y0 + r * z;
+            if (z == 1) {
+                // A cell per pixel (a scan no larger than the grid): the same
+                // sum and quotient, without the loops over the cell.
+                const float* p = image.data.data() + top * stride + std::size_t{frame.x0} * 3;
+                for (std::size_t c = 0; c < grid.width; ++c, p += 3) {
+                    const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
+                    grid.cells[r * grid.width + c] = std::log10(base_sum / num::fmax(sum / area, 1e-6f));
+                }
+                continue;
+            }
             for (std::size_t c = 0; c < grid.width; ++c) {
                 const std::size_t left = frame.x0 + c * z;
                 float sum = 0.0f;

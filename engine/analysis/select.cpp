@@ -12,7 +12,7 @@ namespace corvel_engine::analysis {
 namespace {
 
 // Below this many values the floats are selected as they are.
-constexpr std::size_t keyed_from = 64;
+constexpr std::size_t keyed_from = 16;
 // A thread's key buffer is kept between calls up to this many keys.
 constexpr std::size_t kept_keys = std::size_t{1} << 22;
 
