@@ -19,7 +19,7 @@ namespace corvel_engine::analysis {
 
 namespace {
 
-constexpr float clip_fraction = 0.98f;
+constexpr float clip_fraction = ClipLevel::fraction;
 constexpr float dark_sum = 1e-4f;
 constexpr float bare_tint_gap = 0.12f;       // colour: tint split that marks bare light
 constexpr float bare_brightness_gap = 0.15f;  // monochrome: log-brightness split
@@ -312,14 +312,16 @@ SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_i
             if (rows) {
                 for (std::size_t l = 0; l < at.size(); ++l) {
                     for (std::size_t t = 0; t < per_line; ++t) {
-                        const float* p = pixel_at(image, frame.x0 + static_cast<std::uint32_t>(t * step), frame.y0 + at[l]);
+                        const float* p =
+                            pixel_at(image, frame.x0 + static_cast<std::uint32_t>(t * step), frame.y0 + at[l]);
                         band[l * per_line + t] = (p[0] + p[1]) + p[2];
                     }
                 }
             } else {
                 for (std::size_t t = 0; t < per_line; ++t) {
                     for (std::size_t l = 0; l < at.size(); ++l) {
-                        const float* p = pixel_at(image, frame.x0 + at[l], frame.y0 + static_cast<std::uint32_t>(t * step));
+                        const float* p =
+                            pixel_at(image, frame.x0 + at[l], frame.y0 + static_cast<std::uint32_t>(t * step));
                         band[l * per_line + t] = (p[0] + p[1]) + p[2];
                     }
                 }
@@ -353,8 +355,7 @@ ClipLevel ClipLevel::of_image(const image::Image& image) {
     return clip;
 }
 
-bool ClipLevel::clipped(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const {
-    if (!lens && !flat_field) return rgb.r >= clip_fraction || rgb.g >= clip_fraction || rgb.b >= clip_fraction;
+bool ClipLevel::clipped_under_gains(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const {
     const float px = static_cast<float>(x) + 0.5f;
     const float py = static_cast<float>(y) + 0.5f;
     const Rgb g = flat_field ? flat_field->gain(px / width, py / height) : Rgb{1.0f, 1.0f, 1.0f};

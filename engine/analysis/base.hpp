@@ -43,7 +43,16 @@ struct ClipLevel {
     // No lens part, the image's flat field, the image's size.
     static ClipLevel of_image(const image::Image& image);
 
-    bool clipped(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const;
+    bool clipped(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const {
+        // Without gains the level is the same at every pixel.
+        if (!lens && !flat_field) return rgb.r >= fraction || rgb.g >= fraction || rgb.b >= fraction;
+        return clipped_under_gains(x, y, rgb);
+    }
+
+    static constexpr float fraction = 0.98f;
+
+  private:
+    bool clipped_under_gains(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const;
 };
 
 // Sprocket holes: bare light in a row along a side of the frame, inside the

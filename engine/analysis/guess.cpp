@@ -696,25 +696,28 @@ namespace {
 // are read in any order. So the order is found at those places alone.
 std::optional<WhiteBalance> white_balanced_without(const image::Image& image, const FrameRect& frame,
                                                    const std::optional<EdgeLight>& light) {
-    std::vector<Rgb> samples;
-    samples.reserve(walk_size(image, frame, 0.02f));
+    // Each sample's brightness and tint, in grid order.
+    std::vector<float> brights, tints;
+    const std::size_t most = walk_size(image, frame, 0.02f);
+    brights.reserve(most);
+    tints.reserve(most);
     walk(image, frame, 0.02f, true, [&](const Rgb& c) {
-        if (usable(c, (c.r + c.g) + c.b) && !(light && light->holds(c))) samples.push_back(c);
+        const float bright = (c.r + c.g) + c.b;
+        if (!usable(c, bright) || (light && light->holds(c))) return;
+        brights.push_back(bright);
+        tints.push_back(tint(c));
     });
-    if (samples.empty()) return std::nullopt;
-    const auto bright = [](const Rgb& c) { return (c.r + c.g) + c.b; };
-    const std::size_t n = samples.size();
+    if (brights.empty()) return std::nullopt;
+    const std::size_t n = brights.size();
     WhiteBalance w;
     w.n = n;
     // Brighter first (the complement runs the total order of floats
     // backwards), then earlier in the grid: the stable sort's order, and a
     // strict total one, so a selection puts each place as the sort does.
     std::vector<std::uint64_t> order(n);
-    std::vector<float> tints(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t dimmer = ~total_order_key(bright(samples[i]));
+        const std::uint64_t dimmer = ~total_order_key(brights[i]);
         order[i] = (dimmer << 32) | static_cast<std::uint32_t>(i);
-        tints[i] = tint(samples[i]);
     }
     const std::size_t k = std::max<std::size_t>(1, n / 100);
     const float last = static_cast<float>(n - 1);
@@ -727,11 +730,11 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     std::size_t from = 0;
     for (const std::size_t at : places) {
         if (at < from || at >= n) continue;
-        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(from), order.begin() + static_cast<std::ptrdiff_t>(at),
-                         order.end());
+        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(from),
+                         order.begin() + static_cast<std::ptrdiff_t>(at), order.end());
         from = at + 1;
     }
-    const auto sample_at = [&](std::size_t place) -> const Rgb& { return samples[static_cast<std::uint32_t>(order[place])]; };
+    const auto bright_at = [&](std::size_t place) { return brights[static_cast<std::uint32_t>(order[place])]; };
     std::vector<float> top(k);
     for (std::size_t i = 0; i < k; ++i) top[i] = tints[static_cast<std::uint32_t>(order[i])];
     w.highlight_tint = value_at_fraction(top, 0.5f);
@@ -739,7 +742,7 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     const std::vector<float> tint_at = values_at_fractions(tints, cool_and_median);
     w.cool_tint = tint_at[0];
     w.median_tint = tint_at[1];
-    w.span = std::log10(num::fmax(bright(sample_at(i1)), 1e-6f) / num::fmax(bright(sample_at(i99)), 1e-6f));
+    w.span = std::log10(num::fmax(bright_at(i1), 1e-6f) / num::fmax(bright_at(i99), 1e-6f));
     return w;
 }
 

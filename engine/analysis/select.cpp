@@ -17,7 +17,7 @@ constexpr std::size_t keyed_from = 16;
 constexpr std::size_t kept_keys = std::size_t{1} << 22;
 
 // Below this many values a list read in place is copied and selected.
-constexpr std::size_t counted_from = 8192;
+constexpr std::size_t counted_from = 16384;
 // Keys are counted by their high half, then by their low half.
 constexpr unsigned bucket_shift = 16;
 constexpr std::size_t bucket_count = std::size_t{1} << (32 - bucket_shift);

@@ -119,7 +119,8 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
         std::size_t size;
         int kind;  // 0 spread, 1 few levels, 2 with the odd values, 3 one value
     };
-    const std::vector<float> fractions{0.0f, 0.001f, 0.01f, 0.05f, 0.1f, 0.5f, 0.95f, 0.99f, 0.999f, 1.0f, -1.0f, 2.0f, nan};
+    const std::vector<float> fractions{0.0f,  0.001f, 0.01f, 0.05f, 0.1f, 0.5f, 0.95f,
+                                       0.99f, 0.999f, 1.0f,  -1.0f, 2.0f, nan};
     std::uint32_t seed = 12345;
     const auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
@@ -131,14 +132,20 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
         for (float& f : v) {
             const std::uint32_t r = next();
             switch (c.kind) {
-                case 0: f = static_cast<float>(r % 1000000) / 1000.0f - 300.0f; break;
-                case 1: f = static_cast<float>(r % 7) * 0.25f; break;
+                case 0:
+                    f = static_cast<float>(r % 1000000) / 1000.0f - 300.0f;
+                    break;
+                case 1:
+                    f = static_cast<float>(r % 7) * 0.25f;
+                    break;
                 case 2: {
                     const std::array<float, 8> odd{nan, -nan, 0.0f, -0.0f, inf, -inf, 1e-40f, -1e-40f};
                     f = r % 5 == 0 ? odd[(r >> 4) % odd.size()] : static_cast<float>(r % 3000) / 7.0f - 200.0f;
                     break;
                 }
-                default: f = 0.625f; break;
+                default:
+                    f = 0.625f;
+                    break;
             }
         }
         for (const float p : fractions) {
@@ -146,12 +153,14 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
             const std::vector<float> kept = v;
             const std::vector<float> read = an::values_at_fractions(kept, std::vector<float>{p, 0.5f});
             EXPECT_EQ(bits_of(kept), bits_of(v)) << c.size << " " << p;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(read[0]), std::bit_cast<std::uint32_t>(plain_value)) << c.size << " " << p;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(read[0]), std::bit_cast<std::uint32_t>(plain_value))
+                << c.size << " " << p;
             EXPECT_EQ(std::bit_cast<std::uint32_t>(an::value_at_fraction_of(v, p)),
                       std::bit_cast<std::uint32_t>(plain_value));
             std::vector<float> reordered = v;
             const float value = an::value_at_fraction(reordered, p);
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(plain_value)) << c.size << " " << p;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(plain_value))
+                << c.size << " " << p;
             EXPECT_EQ(bits_of(reordered), bits_of(plain_order)) << c.size << " " << p;
         }
     }
