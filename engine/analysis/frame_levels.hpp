@@ -88,8 +88,11 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 // the scan's centre, where the next frame's picture runs to the frame's end
 // without a rebate. Only on a strip: the gap meets film base along both
 // sides it runs between (the strip's rebates); a picture cut to itself is
-// left whole. The film base is the frame's brightest film. The lines are
-// read along the film's turn on the scanner, up to 2.5 degrees.
+// left whole. The film base is the frame's brightest film; under a lamp
+// that falls off along the gap, the gap's base follows the lamp from the
+// rebate at one end to the rebate at the other, and such a gap leaves at
+// most a sliver of a fifth of the frame past it. The lines are read along
+// the film's turn on the scanner, up to 2.5 degrees.
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
 
 // Whether the scan's four edge lines are all film base: flat, at the level

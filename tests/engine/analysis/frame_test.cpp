@@ -374,6 +374,61 @@ TEST(FilmGaps, AreReadOnlyWhereTheFrameEndsOnTheOtherSide) {
     }
 }
 
+// A bare strip under a lamp that falls off: the film base of a gap runs
+// from the rebate along the top to the rebate along the bottom, its level
+// falling with the lamp by more than the base's band, yet it is the gap;
+// the frame ends past it, the sliver of the next frame left out. A band of
+// base with the whole picture on both sides (a pole, the strip's picture
+// running off both ends) stays, and so does a deep shadow beside the gap,
+// flat but denser than the base: the frame ends at the gap, not the shadow.
+TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
+    struct Case {
+        const char* what;
+        float fall_down, fall_across;  // the lamp's falloff from top to bottom and left to right
+        std::uint32_t rebate_at_left;  // columns of rebate at the left end
+        std::uint32_t band0, band1;    // the band of film base across the strip
+        bool shadow;                   // a deep shadow in the 20 columns before the band
+        std::uint32_t want_x1;
+    };
+    const Case cases[] = {
+        {"touching frames, the lamp falling off along the gap", 0.3f, 0.0f, 12, 250, 262, false, 262},
+        {"touching frames, the lamp falling off toward a corner", 0.25f, 0.15f, 12, 250, 262, false, 262},
+        {"a deep shadow beside the gap", 0.3f, 0.0f, 12, 250, 262, true, 262},
+        {"a pole, the picture running off both ends", 0.3f, 0.0f, 0, 90, 99, false, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, film);
+        paint_picture(im, {c.rebate_at_left, 8, 300, 192});
+        if (c.rebate_at_left == 0) {
+            for (std::uint32_t y = 8; y < 192; ++y)
+                for (int ch = 0; ch < 3; ++ch)
+                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
+        }
+        paint(im, {c.band0, 0, c.band1, 200}, film);
+        if (c.shadow) paint(im, {c.band0 - 20, 8, c.band0, 192}, {film.r * 0.8f, film.g * 0.8f, film.b * 0.8f});
+        // The lamp, and a grain of 2 % up and down.
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                std::uint32_t h = x * 374761393u + y * 668265263u;
+                h = (h ^ (h >> 13)) * 1274126177u;
+                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float lamp = (1.0f - c.fall_down * static_cast<float>(y) / 199.0f) *
+                                   (1.0f - c.fall_across * static_cast<float>(x) / 299.0f);
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain;
+            }
+        }
+        const an::levels::Sampled sampled{values, 300, 200};
+        const an::levels::Extent e = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+        EXPECT_EQ(e.x0, 0u);
+        EXPECT_EQ(e.x1, c.want_x1);
+        EXPECT_EQ(e.y0, 0u);
+        EXPECT_EQ(e.y1, 200u);
+    }
+}
+
 // What a picture cut to itself shows is picture: a flat dense backdrop
 // along both sides is no holder, a thin clear band across it no gap
 // between two frames.
