@@ -130,7 +130,7 @@ Analysis direct_method(const image::Image& image, const settings::ConversionSett
     Rgb s{1.0f, 1.0f, 1.0f};
     Rgb black, white;
     // The percentiles as `percentile` takes them, read without reordering.
-    const auto fraction = [](float p) { return num::clamp(p, 0.0f, 100.0f) / 100.0f; };
+    const auto fraction = [](float percent) { return num::clamp(percent, 0.0f, 100.0f) / 100.0f; };
     const std::array<float, 2> ends{fraction(settings.black_percentile), fraction(settings.white_percentile)};
     if (settings.balance == settings::BalanceMode::AutoLevels) {
         const auto points = [&](const std::vector<float>& d, float& bl, float& wh) {

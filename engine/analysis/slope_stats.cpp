@@ -109,7 +109,7 @@ Analysis film_border_process2(const image::Image& image, const settings::Convers
     }
 
     // The percentiles as `percentile` takes them, read without reordering.
-    const auto fraction = [](float p) { return num::clamp(p, 0.0f, 100.0f) / 100.0f; };
+    const auto fraction = [](float percent) { return num::clamp(percent, 0.0f, 100.0f) / 100.0f; };
     const std::array<float, 2> points{fraction(settings.black_percentile), fraction(settings.white_percentile)};
     const std::vector<float> at_points =
         values_at_fractions(mean, std::span<const float>(points.data(), settings.roll_range ? 1 : 2));
