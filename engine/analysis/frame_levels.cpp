@@ -1643,13 +1643,28 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     // rebates at both its ends: film base along both sides the gap runs
     // between. A picture cut to itself has no rebate, and a clear band
     // across it is picture.
-    const bool column_gaps =
-        base_along(s, frame, FrameSide::Top, clear) && base_along(s, frame, FrameSide::Bottom, clear);
-    const bool row_gaps = base_along(s, frame, FrameSide::Left, clear) && base_along(s, frame, FrameSide::Right, clear);
     std::vector<float> line_scratch;
     // Under a lamp, a rebate may lie darker than the clearest film by the
     // lamp's falloff and the base band.
     const float least_end = clear * (1.0f - most_falloff) / base_band;
+    // Under a lamp that falls off across the frame, a rebate along a side
+    // may be no flat line at the clearest film's level but one that
+    // follows the lamp past any holder lines (see `lamp_rebate`).
+    const auto rebate_along = [&](FrameSide side) {
+        if (base_along(s, frame, side, clear)) return true;
+        const bool column = side == FrameSide::Left || side == FrameSide::Right;
+        const bool up = side == FrameSide::Left || side == FrameSide::Top;
+        const Span lines = column ? Span{frame.x0, frame.x1} : Span{frame.y0, frame.y1};
+        const Span across = column ? Span{frame.y0, frame.y1} : Span{frame.x0, frame.x1};
+        const std::size_t n = lines.length();
+        if (n == 0 || across.length() == 0) return false;
+        const std::size_t reach =
+            std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+        const std::size_t first = holder_lines(s, clear, column, lines, across, !up, line_scratch);
+        return lamp_rebate(s, column, lines, up, first, reach, across, least_end).has_value();
+    };
+    const bool column_gaps = rebate_along(FrameSide::Top) && rebate_along(FrameSide::Bottom);
+    const bool row_gaps = rebate_along(FrameSide::Left) && rebate_along(FrameSide::Right);
 
     // Lines [from, to) of one axis over [c0, c1) of the other; returns them
     // cut past the gaps on each side of the centre.

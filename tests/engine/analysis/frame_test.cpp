@@ -389,24 +389,30 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
         std::uint32_t band0, band1;    // the band of film base across the strip
         bool shadow;                   // a deep shadow in the 20 columns before the band
         std::uint32_t want_x1;
+        // Rows of rebate along the top and bottom: wide ones hold the
+        // frame's clearest tenth, which the dimmer rebate then falls short of.
+        std::uint32_t rebate = 8;
     };
     const Case cases[] = {
         {"touching frames, the lamp falling off along the gap", 0.3f, 0.0f, 12, 250, 262, false, 262},
         {"touching frames, the lamp falling off toward a corner", 0.25f, 0.15f, 12, 250, 262, false, 262},
         {"a deep shadow beside the gap", 0.3f, 0.0f, 12, 250, 262, true, 262},
         {"a pole, the picture running off both ends", 0.3f, 0.0f, 0, 90, 99, false, 300},
+        {"touching frames between wide rebates", 0.3f, 0.0f, 12, 250, 262, false, 262, 16},
+        {"a pole between wide rebates", 0.3f, 0.0f, 0, 90, 99, false, 300, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, 8, 300, 192});
+        paint_picture(im, {c.rebate_at_left, c.rebate, 300, 200 - c.rebate});
         if (c.rebate_at_left == 0) {
-            for (std::uint32_t y = 8; y < 192; ++y)
+            for (std::uint32_t y = c.rebate; y < 200 - c.rebate; ++y)
                 for (int ch = 0; ch < 3; ++ch)
                     im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
         }
         paint(im, {c.band0, 0, c.band1, 200}, film);
-        if (c.shadow) paint(im, {c.band0 - 20, 8, c.band0, 192}, {film.r * 0.8f, film.g * 0.8f, film.b * 0.8f});
+        if (c.shadow)
+            paint(im, {c.band0 - 20, c.rebate, c.band0, 200 - c.rebate}, {film.r * 0.8f, film.g * 0.8f, film.b * 0.8f});
         // The lamp, and a grain of 2 % up and down.
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
