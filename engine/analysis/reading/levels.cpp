@@ -21,8 +21,12 @@ constexpr float least_grain = 0.001f;
 constexpr float gap_per_sigma = 0.954f;
 // A channel at 98 % of full scale is clipped (the film base detection's level).
 constexpr float clip_level = 0.98f;
-// Neighbour gaps are read over segments this long.
-constexpr std::size_t segment = 8;
+// The grain is read over segments of lines this long: short enough that a
+// lamp's fall or a holder's mottle hardly moves along one, long enough that
+// its sigma reads within a fifth.
+constexpr std::size_t segment = 16;
+// Steps between neighbours are read over segments of 8.
+constexpr std::size_t step_segment = 8;
 
 // A line flat within the grain: P10 to P90 of its samples within eight
 // sigma (a normal grain spans 2.6 sigma there; the rest allows for the
@@ -88,12 +92,11 @@ float roughness(std::span<const float> v) {
     return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f) / gap_per_sigma;
 }
 
-// A line's median and spread after its own linear trend is taken out (a
-// lamp's fall along it, before the fall is known).
-Spread detrended(std::vector<float>& v) {
-    std::erase_if(v, [](float x) { return !std::isfinite(x); });
+// The sigma of values about the straight line through them (least
+// squares): a flat material's grain, however its samples lie together.
+float sigma_about_line(std::span<const float> v) {
     const std::size_t n = v.size();
-    if (n < 3) return spread_of(v);
+    if (n < 3) return 0.0f;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const double x = static_cast<double>(k), y = v[k];
@@ -104,9 +107,45 @@ Spread detrended(std::vector<float>& v) {
     }
     const double dn = static_cast<double>(n);
     const double den = dn * sxx - sx * sx;
-    const double slope = den > 0 ? (dn * sxy - sx * sy) / den : 0.0;
-    const double mid = 0.5 * (dn - 1.0);
-    for (std::size_t k = 0; k < n; ++k) v[k] -= static_cast<float>(slope * (static_cast<double>(k) - mid));
+    const double b = den > 0 ? (dn * sxy - sx * sy) / den : 0.0;
+    const double a = (sy - b * sx) / dn;
+    double ss = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double r = v[k] - (a + b * static_cast<double>(k));
+        ss += r * r;
+    }
+    return static_cast<float>(std::sqrt(ss / (dn - 2.0)));
+}
+
+// A line's median and spread after its own trend is taken out, a slope and
+// a bow: the lamp's fall along it, before the fall is known (along any
+// straight line a fall of linear and radial terms is one such curve).
+Spread detrended(std::vector<float>& v) {
+    std::erase_if(v, [](float x) { return !std::isfinite(x); });
+    const std::size_t n = v.size();
+    if (n < 4) return spread_of(v);
+    // Least squares on polynomials of the centred position that are
+    // orthogonal over it: x, and x^2 less its mean.
+    const double mid = 0.5 * (static_cast<double>(n) - 1.0);
+    double xx = 0, x4 = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = static_cast<double>(k) - mid;
+        xx += x * x;
+        x4 += x * x * x * x;
+    }
+    const double mean_xx = xx / static_cast<double>(n);
+    const double qq = x4 - static_cast<double>(n) * mean_xx * mean_xx;
+    double xy = 0, qy = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = static_cast<double>(k) - mid;
+        xy += x * v[k];
+        qy += (x * x - mean_xx) * v[k];
+    }
+    const double slope = xx > 0 ? xy / xx : 0.0, bow = qq > 0 ? qy / qq : 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = static_cast<double>(k) - mid;
+        v[k] -= static_cast<float>(slope * x + bow * (x * x - mean_xx));
+    }
     return spread_of(v);
 }
 
@@ -115,7 +154,8 @@ Spread detrended(std::vector<float>& v) {
 // where the first is dark) at the first's level. A line or two at its
 // start that read some of what lies outside it (a soft or turned edge) are
 // passed over, and counted in its depth.
-EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, float top, bool trend) {
+EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, float dark_grain, float top,
+                bool trend) {
     const bool columns = along_columns(s);
     const auto [from, to] = middle_half(f, s);
     const auto reach = static_cast<std::size_t>(side_reach * static_cast<float>(f.lines(columns)));
@@ -134,8 +174,9 @@ EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, fl
         const bool dark = first.median <= top - holder_under_film;
         const float limit = dark ? mottle_flat : grain_flat * grain;
         // A holder's mottle varies slowly: its neighbours differ by the
-        // grain, where a dark picture's texture differs more.
-        const auto smooth = [&] { return !dark || rough <= smooth_grain * grain; };
+        // grain (its own, where the dark reads noisier than the film),
+        // where a dark picture's texture differs more.
+        const auto smooth = [&] { return !dark || rough <= smooth_grain * std::max(grain, dark_grain); };
         if (!(first.spread <= limit) || !smooth()) continue;
         const float near = dark ? std::max(4.0f * grain, 0.25f * first.spread) : 4.0f * grain;
         std::size_t d = first_line;
@@ -287,45 +328,83 @@ float LampFall::depth() const {
     return -lo;
 }
 
-float grain_of(const ScanGrid& g) {
+namespace {
+
+// The grain of the brighter half of a grid (see `grain_of`), or the darker
+// half's read as `roughness` reads a line: the median step between
+// neighbours, which a holder's own noise sets and a dense picture's
+// texture exceeds.
+float grain_in(const ScanGrid& g, bool bright) {
     if (g.level.empty()) return least_grain;
-    std::vector<float> gaps, seg;
     const auto clipped = [&](std::size_t i, std::size_t j) {
         const Rgb& c = g.colour_at(i, j);
         return std::max({c.r, c.g, c.b}) >= clip_level;
     };
+    // The brighter half is the film, and bare light, past a dark holder
+    // whose levels the scanner's noise (or a file's tone curve) roughens or
+    // smooths apart from the film's: the darker half is read apart.
+    float middle = 0.0f;
+    {
+        std::vector<float> v;
+        const std::size_t every = std::max<std::size_t>(1, g.level.size() / 40000);
+        for (std::size_t k = 0; k < g.level.size(); k += every)
+            if (std::isfinite(g.level[k])) v.push_back(g.level[k]);
+        if (v.empty()) return least_grain;
+        middle = value_at_fraction(v, 0.5f);
+    }
+    const std::size_t length = bright ? segment : step_segment;
+    std::vector<float> sigmas;
+    std::vector<float> seg;
     const auto segments = [&](bool columns) {
         const std::size_t lines = columns ? g.nx : g.ny, len = columns ? g.ny : g.nx;
         const std::size_t every = std::max<std::size_t>(1, lines / 200);
         for (std::size_t line = 0; line < lines; line += every) {
-            for (std::size_t k = 0; k + segment <= len; k += segment) {
+            for (std::size_t k = 0; k + length <= len; k += length) {
                 seg.clear();
-                for (std::size_t q = k; q + 1 < k + segment; ++q) {
-                    const std::size_t i0 = columns ? line : q, j0 = columns ? q : line;
-                    const std::size_t i1 = columns ? line : q + 1, j1 = columns ? q + 1 : line;
-                    const float a = g.at(i0, j0), b = g.at(i1, j1);
-                    // Neighbours alike to the last bit are clipped or made
-                    // up, and say nothing of the grain; nor do clipped ones.
-                    if (!std::isfinite(a) || !std::isfinite(b) || a == b || clipped(i0, j0) || clipped(i1, j1))
-                        continue;
-                    seg.push_back(std::fabs(b - a));
+                std::size_t steps = 0;
+                for (std::size_t q = k; q < k + length; ++q) {
+                    const std::size_t i = columns ? line : q, j = columns ? q : line;
+                    const float a = g.at(i, j);
+                    if (!std::isfinite(a) || clipped(i, j) || (bright ? a < middle : a >= middle)) break;
+                    steps += !seg.empty() && a != seg.back() ? 1 : 0;
+                    seg.push_back(a);
                 }
-                if (seg.size() < 4) continue;
-                gaps.push_back(value_at_fraction(seg, 0.5f));
+                if (seg.size() < length) continue;
+                // Unclipped film alike to the last bit (made up, or under
+                // the file's least step) is as flat as any: the least grain.
+                // Between neighbours such samples say nothing of it.
+                if (bright) {
+                    sigmas.push_back(steps == 0 ? 0.0f : sigma_about_line(seg));
+                } else if (steps >= 4) {
+                    sigmas.push_back(roughness(seg));
+                }
             }
         }
     };
     segments(false);
     segments(true);
-    if (gaps.empty()) return least_grain;
-    return std::max(least_grain, value_at_fraction(gaps, 0.1f) / gap_per_sigma);
+    if (sigmas.empty()) return least_grain;
+    return std::max(least_grain, value_at_fraction(sigmas, 0.1f));
+}
+
+}  // namespace
+
+float grain_of(const ScanGrid& g) {
+    return grain_in(g, true);
 }
 
 std::optional<LampFall> fit_fall(std::span<const FallPoint> points, std::size_t materials, std::size_t nx,
                                  std::size_t ny, float least) {
-    // Unknowns: three fall terms, then one level per material.
-    const std::size_t m = 3 + materials;
-    if (points.size() < 8 * m) return std::nullopt;
+    // Unknowns: three fall terms, then one level per material that has
+    // points (a side with nothing flat along it has none).
+    std::vector<std::size_t> slot(materials, materials);
+    std::size_t used = 0;
+    for (const FallPoint& p : points) {
+        if (p.material >= materials) return std::nullopt;
+        if (slot[p.material] == materials) slot[p.material] = used++;
+    }
+    const std::size_t m = 3 + used;
+    if (used == 0 || points.size() < 8 * m) return std::nullopt;
     std::vector<double> ata(m * m, 0.0), atb(m, 0.0);
     LampFall shape;
     shape.nx = nx;
@@ -338,14 +417,14 @@ std::optional<LampFall> fit_fall(std::span<const FallPoint> points, std::size_t 
         row[0] = x;
         row[1] = y;
         row[2] = static_cast<double>(x) * x + static_cast<double>(y) * y;
-        row[3 + p.material] = 1.0;
+        row[3 + slot[p.material]] = 1.0;
         for (std::size_t a = 0; a < m; ++a) {
             atb[a] += row[a] * p.level;
             for (std::size_t b = 0; b < m; ++b) ata[a * m + b] += row[a] * row[b];
         }
     }
-    // Gaussian elimination with partial pivoting; a material without points
-    // or terms the points cannot tell apart leave the fit undecided.
+    // Gaussian elimination with partial pivoting; terms the points cannot
+    // tell apart leave the fit undecided.
     for (std::size_t c = 0; c < m; ++c) {
         std::size_t pivot = c;
         for (std::size_t r = c + 1; r < m; ++r)
@@ -389,6 +468,7 @@ std::vector<float> under_one_light(const ScanGrid& g, const LampFall& fall) {
 ScanLevels read_levels(const ScanGrid& g) {
     ScanLevels out;
     out.grain = grain_of(g);
+    out.dark_grain = grain_in(g, false);
     out.fall.nx = std::max<std::size_t>(1, g.nx);
     out.fall.ny = std::max<std::size_t>(1, g.ny);
     if (g.nx < 8 || g.ny < 8) return out;
@@ -398,7 +478,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     LevelField raw{g.level, g.nx, g.ny, 0.0f};
     const float top = level_at(raw, g.whole(), 0.995f);
     std::array<EdgeRun, 4> first{};
-    for (const Side s : sides) first[index(s)] = run_from(raw, s, 0, out.grain, top, true);
+    for (const Side s : sides) first[index(s)] = run_from(raw, s, 0, out.grain, out.dark_grain, top, true);
     std::vector<FallPoint> points;
     for (const Side s : sides) {
         const EdgeRun& r = first[index(s)];
@@ -435,7 +515,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     // The runs again under one light. The brightest flat runs along the
     // sides may be bare light; what lies right inside them says.
     std::array<EdgeRun, 4> runs{};
-    for (const Side s : sides) runs[index(s)] = run_from(field, s, 0, out.grain, even_top, false);
+    for (const Side s : sides) runs[index(s)] = run_from(field, s, 0, out.grain, out.dark_grain, even_top, false);
     float brightest_run = -std::numeric_limits<float>::infinity();
     for (const EdgeRun& r : runs)
         if (r.material == Material::Base && r.depth > 0) brightest_run = std::max(brightest_run, r.level);
@@ -444,7 +524,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     for (const Side s : sides) {
         const EdgeRun& r = runs[index(s)];
         bright[index(s)] = r.material == Material::Base && r.depth > 0 && r.level >= brightest_run - out.base_band();
-        if (bright[index(s)]) inside_bright[index(s)] = run_from(field, s, r.depth, out.grain, even_top, false);
+        if (bright[index(s)]) inside_bright[index(s)] = run_from(field, s, r.depth, out.grain, out.dark_grain, even_top, false);
     }
 
     // The film's turn, from the straight inner edges of the runs along the
@@ -484,7 +564,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     field.turn = out.turn;
     if (out.turn != 0.0f) {
         // The runs again, along the turn.
-        for (const Side s : sides) runs[index(s)] = run_from(field, s, 0, out.grain, even_top, false);
+        for (const Side s : sides) runs[index(s)] = run_from(field, s, 0, out.grain, out.dark_grain, even_top, false);
         brightest_run = -std::numeric_limits<float>::infinity();
         for (const EdgeRun& r : runs)
             if (r.material == Material::Base && r.depth > 0) brightest_run = std::max(brightest_run, r.level);
@@ -493,7 +573,7 @@ ScanLevels read_levels(const ScanGrid& g) {
             bright[index(s)] =
                 r.material == Material::Base && r.depth > 0 && r.level >= brightest_run - out.base_band();
             inside_bright[index(s)] =
-                bright[index(s)] ? run_from(field, s, r.depth, out.grain, even_top, false) : EdgeRun{};
+                bright[index(s)] ? run_from(field, s, r.depth, out.grain, out.dark_grain, even_top, false) : EdgeRun{};
         }
     }
     // Lines at a material's edge read some of each, more where the turn
@@ -610,7 +690,7 @@ ScanLevels read_levels(const ScanGrid& g) {
                     run_samples(field, s, dark_start[index(s)] + dark[index(s)].skipped,
                                 dark[index(s)].depth - dark[index(s)].skipped, ring);
                     d[index(s)] = dark_start[index(s)] + dark[index(s)].depth;
-                    const EdgeRun past = run_from(field, s, d[index(s)], out.grain, even_top, false);
+                    const EdgeRun past = run_from(field, s, d[index(s)], out.grain, out.dark_grain, even_top, false);
                     base_inside = base_inside || (past.material == Material::Base && past.depth > 0 &&
                                                   past.level >= inside_clearest - 2.0f * out.base_band());
                 }
@@ -720,7 +800,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     std::array<EdgeRun, 4> rebates{};
     float clearest_rebate = -std::numeric_limits<float>::infinity();
     for (const Side s : sides) {
-        const EdgeRun r = run_from(field, s, depth_of(s), out.grain, even_top, false);
+        const EdgeRun r = run_from(field, s, depth_of(s), out.grain, out.dark_grain, even_top, false);
         if (r.material != Material::Base || r.depth == 0) continue;
         if (!(r.level >= out.clearest - 2.0f * out.base_band())) continue;
         rebates[index(s)] = r;

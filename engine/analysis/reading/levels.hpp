@@ -72,7 +72,8 @@ struct BaseLevels {
 };
 
 struct ScanLevels {
-    float grain = 0.0f;  // sigma of a flat material's samples, decades
+    float grain = 0.0f;       // sigma of a flat material's samples, decades: the film's
+    float dark_grain = 0.0f;  // its darker half's, by the steps between neighbours: a holder's own noise
     LampFall fall;
     std::array<EdgeRun, 4> edges{};            // by Side, past the bare light where there is any
     std::optional<float> light;                // bare light's level under one light
@@ -96,13 +97,15 @@ ScanLevels read_levels(const ScanGrid& grid);
 // The grid's levels with the lamp's fall taken out.
 std::vector<float> under_one_light(const ScanGrid& grid, const LampFall& fall);
 
-// The grain of a grid: sigma of its flat parts, read from the differences
-// between neighbouring samples in its brighter half.
+// The grain of a grid: sigma of its flat parts, read about the trend of
+// short segments of its lines in its brighter half (the film's own, where
+// a dark holder's may differ); the least of them but for one in ten.
 float grain_of(const ScanGrid& grid);
 
 // The lamp's fall fitted to samples of flat materials: each point's level,
-// position and material (an index from 0); none with too few points or no
-// fall to speak of (under `least` decades anywhere).
+// position and material (an index under `materials`; one without points
+// takes no part); none with too few points or no fall to speak of (under
+// `least` decades anywhere).
 struct FallPoint {
     std::size_t i = 0, j = 0;
     float level = 0.0f;

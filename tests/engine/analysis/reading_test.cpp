@@ -3,6 +3,7 @@
 // evidence, one rule of the decision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -56,6 +57,15 @@ rd::ScanGrid held(std::size_t nx, std::size_t ny, std::size_t h, std::size_t r, 
     });
 }
 
+// A lamp that dims the scan by a share `radial` more toward its corners, as
+// r squared over coordinates from -1 to 1 each way, and by `slope` toward
+// its right edge: how much of it sample (i, j) of a grid nx x ny gets.
+float lamp(std::size_t i, std::size_t j, std::size_t nx, std::size_t ny, float radial, float slope) {
+    const float x = 2.0f * static_cast<float>(i) / static_cast<float>(nx - 1) - 1.0f;
+    const float y = 2.0f * static_cast<float>(j) / static_cast<float>(ny - 1) - 1.0f;
+    return (1.0f - radial * 0.5f * (x * x + y * y)) * (1.0f - slope * 0.5f * (x + 1.0f));
+}
+
 rd::LevelField field_of(const rd::ScanGrid& g, const std::vector<float>& even, float turn) {
     return {even, g.nx, g.ny, turn};
 }
@@ -101,6 +111,63 @@ TEST(ReadLevels, TakeTheLampsFallOut) {
     EXPECT_NEAR(*lv.light, light, 0.01f);
 }
 
+// A lamp falling off toward the corners bows every line along the scan's
+// sides, which a straight trend does not take out: the fall is still read
+// from the holder, though one side shows nothing flat (the picture runs off
+// it), and the film base inside the holder is found at one level.
+TEST(ReadLevels, TakeABowedFallOutWhereASideShowsNothingFlat) {
+    const std::size_t nx = 160, ny = 120;
+    const rd::ScanGrid flat = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        if (i >= nx - 20) return picture(i, j);
+        const std::size_t d = std::min({i, j, ny - 1 - j});
+        if (d < 10) return holder;
+        if (d < 16) return base;
+        return picture(i, j);
+    });
+    std::vector<float> v = flat.level;
+    float brightest = 0.0f;
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            v[j * nx + i] += std::log10(lamp(i, j, nx, ny, 0.3f, 0.1f));
+            brightest = std::max(brightest, lamp(i, j, nx, ny, 0.3f, 0.1f));
+        }
+    }
+    const rd::ScanLevels lv = rd::read_levels(rd::grid_of_levels(std::move(v), nx, ny));
+    EXPECT_GT(lv.fall.depth(), 0.1f);
+    ASSERT_TRUE(lv.holder.has_value());
+    EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Left)]);
+    ASSERT_TRUE(lv.base.has_value());
+    // Levels under one light are read at the lamp's brightest.
+    EXPECT_NEAR(lv.base->level, base + std::log10(brightest), 0.01f);
+    for (const rd::Side s : {rd::Side::Left, rd::Side::Top, rd::Side::Bottom})
+        EXPECT_TRUE(lv.base->sides[rd::index(s)]) << static_cast<int>(s);
+}
+
+// The grain is the film's: a holder whose own samples vary far less (a
+// file's tone curve flattens its dark end) does not make the film base
+// read rough.
+TEST(ReadLevels, TheGrainIsTheFilms) {
+    const std::size_t nx = 160, ny = 120;
+    std::vector<float> v(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t d = std::min({i, j, nx - 1 - i, ny - 1 - j});
+            const bool in_holder = d < 14;
+            const float level = in_holder ? holder : d < 20 ? base : picture(i, j) + 0.6f;
+            v[j * nx + i] = level + (in_holder ? 0.1f : 2.0f) * grain(i, j);
+        }
+    }
+    const rd::ScanGrid g = rd::grid_of_levels(std::move(v), nx, ny);
+    const rd::ScanLevels lv = rd::read_levels(g);
+    EXPECT_NEAR(lv.grain, 0.005f, 0.0025f);
+    ASSERT_TRUE(lv.base.has_value());
+    EXPECT_NEAR(lv.base->level, base, 0.01f);
+    const std::vector<float> even = rd::under_one_light(g, lv.fall);
+    const rd::Evidence e = rd::find_evidence(field_of(g, even, lv.turn), lv);
+    EXPECT_TRUE(e.holder.holds);
+    EXPECT_TRUE(e.holder.base_inside);
+}
+
 TEST(FitFall, RecoversALinearAndRadialSurface) {
     std::vector<rd::FallPoint> points;
     const std::size_t nx = 50, ny = 40;
@@ -121,6 +188,16 @@ TEST(FitFall, RecoversALinearAndRadialSurface) {
     // over nothing), below it elsewhere: down to -0.13 at the corner (1, -1).
     EXPECT_LE(fall->at(0, 0), 0.0f);
     EXPECT_NEAR(fall->depth(), 0.0242f + 0.13f, 0.002f);
+    // A material without points (a side with nothing flat along it) takes
+    // no part.
+    std::vector<rd::FallPoint> some;
+    for (rd::FallPoint p : points) {
+        p.material *= 2;
+        some.push_back(p);
+    }
+    const std::optional<rd::LampFall> again = rd::fit_fall(some, 4, nx, ny, 0.01f);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NEAR(again->ar, -0.03f, 1e-4f);
 }
 
 // A flat dense band along two opposite sides of a picture cut to itself (a
