@@ -64,22 +64,6 @@ const ClassedAxis& axis_of(const Evidence& e, Side s) {
     return along_columns(s) ? e.columns : e.rows;
 }
 
-// The film's extent on the side of the scan: the lines past the light and
-// the holder.
-std::size_t& edge_of(Extent& e, Side s) {
-    switch (s) {
-        case Side::Left:
-            return e.x0;
-        case Side::Right:
-            return e.x1;
-        case Side::Top:
-            return e.y0;
-        case Side::Bottom:
-            return e.y1;
-    }
-    return e.x0;
-}
-
 // Lines from side `s` of the scan to the film's edge on that side.
 std::size_t inset_of(const Extent& e, Side s, std::size_t nx, std::size_t ny) {
     switch (s) {

@@ -34,7 +34,8 @@ FilmSigns film_signs(const ScanReading& r) {
     const bool strip =
         (rebate[0] && rebate[1] && !rebate[2] && !rebate[3]) || (rebate[2] && rebate[3] && !rebate[0] && !rebate[1]);
     bool marked = false;
-    for (const auto& r : e.rebates) marked = marked || (r && (r->signs.holes || r->signs.print));
+    for (const auto& side_rebate : e.rebates)
+        marked = marked || (side_rebate && (side_rebate->signs.holes || side_rebate->signs.print));
     out.in_holder_or_marked = (e.holder.holds && e.holder.base_inside) || marked;
     out.held = out.in_holder_or_marked || in_light;
     out.film_only = out.held || strip;
