@@ -394,17 +394,69 @@ bool looks_like_color_negative(std::span<const float> samples, std::uint32_t wid
         run.x0 = light_to(run.y, run.x0, run.x0 > gap ? run.x0 - gap : 0);
         run.x1 = light_to(run.y, run.x1, std::min(run.x1 + gap, columns - 1));
     }
-    const auto light_near = [&](std::size_t x, std::size_t y) {
-        auto run = std::lower_bound(runs.begin(), runs.end(), y > rim ? y - rim : 0,
-                                    [](const Run& r, std::size_t at) { return r.y < at; });
-        for (; run != runs.end() && run->y <= y + rim; ++run) {
-            if (x + rim >= run->x0 && x <= run->x1 + rim) return true;
+    // The runs of each row lie apart (two samples that are not neighbours
+    // stand a step or more apart, and each end moves by less than a step),
+    // so along a row both their ends rise, and the first run that does not
+    // end short of the pixel is the only one that may reach it.
+    std::vector<std::size_t> row_starts;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i == 0 || runs[i].y != runs[i - 1].y) row_starts.push_back(i);
+    }
+    row_starts.push_back(runs.size());
+    // Cells a rim's width square marking where runs lie: a pixel with no
+    // run in its own cell or the eight round it has none within the rim's
+    // width, which settles most of the film beside a slide's bright colour
+    // without a search through the runs.
+    const std::size_t cell_columns = columns / rim + 1, cell_rows = rows / rim + 1;
+    std::vector<std::uint8_t> run_cells(runs.empty() ? 0 : cell_columns * cell_rows, 0);
+    for (const Run& run : runs) {
+        for (std::size_t c = run.x0 / rim; c <= run.x1 / rim; ++c) run_cells[run.y / rim * cell_columns + c] = 1;
+    }
+    const auto no_run_about = [&](std::size_t x, std::size_t y) {
+        const std::size_t cx = x / rim, cy = y / rim;
+        for (std::size_t v = cy > 0 ? cy - 1 : 0; v <= std::min(cy + 1, cell_rows - 1); ++v) {
+            for (std::size_t u = cx > 0 ? cx - 1 : 0; u <= std::min(cx + 1, cell_columns - 1); ++u) {
+                if (run_cells[v * cell_columns + u] != 0) return false;
+            }
         }
-        return false;
+        return true;
+    };
+    // Whether a run lies within the rim's width of the pixel, and whether
+    // one of the pixels the rim's search would look at, on such a run's
+    // row and within its ends, is bare light: that settles it at once,
+    // where the search would read up to eight pixels a step, each on a
+    // row of its own, on the way there.
+    enum class Near : std::uint8_t { No, Light, Maybe };
+    const auto light_near = [&](std::size_t x, std::size_t y) {
+        if (no_run_about(x, y)) return Near::No;
+        const std::size_t from_y = y > rim ? y - rim : 0;
+        auto row = std::partition_point(row_starts.begin(), row_starts.end() - 1,
+                                        [&](std::size_t first) { return runs[first].y < from_y; });
+        Near near = Near::No;
+        for (; row != row_starts.end() - 1 && runs[*row].y <= y + rim; ++row) {
+            const auto end = runs.begin() + static_cast<std::ptrdiff_t>(*(row + 1));
+            const auto run = std::partition_point(runs.begin() + static_cast<std::ptrdiff_t>(*row), end,
+                                                  [&](const Run& r) { return r.x1 + rim < x; });
+            if (run == end || x + rim < run->x0) continue;
+            near = Near::Maybe;
+            const std::size_t d = run->y > y ? run->y - y : y - run->y;
+            // The search's pixels on that row: x - d, x and x + d, or along
+            // the pixel's own row the run's end nearest it.
+            std::array<std::size_t, 3> on_row{x > d ? x - d : columns, d == 0 ? columns : x, x + d};
+            if (d == 0) {
+                const std::size_t end_x = x < run->x0 ? run->x0 : run->x1 < x ? run->x1 : x + 1;
+                on_row = {end_x, columns, columns};
+            }
+            for (const std::size_t u : on_row) {
+                if (u >= run->x0 && u <= run->x1 && u < columns && u != x && bare_light(u, run->y)) return Near::Light;
+            }
+        }
+        return near;
     };
     const auto on_rim = [&](std::size_t p) {
         const std::size_t px = p % columns, py = p / columns;
-        if (!light_near(px, py)) return false;
+        const Near near = light_near(px, py);
+        if (near != Near::Maybe) return near == Near::Light;
         const auto x = static_cast<std::ptrdiff_t>(px), y = static_cast<std::ptrdiff_t>(py);
         // Along the rows, the columns and both diagonals out to the rim's
         // width: light past any edge near the pixel lies on one of them.
