@@ -82,10 +82,11 @@ constexpr float base_flat_low = 0.9440609f, base_flat_high = 1.0592537f;
 constexpr float flat_share = 0.6f;
 constexpr float clear_fraction = 0.9f;
 
-// Sprocket holes: bare light shining through the film, so within 5 % of the
-// brightest of their line (bare light is flat, often clipped), and that
-// brightest at least 10 % brighter than the film base between them (a B&W
-// base may let 90 % of the light through, a hole all of it); between a fifth
+// Sprocket holes: bare light shining through the film, so nearer the
+// brightest of their line than the film base between them (bare light is
+// flat, often clipped, but a lamp may fall off along the line), and each at
+// least 10 % brighter than the film base beside it (a B&W base may let 90 %
+// of the light through, a hole all of it); between a fifth
 // and three quarters of the line (35 mm holes are 2.8 mm every 4.75 mm); at
 // least three of them in a row, evenly spaced (each spacing within a quarter
 // of their median); and the film base between them flat and as clear as the
@@ -1757,15 +1758,28 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         // holder without a rebate of its own: film base at the frame's
         // far end makes the band a clear part of this picture (a shore
         // line), bounded by its rebates on both sides. Film base is flat,
-        // clear and at the base's level: the next frame's thin picture
-        // (a night scene) may be flat and nearly as clear.
+        // clear and at the base's level, or at the level of the rebates
+        // its ends cross, where a lamp falling off toward the frame's end
+        // dims both alike (and no brighter than the base: bare light is
+        // no rebate): the next frame's thin picture (a night scene) may be
+        // flat and nearly as clear.
+        const auto at_its_ends = [&](std::size_t line) {
+            line_scratch.clear();
+            for (std::size_t c = 0; c < end_reach; ++c) {
+                line_scratch.push_back(columns ? g.at(line, c0 + c) : g.at(c0 + c, line));
+                line_scratch.push_back(columns ? g.at(line, c1 - 1 - c) : g.at(c1 - 1 - c, line));
+            }
+            const float ends = value_at_fraction(line_scratch, 0.5f);
+            const float middle = line_median(g, columns, line, {c0, c1});
+            return middle <= over && within_base(middle, ends);
+        };
         const auto rebate_at = [&](bool at_start) {
             const std::size_t reach =
                 std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
             for (std::size_t r = 0; r < reach && r < n; ++r) {
                 const std::size_t line = at_start ? from + r : to - 1 - r;
                 if (is_base_line(g, clear, columns, line, {c0, c1}, line_scratch) &&
-                    base_share(g, *base, columns, line, {c0, c1}) >= 0.5f)
+                    (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f || at_its_ends(line)))
                     return true;
             }
             return false;
@@ -1857,19 +1871,21 @@ namespace {
 bool holes_along(std::span<const float> line, float clear, std::vector<float>& scratch) {
     const std::size_t n = line.size();
     if (n < 4 * least_holes) return false;
-    // A quick look first: most lines have no run of samples near their
-    // brightest over a fifth of their length (a speck brighter than bare
-    // light cannot be, so the brightest sample stands for the holes here).
-    float brightest = 0.0f;
-    for (const float v : line) brightest = std::max(brightest, v);
-    std::size_t near_brightest = 0;
-    for (const float v : line) near_brightest += v * hole_near_top >= brightest ? 1 : 0;
-    if (static_cast<float>(near_brightest) < least_hole_share * static_cast<float>(n)) return false;
+    // The holes' light, the line's brightest (its value at 0.98), and the
+    // level of the film base between them, the middle of what lies clearly
+    // under that light. A lamp that falls off along the line dims some
+    // holes more than others, and the base beside them alike: a sample is
+    // hole light where it lies nearer the holes' light than the base's
+    // level, over their geometric middle.
     scratch.assign(line.begin(), line.end());
     const float top = value_at_fraction(scratch, 0.98f);
     if (!(top > 0.0f)) return false;
-    const float hole = top / hole_near_top;
-    // The holes: runs of samples near the top; one darker sample inside a
+    std::erase_if(scratch, [&](float v) { return !(v * hole_over_base <= top); });
+    if (scratch.size() < 4) return false;
+    const float under = value_at_fraction(scratch, 0.5f);
+    if (!(under > 0.0f)) return false;
+    const float hole = std::sqrt(top * under);
+    // The holes: runs of hole light; one darker sample inside a
     // run does not end it.
     std::vector<Span> holes;
     std::size_t lit = 0;

@@ -379,8 +379,9 @@ TEST(FilmGaps, AreReadOnlyWhereTheFrameEndsOnTheOtherSide) {
 // falling with the lamp by more than the base's band, yet it is the gap;
 // the frame ends past it, the sliver of the next frame left out. A band of
 // base with the whole picture on both sides (a pole, the strip's picture
-// running off both ends) stays, and so does a deep shadow beside the gap,
-// flat but denser than the base: the frame ends at the gap, not the shadow.
+// running off both ends, or ending at a rebate the lamp falls off toward)
+// stays, and so does a deep shadow beside the gap, flat but denser than the
+// base: the frame ends at the gap, not the shadow.
 TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
     struct Case {
         const char* what;
@@ -392,6 +393,11 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
         // Rows of rebate along the top and bottom: wide ones hold the
         // frame's clearest tenth, which the dimmer rebate then falls short of.
         std::uint32_t rebate = 8;
+        // The lamp's falloff toward the strip's left end, steepest there
+        // (as (1 - x / 299)^4), so that the rebate at that end lies under
+        // the film base's band while a pole nearby does not.
+        float toward_left = 0.0f;
+        std::uint32_t rebate_at_right = 0;  // columns of rebate at the right end
     };
     const Case cases[] = {
         {"touching frames, the lamp falling off along the gap", 0.3f, 0.0f, 12, 250, 262, false, 262},
@@ -400,11 +406,15 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
         {"a pole, the picture running off both ends", 0.3f, 0.0f, 0, 90, 99, false, 300},
         {"touching frames between wide rebates", 0.3f, 0.0f, 12, 250, 262, false, 262, 16},
         {"a pole between wide rebates", 0.3f, 0.0f, 0, 90, 99, false, 300, 16},
+        {"a pole near the rebate at the strip's end, the lamp falling off toward it", 0.0f, 0.0f, 12, 60, 69, false,
+         300, 8, 0.18f, 12},
+        {"a pole near the rebate at the strip's end, the lamp falling off toward it and down", 0.2f, 0.0f, 12, 60, 69,
+         false, 300, 8, 0.18f, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, c.rebate, 300, 200 - c.rebate});
+        paint_picture(im, {c.rebate_at_left, c.rebate, 300 - c.rebate_at_right, 200 - c.rebate});
         if (c.rebate_at_left == 0) {
             for (std::uint32_t y = c.rebate; y < 200 - c.rebate; ++y)
                 for (int ch = 0; ch < 3; ++ch)
@@ -420,8 +430,10 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
                 std::uint32_t h = x * 374761393u + y * 668265263u;
                 h = (h ^ (h >> 13)) * 1274126177u;
                 const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float left = 1.0f - static_cast<float>(x) / 299.0f;
                 const float lamp = (1.0f - c.fall_down * static_cast<float>(y) / 199.0f) *
-                                   (1.0f - c.fall_across * static_cast<float>(x) / 299.0f);
+                                   (1.0f - c.fall_across * static_cast<float>(x) / 299.0f) *
+                                   (1.0f - c.toward_left * left * left * left * left);
                 const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
                 values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain;
             }
@@ -530,6 +542,41 @@ TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
         }
         const an::FrameRect expected = at(0, 27, 360, 213);
         EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
+    }
+}
+
+// The same strip under a lamp that lights the scan's middle most and falls
+// off toward the strip's ends by up to a fifth, with a grain of 2 % up and
+// down: the holes at the ends lie well under the middle ones, and the
+// holes still lie outside the frame.
+TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) {
+    for (const float fall : {0.1f, 0.2f}) {
+        for (const bool sideways : {false, true}) {
+            SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
+                         ", falling off by " + std::to_string(fall));
+            const auto at = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+                return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
+            };
+            img::Image im = sideways ? filled(240, 360, film) : filled(360, 240, film);
+            paint_picture(im, at(6, 38, 354, 202));
+            for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+                paint(im, at(x, 13, x + 11, 26), bare_light);
+                paint(im, at(x, 214, x + 11, 227), bare_light);
+            }
+            for (std::uint32_t y = 0; y < im.height; ++y) {
+                for (std::uint32_t x = 0; x < im.width; ++x) {
+                    const float along = (static_cast<float>(sideways ? y : x) - 179.5f) / 179.5f;
+                    std::uint32_t h = x * 374761393u + y * 668265263u;
+                    h = (h ^ (h >> 13)) * 1274126177u;
+                    const float grain =
+                        1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                    float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+                    for (int ch = 0; ch < 3; ++ch) p[ch] *= (1.0f - fall * along * along) * grain;
+                }
+            }
+            const an::FrameRect expected = at(0, 27, 360, 213);
+            EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
+        }
     }
 }
 
