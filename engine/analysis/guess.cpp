@@ -610,8 +610,9 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     if (!grey_inside(image, frame)) return {};
     const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
     const GreyFilm unsure_negative{FilmType::BlackAndWhite, false, false};
-    // A print's lower border is often the wider: held film's rebates are alike.
-    const bool held = signs.negative() && signs.in_holder_or_marked && signs.alike;
+    // A print's lower border is often the wider: held film's rebates are
+    // alike, as a strip's two rebates are.
+    const bool held = signs.negative() && (signs.in_holder_or_marked || signs.strip) && signs.alike;
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
     const bool bordered = found.border_share >= 0.5f;
     const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
@@ -649,9 +650,13 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const bool clearly_under = read == NegativeLevels::Denser && clear_film && levels.size() >= 100 &&
                                reach_of(levels, mb).depth < positive_depth;
     // Levels that put the picture over the base found here (`None`) read
-    // another base than the evidence did: the evidence says nothing then.
+    // another base than the evidence did: the evidence says nothing then,
+    // but for a strip's two rebates, which are the film's base all the same
+    // (in a holder, a slide's dense rebate may pass for the holder and a
+    // clear band of its picture inside it for base).
     if (signs.negative() && read != NegativeLevels::None)
         return {FilmType::BlackAndWhite, false, signs.sure() && clearly_under};
+    if (held && signs.strip) return unsure_negative;
     // Too few levels read as a positive's (see `positive_levels`).
     if (read == NegativeLevels::None || levels.size() < 100) return positive(false);
     return unsure_negative;

@@ -16,6 +16,12 @@ constexpr float clearer_share = 0.001f;
 constexpr float denser_share = 0.1f;
 // At the base: a fiftieth of the picture at most (see `FilmSigns`).
 constexpr float at_base_share = 0.02f;
+// A strip's plain rebate is narrow beside its picture: the picture across
+// is six times its width at least. 120 film's rebates are some 3 mm beside
+// 56 mm of picture, and 35 mm film's 5.5 mm beside 24 mm hold its sprocket
+// holes, which are marks of their own; a print's backdrop down both sides
+// of its picture is wider.
+constexpr float narrowest_picture = 6.0f;
 
 }  // namespace
 
@@ -39,6 +45,21 @@ FilmSigns film_signs(const ScanReading& r) {
     out.in_holder_or_marked = (e.holder.holds && e.holder.base_inside) || marked;
     out.held = out.in_holder_or_marked || in_light;
     out.film_only = out.held || strip;
+    // A strip's rebates: straight, and narrow beside its picture (see
+    // `narrowest_picture`).
+    const auto strip_rebates = [&](Side a) {
+        const Side b = opposite(a);
+        if (!rebate[index(a)] || !rebate[index(b)]) return false;
+        const Rebate& x = *e.rebates[index(a)];
+        const Rebate& y = *e.rebates[index(b)];
+        const std::size_t across = along_columns(a) ? e.piece.width() : e.piece.height();
+        const std::size_t picture = across > x.width + y.width ? across - x.width - y.width : 0;
+        const auto narrow = [&](const Rebate& q) {
+            return static_cast<float>(q.width) * narrowest_picture <= static_cast<float>(picture);
+        };
+        return x.signs.straight && y.signs.straight && narrow(x) && narrow(y);
+    };
+    out.strip = strip && (strip_rebates(Side::Left) || strip_rebates(Side::Top));
 
     // The picture: the frame inside its rebates, a line or two past them.
     Extent inside = r.frame;

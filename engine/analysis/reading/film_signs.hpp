@@ -33,6 +33,12 @@ struct FilmSigns {
     // Of those, a holder that holds the film or a film's own marks: a
     // print's clipped white border passes for bare light round film.
     bool in_holder_or_marked = false;
+    // Of the film-only places, a strip's two rebates along opposite sides,
+    // their inner edges straight along the whole side and each narrow
+    // beside the picture, which runs off the other two sides: its base
+    // shows as surely as in a holder, as no print's border leaves two of
+    // its sides bare (a print's backdrop down two sides is wide).
+    bool strip = false;
     // Negative film by its evidence alone.
     bool negative() const { return film_only && under_base; }
     // So negative that the guess is sure.

@@ -483,11 +483,14 @@ ScanLevels read_levels(const ScanGrid& g) {
     for (const Side s : sides) {
         const EdgeRun& r = first[index(s)];
         // Only what is flat within the grain tells the fall: a holder's
-        // mottle would pass for one.
+        // mottle would pass for one. Every line of the run tells it: how
+        // they fall from the scan's edge inward is all that tells the fall
+        // across a strip between its two rebates, and a few lines' worth of
+        // it is lost in the grain.
         if (r.material == Material::Film || r.depth == 0 || !(r.spread <= grain_flat * out.grain)) continue;
         const bool columns = along_columns(s);
         const auto [from, to] = middle_half(raw, s);
-        for (std::size_t d = 0; d < std::min<std::size_t>(r.depth, 4); ++d) {
+        for (std::size_t d = 0; d < r.depth; ++d) {
             const std::size_t line = line_in(raw, s, d);
             for (std::size_t k = from; k < to; ++k) {
                 const std::size_t i = columns ? line : k, j = columns ? k : line;

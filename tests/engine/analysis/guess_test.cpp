@@ -365,6 +365,43 @@ TEST(GuessFilm, AStripCutAtTheFilmsEdgesIsFilm) {
     EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
 }
 
+// A strip's rebates along its top and bottom, straight, at one level and
+// alike, its picture running off both ends, show film base as a holder
+// does: no print's border leaves two of its sides bare. Tones that pass for
+// a print's (a negative with a black band, read as sRGB) keep the guess
+// unsure, and do not make it a positive.
+TEST(GuessFilm, AStripWhoseTonesPassForAPrintsIsFilm) {
+    const float flare = std::pow(10.0f, -0.1f);
+    for (const bool srgb : {false, true}) {
+        const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+            const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+            float v = 0.8f;
+            if (y >= 10 && y < 90) v = x < 31 ? 0.8f * flare : 0.8f * std::pow(10.0f, -0.25f - 0.85f * t);
+            if (srgb) v = read_as_srgb(v);
+            return Rgb{v, v, v};
+        });
+        EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false})) << srgb;
+    }
+    // A night scene on the strip, its thinnest picture within a few per
+    // cent of the base (and never over it): the rebates are base all the
+    // same.
+    const img::Image night = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const float v = y < 10 || y >= 90 ? 0.8f : 0.8f * std::pow(10.0f, -0.01f - 0.3f * t);
+        return Rgb{v, v, v};
+    });
+    EXPECT_EQ(an::guess_film(night, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
+    // A print cut to itself whose white backdrop runs down both sides of
+    // its subject: the bands are far wider beside the picture than a
+    // film's rebates are, and it stays a positive.
+    const img::Image backdrop = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        const float v = x < 30 || x >= 90 ? 0.85f : 0.85f * std::pow(10.0f, -0.03f - 1.95f * t);
+        return Rgb{v, v, v};
+    });
+    EXPECT_EQ(an::guess_film(backdrop, false).film_type, FilmType::Positive);
+}
+
 TEST(GuessFilm, ANegativeScannedSoBrightThatItsBaseClippedIsBlackAndWhite) {
     // Its rebate and its thinnest picture clip; what is left runs on up to
     // the clip, as a print's highlights run on to its clipped border, but

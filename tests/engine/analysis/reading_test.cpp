@@ -143,6 +143,26 @@ TEST(ReadLevels, TakeABowedFallOutWhereASideShowsNothingFlat) {
         EXPECT_TRUE(lv.base->sides[rd::index(s)]) << static_cast<int>(s);
 }
 
+// A strip's two rebates along its top and bottom, the picture running off
+// both ends, under a lamp falling off toward the corners and toward the
+// bottom: nothing along the sides tells the fall across the strip but how
+// the rebates' own lines fall, read over their whole depth, and both read
+// as one film base.
+TEST(ReadLevels, AStripsTwoRebatesReadAtOneLevelUnderAFallAcrossThem) {
+    const std::size_t nx = 200, ny = 160;
+    const rd::ScanGrid flat =
+        drawn(nx, ny, [=](std::size_t i, std::size_t j) { return j < 12 || j >= ny - 8 ? base : picture(i, j); });
+    std::vector<float> v = flat.level;
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) v[j * nx + i] += std::log10(lamp(j, i, ny, nx, 0.2f, 0.15f));
+    const rd::ScanLevels lv = rd::read_levels(rd::grid_of_levels(std::move(v), nx, ny));
+    ASSERT_TRUE(lv.base.has_value());
+    EXPECT_TRUE(lv.base->sides[rd::index(rd::Side::Top)]);
+    EXPECT_TRUE(lv.base->sides[rd::index(rd::Side::Bottom)]);
+    EXPECT_FALSE(lv.base->sides[rd::index(rd::Side::Left)]);
+    EXPECT_FALSE(lv.base->sides[rd::index(rd::Side::Right)]);
+}
+
 // The grain is the film's: a holder whose own samples vary far less (a
 // file's tone curve flattens its dark end) does not make the film base
 // read rough.
