@@ -865,10 +865,10 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // picture at or under it: a colour negative by its base's own evidence,
     // whatever lies brighter beside it (light through sprocket holes or
     // round the film, which the tints of the brightest samples read), sure
-    // where the film is held and its rebates are alike. A slide's rebate is
-    // dense and a print's border white.
+    // where the film is held, or a strip's, and its rebates are alike. A
+    // slide's rebate is dense and a print's border white.
     if (!camera_raw && signs.negative() && scan_reading.levels.base && scan_reading.levels.base->tint > orange_mask) {
-        return {FilmType::ColorNegative, signs.held && signs.alike};
+        return {FilmType::ColorNegative, (signs.held || signs.strip) && signs.alike};
     }
     const auto w = white_balanced(image, frame);
     if (!w) return {FilmType::ColorNegative, false};

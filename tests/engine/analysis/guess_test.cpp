@@ -107,6 +107,21 @@ TEST(GuessFilm, AColourNegativeWithWarmSubjectsOnALightTable) {
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
 }
 
+// A strip of colour negative, its orange rebates along its top and bottom
+// and its picture running off both ends: the base shows as in a holder, and
+// the guess is sure, warm subject and all.
+TEST(GuessFilm, AColourNegativeStripIsSure) {
+    constexpr Rgb mask{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (y < 10 || y >= 90) return mask;
+        const float e = exposure(x, y);
+        if (x < 40) return Rgb{mask.r * std::pow(10.0f, -1.2f), mask.g * std::pow(10.0f, -0.9f), mask.b * 0.5f};
+        return Rgb{mask.r * std::pow(10.0f, -0.9f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.1f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::ColorNegative, true}));
+}
+
 TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
     // No rebate: a pale mask (tint 0.54) under a picture whose thinnest
     // parts, the left fifth, are the shadows of a red subject (tint 0.29),
