@@ -34,6 +34,11 @@ constexpr float base_reading = 0.15f;
 // Two rebates of the same film base read within this density of each other
 // (the grain and the light's fall-off across the frame).
 constexpr float same_base = 0.05f;
+// Rebates along opposite sides are alike when the narrower is at least
+// this share of the wider.
+constexpr float alike = 0.6f;
+// The share of the picture's middle as dense as its densest part.
+constexpr float densest_share = 0.99f;
 // Cells of density the rise must hold without a break.
 constexpr std::uint32_t rise_run = 8;
 // Number of slopes fit_edge tries, and the steepest (cells per line).
@@ -214,7 +219,17 @@ bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t 
 // rebate's clearest corner as it was. A picture reaching the frame's edge,
 // sprocket holes, a holder or light inside the frame leave the levels far
 // from any plane, and the grid as it is.
-void take_out_lamp_fall(DensityGrid& grid) {
+// The lamp's fall taken out of a grid: the density subtracted at cell
+// (row y, column x), which may lie off the grid; none when nothing was.
+struct LampFall {
+    bool taken = false;
+    double mean_x = 0.0, mean_y = 0.0, mean_level = 0.0, per_x = 0.0, per_y = 0.0, clearest = 0.0;
+    double at(double x, double y) const {
+        return taken ? mean_level + per_x * (x - mean_x) + per_y * (y - mean_y) - clearest : 0.0;
+    }
+};
+
+LampFall take_out_lamp_fall(DensityGrid& grid) {
     // The log of a linear fall of a third, and the grain, stay within this
     // of a plane; a fall under `least_fall` needs no taking out.
     constexpr float fall_fit = 0.03f;
@@ -238,9 +253,9 @@ void take_out_lamp_fall(DensityGrid& grid) {
                 case Side::Bottom: points.push_back({l, grid.height - 1 - d, level}); break;
             }
         }
-        if (read * 2 < std::max<std::size_t>(s.count(), 1)) return;
+        if (read * 2 < std::max<std::size_t>(s.count(), 1)) return {};
     }
-    if (points.size() < 16) return;
+    if (points.size() < 16) return {};
     // The plane level = a + b x + c y by least squares, about the points'
     // mean.
     double mx = 0.0, my = 0.0, ml = 0.0;
@@ -263,30 +278,59 @@ void take_out_lamp_fall(DensityGrid& grid) {
         syl += dy * dl;
     }
     const double det = sxx * syy - sxy * sxy;
-    if (!(det > 1e-9)) return;
+    if (!(det > 1e-9)) return {};
     const double b = (sxl * syy - syl * sxy) / det;
     const double c = (syl * sxx - sxl * sxy) / det;
     const auto plane = [&](double x, double y) { return ml + b * (x - mx) + c * (y - my); };
     std::vector<float> misses;
     misses.reserve(points.size());
     for (const Point& p : points) misses.push_back(static_cast<float>(std::fabs(p.level - plane(p.x, p.y))));
-    if (!(value_at_fraction(misses, 0.9f) <= fall_fit)) return;
+    if (!(value_at_fraction(misses, 0.9f) <= fall_fit)) return {};
     const double w = grid.width - 1.0, h = grid.height - 1.0;
     const std::array<double, 4> corners{plane(0.0, 0.0), plane(w, 0.0), plane(0.0, h), plane(w, h)};
     const double clearest = *std::min_element(corners.begin(), corners.end());
     const double densest = *std::max_element(corners.begin(), corners.end());
-    if (!(densest - clearest >= least_fall)) return;
+    if (!(densest - clearest >= least_fall)) return {};
+    const LampFall fall{true, mx, my, ml, b, c, clearest};
     for (std::uint32_t r = 0; r < grid.height; ++r) {
         for (std::uint32_t k = 0; k < grid.width; ++k) {
             float& cell = grid.cells[std::size_t{r} * grid.width + k];
-            cell -= static_cast<float>(plane(k, r) - clearest);
+            cell -= static_cast<float>(fall.at(k, r));
         }
     }
+    return fall;
 }
 
-}  // namespace
+// What lies just past a side of the frame.
+enum class End : std::uint8_t {
+    Unknown,      // not read, or something of the film's (a neighbouring picture)
+    ImageEdge,    // the image ends there
+    Dark,         // a holder or a bar: denser than the picture, or flat and denser than the rebate
+    Light,        // bare light: clearer than film base, or flat and clearer than the rebate
+    Base,         // film base: the frame's edge lies in a gap or a rebate
+    PictureFrom,  // film base, and the picture starts at the frame's edge
+};
 
-float centre_floor(const DensityGrid& grid) {
+// Ends past which the film does not go on.
+bool film_ends(End e) { return e == End::ImageEdge || e == End::Dark || e == End::Light; }
+
+// The end a side's frame edge has past it, from the level of the light
+// there along the side and that level's spread, beside the rebate's level
+// inside and the picture's densest. Flat: as flat as film base reads along
+// a side. A black holder's noise may spread its level, and sprocket holes
+// bare light's, but no film is denser than the one or clearer than the
+// other.
+End end_past(float level, float spread, float rebate, float densest) {
+    if (std::fabs(level) <= same_base) return End::Base;
+    if (level > densest) return End::Dark;
+    if (level < -same_base) return End::Light;  // no film is clearer than its base
+    if (!(spread <= same_base) || !(std::fabs(level - rebate) > same_base)) return End::Unknown;
+    return level > rebate ? End::Dark : End::Light;
+}
+
+// The density at `fraction` of the grid's middle: every second column of
+// its central 80 % of rows and columns.
+float centre_value(const DensityGrid& grid, float fraction) {
     const std::uint32_t gw = grid.width;
     const std::uint32_t gh = grid.height;
     const std::uint32_t first_column = gw / 10;
@@ -296,8 +340,54 @@ float centre_floor(const DensityGrid& grid) {
     for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
         for (std::uint32_t k = 0; k < columns; ++k) samples.push_back(grid.at(r, first_column + 2 * k));
     }
-    return analysis::value_at_fraction_of(samples, 0.01f);
+    return analysis::value_at_fraction_of(samples, fraction);
 }
+
+// How the film reads just past one side of the frame, under the grid's
+// light: on each of the side's lines, the density of the mean light of the
+// `window` cells past the frame's edge (fewer where the image ends sooner;
+// light, not densities, is averaged, so that a black holder's noise reads
+// as its level). Nothing where fewer than three cells lie past it.
+std::vector<float> levels_past(const image::Image& image, const FrameRect& frame, std::uint32_t z, float base_sum,
+                               const DensityGrid& grid, const LampFall& fall, Side side) {
+    const SideLines s(grid, side);
+    const std::uint32_t w = image.width, h = image.height;
+    const std::uint32_t room = side == Side::Left    ? frame.x0 / z
+                               : side == Side::Right ? (w - frame.x1) / z
+                               : side == Side::Top   ? frame.y0 / z
+                                                     : (h - frame.y1) / z;
+    const std::uint32_t cells = std::min(room, s.level_window);
+    std::vector<float> out;
+    if (cells < 3) return out;
+    const auto area = static_cast<float>(std::uint64_t{cells} * z * z);
+    const std::size_t stride = std::size_t{w} * 3;
+    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
+        // The window's top-left pixel, its size in pixels, and its middle
+        // in the grid's coordinates (off the grid).
+        std::uint32_t px = 0, py = 0, nx = z, ny = z;
+        double gx = t, gy = t;
+        const double half = 0.5 * (cells - 1.0);
+        switch (side) {
+            case Side::Left: px = frame.x0 - cells * z, py = frame.y0 + t * z, nx = cells * z, gx = -1.0 - half; break;
+            case Side::Right: px = frame.x1, py = frame.y0 + t * z, nx = cells * z, gx = grid.width + half; break;
+            case Side::Top: px = frame.x0 + t * z, py = frame.y0 - cells * z, ny = cells * z, gy = -1.0 - half; break;
+            case Side::Bottom: px = frame.x0 + t * z, py = frame.y1, ny = cells * z, gy = grid.height + half; break;
+        }
+        float sum = 0.0f;
+        for (std::uint32_t y = 0; y < ny; ++y) {
+            const float* p = image.data.data() + (py + y) * stride + std::size_t{px} * 3;
+            for (std::uint32_t x = 0; x < nx; ++x, p += 3) sum += (p[0] + p[1]) + p[2];
+        }
+        const float level =
+            std::log10(base_sum / num::fmax(sum / area, 1e-6f)) - static_cast<float>(fall.at(gx, gy));
+        if (std::isfinite(level)) out.push_back(level);
+    }
+    return out;
+}
+
+}  // namespace
+
+float centre_floor(const DensityGrid& grid) { return centre_value(grid, 0.01f); }
 
 std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance) {
     if (points.empty()) return std::nullopt;
@@ -500,7 +590,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
 
     SearchResult out;
     out.grid = density_grid(image, frame, z, base);
-    take_out_lamp_fall(out.grid);
+    const LampFall fall = take_out_lamp_fall(out.grid);
     out.centre_floor = centre_floor(out.grid);
     const auto side_search = [&](std::size_t i, bool wide) {
         EdgeSearch side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, wide);
@@ -526,6 +616,78 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         return side;
     };
     for (std::size_t i = 0; i < out.sides.size(); ++i) out.sides[i] = side_search(i, false);
+
+    // What lies just past each side of the frame. Where it is film base (the
+    // gap between touching frames, a rebate the frame left out), the frame's
+    // edge lies at or inside the rebate there: what follows at the base's
+    // level may be the rest of it, but a band clearly denser than that base,
+    // however flat and straight, is the picture's own (a dark room's walls)
+    // and no second rebate. Clearly: by more than picture lies above its
+    // rebate, and by more than three times the spread of the levels past the
+    // edge along the side (the grain and the light's fall along it).
+    const float base_sum = num::fmax((base.r + base.g) + base.b, 1e-6f);
+    const float densest = centre_value(out.grid, densest_share);
+    std::array<End, 4> ends{};
+    std::array<float, 4> levels_past_by_side{}, spreads_past{};
+    for (std::size_t i = 0; i < out.sides.size(); ++i) {
+        if (at_edge[i]) {
+            ends[i] = End::ImageEdge;
+            continue;
+        }
+        EdgeSearch& side = out.sides[i];
+        std::vector<float> past = levels_past(image, frame, z, base_sum, out.grid, fall, static_cast<Side>(i));
+        if (past.size() * 2 < std::max<std::size_t>(side.lines, 1)) continue;
+        const float level = value_at_fraction(past, 0.5f);
+        for (float& v : past) v = std::fabs(v - level);
+        const float spread = 1.4826f * value_at_fraction(past, 0.5f);  // the deviation of normal noise
+        ends[i] = end_past(level, spread, side.rebate_level, densest);
+        levels_past_by_side[i] = level;
+        spreads_past[i] = spread;
+    }
+    // A band past which film base lies: denser than the base past it by more
+    // than picture lies above its rebate and by more than three times the
+    // spread of the levels there, and wider than the cells its level is read
+    // in (an edge found within those already lies at the frame's edge).
+    const auto band_inside = [&](std::size_t i) {
+        const EdgeSearch& side = out.sides[i];
+        if (ends[i] != End::Base || !(side.rebate_level > same_base)) return false;
+        const auto s = static_cast<Side>(i);
+        const auto across = static_cast<float>(cells_across(out.grid, s));
+        if (side.inset && !(*side.inset * across > static_cast<float>(SideLines(out.grid, s).level_window))) {
+            return false;
+        }
+        return side.rebate_level - levels_past_by_side[i] >= num::fmax(above_rebate, 3.0f * spreads_past[i]);
+    };
+    // The base's level is film base's, and the frame's edges lie at the ends
+    // of its rebates, only where a rebate along another side reads it up to
+    // where the film ends, and where the bands along both opposite sides
+    // read alike: a base measured on bare light reads the light past the
+    // frame as base, and a real rebate as such a band, on one side or
+    // another.
+    const auto base_read_elsewhere = [&](std::size_t a, std::size_t b) {
+        for (std::size_t j = 0; j < out.sides.size(); ++j) {
+            const EdgeSearch& e = out.sides[j];
+            if (j != a && j != b && e.inset && !e.from_rebate && std::fabs(e.rebate_level) <= same_base &&
+                film_ends(ends[j])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const std::size_t a : {std::size_t{0}, std::size_t{2}}) {
+        const std::size_t b = a + 1;
+        if (!band_inside(a) || !band_inside(b) || !base_read_elsewhere(a, b)) continue;
+        if (!(std::fabs(out.sides[a].rebate_level - out.sides[b].rebate_level) <= same_base)) continue;
+        for (const std::size_t i : {a, b}) {
+            ends[i] = End::PictureFrom;
+            EdgeSearch& side = out.sides[i];
+            side.inset.reset();
+            side.support = 0;
+            side.slope = 0.0f;
+            side.from_rebate = false;
+        }
+    }
+
     if (!fills) {
         // A side whose picture the search missed (picture as thin as the
         // rebate along it, as a scan exposed bright clips both) has a
@@ -537,6 +699,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             const EdgeSearch& own = found_sides[i];
             const EdgeSearch& other = found_sides[i ^ 1];
             if (own.inset || !other.inset || other.from_rebate || own.lines == 0) continue;
+            if (ends[i] == End::PictureFrom) continue;
             if (!(std::fabs(own.rebate_level - other.rebate_level) <= same_base)) continue;
             const auto side = static_cast<Side>(i);
             const auto across = static_cast<float>(cells_across(out.grid, side));
@@ -549,6 +712,34 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
                 clear_up_to(out.grid, side, own.rebate_level, num::saturate_cast<std::uint32_t>(depth))) {
                 out.sides[i].inset = other.inset;
                 out.sides[i].slope = 0.0f;
+            }
+        }
+
+        // For the same reason a clear band along one side only, at the same
+        // level and wider than the rebate along the opposite side, is the
+        // rebate and then the picture's own clear film (a shore under a
+        // bright sky): the picture there starts where it does on the opposite
+        // side. Only where the frame ends alike on both (at the image's edge,
+        // a holder or a bar, bare light, or film base past both, as along
+        // rows of sprocket holes): past a neighbouring frame's picture, or
+        // film base on one side only, the frame's edge may lie anywhere in a
+        // gap or a rebate.
+        const std::array<EdgeSearch, 4> paired_sides = out.sides;
+        for (const auto& [a, b] : {std::pair{Side::Left, Side::Right}, std::pair{Side::Top, Side::Bottom}}) {
+            const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
+            const EdgeSearch &ea = paired_sides[ia], &eb = paired_sides[ib];
+            if (!ea.inset || !eb.inset || ea.from_rebate || eb.from_rebate) continue;
+            const std::size_t narrow = *ea.inset <= *eb.inset ? ia : ib, wide = narrow ^ 1;
+            const EdgeSearch &en = paired_sides[narrow], &ew = paired_sides[wide];
+            if (ends[narrow] != ends[wide] || !(film_ends(ends[narrow]) || ends[narrow] == End::Base)) continue;
+            if (!(std::fabs(en.rebate_level - ew.rebate_level) <= same_base)) continue;
+            const auto across = static_cast<float>(cells_across(out.grid, a));
+            // Apart by more than the fit's window and margin.
+            const float margin = num::fmax(0.002f * across, 3.0f);
+            const float window = 2.0f * num::fmax(0.0015f * across, 1.5f);
+            if ((*ew.inset - *en.inset) * across > window + margin) {
+                out.sides[wide].inset = en.inset;
+                out.sides[wide].slope = 0.0f;
             }
         }
     }
@@ -581,10 +772,28 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             const float level = std::max(wa.rebate_level, wb.rebate_level);
             const bool signed_rebate = across ? base_elsewhere(Side::Top, Side::Bottom, level)
                                               : base_elsewhere(Side::Left, Side::Right, level);
-            if (wide > 0.08f && narrow >= 0.6f * wide && signed_rebate) {
+            if (wide > 0.08f && narrow >= alike * wide && signed_rebate) {
                 out.sides[ia] = wa;
                 out.sides[ib] = wb;
             }
+        }
+        // A picture cut to itself shows no rebate at all: an edge along one
+        // side where none of the other three reads as film base, nor rises
+        // on half its lines from something thinner (a rebate read thick under
+        // a dim lamp), is the picture's own clear band (a shore along the
+        // bottom) where it reads as film base; bare light it is not.
+        for (std::size_t i = 0; i < out.sides.size(); ++i) {
+            const bool base_on_others =
+                std::any_of(narrow_sides.begin(), narrow_sides.end(), [&](const EdgeSearch& e) {
+                    return &e != &narrow_sides[i] && e.lines > 0 &&
+                           (e.rebate_level <= base_reading || e.rise_points * 2 >= e.lines);
+                });
+            if (!out.sides[i].inset || base_on_others) continue;
+            if (!(std::fabs(out.sides[i].rebate_level) <= same_base)) continue;
+            out.sides[i].inset.reset();
+            out.sides[i].support = 0;
+            out.sides[i].slope = 0.0f;
+            out.sides[i].from_rebate = false;
         }
     }
     return out;

@@ -96,8 +96,14 @@ struct EdgeLine {
 // is searched again for picture clearly denser than film base (a dark sky
 // along the top). When all four are on it (the
 // frame fills the scan), a side's edge lies at most 8 % in, behind film base
-// on nine lines in ten, and needs the support of at least half its lines. A
-// side without an edge is cut by 0.5 %.
+// on nine lines in ten, and needs the support of at least half its lines,
+// and an edge along one side only, where no other side reads film base, is
+// the picture's own clear band. A film's rebates run alike along opposite
+// sides: a clear band wider than the opposite side's rebate, where the frame
+// ends alike past both, is the rebate and then the picture's own clear film,
+// and bands clearly denser than the film base past both opposite sides of
+// the frame (a frame cut at its rebates) are the picture's. A side without
+// an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 

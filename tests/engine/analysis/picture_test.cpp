@@ -188,7 +188,40 @@ INSTANTIATE_TEST_SUITE_P(
                  [](std::uint32_t x, std::uint32_t y) { return x < 360 && y < 25 ? 0.0f : texture(x, y); },
                  std::nullopt},
         ScanCase{"a picture that fills the scan", {0, 0, width, height}, {0, 0, width, height}, texture,
-                 std::nullopt}));
+                 std::nullopt},
+        // A clear band of the picture's own at the film base's level along
+        // one side (a shore under a bright sky, its bottom 25 rows) reads as
+        // a wider rebate there than along the opposite side: the picture
+        // there starts where it does on the opposite side, 12 + 3 rows in.
+        ScanCase{"a clear band along the bottom of a picture in a holder", film, film,
+                 [](std::uint32_t x, std::uint32_t y) {
+                     return y >= 333 ? 0.0f : picture_in({60, 42, 540, 358})(x, y);
+                 },
+                 CropRect{63, 45, 537, 355}},
+        // Past a neighbouring frame's picture (its trees and sky along the
+        // side) the clear film may be a gap of any width: the frame's right
+        // side is cut where the picture starts, 60 + 3 columns in.
+        ScanCase{"a gap before a neighbouring picture", film, {40, 30, width, 370},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const float neighbour = 0.6f + 0.3f * std::sin(0.07f * static_cast<float>(y));
+                     return x >= 560 ? neighbour : picture_in({60, 42, 500, 358})(x, y);
+                 },
+                 CropRect{63, 45, 497, 355}},
+        // A frame cut at the film's rebates along the left and the right,
+        // film base past both: the walls of a dark room along those sides,
+        // 72 columns of flat film clearly denser than the base, are the
+        // picture's, and the sides lose their 0.5 % (2.4 columns).
+        ScanCase{"dark walls inside a frame cut at its rebates", {60, 30, 540, 370}, film,
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const bool picture = x >= 60 && x < 540 && y >= 42 && y < 358;
+                     const bool wall = x < 132 || x >= 468;
+                     return !picture ? 0.0f : (wall ? 0.3f : texture(x, y));
+                 },
+                 CropRect{62.4f, 45, 537.6f, 355}},
+        // A picture cut to itself shows no rebate along its other sides:
+        // its clear bottom 8 % is the picture's.
+        ScanCase{"a picture cut to itself, clear along its bottom", {0, 0, width, height}, {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) { return y >= 368 ? 0.0f : texture(x, y); }, std::nullopt}));
 
 TEST(DetectPicture, SidesReportHowTheEdgeWasFound) {
     const std::array<pic::EdgeSearch, 4> sides =
@@ -317,13 +350,14 @@ TEST(DetectPicture, AFrameThatFillsTheScanNeedsHalfASideToAgree) {
     // Thin film along the whole left side, the picture starting 20 cells in
     // on a band of rows and at other depths on the rest: a rebate when the
     // band is 60 % of the side, a pattern of the picture when it is 40 %.
-    // A frame off one of the image's edges takes either.
+    // A frame off one of the image's edges takes either. The right side
+    // shows its rebate too (a picture cut to itself shows none).
     const auto scan = [](std::uint32_t rows) {
         return negative(
             [rows](std::uint32_t x, std::uint32_t y) {
                 constexpr std::uint32_t others[] = {6, 10, 14, 26, 30};
                 const bool band = y >= 200 - rows / 2 && y < 200 + rows / 2;
-                return x < (band ? 20u : others[y % 5]) ? 0.0f : 0.6f;
+                return x < (band ? 20u : others[y % 5]) || x >= width - 20 ? 0.0f : 0.6f;
             },
             {0, 0, width, height});
     };
