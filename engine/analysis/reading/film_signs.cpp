@@ -59,7 +59,14 @@ FilmSigns film_signs(const ScanReading& r) {
         };
         return x.signs.straight && y.signs.straight && narrow(x) && narrow(y);
     };
-    out.strip = strip && (strip_rebates(Side::Left) || strip_rebates(Side::Top));
+    // Frames touching on a strip: a gap of base across it, between the
+    // rebates along its length, the next frame's sliver past it. The film's
+    // other end may show base of its own; a print's border leaves no sliver
+    // of another picture past a band of it.
+    bool touching = false;
+    for (const Gap& g : e.gaps) touching = touching || strip_rebates(g.columns ? Side::Top : Side::Left);
+    out.strip = touching || (strip && (strip_rebates(Side::Left) || strip_rebates(Side::Top)));
+    out.film_only = out.film_only || out.strip;
 
     // The picture: the frame inside its rebates, a line or two past them.
     Extent inside = r.frame;

@@ -14,8 +14,9 @@ struct FilmSigns {
     // on a light table or at the scan's edge.
     bool base_shown = false;
     // The base lies where only film lies: inside a holder that holds it,
-    // inside bare light (a print is opaque), or along two opposite sides of
-    // a strip whose picture runs off the other two. No print sits there.
+    // inside bare light (a print is opaque), along two opposite sides of a
+    // strip whose picture runs off the other two, or along a strip of
+    // frames touching across a gap (see `strip`). No print sits there.
     bool film_only = false;
     // No part of the picture is clearer than the base by more than the
     // grain, and some of it is denser by more than the grain: the base is
@@ -37,7 +38,9 @@ struct FilmSigns {
     // their inner edges straight along the whole side and each narrow
     // beside the picture, which runs off the other two sides: its base
     // shows as surely as in a holder, as no print's border leaves two of
-    // its sides bare (a print's backdrop down two sides is wide).
+    // its sides bare (a print's backdrop down two sides is wide); or such
+    // rebates with a gap between touching frames across them, whatever
+    // base the film's other end shows.
     bool strip = false;
     // Negative film by its evidence alone.
     bool negative() const { return film_only && under_base; }

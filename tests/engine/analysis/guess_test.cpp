@@ -417,6 +417,23 @@ TEST(GuessFilm, AStripWhoseTonesPassForAPrintsIsFilm) {
     EXPECT_EQ(an::guess_film(backdrop, false).film_type, FilmType::Positive);
 }
 
+// Frames touching on such a strip: a gap of base across it between its
+// rebates, the next frame's sliver past it, and base at the film's other
+// end. No print's border leaves a sliver of another picture past a band of
+// it: film, whatever its tones.
+TEST(GuessFilm, FramesTouchingOnAStripAreFilm) {
+    const float flare = std::pow(10.0f, -0.1f);
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        float v = 0.8f;
+        if (y >= 10 && y < 90 && x >= 6 && (x < 100 || x >= 106))
+            v = x < 31 ? 0.8f * flare : 0.8f * std::pow(10.0f, -0.25f - 0.85f * t);
+        v = read_as_srgb(v);
+        return Rgb{v, v, v};
+    });
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
+}
+
 TEST(GuessFilm, ANegativeScannedSoBrightThatItsBaseClippedIsBlackAndWhite) {
     // Its rebate and its thinnest picture clip; what is left runs on up to
     // the clip, as a print's highlights run on to its clipped border, but
