@@ -2251,42 +2251,61 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     // light (the holes, a light table past the film) left out.
     const float light = level_in(s, frame, bare_light_fraction);
     const float clear = level_in(s, frame, hole_base_fraction, light / hole_near_top);
-    // The innermost line crossing holes within the outer quarter of one
-    // side, walking inward from the frame's end; the frame then starts past
-    // it. Lines [from, to) of one axis, over `across` of the other.
-    const auto past_holes = [&](bool column, std::size_t from, std::size_t to, bool up, Span across) {
-        const std::size_t n = to - from;
-        const auto reach = static_cast<std::size_t>(hole_reach * static_cast<float>(n));
-        std::optional<std::size_t> innermost;
-        std::size_t found = 0;
+    // Within the outer quarter of one side, walking inward from the
+    // frame's end, the lines of `g` crossing holes: how many, and the
+    // innermost. Lines [from, to) of one axis, over `across` of the other.
+    struct Crossed {
+        std::size_t lines = 0;
+        std::size_t innermost = 0;
+    };
+    const auto crossing = [&](const Sampled& g, bool column, std::size_t from, std::size_t to, bool up, Span across) {
+        const auto reach = static_cast<std::size_t>(hole_reach * static_cast<float>(to - from));
+        Crossed c;
         for (std::size_t k = 0; k < reach; ++k) {
-            if (crosses_holes(s, column, up ? from + k : to - 1 - k, across, clear, scratch)) {
-                innermost = k;
-                ++found;
+            if (crosses_holes(g, column, up ? from + k : to - 1 - k, across, clear, scratch)) {
+                c.innermost = k;
+                ++c.lines;
             }
         }
-        // Two lines at least, so that one line of a picture's pattern is not
-        // taken for holes; the frame then starts one line further in.
-        return found >= 2 && innermost ? *innermost + 2 : std::size_t{0};
+        return c;
+    };
+    // How far the frame's two sides along one axis move in past the holes:
+    // past the innermost line crossing them, one line further in. Two lines
+    // at least on each side, so that one line of a picture's pattern is not
+    // taken for holes; holes show on both sides of a strip, and a row on one
+    // side only may be a pattern of the picture. A side whose row of holes
+    // the frame found already leaves out (a holder's edge or a dense band
+    // read as one) shows that row past the frame, within the same reach:
+    // the frame stays there, and the other side moves past its own row.
+    const auto past_holes = [&](bool column, std::size_t from, std::size_t to, Span across) {
+        const Crossed near = crossing(s, column, from, to, true, across);
+        const Crossed far = crossing(s, column, from, to, false, across);
+        const auto beyond = [&](bool up) {
+            const auto reach = static_cast<std::size_t>(hole_reach * static_cast<float>(to - from));
+            const std::size_t end = column ? s.nx : s.ny;
+            std::size_t lines = 0;
+            for (std::size_t k = 1; k <= reach; ++k) {
+                if (up ? k > from : to + k > end) break;
+                lines += crosses_holes(s, column, up ? from - k : to + k - 1, across, clear, scratch) ? 1 : 0;
+            }
+            return lines;
+        };
+        const std::size_t none = 0;
+        if (near.lines >= 2 && far.lines >= 2) return std::pair{near.innermost + 2, far.innermost + 2};
+        if (near.lines >= 2 && far.lines == 0 && beyond(false) >= 2) return std::pair{near.innermost + 2, none};
+        if (far.lines >= 2 && near.lines == 0 && beyond(true) >= 2) return std::pair{none, far.innermost + 2};
+        return std::pair{none, none};
     };
     Extent out = frame;
     const Span xs{frame.x0, frame.x1}, ys{frame.y0, frame.y1};
     // Holes along the top and bottom (a strip running across the scan),
     // then along the left and right (one running down it).
-    // Holes show on both sides of a strip: a row on one side only may be a
-    // pattern of the picture.
-    const std::size_t top = past_holes(false, frame.y0, frame.y1, true, xs);
-    const std::size_t bottom = top > 0 ? past_holes(false, frame.y0, frame.y1, false, xs) : 0;
-    if (top > 0 && bottom > 0) {
+    if (const auto [top, bottom] = past_holes(false, frame.y0, frame.y1, xs); top > 0 || bottom > 0) {
         out.y0 += top;
-        out.y1 -= bottom;
-    } else {
-        const std::size_t left = past_holes(true, frame.x0, frame.x1, true, ys);
-        const std::size_t right = left > 0 ? past_holes(true, frame.x0, frame.x1, false, ys) : 0;
-        if (left > 0 && right > 0) {
-            out.x0 += left;
-            out.x1 -= right;
-        }
+        out.y1 -= std::min(bottom, out.y1 - out.y0);
+    } else if (const auto [left, right] = past_holes(true, frame.x0, frame.x1, ys); left > 0 || right > 0) {
+        out.x0 += left;
+        out.x1 -= std::min(right, out.x1 - out.x0);
     }
     if (out.x1 <= out.x0 || out.y1 <= out.y0) return frame;
     return out;

@@ -545,6 +545,40 @@ TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
     }
 }
 
+// The same strip where the film found already ends short of one row of
+// holes (at a holder's edge, or a dense band read as one): that row lies
+// past the frame, which stays there, and the frame's other side moves past
+// its own row. With no row past the frame, a row on one side only may be a
+// pattern of the picture, and the frame stays whole.
+TEST(DetectFrame, SprocketHolesPastOneSideOfTheFrameFoundConfirmTheOtherRow) {
+    for (const bool sideways : {false, true}) {
+        for (const bool far_row : {true, false}) {
+            SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
+                         (far_row ? ", the far row past the frame" : ", no far row"));
+            const auto at = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
+                return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
+            };
+            img::Image im = sideways ? filled(240, 360, film) : filled(360, 240, film);
+            paint_picture(im, at(6, 38, 354, 202));
+            for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+                paint(im, at(x, 13, x + 11, 26), bare_light);
+                if (far_row) paint(im, at(x, 214, x + 11, 227), bare_light);
+            }
+            std::vector<float> values(std::size_t{im.width} * im.height);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = (im.data[i * 3] + im.data[i * 3 + 1]) + im.data[i * 3 + 2];
+            const an::levels::Sampled sampled{values, im.width, im.height};
+            const an::FrameRect found = at(0, 0, 360, 208);
+            const an::levels::Extent e =
+                an::levels::without_sprocket_holes(sampled, {found.x0, found.y0, found.x1, found.y1});
+            const an::FrameRect expected = far_row ? at(0, 27, 360, 208) : found;
+            EXPECT_EQ((Corners{static_cast<std::uint32_t>(e.x0), static_cast<std::uint32_t>(e.y0),
+                               static_cast<std::uint32_t>(e.x1), static_cast<std::uint32_t>(e.y1)}),
+                      corners(expected));
+        }
+    }
+}
+
 // The same strip under a lamp that lights the scan's middle most and falls
 // off toward the strip's ends by up to a fifth, with a grain of 2 % up and
 // down: the holes at the ends lie well under the middle ones, and the
