@@ -513,25 +513,59 @@ float bare_light_level(const Sampled& s) {
     return level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
 }
 
+// The level at which a sample along the scan's edges is bare light under a
+// lamp that falls off toward a corner (see `most_falloff`): the light there
+// lies under the scan's brightest by as much as the lamp falls.
+float lamp_light_level(const Sampled& s) {
+    return bare_light_level(s) * (1.0f - most_falloff);
+}
+
 // The scan inside the bare light along its edges: from each side, the lines
 // within its outer quarter that lie nine in ten at the light's level (see
-// `bare_light_level`), as far in as they run unbroken.
+// `bare_light_level`), as far in as they run unbroken. Under a lamp that
+// falls off, the light along a side may lie under that level: its lines
+// count at the lamp's level (see `lamp_light_level`) where a holder bounds
+// them: within the thinnest holder's width past them, a line darker than a
+// quarter of the light (as a holder is beside the film, see
+// `holder_under_film`). A film's rebate running along the scan's edge may
+// be as bright, but the picture past it is no holder.
 Extent inside_bare_light(const Sampled& s) {
-    const float light = bare_light_level(s);
-    const auto lit = [&](bool column, std::size_t k) {
+    const float light = bare_light_level(s), lamp = lamp_light_level(s);
+    const auto lit = [&](bool column, std::size_t k, float level) {
         const std::size_t n = column ? s.ny : s.nx;
         std::size_t at_light = 0;
         for (std::size_t t = 0; t < n; ++t) {
             const float v = column ? s.at(k, t) : s.at(t, k);
-            at_light += std::isfinite(v) && v >= light ? 1 : 0;
+            at_light += std::isfinite(v) && v >= level ? 1 : 0;
         }
         return at_light * 10 >= n * 9;
     };
+    // From the line at `from` (or before it, walking down), the bound of
+    // the lit lines, no further than `limit`.
+    const auto walk = [&](bool column, std::size_t from, std::size_t limit, bool up) {
+        const std::size_t across = column ? s.ny : s.nx;
+        const auto line = [&](std::size_t p) { return up ? p : p - 1; };
+        std::size_t p = from;
+        while (p != limit && lit(column, line(p), light)) p = up ? p + 1 : p - 1;
+        std::size_t q = p;
+        while (q != limit && lit(column, line(q), lamp)) q = up ? q + 1 : q - 1;
+        if (q == p || q == limit) return p;
+        const float last = line_median(s, column, line(up ? q - 1 : q + 1), {0, across});
+        // The holder's outer edge is soft in the scan, and a turned one
+        // slants: the darkest of the lines a holder is at least wide.
+        const std::size_t n = column ? s.nx : s.ny;
+        float past = std::numeric_limits<float>::infinity();
+        for (std::size_t k = 0, r = q; k < undershoot_lines(n) && (up ? r < n : r > 0); ++k, r = up ? r + 1 : r - 1) {
+            const float m = line_median(s, column, line(r), {0, across});
+            if (m < past) past = m;
+        }
+        return past * holder_under_film <= last ? q : p;
+    };
     Extent e{0, 0, s.nx, s.ny};
-    while (e.x0 < s.nx / 4 && lit(true, e.x0)) ++e.x0;
-    while (e.x1 > s.nx - s.nx / 4 && lit(true, e.x1 - 1)) --e.x1;
-    while (e.y0 < s.ny / 4 && lit(false, e.y0)) ++e.y0;
-    while (e.y1 > s.ny - s.ny / 4 && lit(false, e.y1 - 1)) --e.y1;
+    e.x0 = walk(true, 0, s.nx / 4, true);
+    e.x1 = walk(true, s.nx, s.nx - s.nx / 4, false);
+    e.y0 = walk(false, 0, s.ny / 4, true);
+    e.y1 = walk(false, s.ny, s.ny - s.ny / 4, false);
     return e;
 }
 
@@ -559,7 +593,7 @@ std::size_t most_slant(std::size_t length) {
 Extent past_slanted_light(const Sampled& s, Extent bare) {
     if (bare.x0 == 0 && bare.y0 == 0 && bare.x1 == s.nx && bare.y1 == s.ny) return bare;
     if (bare.x1 <= bare.x0 || bare.y1 <= bare.y0) return bare;
-    const float light = bare_light_level(s);
+    const float light = lamp_light_level(s);
     const auto lit_in = [&](bool column, std::size_t line, Span across) {
         std::size_t count = 0;
         for (std::size_t k = across.start; k < across.end; ++k)
@@ -1386,88 +1420,169 @@ std::optional<Holder> edge_holder(const Sampled& s) {
                              {held.x1 - ux1 - kx, held.y0 + cy, held.x1 - ux1, held.y1 - cy},
                              {held.x0 + cx, held.y0 + uy0, held.x1 - cx, held.y0 + uy0 + ky},
                              {held.x0 + cx, held.y1 - uy1 - ky, held.x1 - cx, held.y1 - uy1}};
-    // Each side's outer lines and their median, where they are flat within
-    // the mottle.
-    struct Side {
-        std::vector<float> values;
-        float middle = 0.0f;
-        FrameSide which = FrameSide::Left;
-    };
-    std::vector<Side> flat;
-    std::optional<FrameSide> open_side;  // the one side that is not
-    for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
-        const Extent& e = sides[static_cast<std::size_t>(which)];
-        Side side{{}, 0.0f, which};
-        for (std::size_t j = e.y0; j < e.y1; ++j) {
-            for (std::size_t i = e.x0; i < e.x1; ++i) {
-                const float v = s.at(i, j);
-                if (!std::isfinite(v)) return std::nullopt;
-                side.values.push_back(v);
+    // The ring read as it stands, and where that finds no holder, read
+    // again with the lamp's fall taken out (`level_lamp`).
+    const auto ring_holder = [&](bool level_lamp) -> std::optional<Holder> {
+        // Each side's outer lines and their median, where they are flat
+        // within the mottle (with `level_lamp`, once the lamp's fall along
+        // the side is taken out: the straight line in log10 that fits the
+        // side along its length, its fall end to end at most the lamp's, see
+        // `most_falloff`).
+        const float most_lamp_fall = -std::log10(1.0f - most_falloff);
+        struct Side {
+            std::vector<float> values;
+            std::vector<float> along;  // each value's place along the side, in lines
+            float middle = 0.0f;
+            float slope = 0.0f;  // the lamp's fall along the side, log10 a line
+            float even = 0.0f;   // the median with the scan's lamp taken out (see below)
+            FrameSide which = FrameSide::Left;
+        };
+        std::vector<Side> flat;
+        std::optional<FrameSide> open_side;  // the one side that is not
+        for (const FrameSide which : {FrameSide::Left, FrameSide::Right, FrameSide::Top, FrameSide::Bottom}) {
+            const Extent& e = sides[static_cast<std::size_t>(which)];
+            const bool column = which == FrameSide::Left || which == FrameSide::Right;
+            Side side{{}, {}, 0.0f, 0.0f, 0.0f, which};
+            for (std::size_t j = e.y0; j < e.y1; ++j) {
+                for (std::size_t i = e.x0; i < e.x1; ++i) {
+                    const float v = s.at(i, j);
+                    if (!std::isfinite(v)) return std::nullopt;
+                    side.values.push_back(v);
+                    side.along.push_back(static_cast<float>(column ? j : i));
+                }
+            }
+            std::vector<float> sorted = side.values;  // reordered by the median
+            side.middle = value_at_fraction(sorted, 0.5f);
+            if (!(side.middle > 0.0f)) {
+                open_side = which;
+                continue;
+            }
+            // The least-squares line through the logs of the values along the side.
+            double sum_t = 0.0, sum_l = 0.0, sum_tt = 0.0, sum_tl = 0.0, count = 0.0;
+            for (std::size_t k = 0; k < side.values.size(); ++k) {
+                if (!(side.values[k] > 0.0f)) continue;
+                const double t = side.along[k], l = std::log10(side.values[k]);
+                sum_t += t;
+                sum_l += l;
+                sum_tt += t * t;
+                sum_tl += t * l;
+                count += 1.0;
+            }
+            const double spread = count * sum_tt - sum_t * sum_t;
+            const float length = static_cast<float>(column ? e.y1 - e.y0 : e.x1 - e.x0);
+            if (level_lamp && spread > 0.0 && length > 0.0f) {
+                const float most = most_lamp_fall / length;
+                side.slope = std::clamp(static_cast<float>((count * sum_tl - sum_t * sum_l) / spread), -most, most);
+            }
+            const float centre = static_cast<float>(column ? e.y0 + e.y1 : e.x0 + e.x1) / 2.0f;
+            std::vector<float> levelled(side.values.size());
+            for (std::size_t k = 0; k < side.values.size(); ++k)
+                levelled[k] = side.values[k] * std::pow(10.0f, -side.slope * (side.along[k] - centre));
+            const float middle = value_at_fraction(levelled, 0.5f);
+            const float lo = middle / mottle_band, hi = middle * mottle_band;
+            const auto near =
+                std::count_if(levelled.begin(), levelled.end(), [&](float v) { return v >= lo && v <= hi; });
+            if (static_cast<float>(near) >= mottle_share * static_cast<float>(side.values.size())) {
+                flat.push_back(std::move(side));
+            } else {
+                open_side = which;
             }
         }
-        side.middle = value_at_fraction(side.values, 0.5f);
-        const float lo = side.middle / mottle_band, hi = side.middle * mottle_band;
-        const auto near =
-            std::count_if(side.values.begin(), side.values.end(), [&](float v) { return v >= lo && v <= hi; });
-        if (side.middle > 0.0f && static_cast<float>(near) >= mottle_share * static_cast<float>(side.values.size())) {
-            flat.push_back(std::move(side));
-        } else {
-            open_side = which;
+        // The lamp's fall across the scan, as the flat sides along each axis
+        // read it (the top and bottom its fall across the columns, the left and
+        // right down the rows), taken out of each side's median before the
+        // sides are compared: under a lamp that falls off, a holder's far side
+        // lies darker than its near one by the lamp's fall, not by its own.
+        float across_columns = 0.0f, down_rows = 0.0f;
+        {
+            float sum_x = 0.0f, sum_y = 0.0f;
+            int count_x = 0, count_y = 0;
+            for (const Side& side : flat) {
+                if (side.which == FrameSide::Top || side.which == FrameSide::Bottom) {
+                    sum_x += side.slope;
+                    ++count_x;
+                } else {
+                    sum_y += side.slope;
+                    ++count_y;
+                }
+            }
+            if (count_x > 0) across_columns = sum_x / static_cast<float>(count_x);
+            if (count_y > 0) down_rows = sum_y / static_cast<float>(count_y);
         }
-    }
-    // The next frame on the strip, past a bar or touching, may take one
-    // side's edge; the other three still hold the film between two of them.
-    if (flat.size() < 3) return std::nullopt;
-    // The next frame's picture at the scan's edge may itself be flat within
-    // the mottle (a dense sky), but at a level of its own: of four flat
-    // sides, the one whose level lies apart from the other three's is the
-    // next frame's. `alike_but(skip)`: whether the flat sides' levels, but
-    // for the side `skip` (none where it is past the last), lie within the
-    // mottle of each other.
-    const auto alike_but = [&](std::size_t skip) {
-        float lo = std::numeric_limits<float>::infinity(), hi = 0.0f;
-        for (std::size_t k = 0; k < flat.size(); ++k) {
-            if (k == skip) continue;
-            lo = std::min(lo, flat[k].middle);
-            hi = std::max(hi, flat[k].middle);
+        const float mid_x = static_cast<float>(s.nx) / 2.0f, mid_y = static_cast<float>(s.ny) / 2.0f;
+        for (Side& side : flat) {
+            const Extent& e = sides[static_cast<std::size_t>(side.which)];
+            const bool column = side.which == FrameSide::Left || side.which == FrameSide::Right;
+            // The side's place across its length.
+            const float place = static_cast<float>(column ? e.x0 + e.x1 : e.y0 + e.y1) / 2.0f;
+            std::vector<float> levelled(side.values.size());
+            for (std::size_t k = 0; k < side.values.size(); ++k) {
+                const float x = column ? place : side.along[k], y = column ? side.along[k] : place;
+                levelled[k] =
+                    side.values[k] * std::pow(10.0f, -(across_columns * (x - mid_x) + down_rows * (y - mid_y)));
+            }
+            side.even = value_at_fraction(levelled, 0.5f);
         }
-        return hi <= lo * mottle_band;
+        // The next frame on the strip, past a bar or touching, may take one
+        // side's edge; the other three still hold the film between two of them.
+        if (flat.size() < 3) return std::nullopt;
+        // The next frame's picture at the scan's edge may itself be flat within
+        // the mottle (a dense sky), but at a level of its own: of four flat
+        // sides, the one whose level lies apart from the other three's is the
+        // next frame's. `alike_but(skip)`: whether the flat sides' levels, but
+        // for the side `skip` (none where it is past the last), lie within the
+        // mottle of each other.
+        const auto alike_but = [&](std::size_t skip) {
+            float lo = std::numeric_limits<float>::infinity(), hi = 0.0f;
+            for (std::size_t k = 0; k < flat.size(); ++k) {
+                if (k == skip) continue;
+                lo = std::min(lo, flat[k].even);
+                hi = std::max(hi, flat[k].even);
+            }
+            return hi <= lo * mottle_band;
+        };
+        if (flat.size() == 4 && !alike_but(flat.size())) {
+            std::optional<std::size_t> apart;
+            for (std::size_t k = 0; k < flat.size(); ++k) {
+                if (!alike_but(k)) continue;
+                if (apart) return std::nullopt;
+                apart = k;
+            }
+            if (!apart) return std::nullopt;
+            open_side = flat[*apart].which;
+            flat.erase(flat.begin() + static_cast<std::ptrdiff_t>(*apart));
+        }
+        std::vector<float> ring;
+        float brightest_side = 0.0f;
+        float darkest_even = std::numeric_limits<float>::infinity(), brightest_even = 0.0f;
+        for (const Side& side : flat) {
+            brightest_side = std::max(brightest_side, side.middle);
+            darkest_even = std::min(darkest_even, side.even);
+            brightest_even = std::max(brightest_even, side.even);
+            ring.insert(ring.end(), side.values.begin(), side.values.end());
+        }
+        if (brightest_even > darkest_even * mottle_band) return std::nullopt;
+        const float top = value_at_fraction(ring, mottle_top);
+        const std::size_t mx = (held.x1 - held.x0) / 10, my = (held.y1 - held.y0) / 10;
+        const Extent inside{held.x0 + mx, held.y0 + my, held.x1 - mx, held.y1 - my};
+        // The film's brightest: its clearest picture well inside, or its base
+        // between the ring and there (a rebate along the holder's inner edge),
+        // read clear of the corners, where a turned film's light slants in.
+        float film_brightest = level_in(s, inside, 0.99f);
+        const Extent bands[4] = {{held.x0 + ux0 + kx, inside.y0, inside.x0, inside.y1},
+                                 {inside.x1, inside.y0, held.x1 - ux1 - kx, inside.y1},
+                                 {inside.x0, held.y0 + uy0 + ky, inside.x1, inside.y0},
+                                 {inside.x0, inside.y1, inside.x1, held.y1 - uy1 - ky}};
+        for (const Extent& band : bands) {
+            if (band.x0 < band.x1 && band.y0 < band.y1)
+                film_brightest = std::max(film_brightest, level_in(s, band, 0.99f));
+        }
+        if (!(brightest_side * ring_under_film <= film_brightest)) return std::nullopt;
+        return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin,
+                      open_side};
     };
-    if (flat.size() == 4 && !alike_but(flat.size())) {
-        std::optional<std::size_t> apart;
-        for (std::size_t k = 0; k < flat.size(); ++k) {
-            if (!alike_but(k)) continue;
-            if (apart) return std::nullopt;
-            apart = k;
-        }
-        if (!apart) return std::nullopt;
-        open_side = flat[*apart].which;
-        flat.erase(flat.begin() + static_cast<std::ptrdiff_t>(*apart));
-    }
-    std::vector<float> ring;
-    float darkest_side = std::numeric_limits<float>::infinity(), brightest_side = 0.0f;
-    for (const Side& side : flat) {
-        darkest_side = std::min(darkest_side, side.middle);
-        brightest_side = std::max(brightest_side, side.middle);
-        ring.insert(ring.end(), side.values.begin(), side.values.end());
-    }
-    if (brightest_side > darkest_side * mottle_band) return std::nullopt;
-    const float top = value_at_fraction(ring, mottle_top);
-    const std::size_t mx = (held.x1 - held.x0) / 10, my = (held.y1 - held.y0) / 10;
-    const Extent inside{held.x0 + mx, held.y0 + my, held.x1 - mx, held.y1 - my};
-    // The film's brightest: its clearest picture well inside, or its base
-    // between the ring and there (a rebate along the holder's inner edge),
-    // read clear of the corners, where a turned film's light slants in.
-    float film_brightest = level_in(s, inside, 0.99f);
-    const Extent bands[4] = {{held.x0 + ux0 + kx, inside.y0, inside.x0, inside.y1},
-                             {inside.x1, inside.y0, held.x1 - ux1 - kx, inside.y1},
-                             {inside.x0, held.y0 + uy0 + ky, inside.x1, inside.y0},
-                             {inside.x0, inside.y1, inside.x1, held.y1 - uy1 - ky}};
-    for (const Extent& band : bands) {
-        if (band.x0 < band.x1 && band.y0 < band.y1) film_brightest = std::max(film_brightest, level_in(s, band, 0.99f));
-    }
-    if (!(brightest_side * ring_under_film <= film_brightest)) return std::nullopt;
-    return Holder{top * mottle_margin, false, value_at_fraction(ring, 1.0f - mottle_top) / mottle_margin, open_side};
+    if (const std::optional<Holder> as_it_stands = ring_holder(false)) return as_it_stands;
+    return ring_holder(true);
 }
 
 namespace {

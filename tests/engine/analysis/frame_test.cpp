@@ -219,6 +219,12 @@ struct HeldCase {
     // The pictures' brightness as a share of the usual: a grey scan read
     // from a file as sRGB is dense throughout, under 3 % of the base.
     float picture_share = 1.0f;
+    // The lamp falls off by this share from the scan's left edge to its
+    // right, over everything on it.
+    float lamp = 0.0f;
+    // How many times smaller the mottle's blotches are than a third of the
+    // scan across.
+    float blotches = 1.0f;
 };
 
 void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
@@ -262,11 +268,19 @@ TEST_P(HeldFilm, IsWhatTheHolderSurrounds) {
         for (std::uint32_t y = 0; y < 200; ++y) {
             for (std::uint32_t x = 0; x < 300; ++x) {
                 if (x >= 32 && x < 268 && y >= 32 && y < 168) continue;
-                const float blotch = std::sin(0.05f * static_cast<float>(x) + 1.3f) *
-                                     std::sin(0.07f * static_cast<float>(y) + 0.4f);
+                // Only the holder is mottled, not the bare light past it.
+                if (c.light && !(x >= 20 && x < 280 && y >= 20 && y < 180)) continue;
+                const float blotch = std::sin(0.05f * c.blotches * static_cast<float>(x) + 1.3f) *
+                                     std::sin(0.07f * c.blotches * static_cast<float>(y) + 0.4f);
                 float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
                 for (std::size_t k = 0; k < 3; ++k) p[k] *= 1.0f + c.mottle * blotch;
             }
+        }
+    }
+    for (std::uint32_t y = 0; y < 200 && c.lamp > 0.0f; ++y) {
+        for (std::uint32_t x = 0; x < 300; ++x) {
+            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+            for (std::size_t k = 0; k < 3; ++k) p[k] *= 1.0f - c.lamp * static_cast<float>(x) / 299.0f;
         }
     }
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), c.expected);
@@ -300,7 +314,17 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldCase{"a mottled holder letting 5 percent through", {0.05f, 0.05f, 0.05f}, false, false,
                              {32, 32, 268, 168}, false, 0.15f},
                     HeldCase{"a sharpened scan's dark ring round the picture", {0.004f, 0.004f, 0.004f}, false,
-                             false, {32, 32, 268, 168}, false, 0.0f, true}),
+                             false, {32, 32, 268, 168}, false, 0.0f, true},
+                    // Under a lamp that falls off across the scan, the bare
+                    // light on the far side lies well under the scan's
+                    // brightest, and the holder's far side under its near
+                    // one by more than its mottle (in blotches about a
+                    // tenth of the scan across).
+                    HeldCase{"a mottled holder on a light table under a lamp falling off", {0.05f, 0.05f, 0.05f},
+                             true, false, {32, 32, 268, 168}, false, 0.15f, false, 1.0f, 0.3f, 4.0f},
+                    HeldCase{"a mottled holder letting 5 percent through under a lamp falling off",
+                             {0.05f, 0.05f, 0.05f}, false, false, {32, 32, 268, 168}, false, 0.15f, false, 1.0f,
+                             0.3f, 4.0f}),
     [](const testing::TestParamInfo<HeldCase>& c) {
         std::string name;
         for (const char* p = c.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
