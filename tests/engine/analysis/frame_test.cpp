@@ -550,21 +550,33 @@ TEST(DetectFrame, ARunWideOnlyPastASpeckJoinsTheWideRunBeforeIt) {
 // A 35 mm strip cut at the film's edges: 38 rows of rebate along the top
 // and the bottom, each with a row of sprocket holes (bare light, 13 rows
 // high, 11 columns long every 19) from row 13 in; 6 columns of rebate at
-// the frame's ends. The holes lie outside the frame, which starts two rows
-// past them; the film base between them and the picture stays in it.
-TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
-    for (const bool sideways : {false, true}) {
-        SCOPED_TRACE(sideways ? "the strip running down the scan" : "the strip running across");
-        const auto at = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-            return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
-        };
+// the frame's ends. Laid across the scan, or down it (`sideways`, each
+// rectangle given as across then turned by `at`); the far row of holes
+// only where `far_row`.
+struct HoledStrip {
+    bool sideways = false;
+    an::FrameRect at(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) const {
+        return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
+    }
+    img::Image scan(bool far_row = true) const {
         img::Image im = sideways ? filled(240, 360, film) : filled(360, 240, film);
         paint_picture(im, at(6, 38, 354, 202));
         for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
             paint(im, at(x, 13, x + 11, 26), bare_light);
-            paint(im, at(x, 214, x + 11, 227), bare_light);
+            if (far_row) paint(im, at(x, 214, x + 11, 227), bare_light);
         }
-        const an::FrameRect expected = at(0, 27, 360, 213);
+        return im;
+    }
+};
+
+// The strip's holes lie outside the frame, which starts two rows past
+// them; the film base between them and the picture stays in it.
+TEST(DetectFrame, SprocketHolesLieOutsideTheFrame) {
+    for (const bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways ? "the strip running down the scan" : "the strip running across");
+        const HoledStrip strip{sideways};
+        const img::Image im = strip.scan();
+        const an::FrameRect expected = strip.at(0, 27, 360, 213);
         EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
     }
 }
@@ -579,23 +591,16 @@ TEST(DetectFrame, SprocketHolesPastOneSideOfTheFrameFoundConfirmTheOtherRow) {
         for (const bool far_row : {true, false}) {
             SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
                          (far_row ? ", the far row past the frame" : ", no far row"));
-            const auto at = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-                return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
-            };
-            img::Image im = sideways ? filled(240, 360, film) : filled(360, 240, film);
-            paint_picture(im, at(6, 38, 354, 202));
-            for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
-                paint(im, at(x, 13, x + 11, 26), bare_light);
-                if (far_row) paint(im, at(x, 214, x + 11, 227), bare_light);
-            }
+            const HoledStrip strip{sideways};
+            const img::Image im = strip.scan(far_row);
             std::vector<float> values(std::size_t{im.width} * im.height);
             for (std::size_t i = 0; i < values.size(); ++i)
                 values[i] = (im.data[i * 3] + im.data[i * 3 + 1]) + im.data[i * 3 + 2];
             const an::levels::Sampled sampled{values, im.width, im.height};
-            const an::FrameRect found = at(0, 0, 360, 208);
+            const an::FrameRect found = strip.at(0, 0, 360, 208);
             const an::levels::Extent e =
                 an::levels::without_sprocket_holes(sampled, {found.x0, found.y0, found.x1, found.y1});
-            const an::FrameRect expected = far_row ? at(0, 27, 360, 208) : found;
+            const an::FrameRect expected = far_row ? strip.at(0, 27, 360, 208) : found;
             EXPECT_EQ((Corners{static_cast<std::uint32_t>(e.x0), static_cast<std::uint32_t>(e.y0),
                                static_cast<std::uint32_t>(e.x1), static_cast<std::uint32_t>(e.y1)}),
                       corners(expected));
@@ -612,15 +617,8 @@ TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) 
         for (const bool sideways : {false, true}) {
             SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
                          ", falling off by " + std::to_string(fall));
-            const auto at = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) {
-                return sideways ? an::FrameRect{y0, x0, y1, x1} : an::FrameRect{x0, y0, x1, y1};
-            };
-            img::Image im = sideways ? filled(240, 360, film) : filled(360, 240, film);
-            paint_picture(im, at(6, 38, 354, 202));
-            for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
-                paint(im, at(x, 13, x + 11, 26), bare_light);
-                paint(im, at(x, 214, x + 11, 227), bare_light);
-            }
+            const HoledStrip strip{sideways};
+            img::Image im = strip.scan();
             for (std::uint32_t y = 0; y < im.height; ++y) {
                 for (std::uint32_t x = 0; x < im.width; ++x) {
                     const float along = (static_cast<float>(sideways ? y : x) - 179.5f) / 179.5f;
@@ -632,7 +630,7 @@ TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) 
                     for (int ch = 0; ch < 3; ++ch) p[ch] *= (1.0f - fall * along * along) * grain;
                 }
             }
-            const an::FrameRect expected = at(0, 27, 360, 213);
+            const an::FrameRect expected = strip.at(0, 27, 360, 213);
             EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
         }
     }
