@@ -867,9 +867,16 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // round the film, which the tints of the brightest samples read), sure
     // where the film is held, or a strip's, and its rebates are alike. A
     // slide's rebate is dense and a print's border white.
-    if (!camera_raw && signs.negative() && scan_reading.levels.base && scan_reading.levels.base->tint > orange_mask) {
+    const bool masked_base = scan_reading.levels.base && scan_reading.levels.base->tint > orange_mask;
+    if (!camera_raw && signs.negative() && masked_base) {
         return {FilmType::ColorNegative, (signs.held || signs.strip) && signs.alike};
     }
+    // So the mask tells film cut at its edges, nothing round it, as well:
+    // its base at the scan's edge, the picture at or under it and wearing
+    // the mask too (a print's orange wall along its edge leaves the rest of
+    // it as it is). Tints that pass for a positive's do not overrule it;
+    // they keep it unsure.
+    const bool masked_film = !camera_raw && masked_base && signs.base_at_clear_end() && scan_reading.levels.orange;
     const auto w = white_balanced(image, frame);
     if (!w) return {FilmType::ColorNegative, false};
     const float h = w->highlight_tint;
@@ -884,7 +891,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
         const bool cool = w->cool_tint > 0.3f;  // NaN counts as not
         const bool flat = w->span < 1.6f;
         if (cool && flat) return {FilmType::ColorNegative, a};
-        if (!cool && !flat) return {FilmType::Positive, false};
+        if (!cool && !flat && !masked_film) return {FilmType::Positive, false};
         return {FilmType::ColorNegative, false};
     }
     // The brightest samples of a negative are its scene's shadows, and they
@@ -893,6 +900,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // densities span about a decade. A positive's bulk is warm only where
     // its subject is, and then its levels span more than a negative's do.
     if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
+    if (masked_film) return {FilmType::ColorNegative, false};
     const GreyFilm grey = bw_negative_or_positive(image, frame, signs);
     // No border to read the picture against, but film base where only film
     // lies round a picture at or under it: a negative.

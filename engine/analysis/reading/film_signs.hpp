@@ -42,6 +42,9 @@ struct FilmSigns {
     // rebates with a gap between touching frames across them, whatever
     // base the film's other end shows.
     bool strip = false;
+    // Film base at the clear end of the film's range, wherever it shows
+    // (at the scan's edge as well): a negative's, or a print's paper white.
+    bool base_at_clear_end() const { return base_shown && under_base; }
     // Negative film by its evidence alone.
     bool negative() const { return film_only && under_base; }
     // So negative that the guess is sure.

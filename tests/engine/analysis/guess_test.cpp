@@ -122,6 +122,29 @@ TEST(GuessFilm, AColourNegativeStripIsSure) {
     EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::ColorNegative, true}));
 }
 
+// A colour negative cut at the film's edges, its orange rebates along all
+// four sides and no holder round it, whose tints pass for a positive's: a
+// dense backdrop down its right third whose blue layer is the thinnest
+// (its tint near 0) and levels spanning nearly two decades. Its base wears
+// the mask and the picture lies under it, as no print's paper white and
+// no slide's dense rebate does: a colour negative, unsure with nothing
+// round the film to say it is film.
+TEST(GuessFilm, AColourNegativeCutAtTheFilmsEdgesIsOneByItsMask) {
+    constexpr Rgb mask{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (in_rebate(x, y)) return mask;
+        if (x >= 76) {
+            const float d = 0.05f * static_cast<float>((x + y) % 3);
+            return Rgb{mask.r * std::pow(10.0f, -1.9f - d), mask.g * std::pow(10.0f, -1.7f - d),
+                       mask.b * std::pow(10.0f, -1.35f - d)};
+        }
+        const float e = exposure(x, y);
+        return Rgb{mask.r * std::pow(10.0f, -0.9f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.1f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::ColorNegative, false}));
+}
+
 TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
     // No rebate: a pale mask (tint 0.54) under a picture whose thinnest
     // parts, the left fifth, are the shadows of a red subject (tint 0.29),
