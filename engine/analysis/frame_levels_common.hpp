@@ -1,0 +1,269 @@
+// What the readings of a scan's levels share (see frame_levels.hpp): the
+// levels that tell film base, holder and bare light apart, and the reading
+// of lines and rectangles of the sampled grid they all walk over. Private
+// to the files of those readings.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/analysis/frame_levels.hpp"
+
+namespace corvel_engine::analysis::levels {
+
+// The film base band: within 0.06 in log10 (about 15 %) of the base.
+constexpr float base_band = 1.1481536f;
+// A line of the gap between two frames (or of a rebate read along a turn)
+// is film base on 90 % of its length.
+constexpr float gap_base_share = 0.9f;
+// A rebate (film base along the frame's side) shows within the outer 3 % of
+// the frame past any holder (at least 2 lines), where the film's edge is not
+// sharp in the scan.
+constexpr float rebate_reach = 0.03f;
+// Holder lines left inside a frame read by its lit film: flat, darker than
+// a quarter of the film's brightest tenth, within 15 % of the frame's side.
+constexpr float holder_under_film = 4.0f;
+constexpr float holder_reach = 0.15f;
+
+// Film base along a holder's inner edge is flat: 60 % of a line within 6 %
+// (0.025 in log10) of its median, which a picture's texture is not; and
+// clear: its median at least as bright as the brightest tenth of the film,
+// but for the 15 % of the base band.
+constexpr float base_flat_low = 0.9440609f, base_flat_high = 1.0592537f;
+constexpr float flat_share = 0.6f;
+constexpr float clear_fraction = 0.9f;
+// Bare light is the brightest half per cent of a frame and what lies near
+// it, within 5 %.
+constexpr float hole_near_top = 1.05f;
+constexpr float bare_light_fraction = 0.995f;
+// A light table's lamp may fall off toward a corner by a third: along a
+// line of holes the light then falls off evenly, from end to end by at most
+// 35 %, and the brightest of each third of the line (a hole's light, a
+// third of the line holding at least one hole) lies on a straight line
+// within 0.02 in log10 (grain, and a lamp's slight curve).
+constexpr std::size_t falloff_parts = 3;
+constexpr float most_falloff = 0.35f;
+constexpr float even_light = 0.02f;
+// A holder that lets light through may be mottled: grey-brown card varies
+// in blotches by 15 % and more, within 0.1 in log10 of its level.
+constexpr float mottle_band = 1.2589254f;
+
+// The undershoot ring that sharpening or bicubic scaling leaves round the
+// picture is at most this share of the scan wide (a holder is wider on
+// some side).
+constexpr float thinnest_holder = 0.01f;
+// A film turned a degree or two on the scanner slants every line along it:
+// a gap between frames a few lines high then crosses more lines of the grid
+// than it takes, and no line lies in it. Turns up to 2.5 degrees are read
+// (the far end of a line that many lines from its near end: tan 2.5 deg),
+// in eight steps each way.
+constexpr float most_turn = 0.0437f;
+constexpr std::ptrdiff_t turn_steps = 8;
+// A turn read a step or two off its true one (see `turn_slope`) slants a
+// rebate's inner edge over a line or two more than the lines read along it.
+constexpr std::size_t off_turn_lines = 2;
+
+// A rebate's level past the holder, its first samples from `k` on, upward
+// or downward, while `inside` allows: the middle of the first three, where
+// a sharpened edge overshoots. None without a finite one.
+template <class At, class Inside>
+std::optional<float> rebate_level(const At& at, std::size_t k, bool up, const Inside& inside) {
+    std::array<float, 3> first{};
+    std::size_t m = 0;
+    for (std::size_t i = 0; i < first.size() && (up || i <= k); ++i) {
+        const std::size_t q = up ? k + i : k - i;
+        if (!inside(q)) break;
+        if (const float v = at(q); std::isfinite(v)) first[m++] = v;
+    }
+    if (m == 0) return std::nullopt;
+    std::sort(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(m));
+    return first[(m - 1) / 2];
+}
+
+// A run of lines (or of samples along one), its end exclusive.
+struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t length() const { return end - start; }
+};
+
+// A walk outward over the lines of one axis, to `edge`, where the scan's
+// edge or the bare light along it begins. Positions are boundaries between
+// lines: upward the line after one, downward the line before it.
+struct Outward {
+    std::size_t edge = 0;
+    bool up = true;
+    bool at_edge(std::size_t p) const { return up ? p >= edge : p <= edge; }
+    std::size_t line_at(std::size_t p) const { return up ? p : p - 1; }
+    std::size_t step(std::size_t p) const { return up ? p + 1 : p - 1; }
+    // From `start` outward over at most `most` lines that each `hold`s,
+    // short of the edge.
+    template <class Holds>
+    std::size_t past(std::size_t start, std::size_t most, const Holds& hold) const {
+        std::size_t p = start;
+        while (!at_edge(p) && (up ? p - start : start - p) < most && hold(line_at(p))) p = step(p);
+        return p;
+    }
+};
+
+// The lines such a ring takes, of `n` (at least two).
+std::size_t undershoot_lines(std::size_t n);
+
+// The brightest film in a rectangle: the value at 0.99 of its finite
+// samples, each read past a sharpened edge's overshoot where `settle`
+// asks; none for too few samples or no light at all.
+std::optional<float> brightest_film(const Sampled& s, const Extent& e, bool settle = true);
+
+// Whether a sample is film base: within the base band of `base`.
+bool within_base(float v, float base);
+
+// The share of a line's samples over `across` that are film base.
+float base_share(const Sampled& s, float base, bool column, std::size_t line, Span across);
+
+// The samples of a column or row `line` over [across).
+std::vector<float> line_values(const Sampled& s, bool column, std::size_t line, Span across);
+
+// The median of a line's samples over `across`.
+float line_median(const Sampled& s, bool column, std::size_t line, Span across);
+
+// The median of a line's values where the line is flat (60 % of its finite
+// values within 6 % of the median), as film base and holder are and a
+// picture's texture is not; none otherwise. Drops the values that are not
+// finite and reorders the rest.
+std::optional<float> flat_median(std::vector<float>& values);
+
+// The median of a line of [across) where the line is flat (see
+// `flat_median`).
+std::optional<float> flat_line(const Sampled& s, bool column, std::size_t line, Span across,
+                               std::vector<float>& scratch);
+
+// A line that is film base running along a side: flat, and as clear as the
+// brightest tenth of the film `clear` (bare light past the film counts as
+// clear).
+bool is_base_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
+                  std::vector<float>& scratch);
+
+// The value at `fraction` of the finite samples of a rectangle under
+// `ceiling` (some 20,000 of them read).
+float level_in(const Sampled& s, const Extent& e, float fraction,
+               float ceiling = std::numeric_limits<float>::infinity());
+
+// Whether a line is flat and dark as a holder is: its median under a
+// quarter of the brightest tenth of the film `clear`.
+bool is_holder_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
+                    std::vector<float>& scratch);
+
+// How many of `lines` at their start (or their end) are holder lines over
+// `across`, running unbroken from there: at most `holder_reach` of them.
+std::size_t holder_lines(const Sampled& s, float clear, bool column, Span lines, Span across, bool at_end,
+                         std::vector<float>& scratch);
+
+// Whether film base runs along one side of the frame: past any holder lines
+// at the side, one of the next few lines is film base.
+bool base_along(const Sampled& s, const Extent& e, FrameSide which, float clear);
+
+// Whether brightness values are flat as a holder is: 60 % of them within
+// 2 % (0.008 in log10) of `middle`.
+bool is_flat(const std::vector<float>& values, float middle);
+
+// A line is holder when its share of holder samples lies nearer the most
+// holder-filled line's than the least's, and no line is where the two differ
+// by under 0.3 (above 1: nothing reaches it).
+float holder_limit(const std::vector<float>& share);
+
+// Each column's (or row's) share of samples at or under the holder level
+// (and at or over `floor`, under which film denser than the holder lies),
+// over the rows (columns) of `across`.
+std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across, float floor = 0.0f);
+
+// The level at which a sample is bare light (a light table round the
+// holder): the scan's brightest, within the grain of it.
+float bare_light_level(const Sampled& s);
+
+// The level at which a sample along the scan's edges is bare light under a
+// lamp that falls off toward a corner (see `most_falloff`): the light there
+// lies under the scan's brightest by as much as the lamp falls.
+float lamp_light_level(const Sampled& s);
+
+// The scan inside the bare light along its edges: from each side, the lines
+// within its outer quarter that lie nine in ten at the light's level (see
+// `bare_light_level`), as far in as they run unbroken. Under a lamp that
+// falls off, the light along a side may lie under that level: its lines
+// count at the lamp's level (see `lamp_light_level`) where a holder bounds
+// them: within the thinnest holder's width past them, a line darker than a
+// quarter of the light (as a holder is beside the film, see
+// `holder_under_film`). A film's rebate running along the scan's edge may
+// be as bright, but the picture past it is no holder.
+Extent inside_bare_light(const Sampled& s);
+
+// How many lines the most turn slants a line of `length` lines by.
+std::size_t most_slant(std::size_t length);
+
+// A holder turned on the light table slants its outer edge over the lines
+// inside the bare light (`bare`): past a lit side, the lines with more than
+// a fiftieth of their samples at the light (read over the middle half of
+// the side, clear of the other sides' light slanting in at the corners)
+// are passed over, as far as the most turn slants a side.
+Extent past_slanted_light(const Sampled& s, Extent bare);
+
+// How far a line sheared by `shift` lines over `across` moves at each of its
+// samples there: level at its middle, `shift` lines on from start to end.
+std::vector<std::ptrdiff_t> shear_offsets(Span across, std::ptrdiff_t shift);
+
+// The grid sheared along a turn over `across`: each line of one axis read
+// along `offsets`; past the grid's sides the outermost line stands in, and
+// past `across` the lines are read straight.
+std::vector<float> sheared(const Sampled& s, bool columns, Span across, const std::vector<std::ptrdiff_t>& offsets);
+
+// The most samples a line over `length` of them may miss the film base by
+// and still be film base: what a gap's share leaves.
+std::size_t most_missed_of(std::size_t length);
+
+// Whether `line` read over `across` along `offsets` (see `shear_offsets`)
+// is film base: no more than `most_missed` of its samples miss the base
+// (reading stops past that).
+bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line, Span across,
+                   const std::vector<std::ptrdiff_t>& offsets, std::size_t most_missed);
+
+// `line` with the falloff of the light along it taken out, where it falls
+// off evenly (see `most_falloff`): the brightest of each third
+// stands for the light there, and the light along the line is the straight
+// line through them, which must pass within `even_light` of the middle
+// third's and fall off by over `hole_near_top` and at most `most_falloff`
+// from end to end. Every sample is then raised by the light's fall from the
+// line's brighter end. Nothing where the light does not fall off so.
+std::optional<std::vector<float>> evened(std::span<const float> line, std::vector<float>& scratch);
+
+// Where the film's ends move over dense bands past them (see `held_extent`):
+// walking outward from each end, a dark band that is not as dark as the
+// holder elsewhere, followed by a strip of film base, is taken in with the
+// strip. So is a dense band of the picture followed by more picture up to
+// the film's own rebate, where every line ends on the rebates along it and
+// nothing but holder lies past the rebate (a mottled holder that lets some
+// light through reads as dark as the picture's densest parts). The walk
+// ends at a band as dark as the holder, at one that reaches the scan's
+// edge, at bare light, and at anything else past a band. A strip wider than
+// 15 % of the scan is other film: that end stays. Toward `next_frame`, the
+// side where the next frame on the strip is known to lie, a band as dark as
+// the holder is the bar before it, however mottled; a picture run on to its
+// rebate there has the bar past the rebate, and the next frame's film base
+// past the bar; toward a next frame touching this one, the strip run on to
+// may be the gap before it, with that frame's picture past the gap. An end
+// runs on over picture only where the film's other end lies at its edge.
+//
+// Read along a film's turn (`off_turn` lines above 0, see `held_extent`),
+// the film's ends were found on the straight lines, and the dense band past
+// an end may begin up to `off_turn` lines further out, where its edge
+// crosses the sheared lines; and a turn read a step off leaves a line or
+// two (`off_turn_lines`) between a picture run on over and its rebate that
+// are neither: the walk passes over both.
+Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
+             std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn = 0);
+
+}  // namespace corvel_engine::analysis::levels

@@ -1,0 +1,474 @@
+// The gap between two frames that touch on a strip, and the frame cut
+// past it.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/analysis/frame_levels.hpp"
+#include "engine/analysis/frame_levels_common.hpp"
+#include "engine/analysis/select.hpp"
+
+namespace corvel_engine::analysis::levels {
+
+namespace {
+
+// A gap between two frames is at most 10 % of the frame.
+constexpr float widest_gap = 0.1f;
+// Past a gap between frames that touch on the strip, the scan shows at most
+// about a third of the next frame, a quarter of the lines read (a third
+// over one and a third): a scan of one frame that took in more of the next
+// is a scan of two, and a band with that much picture past it is the
+// picture's own. A gap read only along a lamp's falloff (see
+// `base_grain_steps`), no flat band at the base's level, leaves a sliver
+// of at most a fifth of this frame's own lines past it.
+constexpr float widest_sliver = 0.25f;
+constexpr float widest_sliver_under_lamp = 0.2f;
+// Under a lamp that falls off, the film base along a gap is no one level:
+// it runs from the rebate at one end of the gap to the rebate at the other.
+// Each rebate follows the lamp along its side (see `LampFall`), as clear as
+// the clearest tenth of the frame but for the lamp's falloff (see
+// `most_falloff`) and the base band, and as clear as the film beside it;
+// the base across the gap is no darker than the straight line from the one
+// rebate's level to the other's by more than its grain (a lamp falling off
+// toward the scan's corners lights the middle of a line more, not less).
+// The grain is the middle absolute step in log10 between neighbouring
+// samples along the rebate, and a sample may stray from its level by four
+// such steps (evenly spread grain strays by at most 1.7 of them, and the
+// level read along the rebates strays too).
+constexpr float base_grain_steps = 4.0f;
+// Past a gap, a line darker than 3 % of the base (1.5 in log10) is a dense
+// band rather than the next frame's picture, unless it is twice as bright
+// (0.3 in log10) as the frame's densest film, its darkest 2 %: a dense band
+// is the densest film there is.
+constexpr float dense_band_share = 0.03f;
+constexpr float densest_fraction = 0.02f;
+constexpr float over_densest = 2.0f;
+
+// A lamp's falloff along a rebate: log10 of the rebate's level as a
+// quadratic of the place along it (a lamp falling off along a plane, and
+// toward the scan's corners), over [-1, 1] from the rebate's start to its
+// end.
+struct LampFall {
+    double a = 0.0, b = 0.0, c = 0.0;
+    float at(double t) const { return static_cast<float>(std::pow(10.0, a + (b + c * t) * t)); }
+};
+
+// How deep into the frame of `n` lines the clearest film beside a rebate
+// is read: as far as holder lines may reach (see `holder_reach`).
+std::size_t clear_depth(std::size_t n) {
+    return std::max<std::size_t>(3, static_cast<std::size_t>(holder_reach * static_cast<float>(n)));
+}
+
+// How much brighter than a rebate's outer line the film that deep in may be
+// under the lamp alone: the most falloff over the frame (see the holes'
+// lamp), over that share of it, twice as steep in a scan read from a file
+// as sRGB.
+float lamp_over_depth(std::size_t depth, std::size_t n) {
+    return std::pow(1.0f - most_falloff,
+                    -2.0f * static_cast<float>(depth) / static_cast<float>(std::max<std::size_t>(1, n)));
+}
+
+// The clearest film along one side of the frame: at each place along the
+// side over `across`, the brightest of the `depth` lines in from the side
+// (`up` from `lines.start`, else from `lines.end`), each sample read as the
+// middle of three neighbours along its line (past a grain or a speck).
+std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, bool up, Span across, std::size_t depth) {
+    std::vector<float> out(across.length(), 0.0f);
+    const auto at = [&](std::size_t line, std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
+    for (std::size_t r = 0; r < std::min(depth, lines.length()); ++r) {
+        const std::size_t line = up ? lines.start + r : lines.end - 1 - r;
+        for (std::size_t k = across.start; k < across.end; ++k) {
+            std::array<float, 3> three{at(line, k > across.start ? k - 1 : k), at(line, k),
+                                       at(line, k + 1 < across.end ? k + 1 : k)};
+            std::sort(three.begin(), three.end());
+            if (three[1] > out[k - across.start]) out[k - across.start] = three[1];
+        }
+    }
+    return out;
+}
+
+// The film base along a rebate that runs along one side of the frame:
+// `values`, the samples along it, follow a lamp's falloff (see `LampFall`)
+// within `grain` in log10 on 90 % of them, never under `least`, and the
+// fall is the clearest film there (`clearest`, see `clearest_along`) but for
+// that grain on 90 % of them: the picture inside a rebate is denser than
+// its base, and a flat line of picture has clearer picture beside it. None
+// where they do not (picture, a fogged rebate, a step in the level).
+std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, const std::vector<float>& clearest,
+                                          float least, float grain, float lamp_over) {
+    const std::size_t n = values.size();
+    if (n < 10 || clearest.size() != n) return std::nullopt;
+    const auto place = [n](std::size_t k) { return 2.0 * static_cast<double>(k) / static_cast<double>(n - 1) - 1.0; };
+    // Least squares over 1, t, t^2.
+    std::array<double, 9> m{};
+    std::array<double, 3> r{};
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!(values[k] > 0.0f) || !std::isfinite(values[k])) return std::nullopt;
+        const double t = place(k), y = std::log10(static_cast<double>(values[k]));
+        const std::array<double, 3> p{1.0, t, t * t};
+        for (std::size_t i = 0; i < 3; ++i) {
+            r[i] += p[i] * y;
+            for (std::size_t j = 0; j < 3; ++j) m[i * 3 + j] += p[i] * p[j];
+        }
+    }
+    const auto det3 = [](const std::array<double, 9>& q) {
+        return q[0] * (q[4] * q[8] - q[5] * q[7]) - q[1] * (q[3] * q[8] - q[5] * q[6]) +
+               q[2] * (q[3] * q[7] - q[4] * q[6]);
+    };
+    const double d = det3(m);
+    if (!(std::fabs(d) > 0.0)) return std::nullopt;
+    std::array<double, 3> x{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::array<double, 9> q = m;
+        for (std::size_t j = 0; j < 3; ++j) q[j * 3 + i] = r[j];
+        x[i] = det3(q) / d;
+    }
+    const LampFall fall{x[0], x[1], x[2]};
+    const std::size_t most_missed = most_missed_of(n);
+    const float under = std::pow(10.0f, -grain);
+    std::size_t missed = 0, under_clearest = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float level = fall.at(place(k));
+        if (level < least) return std::nullopt;
+        if (std::fabs(std::log10(values[k] / level)) > grain && ++missed > most_missed) return std::nullopt;
+        if (level * lamp_over < clearest[k] * under && ++under_clearest > most_missed) return std::nullopt;
+    }
+    return fall;
+}
+
+// The middle absolute step in log10 between neighbouring samples of a
+// line: its grain, where the line is flat or follows a lamp. 0 where none
+// are finite and positive.
+float line_grain(const std::vector<float>& values) {
+    std::vector<float> steps;
+    for (std::size_t k = 0; k + 1 < values.size(); ++k) {
+        const float a = values[k], b = values[k + 1];
+        if (a > 0.0f && b > 0.0f && std::isfinite(a) && std::isfinite(b)) steps.push_back(std::fabs(std::log10(b / a)));
+    }
+    return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f);
+}
+
+// A rebate under a lamp, and how far its samples may stray from it.
+struct LampRebate {
+    LampFall fall;
+    float grain = 0.0f;  // in log10
+};
+
+// The rebate along one side of the frame under a lamp that falls off
+// along it: of the `reach` lines (columns where `column`) of `lines` past
+// the first `first` from the side (`up` from `lines.start`, else from
+// `lines.end`), each read over `along`, the clearest that follows the lamp
+// (see `rebate_under_lamp`). The grain is the finest of those lines' (a
+// rebate's is the film's grain alone, a picture's holds its texture too).
+std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines, bool up, std::size_t first,
+                                      std::size_t reach, Span along, float least) {
+    const std::size_t n = lines.length();
+    if (first >= n) return std::nullopt;
+    const auto line_at = [&](std::size_t r) { return up ? lines.start + r : lines.end - 1 - r; };
+    std::vector<std::vector<float>> candidates;
+    float grain = std::numeric_limits<float>::infinity();
+    for (std::size_t r = first; r < std::min(n, first + reach); ++r) {
+        candidates.push_back(line_values(s, column, line_at(r), along));
+        grain = std::min(grain, line_grain(candidates.back()));
+    }
+    if (candidates.empty()) return std::nullopt;
+    grain *= base_grain_steps;
+    const Span inside = up ? Span{lines.start + first, lines.end} : Span{lines.start, lines.end - first};
+    const std::vector<float> clearest = clearest_along(s, column, inside, up, along, clear_depth(n));
+    const float lamp_over = lamp_over_depth(clear_depth(n), n);
+    std::optional<LampRebate> best;
+    for (const std::vector<float>& values : candidates) {
+        const std::optional<LampFall> fall = rebate_under_lamp(values, clearest, least, grain, lamp_over);
+        if (fall && (!best || fall->at(0.0) > best->fall.at(0.0))) best = LampRebate{*fall, grain};
+    }
+    return best;
+}
+
+// How many of `lines` read over `across` along `offsets` are film base.
+std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, Span across,
+                       const std::vector<std::ptrdiff_t>& offsets) {
+    if (across.length() == 0) return 0;
+    const std::size_t most_missed = most_missed_of(across.length());
+    std::size_t count = 0;
+    for (std::size_t line = lines.start; line < lines.end; ++line)
+        count += is_base_along(s, base, columns, line, across, offsets, most_missed) ? 1 : 0;
+    return count;
+}
+
+// The shear along which a film turned on the scanner reads straight: of
+// the shifts up to the most turn, the one under which most of `lines` read
+// over `across` are film base (a rebate's, a gap's); 0 where no turn finds
+// more than the lines read straight.
+std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, Span across) {
+    std::ptrdiff_t shift = 0;
+    std::size_t most_lines = base_lines(s, base, columns, lines, across, shear_offsets(across, 0));
+    const auto most_shift = static_cast<std::ptrdiff_t>(most_slant(across.length()));
+    const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
+    for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
+        const std::ptrdiff_t d = shift_at(step);
+        if (d == shift_at(step - 1)) continue;
+        for (const std::ptrdiff_t signed_d : {d, -d}) {
+            const std::size_t count = base_lines(s, base, columns, lines, across, shear_offsets(across, signed_d));
+            if (count > most_lines) {
+                most_lines = count;
+                shift = signed_d;
+            }
+        }
+    }
+    return shift;
+}
+
+}  // namespace
+
+Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
+    // The film base as the film's brightest, a sharpened edge's overshoot
+    // and all. Read past the overshoot, a clear band across a sharpened
+    // picture scanned turned reads as base, and the rebates that tell it
+    // from a gap, crossing the lines, read as none.
+    const std::optional<float> base = brightest_film(s, frame, false);
+    if (!base) return frame;
+    const float clear = level_in(s, frame, clear_fraction);
+    // Read once, when a gap asks for the picture past it.
+    std::optional<float> floor_level;
+    const auto picture_floor = [&]() {
+        if (!floor_level) {
+            const float densest = std::max(0.0f, level_in(s, frame, densest_fraction));
+            floor_level = std::min(dense_band_share * *base, over_densest * densest);
+        }
+        return *floor_level;
+    };
+    // Only a strip has gaps between its frames, and a gap meets the strip's
+    // rebates at both its ends: film base along both sides the gap runs
+    // between. A picture cut to itself has no rebate, and a clear band
+    // across it is picture.
+    std::vector<float> line_scratch;
+    // Under a lamp, a rebate may lie darker than the clearest film by the
+    // lamp's falloff and the base band.
+    const float least_end = clear * (1.0f - most_falloff) / base_band;
+    // Under a lamp that falls off across the frame, a rebate along a side
+    // may be no flat line at the clearest film's level but one that
+    // follows the lamp past any holder lines (see `lamp_rebate`).
+    const auto rebate_along = [&](FrameSide side) {
+        if (base_along(s, frame, side, clear)) return true;
+        const bool column = side == FrameSide::Left || side == FrameSide::Right;
+        const bool up = side == FrameSide::Left || side == FrameSide::Top;
+        const Span lines = column ? Span{frame.x0, frame.x1} : Span{frame.y0, frame.y1};
+        const Span across = column ? Span{frame.y0, frame.y1} : Span{frame.x0, frame.x1};
+        const std::size_t n = lines.length();
+        if (n == 0 || across.length() == 0) return false;
+        const std::size_t reach =
+            std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+        const std::size_t first = holder_lines(s, clear, column, lines, across, !up, line_scratch);
+        return lamp_rebate(s, column, lines, up, first, reach, across, least_end).has_value();
+    };
+    const bool column_gaps = rebate_along(FrameSide::Top) && rebate_along(FrameSide::Bottom);
+    const bool row_gaps = rebate_along(FrameSide::Left) && rebate_along(FrameSide::Right);
+
+    // Lines [from, to) of one axis over [c0, c1) of the other; returns them
+    // cut past the gaps on each side of the centre.
+    const auto cut = [&](std::size_t from, std::size_t to, std::size_t c0, std::size_t c1, bool columns,
+                         std::size_t centre) {
+        const std::size_t n = to - from;
+        Span kept{from, to};
+        if (n < 10 || c1 <= c0) return kept;
+        // The lines are read along the film's turn: the shear under which
+        // most of them are film base (the gap's, the rebates' along it),
+        // straight where no turn finds more.
+        const Span across{c0, c1};
+        const std::ptrdiff_t shift = turn_of(s, *base, columns, {from, to}, across);
+        const std::vector<float> turned =
+            shift == 0 ? std::vector<float>{} : sheared(s, columns, across, shear_offsets(across, shift));
+        const Sampled g = shift == 0 ? s : Sampled{turned, s.nx, s.ny};
+        // Lines of film base: at the base's level on 90 % of their
+        // length, or following a lamp's falloff from the rebate at one end
+        // to the rebate at the other (see `base_grain_steps`), read along
+        // the two sides the gaps run between.
+        const std::size_t end_reach = std::min(
+            c1 - c0, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(c1 - c0))));
+        const std::optional<LampRebate> low_fall =
+            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_end);
+        const std::optional<LampRebate> high_fall =
+            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_end);
+        const std::size_t most_missed = most_missed_of(c1 - c0);
+        const float under =
+            low_fall && high_fall ? std::pow(10.0f, -std::max(low_fall->grain, high_fall->grain)) : 1.0f;
+        const float over = *base * base_band;
+        const auto lamp_line = [&](std::size_t line) {
+            if (!low_fall || !high_fall) return false;
+            const double t = 2.0 * static_cast<double>(line - from) / static_cast<double>(n - 1) - 1.0;
+            const float low = low_fall->fall.at(t), high = high_fall->fall.at(t);
+            std::size_t missed = 0;
+            for (std::size_t c = c0; c < c1; ++c) {
+                // Straight from the one rebate's level to the other's.
+                const float level = low + (high - low) * static_cast<float>(c - c0) / static_cast<float>(c1 - c0 - 1);
+                const float v = columns ? g.at(line, c) : g.at(c, line);
+                if (!(v >= level * under && v <= over) && ++missed > most_missed) return false;
+            }
+            return true;
+        };
+        std::vector<bool> level_gap(n), lamp_gap(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            level_gap[k] = base_share(g, *base, columns, from + k, across) >= gap_base_share;
+            lamp_gap[k] = level_gap[k] || lamp_line(from + k);
+        }
+        const auto widest = static_cast<std::size_t>(widest_gap * static_cast<float>(n));
+        // Lines of picture among [l0, l1): mostly not film base, and
+        // either not flat (a picture's texture, which a dense band lacks)
+        // or their median brighter than 3 % of the base or than twice the
+        // frame's densest film, whichever is lower (denser is a dense band).
+        // The densest film moves with the film's contrast as read: a grey
+        // scan read from a file as sRGB is about twice as steep, its
+        // picture well under 3 % of the base.
+        const auto picture_lines = [&](std::size_t l0, std::size_t l1) {
+            std::size_t count = 0;
+            std::vector<float> values;
+            for (std::size_t line = l0; line < l1; ++line) {
+                if (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f) continue;
+                values.clear();
+                for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? g.at(line, c) : g.at(c, line));
+                if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_median(values)) ++count;
+            }
+            return count;
+        };
+        // Lines among [l0, l1) that are no film base and end on it at both
+        // ends, the rebates running along them.
+        const auto framed_lines = [&](std::size_t l0, std::size_t l1) {
+            std::size_t count = 0;
+            for (std::size_t line = l0; line < l1; ++line) {
+                if (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f) continue;
+                const bool low = base_share(g, *base, columns, line, {c0, c0 + end_reach}) >= 0.5f;
+                const bool high = base_share(g, *base, columns, line, {c1 - end_reach, c1}) >= 0.5f;
+                count += low && high ? 1 : 0;
+            }
+            return count;
+        };
+        const std::size_t least_picture = std::max<std::size_t>(2, n / 50);
+        // Whether `past` lines past a gap are a sliver beside the `own`
+        // lines of this frame before it, of the gap read at the base's level
+        // or only along the lamp.
+        const auto is_sliver = [n](std::size_t past, std::size_t own, bool under_lamp) {
+            return under_lamp ? static_cast<float>(past) <= widest_sliver_under_lamp * static_cast<float>(own)
+                              : static_cast<float>(past) <= widest_sliver * static_cast<float>(n);
+        };
+        centre = std::clamp(centre, from, to - 1);
+        // The next frame past a gap runs to the scan's edge or the
+        // holder without a rebate of its own: film base at the frame's
+        // far end makes the band a clear part of this picture (a shore
+        // line), bounded by its rebates on both sides. Film base is flat,
+        // clear and at the base's level, or at the level of the rebates
+        // its ends cross, where a lamp falling off toward the frame's end
+        // dims both alike (and no brighter than the base: bare light is
+        // no rebate): the next frame's thin picture (a night scene) may be
+        // flat and nearly as clear.
+        const auto at_its_ends = [&](std::size_t line) {
+            line_scratch.clear();
+            for (std::size_t c = 0; c < end_reach; ++c) {
+                line_scratch.push_back(columns ? g.at(line, c0 + c) : g.at(c0 + c, line));
+                line_scratch.push_back(columns ? g.at(line, c1 - 1 - c) : g.at(c1 - 1 - c, line));
+            }
+            const float ends = value_at_fraction(line_scratch, 0.5f);
+            const float middle = line_median(g, columns, line, {c0, c1});
+            return middle <= over && within_base(middle, ends);
+        };
+        const auto rebate_at = [&](bool at_start) {
+            const std::size_t reach =
+                std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+            for (std::size_t r = 0; r < reach && r < n; ++r) {
+                const std::size_t line = at_start ? from + r : to - 1 - r;
+                if (is_base_line(g, clear, columns, line, {c0, c1}, line_scratch) &&
+                    (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f || at_its_ends(line)))
+                    return true;
+            }
+            return false;
+        };
+        // A gap bounds this frame on one side only where the frame ends on
+        // the other, at a rebate, a gap or the holder or light past the
+        // film: a picture that runs off the scan's edge on the far side as
+        // well is a strip cut to one frame's width, and a band of film base
+        // down it (a black pole) with picture on both sides is its own.
+        const auto bounded = [&](bool at_start) {
+            if (at_start ? from > 0 : to < (columns ? s.nx : s.ny)) return true;
+            if (holder_lines(s, clear, columns, {from, to}, {c0, c1}, !at_start, line_scratch) > 0) return true;
+            const FrameSide side = columns ? (at_start ? FrameSide::Left : FrameSide::Right)
+                                           : (at_start ? FrameSide::Top : FrameSide::Bottom);
+            if (rebate_at(at_start) || base_along(s, frame, side, clear)) return true;
+            // Or a rebate under a lamp falling off along it.
+            const std::size_t reach =
+                std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+            for (std::size_t r = 0; r < reach && r < n; ++r)
+                if (lamp_line(at_start ? from + r : to - 1 - r)) return true;
+            return false;
+        };
+        // The gaps on either side among the bands of `gap` lines.
+        const auto gaps_among = [&](const std::vector<bool>& gap, bool under_lamp) {
+            std::optional<Span> start_gap, end_gap;
+            for (std::size_t k = 0; k < n;) {
+                if (!gap[k]) {
+                    ++k;
+                    continue;
+                }
+                std::size_t e = k;
+                while (e < n && gap[e]) ++e;
+                // Only a band with film on both sides is a gap between frames,
+                // and only where the far side shows another picture; a band at
+                // the frame's end is its rebate, one between dense bands too.
+                // Of two such bands on one side, the inner is where this frame
+                // ends unless picture lies between them, its lines ending on the
+                // rebates along them: then the inner is a clear band across this
+                // picture and the outer the gap. Between this frame's rebate and
+                // the next one's lies a bar, which runs across the rebates.
+                if (k > 0 && e < n && e - k <= widest) {
+                    const std::size_t g0 = from + k, g1 = from + e;
+                    if (g1 <= centre && is_sliver(k, n - e, under_lamp) && picture_lines(from, g0) >= least_picture &&
+                        !rebate_at(true) && (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
+                        start_gap = Span{g0, g1};
+                    if (g0 > centre && is_sliver(n - e, k, under_lamp) && picture_lines(g1, to) >= least_picture &&
+                        !rebate_at(false) && (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
+                        end_gap = Span{g0, g1};
+                }
+                k = e;
+            }
+            if (start_gap && !end_gap && !bounded(false)) start_gap.reset();
+            if (end_gap && !start_gap && !bounded(true)) end_gap.reset();
+            return std::pair{start_gap, end_gap};
+        };
+        // Read at the base's level first; under a lamp falling off along
+        // the gap only where that finds none.
+        std::optional<Span> start_gap, end_gap;
+        std::tie(start_gap, end_gap) = gaps_among(level_gap, false);
+        if (!start_gap && !end_gap) std::tie(start_gap, end_gap) = gaps_among(lamp_gap, true);
+        // Read along a turn, a gap slants over the frame by the shear: the
+        // frame keeps none of the frame past it, cutting at most the gap's
+        // width into its own picture.
+        const auto slant = static_cast<std::size_t>((std::abs(shift) + 1) / 2);
+        if (start_gap) kept.start = start_gap->start + std::min(slant, start_gap->length());
+        if (end_gap) kept.end = end_gap->end - std::min(slant, end_gap->length());
+        return kept;
+    };
+    // A frame read by its lit film takes in a holder that lets a few per
+    // cent through: a gap's lines are read over the film between the holder
+    // lines at their ends, whatever share of them the holder takes.
+    const auto within_holder = [&](bool column, Span lines, Span across) {
+        return Span{lines.start + holder_lines(s, clear, column, lines, across, false, line_scratch),
+                    lines.end - holder_lines(s, clear, column, lines, across, true, line_scratch)};
+    };
+    const Span rows = within_holder(false, {frame.y0, frame.y1}, {frame.x0, frame.x1});
+    const Span xs =
+        column_gaps ? cut(frame.x0, frame.x1, rows.start, rows.end, true, s.nx / 2) : Span{frame.x0, frame.x1};
+    const Span columns = within_holder(true, xs, {frame.y0, frame.y1});
+    const Span ys =
+        row_gaps ? cut(frame.y0, frame.y1, columns.start, columns.end, false, s.ny / 2) : Span{frame.y0, frame.y1};
+    return {xs.start, ys.start, xs.end, ys.end};
+}
+
+}  // namespace corvel_engine::analysis::levels

@@ -1,0 +1,282 @@
+// Bare light along the film's sides told from its rebates by level, and
+// film base running past the scan on every side.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/analysis/frame_levels.hpp"
+#include "engine/analysis/frame_levels_common.hpp"
+#include "engine/analysis/select.hpp"
+
+namespace corvel_engine::analysis::levels {
+
+bool film_base_all_round(const Sampled& s, const Extent& film) {
+    if (s.nx == 0 || s.ny == 0 || film.x1 <= film.x0 || film.y1 <= film.y0) return false;
+    std::vector<float> scratch;
+    std::array<float, 4> edges{};
+    const std::array<std::pair<bool, std::size_t>, 4> lines{
+        {{true, 0}, {true, s.nx - 1}, {false, 0}, {false, s.ny - 1}}};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto [column, line] = lines[k];
+        const std::optional<float> middle = flat_line(s, column, line, {0, column ? s.ny : s.nx}, scratch);
+        if (!middle) return false;
+        edges[k] = *middle;
+    }
+    // Film base is the clearest film: an edge darker than the film's middle
+    // row is no film base (a holder is), and the film's levels need no
+    // reading.
+    scratch.clear();
+    const std::size_t middle_row = (film.y0 + film.y1) / 2;
+    for (std::size_t i = film.x0; i < film.x1; ++i) scratch.push_back(s.at(i, middle_row));
+    const float middle = value_at_fraction(scratch, 0.5f);
+    if (std::any_of(edges.begin(), edges.end(), [&](float e) { return !(e >= middle); })) return false;
+    const float clear = level_in(s, film, clear_fraction);
+    if (!(clear > 0.0f)) return false;
+    return std::all_of(edges.begin(), edges.end(),
+                       [&](float e) { return e * base_band >= clear && e <= clear * base_band; });
+}
+
+Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
+    // Bare light is brighter than any film base: a grey film's base and fog
+    // hold back a twentieth of a decade of the lamp's light and more, and no
+    // film base a whole decade.
+    constexpr float light_over_base = 1.1220185f;
+    constexpr float least_base_share = 0.1f;
+    // A rebate wider than 8 % of the film has a like one along the opposite
+    // side (a strip's two rebates with their sprocket holes).
+    constexpr float widest_lone_rebate = 0.08f;
+    if (film.x1 - film.x0 < 4 || film.y1 - film.y0 < 4) return film;
+    std::vector<float> scratch;
+    // The rebate is film base, as clear as the clearest tenth of the film's
+    // middle half: a flat dense band of the picture (a sky) inside a rebate
+    // running on to the scan's edge is no rebate, nor that rebate light.
+    const std::size_t qx = (film.x1 - film.x0) / 4, qy = (film.y1 - film.y0) / 4;
+    const float clear = level_in(s, {film.x0 + qx, film.y0 + qy, film.x1 - qx, film.y1 - qy}, clear_fraction);
+    // From one side of the film inward, its lines read along a turn of
+    // `slope` lines across for each along the side (see `shear_offsets`):
+    // the share of the bare light there that the rebate right inside it
+    // passes, the rebate's level, and where the film begins (its outermost
+    // line of the grid: past it on the far sides); none where no such rebate
+    // lies there.
+    struct Lit {
+        float passed = 0.0f;
+        float rebate = 0.0f;
+        std::size_t edge = 0;
+        std::size_t light_lines = 0;  // the lines all light
+        std::size_t mixed_lines = 0;  // the lines between the light and the rebate
+        std::size_t rebate_lines = 0;  // the lines at the rebate's level, from its first inward
+        // The rebate's level at its brighter end where the lamp falls off
+        // evenly along it (see `evened`); else its level.
+        float rebate_bright = 0.0f;
+    };
+    // The film with its side `k` (left, right, top, bottom) at `edge`.
+    const auto with_side = [](Extent e, std::size_t k, std::size_t edge) {
+        (k == 0 ? e.x0 : k == 1 ? e.x1 : k == 2 ? e.y0 : e.y1) = edge;
+        return e;
+    };
+    const auto lit_side = [&](bool column, bool far, float slope) -> std::optional<Lit> {
+        const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
+        const Span side = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+        // Along a turn, over the middle half of the side, clear of the other
+        // sides' light slanting in at the corners.
+        const Span across = slope == 0.0f ? side : Span{side.start + side.length() / 4, side.end - side.length() / 4};
+        const auto slant = [&](Span over) {
+            return static_cast<std::ptrdiff_t>(std::lround(slope * static_cast<float>(over.length())));
+        };
+        const std::ptrdiff_t shift = slant(across);
+        const std::size_t reach = lines.length() / 4;
+        const auto line = [&](std::size_t k) { return far ? lines.end - 1 - k : lines.start + k; };
+        const std::vector<std::ptrdiff_t> offsets = shear_offsets(across, shift);
+        const auto last = static_cast<std::ptrdiff_t>(column ? s.nx : s.ny) - 1;
+        const auto at = [&](std::size_t q, std::size_t i) {
+            const auto read = static_cast<std::size_t>(
+                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line(q)) + offsets[i - across.start], 0, last));
+            return column ? s.at(read, i) : s.at(i, read);
+        };
+        const auto median = [&](std::size_t q) {
+            scratch.clear();
+            for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(q, i));
+            return value_at_fraction(scratch, 0.5f);
+        };
+        const float light = median(0);
+        if (!(light > 0.0f)) return std::nullopt;
+        // The first line under the light's level is the rebate.
+        std::size_t k = 0;
+        float rebate = light;
+        for (; k < reach; ++k) {
+            rebate = median(k);
+            if (!(rebate * base_band >= light)) break;
+        }
+        if (k == 0 || k == reach) return std::nullopt;
+        // The rebate read against the light beside it, sample by sample: a
+        // lamp falling off along the side dims both alike.
+        const auto passed_at = [&](std::size_t r) {
+            scratch.clear();
+            for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(r, i) / at(0, i));
+            const std::optional<float> passed = flat_median(scratch);
+            return passed && *passed * light_over_base <= 1.0f && *passed >= least_base_share ? passed : std::nullopt;
+        };
+        // Read along a turn a step or two off its own, a line or two between
+        // the light and the rebate take in some of each (`off_turn_lines`):
+        // the rebate may lie past them, and the light ends before them.
+        const std::size_t off_turn = slope == 0.0f ? 0 : off_turn_lines;
+        std::size_t r = k;
+        std::optional<float> passed = passed_at(r);
+        while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r);
+        if (!passed) return std::nullopt;
+        if (r != k) rebate = median(r);
+        if (!(rebate * base_band >= clear)) return std::nullopt;
+        const auto is_light = [&](std::size_t q) {
+            std::size_t bright = 0;
+            for (std::size_t i = across.start; i < across.end; ++i)
+                bright += at(q, i) >= at(r, i) * light_over_base ? 1 : 0;
+            return bright * 4 >= across.length() * 3;
+        };
+        std::size_t lit = 0;
+        while (lit < k && is_light(lit)) ++lit;
+        if (lit == 0 || r - lit > off_turn) return std::nullopt;
+        // A turned film's edge runs over several lines of the grid, half its
+        // slant either way of the side's middle; the film begins at the
+        // outermost.
+        const std::ptrdiff_t half_slant = (std::abs(slant(side)) + 1) / 2;
+        const auto first = static_cast<std::ptrdiff_t>(line(lit));
+        const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
+        std::size_t wide = r + 1;
+        while (wide < reach && within_base(median(wide), rebate)) ++wide;
+        std::vector<float> rebate_line;
+        rebate_line.reserve(across.length());
+        for (std::size_t i = across.start; i < across.end; ++i) rebate_line.push_back(at(r, i));
+        float rebate_bright = rebate;
+        if (std::optional<std::vector<float>> even = evened(rebate_line, scratch))
+            rebate_bright = value_at_fraction(*even, 0.5f);
+        return Lit{*passed,
+                   rebate,
+                   static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(edge, static_cast<std::ptrdiff_t>(lines.start),
+                                                                       static_cast<std::ptrdiff_t>(lines.end))),
+                   lit,
+                   r - lit,
+                   wide - r,
+                   rebate_bright};
+    };
+    // The four sides read along a turn of `slope` (a turn slants rows one way
+    // and columns the other). A film's rebates along opposite sides are
+    // alike: of two lit sides facing each other, a "rebate" wider than
+    // `widest_lone_rebate` of the film and over twice the other's is a clear
+    // band of the picture along that side, and what lies past it the film's
+    // own rebate, no light.
+    const auto lit_sides = [&](float slope) {
+        std::array<std::optional<Lit>, 4> read{lit_side(true, false, -slope), lit_side(true, true, -slope),
+                                               lit_side(false, false, slope), lit_side(false, true, slope)};
+        for (const std::size_t a : {std::size_t{0}, std::size_t{2}}) {
+            if (!read[a] || !read[a + 1]) continue;
+            const float across = static_cast<float>(a == 0 ? film.x1 - film.x0 : film.y1 - film.y0);
+            const std::array<float, 2> wide{static_cast<float>(read[a]->rebate_lines),
+                                            static_cast<float>(read[a + 1]->rebate_lines)};
+            for (const std::size_t k : {std::size_t{0}, std::size_t{1}}) {
+                if (wide[k] > widest_lone_rebate * across && wide[k] > 2.0f * wide[k ^ 1]) read[a + k].reset();
+            }
+        }
+        return read;
+    };
+    const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f);
+    // A band of clear film along one side of a picture with flat picture
+    // inside it (grass under a clear band along the bottom) reads as light
+    // past a rebate on its own. Light along one side only is told from it by
+    // the film's base along another side: the film's outer line there flat
+    // and passing what the rebate inside the light passes, not as much
+    // brighter as light is; under a lamp falling off along that line, flat
+    // once the fall is taken out and at the level of the rebate's brighter
+    // end, where the two meet. A picture cut to itself shows picture there, and
+    // a side with light along it shows the light. Where two sides read so,
+    // neither is sure and the film stays whole; none where no side reads so.
+    const auto along_one_side = [&](const std::array<std::optional<Lit>, 4>& read) -> std::optional<Extent> {
+        std::optional<Extent> found;
+        for (std::size_t lit = 0; lit < read.size(); ++lit) {
+            if (!read[lit]) continue;
+            const Extent inside = with_side(film, lit, read[lit]->edge);
+            const float rebate = read[lit]->rebate;
+            bool based = false;
+            for (std::size_t k = 0; k < read.size() && !based; ++k) {
+                if (k == lit) continue;
+                const bool column = k < 2;
+                const std::size_t outer =
+                    column ? (k == 0 ? inside.x0 : inside.x1 - 1) : (k == 2 ? inside.y0 : inside.y1 - 1);
+                const Span across = column ? Span{inside.y0, inside.y1} : Span{inside.x0, inside.x1};
+                const std::optional<float> base = flat_line(s, column, outer, across, scratch);
+                based = base && within_base(*base, rebate) && *base < rebate * light_over_base;
+                if (!based && !base) {
+                    // Under a lamp falling off along the line, film base is
+                    // flat once the fall is taken out, at the level of the
+                    // rebate's brighter end.
+                    const float bright = read[lit]->rebate_bright;
+                    if (std::optional<std::vector<float>> even =
+                            evened(line_values(s, column, outer, across), scratch)) {
+                        const std::optional<float> evened_base = flat_median(*even);
+                        based = evened_base && within_base(*evened_base, bright) &&
+                                *evened_base < bright * light_over_base;
+                    }
+                }
+            }
+            if (!based) continue;
+            if (found) return film;
+            found = inside;
+        }
+        return found;
+    };
+    // One film base runs along the light, passing one share of it on every
+    // side however the lamp falls off: light along two sides or more has
+    // rebates passing alike shares of it inside. The film inside them, and
+    // how many sides it is told on.
+    const auto inside_alike = [&](const std::array<std::optional<Lit>, 4>& read) -> std::pair<Extent, std::size_t> {
+        std::vector<float> shares;
+        for (const std::optional<Lit>& side : read)
+            if (side) shares.push_back(side->passed);
+        if (shares.size() < 2) return {film, 0};
+        const float share = value_at_fraction(shares, 0.5f);
+        Extent inside = film;
+        std::size_t alike = 0;
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            if (!read[k] || !within_base(read[k]->passed, share)) continue;
+            inside = with_side(inside, k, read[k]->edge);
+            ++alike;
+        }
+        return {inside, alike};
+    };
+    if (const auto [inside, alike] = inside_alike(sides); alike >= 2) return inside;
+    // A film turned on the table: its sides read along the turn, up to the
+    // most turn in sixteen steps each way; the turn telling the light on
+    // most sides holds. Light along one side only is read along the turn
+    // whose reading of that side holds the most lines all light and the
+    // fewest taking in some of each, as the light's edge runs along it.
+    constexpr int steps = 16;
+    std::pair<Extent, std::size_t> turned{film, 0};
+    std::array<std::optional<Lit>, 4> sharpest{};
+    const auto sharper = [](const Lit& a, const Lit& b) {
+        return a.light_lines != b.light_lines ? a.light_lines > b.light_lines : a.mixed_lines < b.mixed_lines;
+    };
+    for (int step = 1; step <= steps; ++step) {
+        for (const int sign : {1, -1}) {
+            const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
+            const std::array<std::optional<Lit>, 4> read = lit_sides(slope);
+            if (auto alike = inside_alike(read); alike.second > turned.second) turned = alike;
+            for (std::size_t k = 0; k < read.size(); ++k) {
+                if (read[k] && (!sharpest[k] || sharper(*read[k], *sharpest[k]))) sharpest[k] = read[k];
+            }
+        }
+    }
+    if (turned.second >= 2) return turned.first;
+    if (const std::optional<Extent> straight = along_one_side(sides)) return *straight;
+    return along_one_side(sharpest).value_or(film);
+}
+
+}  // namespace corvel_engine::analysis::levels
