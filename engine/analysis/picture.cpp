@@ -432,7 +432,7 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
 }
 
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan,
-                       bool wide_rebate) {
+                       bool wide_rebate, bool fogged) {
     const SideLines s(grid, side);
     const SideView& g = s.view;
     const std::uint32_t across = cells_across(grid, side);
@@ -441,9 +441,12 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const auto l = static_cast<float>(along);
     const std::uint32_t depth_limit = std::max(4u, cells_of(0.08f, across));
     // On a frame that fills the scan the rise lies at most 8 % in: a wider
-    // clear band along an edge of a scan cut to its picture is picture.
-    const std::uint32_t wide_limit =
-        whole_scan && !wide_rebate ? depth_limit + 1 : std::max(depth_limit, cells_of(0.2f, across));
+    // clear band along an edge of a scan cut to its picture is picture. So
+    // does it past a rebate read thicker than film base (fogged): a wider
+    // dark band along a side (a dark room's walls) is the picture's.
+    const std::uint32_t wide_limit = (whole_scan && !wide_rebate) || fogged
+                                         ? depth_limit + 1
+                                         : std::max(depth_limit, cells_of(0.2f, across));
     const std::uint32_t level_window = s.level_window;
 
     EdgeSearch out;
@@ -515,16 +518,16 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     // rises are not an edge. On the image's edge the frame may not be film at
     // all, so both tests are stricter there.
     bool fallback = false;
-    if (!at_image_edge) {
+    if (!at_image_edge || fogged) {
         if (out.rebate_level > 0.6f) rises.clear();
-        fallback = out.outer_excess >= 0.3f;
+        fallback = !fogged && out.outer_excess >= 0.3f;
     } else {
         if (out.rebate_level > base_reading) rises.clear();
         fallback = out.outer_excess >= 0.5f && out.rebate_level <= base_reading;
     }
     // A scan cut to the film: a rebate runs along the whole side, film base
     // on at least nine lines in ten, where a band of the picture does not.
-    if (whole_scan && base_lines * 10 < 9 * std::size_t{out.lines}) {
+    if (whole_scan && !fogged && base_lines * 10 < 9 * std::size_t{out.lines}) {
         rises.clear();
         fallback = false;
     }
@@ -685,6 +688,43 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             side.support = 0;
             side.slope = 0.0f;
             side.from_rebate = false;
+        }
+    }
+
+    // Light piping in from the film's edge fogs a rebate in blotches, denser
+    // than the film base and too thick to read as it where the frame's side
+    // lies on the image's edge. A side without an edge, past which the film
+    // ends, is searched again for an edge past a rebate of any thickness
+    // up to a picture's; what it finds is the fogged rebate's inner edge
+    // where it has every other sign of one: it runs straight along at least
+    // half the side, the opposite side's edge (film base's or fogged) lies
+    // alike in width, and another side's rebate reads film base. A dark band
+    // of the picture's own lacks one of them: on a picture cut to itself no
+    // side reads film base, and a band inside one need not be as wide as
+    // the film's rebate across from it.
+    {
+        const std::array<EdgeSearch, 4> plain = out.sides;
+        std::array<std::optional<EdgeSearch>, 4> fogged{};
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (plain[i].inset || plain[i].lines == 0 || !film_ends(ends[i])) continue;
+            EdgeSearch f =
+                search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, false, true);
+            if (f.inset && !(f.rebate_level <= same_base) && f.support * 2 >= f.lines) fogged[i] = f;
+        }
+        const auto reads_base = [&](const EdgeSearch& e) {
+            return e.inset && !e.from_rebate && std::fabs(e.rebate_level) <= same_base;
+        };
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (!fogged[i]) continue;
+            const std::size_t j = i ^ 1;
+            const EdgeSearch& other =
+                plain[j].inset && !plain[j].from_rebate ? plain[j] : fogged[j].value_or(plain[j]);
+            if (!other.inset || other.from_rebate) continue;
+            const float own = *fogged[i]->inset, across = *other.inset;
+            if (!(num::fmin(own, across) >= alike * num::fmax(own, across))) continue;
+            bool base_shown = false;
+            for (std::size_t k = 0; k < plain.size(); ++k) base_shown = base_shown || (k != i && reads_base(plain[k]));
+            if (base_shown) out.sides[i] = *fogged[i];
         }
     }
 

@@ -102,8 +102,11 @@ struct EdgeLine {
 // sides: a clear band wider than the opposite side's rebate, where the frame
 // ends alike past both, is the rebate and then the picture's own clear film,
 // and bands clearly denser than the film base past both opposite sides of
-// the frame (a frame cut at its rebates) are the picture's. A side without
-// an edge is cut by 0.5 %.
+// the frame (a frame cut at its rebates) are the picture's. A rebate fogged
+// denser than film base, past which the film ends, is one where its edge
+// runs along half the side, alike in width to the opposite side's, and
+// another side's rebate reads film base. A side without an edge is cut by
+// 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 
@@ -123,9 +126,11 @@ float centre_floor(const DensityGrid& grid);
 // (`whole_scan`) the rise is looked for up to 8 % in only, unless
 // `wide_rebate` lets it follow a clear rebate up to a fifth of the side as on
 // a framed scan, and the side has no edge unless nine lines in ten read film
-// base at their start.
+// base at their start. A side searched as `fogged` trusts a rebate of any
+// thickness up to a picture's, as off the image's edge, looks for the rise
+// up to 8 % in only, and has no edge but the rise's.
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float centre_floor,
-                       bool whole_scan = false, bool wide_rebate = false);
+                       bool whole_scan = false, bool wide_rebate = false, bool fogged = false);
 
 // The straight edge through `points` that the most of them support within a
 // window of 2 * tolerance, tried over 57 slopes from -0.035 to 0.035; of the

@@ -43,6 +43,9 @@ float texture(std::uint32_t x, std::uint32_t y) {
     return 0.45f + 0.15f * (u * u + v * v) + 0.05f * std::sin(0.3f * fx) * std::sin(0.3f * fy);
 }
 
+// Fog in a rebate: blotches from 0.12 to 0.28 above the base along it.
+float fog(std::uint32_t t) { return 0.2f + 0.08f * std::sin(0.04f * static_cast<float>(t)); }
+
 bool inside(const an::FrameRect& r, std::uint32_t x, std::uint32_t y) {
     return x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
 }
@@ -218,6 +221,47 @@ INSTANTIATE_TEST_SUITE_P(
                      return !picture ? 0.0f : (wall ? 0.3f : texture(x, y));
                  },
                  CropRect{62.4f, 45, 537.6f, 355}},
+        // Light piping in from the film's edge fogs a rebate in blotches,
+        // here 0.12 to 0.28 above the base along the left, thicker than any
+        // rebate read as film base on the scan's edge. Its inner edge runs
+        // straight along the whole side, as wide in as the right one, and the
+        // other rebates read film base: it is cut as they are.
+        ScanCase{"a fogged rebate along the left of film cut at its edges", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     return x < 42 ? fog(y) : picture_in({42, 32, 558, 368})(x, y);
+                 },
+                 CropRect{45, 35, 555, 365}},
+        // Fogged along both sides, base at the top and the bottom.
+        ScanCase{"fogged rebates along both sides of film cut at its edges", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     return x < 42 || x >= 558 ? fog(y + x) : picture_in({42, 32, 558, 368})(x, y);
+                 },
+                 CropRect{45, 35, 555, 365}},
+        // The same band of the picture's own (a dark wall along its left)
+        // where no other side shows film base, or where it is not as wide as
+        // the rebate across from it (7 % against 3 %), is picture: the left
+        // loses its 0.5 % (3 columns).
+        ScanCase{"a dark band along the left of a picture cut to itself", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) { return x < 42 ? fog(y) : texture(x, y); }, std::nullopt},
+        ScanCase{"a dark band along the left, wider than the right rebate", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     return x < 44 ? fog(y) : picture_in({0, 32, 580, 368})(x, y);
+                 },
+                 CropRect{3, 35, 577, 365}},
+        // Nor are a dark room's walls, flat along both sides and wider than
+        // the 8 % a rebate read thicker than film base is looked for in (60
+        // columns, 10 %), with film base at the top and the bottom of a strip
+        // whose frame ends off the scan's bottom edge.
+        ScanCase{"dark walls along both sides of a strip", {0, 0, width, 380}, {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     if (y < 32 || y >= 348) return 0.0f;
+                     return x < 60 || x >= 540 ? fog(y) : texture(x, y);
+                 },
+                 CropRect{3, 35, 597, 345}},
         // A picture cut to itself shows no rebate along its other sides:
         // its clear bottom 8 % is the picture's.
         ScanCase{"a picture cut to itself, clear along its bottom", {0, 0, width, height}, {0, 0, width, height},
