@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,31 @@ class SideView {
     SideView(const DensityGrid& grid, Side side)
         : grid_(grid), side_(side), across_(cells_across(grid, side)), along_(cells_along(grid, side)) {}
 
+    // Line `t` as a run of cells inward from the side's edge.
+    struct Line {
+        const float* first = nullptr;
+        std::ptrdiff_t step = 0;
+        std::uint32_t cells = 0;  // on the grid; those past them read NaN
+
+        float operator[](std::uint32_t d) const {
+            return d < cells ? first[static_cast<std::ptrdiff_t>(d) * step] : std::numeric_limits<float>::quiet_NaN();
+        }
+    };
+
+    Line line(std::uint32_t t) const {
+        if (t >= along_ || across_ == 0) return {};
+        const float* cells = grid_.cells.data();
+        const auto w = static_cast<std::ptrdiff_t>(grid_.width);
+        const auto row = [&](std::uint32_t r) { return cells + static_cast<std::ptrdiff_t>(r) * w; };
+        switch (side_) {
+            case Side::Left: return {row(t), 1, across_};
+            case Side::Right: return {row(t) + (w - 1), -1, across_};
+            case Side::Top: return {cells + t, w, across_};
+            case Side::Bottom: return {row(grid_.height - 1) + t, -w, across_};
+        }
+        return {};
+    }
+
     float operator()(std::uint32_t t, std::uint32_t d) const {
         if (d >= across_ || t >= along_) return std::numeric_limits<float>::quiet_NaN();
         switch (side_) {
@@ -102,9 +128,18 @@ DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std:
                 // A cell per pixel (a scan no larger than the grid): the same
                 // sum and quotient, without the loops over the cell.
                 const float* p = image.data.data() + top * stride + std::size_t{frame.x0} * 3;
+                // A cell as light as the one before it (a holder's black,
+                // clipped light, flat film base) reads the same density.
+                std::uint32_t last_quotient = 0;
+                float last_density = 0.0f;
                 for (std::size_t c = 0; c < grid.width; ++c, p += 3) {
                     const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
-                    grid.cells[r * grid.width + c] = std::log10(base_sum / num::fmax(sum / area, 1e-6f));
+                    const auto quotient = std::bit_cast<std::uint32_t>(base_sum / num::fmax(sum / area, 1e-6f));
+                    if (c == 0 || quotient != last_quotient) {
+                        last_quotient = quotient;
+                        last_density = std::log10(std::bit_cast<float>(quotient));
+                    }
+                    grid.cells[r * grid.width + c] = last_density;
                 }
                 continue;
             }
@@ -171,12 +206,13 @@ struct Thinnest {
     std::uint32_t at = 0;
 };
 
-Thinnest thinnest_stretch(const SideView& g, std::uint32_t t, std::uint32_t window) {
+Thinnest thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
     Thinnest out;
+    const SideView::Line g = view.line(t);
     // Each cell is read once as the stretch slides in.
-    float a = g(t, 0), b = g(t, 1);
+    float a = g[0], b = g[1];
     for (std::uint32_t j = 0; j < window; ++j) {
-        const float c = g(t, j + 2);
+        const float c = g[j + 2];
         const float before = out.level;
         out.level = num::fmin(out.level, ((a + b) + c) / 3.0f);
         if (out.level != before) out.at = j + 1;
@@ -328,9 +364,9 @@ End end_past(float level, float spread, float rebate, float densest) {
     return level > rebate ? End::Dark : End::Light;
 }
 
-// The density at `fraction` of the grid's middle: every second column of
-// its central 80 % of rows and columns.
-float centre_value(const DensityGrid& grid, float fraction) {
+// The densities at `fractions` of the grid's middle: every second column
+// of its central 80 % of rows and columns.
+std::vector<float> centre_values(const DensityGrid& grid, std::span<const float> fractions) {
     const std::uint32_t gw = grid.width;
     const std::uint32_t gh = grid.height;
     const std::uint32_t first_column = gw / 10;
@@ -340,7 +376,12 @@ float centre_value(const DensityGrid& grid, float fraction) {
     for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
         for (std::uint32_t k = 0; k < columns; ++k) samples.push_back(grid.at(r, first_column + 2 * k));
     }
-    return analysis::value_at_fraction_of(samples, fraction);
+    return analysis::values_at_fractions(samples, fractions);
+}
+
+// The density at `fraction` of the grid's middle.
+float centre_value(const DensityGrid& grid, float fraction) {
+    return centre_values(grid, std::span<const float>(&fraction, 1))[0];
 }
 
 // How the film reads just past one side of the frame, under the grid's
@@ -594,7 +635,11 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     SearchResult out;
     out.grid = density_grid(image, frame, z, base);
     const LampFall fall = take_out_lamp_fall(out.grid);
-    out.centre_floor = centre_floor(out.grid);
+    // The middle's thinnest density (`centre_floor`) and its densest, read
+    // together: the search below leaves the grid as it is.
+    constexpr std::array<float, 2> floor_and_densest{0.01f, densest_share};
+    const std::vector<float> centre = centre_values(out.grid, floor_and_densest);
+    out.centre_floor = centre[0];
     const auto side_search = [&](std::size_t i, bool wide) {
         EdgeSearch side = search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, wide);
         // A side that a holder or bare light bounds shows the film's edge:
@@ -629,7 +674,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     // rebate, and by more than three times the spread of the levels past the
     // edge along the side (the grain and the light's fall along it).
     const float base_sum = num::fmax((base.r + base.g) + base.b, 1e-6f);
-    const float densest = centre_value(out.grid, densest_share);
+    const float densest = centre[1];
     std::array<End, 4> ends{};
     std::array<float, 4> levels_past_by_side{}, spreads_past{};
     for (std::size_t i = 0; i < out.sides.size(); ++i) {
