@@ -246,6 +246,38 @@ FrameRect picture_middle_in(const image::Image& image, const FrameRect& frame, c
     return both.x0 < both.x1 && both.y0 < both.y1 ? both : band;
 }
 
+// The value at place `k` of the first `n` of `values` in ascending order,
+// as `std::nth_element` puts there, for values without NaN; `values` and
+// `scratch` (as long) are both used up. Each round splits the values about
+// the median of three of them, without branching on each one, into those
+// under, at and over it, and goes on with the part that holds place `k`.
+float value_at_place(float* values, float* scratch, std::size_t n, std::size_t k) {
+    while (n > 8) {
+        const float x = values[0], y = values[n / 2], z = values[n - 1];
+        const float pivot = std::max(std::min(x, y), std::min(std::max(x, y), z));
+        // Under the pivot from the front of `scratch`, over it from the back.
+        std::size_t under = 0, over_from = n;
+        for (std::size_t i = 0; i < n; ++i) {
+            const float v = values[i];
+            scratch[under] = v;
+            scratch[over_from - 1] = v;
+            under += v < pivot ? 1 : 0;
+            over_from -= pivot < v ? 1 : 0;
+        }
+        if (k >= under && k < over_from) return pivot;
+        if (k < under) {
+            n = under;
+        } else {
+            scratch += over_from;
+            k -= over_from;
+            n -= over_from;
+        }
+        std::swap(values, scratch);
+    }
+    std::sort(values, values + n);
+    return values[k];
+}
+
 // The brightness (R + G + B) / 3 of an area, read as the medians of square
 // cells whose side is the scan's longer side over `level_cells` (single
 // pixels on a small scan). A large scan's sharpening overshoots every edge
@@ -266,7 +298,7 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
         });
     };
     std::vector<float> out;
-    std::vector<float> in_cell(std::size_t{cell} * cell);
+    std::vector<float> in_cell(std::size_t{cell} * cell), scratch(in_cell.size());
     for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
         for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
             const bool holes_near = near_holes(x0, y0);
@@ -277,15 +309,14 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
                     if (holes_near && holes.contains(x, y)) continue;
                     // Written in any case, kept only when usable (as `usable` asks).
                     const float s = (p[1] + p[0]) + p[2];
-                    in_cell[m] = s / 3.0f;
+                    in_cell[m] = s;
                     const bool kept = (p[0] < clip_level) & (p[1] < clip_level) & (p[2] < clip_level) & (s >= dark_sum);
                     m += kept ? 1 : 0;
                 }
             }
             if (m == 0 || m * 2 < std::size_t{cell} * cell) continue;
-            const auto middle = in_cell.begin() + static_cast<std::ptrdiff_t>(m / 2);
-            std::nth_element(in_cell.begin(), middle, in_cell.begin() + static_cast<std::ptrdiff_t>(m));
-            out.push_back(*middle);
+            // A third of the median sum: dividing by 3 keeps the sums' order.
+            out.push_back(value_at_place(in_cell.data(), scratch.data(), m, m / 2) / 3.0f);
         }
     }
     return out;
