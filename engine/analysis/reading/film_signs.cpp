@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace corvel_engine::analysis::reading {
@@ -77,11 +78,16 @@ FilmSigns film_signs(const ScanReading& r) {
     inside.y1 = std::min(inside.y1, e.piece.y1 > in(Side::Bottom) ? e.piece.y1 - in(Side::Bottom) : 0);
     if (inside.empty()) return out;
     const float base = lv.base->level, band = lv.base_band();
+    // Bare light inside (through sprocket holes the frame takes in, or past
+    // the film's edge) is no picture: within half of what the clearest base
+    // holds back of the light's level, as the clearest film is read.
+    const float lit = lv.light && *lv.light >= base + light_over_base ? *lv.light - 0.5f * light_over_base
+                                                                      : std::numeric_limits<float>::infinity();
     std::size_t n = 0, clearer = 0, denser = 0;
     for (std::size_t j = inside.y0; j < inside.y1; ++j) {
         for (std::size_t i = inside.x0; i < inside.x1; ++i) {
             const float v = r.even[j * r.grid.nx + i];
-            if (!std::isfinite(v)) continue;
+            if (!std::isfinite(v) || v >= lit) continue;
             ++n;
             clearer += v > base + band ? 1 : 0;
             denser += v < base - band ? 1 : 0;

@@ -45,10 +45,6 @@ constexpr float holder_under_film = 0.5f;
 // densest film by more than a band of the picture's darkest steps (0.15
 // decade) stands apart from it; a flat dense band of the picture does not.
 constexpr float holder_apart = 0.15f;
-// No film base passes more than 90 % of the lamp (base and fog hold back
-// 0.046 decade and more): light brighter by that than a flat run of film
-// inside it is bare light.
-constexpr float light_over_base = 0.046f;
 // Bare light is neutral (its tint within 0.1 of grey) where the orange
 // mask's tint lies 0.12 and more over it.
 constexpr float neutral_tint = 0.1f;

@@ -20,6 +20,11 @@
 
 namespace corvel_engine::analysis::reading {
 
+// No film base passes more than 90 % of the lamp (base and fog hold back
+// 0.046 decade and more): light brighter by that than a flat run of film
+// inside it is bare light.
+inline constexpr float light_over_base = 0.046f;
+
 // The lamp's fall across the scan: a smooth surface of linear and radial
 // terms, in decades, over coordinates running from -1 to 1 across the grid
 // each way; 0 at the scan's brightest point and below it elsewhere. Read

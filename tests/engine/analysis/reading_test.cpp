@@ -10,9 +10,11 @@
 
 #include "engine/analysis/reading/decide.hpp"
 #include "engine/analysis/reading/evidence.hpp"
+#include "engine/analysis/reading/film_signs.hpp"
 #include "engine/analysis/reading/grid.hpp"
 #include "engine/analysis/reading/levels.hpp"
 #include "engine/analysis/reading/lines.hpp"
+#include "engine/analysis/reading/reading.hpp"
 #include "engine/image/image.hpp"
 
 namespace rd = corvel_engine::analysis::reading;
@@ -297,6 +299,38 @@ TEST(FindEvidence, AGapHasOnlyASliverPastIt) {
     EXPECT_EQ(touching.gaps[0].sliver, 24u);
     const rd::Evidence pole = evidence(strip(24, 30, false));
     EXPECT_TRUE(pole.gaps.empty());
+}
+
+// --- Film signs -------------------------------------------------------------
+
+// Film on a light table, the light along its top, its rebates along its
+// top and bottom, and a notch punched through it that shows the bare
+// light inside the picture: the light is no picture, and the picture lies
+// at or under the base all the same. A band of the picture clearer than the
+// base, short of the light, still says it is not a negative's.
+TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
+    const std::size_t nx = 160, ny = 120;
+    const auto scan = [&](float patch) {
+        rd::ScanReading r;
+        r.grid = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+            if (j < 10) return light;
+            if (j < 22 || j >= ny - 12) return base;
+            if (i >= 80 && i < 88 && j >= 50 && j < 58) return patch;
+            return picture(i, j);
+        });
+        r.levels = rd::read_levels(r.grid);
+        r.even = rd::under_one_light(r.grid, r.levels.fall);
+        r.evidence = rd::find_evidence(r.field(), r.levels);
+        r.frame = rd::decide(r.evidence, nx, ny);
+        return r;
+    };
+    const rd::ScanReading notched = scan(light);
+    ASSERT_TRUE(notched.levels.light.has_value());
+    const rd::FilmSigns signs = rd::film_signs(notched);
+    EXPECT_TRUE(signs.base_shown);
+    EXPECT_TRUE(signs.under_base);
+    EXPECT_TRUE(signs.negative());
+    EXPECT_FALSE(rd::film_signs(scan(base + 0.03f)).under_base);
 }
 
 // --- Decision ---------------------------------------------------------------
