@@ -637,7 +637,8 @@ struct GreyFilm {
 // levels (see `negative_levels`) makes a black-and-white negative, anything
 // else a positive; neither sure: tones alone do not tell a print's border
 // from a negative's rebates, and on a roll the roll's own film decides.
-GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::FilmSigns& signs) {
+GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::ScanReading& scan,
+                                 const reading::FilmSigns& signs) {
     if (!grey_inside(image, frame)) return {};
     const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
     const GreyFilm unsure_negative{FilmType::BlackAndWhite, false, false};
@@ -645,10 +646,15 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // alike, as a strip's two rebates are.
     const bool held = signs.negative() && (signs.in_holder_or_marked || signs.strip) && signs.alike;
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
-    const bool bordered = found.border_share >= 0.5f;
-    const float mb = ((found.base.r + found.base.g) + found.base.b) / 3.0f;
+    // The film base the reading found along the scan's sides, flat and at
+    // the clear end of the film's range, where the border search found
+    // none: the picture is read against it as against a border.
+    const bool read_base = found.border_share < 0.5f && signs.base_at_clear_end() && scan.levels.base;
+    const bool bordered = found.border_share >= 0.5f || read_base;
+    const Rgb border = read_base ? scan.levels.base->colour : found.base;
+    const float mb = ((border.r + border.g) + border.b) / 3.0f;
     const std::optional<FrameRect> picture =
-        bordered ? picture_found_in(image, frame, found.base) : std::optional<FrameRect>{};
+        bordered ? picture_found_in(image, frame, border) : std::optional<FrameRect>{};
     // A print's levels round its white border: its highlights reaching that
     // white, its blacks deeper under it than a negative's picture lies under
     // its base. Held film is film all the same.
@@ -857,7 +863,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
                 if (positive_inside_clipped_border(image, frame, picture)) return {FilmType::Positive, false};
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
-                const GreyFilm grey = bw_negative_or_positive(image, frame, signs);
+                const GreyFilm grey = bw_negative_or_positive(image, frame, scan_reading, signs);
                 if (grey.type == FilmType::BlackAndWhite) return {FilmType::BlackAndWhite, false};
                 // A print's highlights reaching its white border, read at
                 // the brightest unclipped level or at the clipped one.
@@ -932,7 +938,7 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // its subject is, and then its levels span more than a negative's do.
     if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
     if (masked_film) return {FilmType::ColorNegative, false};
-    const GreyFilm grey = bw_negative_or_positive(image, frame, signs);
+    const GreyFilm grey = bw_negative_or_positive(image, frame, scan_reading, signs);
     // No border to read the picture against, but film base where only film
     // lies round a picture at or under it: a negative.
     if (grey.no_base && signs.negative()) return {FilmType::BlackAndWhite, false};

@@ -403,6 +403,26 @@ TEST(GuessFilm, AStripCutAtTheFilmsEdgesIsFilm) {
     EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
 }
 
+// Film cut at its edges, its rebates along all four sides, under a lamp
+// that falls off toward the corners, and a band of clear film across the
+// middle of its picture (a shore line) running on into the rebates at both
+// ends: lit the brightest, the band takes all of the brightest samples, and
+// no border stands out round the picture by brightness alone. The film base
+// found flat along the scan's sides, the lamp's fall taken out, is read as
+// its border all the same, and the picture under it is a negative's, never
+// surely.
+TEST(GuessFilm, FilmCutAtItsEdgesUnderAFallingLampIsANegative) {
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        float v = 0.8f;
+        if (!in_rebate(x, y) && !(y >= 46 && y < 54)) v = 0.8f * std::pow(10.0f, -0.3f - 0.9f * t);
+        const float u = static_cast<float>(x) / 59.5f - 1.0f, w = static_cast<float>(y) / 49.5f - 1.0f;
+        v *= 1.0f - 0.15f * 0.5f * (u * u + w * w);
+        return Rgb{v, v, v};
+    });
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
+}
+
 // A strip's rebates along its top and bottom, straight, at one level and
 // alike, its picture running off both ends, show film base as a holder
 // does: no print's border leaves two of its sides bare. Tones that pass for
