@@ -947,6 +947,11 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // missed: the roll decides.
     const bool film_round = scan_reading.evidence.holder.holds || scan_reading.evidence.light.any();
     if (grey.type == FilmType::Positive && film_round) return {FilmType::Positive, false};
+    // The bulk of the picture wearing an orange mask is a colour negative's
+    // sign, however its brightest samples read (bare light through a hole
+    // nothing found, past a torn edge): tints that pass for a positive's
+    // never make that verdict sure.
+    if (grey.type == FilmType::Positive && scan_reading.levels.orange) return {FilmType::Positive, false};
     return {grey.type, a && grey.sure};
 }
 

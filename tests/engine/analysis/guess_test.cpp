@@ -145,6 +145,21 @@ TEST(GuessFilm, AColourNegativeCutAtTheFilmsEdgesIsOneByItsMask) {
     EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::ColorNegative, false}));
 }
 
+// A colour negative cut to its picture, no rebate showing, with bare light
+// through a hole torn in it: its brightest samples are that neutral light, and its densities, the light and all, span more than a
+// negative's. Whatever its type, it is never surely a positive while the
+// bulk of its picture wears the mask.
+TEST(GuessFilm, AMaskedPictureIsNeverSurelyAPositive) {
+    constexpr Rgb mask{0.72f, 0.40f, 0.21f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (x >= 50 && x < 66 && y >= 40 && y < 55) return Rgb{0.95f, 0.95f, 0.95f};
+        const float e = 0.3f + exposure(x, y);
+        return Rgb{mask.r * std::pow(10.0f, -0.6f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.4f * e)};
+    });
+    EXPECT_NE(an::guess_film(im, false), (an::FilmGuess{FilmType::Positive, true}));
+}
+
 TEST(GuessFilm, AColourNegativeCutToAWarmPicture) {
     // No rebate: a pale mask (tint 0.54) under a picture whose thinnest
     // parts, the left fifth, are the shadows of a red subject (tint 0.29),
