@@ -187,69 +187,9 @@ BaseDetection choose_base(const std::vector<const Sample*>& candidates, const Fr
     return result;
 }
 
-// Sprocket holes are looked for in the outer quarter of the frame on each
-// side: a 35 mm strip's holes lie within its 5.5 mm rebates, under a sixth
-// of the film's 35 mm, whichever way the strip runs.
-constexpr float hole_reach = 0.25f;
-// Light through a hole is the frame's brightest: within 0.05 decade of its
-// 99.9th percentile. The film base lies further under bare light (a grey
-// base lets through at most about 80 % of it, an orange one far less).
-constexpr float hole_light = 0.9f;
-// A row of holes: at least four holes (a 35 mm frame shows eight along its
-// long side), their spacing and length alike within a fifth and a third of
-// their medians (or a few samples), covering a fifth to four fifths of the
-// line, on at least three neighbouring lines.
-constexpr std::size_t hole_count = 4;
-constexpr float hole_pitch_spread = 0.2f;
-constexpr float hole_length_spread = 0.3f;
-constexpr float hole_cover_min = 0.2f;
-constexpr float hole_cover_max = 0.8f;
-constexpr std::size_t hole_lines = 3;
-
-// Whether a line of brightness values crosses a row of sprocket holes:
-// runs of values at or above `light`.
-bool crosses_holes(std::span<const float> line, float light) {
-    struct LitRun {
-        std::size_t start, length;
-    };
-    // The share of the line that is lit decides most lines alone.
-    const std::size_t lit_samples =
-        static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [&](float v) { return v >= light; }));
-    const auto n = static_cast<float>(line.size());
-    const auto cover = static_cast<float>(lit_samples);
-    if (cover < hole_cover_min * n || cover > hole_cover_max * n) return false;
-    std::vector<LitRun> runs;
-    std::size_t lit = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        if (!(line[i] >= light)) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < line.size() && line[j] >= light) ++j;
-        runs.push_back({i, j - i});
-        lit += j - i;
-        i = j;
-    }
-    // Holes cut by the frame's ends say nothing of their length.
-    std::vector<LitRun> whole;
-    for (const LitRun& r : runs) {
-        if (r.start > 0 && r.start + r.length < line.size() && r.length >= 2) whole.push_back(r);
-    }
-    if (whole.size() < hole_count) return false;
-    std::vector<float> pitches, lengths;
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        lengths.push_back(static_cast<float>(whole[i].length));
-        if (i > 0) pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
-    }
-    const auto alike = [](std::vector<float>& v, float share) {
-        const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
-        const float spread = *hi - *lo;
-        const float median = value_at_fraction(v, 0.5f);
-        return spread <= std::max(3.0f, share * median);
-    };
-    return alike(pitches, hole_pitch_spread) && alike(lengths, hole_length_spread);
-}
+// Light beyond the brightest set, a little dimmer with the grain and the
+// lamp's fall-off, is the same light: within 0.05 decade of it.
+constexpr float light_spread = 0.9f;
 
 // The level (R + G + B) of what lies just past the frame's edge, in the
 // `light_ring` lines outside each side that the scan holds: the upper
@@ -276,76 +216,6 @@ std::optional<float> level_past_frame(const image::Image& image, const FrameRect
 }
 
 }  // namespace
-
-SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_in) {
-    SprocketHoles holes;
-    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
-    const std::uint32_t fw = frame.x1 - frame.x0, fh = frame.y1 - frame.y0;
-    if (fw < 16 || fh < 16) return holes;
-    const SampleGrid grid = sample_grid(frame);
-    std::vector<float> all;
-    all.reserve(grid.size());
-    for (const GridPosition pos : grid) {
-        const float* p = pixel_at(image, pos.x, pos.y);
-        all.push_back((p[0] + p[1]) + p[2]);
-    }
-    const float light = hole_light * value_at_fraction_of(all, 0.999f);
-    if (!(light > dark_sum)) return holes;
-    const std::uint32_t margin = std::max<std::uint32_t>(2, std::max(image.width, image.height) / 150);
-
-    // Along rows (holes along the top and bottom) and along columns.
-    std::vector<std::uint32_t> at;
-    std::vector<float> band;
-    for (const bool rows : {true, false}) {
-        const std::uint32_t across = rows ? fh : fw;  // lines to look at
-        const std::uint32_t along = rows ? fw : fh;   // samples per line
-        // Every line and sample of the analysis grid.
-        const std::uint32_t step = sample_step(frame);
-        const auto reach = static_cast<std::uint32_t>(hole_reach * static_cast<float>(across));
-        const std::size_t per_line = (std::size_t{along} + step - 1) / step;
-        for (const bool far : {false, true}) {
-            // The lines looked at, from the side inward, and their samples
-            // (read row by row also where the lines are columns).
-            at.clear();
-            for (std::uint32_t k = 0; k < reach; k += step) at.push_back(far ? across - 1 - k : k);
-            band.resize(at.size() * per_line);
-            if (rows) {
-                for (std::size_t l = 0; l < at.size(); ++l) {
-                    for (std::size_t t = 0; t < per_line; ++t) {
-                        const float* p =
-                            pixel_at(image, frame.x0 + static_cast<std::uint32_t>(t * step), frame.y0 + at[l]);
-                        band[l * per_line + t] = (p[0] + p[1]) + p[2];
-                    }
-                }
-            } else {
-                for (std::size_t t = 0; t < per_line; ++t) {
-                    for (std::size_t l = 0; l < at.size(); ++l) {
-                        const float* p =
-                            pixel_at(image, frame.x0 + at[l], frame.y0 + static_cast<std::uint32_t>(t * step));
-                        band[l * per_line + t] = (p[0] + p[1]) + p[2];
-                    }
-                }
-            }
-            std::uint32_t first = across, last = 0, run = 0, longest = 0;
-            for (std::size_t l = 0; l < at.size(); ++l) {
-                const std::uint32_t i = at[l];
-                if (crosses_holes(std::span<const float>(band).subspan(l * per_line, per_line), light)) {
-                    first = std::min(first, i);
-                    last = std::max(last, i);
-                    longest = std::max(longest, ++run);
-                } else {
-                    run = 0;
-                }
-            }
-            if (longest < hole_lines) continue;
-            const std::uint32_t lo = first > margin ? first - margin : 0;
-            const std::uint32_t hi = std::min(across, last + 1 + margin);
-            holes.bands.push_back(rows ? FrameRect{frame.x0, frame.y0 + lo, frame.x1, frame.y0 + hi}
-                                       : FrameRect{frame.x0 + lo, frame.y0, frame.x0 + hi, frame.y1});
-        }
-    }
-    return holes;
-}
 
 ClipLevel ClipLevel::of_image(const image::Image& image) {
     ClipLevel clip;
@@ -543,7 +413,7 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
     if (near_edge * 4 < light * 3) return std::nullopt;
     // Light beyond the brightest set, a little dimmer with the grain and the
     // lamp's fall-off, is the same light.
-    return EdgeLight{lo, mid, hole_light * floor};
+    return EdgeLight{lo, mid, light_spread * floor};
 }
 
 std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 #include "engine/analysis/analysis.hpp"
+#include "engine/analysis/sprocket_holes.hpp"
 #include "engine/core/types.hpp"
 #include "engine/lens/lens_op.hpp"
 
@@ -54,27 +55,6 @@ struct ClipLevel {
   private:
     bool clipped_under_gains(std::uint32_t x, std::uint32_t y, const Rgb& rgb) const;
 };
-
-// Sprocket holes: bare light in a row along a side of the frame, inside the
-// rebate of a strip scanned whole. They are never film, so the film base,
-// the black point and the film-type guess leave them out. Each band holds
-// the rows (or columns) of one side's holes, with a margin for their soft
-// edges, across the whole frame.
-struct SprocketHoles {
-    std::vector<FrameRect> bands;
-    bool contains(std::uint32_t x, std::uint32_t y) const {
-        for (const FrameRect& b : bands) {
-            if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
-        }
-        return false;
-    }
-};
-
-// The sprocket holes along the sides of `frame`: lines in its outer quarter
-// that cross at least four runs of light as bright as the frame's
-// brightest, evenly spaced and alike in length, between film darker than
-// them, on at least three neighbouring lines.
-SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame);
 
 struct BaseDetection {
     Rgb base{0.98f, 0.98f, 0.98f};

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/flat_field/flat_field.hpp"
@@ -298,6 +299,68 @@ TEST(SprocketHoles, ARowOfBareLightInTheRebateIsHoles) {
     EXPECT_FALSE(found.contains(150, 120));
     EXPECT_FALSE(found.contains(150, 36));  // the rebate toward the picture stays
     EXPECT_TRUE(an::sprocket_holes(strip_with_holes(false), {0, 0, 300, 240}).bands.empty());
+}
+
+// The strip under a lamp that falls off along it by a fifth from one end to
+// the other, with a grain of 2 % up and down: the holes at the dim end lie
+// under the bright end's base between holes, and are holes all the same.
+TEST(SprocketHoles, HolesUnderALampFallingOffAlongTheStripAreHoles) {
+    for (const bool sideways : {false, true}) {
+        SCOPED_TRACE(sideways ? "the strip running down the scan" : "the strip running across");
+        const img::Image strip = strip_with_holes(true);
+        img::Image im = sideways ? img::Image(240, 300) : img::Image(300, 240);
+        for (std::uint32_t y = 0; y < 240; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                std::uint32_t h = x * 374761393u + y * 668265263u;
+                h = (h ^ (h >> 13)) * 1274126177u;
+                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float lamp = 1.0f - 0.2f * static_cast<float>(x) / 299.0f;
+                const float* from = strip.data.data() + (std::size_t{y} * 300 + x) * 3;
+                const std::uint32_t tx = sideways ? y : x, ty = sideways ? x : y;
+                float* to = im.data.data() + (std::size_t{ty} * im.width + tx) * 3;
+                for (int ch = 0; ch < 3; ++ch) to[ch] = from[ch] * lamp * grain;
+            }
+        }
+        const auto at = [&](std::uint32_t x, std::uint32_t y) { return sideways ? std::pair{y, x} : std::pair{x, y}; };
+        const an::SprocketHoles found = an::sprocket_holes(im, {0, 0, im.width, im.height});
+        ASSERT_EQ(found.bands.size(), 2u);
+        for (const auto& [x, y] : {at(20, 20), at(270, 20), at(270, 220), at(5, 220)})
+            EXPECT_TRUE(found.contains(x, y)) << x << ", " << y;
+        for (const auto& [x, y] : {at(150, 120), at(150, 36), at(280, 204)})
+            EXPECT_FALSE(found.contains(x, y)) << x << ", " << y;
+    }
+}
+
+// Holes in a slide's rebate, dense between them, and a row that a strip
+// turned on the scanner slants across the right half of the lines only
+// (the left half crossing rebate that darkens toward the film's end) are
+// holes too.
+TEST(SprocketHoles, HolesInADenseRebateOrAcrossPartOfTheLinesAreHoles) {
+    img::Image slide(300, 240);
+    paint(slide, {0, 0, 300, 240}, Rgb{0.01f, 0.01f, 0.01f});
+    paint(slide, {0, 40, 300, 200}, Rgb{0.3f, 0.25f, 0.2f});
+    for (std::uint32_t x = 8; x + 24 <= 300; x += 40) {
+        paint(slide, {x, 12, x + 24, 28}, Rgb{0.9f, 0.9f, 0.9f});
+        paint(slide, {x, 212, x + 24, 228}, Rgb{0.9f, 0.9f, 0.9f});
+    }
+    img::Image turned = strip_with_holes(false);
+    for (std::uint32_t x = 0; x < 150; ++x) {
+        const float v = 0.55f + 0.15f * static_cast<float>(x) / 150.0f;
+        paint(turned, {x, 10, x + 1, 30}, Rgb{v, v, v});
+        paint(turned, {x, 210, x + 1, 230}, Rgb{v, v, v});
+    }
+    for (std::uint32_t x = 150; x + 24 <= 300; x += 40) {
+        paint(turned, {x, 12, x + 24, 28}, Rgb{0.9f, 0.9f, 0.9f});
+        paint(turned, {x, 212, x + 24, 228}, Rgb{0.9f, 0.9f, 0.9f});
+    }
+    for (const img::Image* im : {&slide, &turned}) {
+        SCOPED_TRACE(im == &slide ? "the slide" : "the turned strip");
+        const an::SprocketHoles found = an::sprocket_holes(*im, {0, 0, 300, 240});
+        ASSERT_EQ(found.bands.size(), 2u);
+        EXPECT_TRUE(found.contains(20, 20));
+        EXPECT_TRUE(found.contains(200, 220));
+        EXPECT_FALSE(found.contains(150, 120));
+    }
 }
 
 TEST(SprocketHoles, APictureOfBarsIsNoHoles) {

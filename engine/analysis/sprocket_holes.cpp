@@ -1,0 +1,289 @@
+#include "engine/analysis/sprocket_holes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/analysis/frame.hpp"
+#include "engine/analysis/frame_levels.hpp"
+#include "engine/analysis/frame_levels_common.hpp"
+#include "engine/analysis/select.hpp"
+#include "engine/image/image.hpp"
+
+namespace corvel_engine::analysis {
+
+namespace holes {
+
+using levels::base_band;
+using levels::base_flat_high;
+using levels::base_flat_low;
+using levels::flat_share;
+using levels::Span;
+
+namespace {
+
+// Sprocket holes: bare light shining through the film, so nearer the
+// brightest of their line than the film base between them (bare light is
+// flat, often clipped, but a lamp may fall off along the line), and each at
+// least 10 % brighter than the film base beside it (a B&W base may let 90 %
+// of the light through, a hole all of it); between a fifth
+// and three quarters of the line (35 mm holes are 2.8 mm every 4.75 mm); at
+// least three of them in a row, evenly spaced (each spacing within a quarter
+// of their median); and the film between them as `BetweenHoles` asks: for
+// the frame's sides, flat film base as clear as the clearest fifth of the
+// frame's film, bare light left out (film base is the clearest film: lights
+// of a picture on a darker ground are no holes). Bare light is the
+// brightest half per cent of the frame and what lies near it. They lie in
+// the outer quarter of the frame.
+constexpr float hole_over_base = 1.1f;
+constexpr float hole_base_fraction = 0.8f;
+constexpr float least_hole_share = 0.2f, most_hole_share = 0.75f;
+constexpr std::size_t least_holes = 3;
+constexpr float hole_pitch_spread = 0.25f;
+constexpr float hole_reach = 0.25f;
+
+// Whether the samples of one line, as they stand, cross a row of sprocket
+// holes (see the levels above).
+bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {
+    const std::size_t n = line.size();
+    if (n < 4 * least_holes) return false;
+    // The holes' light, the line's brightest (its value at 0.98), and the
+    // level of the film base between them, the middle of what lies clearly
+    // under that light. A lamp that falls off along the line dims some
+    // holes more than others, and the base beside them alike: a sample is
+    // hole light where it lies nearer the holes' light than the base's
+    // level, over their geometric middle.
+    scratch.assign(line.begin(), line.end());
+    const float top = value_at_fraction(scratch, 0.98f);
+    if (!(top > 0.0f)) return false;
+    std::erase_if(scratch, [&](float v) { return !(v * hole_over_base <= top); });
+    if (scratch.size() < 4) return false;
+    const float under = value_at_fraction(scratch, 0.5f);
+    if (!(under > 0.0f)) return false;
+    const float hole = std::sqrt(top * under);
+    // Kept from line to line: a side's lines are read one after another.
+    thread_local std::vector<Span> holes, whole;
+    thread_local std::vector<float> between, pitches;
+    // The holes: runs of hole light; one darker sample inside a
+    // run does not end it.
+    holes.clear();
+    std::size_t lit = 0;
+    between.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+        const float v = line[k];
+        const bool bright = v >= hole;
+        if (bright) {
+            ++lit;
+            if (!holes.empty() && holes.back().end + 1 >= k) {
+                holes.back().end = k + 1;
+            } else {
+                holes.push_back({k, k + 1});
+            }
+        } else if (std::isfinite(v)) {
+            between.push_back(v);
+        }
+    }
+    const float share = static_cast<float>(lit) / static_cast<float>(n);
+    if (share < least_hole_share || share > most_hole_share || between.size() < 4) return false;
+    // Only whole holes count for the spacing: not those cut by the line's ends.
+    whole.clear();
+    for (const Span& h : holes) {
+        if (h.start > 0 && h.end < n && h.length() >= 2) whole.push_back(h);
+    }
+    if (whole.size() < least_holes) return false;
+    pitches.clear();
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
+        // Each hole stands clear of the film base beside it, as bare light
+        // does of any film: grain along film base under a lamp that falls
+        // off along the line makes runs near the line's top at its bright
+        // end, each barely over the base beside it.
+        const auto brightest_of = [&](Span h) {
+            return *std::max_element(line.begin() + h.start, line.begin() + h.end);
+        };
+        scratch.assign(line.begin() + whole[i - 1].end, line.begin() + whole[i].start);
+        if (!(value_at_fraction(scratch, 0.5f) * hole_over_base <=
+              std::max(brightest_of(whole[i - 1]), brightest_of(whole[i]))))
+            return false;
+    }
+    std::vector<float> sorted = pitches;
+    const float pitch = value_at_fraction(sorted, 0.5f);
+    for (const float p : pitches) {
+        if (std::fabs(p - pitch) > hole_pitch_spread * pitch) return false;
+    }
+    // Film base between the holes: flat and clearly darker than the holes.
+    // A turned strip's row of holes may cross only part of the line: the
+    // base is read from the first whole hole to the last.
+    if (film.within_row) {
+        between.clear();
+        for (std::size_t k = whole.front().start; k < whole.back().end; ++k) {
+            if (const float v = line[k]; !(v >= hole) && std::isfinite(v)) between.push_back(v);
+        }
+        if (between.size() < 4) return false;
+    }
+    const float base = value_at_fraction(between, 0.5f);
+    if (!(base * hole_over_base <= top) || !(base * base_band >= film.clear)) return false;
+    if (!film.flat) return true;
+    const float lo = base * base_flat_low, hi = base * base_flat_high;
+    const auto near = std::count_if(between.begin(), between.end(), [&](float v) { return v >= lo && v <= hi; });
+    return static_cast<float>(near) >= flat_share * static_cast<float>(between.size());
+}
+
+// The frame detection reads the scan at about this many positions; the
+// holes are read so in any frame, whatever the analysis grid's density.
+constexpr double hole_samples = 250000.0;
+// A band of holes for the film base: on at least three neighbouring lines.
+constexpr std::size_t band_lines = 3;
+
+}  // namespace
+
+float clear_film(const levels::Sampled& s, const levels::Extent& frame) {
+    const float light = levels::level_in(s, frame, levels::bare_light_fraction);
+    return levels::level_in(s, frame, hole_base_fraction, light / levels::hole_near_top);
+}
+
+bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {
+    if (holes_along(line, film, scratch)) return true;
+    const std::optional<std::vector<float>> even = levels::evened(line, scratch);
+    return even && holes_along(*even, film, scratch);
+}
+
+Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
+                     std::vector<float>& scratch) {
+    using levels::FrameSide;
+    const bool column = side == FrameSide::Left || side == FrameSide::Right;
+    const bool up = side == FrameSide::Left || side == FrameSide::Top;
+    const std::size_t from = column ? frame.x0 : frame.y0, to = column ? frame.x1 : frame.y1;
+    const Span across = column ? Span{frame.y0, frame.y1} : Span{frame.x0, frame.x1};
+    Crossed c;
+    if (to <= from) return c;
+    const auto reach = static_cast<std::size_t>(hole_reach * static_cast<float>(to - from));
+    std::vector<float> values(across.length());
+    std::size_t run = 0;
+    for (std::size_t k = 0; k < reach; ++k) {
+        const std::size_t line = up ? from + k : to - 1 - k;
+        for (std::size_t i = across.start; i < across.end; ++i)
+            values[i - across.start] = column ? s.at(line, i) : s.at(i, line);
+        if (!crosses(values, film, scratch)) {
+            run = 0;
+            continue;
+        }
+        if (c.lines == 0) c.outermost = k;
+        c.innermost = k;
+        ++c.lines;
+        c.longest_run = std::max(c.longest_run, ++run);
+    }
+    return c;
+}
+
+}  // namespace holes
+
+SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_in) {
+    using levels::FrameSide;
+    SprocketHoles found;
+    const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
+    const std::uint32_t fw = frame.x1 - frame.x0, fh = frame.y1 - frame.y0;
+    if (fw < 16 || fh < 16) return found;
+    // Brightness at the frame's positions x0 + i * step, y0 + j * step, row
+    // after row.
+    const auto step = std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>(std::ceil(std::sqrt(static_cast<double>(fw) * fh / holes::hole_samples))));
+    const std::size_t nx = (fw + step - 1) / step, ny = (fh + step - 1) / step;
+    std::vector<float> values(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        const float* row = image.data.data() + (std::size_t{frame.y0 + static_cast<std::uint32_t>(j * step)} * image.width + frame.x0) * 3;
+        for (std::size_t i = 0; i < nx; ++i) {
+            const float* p = row + i * step * 3;
+            values[j * nx + i] = (p[0] + p[1]) + p[2];
+        }
+    }
+    const levels::Sampled s{values, nx, ny};
+    const levels::Extent all{0, 0, nx, ny};
+    // Holes in any film: a slide's rebate between its holes is dense, a
+    // negative's clear. A strip turned on the scanner slants its row of
+    // holes across part of a line only, the rest of the line rebate or
+    // picture: the film between the holes is read from the first whole hole
+    // to the last.
+    const holes::BetweenHoles film{0.0f, true, true};
+    const std::uint32_t margin = std::max<std::uint32_t>(2, std::max(image.width, image.height) / 150);
+    std::vector<float> scratch;
+    for (const FrameSide side : {FrameSide::Top, FrameSide::Bottom, FrameSide::Left, FrameSide::Right}) {
+        const holes::Crossed c = holes::crossed_from(s, all, side, film, scratch);
+        if (c.longest_run < holes::band_lines) continue;
+        const bool rows = side == FrameSide::Top || side == FrameSide::Bottom;
+        const bool far = side == FrameSide::Bottom || side == FrameSide::Right;
+        const std::size_t lines = rows ? ny : nx;
+        // The lines' pixels from the frame's side, the outermost's first.
+        const auto pixel = [&](std::size_t k) {
+            return static_cast<std::uint32_t>((far ? lines - 1 - k : k) * step);
+        };
+        const std::uint32_t first = std::min(pixel(c.outermost), pixel(c.innermost));
+        const std::uint32_t last = std::max(pixel(c.outermost), pixel(c.innermost));
+        const std::uint32_t across = rows ? fh : fw;
+        const std::uint32_t lo = first > margin ? first - margin : 0;
+        const std::uint32_t hi = std::min(across, last + step + margin);
+        found.bands.push_back(rows ? FrameRect{frame.x0, frame.y0 + lo, frame.x1, frame.y0 + hi}
+                                   : FrameRect{frame.x0 + lo, frame.y0, frame.x0 + hi, frame.y1});
+    }
+    return found;
+}
+
+namespace levels {
+
+Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
+    if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
+    std::vector<float> scratch;
+    const holes::BetweenHoles film{holes::clear_film(s, frame), true};
+    // How far the frame's two sides along one axis move in past the holes:
+    // past the innermost line crossing them, one line further in. Two lines
+    // at least on each side, so that one line of a picture's pattern is not
+    // taken for holes; holes show on both sides of a strip, and a row on one
+    // side only may be a pattern of the picture. A side whose row of holes
+    // the frame found already leaves out (a holder's edge or a dense band
+    // read as one) shows that row past the frame, within the same reach:
+    // the frame stays there, and the other side moves past its own row.
+    const auto past_holes = [&](bool column, std::size_t from, std::size_t to, Span across) {
+        const holes::Crossed near = holes::crossed_from(
+            s, frame, column ? FrameSide::Left : FrameSide::Top, film, scratch);
+        const holes::Crossed far = holes::crossed_from(
+            s, frame, column ? FrameSide::Right : FrameSide::Bottom, film, scratch);
+        const auto beyond = [&](bool up) {
+            const auto reach = static_cast<std::size_t>(holes::hole_reach * static_cast<float>(to - from));
+            const std::size_t end = column ? s.nx : s.ny;
+            std::size_t lines = 0;
+            for (std::size_t k = 1; k <= reach; ++k) {
+                if (up ? k > from : to + k > end) break;
+                const std::vector<float> values = line_values(s, column, up ? from - k : to + k - 1, across);
+                lines += holes::crosses(values, film, scratch) ? 1 : 0;
+            }
+            return lines;
+        };
+        const std::size_t none = 0;
+        if (near.lines >= 2 && far.lines >= 2) return std::pair{near.innermost + 2, far.innermost + 2};
+        if (near.lines >= 2 && far.lines == 0 && beyond(false) >= 2) return std::pair{near.innermost + 2, none};
+        if (far.lines >= 2 && near.lines == 0 && beyond(true) >= 2) return std::pair{none, far.innermost + 2};
+        return std::pair{none, none};
+    };
+    Extent out = frame;
+    const Span xs{frame.x0, frame.x1}, ys{frame.y0, frame.y1};
+    // Holes along the top and bottom (a strip running across the scan),
+    // then along the left and right (one running down it).
+    if (const auto [top, bottom] = past_holes(false, frame.y0, frame.y1, xs); top > 0 || bottom > 0) {
+        out.y0 += top;
+        out.y1 -= std::min(bottom, out.y1 - out.y0);
+    } else if (const auto [left, right] = past_holes(true, frame.x0, frame.x1, ys); left > 0 || right > 0) {
+        out.x0 += left;
+        out.x1 -= std::min(right, out.x1 - out.x0);
+    }
+    if (out.x1 <= out.x0 || out.y1 <= out.y0) return frame;
+    return out;
+}
+
+}  // namespace levels
+
+}  // namespace corvel_engine::analysis

@@ -1,0 +1,89 @@
+// Sprocket holes: bare light in a row along a side of the frame, inside the
+// rebate of a 35 mm strip scanned whole. One finder tells them for all that
+// ask: the frame detection moves the frame's sides past them
+// (`levels::without_sprocket_holes`), and the film base, the black point
+// and the film-type guess leave their light out (`sprocket_holes`).
+//
+// They are read from lines of brightness (R + G + B) within the outer
+// quarter of the frame, along two opposite sides: a line crosses a row of
+// holes where runs of its samples are hole light (nearer the holes' light
+// than the film base between them, so that a lamp falling off along the
+// line dims holes and base alike), evenly spaced, each clearly brighter
+// than the film base beside it, with flat film base between them as clear
+// as the frame's clear film (see `holes::crosses`).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/analysis/analysis.hpp"
+#include "engine/analysis/frame_levels.hpp"
+
+namespace corvel_engine::image {
+struct Image;
+}
+
+namespace corvel_engine::analysis {
+
+// The bands of a frame that hold its sprocket holes. They are never film, so
+// the film base, the black point and the film-type guess leave them out.
+// Each band holds the rows (or columns) of one side's holes, with a margin
+// for their soft edges, across the whole frame.
+struct SprocketHoles {
+    std::vector<FrameRect> bands;
+    bool contains(std::uint32_t x, std::uint32_t y) const {
+        for (const FrameRect& b : bands) {
+            if (x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1) return true;
+        }
+        return false;
+    }
+};
+
+// The sprocket holes along the sides of `frame`, read at the frame
+// detection's density: a side's lines crossing holes, on at least three
+// neighbouring lines, make a band from the outermost to the innermost.
+SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame);
+
+namespace holes {
+
+// The clear film of `frame` in `s` that the film base between holes is
+// measured against: the value at 0.8 of its samples, bare light (the
+// brightest half per cent and what lies within 5 % under it: the holes, a
+// light table past the film) left out.
+float clear_film(const levels::Sampled& s, const levels::Extent& frame);
+
+// What the film between the holes must be: as clear as `clear` (see
+// `clear_film`) but for the base band (0: any film), and flat where `flat`
+// (60 % of it within 6 % of its median), as film base is and a picture's
+// texture is not.
+struct BetweenHoles {
+    float clear = 0.0f;
+    bool flat = true;
+    // Read from the first whole hole to the last only, where the row may
+    // cross part of the line (a strip turned on the scanner); else along
+    // the whole line.
+    bool within_row = false;
+};
+
+// Whether a line of brightness values crosses a row of sprocket holes, as
+// it stands or under a light that falls off evenly along it, with `film`
+// between the holes.
+bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch);
+
+// The lines crossing holes within the outer quarter of the frame along one
+// of its sides, counted inward from that side: how many, the outermost and
+// the innermost, and the longest run of neighbouring ones.
+struct Crossed {
+    std::size_t lines = 0;
+    std::size_t outermost = 0;
+    std::size_t innermost = 0;
+    std::size_t longest_run = 0;
+};
+Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
+                     std::vector<float>& scratch);
+
+}  // namespace holes
+
+}  // namespace corvel_engine::analysis
