@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/select.hpp"
@@ -485,7 +486,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     // clear band along an edge of a scan cut to its picture is picture. So
     // does it past a rebate read thicker than film base (fogged): a wider
     // dark band along a side (a dark room's walls) is the picture's.
-    const std::uint32_t wide_limit = (whole_scan && !wide_rebate) || fogged
+    const std::uint32_t wide_limit = !wide_rebate && (whole_scan || fogged)
                                          ? depth_limit + 1
                                          : std::max(depth_limit, cells_of(0.2f, across));
     const std::uint32_t level_window = s.level_window;
@@ -528,9 +529,12 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // edge; a gradual rise that reaches no more stays rebate.
         const float threshold = num::fmax(level + above_rebate, floor);
         const float low = num::fmax(level + above_rebate, sharp_floor(floor));
+        // Past a fogged rebate's blotches a line is still rebate while it
+        // is thinner than any picture.
+        const float clear_below = fogged ? low : level + above_rebate;
         bool clear = true;
         for (std::uint32_t x = k0 + 1; x < wide_limit; ++x) {
-            clear = clear && g(t, x - 1) < level + above_rebate;
+            clear = clear && g(t, x - 1) < clear_below;
             if (x >= depth_limit && !clear) break;
             const auto run_over = [&](float v) {
                 for (std::uint32_t i = 0; i < rise_run; ++i) {
@@ -743,10 +747,11 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     // up to a picture's; what it finds is the fogged rebate's inner edge
     // where it has every other sign of one: it runs straight along at least
     // half the side, the opposite side's edge (film base's or fogged) lies
-    // alike in width, and another side's rebate reads film base. A dark band
-    // of the picture's own lacks one of them: on a picture cut to itself no
-    // side reads film base, and a band inside one need not be as wide as
-    // the film's rebate across from it.
+    // alike in width, and another side's rebate reads film base (as thick
+    // as one on the image's edge may read). A dark band of the picture's own
+    // lacks one of them: on a picture cut to itself no side reads film base,
+    // and a band inside one need not be as wide as the film's rebate across
+    // from it.
     {
         const std::array<EdgeSearch, 4> plain = out.sides;
         std::array<std::optional<EdgeSearch>, 4> fogged{};
@@ -757,7 +762,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             if (f.inset && !(f.rebate_level <= same_base) && f.support * 2 >= f.lines) fogged[i] = f;
         }
         const auto reads_base = [&](const EdgeSearch& e) {
-            return e.inset && !e.from_rebate && std::fabs(e.rebate_level) <= same_base;
+            return e.inset && !e.from_rebate && std::fabs(e.rebate_level) <= base_reading;
         };
         for (std::size_t i = 0; i < plain.size(); ++i) {
             if (!fogged[i]) continue;
@@ -850,11 +855,24 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         };
         for (const auto& [a, b] : {std::pair{Side::Left, Side::Right}, std::pair{Side::Top, Side::Bottom}}) {
             const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
-            const EdgeSearch wa = side_search(ia, true), wb = side_search(ib, true);
+            EdgeSearch wa = side_search(ia, true), wb = side_search(ib, true);
+            // One of the pair may be fogged where the other reads film base,
+            // its edge along half the side: the sign is then read at the
+            // film base's level. Two dark bands are no such pair.
+            float level = std::max(wa.rebate_level, wb.rebate_level);
+            for (auto [own, other, i] : {std::tuple{&wa, &wb, ia}, std::tuple{&wb, &wa, ib}}) {
+                if (own->inset || !other->inset || other->from_rebate) continue;
+                if (!(std::fabs(other->rebate_level) <= same_base)) continue;
+                const EdgeSearch f =
+                    search_side(out.grid, static_cast<Side>(i), true, out.centre_floor, true, true, true);
+                if (f.inset && f.support * 2 >= f.lines && !(f.rebate_level <= same_base)) {
+                    *own = f;
+                    level = other->rebate_level;
+                }
+            }
             if (!wa.inset || !wb.inset || wa.from_rebate || wb.from_rebate) continue;
             const float wide = std::max(*wa.inset, *wb.inset), narrow = std::min(*wa.inset, *wb.inset);
             const bool across = a == Side::Left;
-            const float level = std::max(wa.rebate_level, wb.rebate_level);
             const bool signed_rebate = across ? base_elsewhere(Side::Top, Side::Bottom, level)
                                               : base_elsewhere(Side::Left, Side::Right, level);
             if (wide > 0.08f && narrow >= alike * wide && signed_rebate) {

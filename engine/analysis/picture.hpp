@@ -105,8 +105,9 @@ struct EdgeLine {
 // the frame (a frame cut at its rebates) are the picture's. A rebate fogged
 // denser than film base, past which the film ends, is one where its edge
 // runs along half the side, alike in width to the opposite side's, and
-// another side's rebate reads film base. A side without an edge is cut by
-// 0.5 %.
+// another side's rebate reads film base; of a wide pair along a scan cut to
+// the film, one may be fogged where the other reads film base. A side
+// without an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 
@@ -128,7 +129,8 @@ float centre_floor(const DensityGrid& grid);
 // a framed scan, and the side has no edge unless nine lines in ten read film
 // base at their start. A side searched as `fogged` trusts a rebate of any
 // thickness up to a picture's, as off the image's edge, looks for the rise
-// up to 8 % in only, and has no edge but the rise's.
+// up to 8 % in only unless `wide_rebate`, then past blotches thinner than
+// any picture, and has no edge but the rise's.
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float centre_floor,
                        bool whole_scan = false, bool wide_rebate = false, bool fogged = false);
 

@@ -176,11 +176,24 @@ INSTANTIATE_TEST_SUITE_P(
         // narrow ones of the same film base at the frame's ends (4 %).
         ScanCase{"a strip cut at the film's edges", {0, 0, width, height}, {0, 0, width, height},
                  picture_in({24, 48, 576, 352}), CropRect{27, 51, 573, 349}},
+        // Its rebate along the bottom fogged under the picture, the top's
+        // reads film base.
+        ScanCase{"a strip cut at the film's edges, fogged along the bottom", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const bool fogged = y >= 352 && x >= 24 && x < 576;
+                     return fogged ? fog(x) : picture_in({24, 48, 576, 352})(x, y);
+                 },
+                 CropRect{27, 51, 573, 349}},
         // The same clear bands of a letterbox or a stage, the picture
         // reaching the scan's other two edges: two dark edges of a picture.
         ScanCase{"clear bands along the top and the bottom of a picture", {0, 0, width, height},
                  {0, 0, width, height},
                  [](std::uint32_t x, std::uint32_t y) { return y < 48 || y >= 352 ? 0.0f : texture(x, y); },
+                 std::nullopt},
+        ScanCase{"a clear band along the top and a dark one along the bottom of a picture", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) { return y < 48 ? 0.0f : y >= 352 ? fog(x) : texture(x, y); },
                  std::nullopt},
         ScanCase{"a frame that fills the scan, clear 10 % in at the top", {0, 0, width, height},
                  {0, 0, width, height}, picture_in({0, 42, 600, 400}), std::nullopt},
@@ -230,6 +243,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, width, height},
                  [](std::uint32_t x, std::uint32_t y) {
                      return x < 42 ? fog(y) : picture_in({42, 32, 558, 368})(x, y);
+                 },
+                 CropRect{45, 35, 555, 365}},
+        // The other rebates read a little thicker than film base (0.08, as
+        // a scan read dim leaves them), still film base on the scan's edge.
+        ScanCase{"a fogged rebate along the left, the others read thick", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     return x < 42 ? fog(y) : x >= 558 || y < 32 || y >= 368 ? 0.08f : texture(x, y) + 0.08f;
                  },
                  CropRect{45, 35, 555, 365}},
         // Fogged along both sides, base at the top and the bottom.
