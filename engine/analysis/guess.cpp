@@ -307,11 +307,10 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
                 const float* p = image.data.data() + (std::size_t{y} * image.width + x0) * 3;
                 for (std::uint32_t x = x0; x < x0 + cell; ++x, p += 3) {
                     if (holes_near && holes.contains(x, y)) continue;
-                    // Written in any case, kept only when usable (as `usable` asks).
+                    // Kept only when usable (as `usable` asks).
                     const float s = (p[1] + p[0]) + p[2];
-                    in_cell[m] = s;
                     const bool kept = (p[0] < clip_level) & (p[1] < clip_level) & (p[2] < clip_level) & (s >= dark_sum);
-                    m += kept ? 1 : 0;
+                    if (kept) in_cell[m++] = s;
                 }
             }
             if (m == 0 || m * 2 < std::size_t{cell} * cell) continue;

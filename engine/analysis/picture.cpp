@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 
@@ -69,7 +70,20 @@ std::uint32_t cells_of(float fraction, std::uint32_t count) {
 class SideView {
   public:
     SideView(const DensityGrid& grid, Side side)
-        : grid_(grid), side_(side), across_(cells_across(grid, side)), along_(cells_along(grid, side)) {}
+        : across_(cells_across(grid, side)), along_(cells_along(grid, side)) {
+        if (across_ == 0 || along_ == 0) return;
+        // The cell at line 0, 0 in, and the steps to the next line and the
+        // next cell in.
+        const float* cells = grid.cells.data();
+        const auto w = static_cast<std::ptrdiff_t>(grid.width);
+        const auto last_row = static_cast<std::ptrdiff_t>(grid.height - 1) * w;
+        switch (side) {
+            case Side::Left: origin_ = cells, line_step_ = w, cell_step_ = 1; break;
+            case Side::Right: origin_ = cells + (w - 1), line_step_ = w, cell_step_ = -1; break;
+            case Side::Top: origin_ = cells, line_step_ = 1, cell_step_ = w; break;
+            case Side::Bottom: origin_ = cells + last_row, line_step_ = 1, cell_step_ = -w; break;
+        }
+    }
 
     // Line `t` as a run of cells inward from the side's edge.
     struct Line {
@@ -84,34 +98,20 @@ class SideView {
 
     Line line(std::uint32_t t) const {
         if (t >= along_ || across_ == 0) return {};
-        const float* cells = grid_.cells.data();
-        const auto w = static_cast<std::ptrdiff_t>(grid_.width);
-        const auto row = [&](std::uint32_t r) { return cells + static_cast<std::ptrdiff_t>(r) * w; };
-        switch (side_) {
-            case Side::Left: return {row(t), 1, across_};
-            case Side::Right: return {row(t) + (w - 1), -1, across_};
-            case Side::Top: return {cells + t, w, across_};
-            case Side::Bottom: return {row(grid_.height - 1) + t, -w, across_};
-        }
-        return {};
+        return {origin_ + static_cast<std::ptrdiff_t>(t) * line_step_, cell_step_, across_};
     }
 
     float operator()(std::uint32_t t, std::uint32_t d) const {
         if (d >= across_ || t >= along_) return std::numeric_limits<float>::quiet_NaN();
-        switch (side_) {
-            case Side::Left: return grid_.at(t, d);
-            case Side::Right: return grid_.at(t, grid_.width - 1 - d);
-            case Side::Top: return grid_.at(d, t);
-            case Side::Bottom: return grid_.at(grid_.height - 1 - d, t);
-        }
-        return std::numeric_limits<float>::quiet_NaN();
+        return origin_[static_cast<std::ptrdiff_t>(t) * line_step_ + static_cast<std::ptrdiff_t>(d) * cell_step_];
     }
 
   private:
-    const DensityGrid& grid_;
-    Side side_;
     std::uint32_t across_;
     std::uint32_t along_;
+    const float* origin_ = nullptr;
+    std::ptrdiff_t line_step_ = 0;
+    std::ptrdiff_t cell_step_ = 0;
 };
 
 DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std::uint32_t z, const Rgb& base) {
@@ -210,6 +210,32 @@ struct Thinnest {
 Thinnest thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
     Thinnest out;
     const SideView::Line g = view.line(t);
+    constexpr std::uint32_t most = 256;
+    if (window + 2 <= most) {
+        // The stretches' means first, four at a time (each the same sum and
+        // quotient as one at a time), then the thinnest of them in order.
+        using Four = float __attribute__((vector_size(16)));
+        std::array<float, most + 4> cells;
+        std::array<float, most> means;
+        const std::uint32_t groups = (window + 3) / 4;
+        for (std::uint32_t d = 0; d < window + 2; ++d) cells[d] = g[d];
+        // Past the last stretch, cells only fill the last group of four.
+        for (std::uint32_t d = window + 2; d < 4 * groups + 2; ++d) cells[d] = 0.0f;
+        for (std::uint32_t k = 0; k < groups; ++k) {
+            Four a, b, c;
+            std::memcpy(&a, &cells[4 * k], sizeof a);
+            std::memcpy(&b, &cells[4 * k + 1], sizeof b);
+            std::memcpy(&c, &cells[4 * k + 2], sizeof c);
+            const Four mean = ((a + b) + c) / 3.0f;
+            std::memcpy(&means[4 * k], &mean, sizeof mean);
+        }
+        for (std::uint32_t j = 0; j < window; ++j) {
+            const float before = out.level;
+            out.level = num::fmin(out.level, means[j]);
+            if (out.level != before) out.at = j + 1;
+        }
+        return out;
+    }
     // Each cell is read once as the stretch slides in.
     float a = g[0], b = g[1];
     for (std::uint32_t j = 0; j < window; ++j) {
