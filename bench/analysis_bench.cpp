@@ -73,6 +73,22 @@ const img::Image& negative() {
     return image;
 }
 
+// The proxy with film grain: each sample off by up to 3 % either way, the
+// same on every run.
+const img::Image& grainy_negative() {
+    static const img::Image image = [] {
+        img::Image im = made(1);
+        std::uint32_t state = 12345u;
+        for (float& v : im.data) {
+            state = state * 1664525u + 1013904223u;
+            const float u = static_cast<float>(state >> 8) / 16777216.0f;
+            v *= 0.97f + 0.06f * u;
+        }
+        return im;
+    }();
+    return image;
+}
+
 void BM_DetectFrame(benchmark::State& state) {
     const img::Image& im = negative();
     for (auto _ : state) benchmark::DoNotOptimize(an::detect_frame(im));
@@ -105,6 +121,20 @@ void BM_GuessFilm(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(an::guess_film(im, false));
 }
 BENCHMARK(BM_GuessFilm)->Unit(benchmark::kMillisecond);
+
+// The same on a scan with grain, whose cells' levels are no longer as
+// smooth as the picture.
+void BM_GuessFilmGrainy(benchmark::State& state) {
+    const img::Image& im = grainy_negative();
+    for (auto _ : state) benchmark::DoNotOptimize(an::guess_film(im, false));
+}
+BENCHMARK(BM_GuessFilmGrainy)->Unit(benchmark::kMillisecond);
+
+void BM_DetectPictureGrainy(benchmark::State& state) {
+    const img::Image& im = grainy_negative();
+    for (auto _ : state) benchmark::DoNotOptimize(pic::detect_picture(im, film, base));
+}
+BENCHMARK(BM_DetectPictureGrainy)->Unit(benchmark::kMillisecond);
 
 // The frame, the picture inside it and the film's type, one after the
 // other as the analysis of a frame needs them.

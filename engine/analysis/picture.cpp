@@ -127,7 +127,9 @@ DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std:
             const std::size_t top = frame.y0 + r * z;
             if (z == 1) {
                 // A cell per pixel (a scan no larger than the grid): the same
-                // sum and quotient, without the loops over the cell.
+                // sum and quotient, without the loops over the cell (and
+                // without dividing by its area of 1, which leaves any sum as
+                // it is).
                 const float* p = image.data.data() + top * stride + std::size_t{frame.x0} * 3;
                 // A cell as light as the one before it (a holder's black,
                 // clipped light, flat film base) reads the same density.
@@ -135,7 +137,7 @@ DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std:
                 float last_density = 0.0f;
                 for (std::size_t c = 0; c < grid.width; ++c, p += 3) {
                     const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
-                    const auto quotient = std::bit_cast<std::uint32_t>(base_sum / num::fmax(sum / area, 1e-6f));
+                    const auto quotient = std::bit_cast<std::uint32_t>(base_sum / num::fmax(sum, 1e-6f));
                     if (c == 0 || quotient != last_quotient) {
                         last_quotient = quotient;
                         last_density = std::log10(std::bit_cast<float>(quotient));
