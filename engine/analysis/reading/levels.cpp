@@ -316,6 +316,12 @@ float LampFall::raw(std::size_t i, std::size_t j) const {
     return ax * x + ay * y + ar * (x * x + y * y);
 }
 
+float LampFall::scale_at(float level) const {
+    if (scales[0] == scales[1] || levels[0] == levels[1]) return scales[0];
+    const float t = std::clamp((level - levels[0]) / (levels[1] - levels[0]), 0.0f, 1.0f);
+    return scales[0] + t * (scales[1] - scales[0]);
+}
+
 float LampFall::depth() const {
     float lo = 0.0f;
     for (const std::size_t i : {std::size_t{0}, nx / 2, nx - 1}) {
@@ -381,6 +387,90 @@ float grain_in(const ScanGrid& g, bool bright) {
     segments(true);
     if (sigmas.empty()) return least_grain;
     return std::max(least_grain, value_at_fraction(sigmas, 0.1f));
+}
+
+// Where the fall was read from a holder alone, the film base inside it
+// may fall farther or less (a file's tone curve is steeper at the base's
+// level than in its dark toe): how the base right inside the holder falls
+// against the fall read says by how many times. The holder's inner edge is
+// found on each line across the side apart (the film may be turned, and
+// its turn is not known yet), and the few samples past its soft edge are
+// the rebate's; a side whose samples are not flat within the grain about
+// the fit (the picture running up to the holder) tells nothing. Each side's
+// base is at a level of its own (a rebate's fog varies). A scale within
+// four times its own uncertainty (the grain over the fall's spread across
+// the samples) of one is one.
+void scale_fall_for_base(const LevelField& raw, const std::array<EdgeRun, 4>& first, float grain,
+                         LampFall& fall) {
+    // Past the holder: over it by more than half the least a holder lies
+    // under the film, whatever the fall across it.
+    constexpr float off_holder = 0.5f * holder_under_film;
+    constexpr std::size_t soft_edge = 2, taken = 4;
+    struct SidePoints {
+        std::vector<std::pair<float, float>> at;  // fall, level
+        double mf = 0, mv = 0, fv = 0, ff = 0;
+    };
+    std::vector<float> holder_levels, base_levels;
+    std::vector<SidePoints> all;
+    for (const Side s : sides) {
+        const EdgeRun& r = first[index(s)];
+        if (r.material == Material::Film || r.depth == 0 || !(r.spread <= grain_flat * grain)) continue;
+        if (r.material != Material::Holder) return;
+        holder_levels.push_back(r.level);
+        const bool columns = along_columns(s);
+        const auto [from, to] = middle_half(raw, s);
+        const auto reach = static_cast<std::size_t>(side_reach * static_cast<float>(raw.lines(columns)));
+        SidePoints p;
+        for (std::size_t k = from; k < to; ++k) {
+            const auto sample = [&](std::size_t d) {
+                const std::size_t line = line_in(raw, s, d);
+                return columns ? raw.at(line, k) : raw.at(k, line);
+            };
+            std::size_t d = 0;
+            while (d < reach && std::fabs(sample(d) - r.level) <= off_holder) ++d;
+            for (std::size_t e = d + soft_edge; e < std::min(reach, d + soft_edge + taken); ++e) {
+                const float x = sample(e);
+                if (!std::isfinite(x) || !(x > r.level + off_holder)) break;
+                const std::size_t line = line_in(raw, s, e);
+                p.at.emplace_back(columns ? fall.at(line, k) : fall.at(k, line), x);
+            }
+        }
+        if (p.at.size() < 8 * taken) continue;
+        for (const auto& [f, x] : p.at) {
+            p.mf += f;
+            p.mv += x;
+        }
+        p.mf /= static_cast<double>(p.at.size());
+        p.mv /= static_cast<double>(p.at.size());
+        for (const auto& [f, x] : p.at) {
+            p.fv += (f - p.mf) * (x - p.mv);
+            p.ff += (f - p.mf) * (f - p.mf);
+        }
+        if (!(p.ff > 0)) continue;
+        // Flat about its own fit within the grain, as a rebate is.
+        const double own = p.fv / p.ff;
+        std::vector<float> left;
+        for (const auto& [f, x] : p.at) left.push_back(static_cast<float>(x - p.mv - own * (f - p.mf)));
+        const Spread sp = spread_of(left);
+        if (!(sp.spread <= grain_flat * grain)) continue;
+        base_levels.push_back(static_cast<float>(p.mv));
+        all.push_back(std::move(p));
+    }
+    double fv = 0, ff = 0;
+    for (const SidePoints& p : all) {
+        fv += p.fv;
+        ff += p.ff;
+    }
+    if (holder_levels.empty() || base_levels.empty() || !(ff > 0)) return;
+    const double scale = fv / ff;
+    const double uncertain = grain / std::sqrt(ff);
+    // Nor is one whose leftover across the scan stays within the base's
+    // band: it needs no taking out.
+    if (!(scale > 0) || !(std::fabs(scale - 1.0) > 4.0 * uncertain) ||
+        !(std::fabs(scale - 1.0) * fall.depth() > 4.0 * grain))
+        return;
+    fall.levels = {value_at_fraction(holder_levels, 0.5f), value_at_fraction(base_levels, 0.5f)};
+    fall.scales = {1.0f, static_cast<float>(scale)};
 }
 
 }  // namespace
@@ -455,8 +545,18 @@ std::optional<LampFall> fit_fall(std::span<const FallPoint> points, std::size_t 
 std::vector<float> under_one_light(const ScanGrid& g, const LampFall& fall) {
     std::vector<float> out = g.level;
     if (fall.flat()) return out;
+    if (fall.scales[0] == fall.scales[1]) {
+        for (std::size_t j = 0; j < g.ny; ++j) {
+            for (std::size_t i = 0; i < g.nx; ++i) out[j * g.nx + i] -= fall.at(i, j);
+        }
+        return out;
+    }
+    // Each sample by the scale at its own level.
     for (std::size_t j = 0; j < g.ny; ++j) {
-        for (std::size_t i = 0; i < g.nx; ++i) out[j * g.nx + i] -= fall.at(i, j);
+        for (std::size_t i = 0; i < g.nx; ++i) {
+            float& x = out[j * g.nx + i];
+            if (std::isfinite(x)) x -= fall.scale_at(x) * fall.at(i, j);
+        }
     }
     return out;
 }
@@ -497,6 +597,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     }
     // A fall within the grain needs no taking out.
     if (const std::optional<LampFall> fall = fit_fall(points, 4, g.nx, g.ny, 4.0f * out.grain)) out.fall = *fall;
+    if (!out.fall.flat()) scale_fall_for_base(raw, first, out.grain, out.fall);
 
     const std::vector<float> even = under_one_light(g, out.fall);
     LevelField field{even, g.nx, g.ny, 0.0f};
@@ -820,7 +921,7 @@ ScanLevels read_levels(const ScanGrid& g) {
                 const auto [i, j] = field.position(columns, line, k);
                 if (std::isfinite(field.at(i, j))) flat.push_back(field.at(i, j));
                 const Rgb& c = g.colour_at(i, j);
-                const float lift = std::pow(10.0f, -out.fall.at(i, j));
+                const float lift = std::pow(10.0f, -out.fall.scale_at(g.at(i, j)) * out.fall.at(i, j));
                 red.push_back(c.r * lift);
                 green.push_back(c.g * lift);
                 blue.push_back(c.b * lift);

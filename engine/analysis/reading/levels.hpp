@@ -37,9 +37,19 @@ struct LampFall {
     float top = 0.0f;  // the surface's highest value over the grid, taken off
     std::size_t nx = 1, ny = 1;
 
+    // A file's tone curve bends the fall apart by level: in log levels a
+    // material falls by the curve's slope at its level times the lamp's
+    // fall. The fall above is the one read at `levels[0]`; at `levels[1]`
+    // it falls `scales[1]` times as far, and in between by a share of each
+    // (no more past either).
+    std::array<float, 2> levels{};
+    std::array<float, 2> scales{1.0f, 1.0f};
+
     float raw(std::size_t i, std::size_t j) const;
     // The fall at sample (i, j): at most 0.
     float at(std::size_t i, std::size_t j) const { return raw(i, j) - top; }
+    // How many times the fall a sample at `level` falls by.
+    float scale_at(float level) const;
     bool flat() const { return ax == 0.0f && ay == 0.0f && ar == 0.0f; }
     // The most it falls by anywhere on the grid, in decades.
     float depth() const;

@@ -145,6 +145,30 @@ TEST(ReadLevels, TakeABowedFallOutWhereASideShowsNothingFlat) {
         EXPECT_TRUE(lv.base->sides[rd::index(s)]) << static_cast<int>(s);
 }
 
+// A file's tone curve bends the lamp's fall apart per material: a dark
+// holder in the curve's straight toe falls as the lamp does, the film base
+// higher on the curve some 2.2 times as far. The fall read from the holder
+// is scaled for the base by how its own lines fall, so that the rebates
+// read flat and the base is found along every side, at one level.
+TEST(ReadLevels, ARebateFallingFartherThanItsHolderUnderAToneCurveReadsFlat) {
+    const std::size_t nx = 160, ny = 120;
+    const rd::ScanGrid flat = held(nx, ny, 8, 6);
+    std::vector<float> v = flat.level;
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const float bend = v[j * nx + i] < -1.5f ? 1.0f : 2.2f;
+            v[j * nx + i] += bend * std::log10(lamp(i, j, nx, ny, 0.3f, 0.1f));
+        }
+    }
+    const rd::ScanLevels lv = rd::read_levels(rd::grid_of_levels(std::move(v), nx, ny));
+    ASSERT_TRUE(lv.holder.has_value());
+    ASSERT_TRUE(lv.base.has_value());
+    for (const rd::Side s : rd::sides) {
+        EXPECT_TRUE(lv.base->sides[rd::index(s)]) << static_cast<int>(s);
+        EXPECT_EQ(lv.edges[rd::index(s)].material, rd::Material::Holder) << static_cast<int>(s);
+    }
+}
+
 // A strip's two rebates along its top and bottom, the picture running off
 // both ends, under a lamp falling off toward the corners and toward the
 // bottom: nothing along the sides tells the fall across the strip but how
