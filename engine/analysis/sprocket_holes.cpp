@@ -67,54 +67,22 @@ bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vec
     if (!(under > 0.0f)) return false;
     const float hole = std::sqrt(top * under);
     // Kept from line to line: a side's lines are read one after another.
-    thread_local std::vector<Span> holes, whole;
-    thread_local std::vector<float> between, pitches;
-    // The holes: runs of hole light; one darker sample inside a
-    // run does not end it.
-    holes.clear();
-    std::size_t lit = 0;
-    between.clear();
-    for (std::size_t k = 0; k < n; ++k) {
-        const float v = line[k];
-        const bool bright = v >= hole;
-        if (bright) {
-            ++lit;
-            if (!holes.empty() && holes.back().end + 1 >= k) {
-                holes.back().end = k + 1;
-            } else {
-                holes.push_back({k, k + 1});
-            }
-        } else if (std::isfinite(v)) {
-            between.push_back(v);
-        }
-    }
-    const float share = static_cast<float>(lit) / static_cast<float>(n);
-    if (share < least_hole_share || share > most_hole_share || between.size() < 4) return false;
-    // Only whole holes count for the spacing: not those cut by the line's ends.
-    whole.clear();
-    for (const Span& h : holes) {
-        if (h.start > 0 && h.end < n && h.length() >= 2) whole.push_back(h);
-    }
-    if (whole.size() < least_holes) return false;
-    pitches.clear();
+    thread_local HoleRow row;
+    if (!row_along(line, hole, most_hole_share, row)) return false;
+    const std::vector<Run>& whole = row.whole;
+    std::vector<float>& between = row.between;
     for (std::size_t i = 1; i < whole.size(); ++i) {
-        pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
         // Each hole stands clear of the film base beside it, as bare light
         // does of any film: grain along film base under a lamp that falls
         // off along the line makes runs near the line's top at its bright
         // end, each barely over the base beside it.
-        const auto brightest_of = [&](Span h) {
+        const auto brightest_of = [&](Run h) {
             return *std::max_element(line.begin() + h.start, line.begin() + h.end);
         };
         scratch.assign(line.begin() + whole[i - 1].end, line.begin() + whole[i].start);
         if (!(value_at_fraction(scratch, 0.5f) * hole_over_base <=
               std::max(brightest_of(whole[i - 1]), brightest_of(whole[i]))))
             return false;
-    }
-    std::vector<float> sorted = pitches;
-    const float pitch = value_at_fraction(sorted, 0.5f);
-    for (const float p : pitches) {
-        if (std::fabs(p - pitch) > hole_pitch_spread * pitch) return false;
     }
     // Film base between the holes: flat and clearly darker than the holes.
     // A turned strip's row of holes may cross only part of the line: the
@@ -141,6 +109,43 @@ constexpr double hole_samples = 250000.0;
 constexpr std::size_t band_lines = 3;
 
 }  // namespace
+
+bool row_along(std::span<const float> line, float light, float most_cover, HoleRow& row) {
+    row.runs.clear();
+    row.whole.clear();
+    row.between.clear();
+    row.pitches.clear();
+    const std::size_t n = line.size();
+    if (n < 4 * least_holes) return false;
+    std::size_t lit = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float v = line[k];
+        if (v >= light) {
+            ++lit;
+            if (!row.runs.empty() && row.runs.back().end + 1 >= k) {
+                row.runs.back().end = k + 1;
+            } else {
+                row.runs.push_back({k, k + 1});
+            }
+        } else if (std::isfinite(v)) {
+            row.between.push_back(v);
+        }
+    }
+    const float share = static_cast<float>(lit) / static_cast<float>(n);
+    if (share < least_hole_share || share > most_cover || row.between.size() < 4) return false;
+    for (const Run& h : row.runs) {
+        if (h.start > 0 && h.end < n && h.end - h.start >= 2) row.whole.push_back(h);
+    }
+    if (row.whole.size() < least_holes) return false;
+    for (std::size_t i = 1; i < row.whole.size(); ++i)
+        row.pitches.push_back(static_cast<float>(row.whole[i].start - row.whole[i - 1].start));
+    std::vector<float> sorted = row.pitches;
+    const float pitch = value_at_fraction(sorted, 0.5f);
+    for (const float p : row.pitches) {
+        if (std::fabs(p - pitch) > hole_pitch_spread * pitch) return false;
+    }
+    return true;
+}
 
 float clear_film(const levels::Sampled& s, const levels::Extent& frame) {
     const float light = levels::level_in(s, frame, levels::bare_light_fraction);

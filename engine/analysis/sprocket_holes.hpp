@@ -48,6 +48,26 @@ SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame);
 
 namespace holes {
 
+// A row of holes along one line: the runs of its samples at or over a
+// light level (one darker sample inside a run does not end it), covering a
+// fifth of the line and at most `most_cover` of it, at least three of them
+// whole (not cut by the line's ends, two samples or longer) and evenly
+// spaced (each spacing within a quarter of their median). Kept from line
+// to line, so that a side's lines are read without allocating.
+struct Run {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+struct HoleRow {
+    std::vector<Run> runs;       // every run of light
+    std::vector<Run> whole;      // those not cut by the line's ends
+    std::vector<float> between;  // the line's finite samples under the light
+    std::vector<float> pitches;  // from one whole run's start to the next's
+};
+// Whether `line` holds such a row at `light` (see `HoleRow`); `row` holds
+// what was read, whichever the answer, as far as it was read.
+bool row_along(std::span<const float> line, float light, float most_cover, HoleRow& row);
+
 // The clear film of `frame` in `s` that the film base between holes is
 // measured against: the value at 0.8 of its samples, bare light (the
 // brightest half per cent and what lies within 5 % under it: the holes, a

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/analysis/select.hpp"
+#include "engine/analysis/sprocket_holes.hpp"
 
 namespace corvel_engine::analysis::reading {
 
@@ -105,56 +106,22 @@ LineShares shares_of(std::span<const float> line, const ScanLevels& levels) {
 
 namespace {
 
-// 35 mm holes are 2.8 mm long every 4.75 mm: a run of at least three of
-// them, each spacing within a quarter of their median, covering a fifth
-// to four fifths of the line. The film between them lies at least 0.046
+// 35 mm holes are 2.8 mm long every 4.75 mm: a row of at least three of
+// them as the sprocket-hole finder reads one (`holes::row_along`), covering
+// up to four fifths of the line. The film between them lies at least 0.046
 // decade under the light (no film base passes more than 90 % of it), and
 // is flat: within twice the base band, or a holder's mottle.
 constexpr std::size_t least_holes = 3;
-constexpr float pitch_spread = 0.25f;
-constexpr float least_cover = 0.2f, most_cover = 0.8f;
+constexpr float most_cover = 0.8f;
 constexpr float under_light = 0.046f;
 
 // The holes along a line whose samples at or over `light` are the light
 // through them: the median level of the film between them, or none where
 // the line crosses no row of holes.
 std::optional<float> film_between_holes(std::span<const float> line, float light, float flat) {
-    if (line.size() < 4 * least_holes) return std::nullopt;
-    struct Run {
-        std::size_t start, end;
-    };
-    std::vector<Run> holes;
-    std::size_t lit = 0;
-    std::vector<float> between;
-    for (std::size_t k = 0; k < line.size(); ++k) {
-        const float v = line[k];
-        if (v >= light) {
-            ++lit;
-            // One darker sample inside a hole (its soft edge, a speck) does not end it.
-            if (!holes.empty() && holes.back().end + 1 >= k) {
-                holes.back().end = k + 1;
-            } else {
-                holes.push_back({k, k + 1});
-            }
-        } else if (std::isfinite(v)) {
-            between.push_back(v);
-        }
-    }
-    const float cover = static_cast<float>(lit) / static_cast<float>(line.size());
-    if (cover < least_cover || cover > most_cover || between.size() < 4) return std::nullopt;
-    std::vector<Run> whole;
-    for (const Run& h : holes) {
-        if (h.start > 0 && h.end < line.size() && h.end - h.start >= 2) whole.push_back(h);
-    }
-    if (whole.size() < least_holes) return std::nullopt;
-    std::vector<float> pitches;
-    for (std::size_t i = 1; i < whole.size(); ++i)
-        pitches.push_back(static_cast<float>(whole[i].start - whole[i - 1].start));
-    std::vector<float> sorted = pitches;
-    const float pitch = value_at_fraction(sorted, 0.5f);
-    for (const float p : pitches) {
-        if (std::fabs(p - pitch) > pitch_spread * pitch) return std::nullopt;
-    }
+    holes::HoleRow row;
+    if (!holes::row_along(line, light, most_cover, row)) return std::nullopt;
+    std::vector<float>& between = row.between;
     // The film between them: its middle 80 % flat, clearly under the light.
     const Spread s = spread_of(between);
     if (!(s.median <= light - under_light + flat) || !(s.spread <= flat)) return std::nullopt;

@@ -219,7 +219,8 @@ TEST(FitFall, RecoversALinearAndRadialSurface) {
     const std::size_t nx = 50, ny = 40;
     for (std::size_t j = 0; j < ny; j += 3) {
         for (std::size_t i = 0; i < nx; i += 3) {
-            const float x = 2.0f * i / (nx - 1.0f) - 1.0f, y = 2.0f * j / (ny - 1.0f) - 1.0f;
+            const float x = 2.0f * static_cast<float>(i) / (nx - 1.0f) - 1.0f;
+            const float y = 2.0f * static_cast<float>(j) / (ny - 1.0f) - 1.0f;
             const std::size_t material = (i + j) % 2;
             const float level = (material == 0 ? 0.4f : -0.2f) - 0.05f * x + 0.02f * y - 0.03f * (x * x + y * y);
             points.push_back({i, j, level, material});
