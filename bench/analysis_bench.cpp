@@ -159,6 +159,20 @@ void BM_FramePictureAndGuessOnTheFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePictureAndGuessOnTheFrame)->Unit(benchmark::kMillisecond);
 
+// The same, the guess reading the frame already found and the picture found
+// in it, where it looks for that picture against a base of the same
+// brightness sum (as it does here: its grey base).
+void BM_FramePictureAndGuessKept(benchmark::State& state) {
+    const img::Image& im = negative();
+    for (auto _ : state) {
+        pic::KeptPictures kept(im);
+        const an::FrameRect frame = an::detect_frame(im, an::FrameFilm::Negative);
+        benchmark::DoNotOptimize(pic::detect_picture(im, frame, base, kept));
+        benchmark::DoNotOptimize(an::guess_film(im, false, frame, kept));
+    }
+}
+BENCHMARK(BM_FramePictureAndGuessKept)->Unit(benchmark::kMillisecond);
+
 // The whole analysis of the proxy as a colour negative with default
 // settings: frame, base, picture, black and white points, slopes.
 void BM_AnalyzeNegative(benchmark::State& state) {

@@ -113,21 +113,26 @@ float tint(const Rgb& c) {
 }
 
 // What the guess reads of one scan more than once, kept while it runs on
-// its thread: the sprocket holes of each frame and the levels of each area
-// it reads, each as first found. The scan does not change meanwhile.
+// its thread: the sprocket holes of each frame, the levels of each area it
+// reads and the pictures it finds, each as first found (the pictures in the
+// caller's keeping when it gives one). The scan does not change meanwhile.
 struct ScanReadings {
     const image::Image* image = nullptr;
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;
     std::vector<std::pair<FrameRect, std::vector<float>>> levels;
+    picture::KeptPictures* pictures = nullptr;
 };
 
 thread_local ScanReadings* kept_readings = nullptr;
 
-// Keeps the readings of `image` for as long as it lives.
+// Keeps the readings of `image` for as long as it lives, its pictures in
+// `pictures` when given.
 class KeptReadings {
   public:
-    explicit KeptReadings(const image::Image& image) : outer_(kept_readings) {
+    explicit KeptReadings(const image::Image& image, picture::KeptPictures* pictures = nullptr)
+        : own_pictures_(image), outer_(kept_readings) {
         own_.image = &image;
+        own_.pictures = pictures && &pictures->image() == &image ? pictures : &own_pictures_;
         kept_readings = &own_;
     }
     ~KeptReadings() { kept_readings = outer_; }
@@ -136,6 +141,7 @@ class KeptReadings {
 
   private:
     ScanReadings own_;
+    picture::KeptPictures own_pictures_;
     ScanReadings* outer_;
 };
 
@@ -227,7 +233,9 @@ bool masked_inside(const image::Image& image, const FrameRect& frame) {
 // The picture the picture search finds inside the frame, in pixels; none
 // when the search finds none.
 std::optional<FrameRect> picture_found_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    const auto found = picture::detect_picture(image, frame, base);
+    ScanReadings* kept = readings_of(image);
+    const auto found =
+        kept ? picture::detect_picture(image, frame, base, *kept->pictures) : picture::detect_picture(image, frame, base);
     if (!found) return std::nullopt;
     const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
     const auto at = [](float v) { return num::saturate_cast<std::uint32_t>(v); };
@@ -820,8 +828,12 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     return guess_film(image, camera_raw, detect_frame(image, FrameFilm::Negative));
 }
 
-FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame) {
-    const KeptReadings kept(image);
+namespace {
+
+// The guess over `frame`, its pictures kept in `pictures` when given.
+FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect& frame,
+                     picture::KeptPictures* pictures) {
+    const KeptReadings kept(image, pictures);
     const reading::ScanReading scan_reading = reading::read_scan(image);
     const reading::FilmSigns signs = reading::film_signs(scan_reading);
     if (camera_raw) {
@@ -952,6 +964,17 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
     // never make that verdict sure.
     if (grey.type == FilmType::Positive && scan_reading.levels.orange) return {FilmType::Positive, false};
     return {grey.type, a && grey.sure};
+}
+
+}  // namespace
+
+FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame) {
+    return guess_over(image, camera_raw, frame, nullptr);
+}
+
+FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame,
+                     picture::KeptPictures& pictures) {
+    return guess_over(image, camera_raw, frame, &pictures);
 }
 
 FilmType guess_film_type(const image::Image& image, bool camera_raw) {

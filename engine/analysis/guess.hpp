@@ -17,6 +17,10 @@ namespace corvel_engine::image {
 struct Image;
 }
 
+namespace corvel_engine::picture {
+class KeptPictures;
+}
+
 namespace corvel_engine::analysis {
 
 struct FilmGuess {
@@ -42,6 +46,11 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw);
 // The same, over the frame `detect_frame(image, FrameFilm::Negative)` gave,
 // for a caller that has it already.
 FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame);
+// The same, the pictures it looks for found in `pictures` where they were
+// found already (by `picture::detect_picture` over the same frame and a base
+// of the same brightness sum), and kept there.
+FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame,
+                     picture::KeptPictures& pictures);
 settings::FilmType guess_film_type(const image::Image& image, bool camera_raw);
 
 // Tint statistics over the frame inset by 2 %, in the working space; none

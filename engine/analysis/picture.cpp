@@ -990,4 +990,16 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
                               f.x1 - fw * total(Side::Right) / gw, f.y1 - fh * total(Side::Bottom) / gh};
 }
 
+std::optional<settings::CropRect> detect_picture(const image::Image& image, const FrameRect& frame_in,
+                                                 const Rgb& base, KeptPictures& kept) {
+    if (kept.image_ != &image) return detect_picture(image, frame_in, base);
+    const FrameRect frame = analysis::clamp_to_image(frame_in, image.width, image.height);
+    const auto sum = std::bit_cast<std::uint32_t>(num::fmax((base.r + base.g) + base.b, 1e-6f));
+    for (const KeptPictures::Found& f : kept.found_) {
+        if (f.frame == frame && f.base_sum == sum) return f.picture;
+    }
+    kept.found_.push_back({frame, sum, detect_picture(image, frame_in, base)});
+    return kept.found_.back().picture;
+}
+
 }  // namespace corvel_engine::picture

@@ -111,6 +111,39 @@ struct EdgeLine {
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 
+// The pictures found in one scan, kept for a caller that asks for the same
+// one more than once (the analysis of a frame and the film-type guess each
+// look for it). The search reads the film base only as its brightness sum
+// R + G + B, so a picture is kept by the frame (cut to the image) and that
+// sum: a base of another colour but the same sum finds the same picture.
+// The scan must not change while they are kept.
+class KeptPictures {
+  public:
+    explicit KeptPictures(const image::Image& image) : image_(&image) {}
+    KeptPictures(const KeptPictures&) = delete;
+    KeptPictures& operator=(const KeptPictures&) = delete;
+
+    const image::Image& image() const { return *image_; }
+    // How many pictures (or their absence) are kept.
+    std::size_t count() const { return found_.size(); }
+
+  private:
+    friend std::optional<settings::CropRect> detect_picture(const image::Image&, const analysis::FrameRect&,
+                                                            const Rgb&, KeptPictures&);
+    struct Found {
+        analysis::FrameRect frame;
+        std::uint32_t base_sum = 0;  // its bits
+        std::optional<settings::CropRect> picture;
+    };
+    const image::Image* image_;
+    std::vector<Found> found_;
+};
+
+// `detect_picture`, found once per frame and base sum in `kept` (when it is
+// kept for this image; else found as it is).
+std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
+                                                 const Rgb& base, KeptPictures& kept);
+
 // The search behind `detect_picture`; none when it does not run.
 std::optional<SearchResult> searched(const image::Image& image, const analysis::FrameRect& frame, const Rgb& base);
 

@@ -10,10 +10,12 @@
 #include <functional>
 
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/picture.hpp"
 #include "engine/image/image.hpp"
 
 namespace an = corvel_engine::analysis;
 namespace img = corvel_engine::image;
+namespace pic = corvel_engine::picture;
 using corvel_engine::Rgb;
 using corvel_engine::settings::FilmType;
 
@@ -534,6 +536,26 @@ TEST(GuessFilm, OverTheFrameFoundAndAfreshEachTime) {
     std::copy(other.data.begin(), other.data.end(), changing.data.begin());
     EXPECT_EQ(an::guess_film(changing, false), an::guess_film(other, false));
     EXPECT_NE(an::guess_film(changing, false), before);
+}
+
+// The guess reading the pictures kept for its scan (kept by it, or found
+// beforehand) guesses as one that finds them; pictures kept for another
+// scan are not read.
+TEST(GuessFilm, OverThePicturesKeptForItsScan) {
+    const std::array<img::Image, 4> scans{colour_negative(false), grey(0.05f, 0.6f), in_holder(grey(0.05f, 0.6f)),
+                                          grey(0.6f, 1.0f)};
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        const an::FrameRect frame = an::detect_frame(scans[i], an::FrameFilm::Negative);
+        pic::KeptPictures kept(scans[i]);
+        pic::KeptPictures elsewhere(scans[(i + 1) % scans.size()]);
+        for (const bool raw : {false, true}) {
+            const an::FilmGuess plain = an::guess_film(scans[i], raw, frame);
+            EXPECT_EQ(an::guess_film(scans[i], raw, frame, kept), plain) << i << " " << raw;
+            EXPECT_EQ(an::guess_film(scans[i], raw, frame, kept), plain) << i << " " << raw;
+            EXPECT_EQ(an::guess_film(scans[i], raw, frame, elsewhere), plain) << i << " " << raw;
+        }
+        EXPECT_EQ(elsewhere.count(), 0u) << i;
+    }
 }
 
 TEST(BwOrSlide, SpreadDecidesAndSureNeedsEvidence) {

@@ -712,6 +712,36 @@ TEST(FitEdge, PrefersTheLeastTiltThatIsWellSupported) {
     EXPECT_FLOAT_EQ(pic::fit_edge(points(80, 20), 50.0f, 0.01f)->slope, 0.01f);
 }
 
+// Kept pictures: each found once by its frame (cut to the image) and the
+// base's brightness sum, which is all the search reads of the base; a
+// picture in another scan is found as it is and not kept.
+TEST(KeptPictures, FindsAPictureOncePerFrameAndBaseSum) {
+    const img::Image im = negative(picture_in({80, 60, 520, 340}));
+    const std::optional<CropRect> plain = pic::detect_picture(im, film, base);
+    ASSERT_TRUE(plain);
+    // The same sum, its channels swapped ((0.5 + 0.8) + 0.3 is (0.8 + 0.5) + 0.3).
+    const Rgb swapped{base.g, base.r, base.b};
+    EXPECT_EQ(pic::detect_picture(im, film, swapped), plain);
+    const Rgb half{0.5f * base.r, 0.5f * base.g, 0.5f * base.b};
+    pic::KeptPictures kept(im);
+    struct Ask {
+        an::FrameRect frame;
+        Rgb base;
+        std::size_t kept_after;
+    };
+    const an::FrameRect beyond{film.x0, film.y0, film.x1, 5000};
+    const an::FrameRect cut{film.x0, film.y0, film.x1, height};
+    for (const Ask& a : {Ask{film, base, 1}, Ask{film, swapped, 1}, Ask{film, half, 2}, Ask{beyond, base, 3},
+                         Ask{cut, base, 3}, Ask{film, half, 3}}) {
+        EXPECT_EQ(pic::detect_picture(im, a.frame, a.base, kept), pic::detect_picture(im, a.frame, a.base));
+        EXPECT_EQ(kept.count(), a.kept_after);
+    }
+    const img::Image other = negative(picture_in({120, 90, 480, 310}));
+    EXPECT_EQ(pic::detect_picture(other, film, base, kept), pic::detect_picture(other, film, base));
+    EXPECT_NE(pic::detect_picture(other, film, base, kept), plain);
+    EXPECT_EQ(kept.count(), 3u);
+}
+
 TEST(FitEdge, OfTwoEqualTiltsTheNegativeWins) {
     // An X of two lines at the steepest slopes, crossing at the centre.
     std::vector<pic::EdgePoint> points;
