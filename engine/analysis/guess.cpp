@@ -650,8 +650,10 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
     const GreyFilm unsure_negative{FilmType::BlackAndWhite, false, false};
     // A print's lower border is often the wider: held film's rebates are
-    // alike, as a strip's two rebates are.
-    const bool held = signs.negative() && (signs.in_holder_or_marked || signs.strip) && signs.alike;
+    // alike, as a strip's two rebates are. Rebates with sprocket holes are
+    // film's however the frame lies between them (a holder's window may
+    // take in more of one end's rebate than of the other's).
+    const bool held = signs.negative() && (signs.holed || ((signs.in_holder_or_marked || signs.strip) && signs.alike));
     const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
     // The film base the reading found along the scan's sides, flat and at
     // the clear end of the film's range, where the border search found

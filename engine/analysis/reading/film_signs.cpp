@@ -41,8 +41,10 @@ FilmSigns film_signs(const ScanReading& r) {
     const bool strip =
         (rebate[0] && rebate[1] && !rebate[2] && !rebate[3]) || (rebate[2] && rebate[3] && !rebate[0] && !rebate[1]);
     bool marked = false;
-    for (const auto& side_rebate : e.rebates)
+    for (const auto& side_rebate : e.rebates) {
         marked = marked || (side_rebate && (side_rebate->signs.holes || side_rebate->signs.print));
+        out.holed = out.holed || (side_rebate && side_rebate->signs.holes);
+    }
     out.in_holder_or_marked = (e.holder.holds && e.holder.base_inside) || marked;
     out.held = out.in_holder_or_marked || in_light;
     out.film_only = out.held || strip;
@@ -69,9 +71,11 @@ FilmSigns film_signs(const ScanReading& r) {
     out.strip = touching || (strip && (strip_rebates(Side::Left) || strip_rebates(Side::Top)));
     out.film_only = out.film_only || out.strip;
 
-    // The picture: the frame inside its rebates, a line or two past them.
+    // The picture: the frame inside its rebates, a line or two past them,
+    // and past the lines along its other sides that read some of what lies
+    // beyond (bare light's or a holder's soft edge).
     Extent inside = r.frame;
-    const auto in = [&](Side s) { return e.rebates[index(s)] ? e.rebates[index(s)]->width + 2 : std::size_t{0}; };
+    const auto in = [&](Side s) { return (e.rebates[index(s)] ? e.rebates[index(s)]->width : std::size_t{0}) + 2; };
     inside.x0 = std::max(inside.x0, e.piece.x0 + in(Side::Left));
     inside.x1 = std::min(inside.x1, e.piece.x1 > in(Side::Right) ? e.piece.x1 - in(Side::Right) : 0);
     inside.y0 = std::max(inside.y0, e.piece.y0 + in(Side::Top));

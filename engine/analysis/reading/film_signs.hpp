@@ -34,6 +34,11 @@ struct FilmSigns {
     // Of those, a holder that holds the film or a film's own marks: a
     // print's clipped white border passes for bare light round film.
     bool in_holder_or_marked = false;
+    // Of those, rebates with rows of sprocket holes, bare light through
+    // them: no print shows them (nothing on paper is brighter than its
+    // white), wherever the frame lies between its rebates. Edge print is
+    // a weaker sign: a print's picture along its border may pass for it.
+    bool holed = false;
     // Of the film-only places, a strip's two rebates along opposite sides,
     // their inner edges straight along the whole side and each narrow
     // beside the picture, which runs off the other two sides: its base

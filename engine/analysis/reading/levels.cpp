@@ -55,6 +55,9 @@ constexpr float masked_picture = 0.3f;
 // The edge runs and the holder are read over the middle half of each side,
 // clear of the other sides' corners; at most a third of the scan in.
 constexpr float side_reach = 1.0f / 3.0f;
+// The lines at a material's edge that may read some of what lies beside
+// it: a soft edge's one or two.
+constexpr std::size_t soft_lines = 2;
 // The steepest turn read: 3.4 degrees.
 constexpr float most_turn = 0.06f;
 
@@ -150,8 +153,7 @@ Spread detrended(std::vector<float>& v) {
 // where the first is dark) at the first's level. A line or two at its
 // start that read some of what lies outside it (a soft or turned edge) are
 // passed over, and counted in its depth.
-EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, float dark_grain, float top,
-                bool trend) {
+EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, float dark_grain, float top, bool trend) {
     const bool columns = along_columns(s);
     const auto [from, to] = middle_half(f, s);
     const auto reach = static_cast<std::size_t>(side_reach * static_cast<float>(f.lines(columns)));
@@ -193,6 +195,21 @@ EdgeRun run_from(const LevelField& f, Side s, std::size_t start, float grain, fl
         return run;
     }
     return {};
+}
+
+// The run from side `s` inward from `start` lines in, as `run_from` reads
+// it, where `start` is past another material: the line or two right at the
+// edge between the two may read some of each and lie flat along the side
+// all the same. The run is then the one past them (those lines counted in
+// its depth and skipped), and none where nothing deeper follows.
+EdgeRun run_past_edge(const LevelField& f, Side s, std::size_t start, float grain, float dark_grain, float top) {
+    EdgeRun r = run_from(f, s, start, grain, dark_grain, top, false);
+    if (start == 0 || r.depth == 0 || r.depth > soft_lines) return r;
+    EdgeRun past = run_from(f, s, start + r.depth, grain, dark_grain, top, false);
+    if (!(past.depth > r.depth)) return {};
+    past.skipped += r.depth;
+    past.depth += r.depth;
+    return past;
 }
 
 // The samples of the lines [start, start + depth) in from side `s`, over
@@ -400,8 +417,7 @@ float grain_in(const ScanGrid& g, bool bright) {
 // base is at a level of its own (a rebate's fog varies). A scale within
 // four times its own uncertainty (the grain over the fall's spread across
 // the samples) of one is one.
-void scale_fall_for_base(const LevelField& raw, const std::array<EdgeRun, 4>& first, float grain,
-                         LampFall& fall) {
+void scale_fall_for_base(const LevelField& raw, const std::array<EdgeRun, 4>& first, float grain, LampFall& fall) {
     // Past the holder: over it by more than half the least a holder lies
     // under the film, whatever the fall across it.
     constexpr float off_holder = 0.5f * holder_under_film;
@@ -471,6 +487,65 @@ void scale_fall_for_base(const LevelField& raw, const std::array<EdgeRun, 4>& fi
         return;
     fall.levels = {value_at_fraction(holder_levels, 0.5f), value_at_fraction(base_levels, 0.5f)};
     fall.scales = {1.0f, static_cast<float>(scale)};
+}
+
+// The fall read from the brighter flat runs (bare light, film base) alone,
+// where the holder lies flat along other sides: a file's tone curve bends
+// the fall apart by level (its dark toe falls less than the light), so that
+// one fall fitted to both leaves the brighter runs tilted by more than the
+// grain (their sigma about it over twice the grain, where a fit that holds
+// leaves the grain alone). The holder then falls by its own share of that
+// fall (the slope of its levels against it, each side about its own level).
+// None where the fit to all of them holds, or the brighter runs alone do not
+// lie flat about their own fit within half of what it leaves.
+std::optional<LampFall> fall_by_level(std::span<const FallPoint> points, const std::array<EdgeRun, 4>& first,
+                                      const std::optional<LampFall>& joint, std::size_t nx, std::size_t ny,
+                                      float grain) {
+    std::vector<FallPoint> bright, dark;
+    for (const FallPoint& p : points) (first[p.material].material == Material::Holder ? dark : bright).push_back(p);
+    if (bright.empty() || dark.empty()) return std::nullopt;
+    // The sigma of points about a fall, each side about its own mean.
+    const auto leftover = [](std::span<const FallPoint> pts, const LampFall& f) {
+        std::array<double, 4> sum{}, n{};
+        for (const FallPoint& p : pts) {
+            sum[p.material] += p.level - f.at(p.i, p.j);
+            n[p.material] += 1.0;
+        }
+        double ss = 0.0;
+        for (const FallPoint& p : pts) {
+            const double d = p.level - f.at(p.i, p.j) - sum[p.material] / n[p.material];
+            ss += d * d;
+        }
+        return static_cast<float>(std::sqrt(ss / static_cast<double>(pts.size())));
+    };
+    LampFall level_scan;
+    level_scan.nx = nx;
+    level_scan.ny = ny;
+    const float tilted = leftover(bright, joint ? *joint : level_scan);
+    if (!(tilted > 2.0f * grain)) return std::nullopt;
+    std::optional<LampFall> own = fit_fall(bright, first.size(), nx, ny, 0.0f);
+    if (!own || !(leftover(bright, *own) <= 0.5f * tilted)) return std::nullopt;
+    // The holder's share of the fall: its levels' slope against the fall,
+    // each side about its own mean.
+    std::array<double, 4> mf{}, mv{}, n{};
+    for (const FallPoint& p : dark) {
+        mf[p.material] += own->at(p.i, p.j);
+        mv[p.material] += p.level;
+        n[p.material] += 1.0;
+    }
+    double fv = 0.0, ff = 0.0;
+    for (const FallPoint& p : dark) {
+        const double f = own->at(p.i, p.j) - mf[p.material] / n[p.material];
+        fv += f * (p.level - mv[p.material] / n[p.material]);
+        ff += f * f;
+    }
+    if (!(ff > 0.0)) return own;
+    std::vector<float> bright_levels, dark_levels;
+    for (const FallPoint& p : bright) bright_levels.push_back(p.level);
+    for (const FallPoint& p : dark) dark_levels.push_back(p.level);
+    own->levels = {value_at_fraction(bright_levels, 0.5f), value_at_fraction(dark_levels, 0.5f)};
+    own->scales = {1.0f, static_cast<float>(std::max(0.0, fv / ff))};
+    return own;
 }
 
 }  // namespace
@@ -596,7 +671,9 @@ ScanLevels read_levels(const ScanGrid& g) {
         }
     }
     // A fall within the grain needs no taking out.
-    if (const std::optional<LampFall> fall = fit_fall(points, 4, g.nx, g.ny, 4.0f * out.grain)) out.fall = *fall;
+    std::optional<LampFall> fall = fit_fall(points, 4, g.nx, g.ny, 4.0f * out.grain);
+    if (const std::optional<LampFall> apart = fall_by_level(points, first, fall, g.nx, g.ny, out.grain)) fall = apart;
+    if (fall) out.fall = *fall;
     if (!out.fall.flat()) scale_fall_for_base(raw, first, out.grain, out.fall);
 
     const std::vector<float> even = under_one_light(g, out.fall);
@@ -624,7 +701,8 @@ ScanLevels read_levels(const ScanGrid& g) {
     for (const Side s : sides) {
         const EdgeRun& r = runs[index(s)];
         bright[index(s)] = r.material == Material::Base && r.depth > 0 && r.level >= brightest_run - out.base_band();
-        if (bright[index(s)]) inside_bright[index(s)] = run_from(field, s, r.depth, out.grain, out.dark_grain, even_top, false);
+        if (bright[index(s)])
+            inside_bright[index(s)] = run_past_edge(field, s, r.depth, out.grain, out.dark_grain, even_top);
     }
 
     // The film's turn, from the straight inner edges of the runs along the
@@ -673,7 +751,7 @@ ScanLevels read_levels(const ScanGrid& g) {
             bright[index(s)] =
                 r.material == Material::Base && r.depth > 0 && r.level >= brightest_run - out.base_band();
             inside_bright[index(s)] =
-                bright[index(s)] ? run_from(field, s, r.depth, out.grain, out.dark_grain, even_top, false) : EdgeRun{};
+                bright[index(s)] ? run_past_edge(field, s, r.depth, out.grain, out.dark_grain, even_top) : EdgeRun{};
         }
     }
     // Lines at a material's edge read some of each, more where the turn
@@ -737,6 +815,22 @@ ScanLevels read_levels(const ScanGrid& g) {
         inside_clearest = clearest_in(e, 0.995f);
     }
 
+    // A run read as dark for lying half a decade under the scan's brightest
+    // is film base where it lies at the clearest film's level or over it,
+    // flat within the grain: a holder lies half a decade under any film,
+    // and the light through sprocket holes or round the film, read through
+    // a file's tone curve, lies that far over the base.
+    const auto as_base = [&](EdgeRun r, float clearest) {
+        if (r.material == Material::Holder && r.depth > 0 && r.spread <= grain_flat * out.grain &&
+            r.level >= clearest - 2.0f * out.base_band())
+            r.material = Material::Base;
+        return r;
+    };
+    for (const Side s : sides) {
+        runs[index(s)] = as_base(runs[index(s)], inside_clearest);
+        inside_bright[index(s)] = as_base(inside_bright[index(s)], inside_clearest);
+    }
+
     // The holder: a dark run flat within its mottle along the scan's edge,
     // or right inside a bright run there, on two sides or more whose levels
     // agree within it (a dense sky along one side is no holder): three, or
@@ -790,7 +884,8 @@ ScanLevels read_levels(const ScanGrid& g) {
                     run_samples(field, s, dark_start[index(s)] + dark[index(s)].skipped,
                                 dark[index(s)].depth - dark[index(s)].skipped, ring);
                     d[index(s)] = dark_start[index(s)] + dark[index(s)].depth;
-                    const EdgeRun past = run_from(field, s, d[index(s)], out.grain, out.dark_grain, even_top, false);
+                    const EdgeRun past = as_base(
+                        run_from(field, s, d[index(s)], out.grain, out.dark_grain, even_top, false), inside_clearest);
                     base_inside = base_inside || (past.material == Material::Base && past.depth > 0 &&
                                                   past.level >= inside_clearest - 2.0f * out.base_band());
                 }
@@ -888,9 +983,12 @@ ScanLevels read_levels(const ScanGrid& g) {
     const auto depth_of = [&](Side s) {
         return past_light[index(s)] + (holder.sides[index(s)] ? inner[index(s)].depth : std::size_t{0});
     };
-    const Extent inside{std::min(g.nx / 3, depth_of(Side::Left)), std::min(g.ny / 3, depth_of(Side::Top)),
-                        std::max(g.nx - g.nx / 3, g.nx - depth_of(Side::Right)),
-                        std::max(g.ny - g.ny / 3, g.ny - depth_of(Side::Bottom))};
+    // Past the lines at the edge of the light or holder, which read some
+    // of each (see `edge_lines`).
+    const auto inward = [&](Side s) { return depth_of(s) > 0 ? depth_of(s) + edge_lines : std::size_t{0}; };
+    const Extent inside{std::min(g.nx / 3, inward(Side::Left)), std::min(g.ny / 3, inward(Side::Top)),
+                        std::max(g.nx - g.nx / 3, g.nx - inward(Side::Right)),
+                        std::max(g.ny - g.ny / 3, g.ny - inward(Side::Bottom))};
     out.clearest = clearest_in(inside, 0.995f);
     out.densest = clearest_in(inside, 0.005f);
 
@@ -900,7 +998,8 @@ ScanLevels read_levels(const ScanGrid& g) {
     std::array<EdgeRun, 4> rebates{};
     float clearest_rebate = -std::numeric_limits<float>::infinity();
     for (const Side s : sides) {
-        const EdgeRun r = run_from(field, s, depth_of(s), out.grain, out.dark_grain, even_top, false);
+        const EdgeRun r =
+            as_base(run_past_edge(field, s, depth_of(s), out.grain, out.dark_grain, even_top), out.clearest);
         if (r.material != Material::Base || r.depth == 0) continue;
         if (!(r.level >= out.clearest - 2.0f * out.base_band())) continue;
         rebates[index(s)] = r;

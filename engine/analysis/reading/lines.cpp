@@ -143,8 +143,14 @@ std::optional<float> hole_light(std::span<const float> line, float grain) {
     if (v.size() < 4 * least_holes) return std::nullopt;
     const float top = value_at_fraction(v, 0.98f);
     // Halfway down to the film between the holes, which lies at least
-    // `under_light` under them.
-    const float light = top - 0.5f * under_light;
+    // `under_light` under them: the median of what lies that far under
+    // the top. A scan stored with a gamma spreads the light's grain and
+    // the step down to the film alike, so that halfway stays clear of both.
+    std::vector<float> under;
+    for (const float x : v)
+        if (x <= top - under_light) under.push_back(x);
+    if (under.size() < 4) return std::nullopt;
+    const float light = 0.5f * (top + value_at_fraction(under, 0.5f));
     if (!film_between_holes(line, light, 8.0f * grain)) return std::nullopt;
     std::vector<float> lit;
     for (const float x : line)

@@ -148,9 +148,9 @@ TEST(GuessFilm, AColourNegativeCutAtTheFilmsEdgesIsOneByItsMask) {
 }
 
 // A colour negative cut to its picture, no rebate showing, with bare light
-// through a hole torn in it: its brightest samples are that neutral light, and its densities, the light and all, span more than a
-// negative's. Whatever its type, it is never surely a positive while the
-// bulk of its picture wears the mask.
+// through a hole torn in it: its brightest samples are that neutral light, and its densities, the light and all, span
+// more than a negative's. Whatever its type, it is never surely a positive while the bulk of its picture wears the
+// mask.
 TEST(GuessFilm, AMaskedPictureIsNeverSurelyAPositive) {
     constexpr Rgb mask{0.72f, 0.40f, 0.21f};
     const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
@@ -475,6 +475,34 @@ TEST(GuessFilm, AStripWhoseTonesPassForAPrintsIsFilm) {
         return Rgb{v, v, v};
     });
     EXPECT_EQ(an::guess_film(backdrop, false).film_type, FilmType::Positive);
+}
+
+// A strip with sprocket holes in a holder, read as sRGB, its tones passing
+// for a print's: the holder's window takes in more of the rebate at one end
+// of the frame than at the other, so that the rebates along the ends are
+// not alike. The holes are film's own, and the guess is an unsure negative.
+TEST(GuessFilm, AHoledStripWhoseEndsAreUnlikeIsFilm) {
+    constexpr std::uint32_t w = 200, h = 150, held = 8;
+    img::Image im(w, h);
+    const float flare = std::pow(10.0f, -0.1f);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+            float v = 0.8f;  // the film base
+            if (x < held || y < held || x >= w - held || y >= h - held) {
+                v = 0.004f * (1.0f + 0.01f * static_cast<float>((x * 7 + y) % 5));
+            } else if ((y >= 14 && y < 24) || (y >= h - 24 && y < h - 14)) {
+                // Rows of holes along the top and bottom rebates.
+                if (x >= 40 && x < w - 20 && (x + 3) % 14 < 7) v = 0.95f;
+            } else if (y >= 30 && y < h - 30 && x >= 30 && x < w - 12) {
+                v = x < 60 ? 0.8f * flare : 0.8f * std::pow(10.0f, -0.25f - 0.85f * t);
+            }
+            v = read_as_srgb(v);
+            float* p = im.data.data() + (std::size_t{y} * w + x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
 }
 
 // Frames touching on such a strip: a gap of base across it between its

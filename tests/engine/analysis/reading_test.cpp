@@ -1,11 +1,14 @@
 // The stages of reading a scan, each on a small grid of levels drawn by
 // hand: the lamp's fall and the levels, one classed line, one piece of
 // evidence, one rule of the decision.
+#include "engine/analysis/reading/reading.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/analysis/reading/decide.hpp"
@@ -14,7 +17,6 @@
 #include "engine/analysis/reading/grid.hpp"
 #include "engine/analysis/reading/levels.hpp"
 #include "engine/analysis/reading/lines.hpp"
-#include "engine/analysis/reading/reading.hpp"
 #include "engine/image/image.hpp"
 
 namespace rd = corvel_engine::analysis::reading;
@@ -189,6 +191,84 @@ TEST(ReadLevels, AStripsTwoRebatesReadAtOneLevelUnderAFallAcrossThem) {
     EXPECT_FALSE(lv.base->sides[rd::index(rd::Side::Right)]);
 }
 
+// A file's tone curve stretches the decades over the toe: the film base
+// inside a holder reads over half a decade under the bare light past it,
+// as far as a holder lies under film. Flat within the grain at the clearest
+// film's level, it is the base all the same, in a holder or at the scan's
+// edge; and the holder is not taken for the base.
+TEST(ReadLevels, ABaseFarUnderTheLightIsStillTheBase) {
+    const float deep_base = light - 0.62f;
+    for (const std::size_t h : {std::size_t{8}, std::size_t{0}}) {
+        const std::size_t nx = 160, ny = 120;
+        const rd::ScanGrid g = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+            const std::size_t d = std::min({i, j, nx - 1 - i, ny - 1 - j});
+            if (d < 6) return light;
+            if (d < 6 + h) return holder;
+            if (d < 6 + h + 8) return deep_base;
+            return picture(i, j) - 0.6f;
+        });
+        const rd::ScanLevels lv = rd::read_levels(g);
+        ASSERT_TRUE(lv.base.has_value()) << h;
+        EXPECT_NEAR(lv.base->level, deep_base, 0.01f) << h;
+        for (const rd::Side s : rd::sides) EXPECT_TRUE(lv.base->sides[rd::index(s)]) << h << " " << static_cast<int>(s);
+        EXPECT_EQ(lv.holder.has_value(), h > 0) << h;
+        if (lv.holder) {
+            EXPECT_NEAR(lv.holder->level, holder, 0.01f);
+        }
+    }
+}
+
+// The line right inside bare light reads some of the light and some of the
+// film, and may lie flat along the side all the same: the rebate is the
+// base past it, not that line, clearer than the base though it is.
+TEST(ReadLevels, TheLineBetweenTheLightAndTheRebateIsNoBase) {
+    const std::size_t nx = 160, ny = 120;
+    const rd::ScanGrid g = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        const std::size_t d = std::min({i, j, nx - 1 - i, ny - 1 - j});
+        if (d < 10) return light;
+        // Along the right side, one line of both.
+        if (d == 10 && i == nx - 11) return 0.5f * (light + base);
+        if (d < 16) return base;
+        return picture(i, j);
+    });
+    const rd::ScanLevels lv = rd::read_levels(g);
+    ASSERT_TRUE(lv.base.has_value());
+    EXPECT_NEAR(lv.base->level, base, 0.01f);
+    for (const rd::Side s : rd::sides) EXPECT_TRUE(lv.base->sides[rd::index(s)]) << static_cast<int>(s);
+}
+
+// Bare light along two sides and the holder along the other two, under a
+// lamp falling off that a file's tone curve bends apart by level: the
+// light, high on the curve, falls 2.2 times as far as the holder in its
+// straight toe. The fall is read from the light alone, the holder falling
+// by its own share of it, and the light reads at one level on both sides.
+TEST(ReadLevels, TheLightFallsByItsOwnShareWhereTheHolderFallsLess) {
+    const std::size_t nx = 200, ny = 150;
+    std::vector<float> v(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const std::size_t to_light = std::min(i, ny - 1 - j), to_holder = std::min(nx - 1 - i, j);
+            float x = picture(i, j);
+            if (to_light < 12) {
+                x = light;
+            } else if (to_holder < 10 || to_light < 22) {
+                x = -2.6f;
+            } else if (to_holder < 16 || to_light < 28) {
+                x = base;
+            }
+            const float bend = x < -1.5f ? 1.0f : 2.2f;
+            v[j * nx + i] = x + grain(i, j) + bend * std::log10(lamp(i, j, nx, ny, 0.25f, 0.1f));
+        }
+    }
+    const rd::ScanLevels lv = rd::read_levels(rd::grid_of_levels(std::move(v), nx, ny));
+    ASSERT_TRUE(lv.light.has_value());
+    EXPECT_EQ(lv.light_depth[rd::index(rd::Side::Left)], 12u);
+    EXPECT_EQ(lv.light_depth[rd::index(rd::Side::Bottom)], 12u);
+    ASSERT_TRUE(lv.holder.has_value());
+    EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Right)]);
+    EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Top)]);
+}
+
 // The grain is the film's: a holder whose own samples vary far less (a
 // file's tone curve flattens its dark end) does not make the film base
 // read rough.
@@ -277,7 +357,26 @@ TEST(ClassifyLine, EachMaterialIsOneClass) {
     // Sprocket holes: light every 16 samples, 9 long, film base between.
     EXPECT_EQ(make([](std::size_t k) { return (k + 5) % 16 < 9 ? light : base; }), rd::LineClass::HoleRow);
     // Edge print: marks denser than the base over a third of the line.
+    // (See `HoleLightThroughAToneCurve` for holes whose light is grainy.)
     EXPECT_EQ(make([](std::size_t k) { return k % 6 < 2 ? base - 0.6f : base; }), rd::LineClass::Print);
+}
+
+// The light through a row of sprocket holes read through a file's tone
+// curve: its grain spread as the decades are, some 0.01 decade, and the
+// film between the holes over half a decade under it. Halfway down to the
+// film is clear of both, where a fixed step under the light's top splits
+// each hole into runs.
+TEST(ClassifyLine, HoleLightThroughAToneCurve) {
+    std::vector<float> line(240);
+    for (std::size_t k = 0; k < line.size(); ++k)
+        line[k] = ((k + 7) % 24 < 13 ? light : light - 0.6f) + 4.0f * grain(k, 11);
+    const std::optional<float> lit = rd::hole_light(line, 0.01f);
+    ASSERT_TRUE(lit.has_value());
+    EXPECT_NEAR(*lit, light, 0.01f);
+    // A picture's texture between bright runs is no film base.
+    for (std::size_t k = 0; k < line.size(); ++k)
+        line[k] = ((k + 7) % 24 < 13 ? light : picture(k, 5)) + 4.0f * grain(k, 11);
+    EXPECT_FALSE(rd::hole_light(line, 0.01f).has_value());
 }
 
 // --- Evidence ---------------------------------------------------------------
