@@ -48,8 +48,8 @@ constexpr float hole_pitch_spread = 0.25f;
 constexpr float hole_reach = 0.25f;
 
 // Whether the samples of one line, as they stand, cross a row of sprocket
-// holes (see the levels above).
-bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {
+// holes (see the levels above); `row` holds the row read.
+bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch, HoleRow& row) {
     const std::size_t n = line.size();
     if (n < 4 * least_holes) return false;
     // The holes' light, the line's brightest (its value at 0.98), and the
@@ -66,8 +66,6 @@ bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vec
     const float under = value_at_fraction(scratch, 0.5f);
     if (!(under > 0.0f)) return false;
     const float hole = std::sqrt(top * under);
-    // Kept from line to line: a side's lines are read one after another.
-    thread_local HoleRow row;
     if (!row_along(line, hole, most_hole_share, row)) return false;
     const std::vector<Run>& whole = row.whole;
     std::vector<float>& between = row.between;
@@ -152,14 +150,29 @@ float clear_film(const levels::Sampled& s, const levels::Extent& frame) {
     return levels::level_in(s, frame, hole_base_fraction, light / levels::hole_near_top);
 }
 
+bool crosses(std::span<const float> line, const BetweenHoles& film, LineScratch& scratch) {
+    if (holes_along(line, film, scratch.values, scratch.row)) return true;
+    const std::optional<std::vector<float>> even = levels::evened(line, scratch.values);
+    return even && holes_along(*even, film, scratch.values, scratch.row);
+}
+
 bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {
-    if (holes_along(line, film, scratch)) return true;
-    const std::optional<std::vector<float>> even = levels::evened(line, scratch);
-    return even && holes_along(*even, film, scratch);
+    LineScratch own{std::move(scratch), {}};
+    const bool found = crosses(line, film, own);
+    scratch = std::move(own.values);
+    return found;
 }
 
 Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
                      std::vector<float>& scratch) {
+    LineScratch own{std::move(scratch), {}};
+    const Crossed found = crossed_from(s, frame, side, film, own);
+    scratch = std::move(own.values);
+    return found;
+}
+
+Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
+                     LineScratch& scratch) {
     using levels::FrameSide;
     const bool column = side == FrameSide::Left || side == FrameSide::Right;
     const bool up = side == FrameSide::Left || side == FrameSide::Top;
@@ -216,7 +229,7 @@ SprocketHoles sprocket_holes(const image::Image& image, const FrameRect& frame_i
     // to the last.
     const holes::BetweenHoles film{0.0f, true, true};
     const std::uint32_t margin = std::max<std::uint32_t>(2, std::max(image.width, image.height) / 150);
-    std::vector<float> scratch;
+    holes::LineScratch scratch;
     for (const FrameSide side : {FrameSide::Top, FrameSide::Bottom, FrameSide::Left, FrameSide::Right}) {
         const holes::Crossed c = holes::crossed_from(s, all, side, film, scratch);
         if (c.longest_run < holes::band_lines) continue;
@@ -242,7 +255,7 @@ namespace levels {
 
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
-    std::vector<float> scratch;
+    holes::LineScratch scratch;
     const holes::BetweenHoles film{holes::clear_film(s, frame), true};
     // How far the frame's two sides along one axis move in past the holes:
     // past the innermost line crossing them, one line further in. Two lines

@@ -87,9 +87,17 @@ struct BetweenHoles {
     bool within_row = false;
 };
 
+// What reading a line for holes works in, kept by its caller from line to
+// line, so that a side's lines are read without allocating.
+struct LineScratch {
+    std::vector<float> values;
+    HoleRow row;
+};
+
 // Whether a line of brightness values crosses a row of sprocket holes, as
 // it stands or under a light that falls off evenly along it, with `film`
 // between the holes.
+bool crosses(std::span<const float> line, const BetweenHoles& film, LineScratch& scratch);
 bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch);
 
 // The lines crossing holes within the outer quarter of the frame along one
@@ -101,6 +109,8 @@ struct Crossed {
     std::size_t innermost = 0;
     std::size_t longest_run = 0;
 };
+Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
+                     LineScratch& scratch);
 Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
                      std::vector<float>& scratch);
 

@@ -371,6 +371,36 @@ TEST(SprocketHoles, APictureOfBarsIsNoHoles) {
     EXPECT_TRUE(an::sprocket_holes(im, {0, 0, 300, 240}).bands.empty());
 }
 
+// Lines read one after another in the same scratch answer as each read
+// alone: a line's reading keeps nothing of the line before.
+TEST(SprocketHoles, ALineIsReadAloneWhateverWasReadBefore) {
+    // 120 samples of film base at 0.5, holes of `width` samples every 16 at
+    // 0.95 from `first` on, under a lamp falling off by `fall` along it.
+    const auto line = [](std::size_t width, std::size_t first, float fall) {
+        std::vector<float> v(120);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            const float lamp = 1.0f - fall * static_cast<float>(k) / 119.0f;
+            v[k] = lamp * (k >= first && (k - first) % 16 < width ? 0.95f : 0.5f);
+        }
+        return v;
+    };
+    const an::holes::BetweenHoles film{0.0f, true, true};
+    const std::vector<std::vector<float>> lines{line(7, 4, 0.0f), line(0, 0, 0.0f),  line(7, 60, 0.0f),
+                                                line(7, 4, 0.3f), line(15, 4, 0.0f), line(7, 4, 0.0f)};
+    std::vector<bool> alone;
+    for (const auto& l : lines) {
+        an::holes::LineScratch fresh;
+        alone.push_back(an::holes::crosses(l, film, fresh));
+    }
+    EXPECT_EQ(alone, (std::vector<bool>{true, false, true, true, false, true}));
+    an::holes::LineScratch kept;
+    std::vector<float> values;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(an::holes::crosses(lines[i], film, kept), alone[i]) << i;
+        EXPECT_EQ(an::holes::crosses(lines[i], film, values), alone[i]) << i;
+    }
+}
+
 TEST(SprocketHoles, TheFilmBaseIsNeverReadFromTheHoles) {
     // The light through the holes is only 0.1 decade over the grey base, too
     // little to be told from it by level alone.
