@@ -108,9 +108,12 @@ constexpr float orange_mask = 0.45f;
 // mask; a grey film's or a print's stays near 0.
 constexpr float masked_picture = 0.3f;
 
-float tint(const Rgb& c) {
-    return std::log10(num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f));
-}
+// A sample's tint is the decades of its red over its blue: log10 of this
+// quotient. log10 never falls as its argument grows, so the tint at a
+// fraction of a list of samples is log10 of the quotient at that fraction:
+// a list read only so keeps the quotients, and takes a log10 for each value
+// read.
+float tint_quotient(const Rgb& c) { return num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f); }
 
 // What the guess reads of one scan more than once, kept while it runs on
 // its thread: the sprocket holes of each frame, the levels of each area it
@@ -223,11 +226,11 @@ bool grey_inside(const image::Image& image, const FrameRect& frame) {
 // of its usable samples over `masked_picture`, as a colour negative's
 // picture does however grey its scene. A grey film's or a print's is near 0.
 bool masked_inside(const image::Image& image, const FrameRect& frame) {
-    std::vector<float> tints;
+    std::vector<float> quotients;
     walk(image, frame, 0.02f, false, [&](const Rgb& c) {
-        if (usable(c, (c.g + c.r) + c.b)) tints.push_back(tint(c));
+        if (usable(c, (c.g + c.r) + c.b)) quotients.push_back(tint_quotient(c));
     });
-    return tints.size() >= 100 && value_at_fraction_of(tints, 0.5f) > masked_picture;
+    return quotients.size() >= 100 && std::log10(value_at_fraction_of(quotients, 0.5f)) > masked_picture;
 }
 
 // The picture the picture search finds inside the frame, in pixels; none
@@ -747,7 +750,8 @@ namespace {
 // are read in any order. So the order is found at those places alone.
 std::optional<WhiteBalance> white_balanced_without(const image::Image& image, const FrameRect& frame,
                                                    const std::optional<EdgeLight>& light) {
-    // Each sample's brightness and tint, in grid order.
+    // Each sample's brightness and tint (as its quotient: see
+    // `tint_quotient`), in grid order.
     std::vector<float> brights, tints;
     const std::size_t most = walk_size(image, frame, 0.02f);
     brights.reserve(most);
@@ -756,7 +760,7 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
         const float bright = (c.r + c.g) + c.b;
         if (!usable(c, bright) || (light && light->holds(c))) return;
         brights.push_back(bright);
-        tints.push_back(tint(c));
+        tints.push_back(tint_quotient(c));
     });
     if (brights.empty()) return std::nullopt;
     const std::size_t n = brights.size();
@@ -788,11 +792,11 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     const auto bright_at = [&](std::size_t place) { return brights[static_cast<std::uint32_t>(order[place])]; };
     std::vector<float> top(k);
     for (std::size_t i = 0; i < k; ++i) top[i] = tints[static_cast<std::uint32_t>(order[i])];
-    w.highlight_tint = value_at_fraction(top, 0.5f);
+    w.highlight_tint = std::log10(value_at_fraction(top, 0.5f));
     constexpr std::array<float, 2> cool_and_median{0.1f, 0.5f};
     const std::vector<float> tint_at = values_at_fractions(tints, cool_and_median);
-    w.cool_tint = tint_at[0];
-    w.median_tint = tint_at[1];
+    w.cool_tint = std::log10(tint_at[0]);
+    w.median_tint = std::log10(tint_at[1]);
     w.span = std::log10(num::fmax(bright_at(i1), 1e-6f) / num::fmax(bright_at(i99), 1e-6f));
     return w;
 }

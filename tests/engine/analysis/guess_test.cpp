@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -584,6 +585,26 @@ TEST(GuessFilm, OverThePicturesKeptForItsScan) {
         }
         EXPECT_EQ(elsewhere.count(), 0u) << i;
     }
+}
+
+// The tints are read as log10 of the value at a fraction of their red-over-
+// blue quotients, which they are where log10 never falls as its argument
+// grows: every float next to each power of two (where its exponent steps)
+// and a spread of those between, over the quotients' range 1e-6 to 1e6.
+TEST(WhiteBalanced, TheTintsLog10NeverFalls) {
+    std::size_t falls = 0;
+    for (int e = -21; e <= 20; ++e) {
+        // The floats from 4096 under the power of two up to the next power,
+        // by their bits: one at a time to 8192 over it, then every 997th.
+        const std::uint32_t power = std::bit_cast<std::uint32_t>(std::ldexp(1.0f, e));
+        float last = std::log10(std::bit_cast<float>(power - 4096));
+        for (std::uint32_t b = power - 4095; b < power + (1u << 23); b += b < power + 8192 ? 1 : 997) {
+            const float l = std::log10(std::bit_cast<float>(b));
+            falls += l < last ? 1 : 0;
+            last = l;
+        }
+    }
+    EXPECT_EQ(falls, 0u);
 }
 
 TEST(BwOrSlide, SpreadDecidesAndSureNeedsEvidence) {
