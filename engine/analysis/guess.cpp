@@ -289,6 +289,30 @@ float value_at_place(float* values, float* scratch, std::size_t n, std::size_t k
     return values[k];
 }
 
+// The same (see `value_at_place`), for a cell's worth of values: a sample of
+// eight of them, in order, brackets place `k` between two of theirs; the
+// values between those two are kept and those under them counted, in one
+// pass without branching on each, and the place is found among those kept
+// when it lies there (as it mostly does), else among all of them.
+float value_at_place_bracketed(float* values, float* scratch, std::size_t n, std::size_t k) {
+    constexpr std::size_t sampled = 8;
+    if (n < 4 * sampled) return value_at_place(values, scratch, n, k);
+    std::array<float, sampled> sample{};
+    for (std::size_t i = 0; i < sampled; ++i) sample[i] = values[(2 * i + 1) * n / (2 * sampled)];
+    std::sort(sample.begin(), sample.end());
+    const std::size_t at = k * sampled / n;
+    const float lo = sample[at >= 1 ? at - 1 : 0], hi = sample[std::min(at + 1, sampled - 1)];
+    std::size_t under = 0, kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float v = values[i];
+        scratch[kept] = v;
+        under += v < lo ? 1 : 0;
+        kept += (v >= lo) & (v <= hi) ? 1 : 0;
+    }
+    if (k >= under && k < under + kept) return value_at_place(scratch, values, kept, k - under);
+    return value_at_place(values, scratch, n, k);
+}
+
 // The brightness (R + G + B) / 3 of an area, read as the medians of square
 // cells whose side is the scan's longer side over `level_cells` (single
 // pixels on a small scan). A large scan's sharpening overshoots every edge
@@ -326,7 +350,7 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
             }
             if (m == 0 || m * 2 < std::size_t{cell} * cell) continue;
             // A third of the median sum: dividing by 3 keeps the sums' order.
-            out.push_back(value_at_place(in_cell.data(), scratch.data(), m, m / 2) / 3.0f);
+            out.push_back(value_at_place_bracketed(in_cell.data(), scratch.data(), m, m / 2) / 3.0f);
         }
     }
     return out;
