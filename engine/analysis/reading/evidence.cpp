@@ -248,6 +248,26 @@ Evidence find_evidence(const LevelField& field, const ScanLevels& read) {
         if (start >= limit || !base_like(class_in(axis, s, start))) continue;
         // Print lines count only between lines of base or holes.
         std::size_t width = run_in(axis, s, start, limit, mixed, rebate_like);
+        // A row of holes has rounded ends: the lines across its corners
+        // read as neither base nor holes. Up to half as many lines as the
+        // row holds are passed over on either side of it, where base or
+        // holes go on past them.
+        for (;;) {
+            const std::size_t end = start + width;
+            std::size_t q = end;
+            while (q < limit && !rebate_like(class_in(axis, s, q))) ++q;
+            if (q == end || q >= limit) break;
+            // The row of holes the corners belong to: past them, or just
+            // before them.
+            std::size_t row = 0;
+            if (class_in(axis, s, q) == LineClass::HoleRow) {
+                for (std::size_t h = q; h < limit && class_in(axis, s, h) == LineClass::HoleRow; ++h) ++row;
+            } else {
+                for (std::size_t h = end; h > start && class_in(axis, s, h - 1) == LineClass::HoleRow; --h) ++row;
+            }
+            if (row == 0 || 2 * (q - end) > row) break;
+            width = q - start + run_in(axis, s, q, limit, mixed, rebate_like);
+        }
         while (width > 0 && !base_like(class_in(axis, s, start + width - 1))) --width;
         Rebate r;
         r.start = start;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -23,6 +24,9 @@ constexpr float at_base_share = 0.02f;
 // holes, which are marks of their own; a print's backdrop down both sides
 // of its picture is wider.
 constexpr float narrowest_picture = 6.0f;
+// Samples at the edge of bare light read some of it: a soft edge's one or
+// two.
+constexpr std::size_t soft_edge = 2;
 
 }  // namespace
 
@@ -87,11 +91,26 @@ FilmSigns film_signs(const ScanReading& r) {
     // holds back of the light's level, as the clearest film is read.
     const float lit = lv.light && *lv.light >= base + light_over_base ? *lv.light - 0.5f * light_over_base
                                                                       : std::numeric_limits<float>::infinity();
+    // Nor is the soft edge round it, which reads some of the light: the
+    // samples within `soft_edge` of a lit one.
+    const std::size_t w = inside.width(), h = inside.height();
+    std::vector<std::uint8_t> near_light(w * h, 0);
+    bool any_lit = false;
+    for (std::size_t j = inside.y0; j < inside.y1; ++j) {
+        for (std::size_t i = inside.x0; i < inside.x1; ++i) {
+            if (!(r.even[j * r.grid.nx + i] >= lit)) continue;
+            any_lit = true;
+            const std::size_t x = i - inside.x0, y = j - inside.y0;
+            for (std::size_t b = y > soft_edge ? y - soft_edge : 0; b < std::min(h, y + soft_edge + 1); ++b)
+                for (std::size_t a = x > soft_edge ? x - soft_edge : 0; a < std::min(w, x + soft_edge + 1); ++a)
+                    near_light[b * w + a] = 1;
+        }
+    }
     std::size_t n = 0, clearer = 0, denser = 0;
     for (std::size_t j = inside.y0; j < inside.y1; ++j) {
         for (std::size_t i = inside.x0; i < inside.x1; ++i) {
             const float v = r.even[j * r.grid.nx + i];
-            if (!std::isfinite(v) || v >= lit) continue;
+            if (!std::isfinite(v) || (any_lit && near_light[(j - inside.y0) * w + (i - inside.x0)] != 0)) continue;
             ++n;
             clearer += v > base + band ? 1 : 0;
             denser += v < base - band ? 1 : 0;

@@ -114,6 +114,36 @@ namespace {
 constexpr std::size_t least_holes = 3;
 constexpr float most_cover = 0.8f;
 constexpr float under_light = 0.046f;
+// A stretch of film between two holes is read for flatness where it holds
+// this many samples or more past the holes' soft edges.
+constexpr std::size_t least_stretch = 4;
+// Each stretch may lie within twice the flat band about its own trend (the
+// fog's bow over it), and its neighbouring samples within a quarter of the
+// band of each other at the median: two sigma of a grain the band holds
+// eight of.
+constexpr float smooth_steps = 4.0f;
+
+// P10 to P90 of values about the straight line through them (least
+// squares).
+float spread_about_trend(std::vector<float>& v) {
+    const auto n = static_cast<double>(v.size());
+    double mx = 0.0, my = 0.0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        mx += static_cast<double>(k);
+        my += v[k];
+    }
+    mx /= n;
+    my /= n;
+    double sxy = 0.0, sxx = 0.0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+        sxy += (static_cast<double>(k) - mx) * (v[k] - my);
+        sxx += (static_cast<double>(k) - mx) * (static_cast<double>(k) - mx);
+    }
+    const double slope = sxx > 0.0 ? sxy / sxx : 0.0;
+    for (std::size_t k = 0; k < v.size(); ++k)
+        v[k] = static_cast<float>(v[k] - my - slope * (static_cast<double>(k) - mx));
+    return spread_of(v).spread;
+}
 
 // The holes along a line whose samples at or over `light` are the light
 // through them: the median level of the film between them, or none where
@@ -122,9 +152,31 @@ std::optional<float> film_between_holes(std::span<const float> line, float light
     holes::HoleRow row;
     if (!holes::row_along(line, light, most_cover, row)) return std::nullopt;
     std::vector<float>& between = row.between;
-    // The film between them: its middle 80 % flat, clearly under the light.
+    // The film between them, clearly under the light, and flat: its middle
+    // 80 % along the whole line, or else each stretch between two holes
+    // about its own straight trend (fog in a rebate, which varies in
+    // blotches wider than a hole's pitch, leaves the base flat over each
+    // stretch, where a picture's texture does not).
     const Spread s = spread_of(between);
-    if (!(s.median <= light - under_light + flat) || !(s.spread <= flat)) return std::nullopt;
+    if (!(s.median <= light - under_light + flat)) return std::nullopt;
+    if (s.spread <= flat) return s.median;
+    std::size_t stretches = 0;
+    std::vector<float> stretch, steps;
+    for (std::size_t k = 1; k < row.runs.size(); ++k) {
+        // Less a sample at each end, the holes' soft edges.
+        const std::size_t from = row.runs[k - 1].end + 1, to = row.runs[k].start;
+        if (to < from + least_stretch) continue;
+        stretch.assign(line.begin() + static_cast<std::ptrdiff_t>(from),
+                       line.begin() + static_cast<std::ptrdiff_t>(to - 1));
+        if (std::any_of(stretch.begin(), stretch.end(), [](float v) { return !std::isfinite(v); })) return std::nullopt;
+        for (std::size_t q = 1; q < stretch.size(); ++q) steps.push_back(std::fabs(stretch[q] - stretch[q - 1]));
+        if (!(spread_about_trend(stretch) <= 2.0f * flat)) return std::nullopt;
+        ++stretches;
+    }
+    if (stretches + 1 < least_holes) return std::nullopt;
+    // Smooth as well: neighbours differ by the grain (a median step of
+    // 0.95 sigma; `flat` is eight), where a picture's texture differs more.
+    if (!(value_at_fraction(steps, 0.5f) <= flat / smooth_steps)) return std::nullopt;
     return s.median;
 }
 
@@ -134,7 +186,13 @@ bool crosses_holes(std::span<const float> line, const ScanLevels& levels) {
     if (!levels.light) return false;
     const float band = levels.base_band();
     const float mottle = levels.holder ? 2.0f * levels.holder->mottle : 0.0f;
-    return film_between_holes(line, *levels.light - band, std::max(2.0f * band, mottle)).has_value();
+    // The holes' light at the light's level less the band, or halfway down
+    // to the film base where that lies further under it: a lamp's fall
+    // left over along the line, or the light's grain spread by a file's
+    // tone curve, stays clear of both.
+    float lit = *levels.light - band;
+    if (levels.base) lit = std::min(lit, 0.5f * (*levels.light + levels.base->level));
+    return film_between_holes(line, lit, std::max(2.0f * band, mottle)).has_value();
 }
 
 std::optional<float> hole_light(std::span<const float> line, float grain) {
@@ -143,14 +201,15 @@ std::optional<float> hole_light(std::span<const float> line, float grain) {
     if (v.size() < 4 * least_holes) return std::nullopt;
     const float top = value_at_fraction(v, 0.98f);
     // Halfway down to the film between the holes, which lies at least
-    // `under_light` under them: the median of what lies that far under
-    // the top. A scan stored with a gamma spreads the light's grain and
-    // the step down to the film alike, so that halfway stays clear of both.
+    // `under_light` under them: the clearest of what lies that far under
+    // the top but for a tenth (fog in the rebate varies it). A scan stored
+    // with a gamma spreads the light's grain and the step down to the film
+    // alike, so that halfway stays clear of both.
     std::vector<float> under;
     for (const float x : v)
         if (x <= top - under_light) under.push_back(x);
     if (under.size() < 4) return std::nullopt;
-    const float light = 0.5f * (top + value_at_fraction(under, 0.5f));
+    const float light = 0.5f * (top + value_at_fraction(under, 0.9f));
     if (!film_between_holes(line, light, 8.0f * grain)) return std::nullopt;
     std::vector<float> lit;
     for (const float x : line)

@@ -379,7 +379,53 @@ TEST(ClassifyLine, HoleLightThroughAToneCurve) {
     EXPECT_FALSE(rd::hole_light(line, 0.01f).has_value());
 }
 
+// A row of holes in a fogged rebate: the fog varies the base between the
+// holes by a fifth of a decade in blotches wider than the holes' pitch, so
+// that the base along the whole line is not flat, but each stretch of it
+// between two holes is, about its own slow trend. A picture's texture
+// between bright runs is not.
+TEST(ClassifyLine, HoleLightInAFoggedRebate) {
+    std::vector<float> line(240);
+    const auto fog = [](std::size_t k) { return 0.1f + 0.1f * std::sin(0.035f * static_cast<float>(k)); };
+    for (std::size_t k = 0; k < line.size(); ++k) line[k] = ((k + 7) % 24 < 13 ? light : base - fog(k)) + grain(k, 3);
+    const std::optional<float> lit = rd::hole_light(line, 0.0025f);
+    ASSERT_TRUE(lit.has_value());
+    EXPECT_NEAR(*lit, light, 0.01f);
+    for (std::size_t k = 0; k < line.size(); ++k)
+        line[k] = ((k + 7) % 24 < 13 ? light : picture(k, 5) - fog(k)) + grain(k, 3);
+    EXPECT_FALSE(rd::hole_light(line, 0.0025f).has_value());
+}
+
 // --- Evidence ---------------------------------------------------------------
+
+// A strip in a holder, its rebates along the top and bottom holding rows
+// of holes with rounded ends: the lines across the holes' corners read as
+// neither base nor holes, and the rebate runs on through them, holes and
+// all, to the picture.
+TEST(FindEvidence, ARebateRunsOnPastTheCornersOfItsHoles) {
+    const std::size_t nx = 200, ny = 160;
+    const rd::ScanGrid g = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        if (std::min({i, j, nx - 1 - i, ny - 1 - j}) < 8) return holder;
+        const std::size_t d = std::min(j, ny - 1 - j);
+        if (d >= 40 && i >= 16 && i < nx - 16) return picture(i, j);
+        const std::size_t along = (i + 5) % 20;
+        if (d >= 16 && d < 32 && along < 10 && i >= 16 && i < nx - 16) {
+            // Corners: the hole's first and last three lines are lit over
+            // the middle of its length alone.
+            const bool corner = d < 19 || d >= 29;
+            if (!corner || (along >= 3 && along < 6)) return light;
+        }
+        return base;
+    });
+    const rd::ScanLevels lv = rd::read_levels(g);
+    const std::vector<float> even = rd::under_one_light(g, lv.fall);
+    const rd::Evidence e = rd::find_evidence(field_of(g, even, lv.turn), lv);
+    for (const rd::Side s : {rd::Side::Top, rd::Side::Bottom}) {
+        ASSERT_TRUE(e.rebates[rd::index(s)].has_value()) << static_cast<int>(s);
+        EXPECT_TRUE(e.rebates[rd::index(s)]->signs.holes) << static_cast<int>(s);
+        EXPECT_EQ(e.rebates[rd::index(s)]->start + e.rebates[rd::index(s)]->width, 40u) << static_cast<int>(s);
+    }
+}
 
 TEST(FindEvidence, AHolderHoldsTheFilmInsideIt) {
     const rd::ScanGrid g = held(160, 120, 8, 5, 10);
@@ -429,8 +475,8 @@ TEST(FindEvidence, AGapHasOnlyASliverPastIt) {
 
 // Film on a light table, the light along its top, its rebates along its
 // top and bottom, and a notch punched through it that shows the bare
-// light inside the picture: the light is no picture, and the picture lies
-// at or under the base all the same. A band of the picture clearer than the
+// light inside the picture: the light is no picture, nor is its soft edge,
+// and the picture lies at or under the base all the same. A band of the picture clearer than the
 // base, short of the light, still says it is not a negative's.
 TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
     const std::size_t nx = 160, ny = 120;
@@ -440,6 +486,9 @@ TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
             if (j < 10) return light;
             if (j < 22 || j >= ny - 12) return base;
             if (i >= 80 && i < 88 && j >= 50 && j < 58) return patch;
+            // The notch's soft edge along its sides, a sample wide, reads
+            // some of what lies on either side of it.
+            if (patch == light && (i == 79 || i == 88) && j >= 50 && j < 58) return 0.5f * (light + base);
             return picture(i, j);
         });
         r.levels = rd::read_levels(r.grid);
