@@ -18,6 +18,10 @@ constexpr float one_material = 0.9f;
 // A line's ends, where the rebates along it lie: its first and last 3 %, at
 // least two samples (a 35 mm frame's rebates are 3 % of its length or more).
 constexpr float end_share = 0.03f;
+// A rebate's line crosses the rebates along the other two sides at its
+// ends: 35 mm film's 5.5 mm of its 35 mm at each end, under a sixth. Fog
+// there leaves them denser than the base.
+constexpr std::size_t across_ends = 6;
 
 // Edge print covers under three fifths of its lines (marks of 0.8 mm every
 // 1.3 mm in groups): the rest, two fifths or more, is film base. No light
@@ -98,6 +102,20 @@ LineShares shares_of(std::span<const float> line, const ScanLevels& levels) {
         out.base_ends[0] = out.base_ends[0] || on_base(line[k]);
         out.base_ends[1] = out.base_ends[1] || on_base(line[line.size() - 1 - k]);
     }
+    // The middle, less the ends where the rebates across the line lie.
+    const std::size_t end = line.size() / across_ends;
+    std::size_t middle = 0, middle_at_base = 0;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const float v = line[k];
+        if (!std::isfinite(v)) continue;
+        if (k >= end && k + end < line.size()) {
+            ++middle;
+            middle_at_base += on_base(v) ? 1 : 0;
+        } else {
+            out.ends_clearer = out.ends_clearer || !has_base || v > base + band;
+        }
+    }
+    out.middle_base = middle > 0 ? static_cast<float>(middle_at_base) / static_cast<float>(middle) : 0.0f;
     const Spread s = spread_of(finite);
     out.median = s.median;
     out.spread = s.spread;
@@ -221,7 +239,8 @@ LineClass classify(std::span<const float> line, const ScanLevels& levels) {
     const LineShares s = shares_of(line, levels);
     if (s.count == 0) return LineClass::Picture;
     if (s.light >= one_material) return LineClass::Light;
-    if (s.base >= one_material) return LineClass::Base;
+    // A line of base whose ends cross fogged rebates, denser than the base.
+    if (s.base >= one_material || (s.middle_base >= one_material && !s.ends_clearer)) return LineClass::Base;
     if (s.holder >= one_material && !s.base_ends[0] && !s.base_ends[1]) return LineClass::Holder;
     if (crosses_holes(line, levels)) return LineClass::HoleRow;
     if (s.base >= least_print_base && s.light < least_light) return LineClass::Print;

@@ -51,6 +51,11 @@ struct LineShares {
     float median = 0.0f;
     float spread = 0.0f;  // P10 to P90, decades
     bool base_ends[2]{};  // film base at the line's start and end (its first and last 3 %)
+    // Of the line less its outer sixth at each end, where the rebates
+    // across it lie: the share within the base band; and whether any of
+    // those ends is clearer than the base by more than the band.
+    float middle_base = 0.0f;
+    bool ends_clearer = false;
 };
 
 LineShares shares_of(std::span<const float> line, const ScanLevels& levels);

@@ -379,6 +379,21 @@ TEST(ClassifyLine, HoleLightThroughAToneCurve) {
     EXPECT_FALSE(rd::hole_light(line, 0.01f).has_value());
 }
 
+// A rebate's line crosses the rebates along the other two sides at its
+// ends. Where those are fogged, denser than the base over a tenth of the
+// line at each end, it is base all the same; where its ends are clearer
+// than the base (bare light, a clear band of picture), it is not.
+TEST(ClassifyLine, ABaseLineCrossingFoggedRebatesIsBase) {
+    const rd::ScanLevels lv = rd::read_levels(held(160, 120, 8, 5, 10));
+    std::vector<float> line(100);
+    const auto make = [&](float ends) {
+        for (std::size_t k = 0; k < line.size(); ++k) line[k] = (k < 10 || k >= 90 ? ends : base) + grain(k, 9);
+        return rd::classify(line, lv);
+    };
+    EXPECT_EQ(make(base - 0.2f), rd::LineClass::Base);
+    EXPECT_NE(make(base + 0.05f), rd::LineClass::Base);
+}
+
 // A row of holes in a fogged rebate: the fog varies the base between the
 // holes by a fifth of a decade in blotches wider than the holes' pitch, so
 // that the base along the whole line is not flat, but each stretch of it
