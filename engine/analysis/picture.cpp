@@ -455,6 +455,28 @@ std::vector<float> levels_past(const image::Image& image, const FrameRect& frame
     return out;
 }
 
+// The two sides across side `i`'s lines.
+std::array<std::size_t, 2> across_of(std::size_t i) {
+    return i < 2 ? std::array<std::size_t, 2>{2, 3} : std::array<std::size_t, 2>{0, 1};
+}
+
+// The rebate's level along a side over its lines within `cells` of its
+// start (`far_end`: of its end), the median of the lines' own levels; none
+// where fewer than three lines are read there.
+std::optional<float> level_near(const DensityGrid& grid, Side side, bool far_end, std::uint32_t cells) {
+    const SideLines s(grid, side);
+    const std::uint32_t along = cells_along(grid, side);
+    const std::uint32_t first = far_end ? std::max(s.first_line, along > cells ? along - cells : 0) : s.first_line;
+    const std::uint32_t end = far_end ? s.end_line : std::min(s.end_line, cells);
+    std::vector<float> levels;
+    for (std::uint32_t t = first; t < end; ++t) {
+        const float level = thinnest_stretch(s.view, t, 2 * s.level_window).level;
+        if (std::isfinite(level)) levels.push_back(level);
+    }
+    if (levels.size() < 3) return std::nullopt;
+    return value_at_fraction(levels, 0.5f);
+}
+
 }  // namespace
 
 float centre_floor(const DensityGrid& grid) { return centre_value(grid, 0.01f); }
@@ -526,6 +548,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     std::vector<float> excesses;
     std::vector<EdgePoint> starts;
     std::vector<EdgePoint> rises;
+    std::vector<float> rise_levels;  // the rebate's level on the lines that rise
     std::size_t base_lines = 0;  // lines whose rebate reads as film base
     for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
         const float level = thinnest_stretch(g, t, 2 * level_window).level;
@@ -576,15 +599,20 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
             const bool dense = run_over(threshold);
             if (!dense && step >= num::fmax(min_step, low - level)) {
                 rises.push_back({line, static_cast<float>(x)});
+                rise_levels.push_back(level);
                 break;
             }
             if (!dense) continue;
-            if (step >= min_step) rises.push_back({line, static_cast<float>(x)});
+            if (step >= min_step) {
+                rises.push_back({line, static_cast<float>(x)});
+                rise_levels.push_back(level);
+            }
             break;
         }
     }
     out.rise_points = rises.size();
     out.rebate_level = value_at_fraction(levels, 0.5f);
+    out.rebate_low = value_at_fraction(rise_levels, 0.1f);
     out.outer_excess = value_at_fraction(excesses, 0.5f);
 
     // Trust: a thick "rebate" is picture reaching the frame's edge, so its
@@ -696,6 +724,43 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         return side;
     };
     for (std::size_t i = 0; i < out.sides.size(); ++i) out.sides[i] = side_search(i, false);
+    // A rebate along the image's edge is film base, or fogged in blotches
+    // between which it reads the base: bands along two opposite sides there
+    // whose lines all but a tenth read denser than another side's rebate of
+    // film base, by more than two rebates of one base differ, are the
+    // picture's own (a dark room's walls where the film runs off the scan).
+    // Only where a rebate across each band's ends reads that base as well:
+    // a lamp falling off across the frame dims a rebate and the ends of
+    // those across it alike.
+    {
+        const std::array<EdgeSearch, 4> plain = out.sides;
+        std::array<bool, 4> dense_band{};
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            const EdgeSearch& own = plain[i];
+            if (!at_edge[i] || !own.inset || own.from_rebate) continue;
+            const auto cells = num::saturate_cast<std::uint32_t>(
+                *own.inset * static_cast<float>(cells_across(out.grid, static_cast<Side>(i))));
+            dense_band[i] = std::any_of(plain.begin(), plain.end(), [&](const EdgeSearch& e) {
+                if (&e == &plain[i] || !e.inset || e.from_rebate || !(std::fabs(e.rebate_level) <= same_base) ||
+                    !(own.rebate_low - e.rebate_level > same_base)) {
+                    return false;
+                }
+                const std::array<std::size_t, 2> across = across_of(i);
+                return std::any_of(across.begin(), across.end(), [&](std::size_t c) {
+                    const std::optional<float> ends = level_near(out.grid, static_cast<Side>(c), i % 2 == 1, cells);
+                    return ends && std::fabs(*ends - e.rebate_level) <= same_base &&
+                           own.rebate_low - *ends > same_base;
+                });
+            });
+        }
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (!dense_band[i] || !dense_band[i ^ 1]) continue;
+            EdgeSearch& side = out.sides[i];
+            side.inset.reset();
+            side.support = 0;
+            side.slope = 0.0f;
+        }
+    }
 
     // What lies just past each side of the frame. Where it is film base (the
     // gap between touching frames, a rebate the frame left out), the frame's
@@ -754,6 +819,22 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         }
         return false;
     };
+    // Such a band past one side only, where another side's rebate reads the
+    // base, is the picture's as well (a dark room's wall along the bottom of
+    // a frame cut at the picture).
+    std::array<bool, 4> lone_band{};
+    for (std::size_t i = 0; i < out.sides.size(); ++i) {
+        lone_band[i] = band_inside(i) && !band_inside(i ^ 1) && base_read_elsewhere(i, i);
+    }
+    for (std::size_t i = 0; i < out.sides.size(); ++i) {
+        if (!lone_band[i]) continue;
+        ends[i] = End::PictureFrom;
+        EdgeSearch& side = out.sides[i];
+        side.inset.reset();
+        side.support = 0;
+        side.slope = 0.0f;
+        side.from_rebate = false;
+    }
     for (const std::size_t a : {std::size_t{0}, std::size_t{2}}) {
         const std::size_t b = a + 1;
         if (!band_inside(a) || !band_inside(b) || !base_read_elsewhere(a, b)) continue;

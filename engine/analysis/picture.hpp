@@ -47,6 +47,7 @@ struct EdgeSearch {
     std::size_t rise_points = 0;  // lines that gave a rise point, before any were discarded
     std::size_t support = 0;      // points supporting the accepted edge line; 0 when none
     float rebate_level = 0.0f;    // median of the lines' rebate levels
+    float rebate_low = 0.0f;      // the rebate levels of the lines that rise, at a tenth
     float outer_excess = 0.0f;    // median of (outermost cell - rebate level)
     float slope = 0.0f;           // of the accepted edge line, cells inward per line; 0 when none
     bool from_rebate = false;     // the edge came from where the rebate starts, not from the rise
@@ -102,7 +103,12 @@ struct EdgeLine {
 // sides: a clear band wider than the opposite side's rebate, where the frame
 // ends alike past both, is the rebate and then the picture's own clear film,
 // and bands clearly denser than the film base past both opposite sides of
-// the frame (a frame cut at its rebates) are the picture's. A rebate fogged
+// the frame (a frame cut at its rebates) are the picture's, as is such a band
+// past one side where another side's rebate reads film base. A rebate along
+// the image's edge reads the film base somewhere along it: bands along both
+// opposite sides there whose lines all read denser than another side's
+// rebate of film base, and than the rebates across their ends, are the
+// picture's. A rebate fogged
 // denser than film base, past which the film ends, is one where its edge
 // runs along half the side, alike in width to the opposite side's, and
 // another side's rebate reads film base; of a wide pair along a scan cut to

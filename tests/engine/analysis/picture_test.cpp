@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -283,6 +284,42 @@ INSTANTIATE_TEST_SUITE_P(
                      return x < 60 || x >= 540 ? fog(y) : texture(x, y);
                  },
                  CropRect{3, 35, 597, 345}},
+        // The same walls only a little denser than film base (0.1, under
+        // what a rebate on the scan's edge may read): the top and the
+        // bottom read the base itself, and a rebate of that base reads it
+        // somewhere along the side, however thick the rest of it reads.
+        ScanCase{"thin dark walls along both sides of a strip", {0, 0, width, 380}, {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     if (y < 32 || y >= 348) return 0.0f;
+                     return x < 60 || x >= 540 ? 0.1f : texture(x, y);
+                 },
+                 CropRect{3, 35, 597, 345}},
+        // A rebate on the scan's edge as wide as those walls, dimmed by a
+        // lamp falling off toward it (by 0.1 across the scan; sprocket holes
+        // in the middle of the top and the bottom rebates, bare light, keep
+        // the fall from being read as a plane and taken out), reads as dense
+        // as they do, and so do the ends of the rebates across it: it is the
+        // film's.
+        ScanCase{"a lamp falling off toward a rebate on the scan's edge", {0, 30, width, 370}, {0, 30, width, 370},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const float fall = 0.1f * (1.0f - static_cast<float>(x) / 599.0f);
+                     const bool row = (y >= 33 && y < 39) || (y >= 361 && y < 367);
+                     const bool hole = row && x >= 200 && x < 400 && x % 30 < 15;
+                     return (hole ? -0.3f : picture_in({60, 42, 540, 358})(x, y)) + fall;
+                 },
+                 CropRect{63, 45, 537, 355}},
+        // A frame cut at the picture's left, right and bottom, film base
+        // past them, the holder past its top: a dark wall along the bottom,
+        // 30 rows of flat film clearly denser than the base past it, is the
+        // picture's, as the rebate along the top reads that base. The
+        // bottom loses its 0.5 % (1.64 rows), as the left and right do
+        // (2.4 columns).
+        ScanCase{"a dark wall along the bottom of a frame cut at the picture", {60, 30, 540, 358}, film,
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const bool picture = x >= 60 && x < 540 && y >= 42 && y < 358;
+                     return !picture ? 0.0f : (y >= 328 ? 0.3f : texture(x, y));
+                 },
+                 CropRect{62.4f, 45, 537.6f, 356.36f}},
         // A picture cut to itself shows no rebate along its other sides:
         // its clear bottom 8 % is the picture's.
         ScanCase{"a picture cut to itself, clear along its bottom", {0, 0, width, height}, {0, 0, width, height},
