@@ -91,7 +91,10 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 // left whole. The film base is the frame's brightest film; under a lamp
 // that falls off along the gap, the gap's base follows the lamp from the
 // rebate at one end to the rebate at the other, and such a gap leaves at
-// most a sliver of a fifth of the frame past it. The lines are read along
+// most a sliver of a fifth of the frame past it. A rebate fogged in blotches
+// along its length counts as one (smooth, at the base's level where the
+// fog is thin, a band ending where the picture begins), and the gap's ends
+// are read across it at the fog's level. The lines are read along
 // the film's turn on the scanner, up to 2.5 degrees.
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
 

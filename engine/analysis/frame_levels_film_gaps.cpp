@@ -158,11 +158,58 @@ float line_grain(const std::vector<float>& values) {
     return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f);
 }
 
-// A rebate under a lamp, and how far its samples may stray from it.
+// A rebate's level at each place along it (under a lamp, or fogged), and
+// how far its samples may stray from it.
 struct LampRebate {
-    LampFall fall;
+    std::vector<float> level;
     float grain = 0.0f;  // in log10
+    // A fogged rebate's width in lines from the side (0 under a lamp): its
+    // level is then the densest of its lines' at each place.
+    std::size_t fogged = 0;
 };
+
+// A fogged rebate along one side of the frame: light that reached the
+// film's edge (or age) darkens it in blotches, smooth along it, so that no
+// one level nor a lamp's falloff follows it. Its level at each place is the
+// middle of the samples within a `fog_window` share of its length round
+// it, and its samples stray from that level by at most `grain` in log10 on
+// 90 % of them (film base has the film's grain alone, a picture its
+// texture too). Fog lies in blotches, thin in places: the rebate's
+// clearest place lies under the base by no more than the rebate's own
+// spread, its clearest over its densest, but for the base band (a band
+// evenly dark all along is picture); none is brighter than the base (bare
+// light is no rebate), and its densest no more than `most_fog` under the
+// base. None where the line is no such rebate.
+constexpr float fog_window = 0.04f;
+// Fog over a rebate reaches 0.4 of a decade at the most, twice that in a
+// scan read from a file as sRGB (see `lamp_over_depth`): denser, a band
+// along the frame's side is picture (or edge print).
+constexpr float most_fog = 0.8f;
+std::optional<std::vector<float>> fogged_rebate(const std::vector<float>& values, float base, float grain) {
+    const std::size_t n = values.size();
+    if (n < 10) return std::nullopt;
+    const std::size_t half = std::max<std::size_t>(2, static_cast<std::size_t>(fog_window * static_cast<float>(n)) / 2);
+    std::vector<float> level(n), window;
+    float clearest = 0.0f, densest = std::numeric_limits<float>::infinity();
+    for (std::size_t k = 0; k < n; ++k) {
+        window.clear();
+        for (std::size_t j = k > half ? k - half : 0; j < std::min(n, k + half + 1); ++j)
+            if (std::isfinite(values[j])) window.push_back(values[j]);
+        if (window.empty()) return std::nullopt;
+        level[k] = value_at_fraction(window, 0.5f);
+        if (!(level[k] > base * std::pow(10.0f, -most_fog)) || level[k] > base * base_band) return std::nullopt;
+        clearest = std::max(clearest, level[k]);
+        densest = std::min(densest, level[k]);
+    }
+    if (clearest * (clearest / densest) * base_band < base) return std::nullopt;
+    const std::size_t most_missed = most_missed_of(n);
+    std::size_t missed = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float v = values[k];
+        if (!(v > 0.0f && std::fabs(std::log10(v / level[k])) <= grain) && ++missed > most_missed) return std::nullopt;
+    }
+    return level;
+}
 
 // The rebate along one side of the frame under a lamp that falls off
 // along it: of the `reach` lines (columns where `column`) of `lines` past
@@ -170,8 +217,10 @@ struct LampRebate {
 // `lines.end`), each read over `along`, the clearest that follows the lamp
 // (see `rebate_under_lamp`). The grain is the finest of those lines' (a
 // rebate's is the film's grain alone, a picture's holds its texture too).
+// Where none follows the lamp, the first of them that is a fogged rebate
+// of the film base `base` (see `fogged_rebate`), a band of such lines.
 std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines, bool up, std::size_t first,
-                                      std::size_t reach, Span along, float least) {
+                                      std::size_t reach, Span along, float least, float base) {
     const std::size_t n = lines.length();
     if (first >= n) return std::nullopt;
     const auto line_at = [&](std::size_t r) { return up ? lines.start + r : lines.end - 1 - r; };
@@ -186,12 +235,39 @@ std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines,
     const Span inside = up ? Span{lines.start + first, lines.end} : Span{lines.start, lines.end - first};
     const std::vector<float> clearest = clearest_along(s, column, inside, up, along, clear_depth(n));
     const float lamp_over = lamp_over_depth(clear_depth(n), n);
-    std::optional<LampRebate> best;
+    std::optional<LampFall> best;
     for (const std::vector<float>& values : candidates) {
         const std::optional<LampFall> fall = rebate_under_lamp(values, clearest, least, grain, lamp_over);
-        if (fall && (!best || fall->at(0.0) > best->fall.at(0.0))) best = LampRebate{*fall, grain};
+        if (fall && (!best || fall->at(0.0) > best->at(0.0))) best = fall;
     }
-    return best;
+    const auto place = [&](std::size_t k) {
+        return 2.0 * static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(2, along.length()) - 1) - 1.0;
+    };
+    if (best) {
+        LampRebate out{std::vector<float>(along.length()), grain};
+        for (std::size_t k = 0; k < along.length(); ++k) out.level[k] = best->at(place(k));
+        return out;
+    }
+    // A fogged rebate is a band: the lines inside the first that is one,
+    // more than half the reach of them all told, are each one too; and it
+    // ends within the holder's reach of the side, where the picture begins
+    // (a smooth, clear picture, a night scene, runs on).
+    const std::size_t least_width = std::max<std::size_t>(1, reach / 2);
+    const std::size_t most_width = clear_depth(n);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        std::optional<std::vector<float>> level = fogged_rebate(candidates[i], base, grain);
+        if (!level) continue;
+        std::size_t width = 1;
+        for (std::size_t r = first + i + 1; r < n && width <= most_width; ++r, ++width) {
+            const std::optional<std::vector<float>> inner =
+                fogged_rebate(line_values(s, column, line_at(r), along), base, grain);
+            if (!inner) break;
+            for (std::size_t k = 0; k < level->size(); ++k) (*level)[k] = std::min((*level)[k], (*inner)[k]);
+        }
+        if (width <= least_width || width > most_width) return std::nullopt;
+        return LampRebate{std::move(*level), grain, first + i + width};
+    }
+    return std::nullopt;
 }
 
 // How many of `lines` read over `across` along `offsets` are film base.
@@ -269,7 +345,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t reach =
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
         const std::size_t first = holder_lines(s, clear, column, lines, across, !up, line_scratch);
-        return lamp_rebate(s, column, lines, up, first, reach, across, least_end).has_value();
+        return lamp_rebate(s, column, lines, up, first, reach, across, least_end, *base).has_value();
     };
     const bool column_gaps = rebate_along(FrameSide::Top) && rebate_along(FrameSide::Bottom);
     const bool row_gaps = rebate_along(FrameSide::Left) && rebate_along(FrameSide::Right);
@@ -296,21 +372,28 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t end_reach = std::min(
             c1 - c0, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(c1 - c0))));
         const std::optional<LampRebate> low_fall =
-            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_end);
+            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_end, *base);
         const std::optional<LampRebate> high_fall =
-            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_end);
+            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_end, *base);
         const std::size_t most_missed = most_missed_of(c1 - c0);
         const float under =
             low_fall && high_fall ? std::pow(10.0f, -std::max(low_fall->grain, high_fall->grain)) : 1.0f;
         const float over = *base * base_band;
+        // A fogged rebate's fog reaches no further than the rebate: between
+        // the two, the gap is the film base within its band, and across
+        // the fogged rebate as clear as the rebate beside it.
         const auto lamp_line = [&](std::size_t line) {
             if (!low_fall || !high_fall) return false;
-            const double t = 2.0 * static_cast<double>(line - from) / static_cast<double>(n - 1) - 1.0;
-            const float low = low_fall->fall.at(t), high = high_fall->fall.at(t);
+            const float low = low_fall->fogged > 0 ? *base / base_band : low_fall->level[line - from];
+            const float high = high_fall->fogged > 0 ? *base / base_band : high_fall->level[line - from];
+            const std::size_t low_fog = std::min(c1 - c0, low_fall->fogged);
+            const std::size_t high_fog = std::min(c1 - c0, high_fall->fogged);
             std::size_t missed = 0;
             for (std::size_t c = c0; c < c1; ++c) {
                 // Straight from the one rebate's level to the other's.
-                const float level = low + (high - low) * static_cast<float>(c - c0) / static_cast<float>(c1 - c0 - 1);
+                float level = low + (high - low) * static_cast<float>(c - c0) / static_cast<float>(c1 - c0 - 1);
+                if (c < c0 + low_fog) level = low_fall->level[line - from];
+                if (c >= c1 - high_fog) level = high_fall->level[line - from];
                 const float v = columns ? g.at(line, c) : g.at(c, line);
                 if (!(v >= level * under && v <= over) && ++missed > most_missed) return false;
             }
@@ -392,8 +475,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             return false;
         };
         // A gap bounds this frame on one side only where the frame ends on
-        // the other, at a rebate, a gap or the holder or light past the
-        // film: a picture that runs off the scan's edge on the far side as
+        // the other, at a rebate (flat, fogged or under a lamp, see
+        // `rebate_along`), a gap or the holder or light past the film: a
+        // picture that runs off the scan's edge on the far side as
         // well is a strip cut to one frame's width, and a band of film base
         // down it (a black pole) with picture on both sides is its own.
         const auto bounded = [&](bool at_start) {
@@ -401,7 +485,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             if (holder_lines(s, clear, columns, {from, to}, {c0, c1}, !at_start, line_scratch) > 0) return true;
             const FrameSide side = columns ? (at_start ? FrameSide::Left : FrameSide::Right)
                                            : (at_start ? FrameSide::Top : FrameSide::Bottom);
-            if (rebate_at(at_start) || base_along(s, frame, side, clear)) return true;
+            if (rebate_at(at_start) || rebate_along(side)) return true;
             // Or a rebate under a lamp falling off along it.
             const std::size_t reach =
                 std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));

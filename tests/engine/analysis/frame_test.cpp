@@ -471,6 +471,75 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
     }
 }
 
+// A bare strip whose rebates along the top and bottom are fogged: light
+// that reached the film's edge darkens them in blotches, by up to 0.3 of a
+// decade, the gap's ends within them too. The rebates are no one level,
+// yet the band of film base with a sliver of the next frame past it is
+// the gap, and the frame ends there; a band with the whole picture on both
+// sides (a pole) stays. A picture cut to itself, smooth and nearly as clear
+// as the base along its top and bottom and far into it (a night sky), has
+// no rebates to bound a gap: a clear band across it is its own.
+TEST(FilmGaps, MeetFoggedRebatesAtTheirEnds) {
+    struct Case {
+        const char* what;
+        std::uint32_t rebate;          // rows of fogged rebate along the top and bottom
+        std::uint32_t rebate_at_left;  // columns of rebate at the left end
+        std::uint32_t band0, band1;    // the band of film base across the strip
+        std::uint32_t want_x1;
+        std::uint32_t smooth = 0;  // rows of smooth, clear picture along the top and bottom instead
+    };
+    const Case cases[] = {
+        {"touching frames, fogged rebates", 12, 12, 250, 262, 262},
+        {"touching frames, thin fogged rebates", 6, 12, 250, 262, 262},
+        {"a pole, the picture running off both ends", 12, 0, 90, 99, 300},
+        {"a pole past the middle, the frame ending at its rebate", 12, 12, 200, 209, 300},
+        {"a smooth clear picture cut to itself", 0, 12, 250, 262, 300, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, film);
+        paint_picture(im, {c.rebate_at_left, c.rebate, 300, 200 - c.rebate});
+        if (c.rebate_at_left == 0) {
+            for (std::uint32_t y = c.rebate; y < 200 - c.rebate; ++y)
+                for (int ch = 0; ch < 3; ++ch)
+                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
+        }
+        paint(im, {c.band0, 0, c.band1, 200}, film);
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            const bool edge = y < c.rebate || y >= 200 - c.rebate;
+            const std::uint32_t in = std::min(y, 199 - y);
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                std::uint32_t h = x * 374761393u + y * 668265263u;
+                h = (h ^ (h >> 13)) * 1274126177u;
+                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                float v = (p[0] + p[1] + p[2]) * grain;
+                // Blotches some 60 columns across, from 0.03 to 0.3 of a
+                // decade; the smooth picture as clear at its edge, denser
+                // further in.
+                if (edge && x >= c.rebate_at_left) {
+                    const float blotch = std::sin(0.1f * static_cast<float>(x) + 0.02f * static_cast<float>(y));
+                    v *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
+                }
+                if (in < c.smooth && x >= c.rebate_at_left && (x < c.band0 || x >= c.band1)) {
+                    v = (film.r + film.g + film.b) * grain *
+                        std::pow(10.0f, -0.1f - 0.2f * std::sin(0.02f * static_cast<float>(x)) *
+                                                    std::sin(0.02f * static_cast<float>(x)) -
+                                             0.005f * static_cast<float>(in));
+                }
+                values[std::size_t{y} * 300 + x] = v;
+            }
+        }
+        const an::levels::Sampled sampled{values, 300, 200};
+        const an::levels::Extent e = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+        EXPECT_EQ(e.x0, 0u);
+        EXPECT_EQ(e.x1, c.want_x1);
+        EXPECT_EQ(e.y0, 0u);
+        EXPECT_EQ(e.y1, 200u);
+    }
+}
+
 // What a picture cut to itself shows is picture: a flat dense backdrop
 // along both sides is no holder, a thin clear band across it no gap
 // between two frames.
