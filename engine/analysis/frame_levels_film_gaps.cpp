@@ -270,38 +270,62 @@ std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines,
     return std::nullopt;
 }
 
-// How many of `lines` read over `across` along `offsets` are film base.
+// How many of `lines` read over `across` along `offsets` are film base:
+// within the base band on 90 % of their samples, or, under a lamp that
+// falls off (`least` above 0), between `least` and the top of the band.
 std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, Span across,
-                       const std::vector<std::ptrdiff_t>& offsets) {
+                       const std::vector<std::ptrdiff_t>& offsets, float least = 0.0f) {
     if (across.length() == 0) return 0;
     const std::size_t most_missed = most_missed_of(across.length());
+    const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
+    const float over = base * base_band;
+    const auto lit_along = [&](std::size_t line) {
+        std::size_t missed = 0;
+        for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
+            const auto read = static_cast<std::size_t>(
+                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
+            const std::size_t at = across.start + k;
+            const float v = columns ? s.at(read, at) : s.at(at, read);
+            missed += v >= least && v <= over ? 0 : 1;
+        }
+        return missed <= most_missed;
+    };
     std::size_t count = 0;
     for (std::size_t line = lines.start; line < lines.end; ++line)
-        count += is_base_along(s, base, columns, line, across, offsets, most_missed) ? 1 : 0;
+        count += (least > 0.0f ? lit_along(line) : is_base_along(s, base, columns, line, across, offsets, most_missed))
+                     ? 1
+                     : 0;
     return count;
 }
 
 // The shear along which a film turned on the scanner reads straight: of
 // the shifts up to the most turn, the one under which most of `lines` read
 // over `across` are film base (a rebate's, a gap's); 0 where no turn finds
-// more than the lines read straight.
-std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, Span across) {
-    std::ptrdiff_t shift = 0;
-    std::size_t most_lines = base_lines(s, base, columns, lines, across, shear_offsets(across, 0));
+// more than the lines read straight. Where no line is film base at the
+// base's level under any shear, the lines are read as clear down to
+// `least` (a gap under a lamp that falls off along it, no line of it
+// within the base band).
+std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, Span across, float least) {
     const auto most_shift = static_cast<std::ptrdiff_t>(most_slant(across.length()));
     const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
-    for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
-        const std::ptrdiff_t d = shift_at(step);
-        if (d == shift_at(step - 1)) continue;
-        for (const std::ptrdiff_t signed_d : {d, -d}) {
-            const std::size_t count = base_lines(s, base, columns, lines, across, shear_offsets(across, signed_d));
-            if (count > most_lines) {
-                most_lines = count;
-                shift = signed_d;
+    for (const float floor : {0.0f, least}) {
+        std::ptrdiff_t shift = 0;
+        std::size_t most_lines = base_lines(s, base, columns, lines, across, shear_offsets(across, 0), floor);
+        for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
+            const std::ptrdiff_t d = shift_at(step);
+            if (d == shift_at(step - 1)) continue;
+            for (const std::ptrdiff_t signed_d : {d, -d}) {
+                const std::size_t count =
+                    base_lines(s, base, columns, lines, across, shear_offsets(across, signed_d), floor);
+                if (count > most_lines) {
+                    most_lines = count;
+                    shift = signed_d;
+                }
             }
         }
+        if (most_lines > 0) return shift;
     }
-    return shift;
+    return 0;
 }
 
 }  // namespace
@@ -361,7 +385,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         // most of them are film base (the gap's, the rebates' along it),
         // straight where no turn finds more.
         const Span across{c0, c1};
-        const std::ptrdiff_t shift = turn_of(s, *base, columns, {from, to}, across);
+        const std::ptrdiff_t shift = turn_of(s, *base, columns, {from, to}, across, least_end);
         const std::vector<float> turned =
             shift == 0 ? std::vector<float>{} : sheared(s, columns, across, shear_offsets(across, shift));
         const Sampled g = shift == 0 ? s : Sampled{turned, s.nx, s.ny};

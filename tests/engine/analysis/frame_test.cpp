@@ -471,6 +471,61 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
     }
 }
 
+// A bare strip turned on the scanner, under a lamp that falls off toward a
+// corner by more than the base's band: no line of the gap or the rebates
+// lies at the base's level, read straight or along the turn, yet read along the turn
+// the gap is clear from rebate to rebate, and the frame ends in it, the
+// sliver of the next frame left out. A pole down the picture running off
+// both ends stays.
+TEST(FilmGaps, FollowTheLampAlongATurnedStrip) {
+    struct Case {
+        const char* what;
+        std::uint32_t rebate_at_left;  // columns of rebate at the left end
+        std::uint32_t band0, band1;    // the band of film base across the strip, at its top
+        std::uint32_t want0, want1;    // where the frame may end
+    };
+    const Case cases[] = {
+        {"touching frames", 12, 250, 256, 250, 264},
+        {"a pole, the picture running off both ends", 0, 90, 96, 300, 300},
+    };
+    // Eight columns over the strip's 200 rows, some 2.3 degrees: more than
+    // the gap is wide, so that no column lies in it.
+    const auto slant = [](std::uint32_t y) { return 8u * y / 199u; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, film);
+        paint_picture(im, {c.rebate_at_left, 8, 300, 192});
+        if (c.rebate_at_left == 0) {
+            for (std::uint32_t y = 8; y < 192; ++y)
+                for (int ch = 0; ch < 3; ++ch)
+                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
+        }
+        for (std::uint32_t y = 0; y < 200; ++y) paint(im, {c.band0 + slant(y), y, c.band1 + slant(y), y + 1}, film);
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                std::uint32_t h = x * 374761393u + y * 668265263u;
+                h = (h ^ (h >> 13)) * 1274126177u;
+                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                // The lamp falls by 30 % from the top to the bottom and by
+                // 25 % from the left to the right, toward a corner: the
+                // rebates fall with it too.
+                const float lamp = (1.0f - 0.3f * static_cast<float>(y) / 199.0f) *
+                                   (1.0f - 0.25f * static_cast<float>(x) / 299.0f);
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain;
+            }
+        }
+        const an::levels::Sampled sampled{values, 300, 200};
+        const an::levels::Extent e = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+        EXPECT_EQ(e.x0, 0u);
+        EXPECT_GE(e.x1, c.want0);
+        EXPECT_LE(e.x1, c.want1);
+        EXPECT_EQ(e.y0, 0u);
+        EXPECT_EQ(e.y1, 200u);
+    }
+}
+
 // A bare strip whose rebates along the top and bottom are fogged: light
 // that reached the film's edge darkens them in blotches, by up to 0.3 of a
 // decade, the gap's ends within them too. The rebates are no one level,
