@@ -982,8 +982,18 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             if (!wa.inset || !wb.inset || wa.from_rebate || wb.from_rebate) continue;
             const float wide = std::max(*wa.inset, *wb.inset), narrow = std::min(*wa.inset, *wb.inset);
             const bool across = a == Side::Left;
-            const bool signed_rebate = across ? base_elsewhere(Side::Top, Side::Bottom, level)
-                                              : base_elsewhere(Side::Left, Side::Right, level);
+            // Or the pair itself signs it: one of them film base, the other
+            // denser in blotches between which its clearest lines read that
+            // base, its edge straight along nine lines in ten of its side (a
+            // fogged rebate across from a clear one).
+            const auto fogged_across = [&](const EdgeSearch& fog, const EdgeSearch& clear) {
+                return std::fabs(clear.rebate_level) <= same_base &&
+                       fog.rebate_level - clear.rebate_level > same_base &&
+                       std::fabs(fog.rebate_low - clear.rebate_level) <= same_base && fog.support * 10 >= 9 * fog.lines;
+            };
+            const bool signed_rebate = (across ? base_elsewhere(Side::Top, Side::Bottom, level)
+                                               : base_elsewhere(Side::Left, Side::Right, level)) ||
+                                       fogged_across(wa, wb) || fogged_across(wb, wa);
             if (wide > 0.08f && narrow >= alike * wide && signed_rebate) {
                 out.sides[ia] = wa;
                 out.sides[ib] = wb;

@@ -112,8 +112,10 @@ struct EdgeLine {
 // denser than film base, past which the film ends, is one where its edge
 // runs along half the side, alike in width to the opposite side's, and
 // another side's rebate reads film base; of a wide pair along a scan cut to
-// the film, one may be fogged where the other reads film base. A side
-// without an edge is cut by 0.5 %.
+// the film, one may be fogged where the other reads film base, and such a
+// pair is the film's rebates by itself where the fogged one's clearest lines
+// read that base and its edge runs along nine lines in ten. A side without
+// an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 

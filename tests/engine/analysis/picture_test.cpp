@@ -186,6 +186,17 @@ INSTANTIATE_TEST_SUITE_P(
                      return fogged ? fog(x) : picture_in({24, 48, 576, 352})(x, y);
                  },
                  CropRect{27, 51, 573, 349}},
+        // A strip whose picture runs off both ends, its rebate along the
+        // bottom fogged in blotches between which it reads film base, the
+        // top's film base: the fogged rebate runs straight along the whole
+        // side, as wide as the top's, and is cut as it is.
+        ScanCase{"a strip running off both ends, fogged along the bottom", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const float blotches = 0.15f * (0.55f + 0.45f * std::sin(0.05f * static_cast<float>(x)));
+                     return y < 48 ? 0.0f : y >= 352 ? blotches : texture(x, y);
+                 },
+                 CropRect{3, 51, 597, 349}},
         // The same clear bands of a letterbox or a stage, the picture
         // reaching the scan's other two edges: two dark edges of a picture.
         ScanCase{"clear bands along the top and the bottom of a picture", {0, 0, width, height},
