@@ -21,6 +21,15 @@ namespace {
 using analysis::FrameRect;
 using analysis::value_at_fraction;
 
+// Forgets the edge a side's search found: the side holds picture out to
+// the frame.
+void drop_edge(EdgeSearch& side) {
+    side.inset.reset();
+    side.support = 0;
+    side.slope = 0.0f;
+    side.from_rebate = false;
+}
+
 // The grid is at most this many cells on the image's long edge.
 constexpr std::uint64_t grid_long_edge = 2048;
 // A frame narrower or lower than this many cells is not searched.
@@ -715,12 +724,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         // the picture: only a rebate of film base along the side whose edge
         // at least half the side agrees on is one, not a pattern of the
         // picture's that lines up along part of it.
-        if (fills && side.inset && side.support * 2 < side.lines) {
-            side.inset.reset();
-            side.support = 0;
-            side.slope = 0.0f;
-            side.from_rebate = false;
-        }
+        if (fills && side.inset && side.support * 2 < side.lines) drop_edge(side);
         return side;
     };
     for (std::size_t i = 0; i < out.sides.size(); ++i) out.sides[i] = side_search(i, false);
@@ -754,11 +758,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             });
         }
         for (std::size_t i = 0; i < plain.size(); ++i) {
-            if (!dense_band[i] || !dense_band[i ^ 1]) continue;
-            EdgeSearch& side = out.sides[i];
-            side.inset.reset();
-            side.support = 0;
-            side.slope = 0.0f;
+            if (dense_band[i] && dense_band[i ^ 1]) drop_edge(out.sides[i]);
         }
     }
 
@@ -829,11 +829,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     for (std::size_t i = 0; i < out.sides.size(); ++i) {
         if (!lone_band[i]) continue;
         ends[i] = End::PictureFrom;
-        EdgeSearch& side = out.sides[i];
-        side.inset.reset();
-        side.support = 0;
-        side.slope = 0.0f;
-        side.from_rebate = false;
+        drop_edge(out.sides[i]);
     }
     for (const std::size_t a : {std::size_t{0}, std::size_t{2}}) {
         const std::size_t b = a + 1;
@@ -841,11 +837,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         if (!(std::fabs(out.sides[a].rebate_level - out.sides[b].rebate_level) <= same_base)) continue;
         for (const std::size_t i : {a, b}) {
             ends[i] = End::PictureFrom;
-            EdgeSearch& side = out.sides[i];
-            side.inset.reset();
-            side.support = 0;
-            side.slope = 0.0f;
-            side.from_rebate = false;
+            drop_edge(out.sides[i]);
         }
     }
 
@@ -1012,10 +1004,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
                 });
             if (!out.sides[i].inset || base_on_others) continue;
             if (!(std::fabs(out.sides[i].rebate_level) <= same_base)) continue;
-            out.sides[i].inset.reset();
-            out.sides[i].support = 0;
-            out.sides[i].slope = 0.0f;
-            out.sides[i].from_rebate = false;
+            drop_edge(out.sides[i]);
         }
     }
     return out;
