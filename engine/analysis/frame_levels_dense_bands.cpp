@@ -304,6 +304,19 @@ class DenseBandWalk {
         return out.at_edge(past) || next_past_bar || next_touching;
     }
 
+    // From `b`, past a dark band, over film resuming on the same lines (no
+    // holder, no bare light) to where holder lines begin again short of
+    // the scan's edge: where they begin; none where the band runs on to the
+    // scan's edge or the bare light, or the film past it does.
+    std::optional<std::size_t> film_resuming_past(const Outward& out, std::size_t b) const {
+        std::size_t p = b;
+        while (!out.at_edge(p) && !is_dark(out.line_at(p)) &&
+               line_median(s_, columns_, out.line_at(p), across_) <= base_ * base_band)
+            p = out.step(p);
+        if (p == b || out.at_edge(p) || !is_dark(out.line_at(p))) return std::nullopt;
+        return p;
+    }
+
     // The walk outward from one of the film's ends.
     Reach walk(bool outward_up) const {
         const std::size_t end = outward_up ? film_.end : film_.start;
@@ -346,6 +359,20 @@ class DenseBandWalk {
             }
             const std::size_t strip_start = e;
             while (!out.at_edge(e) && base_line_at(out, e)) e = out.step(e);
+            // No film base past the band: where film resumes past it on the
+            // same lines and ends at holder again, short of the scan's edge,
+            // the band is a dense band of the picture (a bridge's deck, a
+            // pole) and the walk runs on over it; a holder or a mount is dark
+            // all the way to the scan's edge or to the bare light past it.
+            // Toward the next frame, film past a dark band is that frame,
+            // past a bar.
+            if (e == strip_start && !holder_dark && next_frame_ != toward) {
+                if (const std::optional<std::size_t> resumed = film_resuming_past(out, b)) {
+                    reach = {*resumed, true};
+                    pos = *resumed;
+                    continue;
+                }
+            }
             if (e == strip_start) break;
             if (const std::size_t q = past_overshoot(out, e); q != e && (out.at_edge(q) || is_dark(out.line_at(q))))
                 e = q;

@@ -827,6 +827,24 @@ TEST(DetectFrame, ASlidesDarkPictureReachingItsMountIsKept) {
     EXPECT_EQ(corners(an::detect_frame(im)), (Corners{20, 20, 280, 180}));
 }
 
+// A slide on a lamp's grey card, its picture inside a rim of unexposed
+// film as dark as a holder, crossed by a band of the picture just as dark
+// (a bridge's deck across it, a pole down it): the picture resumes past
+// the band and ends at the rim again, so the band is the picture's own and
+// the frame runs on over it to the rim.
+TEST(DetectFrame, ADarkBandAcrossASlidesPictureDoesNotCutIt) {
+    const Rgb card{0.03f, 0.03f, 0.03f};
+    const Rgb rim{0.0005f, 0.0005f, 0.0005f};
+    for (const bool across : {true, false}) {
+        SCOPED_TRACE(across ? "a deck across the picture" : "a pole down the picture");
+        img::Image im = filled(300, 200, card);
+        paint(im, {20, 20, 280, 180}, rim);
+        paint_picture(im, {32, 32, 268, 168});
+        paint(im, across ? an::FrameRect{32, 84, 268, 96} : an::FrameRect{110, 32, 122, 168}, rim);
+        EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{32, 32, 268, 168}));
+    }
+}
+
 TEST(DetectFrame, ScatteredNanPixelsDoNotMoveTheFrame) {
     img::Image im = holder_scan();
     const float no_level = std::numeric_limits<float>::quiet_NaN();
