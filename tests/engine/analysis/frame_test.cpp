@@ -203,6 +203,28 @@ void paint_picture(img::Image& im, const an::FrameRect& r) {
     }
 }
 
+// The picture's first column textured as the rest are, rows `y0` to `y1`
+// (its pattern runs flat down x = 0), so that it reads as picture and no
+// edge.
+void texture_first_column(img::Image& im, std::uint32_t y0, std::uint32_t y1) {
+    for (std::uint32_t y = y0; y < y1; ++y)
+        for (int ch = 0; ch < 3; ++ch)
+            im.data[(std::size_t{y} * im.width) * 3 + ch] = im.data[(std::size_t{y} * im.width + 7) * 3 + ch];
+}
+
+// A grain of 2 % up and down at (x, y), the same on every run.
+float grain_at(std::uint32_t x, std::uint32_t y) {
+    std::uint32_t h = x * 374761393u + y * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+}
+
+// The extent a 300 x 200 scan's brightness sums `values` split at its gaps.
+an::levels::Extent split_strip(const std::vector<float>& values) {
+    const an::levels::Sampled sampled{values, 300, 200};
+    return an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+}
+
 struct HeldCase {
     const char* name;
     Rgb holder;     // what the holder lets through
@@ -382,13 +404,7 @@ TEST(FilmGaps, AreReadOnlyWhereTheFrameEndsOnTheOtherSide) {
         SCOPED_TRACE(c.what);
         img::Image im = filled(300, 200, film);
         paint_picture(im, {c.rebate_at_left, 20, 300, 180});
-        // The picture's first column textured as the rest are (the pattern
-        // runs flat down x = 0).
-        if (c.rebate_at_left == 0) {
-            for (std::uint32_t y = 20; y < 180; ++y)
-                for (int ch = 0; ch < 3; ++ch)
-                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
-        }
+        if (c.rebate_at_left == 0) texture_first_column(im, 20, 180);
         paint(im, {c.band0, 0, c.band1, 200}, film);
         const an::levels::Extent e = split(im);
         EXPECT_EQ(e.x0, c.want_x0);
@@ -439,11 +455,7 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
         SCOPED_TRACE(c.what);
         img::Image im = filled(300, 200, film);
         paint_picture(im, {c.rebate_at_left, c.rebate, 300 - c.rebate_at_right, 200 - c.rebate});
-        if (c.rebate_at_left == 0) {
-            for (std::uint32_t y = c.rebate; y < 200 - c.rebate; ++y)
-                for (int ch = 0; ch < 3; ++ch)
-                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
-        }
+        if (c.rebate_at_left == 0) texture_first_column(im, c.rebate, 200 - c.rebate);
         paint(im, {c.band0, 0, c.band1, 200}, film);
         if (c.shadow)
             paint(im, {c.band0 - 20, c.rebate, c.band0, 200 - c.rebate}, {film.r * 0.8f, film.g * 0.8f, film.b * 0.8f});
@@ -451,9 +463,7 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
             for (std::uint32_t x = 0; x < 300; ++x) {
-                std::uint32_t h = x * 374761393u + y * 668265263u;
-                h = (h ^ (h >> 13)) * 1274126177u;
-                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float grain = grain_at(x, y);
                 const float left = 1.0f - static_cast<float>(x) / 299.0f;
                 const float lamp = (1.0f - c.fall_down * static_cast<float>(y) / 199.0f) *
                                    (1.0f - c.fall_across * static_cast<float>(x) / 299.0f) *
@@ -462,8 +472,7 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
                 values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain;
             }
         }
-        const an::levels::Sampled sampled{values, 300, 200};
-        const an::levels::Extent e = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+        const an::levels::Extent e = split_strip(values);
         EXPECT_EQ(e.x0, 0u);
         EXPECT_EQ(e.x1, c.want_x1);
         EXPECT_EQ(e.y0, 0u);
@@ -495,18 +504,12 @@ TEST(FilmGaps, FollowTheLampAlongATurnedStrip) {
         SCOPED_TRACE(c.what);
         img::Image im = filled(300, 200, film);
         paint_picture(im, {c.rebate_at_left, 8, 300, 192});
-        if (c.rebate_at_left == 0) {
-            for (std::uint32_t y = 8; y < 192; ++y)
-                for (int ch = 0; ch < 3; ++ch)
-                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
-        }
+        if (c.rebate_at_left == 0) texture_first_column(im, 8, 192);
         for (std::uint32_t y = 0; y < 200; ++y) paint(im, {c.band0 + slant(y), y, c.band1 + slant(y), y + 1}, film);
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
             for (std::uint32_t x = 0; x < 300; ++x) {
-                std::uint32_t h = x * 374761393u + y * 668265263u;
-                h = (h ^ (h >> 13)) * 1274126177u;
-                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float grain = grain_at(x, y);
                 // The lamp falls by 30 % from the top to the bottom and by
                 // 25 % from the left to the right, toward a corner: the
                 // rebates fall with it too.
@@ -516,8 +519,7 @@ TEST(FilmGaps, FollowTheLampAlongATurnedStrip) {
                 values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain;
             }
         }
-        const an::levels::Sampled sampled{values, 300, 200};
-        const an::levels::Extent e = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+        const an::levels::Extent e = split_strip(values);
         EXPECT_EQ(e.x0, 0u);
         EXPECT_GE(e.x1, c.want0);
         EXPECT_LE(e.x1, c.want1);
@@ -554,20 +556,14 @@ TEST(FilmGaps, MeetFoggedRebatesAtTheirEnds) {
         SCOPED_TRACE(c.what);
         img::Image im = filled(300, 200, film);
         paint_picture(im, {c.rebate_at_left, c.rebate, 300, 200 - c.rebate});
-        if (c.rebate_at_left == 0) {
-            for (std::uint32_t y = c.rebate; y < 200 - c.rebate; ++y)
-                for (int ch = 0; ch < 3; ++ch)
-                    im.data[(std::size_t{y} * 300) * 3 + ch] = im.data[(std::size_t{y} * 300 + 7) * 3 + ch];
-        }
+        if (c.rebate_at_left == 0) texture_first_column(im, c.rebate, 200 - c.rebate);
         paint(im, {c.band0, 0, c.band1, 200}, film);
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
             const bool edge = y < c.rebate || y >= 200 - c.rebate;
             const std::uint32_t in = std::min(y, 199 - y);
             for (std::uint32_t x = 0; x < 300; ++x) {
-                std::uint32_t h = x * 374761393u + y * 668265263u;
-                h = (h ^ (h >> 13)) * 1274126177u;
-                const float grain = 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                const float grain = grain_at(x, y);
                 const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
                 float v = (p[0] + p[1] + p[2]) * grain;
                 // Blotches some 60 columns across, from 0.03 to 0.3 of a
@@ -586,8 +582,7 @@ TEST(FilmGaps, MeetFoggedRebatesAtTheirEnds) {
                 values[std::size_t{y} * 300 + x] = v;
             }
         }
-        const an::levels::Sampled sampled{values, 300, 200};
-        const an::levels::Extent e = an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+        const an::levels::Extent e = split_strip(values);
         EXPECT_EQ(e.x0, 0u);
         EXPECT_EQ(e.x1, c.want_x1);
         EXPECT_EQ(e.y0, 0u);
@@ -746,10 +741,7 @@ TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) 
             for (std::uint32_t y = 0; y < im.height; ++y) {
                 for (std::uint32_t x = 0; x < im.width; ++x) {
                     const float along = (static_cast<float>(sideways ? y : x) - 179.5f) / 179.5f;
-                    std::uint32_t h = x * 374761393u + y * 668265263u;
-                    h = (h ^ (h >> 13)) * 1274126177u;
-                    const float grain =
-                        1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
+                    const float grain = grain_at(x, y);
                     float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
                     for (int ch = 0; ch < 3; ++ch) p[ch] *= (1.0f - fall * along * along) * grain;
                 }
