@@ -164,14 +164,6 @@ bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<
 }
 
 Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
-                     std::vector<float>& scratch) {
-    LineScratch own{std::move(scratch), {}};
-    const Crossed found = crossed_from(s, frame, side, film, own);
-    scratch = std::move(own.values);
-    return found;
-}
-
-Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
                      LineScratch& scratch) {
     using levels::FrameSide;
     const bool column = side == FrameSide::Left || side == FrameSide::Right;

@@ -111,8 +111,6 @@ struct Crossed {
 };
 Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
                      LineScratch& scratch);
-Crossed crossed_from(const levels::Sampled& s, const levels::Extent& frame, levels::FrameSide side, const BetweenHoles& film,
-                     std::vector<float>& scratch);
 
 }  // namespace holes
 
