@@ -26,6 +26,17 @@ bool neutral_applies(const settings::ConversionSettings& settings) {
 
 }  // namespace
 
+void Findings::keep_all(const Findings& other) {
+    if (!negative_frame) negative_frame = other.negative_frame;
+    pictures.keep_all(other.pictures);
+}
+
+FrameRect negative_frame(const image::Image& image, Findings& findings) {
+    if (&findings.pictures.image() != &image) return detect_frame(image, FrameFilm::Negative);
+    if (!findings.negative_frame) findings.negative_frame = detect_frame(image, FrameFilm::Negative);
+    return *findings.negative_frame;
+}
+
 Analysis analyze(const image::Image& image, const settings::ConversionSettings& settings) {
     const lens::LensOp op = lens::LensOp::make(settings.lens, image.width, image.height);
     if (op.stops != 0.0f) {
@@ -36,12 +47,26 @@ Analysis analyze(const image::Image& image, const settings::ConversionSettings& 
     return measure(image, settings);
 }
 
+Analysis analyze(const image::Image& image, const settings::ConversionSettings& settings, Findings& findings) {
+    const lens::LensOp op = lens::LensOp::make(settings.lens, image.width, image.height);
+    if (op.stops != 0.0f) {
+        image::Image corrected = image;
+        lens::apply_vignetting(corrected, op);
+        return measure(corrected, settings);
+    }
+    return measure(image, settings, &findings);
+}
+
 Analysis measure(const image::Image& image, const settings::ConversionSettings& settings) {
+    return measure(image, settings, nullptr);
+}
+
+Analysis measure(const image::Image& image, const settings::ConversionSettings& settings, Findings* findings) {
     switch (settings.film_type) {
         case settings::FilmType::ColorNegative:
-            return analyze_negative(image, settings, false);
+            return analyze_negative(image, settings, false, findings);
         case settings::FilmType::BlackAndWhite:
-            return analyze_negative(image, settings, true);
+            return analyze_negative(image, settings, true, findings);
         case settings::FilmType::Slide:
             return analyze_slide(image, settings);
         case settings::FilmType::Positive:

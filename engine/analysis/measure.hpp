@@ -9,7 +9,10 @@
 //
 // Pure functions; only the vignetting pre-pass runs on the loop pool.
 #pragma once
+#include <optional>
+
 #include "engine/analysis/analysis.hpp"
+#include "engine/analysis/picture.hpp"
 #include "engine/core/types.hpp"
 
 namespace corvel_engine::image {
@@ -23,8 +26,38 @@ namespace corvel_engine::analysis {
 
 Analysis analyze(const image::Image& image, const settings::ConversionSettings& settings);
 
+// What the measurement of a negative and the film-type guess each find on
+// one image and the other reads again: the frame of a negative
+// (`detect_frame(image, FrameFilm::Negative)`) and the pictures found inside
+// it. Kept for the image of `pictures`; the image must not change while they
+// are kept.
+struct Findings {
+    explicit Findings(const image::Image& image) : pictures(image) {}
+    // What `other` keeps, kept again for `image` (the same pixels).
+    Findings(const Findings& other, const image::Image& image)
+        : negative_frame(other.negative_frame), pictures(other.pictures, image) {}
+    Findings(const Findings&) = delete;
+    Findings& operator=(const Findings&) = delete;
+
+    std::optional<FrameRect> negative_frame;
+    picture::KeptPictures pictures;
+
+    // Keeps what `other` found (over the same pixels) that is not kept here.
+    void keep_all(const Findings& other);
+};
+
+// The negative's frame of `image`, found once in `findings` when they are
+// kept for it.
+FrameRect negative_frame(const image::Image& image, Findings& findings);
+
+// `analyze`, reading and keeping the frame and the pictures in `findings`
+// where it measures `image` itself (not a copy corrected for vignetting).
+Analysis analyze(const image::Image& image, const settings::ConversionSettings& settings, Findings& findings);
+
 // The measurement without the vignetting pre-pass, by film type.
 Analysis measure(const image::Image& image, const settings::ConversionSettings& settings);
+// The same, reading and keeping `findings` (see `analyze`), when given.
+Analysis measure(const image::Image& image, const settings::ConversionSettings& settings, Findings* findings);
 
 Analysis analyze_slide(const image::Image& image, const settings::ConversionSettings& settings);
 

@@ -10,6 +10,7 @@
 
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/measure.hpp"
 #include "engine/analysis/picture.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/analysis/slope_stats.hpp"
@@ -260,9 +261,14 @@ std::vector<std::array<float, 3>> density_samples(const image::Image& image, con
 }
 
 Analysis analyze_negative(const image::Image& image, const settings::ConversionSettings& settings, bool monochrome) {
+    return analyze_negative(image, settings, monochrome, nullptr);
+}
+
+Analysis analyze_negative(const image::Image& image, const settings::ConversionSettings& settings, bool monochrome,
+                          Findings* findings) {
     const ClipLevel clip = clip_level(image, settings);
     const bool widen = settings.process_version >= 2;
-    FrameRect frame = detect_frame(image, FrameFilm::Negative);
+    FrameRect frame = findings ? negative_frame(image, *findings) : detect_frame(image, FrameFilm::Negative);
     std::vector<AnalysisWarning> warnings;
 
     Rgb b;
@@ -272,8 +278,8 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
         if (const auto mean = rectangle_mean(image, *rect, monochrome)) {
             b = *mean;
         } else {
-            const FrameRect fresh = detect_frame(image, FrameFilm::Negative);
-            b = detect_base_detailed(image, fresh, monochrome, ClipLevel::of_image(image), widen).base;
+            // Over the frame as detected, before any holder is trimmed off.
+            b = detect_base_detailed(image, frame, monochrome, ClipLevel::of_image(image), widen).base;
         }
     } else {
         const BaseDetection found = detect_base_detailed(image, frame, monochrome, clip, widen);
@@ -291,7 +297,10 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
     const bool fills_scan = frame.x0 == 0 && frame.y0 == 0 && frame.x1 >= image.width && frame.y1 >= image.height;
     if (!fills_scan) frame = trim_holder_edges(image, frame, b);
     std::optional<settings::CropRect> picture_area;
-    if (settings.process_version >= 3) picture_area = picture::detect_picture(image, frame, b);
+    if (settings.process_version >= 3) {
+        picture_area = findings ? picture::detect_picture(image, frame, b, findings->pictures)
+                                : picture::detect_picture(image, frame, b);
+    }
     if (base_near_clipping(image, frame, b, clip, monochrome)) warnings.push_back(AnalysisWarning::BaseNearClipping);
 
     const Mat3f m = choose_density_matrix(image, settings, monochrome);

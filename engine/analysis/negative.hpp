@@ -28,6 +28,8 @@ struct ConversionSettings;
 
 namespace corvel_engine::analysis {
 
+struct Findings;  // measure.hpp
+
 // The value of rank round((n - 1) * p / 100) (p held within 0..100, halves
 // away from zero) in the total order of floats; 0 for an empty list. The
 // list is reordered.
@@ -59,5 +61,9 @@ std::vector<std::array<float, 3>> density_samples(const image::Image& image, con
 
 // The complete analysis of a negative; `monochrome` for black and white.
 Analysis analyze_negative(const image::Image& image, const settings::ConversionSettings& settings, bool monochrome);
+// The same, its frame and picture read from and kept in `findings` when
+// given and kept for `image`.
+Analysis analyze_negative(const image::Image& image, const settings::ConversionSettings& settings, bool monochrome,
+                          Findings* findings);
 
 }  // namespace corvel_engine::analysis

@@ -1082,4 +1082,12 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
     return kept.found_.back().picture;
 }
 
+void KeptPictures::keep_all(const KeptPictures& other) {
+    for (const Found& f : other.found_) {
+        const bool known = std::any_of(found_.begin(), found_.end(),
+                                       [&](const Found& g) { return g.frame == f.frame && g.base_sum == f.base_sum; });
+        if (!known) found_.push_back(f);
+    }
+}
+
 }  // namespace corvel_engine::picture

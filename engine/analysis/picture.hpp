@@ -131,9 +131,16 @@ class KeptPictures {
     KeptPictures(const KeptPictures&) = delete;
     KeptPictures& operator=(const KeptPictures&) = delete;
 
+    // The pictures `other` keeps, kept again for `image`: the same image, or
+    // one of the same pixels.
+    KeptPictures(const KeptPictures& other, const image::Image& image) : image_(&image), found_(other.found_) {}
+
     const image::Image& image() const { return *image_; }
     // How many pictures (or their absence) are kept.
     std::size_t count() const { return found_.size(); }
+    // Keeps those of the pictures `other` keeps (of an image of the same
+    // pixels) that are not kept here.
+    void keep_all(const KeptPictures& other);
 
   private:
     friend std::optional<settings::CropRect> detect_picture(const image::Image&, const analysis::FrameRect&,

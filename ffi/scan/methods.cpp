@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "engine/analysis/measure.hpp"
 #include "engine/color/color.hpp"
 #include "engine/convert/chain.hpp"
 #include "engine/dust/search.hpp"
@@ -45,13 +46,16 @@ auto_tone::AutoTone auto_tone(Scan& scan, const settings::ConversionSettings& se
 
 analysis::FilmGuess guess_film(Scan& scan) {
     const SharedImage proxy = value_or_throw(current_proxy(scan));
-    return analysis::guess_film(*proxy, scan.info.is_camera_raw);
+    // The frame and the pictures the analysis found on this proxy are read,
+    // not found again, and what the guess finds is kept for the analysis.
+    const std::unique_ptr<analysis::Findings> found = findings_for(scan, proxy);
+    const analysis::FrameRect frame = analysis::negative_frame(*proxy, *found);
+    const analysis::FilmGuess guess = analysis::guess_film(*proxy, scan.info.is_camera_raw, frame, found->pictures);
+    keep_findings(scan, proxy, *found);
+    return guess;
 }
 
-settings::FilmType guess_film_type(Scan& scan) {
-    const SharedImage proxy = value_or_throw(current_proxy(scan));
-    return analysis::guess_film_type(*proxy, scan.info.is_camera_raw);
-}
+settings::FilmType guess_film_type(Scan& scan) { return guess_film(scan).film_type; }
 
 corvel_engine::Rgb base_swatch(const Scan& scan, const settings::ConversionSettings& settings, corvel_engine::Rgb base) {
     const bool matrix_applies = scan.camera_matrix && settings.film_type == settings::FilmType::ColorNegative &&

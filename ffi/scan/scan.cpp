@@ -223,7 +223,31 @@ std::expected<analysis::Analysis, CorvelError> measure(Scan& scan, const setting
         proxy = proxy_of(**held);
     }
     const image::Image prepared = corvel_engine::convert::prepare(*proxy, settings);
-    return analysis::analyze(prepared, settings);
+    // Preparing takes the camera matrix out of the pixels, or leaves them
+    // as they are: then the proxy is measured, and what it found is kept.
+    if (prepared.matrix.has_value() != proxy->matrix.has_value()) return analysis::analyze(prepared, settings);
+    const std::unique_ptr<analysis::Findings> found = findings_for(scan, proxy);
+    analysis::Analysis measured = analysis::analyze(*proxy, settings, *found);
+    keep_findings(scan, proxy, *found);
+    return measured;
+}
+
+std::unique_ptr<analysis::Findings> findings_for(Scan& scan, const SharedImage& proxy) {
+    const std::lock_guard guard(scan.findings_lock);
+    if (scan.findings && scan.findings->proxy.lock() == proxy) {
+        scan.findings_reused.fetch_add(1, std::memory_order_relaxed);
+        return std::make_unique<analysis::Findings>(*scan.findings->found, *proxy);
+    }
+    return std::make_unique<analysis::Findings>(*proxy);
+}
+
+void keep_findings(Scan& scan, const SharedImage& proxy, const analysis::Findings& found) {
+    const std::lock_guard guard(scan.findings_lock);
+    if (scan.findings && scan.findings->proxy.lock() == proxy) {
+        scan.findings->found->keep_all(found);
+        return;
+    }
+    scan.findings = ProxyFindings{proxy, std::make_unique<analysis::Findings>(found, *proxy)};
 }
 
 }  // namespace corvel_engine::ffi

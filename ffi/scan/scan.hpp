@@ -1,12 +1,14 @@
 // One opened scan file in the engine: decoded once, then kept with its
-// flat-field correction, its analysis proxy, its GPU upload, its last
-// whole-view CPU render and the resized scan that render started from.
+// flat-field correction, its analysis proxy, what the analysis and the
+// film-type guess found on that proxy, its GPU upload, its last whole-view
+// CPU render and the resized scan that render started from.
 //
 // Locks, taken in this order only: `region_lock` may be held while
 // `corrected_lock` is taken; `gpu_lock` and `region_lock` are never held
 // together; nothing takes `gpu_lock` or `region_lock` while holding
 // `corrected_lock`. The registry's lock is taken briefly inside
-// `corrected_lock`. Every method may run on any thread, several at once.
+// `corrected_lock`. `findings_lock` and `view_lock` are taken alone. Every
+// method may run on any thread, several at once.
 #pragma once
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <utility>
 
 #include "engine/analysis/analysis.hpp"
+#include "engine/analysis/measure.hpp"
 #include "engine/core/types.hpp"
 #include "engine/image/image.hpp"
 #include "engine/settings/settings.hpp"
@@ -85,6 +88,15 @@ struct ViewStartCache {
     std::shared_ptr<const image::Image> resized;
 };
 
+// What the analysis and the film-type guess found on one analysis proxy
+// (the negative's frame, the pictures inside it), kept for the next of them
+// for as long as the scan's proxy is that one: a new correction makes a new
+// proxy, and the findings start again. They do not keep the proxy alive.
+struct ProxyFindings {
+    std::weak_ptr<const image::Image> proxy;
+    std::unique_ptr<analysis::Findings> found;  // over `*proxy`
+};
+
 struct Scan {
     static constexpr interface::Object object = interface::Object::Scan;
 
@@ -113,10 +125,18 @@ struct Scan {
     std::mutex view_lock;
     std::optional<ViewStartCache> view_cache;
 
+    // Taken alone, briefly: the work that reads the findings runs on a copy
+    // of them outside it (see `findings_for`).
+    std::mutex findings_lock;
+    std::optional<ProxyFindings> findings;
+
     std::atomic<bool> gpu_failed{false};
 
     // Renders made for region requests (whole or part); read by diagnostics.
     std::atomic<std::uint32_t> region_renders{0};
+    // Analyses and guesses that began with findings kept for their proxy;
+    // read by diagnostics.
+    std::atomic<std::uint32_t> findings_reused{0};
 };
 
 // The analysis proxy's longest side, and the automatic-tone and clip-probe
@@ -164,8 +184,17 @@ SharedImage proxy_of(Corrected& corrected);
 // The proxy with whatever correction it carries now.
 std::expected<SharedImage, CorvelError> current_proxy(Scan& scan);
 
-// The engine's analysis of the frame for these settings, on the proxy.
+// The engine's analysis of the frame for these settings, on the proxy: on
+// the proxy itself, its findings read and kept, where the settings measure
+// its pixels as they are.
 std::expected<analysis::Analysis, CorvelError> measure(Scan& scan, const settings::ConversionSettings& settings);
+
+// A copy of the findings kept for `proxy`, over it (nothing found yet when
+// none are kept for it), for work outside the scan's locks.
+std::unique_ptr<analysis::Findings> findings_for(Scan& scan, const SharedImage& proxy);
+// Keeps what `found` holds (found over `proxy`) beside what is kept for it;
+// findings kept for another proxy are dropped.
+void keep_findings(Scan& scan, const SharedImage& proxy, const analysis::Findings& found);
 
 // The value of an expected, or an exception carrying the error's message:
 // for operations whose only error report is the internal one.

@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "catalog/calibrations.hpp"
+#include "engine/analysis/frame.hpp"
+#include "engine/analysis/guess.hpp"
+#include "engine/analysis/measure.hpp"
 #include "engine/convert/chain.hpp"
 #include "engine/flat_field/flat_field.hpp"
 #include "engine/looks/builtin.hpp"
@@ -163,6 +166,81 @@ TEST(ScanProxy, RealRawScan) {
     const auto proxy = ffi::value_or_throw(ffi::current_proxy(*scan));
     EXPECT_EQ(proxy->width, scan->info.width / factor);
     EXPECT_EQ(proxy->height, scan->info.height / factor);
+}
+
+namespace {
+
+// A grey negative: a clear border of film base round a picture of
+// rising and falling density.
+img::Image grey_negative(std::uint32_t width, std::uint32_t height) {
+    img::Image im(width, height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const bool picture =
+                x >= width / 20 && x < width - width / 20 && y >= height / 20 && y < height - height / 20;
+            const float d =
+                0.5f + 0.3f * std::sin(0.05f * static_cast<float>(x)) * std::cos(0.07f * static_cast<float>(y));
+            const float v = picture ? 0.8f * std::pow(10.0f, -d) : 0.8f;
+            float* p = im.data.data() + (std::size_t{y} * width + x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    return im;
+}
+
+}  // namespace
+
+// The analysis and the film-type guess read the frame and the pictures the
+// other found on the proxy, and find what each would find alone; a new
+// correction makes a new proxy, whose findings start again.
+TEST(ScanProxy, AnalysisAndGuessShareWhatTheyFoundOnTheProxy) {
+    ffi::registry::put("findings-tilt", shared_field(2.0f));
+    const img::Image original = grey_negative(1500, 1000);
+    auto scan = scan_of(original);
+    st::ConversionSettings s;
+    s.film_type = st::FilmType::BlackAndWhite;
+    const auto proxy = ffi::value_or_throw(ffi::current_proxy(*scan));
+    const corvel_engine::analysis::Analysis alone =
+        corvel_engine::analysis::analyze(corvel_engine::convert::prepare(*proxy, s), s);
+    const corvel_engine::analysis::FilmGuess guessed_alone = corvel_engine::analysis::guess_film(*proxy, false);
+    ASSERT_TRUE(alone.picture);
+    // Alone, the guess looks for one picture.
+    corvel_engine::picture::KeptPictures its_own(*proxy);
+    (void)corvel_engine::analysis::guess_film(
+        *proxy, false, corvel_engine::analysis::detect_frame(*proxy, corvel_engine::analysis::FrameFilm::Negative),
+        its_own);
+    EXPECT_EQ(its_own.count(), 1u);
+
+    EXPECT_EQ(ffi::analyze(*scan, s), alone);
+    EXPECT_EQ(scan->findings_reused.load(), 0u);
+    ASSERT_TRUE(scan->findings);
+    ASSERT_TRUE(scan->findings->found->negative_frame);
+    const std::size_t pictures = scan->findings->found->pictures.count();
+    EXPECT_EQ(pictures, 1u);
+
+    EXPECT_EQ(ffi::guess_film(*scan), guessed_alone);
+    EXPECT_EQ(scan->findings_reused.load(), 1u);
+    // The guess looked for the picture against the same grey base: it read
+    // the one the analysis found.
+    EXPECT_EQ(scan->findings->found->pictures.count(), pictures);
+    EXPECT_EQ(ffi::guess_film_type(*scan), guessed_alone.film_type);
+    EXPECT_EQ(ffi::analyze(*scan, s), alone);
+    EXPECT_EQ(scan->findings_reused.load(), 3u);
+
+    // Another correction: another proxy, found on afresh.
+    const st::ConversionSettings corrected = [&] {
+        st::ConversionSettings c = s;
+        c.lens.flat_field = "findings-tilt";
+        return c;
+    }();
+    const corvel_engine::analysis::Analysis measured = ffi::analyze(*scan, corrected);
+    EXPECT_EQ(scan->findings_reused.load(), 3u);
+    const auto new_proxy = ffi::value_or_throw(ffi::current_proxy(*scan));
+    EXPECT_NE(new_proxy, proxy);
+    EXPECT_EQ(measured,
+              corvel_engine::analysis::analyze(corvel_engine::convert::prepare(*new_proxy, corrected), corrected));
+    EXPECT_EQ(ffi::guess_film(*scan), corvel_engine::analysis::guess_film(*new_proxy, false));
+    EXPECT_EQ(scan->findings_reused.load(), 4u);
 }
 
 // ---- Histogram ---------------------------------------------------------------
