@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/analysis/select.hpp"
 
@@ -22,6 +23,20 @@ constexpr float widest_sliver = 0.25f;
 // varies by at most two lines, P10 to P90 (a turn read a step off leaves
 // one).
 constexpr float straight_lines = 2.0f;
+// Fog over a rebate (light that reached the film's edge, or age) reaches
+// 0.4 of a decade at the most, twice that through a file's tone curve read
+// as sRGB: a band denser than that along a side is picture.
+constexpr float deepest_fog = 0.8f;
+// A line is of one material when nine samples in ten are (as its class
+// asks).
+constexpr float fog_share = 0.9f;
+// Of a smooth run of samples, each lies on the straight line through its
+// two neighbours within the grain: the median of that second step is 1.65
+// sigma of a grain alone (its sigma is sqrt(6) sigma). Fog varies in
+// blotches far wider than a few samples, so it leaves that much; a
+// picture's texture more. Twice it is smooth.
+constexpr float second_step_per_sigma = 1.65f;
+constexpr float smooth_second_steps = 2.0f;
 
 bool low_side(Side s) {
     return s == Side::Left || s == Side::Top;
@@ -121,6 +136,84 @@ float end_spread(const LevelField& f, const ScanLevels& levels, const Extent& fi
     if (ends.size() < 4) return std::numeric_limits<float>::infinity();
     std::vector<float> e = ends;
     return value_at_fraction(e, 0.9f) - value_at_fraction(ends, 0.1f);
+}
+
+// A fogged rebate along side `s` of `piece`, where the film base shows
+// along another side: from the film's edge inward (past a line or two of
+// its soft edge), on each place along the side, the samples that lie
+// between the base (and its band over it) and `deepest_fog` under it, each
+// within twice the band of the one before; its inner edge is where that
+// ends, straight along the side (as `straight_lines` asks). Its samples are
+// denser than the base in slow blotches: nine in ten within that range,
+// none clearer than the band, spread over more than the band (a band of
+// one level along a side is picture, a dense sky), thin in places (its
+// clearest tenth within its own spread of the base), and smooth (see
+// `smooth_second_steps`). Places within a sixth of the side's ends are
+// passed over: the rebates across them lie there. Lines are counted from
+// the scan's edge on that side, as every rebate's are.
+std::optional<Rebate> fogged_rebate(const LevelField& f, const ScanLevels& levels, const Extent& piece, Side s,
+                                    std::size_t at, std::size_t limit, std::size_t mixed) {
+    if (!levels.base) return std::nullopt;
+    const bool columns = along_columns(s);
+    const float base = levels.base->level, band = levels.base_band();
+    const auto in_range = [&](float v) { return v >= base - deepest_fog && v <= base + band; };
+    const std::size_t from = columns ? piece.y0 : piece.x0, to = columns ? piece.y1 : piece.x1;
+    const std::size_t margin = (to - from) / 6;
+    if (to - from < 12 || limit <= at + 2) return std::nullopt;
+    const std::size_t n = f.lines(columns);
+    const auto sample = [&](std::size_t d, std::size_t k) { return f.along(columns, low_side(s) ? d : n - 1 - d, k); };
+    std::vector<float> starts, ends;
+    for (std::size_t k = from + margin; k < to - margin; ++k) {
+        std::size_t d = at;
+        while (d < at + mixed && d < limit && !in_range(sample(d, k))) ++d;
+        const std::size_t first = d;
+        if (d < limit && in_range(sample(d, k))) {
+            for (++d; d < limit; ++d) {
+                const float v = sample(d, k);
+                if (!in_range(v) || !(std::fabs(v - sample(d - 1, k)) <= 2.0f * band)) break;
+            }
+        }
+        starts.push_back(static_cast<float>(first));
+        ends.push_back(static_cast<float>(d));
+    }
+    if (ends.size() < 8) return std::nullopt;
+    std::vector<float> sorted = ends;
+    const float lo = value_at_fraction(sorted, 0.1f), hi = value_at_fraction(sorted, 0.9f);
+    const auto start = static_cast<std::size_t>(value_at_fraction(starts, 0.5f));
+    const auto end = static_cast<std::size_t>(value_at_fraction(ends, 0.5f));
+    if (!(hi - lo <= straight_lines) || end < start + 2) return std::nullopt;
+    // Its samples, short of the inner edge's spread.
+    const std::size_t inner = static_cast<std::size_t>(std::max(lo, static_cast<float>(start + 1)));
+    std::vector<float> v, second;
+    std::size_t within = 0, total = 0;
+    for (std::size_t d = start; d < inner; ++d) {
+        float before = std::numeric_limits<float>::quiet_NaN(), last = before;
+        for (std::size_t k = from + margin; k < to - margin; ++k) {
+            const float x = sample(d, k);
+            if (!std::isfinite(x)) continue;
+            ++total;
+            within += in_range(x) ? 1 : 0;
+            v.push_back(x);
+            if (std::isfinite(before)) second.push_back(std::fabs(x - 2.0f * last + before));
+            before = last;
+            last = x;
+        }
+    }
+    if (v.size() < 16 || second.empty() || static_cast<float>(within) < fog_share * static_cast<float>(total))
+        return std::nullopt;
+    const float p10 = value_at_fraction(v, 0.1f), p90 = value_at_fraction(v, 0.9f);
+    const float top = value_at_fraction(v, 0.999f);
+    const float spread = p90 - p10;
+    const bool blotchy = spread > band && base - p90 <= spread + band && top <= base + band;
+    const bool smooth = value_at_fraction(second, 0.5f) <= smooth_second_steps * second_step_per_sigma * levels.grain;
+    if (!blotchy || !smooth) return std::nullopt;
+    Rebate r;
+    r.start = start;
+    r.width = end - at;
+    r.signs.fogged = true;
+    r.signs.straight = true;
+    r.signs.base_level = std::count(levels.base->sides.begin(), levels.base->sides.end(), true) >= 2;
+    return r;
 }
 
 }  // namespace
@@ -293,6 +386,19 @@ Evidence find_evidence(const LevelField& field, const ScanLevels& read) {
             const std::size_t a = low_side(s) ? first : n - 1 - last, b = low_side(s) ? last + 1 : n - first;
             out.holes.push_back({s, {a, b}, 0.0f});
         }
+    }
+
+    // Fogged rebates, where another side's rebate shows the film base.
+    if (std::any_of(out.rebates.begin(), out.rebates.end(), [](const auto& r) { return r.has_value(); })) {
+        std::array<std::optional<Rebate>, 4> fogged{};
+        for (const Side s : sides) {
+            if (out.rebates[index(s)]) continue;
+            const std::size_t n = axis_of(out, s).classes.size();
+            const std::size_t at = inset_of(piece, s, nx, ny);
+            fogged[index(s)] = fogged_rebate(field, levels, piece, s, at, std::min(n, at + n / 3), mixed_lines(n));
+        }
+        for (const Side s : sides)
+            if (fogged[index(s)]) out.rebates[index(s)] = fogged[index(s)];
     }
 
     // Gaps between frames touching on the strip: a band of base across the

@@ -56,6 +56,9 @@ struct RebateSigns {
     bool print = false;       // edge print in it (marks denser than the base, between the base's lines)
     bool base_level = false;  // its lines at the film base found along another side
     bool straight = false;    // its inner edge straight along the whole side
+    // Fogged: denser than the base in slow blotches, thin in places, and
+    // never clearer (light reaching the film's edge); it shows no base.
+    bool fogged = false;
 };
 
 // The film base along one side of the film, from the film's edge inward.

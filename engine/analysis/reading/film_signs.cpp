@@ -37,7 +37,8 @@ FilmSigns film_signs(const ScanReading& r) {
     if (!lv.base) return out;
     std::array<bool, 4> rebate{};
     for (const Side s : sides) rebate[index(s)] = e.rebates[index(s)].has_value();
-    out.base_shown = rebate[0] || rebate[1] || rebate[2] || rebate[3];
+    // A fogged rebate is the film's, but shows no base.
+    for (const auto& q : e.rebates) out.base_shown = out.base_shown || (q && !q->signs.fogged);
     if (!out.base_shown) return out;
 
     // Where the film base lies.

@@ -11,7 +11,7 @@ namespace corvel_engine::analysis::reading {
 
 struct FilmSigns {
     // Film base shows: a rebate along some side of the film, in a holder,
-    // on a light table or at the scan's edge.
+    // on a light table or at the scan's edge (a fogged one shows none).
     bool base_shown = false;
     // The base lies where only film lies: inside a holder that holds it,
     // inside bare light (a print is opaque), along two opposite sides of a
@@ -39,7 +39,8 @@ struct FilmSigns {
     // white), wherever the frame lies between its rebates. Edge print is
     // a weaker sign: a print's picture along its border may pass for it.
     bool holed = false;
-    // Of the film-only places, a strip's two rebates along opposite sides,
+    // Of the film-only places, a strip's two rebates along opposite sides
+    // (one of them may be fogged),
     // their inner edges straight along the whole side and each narrow
     // beside the picture, which runs off the other two sides: its base
     // shows as surely as in a holder, as no print's border leaves two of

@@ -521,6 +521,46 @@ TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
     EXPECT_FALSE(rd::film_signs(scan(base + 0.03f)).under_base);
 }
 
+// A strip cut at the film's edges along its top and bottom, the picture
+// running off both ends: its top rebate reads film base, its bottom one is
+// fogged, denser than the base in slow blotches (thin in places, a third of
+// a decade at the most) and straight along its inner edge. The fogged one
+// is the film's rebate all the same, though it shows no base, and the two
+// make a strip's; a flat dense band there (a sky) is no rebate.
+TEST(FilmSigns, AFoggedRebateAcrossFromTheBaseMakesAStrip) {
+    const std::size_t nx = 200, ny = 120;
+    const auto scan = [&](bool fogged) {
+        rd::ScanReading r;
+        r.grid = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+            if (j < 10) return base;
+            if (j >= ny - 10) {
+                const float blotch = std::sin(0.05f * static_cast<float>(i) + 0.03f * static_cast<float>(j));
+                return fogged ? base - 0.3f * (0.55f + 0.45f * blotch) : base - 0.2f;
+            }
+            return picture(i, j);
+        });
+        r.levels = rd::read_levels(r.grid);
+        r.even = rd::under_one_light(r.grid, r.levels.fall);
+        r.evidence = rd::find_evidence(r.field(), r.levels);
+        r.frame = rd::decide(r.evidence, nx, ny);
+        return r;
+    };
+    const rd::ScanReading fog = scan(true);
+    const auto& bottom = fog.evidence.rebates[rd::index(rd::Side::Bottom)];
+    ASSERT_TRUE(bottom.has_value());
+    EXPECT_TRUE(bottom->signs.fogged);
+    EXPECT_TRUE(bottom->signs.straight);
+    EXPECT_EQ(bottom->start + bottom->width, 10u);
+    const rd::FilmSigns signs = rd::film_signs(fog);
+    EXPECT_TRUE(signs.base_shown);
+    EXPECT_TRUE(signs.strip);
+    EXPECT_TRUE(signs.negative());
+
+    const rd::ScanReading sky = scan(false);
+    EXPECT_FALSE(sky.evidence.rebates[rd::index(rd::Side::Bottom)].has_value());
+    EXPECT_FALSE(rd::film_signs(sky).strip);
+}
+
 // --- Decision ---------------------------------------------------------------
 
 TEST(Decide, TheFrameEndsOnAGapAndPastTheHoles) {
