@@ -492,39 +492,37 @@ void scale_fall_for_base(const LevelField& raw, const std::array<EdgeRun, 4>& fi
 // The fall read from the brighter flat runs (bare light, film base) alone,
 // where the holder lies flat along other sides: a file's tone curve bends
 // the fall apart by level (its dark toe falls less than the light), so that
-// one fall fitted to both leaves the brighter runs tilted by more than the
-// grain (their sigma about it over twice the grain, where a fit that holds
-// leaves the grain alone). The holder then falls by its own share of that
-// fall (the slope of its levels against it, each side about its own level).
-// None where the fit to all of them holds, or the brighter runs alone do not
-// lie flat about their own fit within half of what it leaves.
+// one fall fitted to both leaves the brighter runs tilted. The holder then
+// falls by its own share of that fall (the slope of its levels against it,
+// each side about its own level). It is taken where it leaves the flat runs
+// flatter all told than the one fall does: the one fall is the best of all
+// that fall alike, so only a holder falling by a share of its own makes it
+// so, and where it barely does the two fall alike. None where the brighter
+// runs alone tell no fall.
 std::optional<LampFall> fall_by_level(std::span<const FallPoint> points, const std::array<EdgeRun, 4>& first,
                                       const std::optional<LampFall>& joint, std::size_t nx, std::size_t ny,
-                                      float grain) {
+                                      float least) {
     std::vector<FallPoint> bright, dark;
     for (const FallPoint& p : points) (first[p.material].material == Material::Holder ? dark : bright).push_back(p);
     if (bright.empty() || dark.empty()) return std::nullopt;
-    // The sigma of points about a fall, each side about its own mean.
-    const auto leftover = [](std::span<const FallPoint> pts, const LampFall& f) {
+    // The sum of the squares of points' levels about a fall (each point's
+    // by the fall's scale at its level), each side about its own mean.
+    const auto squares = [](std::span<const FallPoint> pts, const LampFall& f) {
         std::array<double, 4> sum{}, n{};
+        const auto off = [&](const FallPoint& p) { return p.level - f.scale_at(p.level) * f.at(p.i, p.j); };
         for (const FallPoint& p : pts) {
-            sum[p.material] += p.level - f.at(p.i, p.j);
+            sum[p.material] += off(p);
             n[p.material] += 1.0;
         }
         double ss = 0.0;
         for (const FallPoint& p : pts) {
-            const double d = p.level - f.at(p.i, p.j) - sum[p.material] / n[p.material];
+            const double d = off(p) - sum[p.material] / n[p.material];
             ss += d * d;
         }
-        return static_cast<float>(std::sqrt(ss / static_cast<double>(pts.size())));
+        return ss;
     };
-    LampFall level_scan;
-    level_scan.nx = nx;
-    level_scan.ny = ny;
-    const float tilted = leftover(bright, joint ? *joint : level_scan);
-    if (!(tilted > 2.0f * grain)) return std::nullopt;
     std::optional<LampFall> own = fit_fall(bright, first.size(), nx, ny, 0.0f);
-    if (!own || !(leftover(bright, *own) <= 0.5f * tilted)) return std::nullopt;
+    if (!own) return std::nullopt;
     // The holder's share of the fall: its levels' slope against the fall,
     // each side about its own mean.
     std::array<double, 4> mf{}, mv{}, n{};
@@ -539,12 +537,22 @@ std::optional<LampFall> fall_by_level(std::span<const FallPoint> points, const s
         fv += f * (p.level - mv[p.material] / n[p.material]);
         ff += f * f;
     }
-    if (!(ff > 0.0)) return own;
-    std::vector<float> bright_levels, dark_levels;
-    for (const FallPoint& p : bright) bright_levels.push_back(p.level);
-    for (const FallPoint& p : dark) dark_levels.push_back(p.level);
-    own->levels = {value_at_fraction(bright_levels, 0.5f), value_at_fraction(dark_levels, 0.5f)};
-    own->scales = {1.0f, static_cast<float>(std::max(0.0, fv / ff))};
+    if (ff > 0.0) {
+        std::vector<float> bright_levels, dark_levels;
+        for (const FallPoint& p : bright) bright_levels.push_back(p.level);
+        for (const FallPoint& p : dark) dark_levels.push_back(p.level);
+        own->levels = {value_at_fraction(bright_levels, 0.5f), value_at_fraction(dark_levels, 0.5f)};
+        own->scales = {1.0f, static_cast<float>(std::max(0.0, fv / ff))};
+    }
+    // Taken where it leaves the flat runs flatter all told than the fall
+    // fitted to all of them does (or, where that fell within the grain, no
+    // fall at all, and it falls by more than the grain itself).
+    LampFall level_scan;
+    level_scan.nx = nx;
+    level_scan.ny = ny;
+    const double apart = squares(points, *own), together = squares(points, joint ? *joint : level_scan);
+    if (!(apart < together)) return std::nullopt;
+    if (!joint && !(own->depth() >= least)) return std::nullopt;
     return own;
 }
 
@@ -672,7 +680,8 @@ ScanLevels read_levels(const ScanGrid& g) {
     }
     // A fall within the grain needs no taking out.
     std::optional<LampFall> fall = fit_fall(points, 4, g.nx, g.ny, 4.0f * out.grain);
-    if (const std::optional<LampFall> apart = fall_by_level(points, first, fall, g.nx, g.ny, out.grain)) fall = apart;
+    if (const std::optional<LampFall> apart = fall_by_level(points, first, fall, g.nx, g.ny, 4.0f * out.grain))
+        fall = apart;
     if (fall) out.fall = *fall;
     if (!out.fall.flat()) scale_fall_for_base(raw, first, out.grain, out.fall);
 

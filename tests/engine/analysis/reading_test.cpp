@@ -242,31 +242,41 @@ TEST(ReadLevels, TheLineBetweenTheLightAndTheRebateIsNoBase) {
 // light, high on the curve, falls 2.2 times as far as the holder in its
 // straight toe. The fall is read from the light alone, the holder falling
 // by its own share of it, and the light reads at one level on both sides.
+// So it is under a lamp that falls off toward one side alone, as far over
+// the light, where one fall fitted to all of them leaves the light tilted
+// by under twice the grain, and the holder by more than its levels along
+// the two sides agree within.
 TEST(ReadLevels, TheLightFallsByItsOwnShareWhereTheHolderFallsLess) {
     const std::size_t nx = 200, ny = 150;
-    std::vector<float> v(nx * ny);
-    for (std::size_t j = 0; j < ny; ++j) {
-        for (std::size_t i = 0; i < nx; ++i) {
-            const std::size_t to_light = std::min(i, ny - 1 - j), to_holder = std::min(nx - 1 - i, j);
-            float x = picture(i, j);
-            if (to_light < 12) {
-                x = light;
-            } else if (to_holder < 10 || to_light < 22) {
-                x = -2.6f;
-            } else if (to_holder < 16 || to_light < 28) {
-                x = base;
+    struct Lamp {
+        float radial, slope, light_bend, holder_bend;
+    };
+    for (const auto& [radial, slope, light_bend, holder_bend] :
+         {Lamp{0.25f, 0.1f, 2.2f, 1.0f}, Lamp{0.02f, 0.15f, 1.0f, 0.45f}}) {
+        std::vector<float> v(nx * ny);
+        for (std::size_t j = 0; j < ny; ++j) {
+            for (std::size_t i = 0; i < nx; ++i) {
+                const std::size_t to_light = std::min(i, ny - 1 - j), to_holder = std::min(nx - 1 - i, j);
+                float x = picture(i, j);
+                if (to_light < 12) {
+                    x = light;
+                } else if (to_holder < 10 || to_light < 22) {
+                    x = -2.6f;
+                } else if (to_holder < 16 || to_light < 28) {
+                    x = base;
+                }
+                const float bend = x < -1.5f ? holder_bend : light_bend;
+                v[j * nx + i] = x + grain(i, j) + bend * std::log10(lamp(i, j, nx, ny, radial, slope));
             }
-            const float bend = x < -1.5f ? 1.0f : 2.2f;
-            v[j * nx + i] = x + grain(i, j) + bend * std::log10(lamp(i, j, nx, ny, 0.25f, 0.1f));
         }
+        const rd::ScanLevels lv = rd::read_levels(rd::grid_of_levels(std::move(v), nx, ny));
+        ASSERT_TRUE(lv.light.has_value()) << radial;
+        EXPECT_EQ(lv.light_depth[rd::index(rd::Side::Left)], 12u) << radial;
+        EXPECT_EQ(lv.light_depth[rd::index(rd::Side::Bottom)], 12u) << radial;
+        ASSERT_TRUE(lv.holder.has_value()) << radial;
+        EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Right)]) << radial;
+        EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Top)]) << radial;
     }
-    const rd::ScanLevels lv = rd::read_levels(rd::grid_of_levels(std::move(v), nx, ny));
-    ASSERT_TRUE(lv.light.has_value());
-    EXPECT_EQ(lv.light_depth[rd::index(rd::Side::Left)], 12u);
-    EXPECT_EQ(lv.light_depth[rd::index(rd::Side::Bottom)], 12u);
-    ASSERT_TRUE(lv.holder.has_value());
-    EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Right)]);
-    EXPECT_TRUE(lv.holder->sides[rd::index(rd::Side::Top)]);
 }
 
 // The grain is the film's: a holder whose own samples vary far less (a
