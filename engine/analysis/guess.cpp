@@ -115,65 +115,47 @@ constexpr float masked_picture = 0.3f;
 // read.
 float tint_quotient(const Rgb& c) { return num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f); }
 
-// What the guess reads of one scan more than once, kept while it runs on
-// its thread: the sprocket holes of each frame, the levels of each area it
-// reads and the pictures it finds, each as first found (the pictures in the
-// caller's keeping when it gives one). The scan does not change meanwhile.
-struct ScanReadings {
-    const image::Image* image = nullptr;
+// What the guess reads of one scan more than once, kept by the guess and
+// passed to what reads it: the sprocket holes of each frame, the levels of
+// each area it reads and the pictures it finds, each as first found (the
+// pictures in the caller's keeping when it gives one for this image). The
+// scan does not change meanwhile.
+class ScanReadings {
+  public:
+    explicit ScanReadings(const image::Image& image, picture::KeptPictures* pictures = nullptr)
+        : own_pictures_(image), pictures_(pictures && &pictures->image() == &image ? pictures : &own_pictures_) {}
+    ScanReadings(const ScanReadings&) = delete;
+    ScanReadings& operator=(const ScanReadings&) = delete;
+
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;
     std::vector<std::pair<FrameRect, std::vector<float>>> levels;
-    picture::KeptPictures* pictures = nullptr;
-};
-
-thread_local ScanReadings* kept_readings = nullptr;
-
-// Keeps the readings of `image` for as long as it lives, its pictures in
-// `pictures` when given.
-class KeptReadings {
-  public:
-    explicit KeptReadings(const image::Image& image, picture::KeptPictures* pictures = nullptr)
-        : own_pictures_(image), outer_(kept_readings) {
-        own_.image = &image;
-        own_.pictures = pictures && &pictures->image() == &image ? pictures : &own_pictures_;
-        kept_readings = &own_;
-    }
-    ~KeptReadings() { kept_readings = outer_; }
-    KeptReadings(const KeptReadings&) = delete;
-    KeptReadings& operator=(const KeptReadings&) = delete;
+    picture::KeptPictures& pictures() { return *pictures_; }
 
   private:
-    ScanReadings own_;
     picture::KeptPictures own_pictures_;
-    ScanReadings* outer_;
+    picture::KeptPictures* pictures_;
 };
 
-// The readings kept of `image`; none outside a guess over it.
-ScanReadings* readings_of(const image::Image& image) {
-    return kept_readings && kept_readings->image == &image ? kept_readings : nullptr;
-}
-
 // The sprocket holes along the sides of `frame`, as `sprocket_holes` finds
-// them (on the frame cut to the image), found once per frame in a guess.
-SprocketHoles holes_in(const image::Image& image, const FrameRect& frame) {
-    ScanReadings* kept = readings_of(image);
-    if (!kept) return sprocket_holes(image, frame);
+// them (on the frame cut to the image), found once per frame.
+SprocketHoles holes_in(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
     const FrameRect cut = clamp_to_image(frame, image.width, image.height);
-    for (const auto& [at, holes] : kept->holes) {
+    for (const auto& [at, holes] : kept.holes) {
         if (at == cut) return holes;
     }
-    kept->holes.emplace_back(cut, sprocket_holes(image, cut));
-    return kept->holes.back().second;
+    kept.holes.emplace_back(cut, sprocket_holes(image, cut));
+    return kept.holes.back().second;
 }
 
 // The pixels at the grid positions of `frame` inset by `fraction`, through
 // the camera matrix (negatives clipped to 0) when asked and present.
 // Light through the sprocket holes along the frame's sides is left out.
 template <class F>
-void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, F&& visit) {
+void walk(const image::Image& image, const FrameRect& frame, float fraction, bool camera, ScanReadings& kept,
+          F&& visit) {
     const FrameRect area =
         clamp_to_image(clamp_to_image(frame, image.width, image.height).inset(fraction), image.width, image.height);
-    const SprocketHoles holes = holes_in(image, frame);
+    const SprocketHoles holes = holes_in(image, frame, kept);
     for (const GridPosition pos : sample_grid(area)) {
         if (holes.contains(pos.x, pos.y)) continue;
         const float* p = image.data.data() + (std::size_t{pos.y} * image.width + pos.x) * 3;
@@ -211,9 +193,9 @@ float share_spread(const std::vector<float>& red, const std::vector<float>& blue
 
 // Whether the scan inside the frame is grey: the spread of its red and blue
 // shares under 0.1 over at least 100 usable samples.
-bool grey_inside(const image::Image& image, const FrameRect& frame) {
+bool grey_inside(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
     std::vector<float> a, bl;
-    walk(image, frame, 0.02f, false, [&](const Rgb& c) {
+    walk(image, frame, 0.02f, false, kept, [&](const Rgb& c) {
         const float s = (c.g + c.r) + c.b;
         if (!usable(c, s)) return;
         a.push_back(c.r / s);
@@ -225,9 +207,9 @@ bool grey_inside(const image::Image& image, const FrameRect& frame) {
 // Whether the scan inside the frame wears an orange mask: the median tint
 // of its usable samples over `masked_picture`, as a colour negative's
 // picture does however grey its scene. A grey film's or a print's is near 0.
-bool masked_inside(const image::Image& image, const FrameRect& frame) {
+bool masked_inside(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
     std::vector<float> quotients;
-    walk(image, frame, 0.02f, false, [&](const Rgb& c) {
+    walk(image, frame, 0.02f, false, kept, [&](const Rgb& c) {
         if (usable(c, (c.g + c.r) + c.b)) quotients.push_back(tint_quotient(c));
     });
     return quotients.size() >= 100 && std::log10(value_at_fraction_of(quotients, 0.5f)) > masked_picture;
@@ -235,10 +217,9 @@ bool masked_inside(const image::Image& image, const FrameRect& frame) {
 
 // The picture the picture search finds inside the frame, in pixels; none
 // when the search finds none.
-std::optional<FrameRect> picture_found_in(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    ScanReadings* kept = readings_of(image);
-    const auto found =
-        kept ? picture::detect_picture(image, frame, base, *kept->pictures) : picture::detect_picture(image, frame, base);
+std::optional<FrameRect> picture_found_in(const image::Image& image, const FrameRect& frame, const Rgb& base,
+                                          ScanReadings& kept) {
+    const auto found = picture::detect_picture(image, frame, base, kept.pictures());
     if (!found) return std::nullopt;
     const auto w = static_cast<float>(image.width), h = static_cast<float>(image.height);
     const auto at = [](float v) { return num::saturate_cast<std::uint32_t>(v); };
@@ -323,9 +304,9 @@ float value_at_place_bracketed(float* values, float* scratch, std::size_t n, std
 // across a negative's picture) it takes one side's level, where a mean
 // would add levels between the two. A cell is read when at least half its
 // pixels are usable; light through the sprocket holes is left out.
-std::vector<float> read_levels_in(const image::Image& image, const FrameRect& area) {
+std::vector<float> read_levels_in(const image::Image& image, const FrameRect& area, ScanReadings& kept) {
     const std::uint32_t cell = std::max<std::uint32_t>(1, std::max(image.width, image.height) / level_cells);
-    const SprocketHoles holes = holes_in(image, area);
+    const SprocketHoles holes = holes_in(image, area, kept);
     // Whether a band of holes reaches into the cell at (x0, y0).
     const auto near_holes = [&](std::uint32_t x0, std::uint32_t y0) {
         return std::any_of(holes.bands.begin(), holes.bands.end(), [&](const FrameRect& b) {
@@ -356,17 +337,14 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
     return out;
 }
 
-// The levels of an area (see `read_levels_in`), read once per area in a
-// guess.
-std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in) {
+// The levels of an area (see `read_levels_in`), read once per area.
+std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in, ScanReadings& kept) {
     const FrameRect area = clamp_to_image(area_in, image.width, image.height);
-    ScanReadings* kept = readings_of(image);
-    if (!kept) return read_levels_in(image, area);
-    for (const auto& [at, levels] : kept->levels) {
+    for (const auto& [at, levels] : kept.levels) {
         if (at == area) return levels;
     }
-    kept->levels.emplace_back(area, read_levels_in(image, area));
-    return kept->levels.back().second;
+    kept.levels.emplace_back(area, read_levels_in(image, area, kept));
+    return kept.levels.back().second;
 }
 
 // Whether a grey picture whose light end lies at its white `white` is a
@@ -559,14 +537,15 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
 // the border: the lines at the border's level, less its grain, along the
 // frame's sides.
 std::optional<Reach> positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
-                                             const std::optional<FrameRect>& picture, float white) {
+                                             const std::optional<FrameRect>& picture, float white,
+                                             ScanReadings& kept) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const float level = white < clip_level ? under_white * white : clip_level;
     const std::optional<FrameRect> whole_area =
         picture ? std::optional<FrameRect>(with_alike_sides(*picture, frame)) : inside_border(image, frame, level);
     if (!whole_area) return std::nullopt;
-    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
-    std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge));
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture), kept);
+    std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge), kept);
     return reaches_its_white(whole, middle, white);
 }
 
@@ -578,12 +557,12 @@ std::optional<Reach> positive_reaching_white(const image::Image& image, const Fr
 // middle's (`holder_under_film`), and rules it out. `picture` is the
 // picture found against the clipped white.
 bool positive_inside_clipped_border(const image::Image& image, const FrameRect& frame_in,
-                                    const std::optional<FrameRect>& picture) {
+                                    const std::optional<FrameRect>& picture, ScanReadings& kept) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const std::optional<FrameRect> inside = inside_border(image, frame, clip_level);
     if (!inside) return false;
-    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture));
-    std::vector<float> whole = levels_in(image, inside->inset(picture_edge));
+    std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture), kept);
+    std::vector<float> whole = levels_in(image, inside->inset(picture_edge), kept);
     if (whole.size() < 100 || middle.size() < 100) return false;
     const float dark = value_at_fraction(whole, 0.01f);
     if (!(dark >= holder_under_film * value_at_fraction(middle, 0.01f))) return false;
@@ -672,8 +651,8 @@ struct GreyFilm {
 // else a positive; neither sure: tones alone do not tell a print's border
 // from a negative's rebates, and on a roll the roll's own film decides.
 GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::ScanReading& scan,
-                                 const reading::FilmSigns& signs) {
-    if (!grey_inside(image, frame)) return {};
+                                 const reading::FilmSigns& signs, ScanReadings& kept) {
+    if (!grey_inside(image, frame, kept)) return {};
     const auto positive = [](bool reaches_white) { return GreyFilm{FilmType::Positive, reaches_white, false}; };
     const GreyFilm unsure_negative{FilmType::BlackAndWhite, false, false};
     // A print's lower border is often the wider: held film's rebates are
@@ -690,11 +669,11 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const Rgb border = read_base ? scan.levels.base->colour : found.base;
     const float mb = ((border.r + border.g) + border.b) / 3.0f;
     const std::optional<FrameRect> picture =
-        bordered ? picture_found_in(image, frame, border) : std::optional<FrameRect>{};
+        bordered ? picture_found_in(image, frame, border, kept) : std::optional<FrameRect>{};
     // A print's levels round its white border: its highlights reaching that
     // white, its blacks deeper under it than a negative's picture lies under
     // its base. Held film is film all the same.
-    if (bordered && positive_reaching_white(image, frame, picture, mb)) {
+    if (bordered && positive_reaching_white(image, frame, picture, mb, kept)) {
         return held ? unsure_negative : positive(true);
     }
     // No film base to read a grey picture against (a negative cut to its
@@ -702,7 +681,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // the evidence of the layout.
     if (!bordered) return held ? unsure_negative : GreyFilm{FilmType::Positive, false, false, true};
     const FrameRect middle = picture_middle_in(image, frame, picture);
-    std::vector<float> levels = levels_in(image, middle);
+    std::vector<float> levels = levels_in(image, middle, kept);
     // Clear film is read apart only inside the picture (see `positive_levels`).
     const auto edge_in = [&](const FrameRect& r) {
         return clamp_to_image(r.inset(picture_edge), image.width, image.height);
@@ -773,14 +752,14 @@ namespace {
 // set, and the samples a hundredth from either end. The rest of the tints
 // are read in any order. So the order is found at those places alone.
 std::optional<WhiteBalance> white_balanced_without(const image::Image& image, const FrameRect& frame,
-                                                   const std::optional<EdgeLight>& light) {
+                                                   const std::optional<EdgeLight>& light, ScanReadings& kept) {
     // Each sample's brightness and tint (as its quotient: see
     // `tint_quotient`), in grid order.
     std::vector<float> brights, tints;
     const std::size_t most = walk_size(image, frame, 0.02f);
     brights.reserve(most);
     tints.reserve(most);
-    walk(image, frame, 0.02f, true, [&](const Rgb& c) {
+    walk(image, frame, 0.02f, true, kept, [&](const Rgb& c) {
         const float bright = (c.r + c.g) + c.b;
         if (!usable(c, bright) || (light && light->holds(c))) return;
         brights.push_back(bright);
@@ -827,13 +806,11 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
 
 }  // namespace
 
-std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
-    return white_balanced_without(image, frame, std::nullopt);
-}
+namespace {
 
-BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
+BwOrSlide bw_or_slide_in(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
     std::vector<float> rr, bb, ss;
-    walk(image, frame, 0.1f, true, [&](const Rgb& c) {
+    walk(image, frame, 0.1f, true, kept, [&](const Rgb& c) {
         const float s = (c.g + c.r) + c.b;
         if (!usable(c, s)) return;
         rr.push_back(c.r / s);
@@ -851,6 +828,18 @@ BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
     return out;
 }
 
+}  // namespace
+
+std::optional<WhiteBalance> white_balanced(const image::Image& image, const FrameRect& frame) {
+    ScanReadings kept(image);
+    return white_balanced_without(image, frame, std::nullopt, kept);
+}
+
+BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
+    ScanReadings kept(image);
+    return bw_or_slide_in(image, frame, kept);
+}
+
 FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // The film as a negative's frame is read (the holder, bare light round
     // it and the next frame of the strip left out): what the guess reads is
@@ -863,7 +852,7 @@ namespace {
 // The guess over `frame`, its pictures kept in `pictures` when given.
 FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect& frame,
                      picture::KeptPictures* pictures) {
-    const KeptReadings kept(image, pictures);
+    ScanReadings kept(image, pictures);
     const reading::ScanReading scan_reading = reading::read_scan(image);
     const reading::FilmSigns signs = reading::film_signs(scan_reading);
     if (camera_raw) {
@@ -873,9 +862,9 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
             if (r->orange > 0.2f && (r->border_share >= 0.3f || r->orange > 0.3f)) {
                 return {FilmType::ColorNegative, r->orange >= 0.3f};
             }
-            const BwOrSlide g = bw_or_slide(image, frame);
+            const BwOrSlide g = bw_or_slide_in(image, frame, kept);
             if (r->orange > 0.1f && g.guess.film_type == FilmType::BlackAndWhite && g.spread >= 0.065f) {
-                const auto w = white_balanced(image, frame);
+                const auto w = white_balanced_without(image, frame, std::nullopt, kept);
                 if (w && w->highlight_tint > 0.3f) return {FilmType::ColorNegative, false};
             }
             return {g.guess.film_type, g.guess.sure && r->orange <= 0.1f};
@@ -895,25 +884,25 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
             // A colour negative's picture, grey in its spread of tints but
             // orange with its mask, inside clipped bare light (a light table
             // round the film) is read as any film with light round it is.
-            if (grey_inside(image, frame) && !masked_inside(image, frame)) {
+            if (grey_inside(image, frame, kept) && !masked_inside(image, frame, kept)) {
                 const Rgb white{clip_level, clip_level, clip_level};
-                const std::optional<FrameRect> picture = picture_found_in(image, frame, white);
+                const std::optional<FrameRect> picture = picture_found_in(image, frame, white, kept);
                 // A print's clipped border round a picture whose highlights
                 // come near it (its brightest unclipped parts, a sky, are
                 // no film base).
-                if (positive_inside_clipped_border(image, frame, picture)) return {FilmType::Positive, false};
+                if (positive_inside_clipped_border(image, frame, picture, kept)) return {FilmType::Positive, false};
                 // Bare light round the film clips as well: a base found
                 // unclipped round a negative's picture is the film's own.
-                const GreyFilm grey = bw_negative_or_positive(image, frame, scan_reading, signs);
+                const GreyFilm grey = bw_negative_or_positive(image, frame, scan_reading, signs, kept);
                 if (grey.type == FilmType::BlackAndWhite) return {FilmType::BlackAndWhite, false};
                 // A print's highlights reaching its white border, read at
                 // the brightest unclipped level or at the clipped one.
-                if (grey.reaches_white || positive_reaching_white(image, frame, picture, clip_level)) {
+                if (grey.reaches_white || positive_reaching_white(image, frame, picture, clip_level, kept)) {
                     return {FilmType::Positive, false};
                 }
                 // Part of a negative's picture clips with its rebate, so
                 // only the spread of what is left and its median are read.
-                std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture));
+                std::vector<float> levels = levels_in(image, picture_middle_in(image, frame, picture), kept);
                 const bool negative = !positive_levels(levels, clip_level, false) &&
                                       value_at_fraction(levels, 0.5f) <= denser_than_base * clip_level;
                 return {negative ? FilmType::BlackAndWhite : FilmType::Positive, false};
@@ -929,7 +918,7 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
         // with a pale mask reach a neutral cool end); anything else is read
         // with the light, as a print's white border would be.
         if (const auto light = neutral_light_at_edge(image, frame, true)) {
-            if (const auto film = white_balanced_without(image, frame, light)) {
+            if (const auto film = white_balanced_without(image, frame, light, kept)) {
                 const bool a = film->n >= 1000 && std::fabs(film->highlight_tint - 0.45f) >= 0.08f;
                 const bool cool = film->cool_tint > 0.3f;
                 const bool flat = film->span < 1.6f;
@@ -955,13 +944,13 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
     // it as it is). Tints that pass for a positive's do not overrule it;
     // they keep it unsure.
     const bool masked_film = !camera_raw && masked_base && signs.base_at_clear_end() && scan_reading.levels.orange;
-    const auto w = white_balanced(image, frame);
+    const auto w = white_balanced_without(image, frame, std::nullopt, kept);
     if (!w) return {FilmType::ColorNegative, false};
     const float h = w->highlight_tint;
     if (camera_raw) {
         const bool a = w->n >= 1000 && std::fabs(h - 0.3f) >= 0.08f;
         if (h > 0.3f) return {FilmType::ColorNegative, a};
-        const BwOrSlide g = bw_or_slide(image, frame);
+        const BwOrSlide g = bw_or_slide_in(image, frame, kept);
         return {g.guess.film_type, a && g.guess.sure};
     }
     const bool a = w->n >= 1000 && std::fabs(h - 0.45f) >= 0.08f;
@@ -979,7 +968,7 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
     // its subject is, and then its levels span more than a negative's do.
     if (w->median_tint > orange_mask && w->span < positive_span) return {FilmType::ColorNegative, false};
     if (masked_film) return {FilmType::ColorNegative, false};
-    const GreyFilm grey = bw_negative_or_positive(image, frame, scan_reading, signs);
+    const GreyFilm grey = bw_negative_or_positive(image, frame, scan_reading, signs, kept);
     // No border to read the picture against, but film base where only film
     // lies round a picture at or under it: a negative.
     if (grey.no_base && signs.negative()) return {FilmType::BlackAndWhite, false};

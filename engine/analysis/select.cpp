@@ -13,7 +13,7 @@ namespace {
 
 // Below this many values the floats are selected as they are.
 constexpr std::size_t keyed_from = 16;
-// A thread's key buffer is kept between calls up to this many keys.
+// A scratch's keys are kept between calls up to this many.
 constexpr std::size_t kept_keys = std::size_t{1} << 22;
 
 // Below this many values a list read in place is copied and selected.
@@ -33,6 +33,11 @@ std::size_t rank_at(std::size_t size, float p) {
 }  // namespace
 
 float value_at_fraction(std::span<float> values, float p) {
+    SelectScratch scratch;
+    return value_at_fraction(values, p, scratch);
+}
+
+float value_at_fraction(std::span<float> values, float p, SelectScratch& scratch) {
     if (values.empty()) return 0.0f;
     const std::size_t rank = rank_at(values.size(), p);
     const auto at = static_cast<std::ptrdiff_t>(rank);
@@ -45,7 +50,7 @@ float value_at_fraction(std::span<float> values, float p) {
     // values do: every comparison comes out the same, so the list is left in
     // the same order as selecting the floats themselves leaves it, for less
     // work per comparison.
-    thread_local std::vector<std::uint32_t> keys;
+    std::vector<std::uint32_t>& keys = scratch.keys;
     keys.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) keys[i] = total_order_key(values[i]);
     std::nth_element(keys.begin(), keys.begin() + at, keys.end());
@@ -55,17 +60,24 @@ float value_at_fraction(std::span<float> values, float p) {
 }
 
 std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions) {
+    SelectScratch scratch;
+    return values_at_fractions(values, fractions, scratch);
+}
+
+std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions,
+                                       SelectScratch& scratch) {
     std::vector<float> out(fractions.size(), 0.0f);
     if (values.empty()) return out;
     if (values.size() < counted_from) {
         std::vector<float> copy(values.begin(), values.end());
-        for (std::size_t i = 0; i < fractions.size(); ++i) out[i] = value_at_fraction(copy, fractions[i]);
+        for (std::size_t i = 0; i < fractions.size(); ++i) out[i] = value_at_fraction(copy, fractions[i], scratch);
         return out;
     }
     // How many keys lie under each value of their high half, then how many
     // of those sharing the answer's high half lie under each value of their
     // low half: the two halves of the answer's key, found by counting alone.
-    thread_local std::vector<std::uint32_t> high, low;
+    std::vector<std::uint32_t>& high = scratch.high;
+    std::vector<std::uint32_t>& low = scratch.low;
     const auto count_below = [](std::vector<std::uint32_t>& counts) {
         std::uint32_t total = 0;
         for (std::uint32_t& c : counts) {

@@ -14,8 +14,19 @@
 
 namespace corvel_engine::analysis {
 
+// What the selections below work in: the values' order keys, and their
+// counts by the keys' high and low halves. A caller that selects often
+// keeps one and passes it in, so that it is not made again for each list;
+// one is made for a call that passes none.
+struct SelectScratch {
+    std::vector<std::uint32_t> keys;
+    std::vector<std::uint32_t> high;
+    std::vector<std::uint32_t> low;
+};
+
 // The value at fraction p (0 for an empty list); `values` is reordered.
 float value_at_fraction(std::span<float> values, float p);
+float value_at_fraction(std::span<float> values, float p, SelectScratch& scratch);
 
 // The values `value_at_fraction` gives at each of `fractions`, in their
 // order, with the list left as it is: for a list read at a few fractions
@@ -23,6 +34,8 @@ float value_at_fraction(std::span<float> values, float p);
 // order keys by their high and then their low half, so a long list is read
 // a few times rather than reordered.
 std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions);
+std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions,
+                                       SelectScratch& scratch);
 
 // One such value.
 float value_at_fraction_of(std::span<const float> values, float p);
