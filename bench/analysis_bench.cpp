@@ -182,6 +182,38 @@ void BM_AnalyzeNegative(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyzeNegative)->Unit(benchmark::kMillisecond);
 
+// The analysis of the proxy (as a colour negative, argument 0, or a
+// black-and-white one, 1) and then the guess of its film, as the
+// application asks for them, each apart; and the same with what the first
+// found on the proxy (the frame, the pictures, the grey base) kept for the
+// second, as the scan keeps it.
+corvel_engine::settings::ConversionSettings analysed_as(std::int64_t black_and_white) {
+    corvel_engine::settings::ConversionSettings settings;
+    if (black_and_white != 0) settings.film_type = corvel_engine::settings::FilmType::BlackAndWhite;
+    return settings;
+}
+
+void BM_AnalyzeThenGuess(benchmark::State& state) {
+    const img::Image& im = negative();
+    const corvel_engine::settings::ConversionSettings settings = analysed_as(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(an::analyze(im, settings));
+        benchmark::DoNotOptimize(an::guess_film(im, false));
+    }
+}
+BENCHMARK(BM_AnalyzeThenGuess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_AnalyzeThenGuessKept(benchmark::State& state) {
+    const img::Image& im = negative();
+    const corvel_engine::settings::ConversionSettings settings = analysed_as(state.range(0));
+    for (auto _ : state) {
+        an::Findings found(im);
+        benchmark::DoNotOptimize(an::analyze(im, settings, found));
+        benchmark::DoNotOptimize(an::guess_film(im, false, found));
+    }
+}
+BENCHMARK(BM_AnalyzeThenGuessKept)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The parts of that analysis beside the frame and the picture: the film
 // base read inside the frame, and the black and white points and slopes
 // from the densities of the picture's samples.

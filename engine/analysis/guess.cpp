@@ -11,6 +11,7 @@
 
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/measure.hpp"
 #include "engine/analysis/negative.hpp"
 #include "engine/analysis/picture.hpp"
 #include "engine/analysis/reading/film_signs.hpp"
@@ -122,18 +123,24 @@ float tint_quotient(const Rgb& c) { return num::fmax(c.r, 1e-6f) / num::fmax(c.b
 // scan does not change meanwhile.
 class ScanReadings {
   public:
-    explicit ScanReadings(const image::Image& image, picture::KeptPictures* pictures = nullptr)
-        : own_pictures_(image), pictures_(pictures && &pictures->image() == &image ? pictures : &own_pictures_) {}
+    explicit ScanReadings(const image::Image& image, picture::KeptPictures* pictures = nullptr,
+                          Findings* findings = nullptr)
+        : own_pictures_(image),
+          pictures_(pictures && &pictures->image() == &image ? pictures : &own_pictures_),
+          findings_(findings) {}
     ScanReadings(const ScanReadings&) = delete;
     ScanReadings& operator=(const ScanReadings&) = delete;
 
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;
     std::vector<std::pair<FrameRect, std::vector<float>>> levels;
     picture::KeptPictures& pictures() { return *pictures_; }
+    // The caller's findings, which keep the grey bases read; none when not given.
+    Findings* findings() { return findings_; }
 
   private:
     picture::KeptPictures own_pictures_;
     picture::KeptPictures* pictures_;
+    Findings* findings_;
 };
 
 // The sprocket holes along the sides of `frame`, as `sprocket_holes` finds
@@ -660,7 +667,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // film's however the frame lies between them (a holder's window may
     // take in more of one end's rebate than of the other's).
     const bool held = signs.negative() && (signs.holed || ((signs.in_holder_or_marked || signs.strip) && signs.alike));
-    const BaseDetection found = detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
+    const BaseDetection found = grey_base(image, frame, kept.findings());
     // The film base the reading found along the scan's sides, flat and at
     // the clear end of the film's range, where the border search found
     // none: the picture is read against it as against a border.
@@ -851,8 +858,8 @@ namespace {
 
 // The guess over `frame`, its pictures kept in `pictures` when given.
 FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect& frame,
-                     picture::KeptPictures* pictures) {
-    ScanReadings kept(image, pictures);
+                     picture::KeptPictures* pictures, Findings* findings = nullptr) {
+    ScanReadings kept(image, pictures, findings);
     const reading::ScanReading scan_reading = reading::read_scan(image);
     const reading::FilmSigns signs = reading::film_signs(scan_reading);
     if (camera_raw) {
@@ -994,6 +1001,10 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
 FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame,
                      picture::KeptPictures& pictures) {
     return guess_over(image, camera_raw, frame, &pictures);
+}
+
+FilmGuess guess_film(const image::Image& image, bool camera_raw, Findings& findings) {
+    return guess_over(image, camera_raw, negative_frame(image, findings), &findings.pictures, &findings);
 }
 
 FilmType guess_film_type(const image::Image& image, bool camera_raw) {

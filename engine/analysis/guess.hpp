@@ -23,6 +23,8 @@ class KeptPictures;
 
 namespace corvel_engine::analysis {
 
+struct Findings;  // measure.hpp
+
 struct FilmGuess {
     settings::FilmType film_type = settings::FilmType::ColorNegative;
     bool sure = false;
@@ -51,6 +53,10 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect
 // of the same brightness sum), and kept there.
 FilmGuess guess_film(const image::Image& image, bool camera_raw, const FrameRect& frame,
                      picture::KeptPictures& pictures);
+// The same, over the negative's frame, the pictures and the grey bases
+// kept in `findings` (see `Findings`) where they were found already, and
+// kept there.
+FilmGuess guess_film(const image::Image& image, bool camera_raw, Findings& findings);
 settings::FilmType guess_film_type(const image::Image& image, bool camera_raw);
 
 // Tint statistics over the frame inset by 2 %, in the working space; none

@@ -1,5 +1,6 @@
 #include "engine/analysis/measure.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,6 +30,23 @@ bool neutral_applies(const settings::ConversionSettings& settings) {
 void Findings::keep_all(const Findings& other) {
     if (!negative_frame) negative_frame = other.negative_frame;
     pictures.keep_all(other.pictures);
+    for (const auto& [frame, found] : other.grey_bases) {
+        const bool known = std::any_of(grey_bases.begin(), grey_bases.end(),
+                                       [&](const auto& kept) { return kept.first == frame; });
+        if (!known) grey_bases.emplace_back(frame, found);
+    }
+}
+
+BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings) {
+    if (!findings || &findings->pictures.image() != &image) {
+        return detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
+    }
+    for (const auto& [at, found] : findings->grey_bases) {
+        if (at == frame) return found;
+    }
+    findings->grey_bases.emplace_back(frame,
+                                      detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true));
+    return findings->grey_bases.back().second;
 }
 
 FrameRect negative_frame(const image::Image& image, Findings& findings) {

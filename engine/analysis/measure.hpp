@@ -10,8 +10,11 @@
 // Pure functions; only the vignetting pre-pass runs on the loop pool.
 #pragma once
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "engine/analysis/analysis.hpp"
+#include "engine/analysis/base.hpp"
 #include "engine/analysis/picture.hpp"
 #include "engine/core/types.hpp"
 
@@ -28,19 +31,22 @@ Analysis analyze(const image::Image& image, const settings::ConversionSettings& 
 
 // What the measurement of a negative and the film-type guess each find on
 // one image and the other reads again: the frame of a negative
-// (`detect_frame(image, FrameFilm::Negative)`) and the pictures found inside
-// it. Kept for the image of `pictures`; the image must not change while they
-// are kept.
+// (`detect_frame(image, FrameFilm::Negative)`), the pictures found inside
+// it, and the film base read as grey over a frame (see `grey_base`), which
+// the guess reads of a grey scan as the analysis of a black-and-white
+// negative does. Kept for the image of `pictures`; the image must not change
+// while they are kept.
 struct Findings {
     explicit Findings(const image::Image& image) : pictures(image) {}
     // What `other` keeps, kept again for `image` (the same pixels).
     Findings(const Findings& other, const image::Image& image)
-        : negative_frame(other.negative_frame), pictures(other.pictures, image) {}
+        : negative_frame(other.negative_frame), pictures(other.pictures, image), grey_bases(other.grey_bases) {}
     Findings(const Findings&) = delete;
     Findings& operator=(const Findings&) = delete;
 
     std::optional<FrameRect> negative_frame;
     picture::KeptPictures pictures;
+    std::vector<std::pair<FrameRect, BaseDetection>> grey_bases;  // by the frame read over
 
     // Keeps what `other` found (over the same pixels) that is not kept here.
     void keep_all(const Findings& other);
@@ -49,6 +55,12 @@ struct Findings {
 // The negative's frame of `image`, found once in `findings` when they are
 // kept for it.
 FrameRect negative_frame(const image::Image& image, Findings& findings);
+
+// The film base inside `frame` read as grey, bare light judged by its
+// brightness and the search allowed to widen, against the image's own clip
+// level: `detect_base_detailed(image, frame, true, ClipLevel::of_image(image),
+// true)`, found once per frame in `findings` when given and kept for `image`.
+BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings);
 
 // `analyze`, reading and keeping the frame and the pictures in `findings`
 // where it measures `image` itself (not a copy corrected for vignetting).

@@ -46,11 +46,11 @@ auto_tone::AutoTone auto_tone(Scan& scan, const settings::ConversionSettings& se
 
 analysis::FilmGuess guess_film(Scan& scan) {
     const SharedImage proxy = value_or_throw(current_proxy(scan));
-    // The frame and the pictures the analysis found on this proxy are read,
-    // not found again, and what the guess finds is kept for the analysis.
+    // The frame, the pictures and the grey base the analysis found on this
+    // proxy are read, not found again, and what the guess finds is kept for
+    // the analysis.
     const std::unique_ptr<analysis::Findings> found = findings_for(scan, proxy);
-    const analysis::FrameRect frame = analysis::negative_frame(*proxy, *found);
-    const analysis::FilmGuess guess = analysis::guess_film(*proxy, scan.info.is_camera_raw, frame, found->pictures);
+    const analysis::FilmGuess guess = analysis::guess_film(*proxy, scan.info.is_camera_raw, *found);
     keep_findings(scan, proxy, *found);
     return guess;
 }

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "catalog/calibrations.hpp"
-#include "engine/analysis/frame.hpp"
 #include "engine/analysis/guess.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/convert/chain.hpp"
@@ -204,12 +203,11 @@ TEST(ScanProxy, AnalysisAndGuessShareWhatTheyFoundOnTheProxy) {
         corvel_engine::analysis::analyze(corvel_engine::convert::prepare(*proxy, s), s);
     const corvel_engine::analysis::FilmGuess guessed_alone = corvel_engine::analysis::guess_film(*proxy, false);
     ASSERT_TRUE(alone.picture);
-    // Alone, the guess looks for one picture.
-    corvel_engine::picture::KeptPictures its_own(*proxy);
-    (void)corvel_engine::analysis::guess_film(
-        *proxy, false, corvel_engine::analysis::detect_frame(*proxy, corvel_engine::analysis::FrameFilm::Negative),
-        its_own);
-    EXPECT_EQ(its_own.count(), 1u);
+    // Alone, the guess looks for one picture and reads one grey base.
+    corvel_engine::analysis::Findings its_own(*proxy);
+    EXPECT_EQ(corvel_engine::analysis::guess_film(*proxy, false, its_own), guessed_alone);
+    EXPECT_EQ(its_own.pictures.count(), 1u);
+    EXPECT_EQ(its_own.grey_bases.size(), 1u);
 
     EXPECT_EQ(ffi::analyze(*scan, s), alone);
     EXPECT_EQ(scan->findings_reused.load(), 0u);
@@ -217,12 +215,14 @@ TEST(ScanProxy, AnalysisAndGuessShareWhatTheyFoundOnTheProxy) {
     ASSERT_TRUE(scan->findings->found->negative_frame);
     const std::size_t pictures = scan->findings->found->pictures.count();
     EXPECT_EQ(pictures, 1u);
+    EXPECT_EQ(scan->findings->found->grey_bases.size(), 1u);
 
     EXPECT_EQ(ffi::guess_film(*scan), guessed_alone);
     EXPECT_EQ(scan->findings_reused.load(), 1u);
-    // The guess looked for the picture against the same grey base: it read
-    // the one the analysis found.
+    // The guess read the grey base over the same frame, and looked for the
+    // picture against it: it read those the analysis found.
     EXPECT_EQ(scan->findings->found->pictures.count(), pictures);
+    EXPECT_EQ(scan->findings->found->grey_bases.size(), 1u);
     EXPECT_EQ(ffi::guess_film_type(*scan), guessed_alone.film_type);
     EXPECT_EQ(ffi::analyze(*scan, s), alone);
     EXPECT_EQ(scan->findings_reused.load(), 3u);
