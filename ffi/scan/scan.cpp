@@ -222,10 +222,13 @@ std::expected<analysis::Analysis, CorvelError> measure(Scan& scan, const setting
         if (!held) return std::unexpected(held.error());
         proxy = proxy_of(**held);
     }
-    const image::Image prepared = corvel_engine::convert::prepare(*proxy, settings);
     // Preparing takes the camera matrix out of the pixels, or leaves them
-    // as they are: then the proxy is measured, and what it found is kept.
-    if (prepared.matrix.has_value() != proxy->matrix.has_value()) return analysis::analyze(prepared, settings);
+    // as they are (always, without a matrix): then the proxy itself is
+    // measured, not a copy, and what it found is kept.
+    if (proxy->matrix) {
+        const image::Image prepared = corvel_engine::convert::prepare(*proxy, settings);
+        if (!prepared.matrix) return analysis::analyze(prepared, settings);
+    }
     const std::unique_ptr<analysis::Findings> found = findings_for(scan, proxy);
     analysis::Analysis measured = analysis::analyze(*proxy, settings, *found);
     keep_findings(scan, proxy, *found);

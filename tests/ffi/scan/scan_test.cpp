@@ -243,6 +243,30 @@ TEST(ScanProxy, AnalysisAndGuessShareWhatTheyFoundOnTheProxy) {
     EXPECT_EQ(scan->findings_reused.load(), 4u);
 }
 
+// Measuring a scan whose proxy carries a camera matrix measures the proxy
+// prepared for the settings: the matrix taken out for slides and positives,
+// kept with a negative's pixels.
+TEST(ScanProxy, MeasuresTheProxyAsPreparedWithACameraMatrix) {
+    img::Image original = scan_test::negative(600, 400);
+    original.matrix = corvel_engine::Mat3f{{{0.9f, 0.08f, 0.02f}, {0.05f, 0.9f, 0.05f}, {0.02f, 0.1f, 0.88f}}};
+    const st::FilmType types[] = {st::FilmType::ColorNegative, st::FilmType::BlackAndWhite, st::FilmType::Slide,
+                                  st::FilmType::Positive};
+    for (const st::FilmType type : types) {
+        SCOPED_TRACE(static_cast<int>(type));
+        auto scan = scan_of(original);
+        st::ConversionSettings s;
+        s.film_type = type;
+        const auto proxy = ffi::value_or_throw(ffi::current_proxy(*scan));
+        ASSERT_TRUE(proxy->matrix);
+        EXPECT_EQ(ffi::analyze(*scan, s),
+                  corvel_engine::analysis::analyze(corvel_engine::convert::prepare(*proxy, s), s));
+        // Only a negative's analysis reads the proxy's own pixels, and keeps
+        // what it found on them.
+        const bool negative = type == st::FilmType::ColorNegative || type == st::FilmType::BlackAndWhite;
+        EXPECT_EQ(scan->findings.has_value(), negative);
+    }
+}
+
 // ---- Histogram ---------------------------------------------------------------
 
 TEST(ScanHistogram, CountsEachChannel) {
