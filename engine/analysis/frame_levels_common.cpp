@@ -174,6 +174,88 @@ std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, S
     return share;
 }
 
+namespace {
+
+// How many times the grain of a line's ends (the spread holding nine of
+// their samples in ten) a step out of their level must clear: well past
+// what grain, and a lamp's slow fall over the blocks either side of the
+// step, make of an even holder.
+constexpr float step_grains = 6.0f;
+
+}  // namespace
+
+std::vector<float> ceilings_at_their_ends(const Sampled& s, float holder, bool columns) {
+    const std::size_t n = columns ? s.nx : s.ny;
+    const std::size_t length = columns ? s.ny : s.nx;
+    std::vector<float> ceiling(n, std::numeric_limits<float>::infinity());
+    const std::size_t reach =
+        std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(length)));
+    if (4 * reach >= length) return ceiling;
+    const auto at = [&](std::size_t line, std::size_t k) { return columns ? s.at(line, k) : s.at(k, line); };
+    // The median of the samples [k0, k1) along a line, counted from its
+    // low end or its high one; none where under half of them are finite.
+    std::vector<float> block;
+    const auto median_of = [&](std::size_t line, bool high, std::size_t k0, std::size_t k1) -> std::optional<float> {
+        block.clear();
+        for (std::size_t k = k0; k < k1; ++k)
+            if (const float v = at(line, high ? length - 1 - k : k); std::isfinite(v) && v > 0.0f) block.push_back(v);
+        if (block.size() * 2 < k1 - k0) return std::nullopt;
+        return value_at_fraction(block, 0.5f);
+    };
+    // The ends' grain: over every line's ends at or under the holder's
+    // level, the spread (in log10) holding nine samples in ten of them
+    // about their median. A mottled holder's blotches, a lamp falling off
+    // along the scan's edges and ends at two levels all widen it: no step
+    // within them tells film from holder.
+    std::vector<float> ends;
+    for (std::size_t line = 0; line < n; ++line) {
+        for (const bool high : {false, true}) {
+            const std::optional<float> m = median_of(line, high, 0, reach);
+            if (m && *m <= holder) ends.insert(ends.end(), block.begin(), block.end());
+        }
+    }
+    if (ends.empty()) return ceiling;
+    const float middle = value_at_fraction(ends, 0.5f);
+    for (float& v : ends) v = std::fabs(std::log10(v / middle));
+    const float over = std::pow(10.0f, step_grains * value_at_fraction(ends, 0.9f));
+    for (std::size_t line = 0; line < n; ++line) {
+        for (const bool high : {false, true}) {
+            const std::optional<float> m = median_of(line, high, 0, reach);
+            if (!m || *m > holder) continue;
+            // Inward from the end while the samples keep to its level.
+            std::size_t k = reach;
+            while (k + reach < length) {
+                const float v = at(line, high ? length - 1 - k : k);
+                if (std::isfinite(v) && (v > *m * over || v * over < *m)) break;
+                ++k;
+            }
+            if (k + reach >= length) continue;
+            const std::optional<float> before = median_of(line, high, k - reach, k);
+            const std::optional<float> after = median_of(line, high, k, k + reach);
+            if (before && after && *after > *before * over && *after <= holder)
+                ceiling[line] = std::min(ceiling[line], *before * over);
+        }
+    }
+    return ceiling;
+}
+
+std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across, float floor) {
+    const std::vector<float> own = ceilings_at_their_ends(s, holder, columns);
+    const std::vector<float> other = ceilings_at_their_ends(s, holder, !columns);
+    const std::size_t n = columns ? s.nx : s.ny;
+    std::vector<float> share(n, 0.0f);
+    if (across.length() == 0) return share;
+    for (std::size_t line = 0; line < n; ++line) {
+        std::size_t dark = 0;
+        for (std::size_t k = across.start; k < across.end; ++k) {
+            const float v = columns ? s.at(line, k) : s.at(k, line);
+            if (v <= holder && v >= floor && v <= own[line] && v <= other[k]) ++dark;
+        }
+        share[line] = static_cast<float>(dark) / static_cast<float>(across.length());
+    }
+    return share;
+}
+
 float bare_light_level(const Sampled& s) {
     return level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
 }

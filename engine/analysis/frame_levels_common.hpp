@@ -22,6 +22,12 @@ constexpr float base_band = 1.1481536f;
 // A line of the gap between two frames (or of a rebate read along a turn)
 // is film base on 90 % of its length.
 constexpr float gap_base_share = 0.9f;
+// Past a gap between frames that touch on the strip, the scan shows at most
+// about a third of the next frame, a quarter of the lines read (a third
+// over one and a third): a scan of one frame that took in more of the next
+// is a scan of two, and a band with that much picture past it is the
+// picture's own.
+constexpr float widest_sliver = 0.25f;
 // A rebate (film base along the frame's side) shows within the outer 3 % of
 // the frame past any holder (at least 2 lines), where the film's edge is not
 // sharp in the scan.
@@ -181,6 +187,25 @@ float holder_limit(const std::vector<float>& share);
 // (and at or over `floor`, under which film denser than the holder lies),
 // over the rows (columns) of `across`.
 std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across, float floor = 0.0f);
+
+// A holder's level may take in the film's densest parts: a dark wall of
+// the picture running off the strip's end, a night scene's shadows. A
+// holder is darker than any film, and flat within its grain: where a line,
+// from one of its ends at the scan's edge that lies at or under the
+// holder's level (the holder, or the film's rebate, running across its
+// end), steps up out of that end's level to film that still lies at or
+// under the holder's level but above the end's by more than `step_grains`
+// times the grain of those ends, its samples above that are film. Each
+// line's ceiling, over which its samples are film (none: infinite). The
+// step is read between the samples right before and right after it, so
+// that a lamp falling off along the line makes none.
+std::vector<float> ceilings_at_their_ends(const Sampled& s, float holder, bool columns);
+
+// Each column's (or row's) share of holder samples, as `holder_shares`
+// reads them, but for the samples over the ceiling of their own line or
+// of the line across (see `ceilings_at_their_ends`), which are film.
+std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across,
+                                            float floor = 0.0f);
 
 // The level at which a sample is bare light (a light table round the
 // holder): the scan's brightest, within the grain of it.

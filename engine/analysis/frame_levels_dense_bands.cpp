@@ -43,10 +43,10 @@ class DenseBandWalk {
           next_frame_(next_frame),
           lit_(lit),
           off_turn_(off_turn),
-          dark_(holder_shares(s, holder, columns, across)),
+          dark_(film_shares(s, holder, columns, across)),
           limit_(holder_limit(dark_)),
           n_(dark_.size()),
-          dark_across_(holder_shares(s, holder, !columns, film)),
+          dark_across_(film_shares(s, holder, !columns, film)),
           limit_across_(holder_limit(dark_across_)),
           lines_across_(columns ? s.ny : s.nx),
           lit_low_(columns ? lit.y0 : lit.x0),
@@ -73,6 +73,13 @@ class DenseBandWalk {
     }
 
   private:
+    // Each line's share of holder samples over `across`, but for the
+    // samples lighter than the holder across their lines' ends, which are
+    // the picture's dense film (see `holder_shares_under_ends`).
+    static std::vector<float> film_shares(const Sampled& s, float holder, bool columns, Span across) {
+        return holder_shares_under_ends(s, holder, columns, across);
+    }
+
     bool is_dark(std::size_t line) const { return dark_[line] >= limit_; }
     float line_value(std::size_t line, std::size_t k) const { return columns_ ? s_.at(line, k) : s_.at(k, line); }
     bool on_base(float v) const { return within_base(v, base_); }
@@ -317,6 +324,27 @@ class DenseBandWalk {
         return p;
     }
 
+    // From `b`, past a dark band, over film resuming on the same lines (see
+    // `film_resuming_past`) to a dark band again, the gap before the next
+    // frame touching this one: past it, a sliver of that frame (see
+    // `widest_sliver`) running on to the scan's edge or the bare light with
+    // no dark line. Where the gap begins; none otherwise.
+    std::optional<std::size_t> film_past_a_dark_band(const Outward& out, std::size_t b) const {
+        const std::optional<std::size_t> resumed = film_resuming_past(out, b);
+        if (!resumed) return std::nullopt;
+        std::size_t p = *resumed;
+        while (!out.at_edge(p) && is_dark(out.line_at(p))) p = out.step(p);
+        if (out.at_edge(p)) return std::nullopt;
+        const std::size_t light = out.up ? lit_walk_high_ : lit_walk_low_;
+        if (out.up ? p >= light : p <= light) return std::nullopt;
+        const std::size_t sliver = p;
+        while (!out.at_edge(p) && (out.up ? p < light : p > light) && !is_dark(out.line_at(p))) p = out.step(p);
+        if (!out.at_edge(p) && (out.up ? p < light : p > light)) return std::nullopt;
+        const std::size_t past = out.up ? p - sliver : sliver - p;
+        if (static_cast<float>(past) > widest_sliver * static_cast<float>(n_)) return std::nullopt;
+        return resumed;
+    }
+
     // The walk outward from one of the film's ends.
     Reach walk(bool outward_up) const {
         const std::size_t end = outward_up ? film_.end : film_.start;
@@ -346,6 +374,19 @@ class DenseBandWalk {
             const bool holder_dark = elsewhere &&
                                      std::max(band.level, 1e-4f) <= std::max(*elsewhere, 1e-4f) * 1.2589254f &&
                                      !base_at_both_ends(b0, b1);
+            // A flat band as dark as the holder is a dense band of the
+            // picture (a bridge's deck, clipped as black as the film's own
+            // rebate) where film resumes past it on the same lines and meets
+            // a dark band again that has film past it once more: a holder's
+            // bar has the next frame past it, and the holder past that runs
+            // on to the scan's edge.
+            if (holder_dark && band.flat && next_frame_ != toward) {
+                if (const std::optional<std::size_t> resumed = film_past_a_dark_band(out, b)) {
+                    reach = {*resumed, true};
+                    pos = *resumed;
+                    continue;
+                }
+            }
             if (holder_dark && (band.flat || next_frame_ == toward)) break;
             std::size_t e = base_past_overshoot(out, b);
             // The film runs on over a dense band of its own picture to its

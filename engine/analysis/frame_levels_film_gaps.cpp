@@ -24,14 +24,9 @@ namespace {
 
 // A gap between two frames is at most 10 % of the frame.
 constexpr float widest_gap = 0.1f;
-// Past a gap between frames that touch on the strip, the scan shows at most
-// about a third of the next frame, a quarter of the lines read (a third
-// over one and a third): a scan of one frame that took in more of the next
-// is a scan of two, and a band with that much picture past it is the
-// picture's own. A gap read only along a lamp's falloff (see
-// `base_grain_steps`), no flat band at the base's level, leaves a sliver
-// of at most a fifth of this frame's own lines past it.
-constexpr float widest_sliver = 0.25f;
+// A gap read only along a lamp's falloff (see `base_grain_steps`), no flat
+// band at the base's level, leaves a sliver of at most a fifth of this
+// frame's own lines past it (see `widest_sliver`).
 constexpr float widest_sliver_under_lamp = 0.2f;
 // Under a lamp that falls off, the film base along a gap is no one level:
 // it runs from the rebate at one end of the gap to the rebate at the other.

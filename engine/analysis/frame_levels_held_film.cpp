@@ -292,25 +292,35 @@ float turn_slope(const Sampled& s, float base, Span xs, Span ys) {
 
 namespace {
 
+// Each line's share of holder samples over `across`, but for the samples
+// lighter than the holder across their lines' ends, which are the
+// picture's dense film (see `holder_shares_under_ends`).
+std::vector<float> shares_of_holder(const Sampled& s, const Holder& found, bool columns, Span across) {
+    return holder_shares_under_ends(s, found.level, columns, across, found.floor);
+}
+
 // The film a holder holds, its holder lines read as `between_holder_lines`
 // reads them with `full_bars`.
 std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bool full_bars) {
     const float holder = found.level;
     const Span all_rows{0, s.ny};
+    // The first reading, over every row, counts every dark sample: a
+    // column's own ceiling there would part the picture's columns unevenly
+    // where dense film lies under some and not others.
     std::optional<Span> xs =
         between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2, full_bars);
     if (!xs) return std::nullopt;
     std::optional<Span> ys =
-        between_holder_lines(holder_shares(s, holder, false, *xs, found.floor), s.ny / 2, full_bars);
+        between_holder_lines(shares_of_holder(s, found, false, *xs), s.ny / 2, full_bars);
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
     const std::size_t thin_x = undershoot_lines(s.nx), thin_y = undershoot_lines(s.ny);
-    const std::vector<float> column_share = holder_shares(s, holder, true, *ys, found.floor);
+    const std::vector<float> column_share = shares_of_holder(s, found, true, *ys);
     xs = between_holder_lines(column_share, s.nx / 2, full_bars);
     if (!xs) return std::nullopt;
     xs = past_thin_rings(column_share, *xs, thin_x);
-    const std::vector<float> row_share = holder_shares(s, holder, false, *xs, found.floor);
+    const std::vector<float> row_share = shares_of_holder(s, found, false, *xs);
     ys = between_holder_lines(row_share, s.ny / 2, full_bars);
     if (!ys) return std::nullopt;
     ys = past_thin_rings(row_share, *ys, thin_y);
@@ -365,7 +375,7 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bo
         // The columns were read over the rows first found: a dense band down
         // the picture may have read as holder there. The columns past the
         // film's ends that are no holder over the rows found since are film.
-        xs = over_film_lines(holder_shares(s, holder, true, *ys, found.floor), *xs);
+        xs = over_film_lines(shares_of_holder(s, found, true, *ys), *xs);
         // A film turned on the scanner slants its rebates over more lines
         // than they take, and no line lies on one: the lines are read along
         // the turn as well. A turn read a step off may miss what the
@@ -393,7 +403,7 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bo
         // read as holder there. The rows past the film's ends that are no
         // holder over the columns taken in are film.
         if (xs->start != before.start || xs->end != before.end) {
-            ys = over_film_lines(holder_shares(s, holder, false, *xs, found.floor), *ys);
+            ys = over_film_lines(shares_of_holder(s, found, false, *xs), *ys);
         }
         const Span rows_before = *ys;
         ys = widened_along_turn(false, *ys, *xs);

@@ -998,4 +998,60 @@ TEST(SampleGrid, StepsStayInsideTheRectangle) {
     EXPECT_EQ(last, (an::GridPosition{2549, 1274}));
 }
 
+// A held film read off the sampled grid, as the frame's four numbers.
+Corners held_corners(const std::vector<float>& values, std::size_t nx, std::size_t ny, float holder) {
+    const an::levels::Sampled sampled{values, nx, ny};
+    const std::optional<an::levels::Extent> held =
+        an::levels::held_extent(sampled, an::levels::Holder{holder, false, 0.0f, std::nullopt});
+    if (!held) return {0, 0, 0, 0};
+    return {static_cast<std::uint32_t>(held->x0), static_cast<std::uint32_t>(held->y0),
+            static_cast<std::uint32_t>(held->x1), static_cast<std::uint32_t>(held->y1)};
+}
+
+// A slide's strip, its rebates of unexposed film along the top and bottom
+// the darkest of the scan, its picture (a clear sky along its top) dark
+// along both ends and the bottom: walls flat as a holder and darker than
+// the holder's level, but lighter than the rebates running across their
+// ends. The walls are the picture's, and the film is not cut at them.
+TEST(HeldExtent, ASlidesDarkWallsLighterThanItsRebatesAreItsPicture) {
+    constexpr std::size_t nx = 300, ny = 200;
+    constexpr float rebate = 0.01f, wall = 0.013f;
+    std::vector<float> values(nx * ny, rebate);
+    for (std::size_t j = 16; j < 184; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const bool walls = i < 36 || i >= 264 || j >= 160;
+            const float picture = j < 20 ? 0.3f
+                                         : 0.2f + 0.1f * std::sin(0.37f * static_cast<float>(i)) *
+                                                      std::cos(0.23f * static_cast<float>(j));
+            values[j * nx + i] = walls ? wall : picture;
+        }
+    }
+    EXPECT_EQ(held_corners(values, nx, ny, 0.016f), (Corners{0, 16, 300, 184}));
+}
+
+// The film a slide's black rim holds, read on the grid: a night picture
+// whose lower half lies darker than the holder's level yet well over the
+// rim, crossed by a deck as black as the rim, and past the picture's
+// lower rim the next frame's sliver, as dark as that half. The dark half
+// is picture, the deck a band of it (film resumes past it and meets the
+// rim again, with film past that once more), and the film runs on to the
+// rim past the picture.
+TEST(HeldExtent, ANightPicturesDeckAndShadowsAreItsOwn) {
+    constexpr std::size_t nx = 200, ny = 150;
+    constexpr float rim = 0.01f, shadow = 0.0118f;
+    std::vector<float> values(nx * ny, rim);
+    const auto at = [&](std::size_t i, std::size_t j) -> float& { return values[j * nx + i]; };
+    for (std::size_t j = 10; j < 110; ++j) {
+        for (std::size_t i = 10; i < 190; ++i) {
+            const float ripple = 1.0f + 0.01f * std::sin(0.7f * static_cast<float>(i + 3 * j));
+            at(i, j) = j < 60 ? 0.2f + 0.1f * std::sin(0.37f * static_cast<float>(i)) : shadow * ripple;
+        }
+    }
+    for (std::size_t j = 70; j < 76; ++j)
+        for (std::size_t i = 10; i < 190; ++i) at(i, j) = rim;
+    for (std::size_t j = 118; j < ny; ++j)
+        for (std::size_t i = 10; i < 190; ++i) at(i, j) = shadow;
+    EXPECT_EQ(held_corners(values, nx, ny, 0.0125f), (Corners{10, 10, 190, 110}));
+}
+
 }  // namespace
