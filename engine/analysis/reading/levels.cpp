@@ -1014,11 +1014,15 @@ ScanLevels read_levels(const ScanGrid& g) {
         rebates[index(s)] = r;
         clearest_rebate = std::max(clearest_rebate, r.level);
     }
+    // The rebates of one film lie at its base, each within the band of it,
+    // so within two bands of each other (a lamp's fall left over from side
+    // to side, a file's tone curve bending it by level): those within two
+    // bands of the clearest are its base.
     BaseLevels base;
     std::vector<float> base_levels, red, green, blue, flat;
     for (const Side s : sides) {
         const EdgeRun& r = rebates[index(s)];
-        if (r.depth == 0 || !(r.level >= clearest_rebate - out.base_band())) continue;
+        if (r.depth == 0 || !(r.level >= clearest_rebate - 2.0f * out.base_band())) continue;
         base.sides[index(s)] = true;
         base_levels.push_back(r.level);
         const bool columns = along_columns(s);

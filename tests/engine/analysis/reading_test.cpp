@@ -279,6 +279,25 @@ TEST(ReadLevels, TheLightFallsByItsOwnShareWhereTheHolderFallsLess) {
     }
 }
 
+// The rebates of a film cut at its edges along three sides, the picture
+// running off the fourth: a lamp's fall left over from side to side (or a
+// file's tone curve bending it by level) leaves one of them clearer than
+// the others by more than the base band, under two bands. Each lies within
+// the band of the base, so all three are its base.
+TEST(ReadLevels, RebatesWithinTwoBandsOfEachOtherAreAllTheBase) {
+    const std::size_t nx = 200, ny = 120;
+    const rd::ScanGrid g = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        if (i >= nx - 5) return base + 0.011f;
+        if (j < 12 || j >= ny - 12) return base;
+        return picture(i, j);
+    });
+    const rd::ScanLevels lv = rd::read_levels(g);
+    ASSERT_TRUE(lv.base.has_value());
+    for (const rd::Side s : {rd::Side::Right, rd::Side::Top, rd::Side::Bottom})
+        EXPECT_TRUE(lv.base->sides[rd::index(s)]) << static_cast<int>(s);
+    EXPECT_FALSE(lv.base->sides[rd::index(rd::Side::Left)]);
+}
+
 // The grain is the film's: a holder whose own samples vary far less (a
 // file's tone curve flattens its dark end) does not make the film base
 // read rough.
