@@ -208,9 +208,11 @@ std::vector<float> ceilings_at_their_ends(const Sampled& s, float holder, bool c
     // along the scan's edges and ends at two levels all widen it: no step
     // within them tells film from holder.
     std::vector<float> ends;
+    std::vector<std::optional<float>> end_level(2 * n);  // by line, low end then high
     for (std::size_t line = 0; line < n; ++line) {
         for (const bool high : {false, true}) {
             const std::optional<float> m = median_of(line, high, 0, reach);
+            end_level[2 * line + (high ? 1 : 0)] = m;
             if (m && *m <= holder) ends.insert(ends.end(), block.begin(), block.end());
         }
     }
@@ -220,7 +222,7 @@ std::vector<float> ceilings_at_their_ends(const Sampled& s, float holder, bool c
     const float over = std::pow(10.0f, step_grains * value_at_fraction(ends, 0.9f));
     for (std::size_t line = 0; line < n; ++line) {
         for (const bool high : {false, true}) {
-            const std::optional<float> m = median_of(line, high, 0, reach);
+            const std::optional<float> m = end_level[2 * line + (high ? 1 : 0)];
             if (!m || *m > holder) continue;
             // Inward from the end while the samples keep to its level.
             std::size_t k = reach;
@@ -239,9 +241,14 @@ std::vector<float> ceilings_at_their_ends(const Sampled& s, float holder, bool c
     return ceiling;
 }
 
-std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across, float floor) {
-    const std::vector<float> own = ceilings_at_their_ends(s, holder, columns);
-    const std::vector<float> other = ceilings_at_their_ends(s, holder, !columns);
+EndCeilings end_ceilings(const Sampled& s, float holder) {
+    return {ceilings_at_their_ends(s, holder, true), ceilings_at_their_ends(s, holder, false)};
+}
+
+std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across, float floor,
+                                            const EndCeilings& ceilings) {
+    const std::vector<float>& own = ceilings.of(columns);
+    const std::vector<float>& other = ceilings.of(!columns);
     const std::size_t n = columns ? s.nx : s.ny;
     std::vector<float> share(n, 0.0f);
     if (across.length() == 0) return share;

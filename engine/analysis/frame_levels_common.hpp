@@ -204,8 +204,16 @@ std::vector<float> ceilings_at_their_ends(const Sampled& s, float holder, bool c
 // Each column's (or row's) share of holder samples, as `holder_shares`
 // reads them, but for the samples over the ceiling of their own line or
 // of the line across (see `ceilings_at_their_ends`), which are film.
-std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across,
-                                            float floor = 0.0f);
+// The ceilings of both axes' lines under one holder level, read once for
+// every share read under them.
+struct EndCeilings {
+    std::vector<float> columns, rows;
+    const std::vector<float>& of(bool of_columns) const { return of_columns ? columns : rows; }
+};
+EndCeilings end_ceilings(const Sampled& s, float holder);
+
+std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across, float floor,
+                                            const EndCeilings& ceilings);
 
 // The level at which a sample is bare light (a light table round the
 // holder): the scan's brightest, within the grain of it.
@@ -290,5 +298,9 @@ std::optional<std::vector<float>> evened(std::span<const float> line, std::vecto
 // are neither: the walk passes over both.
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
              std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn = 0);
+// The same on straight lines, with the ceilings of `s`'s lines under
+// `holder` (`end_ceilings(s, holder)`) already read.
+Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
+             std::optional<FrameSide> next_frame, const Extent& lit, const EndCeilings& ceilings);
 
 }  // namespace corvel_engine::analysis::levels

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/frame_levels.hpp"
@@ -33,7 +34,7 @@ struct Reach {
 class DenseBandWalk {
   public:
     DenseBandWalk(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-                  std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn)
+                  std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn, EndCeilings ceilings)
         : s_(s),
           holder_(holder),
           base_(base),
@@ -43,10 +44,11 @@ class DenseBandWalk {
           next_frame_(next_frame),
           lit_(lit),
           off_turn_(off_turn),
-          dark_(film_shares(s, holder, columns, across)),
+          ceilings_(std::move(ceilings)),
+          dark_(holder_shares_under_ends(s, holder, columns, across, 0.0f, ceilings_)),
           limit_(holder_limit(dark_)),
           n_(dark_.size()),
-          dark_across_(film_shares(s, holder, !columns, film)),
+          dark_across_(holder_shares_under_ends(s, holder, !columns, film, 0.0f, ceilings_)),
           limit_across_(holder_limit(dark_across_)),
           lines_across_(columns ? s.ny : s.nx),
           lit_low_(columns ? lit.y0 : lit.x0),
@@ -73,13 +75,6 @@ class DenseBandWalk {
     }
 
   private:
-    // Each line's share of holder samples over `across`, but for the
-    // samples lighter than the holder across their lines' ends, which are
-    // the picture's dense film (see `holder_shares_under_ends`).
-    static std::vector<float> film_shares(const Sampled& s, float holder, bool columns, Span across) {
-        return holder_shares_under_ends(s, holder, columns, across);
-    }
-
     bool is_dark(std::size_t line) const { return dark_[line] >= limit_; }
     float line_value(std::size_t line, std::size_t k) const { return columns_ ? s_.at(line, k) : s_.at(k, line); }
     bool on_base(float v) const { return within_base(v, base_); }
@@ -461,6 +456,10 @@ class DenseBandWalk {
     std::optional<FrameSide> next_frame_;
     Extent lit_;
     std::size_t off_turn_;
+    // Over these ceilings a sample lighter than the holder across its
+    // lines' ends is the picture's dense film, not holder (see
+    // `holder_shares_under_ends`).
+    EndCeilings ceilings_;
     // Each line's share of holder samples over the film, and the share over
     // which a line is holder.
     std::vector<float> dark_;
@@ -484,7 +483,13 @@ class DenseBandWalk {
 
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
              std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn) {
-    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, off_turn).widened();
+    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, off_turn, end_ceilings(s, holder))
+        .widened();
+}
+
+Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
+             std::optional<FrameSide> next_frame, const Extent& lit, const EndCeilings& ceilings) {
+    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, 0, ceilings).widened();
 }
 
 }  // namespace corvel_engine::analysis::levels

@@ -295,13 +295,15 @@ namespace {
 // Each line's share of holder samples over `across`, but for the samples
 // lighter than the holder across their lines' ends, which are the
 // picture's dense film (see `holder_shares_under_ends`).
-std::vector<float> shares_of_holder(const Sampled& s, const Holder& found, bool columns, Span across) {
-    return holder_shares_under_ends(s, found.level, columns, across, found.floor);
+std::vector<float> shares_of_holder(const Sampled& s, const Holder& found, const EndCeilings& ceilings, bool columns,
+                                   Span across) {
+    return holder_shares_under_ends(s, found.level, columns, across, found.floor, ceilings);
 }
 
 // The film a holder holds, its holder lines read as `between_holder_lines`
 // reads them with `full_bars`.
-std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bool full_bars) {
+std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, const EndCeilings& ceilings,
+                                       bool full_bars) {
     const float holder = found.level;
     const Span all_rows{0, s.ny};
     // The first reading, over every row, counts every dark sample: a
@@ -311,16 +313,16 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bo
         between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2, full_bars);
     if (!xs) return std::nullopt;
     std::optional<Span> ys =
-        between_holder_lines(shares_of_holder(s, found, false, *xs), s.ny / 2, full_bars);
+        between_holder_lines(shares_of_holder(s, found, ceilings, false, *xs), s.ny / 2, full_bars);
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
     const std::size_t thin_x = undershoot_lines(s.nx), thin_y = undershoot_lines(s.ny);
-    const std::vector<float> column_share = shares_of_holder(s, found, true, *ys);
+    const std::vector<float> column_share = shares_of_holder(s, found, ceilings, true, *ys);
     xs = between_holder_lines(column_share, s.nx / 2, full_bars);
     if (!xs) return std::nullopt;
     xs = past_thin_rings(column_share, *xs, thin_x);
-    const std::vector<float> row_share = shares_of_holder(s, found, false, *xs);
+    const std::vector<float> row_share = shares_of_holder(s, found, ceilings, false, *xs);
     ys = between_holder_lines(row_share, s.ny / 2, full_bars);
     if (!ys) return std::nullopt;
     ys = past_thin_rings(row_share, *ys, thin_y);
@@ -375,7 +377,7 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bo
         // The columns were read over the rows first found: a dense band down
         // the picture may have read as holder there. The columns past the
         // film's ends that are no holder over the rows found since are film.
-        xs = over_film_lines(shares_of_holder(s, found, true, *ys), *xs);
+        xs = over_film_lines(shares_of_holder(s, found, ceilings, true, *ys), *xs);
         // A film turned on the scanner slants its rebates over more lines
         // than they take, and no line lies on one: the lines are read along
         // the turn as well. A turn read a step off may miss what the
@@ -385,9 +387,9 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bo
         const auto widened_along_turn = [&](bool columns, Span film, Span across) {
             const auto shift = static_cast<std::ptrdiff_t>(
                 std::lround((columns ? -slope : slope) * static_cast<float>(across.length())));
-            if (shift == 0) return widened(s, holder, *base, columns, film, across, found.open_side, lit);
+            if (shift == 0) return widened(s, holder, *base, columns, film, across, found.open_side, lit, ceilings);
             const std::vector<float> turned = sheared(s, columns, across, shear_offsets(across, shift));
-            const Span straight = widened(s, holder, *base, columns, film, across, found.open_side, lit);
+            const Span straight = widened(s, holder, *base, columns, film, across, found.open_side, lit, ceilings);
             // The film's ends were found on the straight lines: along the
             // turn, an edge past them crosses half the shear's lines.
             const std::size_t off_turn = static_cast<std::size_t>(std::abs(shift)) / 2 + 1;
@@ -403,7 +405,7 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, bo
         // read as holder there. The rows past the film's ends that are no
         // holder over the columns taken in are film.
         if (xs->start != before.start || xs->end != before.end) {
-            ys = over_film_lines(shares_of_holder(s, found, false, *xs), *ys);
+            ys = over_film_lines(shares_of_holder(s, found, ceilings, false, *xs), *ys);
         }
         const Span rows_before = *ys;
         ys = widened_along_turn(false, *ys, *xs);
@@ -443,8 +445,9 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // a turn left less full, and the next frame past it. Film cut so may
     // show no film base along the holder's inner edge, and fail as held
     // film: the film read with only full bars then holds alone.
-    const std::optional<Extent> any = held_extent_read(s, found, false);
-    const std::optional<Extent> bars = held_extent_read(s, found, true);
+    const EndCeilings ceilings = end_ceilings(s, found.level);
+    const std::optional<Extent> any = held_extent_read(s, found, ceilings, false);
+    const std::optional<Extent> bars = held_extent_read(s, found, ceilings, true);
     if (!any) return bars;
     if (!bars) return any;
     const bool to_edge = (bars->x0 < any->x0 && bars->x0 == 0) || (bars->x1 > any->x1 && bars->x1 == s.nx) ||
