@@ -56,6 +56,9 @@ constexpr float bare_light_fraction = 0.995f;
 constexpr std::size_t falloff_parts = 3;
 constexpr float most_falloff = 0.35f;
 constexpr float even_light = 0.02f;
+// Film base passes at least a tenth of the light (a colour negative's
+// orange mask holds back a decade of the blue at most).
+constexpr float least_base_share = 0.1f;
 // A holder that lets light through may be mottled: grey-brown card varies
 // in blotches by 15 % and more, within 0.1 in log10 of its level.
 constexpr float mottle_band = 1.2589254f;

@@ -51,7 +51,6 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // hold back a twentieth of a decade of the lamp's light and more, and no
     // film base a whole decade.
     constexpr float light_over_base = 1.1220185f;
-    constexpr float least_base_share = 0.1f;
     // A rebate wider than 8 % of the film has a like one along the opposite
     // side (a strip's two rebates with their sprocket holes).
     constexpr float widest_lone_rebate = 0.08f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <utility>
@@ -46,6 +47,9 @@ constexpr float least_hole_share = 0.2f, most_hole_share = 0.75f;
 constexpr std::size_t least_holes = 3;
 constexpr float hole_pitch_spread = 0.25f;
 constexpr float hole_reach = 0.25f;
+// Fog holds a rebate back by at most half a decade (0.5 in log10) more
+// than its base.
+constexpr float most_fog = 3.1622777f;
 
 // Whether the samples of one line, as they stand, cross a row of sprocket
 // holes (see the levels above); `row` holds the row read.
@@ -93,11 +97,40 @@ bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vec
         if (between.size() < 4) return false;
     }
     const float base = value_at_fraction(between, 0.5f);
-    if (!(base * hole_over_base <= top) || !(base * base_band >= film.clear)) return false;
-    if (!film.flat) return true;
-    const float lo = base * base_flat_low, hi = base * base_flat_high;
-    const auto near = std::count_if(between.begin(), between.end(), [&](float v) { return v >= lo && v <= hi; });
-    return static_cast<float>(near) >= flat_share * static_cast<float>(between.size());
+    if (!(base * hole_over_base <= top)) return false;
+    const auto flat = [&](const std::vector<float>& values, float middle) {
+        const float lo = middle * base_flat_low, hi = middle * base_flat_high;
+        const auto near = std::count_if(values.begin(), values.end(), [&](float v) { return v >= lo && v <= hi; });
+        return static_cast<float>(near) >= flat_share * static_cast<float>(values.size());
+    };
+    if (base * base_band >= film.clear && (!film.flat || flat(between, base))) return true;
+    // A rebate fogged between the holes (see `BetweenHoles::picture_light`):
+    // the film there no denser than the most fog leaves a film base (as
+    // clear as the picture's brightest film, and passing at least the least
+    // share of the holes' light); each hole flat, as bare light is, as
+    // clearly over the picture's brightest film as bare light over film
+    // base, and at the frame's bare light but for a lamp's fall; the holes
+    // alike but for a lamp's fall along the line.
+    if (!std::isfinite(film.picture_light) || !(base * most_fog >= film.picture_light)) return false;
+    // The line lies on film from end to end: light at an end no longer than
+    // a hole is a hole cut by the frame's side, and light running on is bare
+    // light past the film's end, which the frame has yet to leave out.
+    std::size_t longest = 0;
+    for (const Run& h : whole) longest = std::max(longest, h.end - h.start);
+    if ((row.runs.front().start == 0 && row.runs.front().end > longest) ||
+        (row.runs.back().end == n && n - row.runs.back().start > longest))
+        return false;
+    float dimmest = std::numeric_limits<float>::infinity(), brightest = 0.0f;
+    for (const Run& h : whole) {
+        scratch.assign(line.begin() + h.start, line.begin() + h.end);
+        const float middle = value_at_fraction(scratch, 0.5f);
+        if (!flat(scratch, middle)) return false;
+        dimmest = std::min(dimmest, middle);
+        brightest = std::max(brightest, middle);
+    }
+    const float lamp = 1.0f - levels::most_falloff;
+    return dimmest >= film.picture_light * hole_over_base && dimmest >= film.bare_light * lamp &&
+           base * most_fog >= dimmest * levels::least_base_share && brightest * lamp <= dimmest;
 }
 
 // The frame detection reads the scan at about this many positions; the
@@ -145,15 +178,28 @@ bool row_along(std::span<const float> line, float light, float most_cover, HoleR
     return true;
 }
 
+float bare_light(const levels::Sampled& s, const levels::Extent& frame) {
+    return levels::level_in(s, frame, levels::bare_light_fraction);
+}
+
 float clear_film(const levels::Sampled& s, const levels::Extent& frame) {
-    const float light = levels::level_in(s, frame, levels::bare_light_fraction);
-    return levels::level_in(s, frame, hole_base_fraction, light / levels::hole_near_top);
+    return levels::level_in(s, frame, hole_base_fraction, bare_light(s, frame) / levels::hole_near_top);
+}
+
+float picture_light(const levels::Sampled& s, const levels::Extent& frame) {
+    const std::size_t qx = (frame.x1 - frame.x0) / 4, qy = (frame.y1 - frame.y0) / 4;
+    return levels::level_in(s, {frame.x0 + qx, frame.y0 + qy, frame.x1 - qx, frame.y1 - qy}, 0.99f);
 }
 
 bool crosses(std::span<const float> line, const BetweenHoles& film, LineScratch& scratch) {
     if (holes_along(line, film, scratch.values, scratch.row)) return true;
+    // Evened, the line's light is raised toward its bright end, blotches of
+    // fog with it: holes in a fogged rebate are read as the line stands,
+    // their light allowed a lamp's fall.
+    BetweenHoles unfogged = film;
+    unfogged.picture_light = std::numeric_limits<float>::infinity();
     const std::optional<std::vector<float>> even = levels::evened(line, scratch.values);
-    return even && holes_along(*even, film, scratch.values, scratch.row);
+    return even && holes_along(*even, unfogged, scratch.values, scratch.row);
 }
 
 bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {
@@ -248,7 +294,12 @@ namespace levels {
 Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     if (frame.x1 <= frame.x0 || frame.y1 <= frame.y0) return frame;
     holes::LineScratch scratch;
-    const holes::BetweenHoles film{holes::clear_film(s, frame), true};
+    // The rows are read on clear, flat film base between the holes first;
+    // only where that finds none, on a rebate fogged between them (see
+    // `BetweenHoles::picture_light`).
+    const float clear = holes::clear_film(s, frame);
+    const holes::BetweenHoles clear_base{clear, true};
+    const holes::BetweenHoles fogged{clear, true, false, holes::picture_light(s, frame), holes::bare_light(s, frame)};
     // How far the frame's two sides along one axis move in past the holes:
     // past the innermost line crossing them, one line further in. Two lines
     // at least on each side, so that one line of a picture's pattern is not
@@ -257,7 +308,8 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     // the frame found already leaves out (a holder's edge or a dense band
     // read as one) shows that row past the frame, within the same reach:
     // the frame stays there, and the other side moves past its own row.
-    const auto past_holes = [&](bool column, std::size_t from, std::size_t to, Span across) {
+    const auto past_holes = [&](const holes::BetweenHoles& film, bool column, std::size_t from, std::size_t to,
+                                Span across) {
         const holes::Crossed near = holes::crossed_from(
             s, frame, column ? FrameSide::Left : FrameSide::Top, film, scratch);
         const holes::Crossed far = holes::crossed_from(
@@ -279,19 +331,23 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
         if (far.lines >= 2 && near.lines == 0 && beyond(true) >= 2) return std::pair{none, far.innermost + 2};
         return std::pair{none, none};
     };
-    Extent out = frame;
     const Span xs{frame.x0, frame.x1}, ys{frame.y0, frame.y1};
-    // Holes along the top and bottom (a strip running across the scan),
-    // then along the left and right (one running down it).
-    if (const auto [top, bottom] = past_holes(false, frame.y0, frame.y1, xs); top > 0 || bottom > 0) {
-        out.y0 += top;
-        out.y1 -= std::min(bottom, out.y1 - out.y0);
-    } else if (const auto [left, right] = past_holes(true, frame.x0, frame.x1, ys); left > 0 || right > 0) {
-        out.x0 += left;
-        out.x1 -= std::min(right, out.x1 - out.x0);
+    for (const holes::BetweenHoles* film : {&clear_base, &fogged}) {
+        Extent out = frame;
+        // Holes along the top and bottom (a strip running across the scan),
+        // then along the left and right (one running down it).
+        if (const auto [top, bottom] = past_holes(*film, false, frame.y0, frame.y1, xs); top > 0 || bottom > 0) {
+            out.y0 += top;
+            out.y1 -= std::min(bottom, out.y1 - out.y0);
+        } else if (const auto [left, right] = past_holes(*film, true, frame.x0, frame.x1, ys); left > 0 || right > 0) {
+            out.x0 += left;
+            out.x1 -= std::min(right, out.x1 - out.x0);
+        } else {
+            continue;
+        }
+        return out.x1 <= out.x0 || out.y1 <= out.y0 ? frame : out;
     }
-    if (out.x1 <= out.x0 || out.y1 <= out.y0) return frame;
-    return out;
+    return frame;
 }
 
 }  // namespace levels

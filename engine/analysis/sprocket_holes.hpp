@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,9 @@ bool row_along(std::span<const float> line, float light, float most_cover, HoleR
 // light table past the film) left out.
 float clear_film(const levels::Sampled& s, const levels::Extent& frame);
 
+// The bare light of `frame` in `s`: the value at 0.995 of its samples.
+float bare_light(const levels::Sampled& s, const levels::Extent& frame);
+
 // What the film between the holes must be: as clear as `clear` (see
 // `clear_film`) but for the base band (0: any film), and flat where `flat`
 // (60 % of it within 6 % of its median), as film base is and a picture's
@@ -85,7 +89,24 @@ struct BetweenHoles {
     // cross part of the line (a strip turned on the scanner); else along
     // the whole line.
     bool within_row = false;
+    // The brightest film of the frame's middle, where no hole lies (see
+    // `picture_light`). Film between the holes that is neither flat nor as
+    // clear as `clear` (a rebate fogged in blotches) still lies between
+    // holes where each hole is flat bare light, standing as clearly over
+    // this as bare light over film base, the holes alike but for a lamp's
+    // fall, and the film between them no denser than fog leaves a base:
+    // fog changes the film between the holes, not the light through them.
+    // Infinite: the film between the holes must be as `clear` and `flat`
+    // ask.
+    float picture_light = std::numeric_limits<float>::infinity();
+    // The frame's bare light (see `clear_film`), which such holes reach but
+    // for a lamp's fall: blotches of fog are no clearer than the film base.
+    float bare_light = 0.0f;
 };
+
+// The brightest film in the middle half of `frame` each way, where a
+// strip's holes never lie: the value at 0.99 of its samples.
+float picture_light(const levels::Sampled& s, const levels::Extent& frame);
 
 // What reading a line for holes works in, kept by its caller from line to
 // line, so that a side's lines are read without allocating.

@@ -1054,4 +1054,53 @@ TEST(HeldExtent, ANightPicturesDeckAndShadowsAreItsOwn) {
     EXPECT_EQ(held_corners(values, nx, ny, 0.0125f), (Corners{10, 10, 190, 110}));
 }
 
+// The strip's rebates fogged in blotches about a fifth of the scan across,
+// by 0.03 to 0.3 in log10 (the film between the holes blotchy and denser
+// than the picture's clearest film), the holes' light untouched; under a
+// lamp that falls off along the strip by a fifth, too: the holes still lie
+// outside the frame.
+TEST(DetectFrame, SprocketHolesInFoggedRebatesLieOutsideTheFrame) {
+    for (const float fall : {0.0f, 0.2f}) {
+        for (const bool sideways : {false, true}) {
+            SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
+                         ", falling off by " + std::to_string(fall));
+            const HoledStrip strip{sideways};
+            img::Image im = strip.scan();
+            for (std::uint32_t y = 0; y < im.height; ++y) {
+                for (std::uint32_t x = 0; x < im.width; ++x) {
+                    const std::uint32_t along = sideways ? y : x, across = sideways ? x : y;
+                    const float u = 40.0f * static_cast<float>(along) / 360.0f;
+                    const float v = 40.0f * static_cast<float>(across) / 360.0f;
+                    float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
+                    const bool rebate = across < 38 || across >= 202;
+                    const bool hole = p[0] == bare_light.r;
+                    float k = 1.0f - fall * static_cast<float>(along) / 359.0f;
+                    if (rebate && !hole) {
+                        const float blotch = 0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) +
+                                                     std::sin(0.31f * u - 0.47f * v));
+                        k *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
+                    }
+                    for (int ch = 0; ch < 3; ++ch) p[ch] *= k;
+                }
+            }
+            const an::FrameRect expected = strip.at(0, 27, 360, 213);
+            EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
+        }
+    }
+}
+
+// Clear posts of a fence along both of a picture's sides, evenly spaced on
+// dense film, as clear as the picture's clearest film in its middle: no
+// holes, and the frame keeps them.
+TEST(DetectFrame, ClearPostsNoClearerThanThePictureAreNoHoles) {
+    img::Image im = filled(360, 240, {film.r * 0.05f, film.g * 0.05f, film.b * 0.05f});
+    paint_picture(im, {0, 60, 360, 180});
+    paint(im, {150, 100, 210, 140}, film);
+    for (std::uint32_t x = 4; x + 11 <= 360; x += 19) {
+        paint(im, {x, 13, x + 11, 26}, film);
+        paint(im, {x, 214, x + 11, 227}, film);
+    }
+    EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 0, 360, 240}));
+}
+
 }  // namespace
