@@ -400,11 +400,33 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const float over = *base * base_band;
         // A fogged rebate's fog reaches no further than the rebate: between
         // the two, the gap is the film base within its band, and across
-        // the fogged rebate as clear as the rebate beside it.
+        // the fogged rebate as clear as the rebate beside it. A rebate read
+        // as fogged may as well lie dim under a lamp falling off toward it
+        // along the gap, where the rebate at the gap's other end follows a
+        // lamp (two fogged rebates show none): then the gap just past it, as
+        // wide again, lies under the base's band too (where fog alone
+        // darkens the rebate it is at the base's level), and the gap's floor
+        // runs to the rebate's own level, where that is the lower.
+        std::vector<float> past_fog;
         const auto lamp_line = [&](std::size_t line) {
             if (!low_fall || !high_fall) return false;
-            const float low = low_fall->fogged > 0 ? *base / base_band : low_fall->level[line - from];
-            const float high = high_fall->fogged > 0 ? *base / base_band : high_fall->level[line - from];
+            const auto end_level = [&](const LampRebate& fall, const LampRebate& other, bool low_end) {
+                const float own = fall.level[line - from];
+                if (fall.fogged == 0) return own;
+                if (other.fogged > 0) return *base / base_band;
+                const std::size_t fog = std::min(c1 - c0, fall.fogged);
+                const std::size_t width = std::min(fog, c1 - c0 - fog);
+                if (width == 0) return *base / base_band;
+                past_fog.clear();
+                for (std::size_t k = fog; k < fog + width; ++k) {
+                    const std::size_t c = low_end ? c0 + k : c1 - 1 - k;
+                    past_fog.push_back(columns ? g.at(line, c) : g.at(c, line));
+                }
+                const bool dim = value_at_fraction(past_fog, 0.5f) < *base / base_band;
+                return dim ? std::min(*base / base_band, own) : *base / base_band;
+            };
+            const float low = end_level(*low_fall, *high_fall, true);
+            const float high = end_level(*high_fall, *low_fall, false);
             const std::size_t low_fog = std::min(c1 - c0, low_fall->fogged);
             const std::size_t high_fog = std::min(c1 - c0, high_fall->fogged);
             std::size_t missed = 0;

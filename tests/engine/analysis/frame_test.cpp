@@ -1103,4 +1103,51 @@ TEST(DetectFrame, ClearPostsNoClearerThanThePictureAreNoHoles) {
     EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), (Corners{0, 0, 360, 240}));
 }
 
+// A bare strip under a lamp that falls off by 40 % from the top to the
+// bottom, along the gap, its bottom rebate dim with the lamp and fogged in
+// blotches besides, so that it reads as fogged rather than as following
+// the lamp. The gap dims with the lamp down to that rebate: it is the gap
+// still, and the frame ends there, the sliver of the next frame left out;
+// a band with the whole picture on both sides (a pole) stays.
+TEST(FilmGaps, FollowTheLampDownToAFoggedRebate) {
+    struct Case {
+        const char* what;
+        std::uint32_t rebate_at_left;  // columns of rebate at the left end
+        std::uint32_t band0, band1;    // the band of film base across the strip
+        std::uint32_t want_x1;
+    };
+    const Case cases[] = {
+        {"touching frames", 12, 250, 262, 262},
+        {"a pole, the picture running off both ends", 0, 90, 99, 300},
+    };
+    constexpr std::uint32_t rebate = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, film);
+        paint_picture(im, {c.rebate_at_left, rebate, 300, 200 - rebate});
+        if (c.rebate_at_left == 0) texture_first_column(im, rebate, 200 - rebate);
+        paint(im, {c.band0, 0, c.band1, 200}, film);
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            const float lamp = 1.0f - 0.4f * static_cast<float>(y) / 199.0f;
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                float v = (p[0] + p[1] + p[2]) * lamp * grain_at(x, y);
+                // Blotches some 60 columns across, from 0.03 to 0.3 of a
+                // decade, along the bottom rebate.
+                if (y >= 200 - rebate && x >= c.rebate_at_left) {
+                    const float blotch = std::sin(0.1f * static_cast<float>(x) + 0.02f * static_cast<float>(y));
+                    v *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
+                }
+                values[std::size_t{y} * 300 + x] = v;
+            }
+        }
+        const an::levels::Extent e = split_strip(values);
+        EXPECT_EQ(e.x0, 0u);
+        EXPECT_EQ(e.x1, c.want_x1);
+        EXPECT_EQ(e.y0, 0u);
+        EXPECT_EQ(e.y1, 200u);
+    }
+}
+
 }  // namespace
