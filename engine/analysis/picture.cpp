@@ -402,6 +402,55 @@ End end_past(float level, float spread, float rebate, float densest) {
     return level > rebate ? End::Dark : End::Light;
 }
 
+// How far apart two edges fitted across a side of `cells` may lie and be
+// one: the fit's window and its margin.
+float one_width(std::uint32_t cells) {
+    const auto p = static_cast<float>(cells);
+    return 2.0f * num::fmax(0.0015f * p, 1.5f) + num::fmax(0.002f * p, 3.0f);
+}
+
+// A fogged rebate's edge is straight wherever it shows: the rise points of
+// nine lines in ten that rise support it (lines lost in a blotch, or along
+// a picture thinner there than the fog, rise nowhere else).
+bool straight_where_shown(const EdgeSearch& e) {
+    return e.support * 10 >= 9 * e.rise_points;
+}
+
+// The clearest a band along a side reads between blotches: on each line
+// the thinnest three-cell stretch from the frame's edge to `cells` in, and
+// of those the value at `share` of the lines; NaN where nothing is read.
+float clearest_across(const DensityGrid& grid, Side side, std::uint32_t cells, float share) {
+    const SideLines s(grid, side);
+    std::vector<float> levels;
+    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
+        const float level = thinnest_stretch(s.view, t, cells > 2 ? cells - 2 : 0).level;
+        if (std::isfinite(level)) levels.push_back(level);
+    }
+    if (levels.empty()) return std::numeric_limits<float>::quiet_NaN();
+    return value_at_fraction(levels, share);
+}
+
+// A frame turned against a holder's edge has the holder past part of a
+// side and the film's rebate coming into the light read past the rest: the
+// lines at one end of the side, a quarter of them, read the holder, flat
+// and denser than the picture's densest, and none past the side is clearer
+// than film base (no bare light), as light mixed of the holder's and the
+// film's lies between the two. `levels` are the lines' levels in order
+// along the side.
+bool holder_past_part(std::span<const float> levels, float densest) {
+    const std::size_t quarter = levels.size() / 4;
+    if (quarter < 3) return false;
+    if (!(*std::min_element(levels.begin(), levels.end()) >= -same_base)) return false;
+    const auto flat_and_dense = [&](std::span<const float> end) {
+        std::vector<float> v(end.begin(), end.end());
+        const float level = value_at_fraction(v, 0.5f);
+        for (float& x : v) x = std::fabs(x - level);
+        // The deviation of normal noise, as flat as film base reads along a side.
+        return 1.4826f * value_at_fraction(v, 0.5f) <= same_base && *std::min_element(end.begin(), end.end()) > densest;
+    };
+    return flat_and_dense(levels.first(quarter)) || flat_and_dense(levels.last(quarter));
+}
+
 // The densities at `fractions` of the grid's middle: every second column
 // of its central 80 % of rows and columns.
 std::vector<float> centre_values(const DensityGrid& grid, std::span<const float> fractions) {
@@ -782,10 +831,12 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         EdgeSearch& side = out.sides[i];
         std::vector<float> past = levels_past(image, frame, z, base_sum, out.grid, fall, static_cast<Side>(i));
         if (past.size() * 2 < std::max<std::size_t>(side.lines, 1)) continue;
+        const bool holder_part = holder_past_part(past, densest);
         const float level = value_at_fraction(past, 0.5f);
         for (float& v : past) v = std::fabs(v - level);
         const float spread = 1.4826f * value_at_fraction(past, 0.5f);  // the deviation of normal noise
         ends[i] = end_past(level, spread, side.rebate_level, densest);
+        if (ends[i] == End::Unknown && holder_part) ends[i] = End::Dark;
         levels_past_by_side[i] = level;
         spreads_past[i] = spread;
     }
@@ -848,7 +899,10 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     // up to a picture's; what it finds is the fogged rebate's inner edge
     // where it has every other sign of one: it runs straight along at least
     // half the side, the opposite side's edge (film base's or fogged) lies
-    // alike in width, and another side's rebate reads film base (as thick
+    // alike in width, or it is straight wherever it shows and lies at the
+    // width of a straight opposite edge (a fog thick in blotches, or a
+    // picture as thin as the fog, hides it along the rest), and another
+    // side's rebate reads film base (as thick
     // as one on the image's edge may read). A dark band of the picture's own
     // lacks one of them: on a picture cut to itself no side reads film base,
     // and a band inside one need not be as wide as the film's rebate across
@@ -856,11 +910,14 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     {
         const std::array<EdgeSearch, 4> plain = out.sides;
         std::array<std::optional<EdgeSearch>, 4> fogged{};
+        std::array<bool, 4> along_half{};  // the fogged edge runs along half the side
         for (std::size_t i = 0; i < plain.size(); ++i) {
             if (plain[i].inset || plain[i].lines == 0 || !film_ends(ends[i])) continue;
             EdgeSearch f =
                 search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, false, true);
-            if (f.inset && !(f.rebate_level <= same_base) && f.support * 2 >= f.lines) fogged[i] = f;
+            if (!f.inset || f.rebate_level <= same_base) continue;
+            along_half[i] = f.support * 2 >= f.lines;
+            if (along_half[i] || straight_where_shown(f)) fogged[i] = f;
         }
         const auto reads_base = [&](const EdgeSearch& e) {
             return e.inset && !e.from_rebate && std::fabs(e.rebate_level) <= base_reading;
@@ -873,6 +930,14 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             if (!other.inset || other.from_rebate) continue;
             const float own = *fogged[i]->inset, across = *other.inset;
             if (!(num::fmin(own, across) >= alike * num::fmax(own, across))) continue;
+            // An edge along less of the side, straight wherever it shows, lies
+            // at the width of the opposite one, straight itself along half
+            // its side.
+            const std::uint32_t cells = cells_across(out.grid, static_cast<Side>(i));
+            if (!along_half[i] && !(std::fabs(own - across) * static_cast<float>(cells) <= one_width(cells) &&
+                                    straight_where_shown(other) && other.support * 2 >= other.lines)) {
+                continue;
+            }
             bool base_shown = false;
             for (std::size_t k = 0; k < plain.size(); ++k) base_shown = base_shown || (k != i && reads_base(plain[k]));
             if (base_shown) out.sides[i] = *fogged[i];
@@ -946,6 +1011,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
         // other two sides, found there as a narrow rebate, as the ends of a
         // frame cut from the strip show it.
         const std::array<EdgeSearch, 4> narrow_sides = out.sides;
+        std::array<bool, 4> film_pair{};  // sides of a wide pair signed as the film's rebates
         const auto base_elsewhere = [&](Side c, Side d, float level) {
             const std::array<Side, 2> others{c, d};
             return std::any_of(others.begin(), others.end(), [&](Side other) {
@@ -958,15 +1024,22 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             const auto ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
             EdgeSearch wa = side_search(ia, true), wb = side_search(ib, true);
             // One of the pair may be fogged where the other reads film base,
-            // its edge along half the side: the sign is then read at the
-            // film base's level. Two dark bands are no such pair.
+            // its edge along half the side, or wherever it shows at the other
+            // one's width: the sign is then read at the film base's level.
+            // Two dark bands are no such pair.
             float level = std::max(wa.rebate_level, wb.rebate_level);
+            const std::uint32_t across_cells = cells_across(out.grid, a);
+            const auto alike_in_width = [&](const EdgeSearch& e, const EdgeSearch& f) {
+                return e.inset && f.inset &&
+                       std::fabs(*e.inset - *f.inset) * static_cast<float>(across_cells) <= one_width(across_cells);
+            };
             for (auto [own, other, i] : {std::tuple{&wa, &wb, ia}, std::tuple{&wb, &wa, ib}}) {
                 if (own->inset || !other->inset || other->from_rebate) continue;
                 if (!(std::fabs(other->rebate_level) <= same_base)) continue;
                 const EdgeSearch f =
                     search_side(out.grid, static_cast<Side>(i), true, out.centre_floor, true, true, true);
-                if (f.inset && f.support * 2 >= f.lines && !(f.rebate_level <= same_base)) {
+                const bool shown = f.support * 2 >= f.lines || (straight_where_shown(f) && alike_in_width(f, *other));
+                if (f.inset && shown && !(f.rebate_level <= same_base)) {
                     *own = f;
                     level = other->rebate_level;
                 }
@@ -975,13 +1048,34 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             const float wide = std::max(*wa.inset, *wb.inset), narrow = std::min(*wa.inset, *wb.inset);
             const bool across = a == Side::Left;
             // Or the pair itself signs it: one of them film base, the other
-            // denser in blotches between which its clearest lines read that
-            // base, its edge straight along nine lines in ten of its side (a
-            // fogged rebate across from a clear one).
+            // denser in blotches between which it reads that base (a fogged
+            // rebate across from a clear one). Either its clearest lines read
+            // that base and its edge runs straight along nine lines in ten of
+            // its side; or, where the fog hides its edge along part of the
+            // side, the clear one's runs along nine lines in ten, the fogged
+            // one's is straight wherever it shows and lies at the clear one's
+            // width, and read across the whole band up to that edge, the
+            // clearest fiftieth of its lines (a gap between two blotches)
+            // reads the base, within what two rebates of one base differ by.
+            // A picture's dark band along one side, never as thin as the
+            // base, stays the picture's however alike its width.
+            const auto fog_clears_to = [&](const EdgeSearch& fog, float base_level) {
+                const Side side = &fog == &wa ? a : b;
+                const float margin = num::fmax(0.002f * static_cast<float>(across_cells), 3.0f);
+                const auto band =
+                    num::saturate_cast<std::uint32_t>(*fog.inset * static_cast<float>(across_cells) - margin);
+                return std::fabs(clearest_across(out.grid, side, band, 0.02f) - base_level) <= same_base;
+            };
             const auto fogged_across = [&](const EdgeSearch& fog, const EdgeSearch& clear) {
-                return std::fabs(clear.rebate_level) <= same_base &&
-                       fog.rebate_level - clear.rebate_level > same_base &&
-                       std::fabs(fog.rebate_low - clear.rebate_level) <= same_base && fog.support * 10 >= 9 * fog.lines;
+                if (!(std::fabs(clear.rebate_level) <= same_base) ||
+                    !(fog.rebate_level - clear.rebate_level > same_base)) {
+                    return false;
+                }
+                const bool base_between =
+                    std::fabs(fog.rebate_low - clear.rebate_level) <= same_base && fog.support * 10 >= 9 * fog.lines;
+                const bool at_its_width = clear.support * 10 >= 9 * clear.lines && straight_where_shown(fog) &&
+                                          alike_in_width(fog, clear) && fog_clears_to(fog, clear.rebate_level);
+                return base_between || at_its_width;
             };
             const bool signed_rebate = (across ? base_elsewhere(Side::Top, Side::Bottom, level)
                                                : base_elsewhere(Side::Left, Side::Right, level)) ||
@@ -989,14 +1083,17 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             if (wide > 0.08f && narrow >= alike * wide && signed_rebate) {
                 out.sides[ia] = wa;
                 out.sides[ib] = wb;
+                film_pair[ia] = film_pair[ib] = true;
             }
         }
         // A picture cut to itself shows no rebate at all: an edge along one
         // side where none of the other three reads as film base, nor rises
         // on half its lines from something thinner (a rebate read thick under
         // a dim lamp), is the picture's own clear band (a shore along the
-        // bottom) where it reads as film base; bare light it is not.
+        // bottom) where it reads as film base; bare light it is not. A side
+        // of a wide pair signed as the film's rebates is the film's.
         for (std::size_t i = 0; i < out.sides.size(); ++i) {
+            if (film_pair[i]) continue;
             const bool base_on_others =
                 std::any_of(narrow_sides.begin(), narrow_sides.end(), [&](const EdgeSearch& e) {
                     return &e != &narrow_sides[i] && e.lines > 0 &&

@@ -108,14 +108,18 @@ struct EdgeLine {
 // the image's edge reads the film base somewhere along it: bands along both
 // opposite sides there whose lines all read denser than another side's
 // rebate of film base, and than the rebates across their ends, are the
-// picture's. A rebate fogged
-// denser than film base, past which the film ends, is one where its edge
-// runs along half the side, alike in width to the opposite side's, and
-// another side's rebate reads film base; of a wide pair along a scan cut to
-// the film, one may be fogged where the other reads film base, and such a
-// pair is the film's rebates by itself where the fogged one's clearest lines
-// read that base and its edge runs along nine lines in ten. A side without
-// an edge is cut by 0.5 %.
+// picture's. The film ends past a side
+// where a holder lies past a quarter of its lines at one end (a frame turned
+// against the holder's edge). A rebate fogged denser than film base, past
+// which the film ends, is one where its edge runs along half the side,
+// alike in width to the opposite side's, or is straight wherever it shows
+// at the width of a straight opposite edge, and another side's rebate reads
+// film base; of a wide pair along a scan cut to the film, one may be fogged
+// where the other reads film base, and such a pair is the film's rebates by
+// itself where the fogged one's clearest lines read that base and its edge
+// runs along nine lines in ten, or where its edge, straight wherever it
+// shows, lies at the clear one's width and the band's clearest lines read
+// that base across it. A side without an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 

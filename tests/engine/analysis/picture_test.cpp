@@ -197,6 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
                      return y < 48 ? 0.0f : y >= 352 ? blotches : texture(x, y);
                  },
                  CropRect{3, 51, 597, 349}},
+        // The same, its fogged rebate's edge shown along part of the side:
+        // where it is fogged thicker toward the picture the lines rise
+        // nowhere, and where it shows, its edge lies straight at the top
+        // rebate's width and its gaps between blotches read film base.
+        ScanCase{"a strip running off both ends, its fogged rebate's edge shown along part of it",
+                 {0, 0, width, height}, {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     if (y < 48) return 0.0f;
+                     if (y < 352) return texture(x, y);
+                     if (x < 330) return 0.2f + 0.2f * static_cast<float>(y - 352) / 48.0f;
+                     return 0.15f * (0.55f + 0.45f * std::sin(0.05f * static_cast<float>(x)));
+                 },
+                 CropRect{3, 51, 597, 349}},
         // The same clear bands of a letterbox or a stage, the picture
         // reaching the scan's other two edges: two dark edges of a picture.
         ScanCase{"clear bands along the top and the bottom of a picture", {0, 0, width, height},
@@ -263,6 +276,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, width, height},
                  [](std::uint32_t x, std::uint32_t y) {
                      return x < 42 ? fog(y) : x >= 558 || y < 32 || y >= 368 ? 0.08f : texture(x, y) + 0.08f;
+                 },
+                 CropRect{45, 35, 555, 365}},
+        // Along most of the left the picture next to the fog is as thin as
+        // the fog (a dark foreground), and its lines rise nowhere near the
+        // rebate: where the edge shows, it is straight and lies at the right
+        // rebate's width, and the left is cut there all the same.
+        ScanCase{"a fogged rebate along the left whose edge shows along part of it", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     if (x < 42 || (x < 100 && y >= 32 && y < 250)) return fog(y);
+                     return picture_in({42, 32, 558, 368})(x, y);
                  },
                  CropRect{45, 35, 555, 365}},
         // Fogged along both sides, base at the top and the bottom.
@@ -335,6 +359,36 @@ INSTANTIATE_TEST_SUITE_P(
         // its clear bottom 8 % is the picture's.
         ScanCase{"a picture cut to itself, clear along its bottom", {0, 0, width, height}, {0, 0, width, height},
                  [](std::uint32_t x, std::uint32_t y) { return y >= 368 ? 0.0f : texture(x, y); }, std::nullopt}));
+
+// A frame turned against the holder's edge: past its top the holder lies
+// along the left third, and the film's rebate comes into the light read past
+// the rest, up to 9 of the 10 rows past the frame, so that the light there
+// reads the holder and the film together. The film ends there all the same,
+// as past the bottom: a clear band along the bottom of the picture (25 rows
+// of the picture's own at the film base's level) wider than the top's
+// rebate is the picture's, and the picture starts there where it does at
+// the top, 12 + 3 rows in.
+TEST(DetectPicture, AHolderPastPartOfASideEndsTheFilmThere) {
+    img::Image im = negative([](std::uint32_t x, std::uint32_t y) {
+        return y >= 333 ? 0.0f : picture_in({60, 42, 540, 358})(x, y);
+    });
+    for (std::uint32_t x = film.x0; x < film.x1; ++x) {
+        const std::uint32_t rows = x < 210 ? 0 : std::min<std::uint32_t>(9, (x - 210) / 20);
+        for (std::uint32_t y = film.y0 - rows; y < film.y0; ++y) {
+            float* p = im.data.data() + (std::size_t{y} * width + x) * 3;
+            p[0] = base.r;
+            p[1] = base.g;
+            p[2] = base.b;
+        }
+    }
+    const std::optional<CropRect> found = pic::detect_picture(im, film, base);
+    ASSERT_TRUE(found);
+    const CropRect got = in_pixels(*found);
+    EXPECT_NEAR(got.x0, 63.0f, 2e-3f) << show(got);
+    EXPECT_NEAR(got.y0, 45.0f, 2e-3f) << show(got);
+    EXPECT_NEAR(got.x1, 537.0f, 2e-3f) << show(got);
+    EXPECT_NEAR(got.y1, 355.0f, 2e-3f) << show(got);
+}
 
 TEST(DetectPicture, SidesReportHowTheEdgeWasFound) {
     const std::array<pic::EdgeSearch, 4> sides =
