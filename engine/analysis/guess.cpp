@@ -332,8 +332,9 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
                     if (holes_near && holes.contains(x, y)) continue;
                     // Kept only when usable (as `usable` asks).
                     const float s = (p[1] + p[0]) + p[2];
-                    const bool kept = (p[0] < clip_level) & (p[1] < clip_level) & (p[2] < clip_level) & (s >= dark_sum);
-                    if (kept) in_cell[m++] = s;
+                    const bool usable =
+                        (p[0] < clip_level) & (p[1] < clip_level) & (p[2] < clip_level) & (s >= dark_sum);
+                    if (usable) in_cell[m++] = s;
                 }
             }
             if (m == 0 || m * 2 < std::size_t{cell} * cell) continue;

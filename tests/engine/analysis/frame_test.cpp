@@ -999,10 +999,10 @@ TEST(SampleGrid, StepsStayInsideTheRectangle) {
 }
 
 // A held film read off the sampled grid, as the frame's four numbers.
-Corners held_corners(const std::vector<float>& values, std::size_t nx, std::size_t ny, float holder) {
+Corners held_corners(const std::vector<float>& values, std::size_t nx, std::size_t ny, float holder_level) {
     const an::levels::Sampled sampled{values, nx, ny};
     const std::optional<an::levels::Extent> held =
-        an::levels::held_extent(sampled, an::levels::Holder{holder, false, 0.0f, std::nullopt});
+        an::levels::held_extent(sampled, an::levels::Holder{holder_level, false, 0.0f, std::nullopt});
     if (!held) return {0, 0, 0, 0};
     return {static_cast<std::uint32_t>(held->x0), static_cast<std::uint32_t>(held->y0),
             static_cast<std::uint32_t>(held->x1), static_cast<std::uint32_t>(held->y1)};
