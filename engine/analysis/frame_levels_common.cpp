@@ -159,19 +159,30 @@ float holder_limit(const std::vector<float>& share) {
     return 0.5f * (*least + *most);
 }
 
-std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across, float floor) {
+namespace {
+
+// Each column's (or row's) share of its samples over the rows (columns) of
+// `across` that `is_dark(line, k, value)` holds for.
+template <class IsDark>
+std::vector<float> dark_shares(const Sampled& s, bool columns, Span across, IsDark is_dark) {
     const std::size_t n = columns ? s.nx : s.ny;
     std::vector<float> share(n, 0.0f);
     if (across.length() == 0) return share;
     for (std::size_t line = 0; line < n; ++line) {
         std::size_t dark = 0;
         for (std::size_t k = across.start; k < across.end; ++k) {
-            const float v = columns ? s.at(line, k) : s.at(k, line);
-            if (v <= holder && v >= floor) ++dark;
+            if (is_dark(line, k, columns ? s.at(line, k) : s.at(k, line))) ++dark;
         }
         share[line] = static_cast<float>(dark) / static_cast<float>(across.length());
     }
     return share;
+}
+
+}  // namespace
+
+std::vector<float> holder_shares(const Sampled& s, float holder, bool columns, Span across, float floor) {
+    return dark_shares(s, columns, across,
+                       [&](std::size_t, std::size_t, float v) { return v <= holder && v >= floor; });
 }
 
 namespace {
@@ -249,18 +260,9 @@ std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool
                                             const EndCeilings& ceilings) {
     const std::vector<float>& own = ceilings.of(columns);
     const std::vector<float>& other = ceilings.of(!columns);
-    const std::size_t n = columns ? s.nx : s.ny;
-    std::vector<float> share(n, 0.0f);
-    if (across.length() == 0) return share;
-    for (std::size_t line = 0; line < n; ++line) {
-        std::size_t dark = 0;
-        for (std::size_t k = across.start; k < across.end; ++k) {
-            const float v = columns ? s.at(line, k) : s.at(k, line);
-            if (v <= holder && v >= floor && v <= own[line] && v <= other[k]) ++dark;
-        }
-        share[line] = static_cast<float>(dark) / static_cast<float>(across.length());
-    }
-    return share;
+    return dark_shares(s, columns, across, [&](std::size_t line, std::size_t k, float v) {
+        return v <= holder && v >= floor && v <= own[line] && v <= other[k];
+    });
 }
 
 float bare_light_level(const Sampled& s) {

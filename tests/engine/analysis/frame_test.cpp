@@ -8,6 +8,7 @@
 #include <string>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -20,6 +21,13 @@
 namespace an = corvel_engine::analysis;
 namespace img = corvel_engine::image;
 using corvel_engine::Rgb;
+
+namespace corvel_engine::analysis::levels {
+// An extent of grid lines as a failed expectation shows it.
+void PrintTo(const Extent& e, std::ostream* os) {
+    *os << '{' << e.x0 << ", " << e.y0 << ", " << e.x1 << ", " << e.y1 << '}';
+}
+}  // namespace corvel_engine::analysis::levels
 
 namespace {
 
@@ -223,6 +231,13 @@ float grain_at(std::uint32_t x, std::uint32_t y) {
 an::levels::Extent split_strip(const std::vector<float>& values) {
     const an::levels::Sampled sampled{values, 300, 200};
     return an::levels::split_at_film_gaps(sampled, {0, 0, 300, 200});
+}
+
+// What a rebate fogged in blotches some 60 columns across lets through at
+// (x, y), from 0.03 to 0.3 of a decade under the film.
+float fog_blotch(std::uint32_t x, std::uint32_t y) {
+    const float blotch = std::sin(0.1f * static_cast<float>(x) + 0.02f * static_cast<float>(y));
+    return std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
 }
 
 struct HeldCase {
@@ -472,11 +487,7 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
                 values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain;
             }
         }
-        const an::levels::Extent e = split_strip(values);
-        EXPECT_EQ(e.x0, 0u);
-        EXPECT_EQ(e.x1, c.want_x1);
-        EXPECT_EQ(e.y0, 0u);
-        EXPECT_EQ(e.y1, 200u);
+        EXPECT_EQ(split_strip(values), (an::levels::Extent{0, 0, c.want_x1, 200}));
     }
 }
 
@@ -570,8 +581,7 @@ TEST(FilmGaps, MeetFoggedRebatesAtTheirEnds) {
                 // decade; the smooth picture as clear at its edge, denser
                 // further in.
                 if (edge && x >= c.rebate_at_left) {
-                    const float blotch = std::sin(0.1f * static_cast<float>(x) + 0.02f * static_cast<float>(y));
-                    v *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
+                    v *= fog_blotch(x, y);
                 }
                 if (in < c.smooth && x >= c.rebate_at_left && (x < c.band0 || x >= c.band1)) {
                     v = (film.r + film.g + film.b) * grain *
@@ -582,11 +592,7 @@ TEST(FilmGaps, MeetFoggedRebatesAtTheirEnds) {
                 values[std::size_t{y} * 300 + x] = v;
             }
         }
-        const an::levels::Extent e = split_strip(values);
-        EXPECT_EQ(e.x0, 0u);
-        EXPECT_EQ(e.x1, c.want_x1);
-        EXPECT_EQ(e.y0, 0u);
-        EXPECT_EQ(e.y1, 200u);
+        EXPECT_EQ(split_strip(values), (an::levels::Extent{0, 0, c.want_x1, 200}));
     }
 }
 
@@ -727,12 +733,12 @@ TEST(DetectFrame, SprocketHolesPastOneSideOfTheFrameFoundConfirmTheOtherRow) {
     }
 }
 
-// The same strip under a lamp that lights the scan's middle most and falls
-// off toward the strip's ends by up to a fifth, with a grain of 2 % up and
-// down: the holes at the ends lie well under the middle ones, and the
-// holes still lie outside the frame.
-TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) {
-    for (const float fall : {0.1f, 0.2f}) {
+// The holed strip each way round, under each lamp's `fall`, each sample's
+// channels multiplied by `gain(x, y, sideways, fall, sample)`: the frame
+// still runs from the holes on one side to those on the other.
+template <class Gain>
+void expect_holes_outside_the_frame(std::initializer_list<float> falls, const Gain& gain) {
+    for (const float fall : falls) {
         for (const bool sideways : {false, true}) {
             SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
                          ", falling off by " + std::to_string(fall));
@@ -740,16 +746,27 @@ TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) 
             img::Image im = strip.scan();
             for (std::uint32_t y = 0; y < im.height; ++y) {
                 for (std::uint32_t x = 0; x < im.width; ++x) {
-                    const float along = (static_cast<float>(sideways ? y : x) - 179.5f) / 179.5f;
-                    const float grain = grain_at(x, y);
                     float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
-                    for (int ch = 0; ch < 3; ++ch) p[ch] *= (1.0f - fall * along * along) * grain;
+                    const float k = gain(x, y, sideways, fall, p);
+                    for (int ch = 0; ch < 3; ++ch) p[ch] *= k;
                 }
             }
             const an::FrameRect expected = strip.at(0, 27, 360, 213);
             EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
         }
     }
+}
+
+// The same strip under a lamp that lights the scan's middle most and falls
+// off toward the strip's ends by up to a fifth, with a grain of 2 % up and
+// down: the holes at the ends lie well under the middle ones, and the
+// holes still lie outside the frame.
+TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) {
+    expect_holes_outside_the_frame({0.1f, 0.2f},
+                                   [](std::uint32_t x, std::uint32_t y, bool sideways, float fall, const float*) {
+                                       const float along = (static_cast<float>(sideways ? y : x) - 179.5f) / 179.5f;
+                                       return (1.0f - fall * along * along) * grain_at(x, y);
+                                   });
 }
 
 // The same strip with a dense picture that dips under and over the lit
@@ -1060,33 +1077,21 @@ TEST(HeldExtent, ANightPicturesDeckAndShadowsAreItsOwn) {
 // lamp that falls off along the strip by a fifth, too: the holes still lie
 // outside the frame.
 TEST(DetectFrame, SprocketHolesInFoggedRebatesLieOutsideTheFrame) {
-    for (const float fall : {0.0f, 0.2f}) {
-        for (const bool sideways : {false, true}) {
-            SCOPED_TRACE(std::string(sideways ? "the strip running down the scan" : "the strip running across") +
-                         ", falling off by " + std::to_string(fall));
-            const HoledStrip strip{sideways};
-            img::Image im = strip.scan();
-            for (std::uint32_t y = 0; y < im.height; ++y) {
-                for (std::uint32_t x = 0; x < im.width; ++x) {
-                    const std::uint32_t along = sideways ? y : x, across = sideways ? x : y;
-                    const float u = 40.0f * static_cast<float>(along) / 360.0f;
-                    const float v = 40.0f * static_cast<float>(across) / 360.0f;
-                    float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
-                    const bool rebate = across < 38 || across >= 202;
-                    const bool hole = p[0] == bare_light.r;
-                    float k = 1.0f - fall * static_cast<float>(along) / 359.0f;
-                    if (rebate && !hole) {
-                        const float blotch = 0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) +
-                                                     std::sin(0.31f * u - 0.47f * v));
-                        k *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
-                    }
-                    for (int ch = 0; ch < 3; ++ch) p[ch] *= k;
-                }
+    expect_holes_outside_the_frame(
+        {0.0f, 0.2f}, [](std::uint32_t x, std::uint32_t y, bool sideways, float fall, const float* p) {
+            const std::uint32_t along = sideways ? y : x, across = sideways ? x : y;
+            const float u = 40.0f * static_cast<float>(along) / 360.0f;
+            const float v = 40.0f * static_cast<float>(across) / 360.0f;
+            const bool rebate = across < 38 || across >= 202;
+            const bool hole = p[0] == bare_light.r;
+            float k = 1.0f - fall * static_cast<float>(along) / 359.0f;
+            if (rebate && !hole) {
+                const float blotch =
+                    0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) + std::sin(0.31f * u - 0.47f * v));
+                k *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
             }
-            const an::FrameRect expected = strip.at(0, 27, 360, 213);
-            EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(expected));
-        }
-    }
+            return k;
+        });
 }
 
 // Clear posts of a fence along both of a picture's sides, evenly spaced on
@@ -1136,17 +1141,12 @@ TEST(FilmGaps, FollowTheLampDownToAFoggedRebate) {
                 // Blotches some 60 columns across, from 0.03 to 0.3 of a
                 // decade, along the bottom rebate.
                 if (y >= 200 - rebate && x >= c.rebate_at_left) {
-                    const float blotch = std::sin(0.1f * static_cast<float>(x) + 0.02f * static_cast<float>(y));
-                    v *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
+                    v *= fog_blotch(x, y);
                 }
                 values[std::size_t{y} * 300 + x] = v;
             }
         }
-        const an::levels::Extent e = split_strip(values);
-        EXPECT_EQ(e.x0, 0u);
-        EXPECT_EQ(e.x1, c.want_x1);
-        EXPECT_EQ(e.y0, 0u);
-        EXPECT_EQ(e.y1, 200u);
+        EXPECT_EQ(split_strip(values), (an::levels::Extent{0, 0, c.want_x1, 200}));
     }
 }
 

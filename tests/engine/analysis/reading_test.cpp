@@ -70,6 +70,17 @@ float lamp(std::size_t i, std::size_t j, std::size_t nx, std::size_t ny, float r
     return (1.0f - radial * 0.5f * (x * x + y * y)) * (1.0f - slope * 0.5f * (x + 1.0f));
 }
 
+// A drawn grid read through every stage, as `read_scan` reads a scan.
+rd::ScanReading reading_of(rd::ScanGrid grid) {
+    rd::ScanReading r;
+    r.grid = std::move(grid);
+    r.levels = rd::read_levels(r.grid);
+    r.even = rd::under_one_light(r.grid, r.levels.fall);
+    r.evidence = rd::find_evidence(r.field(), r.levels);
+    r.frame = rd::decide(r.evidence, r.grid.nx, r.grid.ny);
+    return r;
+}
+
 rd::LevelField field_of(const rd::ScanGrid& g, const std::vector<float>& even, float turn) {
     return {even, g.nx, g.ny, turn};
 }
@@ -525,8 +536,7 @@ TEST(FindEvidence, AGapHasOnlyASliverPastIt) {
 TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
     const std::size_t nx = 160, ny = 120;
     const auto scan = [&](float patch) {
-        rd::ScanReading r;
-        r.grid = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        return reading_of(drawn(nx, ny, [=](std::size_t i, std::size_t j) {
             if (j < 10) return light;
             if (j < 22 || j >= ny - 12) return base;
             if (i >= 80 && i < 88 && j >= 50 && j < 58) return patch;
@@ -534,12 +544,7 @@ TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
             // some of what lies on either side of it.
             if (patch == light && (i == 79 || i == 88) && j >= 50 && j < 58) return 0.5f * (light + base);
             return picture(i, j);
-        });
-        r.levels = rd::read_levels(r.grid);
-        r.even = rd::under_one_light(r.grid, r.levels.fall);
-        r.evidence = rd::find_evidence(r.field(), r.levels);
-        r.frame = rd::decide(r.evidence, nx, ny);
-        return r;
+        }));
     };
     const rd::ScanReading notched = scan(light);
     ASSERT_TRUE(notched.levels.light.has_value());
@@ -559,20 +564,14 @@ TEST(FilmSigns, BareLightInsideThePictureIsNoPicture) {
 TEST(FilmSigns, AFoggedRebateAcrossFromTheBaseMakesAStrip) {
     const std::size_t nx = 200, ny = 120;
     const auto scan = [&](bool fogged) {
-        rd::ScanReading r;
-        r.grid = drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+        return reading_of(drawn(nx, ny, [=](std::size_t i, std::size_t j) {
             if (j < 10) return base;
             if (j >= ny - 10) {
                 const float blotch = std::sin(0.05f * static_cast<float>(i) + 0.03f * static_cast<float>(j));
                 return fogged ? base - 0.3f * (0.55f + 0.45f * blotch) : base - 0.2f;
             }
             return picture(i, j);
-        });
-        r.levels = rd::read_levels(r.grid);
-        r.even = rd::under_one_light(r.grid, r.levels.fall);
-        r.evidence = rd::find_evidence(r.field(), r.levels);
-        r.frame = rd::decide(r.evidence, nx, ny);
-        return r;
+        }));
     };
     const rd::ScanReading fog = scan(true);
     const auto& bottom = fog.evidence.rebates[rd::index(rd::Side::Bottom)];
