@@ -53,7 +53,8 @@ constexpr float most_fog = 3.1622777f;
 
 // Whether the samples of one line, as they stand, cross a row of sprocket
 // holes (see the levels above); `row` holds the row read.
-bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch, HoleRow& row) {
+bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch, HoleRow& row,
+                 std::size_t& fog_rows) {
     const std::size_t n = line.size();
     if (n < 4 * least_holes) return false;
     // The holes' light, the line's brightest (its value at 0.98), and the
@@ -104,6 +105,7 @@ bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vec
         return static_cast<float>(near) >= flat_share * static_cast<float>(values.size());
     };
     if (base * base_band >= film.clear && (!film.flat || flat(between, base))) return true;
+    ++fog_rows;
     // A rebate fogged between the holes (see `BetweenHoles::picture_light`):
     // the film there no denser than the most fog leaves a film base (as
     // clear as the picture's brightest film, and passing at least the least
@@ -182,8 +184,12 @@ float bare_light(const levels::Sampled& s, const levels::Extent& frame) {
     return levels::level_in(s, frame, levels::bare_light_fraction);
 }
 
+float clear_film(const levels::Sampled& s, const levels::Extent& frame, float bare) {
+    return levels::level_in(s, frame, hole_base_fraction, bare / levels::hole_near_top);
+}
+
 float clear_film(const levels::Sampled& s, const levels::Extent& frame) {
-    return levels::level_in(s, frame, hole_base_fraction, bare_light(s, frame) / levels::hole_near_top);
+    return clear_film(s, frame, bare_light(s, frame));
 }
 
 float picture_light(const levels::Sampled& s, const levels::Extent& frame) {
@@ -192,14 +198,15 @@ float picture_light(const levels::Sampled& s, const levels::Extent& frame) {
 }
 
 bool crosses(std::span<const float> line, const BetweenHoles& film, LineScratch& scratch) {
-    if (holes_along(line, film, scratch.values, scratch.row)) return true;
+    if (holes_along(line, film, scratch.values, scratch.row, scratch.fog_rows)) return true;
     // Evened, the line's light is raised toward its bright end, blotches of
     // fog with it: holes in a fogged rebate are read as the line stands,
     // their light allowed a lamp's fall.
     BetweenHoles unfogged = film;
     unfogged.picture_light = std::numeric_limits<float>::infinity();
     const std::optional<std::vector<float>> even = levels::evened(line, scratch.values);
-    return even && holes_along(*even, unfogged, scratch.values, scratch.row);
+    std::size_t evened_fog_rows = 0;  // a fogged rebate's holes are read as the line stands only
+    return even && holes_along(*even, unfogged, scratch.values, scratch.row, evened_fog_rows);
 }
 
 bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {
@@ -296,10 +303,11 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     holes::LineScratch scratch;
     // The rows are read on clear, flat film base between the holes first;
     // only where that finds none, on a rebate fogged between them (see
-    // `BetweenHoles::picture_light`).
-    const float clear = holes::clear_film(s, frame);
+    // `BetweenHoles::picture_light`), and that only where some line held a
+    // row that fog alone kept from crossing.
+    const float bare = holes::bare_light(s, frame);
+    const float clear = holes::clear_film(s, frame, bare);
     const holes::BetweenHoles clear_base{clear, true};
-    const holes::BetweenHoles fogged{clear, true, false, holes::picture_light(s, frame), holes::bare_light(s, frame)};
     // How far the frame's two sides along one axis move in past the holes:
     // past the innermost line crossing them, one line further in. Two lines
     // at least on each side, so that one line of a picture's pattern is not
@@ -332,22 +340,26 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
         return std::pair{none, none};
     };
     const Span xs{frame.x0, frame.x1}, ys{frame.y0, frame.y1};
-    for (const holes::BetweenHoles* film : {&clear_base, &fogged}) {
+    const auto past_rows = [&](const holes::BetweenHoles& film) -> std::optional<Extent> {
         Extent out = frame;
         // Holes along the top and bottom (a strip running across the scan),
         // then along the left and right (one running down it).
-        if (const auto [top, bottom] = past_holes(*film, false, frame.y0, frame.y1, xs); top > 0 || bottom > 0) {
+        if (const auto [top, bottom] = past_holes(film, false, frame.y0, frame.y1, xs); top > 0 || bottom > 0) {
             out.y0 += top;
             out.y1 -= std::min(bottom, out.y1 - out.y0);
-        } else if (const auto [left, right] = past_holes(*film, true, frame.x0, frame.x1, ys); left > 0 || right > 0) {
+        } else if (const auto [left, right] = past_holes(film, true, frame.x0, frame.x1, ys); left > 0 || right > 0) {
             out.x0 += left;
             out.x1 -= std::min(right, out.x1 - out.x0);
         } else {
-            continue;
+            return std::nullopt;
         }
         return out.x1 <= out.x0 || out.y1 <= out.y0 ? frame : out;
-    }
-    return frame;
+    };
+    scratch.fog_rows = 0;
+    if (const std::optional<Extent> out = past_rows(clear_base)) return *out;
+    if (scratch.fog_rows == 0) return frame;
+    const holes::BetweenHoles fogged{clear, true, false, holes::picture_light(s, frame), bare};
+    return past_rows(fogged).value_or(frame);
 }
 
 }  // namespace levels

@@ -74,6 +74,8 @@ bool row_along(std::span<const float> line, float light, float most_cover, HoleR
 // brightest half per cent and what lies within 5 % under it: the holes, a
 // light table past the film) left out.
 float clear_film(const levels::Sampled& s, const levels::Extent& frame);
+// The same, the frame's bare light (see `bare_light`) read already.
+float clear_film(const levels::Sampled& s, const levels::Extent& frame, float bare);
 
 // The bare light of `frame` in `s`: the value at 0.995 of its samples.
 float bare_light(const levels::Sampled& s, const levels::Extent& frame);
@@ -113,6 +115,12 @@ float picture_light(const levels::Sampled& s, const levels::Extent& frame);
 struct LineScratch {
     std::vector<float> values;
     HoleRow row;
+    // How many of the lines read, as they stood, held a row of holes that
+    // the film between them kept from crossing (not as clear or not as flat
+    // as asked), so that only a rebate fogged between them could make it
+    // one (see `BetweenHoles::picture_light`). Where none did, a reading for
+    // such rebates finds what this one found.
+    std::size_t fog_rows = 0;
 };
 
 // Whether a line of brightness values crosses a row of sprocket holes, as

@@ -401,6 +401,32 @@ TEST(SprocketHoles, ALineIsReadAloneWhateverWasReadBefore) {
     }
 }
 
+// A line whose holes stand over film that is not flat between them (a
+// rebate fogged in blotches) crosses no row as read for flat film base,
+// and is counted as one only fog could make; a row over flat base, and a
+// line of no holes, are not.
+TEST(SprocketHoles, ALineHeldBackOnlyByTheFilmBetweenItsHolesIsCounted) {
+    // 120 samples, holes of 7 samples every 16 at 0.95, the film between
+    // them at 0.5, or at 0.3 and 0.5 by turns where `blotchy`; no holes
+    // where `plain`.
+    const auto line = [](bool blotchy, bool plain) {
+        std::vector<float> v(120);
+        for (std::size_t k = 0; k < v.size(); ++k)
+            v[k] = !plain && k >= 4 && (k - 4) % 16 < 7 ? 0.95f : blotchy && k % 2 == 0 ? 0.3f : 0.5f;
+        return v;
+    };
+    const an::holes::BetweenHoles film{0.0f, true};
+    struct Case {
+        bool blotchy, plain, crosses;
+        std::size_t fog_rows;
+    };
+    for (const Case c : {Case{false, false, true, 0}, Case{true, false, false, 1}, Case{true, true, false, 0}}) {
+        an::holes::LineScratch scratch;
+        EXPECT_EQ(an::holes::crosses(line(c.blotchy, c.plain), film, scratch), c.crosses) << c.blotchy << c.plain;
+        EXPECT_EQ(scratch.fog_rows, c.fog_rows) << c.blotchy << c.plain;
+    }
+}
+
 TEST(SprocketHoles, TheFilmBaseIsNeverReadFromTheHoles) {
     // The light through the holes is only 0.1 decade over the grey base, too
     // little to be told from it by level alone.
