@@ -270,11 +270,25 @@ float bare_light_level(const Sampled& s) {
 }
 
 float lamp_light_level(const Sampled& s) {
-    return bare_light_level(s) * (1.0f - most_falloff);
+    return bare_light_of(s).lamp;
+}
+
+BareLight bare_light_of(const Sampled& s) {
+    const float light = bare_light_level(s);
+    return {light, light * (1.0f - most_falloff)};
 }
 
 Extent inside_bare_light(const Sampled& s) {
-    const float light = bare_light_level(s), lamp = lamp_light_level(s);
+    return inside_bare_light(s, bare_light_of(s));
+}
+
+Extent inside_slanted_light(const Sampled& s) {
+    const BareLight light = bare_light_of(s);
+    return past_slanted_light(s, inside_bare_light(s, light), light);
+}
+
+Extent inside_bare_light(const Sampled& s, const BareLight& bare) {
+    const float light = bare.light, lamp = bare.lamp;
     const auto lit = [&](bool column, std::size_t k, float level) {
         const std::size_t n = column ? s.ny : s.nx;
         std::size_t at_light = 0;
@@ -320,7 +334,13 @@ std::size_t most_slant(std::size_t length) {
 Extent past_slanted_light(const Sampled& s, Extent bare) {
     if (bare.x0 == 0 && bare.y0 == 0 && bare.x1 == s.nx && bare.y1 == s.ny) return bare;
     if (bare.x1 <= bare.x0 || bare.y1 <= bare.y0) return bare;
-    const float light = lamp_light_level(s);
+    return past_slanted_light(s, bare, bare_light_of(s));
+}
+
+Extent past_slanted_light(const Sampled& s, Extent bare, const BareLight& lamp_light) {
+    if (bare.x0 == 0 && bare.y0 == 0 && bare.x1 == s.nx && bare.y1 == s.ny) return bare;
+    if (bare.x1 <= bare.x0 || bare.y1 <= bare.y0) return bare;
+    const float light = lamp_light.lamp;
     const auto lit_in = [&](bool column, std::size_t line, Span across) {
         std::size_t count = 0;
         for (std::size_t k = across.start; k < across.end; ++k)

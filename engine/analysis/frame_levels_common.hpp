@@ -248,6 +248,20 @@ std::size_t most_slant(std::size_t length);
 // are passed over, as far as the most turn slants a side.
 Extent past_slanted_light(const Sampled& s, Extent bare);
 
+// The scan's bare light (see `bare_light_level`) and the lamp's level under
+// it (see `lamp_light_level`), read once for all that ask of the same grid.
+struct BareLight {
+    float light = 0.0f;
+    float lamp = 0.0f;
+};
+BareLight bare_light_of(const Sampled& s);
+// `inside_bare_light` and `past_slanted_light` at levels read already.
+Extent inside_bare_light(const Sampled& s, const BareLight& bare);
+Extent past_slanted_light(const Sampled& s, Extent bare, const BareLight& light);
+// The lines inside the bare light and past a turned holder's slant over it:
+// `past_slanted_light(s, inside_bare_light(s))`, its level read once.
+Extent inside_slanted_light(const Sampled& s);
+
 // How far a line sheared by `shift` lines over `across` moves at each of its
 // samples there: level at its middle, `shift` lines on from start to end.
 std::vector<std::ptrdiff_t> shear_offsets(Span across, std::ptrdiff_t shift);

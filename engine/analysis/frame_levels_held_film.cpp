@@ -303,7 +303,7 @@ std::vector<float> shares_of_holder(const Sampled& s, const Holder& found, const
 // The film a holder holds, its holder lines read as `between_holder_lines`
 // reads them with `full_bars`.
 std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, const EndCeilings& ceilings,
-                                       bool full_bars) {
+                                       bool full_bars, std::optional<Extent>& lit_kept) {
     const float holder = found.level;
     const Span all_rows{0, s.ny};
     // The first reading, over every row, counts every dark sample: a
@@ -369,7 +369,8 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
     // The film's base is its brightest, unless the film found holds none of
     // it: then it is read along the holder's inner edge.
     const Extent so_far{xs->start, ys->start, xs->end, ys->end};
-    const Extent lit = past_slanted_light(s, inside_bare_light(s));
+    if (!lit_kept) lit_kept = inside_slanted_light(s);
+    const Extent lit = *lit_kept;
     std::optional<float> base = brightest_film(s, so_far);
     if (base) {
         const std::optional<float> rebate = base_past_holder(s, holder, so_far, lit);
@@ -446,8 +447,9 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // show no film base along the holder's inner edge, and fail as held
     // film: the film read with only full bars then holds alone.
     const EndCeilings ceilings = end_ceilings(s, found.level);
-    const std::optional<Extent> any = held_extent_read(s, found, ceilings, false);
-    const std::optional<Extent> bars = held_extent_read(s, found, ceilings, true);
+    std::optional<Extent> lit;  // the lines inside the bare light, read once for both
+    const std::optional<Extent> any = held_extent_read(s, found, ceilings, false, lit);
+    const std::optional<Extent> bars = held_extent_read(s, found, ceilings, true, lit);
     if (!any) return bars;
     if (!bars) return any;
     const bool to_edge = (bars->x0 < any->x0 && bars->x0 == 0) || (bars->x1 > any->x1 && bars->x1 == s.nx) ||

@@ -170,9 +170,10 @@ std::optional<Holder> edge_holder(const Sampled& s) {
     if (s.nx < 50 || s.ny < 50) return std::nullopt;
     // A light table round the holder: each side's bare light, in from the
     // scan's edge, is passed over, and the holder read inside it.
-    const Extent bare = inside_bare_light(s);
+    const BareLight light = bare_light_of(s);
+    const Extent bare = inside_bare_light(s, light);
     if (bare.x1 - bare.x0 < 50 || bare.y1 - bare.y0 < 50) return std::nullopt;
-    const Extent held = past_slanted_light(s, bare);
+    const Extent held = past_slanted_light(s, bare, light);
     // Each side's outer lines, and the film well inside them. Where bare
     // light lies past a side, a sharpened scan's edge undershoots along the
     // holder's outer edge there, darker than the holder and no wider than

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/analysis/frame_levels.hpp"
+#include "engine/analysis/frame_levels_common.hpp"
 #include "engine/image/image.hpp"
 
 namespace an = corvel_engine::analysis;
@@ -731,6 +732,32 @@ TEST(DetectFrame, SprocketHolesPastOneSideOfTheFrameFoundConfirmTheOtherRow) {
                       corners(expected));
         }
     }
+}
+
+// Bare light round a holder turned on the light table, under a lamp that
+// falls off to the right by a tenth: the scan's bare light read once gives
+// the lines inside it, and past the holder's slant, as read each time.
+TEST(BareLight, ReadOnceItBoundsTheLinesAsReadEachTime) {
+    const std::size_t nx = 200, ny = 150;
+    std::vector<float> values(nx * ny);
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const float lamp = 1.0f - 0.1f * static_cast<float>(i) / static_cast<float>(nx - 1);
+            const std::size_t left = 12 + j / 25;  // the holder's edge slants by six columns
+            const bool in_holder = i >= left && i < 188 && j >= 10 && j < 140;
+            const bool on_film = i >= left + 10 && i < 178 && j >= 20 && j < 130;
+            values[j * nx + i] = lamp * (on_film ? 1.0f : in_holder ? 0.03f : 3.0f);
+        }
+    }
+    const an::levels::Sampled s{values, nx, ny};
+    const an::levels::BareLight light = an::levels::bare_light_of(s);
+    EXPECT_EQ(light.light, an::levels::bare_light_level(s));
+    EXPECT_EQ(light.lamp, an::levels::lamp_light_level(s));
+    const an::levels::Extent bare = an::levels::inside_bare_light(s);
+    EXPECT_EQ(an::levels::inside_bare_light(s, light), bare);
+    EXPECT_NE(bare, (an::levels::Extent{0, 0, nx, ny}));
+    EXPECT_EQ(an::levels::past_slanted_light(s, bare, light), an::levels::past_slanted_light(s, bare));
+    EXPECT_EQ(an::levels::inside_slanted_light(s), an::levels::past_slanted_light(s, bare));
 }
 
 // The holed strip each way round, under each lamp's `fall`, each sample's
