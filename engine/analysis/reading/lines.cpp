@@ -236,7 +236,10 @@ std::optional<float> hole_light(std::span<const float> line, float grain) {
 }
 
 LineClass classify(std::span<const float> line, const ScanLevels& levels) {
-    const LineShares s = shares_of(line, levels);
+    return classify(line, levels, shares_of(line, levels));
+}
+
+LineClass classify(std::span<const float> line, const ScanLevels& levels, const LineShares& s) {
     if (s.count == 0) return LineClass::Picture;
     if (s.light >= one_material) return LineClass::Light;
     // A line of base whose ends cross fogged rebates, denser than the base.
@@ -260,7 +263,7 @@ ClassedAxis classify_axis(const LevelField& field, const ScanLevels& levels, boo
     for (std::size_t line = 0; line < n; ++line) {
         field.read(columns, line, from, to, values);
         out.shares[line] = shares_of(values, levels);
-        out.classes[line] = classify(values, levels);
+        out.classes[line] = classify(values, levels, out.shares[line]);
     }
     // Holder lines with film on both sides, away from the scan's edges: a
     // bar between two frames.

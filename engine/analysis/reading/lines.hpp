@@ -76,6 +76,8 @@ std::optional<float> hole_light(std::span<const float> line, float grain);
 // picture ends on the rebates along it); bars are told from holder lines by
 // where they lie (see `ClassedAxis`).
 LineClass classify(std::span<const float> line, const ScanLevels& levels);
+// The same, its shares (see `shares_of`) read already.
+LineClass classify(std::span<const float> line, const ScanLevels& levels, const LineShares& shares);
 
 // Every line of one axis classed over a span of the other: columns over
 // rows [from, to), or rows over columns. A run of holder lines with film on

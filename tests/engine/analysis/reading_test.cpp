@@ -380,12 +380,15 @@ TEST(ReadLevels, ABackdropAlongTwoSidesIsNoHolder) {
 
 // --- Lines ------------------------------------------------------------------
 
+// Each line is classed the same from its shares read already.
 TEST(ClassifyLine, EachMaterialIsOneClass) {
     const rd::ScanLevels lv = rd::read_levels(held(160, 120, 8, 5, 10));
     std::vector<float> line(100);
     const auto make = [&](auto at) {
         for (std::size_t k = 0; k < line.size(); ++k) line[k] = at(k) + grain(k, 7);
-        return rd::classify(line, lv);
+        const rd::LineClass c = rd::classify(line, lv);
+        EXPECT_EQ(rd::classify(line, lv, rd::shares_of(line, lv)), c);
+        return c;
     };
     EXPECT_EQ(make([](std::size_t) { return base; }), rd::LineClass::Base);
     EXPECT_EQ(make([](std::size_t) { return light; }), rd::LineClass::Light);
