@@ -262,8 +262,14 @@ std::pair<float, float> split_two_groups(std::span<const float> values) {
     return {lo, hi};
 }
 
-BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame_in, bool monochrome,
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame, bool monochrome,
                                    const ClipLevel& clip, bool widen) {
+    return detect_base_detailed(image, frame, monochrome, clip, widen,
+                                sprocket_holes(image, clamp_to_image(frame, image.width, image.height)));
+}
+
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame_in, bool monochrome,
+                                   const ClipLevel& clip, bool widen, const SprocketHoles& holes) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const SampleGrid grid = sample_grid(frame);
     CellMask clip_mask;
@@ -278,7 +284,6 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     // is neutral light at the frame's edge that fills the brightest set: a
     // light table beside a colour film scanned so that it does not clip
     // leaves no orange among the brightest samples to split it from.
-    const SprocketHoles holes = sprocket_holes(image, frame);
     const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
     const std::optional<float> light_past = monochrome ? level_past_frame(image, frame) : std::nullopt;
     // Only the brightest set is read, and the middle sample when it has

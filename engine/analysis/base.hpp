@@ -68,6 +68,10 @@ struct BaseDetection {
 // around clipped and bare-light cells and grow the brightest set.
 BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame, bool monochrome,
                                    const ClipLevel& clip, bool widen);
+// The same, the sprocket holes of `frame` (as `sprocket_holes` finds them on
+// the frame cut to the image) found already.
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame, bool monochrome,
+                                   const ClipLevel& clip, bool widen, const SprocketHoles& holes);
 
 // The base of `detect_base_detailed` with the image's own clip level, widening.
 Rgb detect_base(const image::Image& image, const FrameRect& frame, bool monochrome);

@@ -146,6 +146,8 @@ class ScanReadings {
 // The sprocket holes along the sides of `frame`, as `sprocket_holes` finds
 // them (on the frame cut to the image), found once per frame.
 SprocketHoles holes_in(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
+    if (Findings* found = kept.findings(); found && &found->pictures.image() == &image)
+        return frame_holes(image, frame, found);
     const FrameRect cut = clamp_to_image(frame, image.width, image.height);
     for (const auto& [at, holes] : kept.holes) {
         if (at == cut) return holes;

@@ -7,6 +7,7 @@
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/negative.hpp"
+#include "engine/analysis/sprocket_holes.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/image/image.hpp"
 #include "engine/lens/lens_op.hpp"
@@ -35,6 +36,21 @@ void Findings::keep_all(const Findings& other) {
                                        [&](const auto& kept) { return kept.first == frame; });
         if (!known) grey_bases.emplace_back(frame, found);
     }
+    for (const auto& [frame, found] : other.holes) {
+        const bool known =
+            std::any_of(holes.begin(), holes.end(), [&](const auto& kept) { return kept.first == frame; });
+        if (!known) holes.emplace_back(frame, found);
+    }
+}
+
+SprocketHoles frame_holes(const image::Image& image, const FrameRect& frame, Findings* findings) {
+    const FrameRect cut = clamp_to_image(frame, image.width, image.height);
+    if (!findings || &findings->pictures.image() != &image) return sprocket_holes(image, cut);
+    for (const auto& [at, found] : findings->holes) {
+        if (at == cut) return found;
+    }
+    findings->holes.emplace_back(cut, sprocket_holes(image, cut));
+    return findings->holes.back().second;
 }
 
 BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings) {
@@ -44,8 +60,8 @@ BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findi
     for (const auto& [at, found] : findings->grey_bases) {
         if (at == frame) return found;
     }
-    findings->grey_bases.emplace_back(frame,
-                                      detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true));
+    findings->grey_bases.emplace_back(frame, detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true,
+                                                                  frame_holes(image, frame, findings)));
     return findings->grey_bases.back().second;
 }
 

@@ -32,21 +32,26 @@ Analysis analyze(const image::Image& image, const settings::ConversionSettings& 
 // What the measurement of a negative and the film-type guess each find on
 // one image and the other reads again: the frame of a negative
 // (`detect_frame(image, FrameFilm::Negative)`), the pictures found inside
-// it, and the film base read as grey over a frame (see `grey_base`), which
+// it, the film base read as grey over a frame (see `grey_base`), which
 // the guess reads of a grey scan as the analysis of a black-and-white
-// negative does. Kept for the image of `pictures`; the image must not change
-// while they are kept.
+// negative does, and the sprocket holes of a frame (see `frame_holes`),
+// which the film base and the guess both leave out. Kept for the image of
+// `pictures`; the image must not change while they are kept.
 struct Findings {
     explicit Findings(const image::Image& image) : pictures(image) {}
     // What `other` keeps, kept again for `image` (the same pixels).
     Findings(const Findings& other, const image::Image& image)
-        : negative_frame(other.negative_frame), pictures(other.pictures, image), grey_bases(other.grey_bases) {}
+        : negative_frame(other.negative_frame),
+          pictures(other.pictures, image),
+          grey_bases(other.grey_bases),
+          holes(other.holes) {}
     Findings(const Findings&) = delete;
     Findings& operator=(const Findings&) = delete;
 
     std::optional<FrameRect> negative_frame;
     picture::KeptPictures pictures;
     std::vector<std::pair<FrameRect, BaseDetection>> grey_bases;  // by the frame read over
+    std::vector<std::pair<FrameRect, SprocketHoles>> holes;       // by the frame cut to the image
 
     // Keeps what `other` found (over the same pixels) that is not kept here.
     void keep_all(const Findings& other);
@@ -61,6 +66,11 @@ FrameRect negative_frame(const image::Image& image, Findings& findings);
 // level: `detect_base_detailed(image, frame, true, ClipLevel::of_image(image),
 // true)`, found once per frame in `findings` when given and kept for `image`.
 BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings);
+
+// The sprocket holes along the sides of `frame`, as `sprocket_holes` finds
+// them on the frame cut to the image, found once per frame in `findings`
+// when given and kept for `image`.
+SprocketHoles frame_holes(const image::Image& image, const FrameRect& frame, Findings* findings);
 
 // `analyze`, reading and keeping the frame and the pictures in `findings`
 // where it measures `image` itself (not a copy corrected for vignetting).

@@ -281,14 +281,17 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
             // Over the frame as detected, before any holder is trimmed off.
             const ClipLevel own = ClipLevel::of_image(image);
             b = monochrome && widen ? grey_base(image, frame, findings).base
-                                    : detect_base_detailed(image, frame, monochrome, own, widen).base;
+                                    : detect_base_detailed(image, frame, monochrome, own, widen,
+                                                           frame_holes(image, frame, findings))
+                                          .base;
         }
     } else {
         // Read as grey against the image's own clip level (no vignetting
         // correction), as the film-type guess reads a grey scan's base.
         const BaseDetection found = monochrome && widen && !clip.lens
                                         ? grey_base(image, frame, findings)
-                                        : detect_base_detailed(image, frame, monochrome, clip, widen);
+                                        : detect_base_detailed(image, frame, monochrome, clip, widen,
+                                                               frame_holes(image, frame, findings));
         b = found.base;
         if (found.border_share < 0.3f) warnings.push_back(AnalysisWarning::NoFilmBorder);
         if (found.bare_light) warnings.push_back(AnalysisWarning::BareLightDominant);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/analysis/negative.hpp"
+#include "engine/analysis/sprocket_holes.hpp"
 #include "engine/image/image.hpp"
 #include "engine/lens/lens_op.hpp"
 #include "engine/settings/settings.hpp"
@@ -132,6 +133,32 @@ TEST(Analyze, VignettingIsCorrectedOnACopy) {
         EXPECT_NE(an::analyze(im, s), an::measure(im, s)) << v;
     }
     EXPECT_EQ(im.data, before.data);
+}
+
+// A frame's sprocket holes are found once in the findings kept for its
+// image, over the frame cut to the image, and read as `sprocket_holes`
+// finds them; findings kept for another image are not read.
+TEST(Findings, KeepAFramesSprocketHolesFoundOnce) {
+    // Film base at 0.5 with a row of holes (bare light, 13 rows high and 11
+    // columns long every 19) along the top and the bottom.
+    img::Image im(360, 240);
+    for (std::uint32_t y = 0; y < 240; ++y) {
+        for (std::uint32_t x = 0; x < 360; ++x) {
+            const bool hole = (y >= 13 && y < 26) || (y >= 214 && y < 227);
+            set(im, x, y, hole && x >= 4 && (x - 4) % 19 < 11 ? Rgb{1.0f, 1.0f, 1.0f} : Rgb{0.5f, 0.5f, 0.5f});
+        }
+    }
+    const an::SprocketHoles alone = an::sprocket_holes(im, {0, 0, 360, 240});
+    ASSERT_EQ(alone.bands.size(), 2u);
+    an::Findings findings(im);
+    for (const an::FrameRect frame : {an::FrameRect{0, 0, 360, 240}, an::FrameRect{0, 0, 400, 300}}) {
+        EXPECT_EQ(an::frame_holes(im, frame, &findings).bands, alone.bands);
+        EXPECT_EQ(findings.holes.size(), 1u);
+    }
+    EXPECT_EQ(an::frame_holes(im, {0, 0, 360, 240}, nullptr).bands, alone.bands);
+    const img::Image other = im;
+    EXPECT_EQ(an::frame_holes(other, {0, 0, 360, 240}, &findings).bands, alone.bands);
+    EXPECT_EQ(findings.holes.size(), 1u);
 }
 
 }  // namespace
