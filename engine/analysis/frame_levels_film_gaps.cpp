@@ -35,7 +35,9 @@ constexpr float widest_sliver_under_lamp = 0.2f;
 // `most_falloff`) and the base band, and as clear as the film beside it;
 // the base across the gap is no darker than the straight line from the one
 // rebate's level to the other's by more than its grain (a lamp falling off
-// toward the scan's corners lights the middle of a line more, not less).
+// toward the scan's corners lights the middle of a line more, not less),
+// that line read through the square roots of the levels, where a scan read
+// from a file as sRGB squares them and bows the fall under a straight one.
 // The grain is the middle absolute step in log10 between neighbouring
 // samples along the rebate, and a sample may stray from its level by four
 // such steps (evenly spread grain strays by at most 1.7 of them, and the
@@ -347,9 +349,12 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     // between. A picture cut to itself has no rebate, and a clear band
     // across it is picture.
     std::vector<float> line_scratch;
-    // Under a lamp, a rebate may lie darker than the clearest film by the
-    // lamp's falloff and the base band.
+    // Under a lamp, a gap's line may lie darker than the clearest film by
+    // the lamp's falloff and the base band; a rebate as well, its fall read
+    // along it (see `rebate_under_lamp`), by twice the falloff, as steep as
+    // a scan read from a file as sRGB makes it (see `lamp_over_depth`).
     const float least_end = clear * (1.0f - most_falloff) / base_band;
+    const float least_rebate = least_end * (1.0f - most_falloff);
     // Under a lamp that falls off across the frame, a rebate along a side
     // may be no flat line at the clearest film's level but one that
     // follows the lamp past any holder lines (see `lamp_rebate`).
@@ -364,7 +369,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t reach =
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
         const std::size_t first = holder_lines(s, clear, column, lines, across, !up, line_scratch);
-        return lamp_rebate(s, column, lines, up, first, reach, across, least_end, *base).has_value();
+        return lamp_rebate(s, column, lines, up, first, reach, across, least_rebate, *base).has_value();
     };
     const bool column_gaps = rebate_along(FrameSide::Top) && rebate_along(FrameSide::Bottom);
     const bool row_gaps = rebate_along(FrameSide::Left) && rebate_along(FrameSide::Right);
@@ -391,9 +396,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t end_reach = std::min(
             c1 - c0, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(c1 - c0))));
         const std::optional<LampRebate> low_fall =
-            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_end, *base);
+            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_rebate, *base);
         const std::optional<LampRebate> high_fall =
-            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_end, *base);
+            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_rebate, *base);
         const std::size_t most_missed = most_missed_of(c1 - c0);
         const float under =
             low_fall && high_fall ? std::pow(10.0f, -std::max(low_fall->grain, high_fall->grain)) : 1.0f;
@@ -431,8 +436,14 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
             const std::size_t high_fog = std::min(c1 - c0, high_fall->fogged);
             std::size_t missed = 0;
             for (std::size_t c = c0; c < c1; ++c) {
-                // Straight from the one rebate's level to the other's.
-                float level = low + (high - low) * static_cast<float>(c - c0) / static_cast<float>(c1 - c0 - 1);
+                // Straight from the one rebate's level to the other's, as
+                // the light through the film falls; read from a file as sRGB
+                // each level is about its square (see `lamp_over_depth`),
+                // bowing under that line by as much as the square of a
+                // straight line bows under its own.
+                const float root = std::sqrt(low) + (std::sqrt(high) - std::sqrt(low)) * static_cast<float>(c - c0) /
+                                                        static_cast<float>(c1 - c0 - 1);
+                float level = root * root;
                 if (c < c0 + low_fog) level = low_fall->level[line - from];
                 if (c >= c1 - high_fog) level = high_fall->level[line - from];
                 const float v = columns ? g.at(line, c) : g.at(c, line);

@@ -1177,4 +1177,53 @@ TEST(FilmGaps, FollowTheLampDownToAFoggedRebate) {
     }
 }
 
+// A bare strip under a lamp that falls off along the gap and along the
+// rebates, read from a file as sRGB: each level is the square of what the
+// lamp let through, so that the falloff is twice as steep and the gap's
+// fall bows under the straight line from the one rebate's level to the
+// other's. The rebates are still the rebates, the gap still the gap, and
+// the frame ends there, the sliver of the next frame left out; a band with
+// the whole picture on both sides (a pole) stays.
+TEST(FilmGaps, FollowTheLampReadFromAFile) {
+    struct Case {
+        const char* what;
+        float fall_down, fall_across;  // the lamp's falloff from top to bottom and left to right
+        std::uint32_t rebate_at_left;  // columns of rebate at the left end
+        std::uint32_t band0, band1;    // the band of film base across the strip
+        std::uint32_t want_x1;
+        // Rows of rebate along the top and bottom: wide ones hold the
+        // frame's clearest tenth, which the dim rebate then falls far short of.
+        std::uint32_t rebate = 8;
+    };
+    const Case cases[] = {
+        {"touching frames, the lamp falling off along the gap", 0.3f, 0.0f, 12, 250, 262, 262},
+        {"touching frames, the lamp falling off along the rebates", 0.0f, 0.3f, 12, 250, 262, 262},
+        {"touching frames, the lamp falling off steeply along the gap", 0.4f, 0.0f, 12, 250, 262, 262},
+        {"touching frames, the lamp falling off toward a corner", 0.25f, 0.25f, 12, 250, 262, 262},
+        {"a pole, the picture running off both ends", 0.3f, 0.0f, 0, 90, 99, 300},
+        {"a pole, the lamp falling off toward a corner", 0.25f, 0.25f, 0, 90, 99, 300},
+        {"touching frames between wide rebates", 0.4f, 0.0f, 12, 250, 262, 262, 16},
+        {"a pole between wide rebates", 0.4f, 0.0f, 0, 90, 99, 300, 16},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t rebate = c.rebate;
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, film);
+        paint_picture(im, {c.rebate_at_left, rebate, 300, 200 - rebate});
+        if (c.rebate_at_left == 0) texture_first_column(im, rebate, 200 - rebate);
+        paint(im, {c.band0, 0, c.band1, 200}, film);
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const float lamp = (1.0f - c.fall_down * static_cast<float>(y) / 199.0f) *
+                                   (1.0f - c.fall_across * static_cast<float>(x) / 299.0f);
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                const float v = (p[0] + p[1] + p[2]) / 3.0f * lamp * grain_at(x, y);
+                values[std::size_t{y} * 300 + x] = 3.0f * v * v;
+            }
+        }
+        EXPECT_EQ(split_strip(values), (an::levels::Extent{0, 0, c.want_x1, 200}));
+    }
+}
+
 }  // namespace
