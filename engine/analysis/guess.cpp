@@ -670,7 +670,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // film's however the frame lies between them (a holder's window may
     // take in more of one end's rebate than of the other's).
     const bool held = signs.negative() && (signs.holed || ((signs.in_holder_or_marked || signs.strip) && signs.alike));
-    const BaseDetection found = grey_base(image, frame, kept.findings());
+    const BaseDetection found = grey_base(image, frame, kept.findings(), [&] { return holes_in(image, frame, kept); });
     // The film base the reading found along the scan's sides, flat and at
     // the clear end of the film's range, where the border search found
     // none: the picture is read against it as against a border.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "engine/analysis/base.hpp"
@@ -54,14 +55,19 @@ SprocketHoles frame_holes(const image::Image& image, const FrameRect& frame, Fin
 }
 
 BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings) {
-    if (!findings || &findings->pictures.image() != &image) {
-        return detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true);
-    }
+    return grey_base(image, frame, findings, [&] { return frame_holes(image, frame, findings); });
+}
+
+BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings,
+                        const std::function<SprocketHoles()>& holes) {
+    const auto read = [&] {
+        return detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true, holes());
+    };
+    if (!findings || &findings->pictures.image() != &image) return read();
     for (const auto& [at, found] : findings->grey_bases) {
         if (at == frame) return found;
     }
-    findings->grey_bases.emplace_back(frame, detect_base_detailed(image, frame, true, ClipLevel::of_image(image), true,
-                                                                  frame_holes(image, frame, findings)));
+    findings->grey_bases.emplace_back(frame, read());
     return findings->grey_bases.back().second;
 }
 

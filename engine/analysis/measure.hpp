@@ -9,6 +9,7 @@
 //
 // Pure functions; only the vignetting pre-pass runs on the loop pool.
 #pragma once
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -66,6 +67,10 @@ FrameRect negative_frame(const image::Image& image, Findings& findings);
 // level: `detect_base_detailed(image, frame, true, ClipLevel::of_image(image),
 // true)`, found once per frame in `findings` when given and kept for `image`.
 BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings);
+// The same, the frame's sprocket holes (as `frame_holes` finds them) given
+// by `holes` where the base is read, by a caller that keeps its own.
+BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings,
+                        const std::function<SprocketHoles()>& holes);
 
 // The sprocket holes along the sides of `frame`, as `sprocket_holes` finds
 // them on the frame cut to the image, found once per frame in `findings`

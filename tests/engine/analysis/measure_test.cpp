@@ -159,6 +159,18 @@ TEST(Findings, KeepAFramesSprocketHolesFoundOnce) {
     const img::Image other = im;
     EXPECT_EQ(an::frame_holes(other, {0, 0, 360, 240}, &findings).bands, alone.bands);
     EXPECT_EQ(findings.holes.size(), 1u);
+    // The grey base reads holes a caller found already, once, where it
+    // reads the base, and finds what it finds alone.
+    std::size_t asked = 0;
+    const auto holes = [&] {
+        ++asked;
+        return alone;
+    };
+    const an::BaseDetection base = an::grey_base(im, {0, 0, 360, 240}, nullptr);
+    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, nullptr, holes), base);
+    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), base);
+    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), base);
+    EXPECT_EQ(asked, 2u);
 }
 
 }  // namespace
