@@ -39,7 +39,17 @@ float value_at_fraction(std::span<float> values, float p) {
 
 float value_at_fraction(std::span<float> values, float p, SelectScratch& scratch) {
     if (values.empty()) return 0.0f;
-    const std::size_t rank = rank_at(values.size(), p);
+    return value_at_rank(values, rank_at(values.size(), p), scratch);
+}
+
+std::size_t rank_at_fraction(std::size_t size, float p) { return rank_at(size, p); }
+
+float value_at_rank(std::span<float> values, std::size_t rank) {
+    SelectScratch scratch;
+    return value_at_rank(values, rank, scratch);
+}
+
+float value_at_rank(std::span<float> values, std::size_t rank, SelectScratch& scratch) {
     const auto at = static_cast<std::ptrdiff_t>(rank);
     if (values.size() < keyed_from) {
         std::nth_element(values.begin(), values.begin() + at, values.end(),

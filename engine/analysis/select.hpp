@@ -8,6 +8,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,6 +28,18 @@ struct SelectScratch {
 // The value at fraction p (0 for an empty list); `values` is reordered.
 float value_at_fraction(std::span<float> values, float p);
 float value_at_fraction(std::span<float> values, float p, SelectScratch& scratch);
+
+// The index of the ascending order that the value at fraction p of `size`
+// values (at least one) lies at.
+std::size_t rank_at_fraction(std::size_t size, float p);
+
+// The value at index `rank` (under the list's size) of the ascending order,
+// found by the same selection: `values` is reordered, all of those before
+// that index left no greater than it and all after it no less. A value at
+// a lower or a higher rank is then the one at its rank among those before
+// or after it.
+float value_at_rank(std::span<float> values, std::size_t rank);
+float value_at_rank(std::span<float> values, std::size_t rank, SelectScratch& scratch);
 
 // The values `value_at_fraction` gives at each of `fractions`, in their
 // order, with the list left as it is: for a list read at a few fractions

@@ -63,9 +63,16 @@ Spread spread_of(std::vector<float>& values) {
     std::erase_if(values, [](float v) { return !std::isfinite(v); });
     if (values.empty()) return {};
     Spread s;
-    s.median = value_at_fraction(values, 0.5f);
-    const float lo = value_at_fraction(values, 0.1f);
-    const float hi = value_at_fraction(values, 0.9f);
+    // The median's selection leaves the list parted about it: the tenths
+    // are selected on their own side of it.
+    const std::size_t n = values.size();
+    const std::size_t mid = rank_at_fraction(n, 0.5f);
+    const std::size_t low = rank_at_fraction(n, 0.1f), high = rank_at_fraction(n, 0.9f);
+    const std::span<float> all(values);
+    SelectScratch scratch;
+    s.median = value_at_rank(all, mid, scratch);
+    const float lo = low < mid ? value_at_rank(all.first(mid), low, scratch) : s.median;
+    const float hi = high > mid ? value_at_rank(all.subspan(mid + 1), high - mid - 1, scratch) : s.median;
     s.spread = hi - lo;
     return s;
 }

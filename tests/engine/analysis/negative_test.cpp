@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -165,6 +166,27 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
         }
     }
     EXPECT_EQ(an::values_at_fractions(std::vector<float>{}, std::vector<float>{0.5f}), std::vector<float>{0.0f});
+}
+
+// Selected at one rank, the list is parted about it: the value at a lower
+// rank is the one at that rank among those before it, the value at a
+// higher rank among those after it, to the bit.
+TEST(Percentile, ALowerOrHigherRankIsSelectedOnItsSideOfTheFirst) {
+    std::uint32_t seed = 777;
+    for (const std::size_t size : {std::size_t{5}, std::size_t{40}, std::size_t{1001}}) {
+        std::vector<float> v(size);
+        for (float& f : v) {
+            seed = seed * 1664525u + 1013904223u;
+            f = static_cast<float>((seed >> 8) % 500) / 10.0f;  // ties among them
+        }
+        const std::size_t mid = an::rank_at_fraction(size, 0.5f);
+        const std::size_t low = an::rank_at_fraction(size, 0.1f), high = an::rank_at_fraction(size, 0.9f);
+        std::vector<float> parted = v;
+        const std::span<float> all(parted);
+        EXPECT_EQ(an::value_at_rank(all, mid), selected_plainly(v, 0.5f).second) << size;
+        EXPECT_EQ(an::value_at_rank(all.first(mid), low), selected_plainly(v, 0.1f).second) << size;
+        EXPECT_EQ(an::value_at_rank(all.subspan(mid + 1), high - mid - 1), selected_plainly(v, 0.9f).second) << size;
+    }
 }
 
 TEST(Normalize, DensityMatrixAndSlopes) {
