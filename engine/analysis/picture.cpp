@@ -290,9 +290,12 @@ bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t 
 // density, within the grain (`fall_fit`) and falling by `least_fall` or
 // more, that plane is the lamp's fall, and it is taken out of the whole
 // grid: every cell reads against the film base under the same light, the
-// rebate's clearest corner as it was. A picture reaching the frame's edge,
-// sprocket holes, a holder or light inside the frame leave the levels far
-// from any plane, and the grid as it is.
+// rebate's clearest corner as it was. Fog lifts the rebates along two
+// opposite sides off that plane, never below it: the plane through the
+// other two is the lamp's where it lies under the fogged ones and the fall
+// shows along both of those two alike. A picture reaching the frame's
+// edge, sprocket holes, a holder or light inside the frame leave the levels
+// far from any plane, and the grid as it is.
 // The lamp's fall taken out of a grid: the density subtracted at cell
 // (row y, column x), which may lie off the grid; none when nothing was.
 struct LampFall {
@@ -311,14 +314,13 @@ LampFall take_out_lamp_fall(DensityGrid& grid) {
     struct Point {
         double x, y, level;
     };
-    std::vector<Point> points;
+    std::array<std::vector<Point>, 4> by_side;
     for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
         const SideLines s(grid, side);
-        std::size_t read = 0;
+        std::vector<Point>& points = by_side[static_cast<std::size_t>(side)];
         for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
             const auto [level, at] = thinnest_stretch(s.view, t, 2 * s.level_window);
             if (!std::isfinite(level)) continue;
-            ++read;
             const double d = at, l = t;
             switch (side) {
                 case Side::Left: points.push_back({d, l, level}); break;
@@ -327,45 +329,96 @@ LampFall take_out_lamp_fall(DensityGrid& grid) {
                 case Side::Bottom: points.push_back({l, grid.height - 1 - d, level}); break;
             }
         }
-        if (read * 2 < std::max<std::size_t>(s.count(), 1)) return {};
+        if (points.size() * 2 < std::max<std::size_t>(s.count(), 1)) return {};
     }
-    if (points.size() < 16) return {};
-    // The plane level = a + b x + c y by least squares, about the points'
-    // mean.
-    double mx = 0.0, my = 0.0, ml = 0.0;
-    for (const Point& p : points) {
-        mx += p.x;
-        my += p.y;
-        ml += p.level;
-    }
-    const auto n = static_cast<double>(points.size());
-    mx /= n;
-    my /= n;
-    ml /= n;
-    double sxx = 0.0, sxy = 0.0, syy = 0.0, sxl = 0.0, syl = 0.0;
-    for (const Point& p : points) {
-        const double dx = p.x - mx, dy = p.y - my, dl = p.level - ml;
-        sxx += dx * dx;
-        sxy += dx * dy;
-        syy += dy * dy;
-        sxl += dx * dl;
-        syl += dy * dl;
-    }
-    const double det = sxx * syy - sxy * sxy;
-    if (!(det > 1e-9)) return {};
-    const double b = (sxl * syy - syl * sxy) / det;
-    const double c = (syl * sxx - sxl * sxy) / det;
-    const auto plane = [&](double x, double y) { return ml + b * (x - mx) + c * (y - my); };
-    std::vector<float> misses;
-    misses.reserve(points.size());
-    for (const Point& p : points) misses.push_back(static_cast<float>(std::fabs(p.level - plane(p.x, p.y))));
-    if (!(value_at_fraction(misses, 0.9f) <= fall_fit)) return {};
-    const double w = grid.width - 1.0, h = grid.height - 1.0;
-    const std::array<double, 4> corners{plane(0.0, 0.0), plane(w, 0.0), plane(0.0, h), plane(w, h)};
-    const double clearest = *std::min_element(corners.begin(), corners.end());
-    const double densest = *std::max_element(corners.begin(), corners.end());
-    if (!(densest - clearest >= least_fall)) return {};
-    const LampFall fall{true, mx, my, ml, b, c, clearest};
+    // The plane level = a + b x + c y through the points of `sides` by least
+    // squares, about their mean, where nine in ten of them lie within
+    // `fall_fit` of it; `above` are the sides whose rebates a fog may lift
+    // off it: nine in ten of their points lie no lower than that.
+    const auto plane_through = [&](std::span<const std::size_t> sides,
+                                   std::span<const std::size_t> above) -> std::optional<LampFall> {
+        std::vector<Point> points;
+        for (const std::size_t i : sides) points.insert(points.end(), by_side[i].begin(), by_side[i].end());
+        if (points.size() < 16) return std::nullopt;
+        double mx = 0.0, my = 0.0, ml = 0.0;
+        for (const Point& p : points) {
+            mx += p.x;
+            my += p.y;
+            ml += p.level;
+        }
+        const auto n = static_cast<double>(points.size());
+        mx /= n;
+        my /= n;
+        ml /= n;
+        double sxx = 0.0, sxy = 0.0, syy = 0.0, sxl = 0.0, syl = 0.0;
+        for (const Point& p : points) {
+            const double dx = p.x - mx, dy = p.y - my, dl = p.level - ml;
+            sxx += dx * dx;
+            sxy += dx * dy;
+            syy += dy * dy;
+            sxl += dx * dl;
+            syl += dy * dl;
+        }
+        const double det = sxx * syy - sxy * sxy;
+        if (!(det > 1e-9)) return std::nullopt;
+        const double b = (sxl * syy - syl * sxy) / det;
+        const double c = (syl * sxx - sxl * sxy) / det;
+        const auto plane = [&](double x, double y) { return ml + b * (x - mx) + c * (y - my); };
+        std::vector<float> misses;
+        misses.reserve(points.size());
+        for (const Point& p : points) misses.push_back(static_cast<float>(std::fabs(p.level - plane(p.x, p.y))));
+        if (!(value_at_fraction(misses, 0.9f) <= fall_fit)) return std::nullopt;
+        for (const std::size_t i : above) {
+            std::vector<float> lifts;
+            lifts.reserve(by_side[i].size());
+            for (const Point& p : by_side[i]) lifts.push_back(static_cast<float>(p.level - plane(p.x, p.y)));
+            if (!(value_at_fraction(lifts, 0.1f) >= -fall_fit)) return std::nullopt;
+        }
+        const double w = grid.width - 1.0, h = grid.height - 1.0;
+        const std::array<double, 4> corners{plane(0.0, 0.0), plane(w, 0.0), plane(0.0, h), plane(w, h)};
+        const double clearest = *std::min_element(corners.begin(), corners.end());
+        const double densest = *std::max_element(corners.begin(), corners.end());
+        if (!(densest - clearest >= least_fall)) return std::nullopt;
+        return LampFall{true, mx, my, ml, b, c, clearest};
+    };
+    // The fall along a side of its rebate's levels, from one end of its
+    // lines to the other, by least squares.
+    const auto fall_along = [&](std::size_t i) {
+        const std::vector<Point>& points = by_side[i];
+        const bool along_x = i >= 2;
+        double mt = 0.0, ml = 0.0;
+        for (const Point& p : points) {
+            mt += along_x ? p.x : p.y;
+            ml += p.level;
+        }
+        const auto n = static_cast<double>(points.size());
+        mt /= n;
+        ml /= n;
+        double stt = 0.0, stl = 0.0;
+        for (const Point& p : points) {
+            const double dt = (along_x ? p.x : p.y) - mt;
+            stt += dt * dt;
+            stl += dt * (p.level - ml);
+        }
+        const double length = (along_x ? grid.width : grid.height) - 1.0;
+        return stt > 0.0 ? stl / stt * length : 0.0;
+    };
+    // All four sides; or, where fog lifts the rebates along two opposite
+    // sides off the lamp's plane (denser, never clearer), the other two,
+    // where the lamp's fall shows along each of them alike: what only
+    // their difference shows (a picture's dark band along one of them, a
+    // picture reaching the frame along the other) is no lamp's.
+    const auto pair_holds = [&](std::size_t a) {
+        const double fa = fall_along(a), fb = fall_along(a + 1);
+        return std::fabs(fa) >= least_fall && std::fabs(fb) >= least_fall && std::fabs(fa - fb) <= fall_fit;
+    };
+    constexpr std::array<std::size_t, 4> all{0, 1, 2, 3};
+    constexpr std::array<std::size_t, 2> left_right{0, 1}, top_bottom{2, 3};
+    std::optional<LampFall> found = plane_through(all, {});
+    if (!found && pair_holds(2)) found = plane_through(top_bottom, left_right);
+    if (!found && pair_holds(0)) found = plane_through(left_right, top_bottom);
+    if (!found) return {};
+    const LampFall fall = *found;
     for (std::uint32_t r = 0; r < grid.height; ++r) {
         for (std::uint32_t k = 0; k < grid.width; ++k) {
             float& cell = grid.cells[std::size_t{r} * grid.width + k];
@@ -1056,21 +1109,32 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             // one's is straight wherever it shows and lies at the clear one's
             // width, and read across the whole band up to that edge, the
             // clearest fiftieth of its lines (a gap between two blotches)
-            // reads the base, within what two rebates of one base differ by.
+            // reads the base: within what two rebates of one base differ by,
+            // or nearer the base than half of what the band reads on half
+            // its lines (fog thins out between its blotches to a small
+            // share of its density, however dense a tone curve reads it).
             // A picture's dark band along one side, never as thin as the
-            // base, stays the picture's however alike its width.
+            // base and far less blotchy, stays the picture's however alike
+            // its width.
             const auto fog_clears_to = [&](const EdgeSearch& fog, float base_level) {
                 const Side side = &fog == &wa ? a : b;
                 const float margin = num::fmax(0.002f * static_cast<float>(across_cells), 3.0f);
                 const auto band =
                     num::saturate_cast<std::uint32_t>(*fog.inset * static_cast<float>(across_cells) - margin);
-                return std::fabs(clearest_across(out.grid, side, band, 0.02f) - base_level) <= same_base;
+                const float clearest = clearest_across(out.grid, side, band, 0.02f) - base_level;
+                const float most = clearest_across(out.grid, side, band, 0.5f) - base_level;
+                return std::fabs(clearest) <= same_base || (clearest >= -same_base && clearest <= 0.5f * most);
             };
+            // A thin fog may lift its band by less than two rebates of one
+            // base differ, and is denser all the same where it lies above
+            // the clear one by more than three times the spread of the clear
+            // one's levels along its side (the grain and the lamp's fall
+            // there), its own levels spread as far in blotches.
             const auto fogged_across = [&](const EdgeSearch& fog, const EdgeSearch& clear) {
-                if (!(std::fabs(clear.rebate_level) <= same_base) ||
-                    !(fog.rebate_level - clear.rebate_level > same_base)) {
-                    return false;
-                }
+                const float grain = 3.0f * num::fmax(clear.rebate_level - clear.rebate_low, 0.0f);
+                const float lift = fog.rebate_level - clear.rebate_level;
+                const bool denser = lift > same_base || (lift > grain && fog.rebate_level - fog.rebate_low > grain);
+                if (!(std::fabs(clear.rebate_level) <= same_base) || !denser) return false;
                 const bool base_between =
                     std::fabs(fog.rebate_low - clear.rebate_level) <= same_base && fog.support * 10 >= 9 * fog.lines;
                 const bool at_its_width = clear.support * 10 >= 9 * clear.lines && straight_where_shown(fog) &&

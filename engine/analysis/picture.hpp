@@ -14,8 +14,10 @@
 // film base reads about 0, exposed picture positive, light brighter than the
 // base negative. Where the rebate along all four sides shows a lamp falling
 // off across the frame, one plane of density, that fall is taken out of the
-// grid first. All of this is pure computation; only the density grid is
-// filled on the engine's loop pool, one grid row per work item.
+// grid first; so it is where the rebates along two opposite sides show it
+// alike along both and those along the other two, fogged, lie above it.
+// All of this is pure computation; only the density grid is filled on the
+// engine's loop pool, one grid row per work item.
 #pragma once
 
 #include <array>
@@ -119,7 +121,8 @@ struct EdgeLine {
 // itself where the fogged one's clearest lines read that base and its edge
 // runs along nine lines in ten, or where its edge, straight wherever it
 // shows, lies at the clear one's width and the band's clearest lines read
-// that base across it. A side without an edge is cut by 0.5 %.
+// that base across it, or nearer it than half of what the band reads on
+// half its lines. A side without an edge is cut by 0.5 %.
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base);
 

@@ -210,6 +210,31 @@ INSTANTIATE_TEST_SUITE_P(
                      return 0.15f * (0.55f + 0.45f * std::sin(0.05f * static_cast<float>(x)));
                  },
                  CropRect{3, 51, 597, 349}},
+        // The same, fogged thicker: even between its blotches the fog reads
+        // 0.06 above the base (as a scan read through a steeper tone curve
+        // leaves a thin fog), more than two rebates of one base differ by,
+        // but well under half of what the band reads on most of its lines.
+        ScanCase{"a strip running off both ends, fogged thick between its blotches too", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     if (y < 48) return 0.0f;
+                     if (y < 352) return texture(x, y);
+                     if (x < 330) return 0.2f + 0.2f * static_cast<float>(y - 352) / 48.0f;
+                     return 0.06f + 0.1f * (1.0f + std::sin(0.05f * static_cast<float>(x)));
+                 },
+                 CropRect{3, 51, 597, 349}},
+        // A strip cut at the film's edges, its rebate along the bottom
+        // fogged thinly in blotches (0.01 to 0.08 above the base, 0.045 on
+        // most of its lines, less than two rebates of one base differ by),
+        // the top's film base without grain: the bottom is denser all the
+        // same, and the pair is the film's rebates.
+        ScanCase{"a strip cut at the film's edges, fogged thinly along the bottom", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const float blotches = 0.045f * (1.0f + 0.8f * std::sin(0.05f * static_cast<float>(x)));
+                     return y < 48 ? 0.0f : y >= 352 ? blotches : texture(x, y);
+                 },
+                 CropRect{3, 51, 597, 349}},
         // The same clear bands of a letterbox or a stage, the picture
         // reaching the scan's other two edges: two dark edges of a picture.
         ScanCase{"clear bands along the top and the bottom of a picture", {0, 0, width, height},
@@ -294,6 +319,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 0, width, height},
                  [](std::uint32_t x, std::uint32_t y) {
                      return x < 42 || x >= 558 ? fog(y + x) : picture_in({42, 32, 558, 368})(x, y);
+                 },
+                 CropRect{45, 35, 555, 365}},
+        // The same, fogged beside the picture only, under a lamp falling off
+        // toward the bottom-right corner (by 0.24 across the scan): the
+        // fogged rebates lie off the lamp's plane, denser, while the top and
+        // the bottom, along both ends of the frame, hold it and show its fall
+        // along them alike; taken out, they read film base, and all four
+        // sides are cut as before.
+        ScanCase{"fogged rebates along both sides under a lamp falling off", {0, 0, width, height},
+                 {0, 0, width, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const float fall = 0.12f * (static_cast<float>(x) / 599.0f + static_cast<float>(y) / 399.0f);
+                     const bool fogged = (x < 42 || x >= 558) && y >= 32 && y < 368;
+                     return (fogged ? fog(y + x) : picture_in({42, 32, 558, 368})(x, y)) + fall;
                  },
                  CropRect{45, 35, 555, 365}},
         // The same band of the picture's own (a dark wall along its left)
