@@ -46,6 +46,112 @@ bool film_base_all_round(const Sampled& s, const Extent& film) {
                        [&](float e) { return e * base_band >= clear && e <= clear * base_band; });
 }
 
+namespace {
+
+// A flat run of lines along one side of the film, at one level.
+struct FlatRun {
+    std::size_t first = 0;  // its outermost line, counted in from the side
+    std::size_t last = 0;   // its innermost
+    float level = 0.0f;
+};
+
+// From one side of `film` inward (`column` lines, from the far end where
+// `far`), over the outer quarter: the runs of flat lines at one level each
+// (within the film base band of its outermost), read over the middle half
+// of the side, clear of the corners and of most of a lamp's fall along it.
+// The lines between two runs, where an edge takes in some of each (a line
+// or two, see `off_turn_lines`, and a sharpened edge's undershoot), are
+// passed over; the walk ends at more lines than that that are not flat:
+// the picture.
+std::vector<FlatRun> flat_runs_inward(const Sampled& s, const Extent& film, bool column, bool far,
+                                      std::vector<float>& scratch) {
+    const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
+    const Span side = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+    const Span across{side.start + side.length() / 4, side.end - side.length() / 4};
+    const std::size_t reach = lines.length() / 4;
+    const std::size_t between = std::max(off_turn_lines, undershoot_lines(lines.length()));
+    std::vector<FlatRun> runs;
+    std::size_t unflat = 0;
+    for (std::size_t q = 0; q < reach; ++q) {
+        const std::size_t line = far ? lines.end - 1 - q : lines.start + q;
+        const std::optional<float> level = flat_line(s, column, line, across, scratch);
+        if (!level) {
+            if (++unflat > between) break;
+            continue;
+        }
+        if (!runs.empty() && unflat == 0 && within_base(*level, runs.back().level)) {
+            runs.back().last = q;
+        } else {
+            if (runs.empty() && q > between) break;
+            runs.push_back({q, q, *level});
+        }
+        unflat = 0;
+    }
+    return runs;
+}
+
+}  // namespace
+
+Extent inside_dense_ring(const Sampled& s, const Extent& film) {
+    if (film.x1 - film.x0 < 8 || film.y1 - film.y0 < 8) return film;
+    std::vector<float> scratch;
+    // Each side's ring: its darkest run of flat lines that the film right
+    // inside it lies brighter than by more than the film base band (a
+    // picture's flat dark stretch runs on at its own level); none where no
+    // run is so.
+    std::array<std::optional<FlatRun>, 4> ring;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const bool column = k < 2, far = k % 2 == 1;
+        const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
+        const Span side = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+        const Span across{side.start + side.length() / 4, side.end - side.length() / 4};
+        const std::size_t inner = undershoot_lines(lines.length());
+        const std::vector<FlatRun> runs = flat_runs_inward(s, film, column, far, scratch);
+        for (const FlatRun& r : runs) {
+            // The film right inside the run: its brightest line of the next few.
+            float next = 0.0f;
+            for (std::size_t q = r.last + 1; q <= r.last + 1 + inner && q < lines.length(); ++q)
+                next = std::max(next, line_median(s, column, far ? lines.end - 1 - q : lines.start + q, across));
+            if (!(next > r.level * base_band)) continue;
+            if (!ring[k] || r.level < ring[k]->level) ring[k] = r;
+        }
+    }
+    // The film inside the ring; a side's run no darker than the film's
+    // densest there (its darkest fiftieth, but for the film base band) is
+    // the picture's own, as film base along a negative's sides is.
+    const auto inside_of = [&](const std::array<std::optional<FlatRun>, 4>& of) {
+        Extent e = film;
+        if (of[0]) e.x0 = film.x0 + of[0]->last + 1;
+        if (of[1]) e.x1 = film.x1 - of[1]->last - 1;
+        if (of[2]) e.y0 = film.y0 + of[2]->last + 1;
+        if (of[3]) e.y1 = film.y1 - of[3]->last - 1;
+        return e;
+    };
+    const float densest = level_in(s, inside_of(ring), 0.02f);
+    std::size_t sides = 0;
+    for (std::optional<FlatRun>& r : ring) {
+        if (r && !(r->level <= densest * base_band)) r.reset();
+        sides += r ? 1 : 0;
+    }
+    // A slide's rebate runs round its picture on all four sides at one
+    // level, within a holder's mottle of it (a lamp's fall across the scan):
+    // dense flat bands along fewer sides are the picture's own (a negative's
+    // white backdrop on both sides, a slide's dark walls), as are bands of
+    // unlike levels. A ring out to the scan's edges on every side is the
+    // mount or the holder round the film, and stays for the readings that
+    // tell the film by what holds it.
+    if (sides < 4) return film;
+    float darkest = std::numeric_limits<float>::infinity(), brightest = 0.0f;
+    bool to_edges = true;
+    for (const std::optional<FlatRun>& r : ring) {
+        darkest = std::min(darkest, r->level);
+        brightest = std::max(brightest, r->level);
+        to_edges = to_edges && r->first == 0;
+    }
+    if (brightest > darkest * mottle_band || to_edges) return film;
+    return inside_of(ring);
+}
+
 Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // Bare light is brighter than any film base: a grey film's base and fog
     // hold back a twentieth of a decade of the lamp's light and more, and no
@@ -275,7 +381,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     }
     if (turned.second >= 2) return turned.first;
     if (const std::optional<Extent> straight = along_one_side(sides)) return *straight;
-    return along_one_side(sharpest).value_or(film);
+    return inside_dense_ring(s, along_one_side(sharpest).value_or(film));
 }
 
 }  // namespace corvel_engine::analysis::levels

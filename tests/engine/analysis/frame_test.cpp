@@ -1226,4 +1226,46 @@ TEST(FilmGaps, FollowTheLampReadFromAFile) {
     }
 }
 
+// A slide read as a negative: its unexposed rebate is the densest film in
+// the scan, flat round a night picture whose own dark parts lie just above
+// it (a sky flat at its own level along the top), so that the scan's levels
+// hold no holder apart from the film, inside a grey card that lets some
+// light through. The frame ends at the picture, inside the
+// rebate. A negative's white backdrop, flat and dense along both sides of
+// its picture, is the picture's own and stays.
+TEST(DetectFrame, ASlidesRebateReadAsANegativeLiesOutsideTheFrame) {
+    struct Case {
+        const char* what;
+        Rgb outside;         // the scan past the dense film
+        an::FrameRect ring;  // the dense film, out to its outer edge
+        an::FrameRect picture;
+        bool flat_sky;  // the picture's top rows flat at their own level
+        an::FrameRect want;
+    };
+    constexpr Rgb card{0.03f, 0.03f, 0.03f}, dense{0.0008f, 0.0008f, 0.0008f};
+    const Case cases[] = {
+        {"a slide on a grey card", card, {20, 20, 280, 180}, {32, 32, 268, 168}, false, {32, 32, 268, 168}},
+        {"a slide under a flat night sky", card, {20, 20, 280, 180}, {32, 32, 268, 168}, true, {32, 32, 268, 168}},
+        {"a negative's backdrop", dense, {0, 0, 300, 200}, {60, 0, 240, 200}, false, {0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = filled(300, 200, c.outside);
+        paint(im, c.ring, dense);
+        for (std::uint32_t y = c.picture.y0; y < c.picture.y1; ++y) {
+            for (std::uint32_t x = c.picture.x0; x < c.picture.x1; ++x) {
+                const float k = c.flat_sky && y < c.picture.y0 + 16
+                                    ? 0.0011f
+                                    : 0.0016f + 0.0007f * std::sin(0.37f * static_cast<float>(x)) *
+                                                    std::cos(0.23f * static_cast<float>(y));
+                paint(im, {x, y, x + 1, y + 1}, {k, k, k});
+            }
+        }
+        for (std::uint32_t y = 0; y < 200; ++y)
+            for (std::uint32_t x = 0; x < 300; ++x)
+                for (int ch = 0; ch < 3; ++ch) im.data[(std::size_t{y} * 300 + x) * 3 + ch] *= grain_at(x, y);
+        EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(c.want));
+    }
+}
+
 }  // namespace
