@@ -37,6 +37,11 @@ constexpr float fog_share = 0.9f;
 // picture's texture more. Twice it is smooth.
 constexpr float second_step_per_sigma = 1.65f;
 constexpr float smooth_second_steps = 2.0f;
+// The median step between two neighbours of a normal grain is 0.954 sigma.
+constexpr float neighbour_step_per_sigma = 0.954f;
+// A scan stored linear and read as sRGB stretches the decades of its
+// denser levels some 2.2 times as far as its film base's.
+constexpr float tone_curve_stretch = 2.2f;
 
 bool low_side(Side s) {
     return s == Side::Left || s == Side::Top;
@@ -139,11 +144,15 @@ float end_spread(const LevelField& f, const ScanLevels& levels, const Extent& fi
 }
 
 // A fogged rebate along side `s` of `piece`, where the film base shows
-// along another side: from the film's edge inward (past a line or two of
-// its soft edge), on each place along the side, the samples that lie
-// between the base (and its band over it) and `deepest_fog` under it, each
-// within twice the band of the one before; its inner edge is where that
-// ends, straight along the side (as `straight_lines` asks). Its samples are
+// along another side or in a gap between frames: from the film's edge
+// inward (past a line or two of its soft edge), on each place along the
+// side, the samples that lie between the base (and its band over it) and
+// `deepest_fog` under it, each within twice the band of the fog's own grain
+// of the one before, through the light of sprocket holes and past edge
+// print denser than any fog; its inner edge is where that ends, straight
+// along the side (as `straight_lines` asks), or `hidden` along part of it
+// where the fog runs on into a thin picture. Its samples (less holes and
+// print) are
 // denser than the base in slow blotches: nine in ten within that range,
 // none clearer than the band, spread over more than the band (a band of
 // one level along a side is picture, a dense sky), thin in places (its
@@ -152,25 +161,94 @@ float end_spread(const LevelField& f, const ScanLevels& levels, const Extent& fi
 // passed over: the rebates across them lie there. Lines are counted from
 // the scan's edge on that side, as every rebate's are.
 std::optional<Rebate> fogged_rebate(const LevelField& f, const ScanLevels& levels, const Extent& piece, Side s,
-                                    std::size_t at, std::size_t limit, std::size_t mixed) {
+                                    std::size_t at, std::size_t limit, std::size_t mixed, bool& hidden) {
+    hidden = false;
     if (!levels.base) return std::nullopt;
     const bool columns = along_columns(s);
     const float base = levels.base->level, band = levels.base_band();
-    const auto in_range = [&](float v) { return v >= base - deepest_fog && v <= base + band; };
+    // The light through sprocket holes in it (the light's level less half
+    // of what the clearest base holds back of it, or the clearest of the
+    // scan where no light was read, as long as that lies clearly over the
+    // base) is part of the rebate, but no fog.
+    const float lit_at = levels.light ? *levels.light - 0.5f * light_over_base : levels.clearest - band;
+    const float lit = lit_at >= base + light_over_base ? lit_at : std::numeric_limits<float>::infinity();
+    const auto is_lit = [&](float v) { return v >= lit; };
+    const auto fog_range = [&](float v) { return v >= base - deepest_fog && v <= base + band; };
+    const std::size_t n = f.lines(columns);
+    const std::size_t length = f.length(columns);
+    const auto sample = [&](std::size_t d, std::size_t k) { return f.along(columns, low_side(s) ? d : n - 1 - d, k); };
+    // A hole's soft edge reads some of the light: samples within two of a
+    // lit one, either way.
+    const auto near_lit = [&](std::size_t d, std::size_t k) {
+        if (!std::isfinite(lit)) return false;
+        for (std::size_t a = d > 2 ? d - 2 : 0; a < std::min(n, d + 3); ++a)
+            for (std::size_t b = k > 2 ? k - 2 : 0; b < std::min(length, k + 3); ++b)
+                if (is_lit(sample(a, b))) return true;
+        return false;
+    };
+    const auto in_range = [&](std::size_t d, std::size_t k) {
+        const float v = sample(d, k);
+        return fog_range(v) || is_lit(v) || (v >= base && near_lit(d, k));
+    };
     const std::size_t from = columns ? piece.y0 : piece.x0, to = columns ? piece.y1 : piece.x1;
     const std::size_t margin = (to - from) / 6;
     if (to - from < 12 || limit <= at + 2) return std::nullopt;
-    const std::size_t n = f.lines(columns);
-    const auto sample = [&](std::size_t d, std::size_t k) { return f.along(columns, low_side(s) ? d : n - 1 - d, k); };
+    // The fog's own grain, which a file's tone curve spreads by its slope
+    // at the fog's level, as the steps between neighbours along the side
+    // show it just inside the film's edge; no less than the base's, and no
+    // more than `tone_curve_stretch` times it (a picture's texture there is
+    // no fog's grain).
+    float fog_grain = levels.grain;
+    {
+        std::vector<float> steps;
+        for (std::size_t d = at + mixed; d < std::min(limit, at + mixed + 4); ++d) {
+            for (std::size_t k = from + margin + 1; k < to - margin; ++k) {
+                const float x = sample(d, k), y = sample(d, k - 1);
+                if (fog_range(x) && fog_range(y) && !near_lit(d, k) && !near_lit(d, k - 1))
+                    steps.push_back(std::fabs(x - y));
+            }
+        }
+        if (steps.size() >= 16)
+            fog_grain = std::clamp(value_at_fraction(steps, 0.5f) / neighbour_step_per_sigma, levels.grain,
+                                   tone_curve_stretch * levels.grain);
+    }
+    // Neighbours along a place that go on alike: within twice the band of
+    // the fog's grain, or beside a hole's light.
+    const auto goes_on = [&](std::size_t d, std::size_t k) {
+        if (!in_range(d, k)) return false;
+        if (near_lit(d, k) || near_lit(d - 1, k)) return true;
+        return std::fabs(sample(d, k) - sample(d - 1, k)) <= 8.0f * fog_grain;
+    };
+    // Edge print: a stretch denser than any fog, a sixteenth of the lines
+    // across at most (frame numbers and marks are a few per cent of the
+    // film's width), with the fog going on past it.
+    const std::size_t widest_print = std::max<std::size_t>(2, n / 16);
     std::vector<float> starts, ends;
     for (std::size_t k = from + margin; k < to - margin; ++k) {
+        // Past a line or two of the film's soft edge: the first sample that
+        // the next goes on from.
         std::size_t d = at;
-        while (d < at + mixed && d < limit && !in_range(sample(d, k))) ++d;
+        while (d < at + mixed && d + 1 < limit && !(in_range(d, k) && goes_on(d + 1, k))) ++d;
         const std::size_t first = d;
-        if (d < limit && in_range(sample(d, k))) {
+        if (d < limit && in_range(d, k)) {
             for (++d; d < limit; ++d) {
-                const float v = sample(d, k);
-                if (!in_range(v) || !(std::fabs(v - sample(d - 1, k)) <= 2.0f * band)) break;
+                if (goes_on(d, k)) continue;
+                // A mark past a sample or two of its soft edge, and the fog
+                // going on past it after as many.
+                std::size_t q = d;
+                while (q < d + mixed && q < limit && !(sample(q, k) < base - deepest_fog)) ++q;
+                if (q < limit && sample(q, k) < base - deepest_fog) {
+                    const std::size_t mark = q;
+                    while (q < limit && q < mark + widest_print && sample(q, k) < base - deepest_fog) ++q;
+                    const std::size_t past = q;
+                    while (q < past + mixed && q + 1 < limit && !(fog_range(sample(q, k)) && goes_on(q + 1, k))) ++q;
+                    if (q + 1 < limit && q < mark + widest_print + mixed && fog_range(sample(q, k)) &&
+                        goes_on(q + 1, k)) {
+                        d = q + 1;
+                        continue;
+                    }
+                }
+                break;
             }
         }
         starts.push_back(static_cast<float>(first));
@@ -181,7 +259,14 @@ std::optional<Rebate> fogged_rebate(const LevelField& f, const ScanLevels& level
     const float lo = value_at_fraction(sorted, 0.1f), hi = value_at_fraction(sorted, 0.9f);
     const auto start = static_cast<std::size_t>(value_at_fraction(starts, 0.5f));
     const auto end = static_cast<std::size_t>(value_at_fraction(ends, 0.5f));
-    if (!(hi - lo <= straight_lines) || end < start + 2) return std::nullopt;
+    // The fog may run on smoothly into a thin picture along part of the
+    // side, hiding the edge there: such a rebate's edge is straight
+    // wherever it shows (from the places that end soonest to the median),
+    // and it must lie at the width of a straight edge across from it (see
+    // `find_evidence`).
+    const float mid = value_at_fraction(sorted, 0.5f);
+    hidden = !(hi - lo <= straight_lines);
+    if ((hidden && !(mid - lo <= straight_lines)) || end < start + 2) return std::nullopt;
     // Its samples, short of the inner edge's spread.
     const std::size_t inner = static_cast<std::size_t>(std::max(lo, static_cast<float>(start + 1)));
     std::vector<float> v, second;
@@ -191,8 +276,13 @@ std::optional<Rebate> fogged_rebate(const LevelField& f, const ScanLevels& level
         for (std::size_t k = from + margin; k < to - margin; ++k) {
             const float x = sample(d, k);
             if (!std::isfinite(x)) continue;
+            if (near_lit(d, k) || sample(d, k) < base - deepest_fog) {
+                // Past a hole, the fog's second steps start anew.
+                before = last = std::numeric_limits<float>::quiet_NaN();
+                continue;
+            }
             ++total;
-            within += in_range(x) ? 1 : 0;
+            within += fog_range(x) ? 1 : 0;
             v.push_back(x);
             if (std::isfinite(before)) second.push_back(std::fabs(x - 2.0f * last + before));
             before = last;
@@ -388,17 +478,30 @@ Evidence find_evidence(const LevelField& field, const ScanLevels& read) {
         }
     }
 
-    // Fogged rebates, where another side's rebate shows the film base.
-    if (std::any_of(out.rebates.begin(), out.rebates.end(), [](const auto& r) { return r.has_value(); })) {
+    // Fogged rebates, where another side's rebate shows the film base, or
+    // a gap between two frames does.
+    if (std::any_of(out.rebates.begin(), out.rebates.end(), [](const auto& r) { return r.has_value(); }) ||
+        (levels.base && levels.base->gap)) {
         std::array<std::optional<Rebate>, 4> fogged{};
+        std::array<bool, 4> hidden{};
         for (const Side s : sides) {
             if (out.rebates[index(s)]) continue;
             const std::size_t n = axis_of(out, s).classes.size();
             const std::size_t at = inset_of(piece, s, nx, ny);
-            fogged[index(s)] = fogged_rebate(field, levels, piece, s, at, std::min(n, at + n / 3), mixed_lines(n));
+            bool h = false;
+            fogged[index(s)] = fogged_rebate(field, levels, piece, s, at, std::min(n, at + n / 3), mixed_lines(n), h);
+            hidden[index(s)] = h;
         }
         for (const Side s : sides)
-            if (fogged[index(s)]) out.rebates[index(s)] = fogged[index(s)];
+            if (fogged[index(s)] && !hidden[index(s)]) out.rebates[index(s)] = fogged[index(s)];
+        // One whose edge the fog hides along part of the side: at the width
+        // of the straight edge across from it.
+        for (const Side s : sides) {
+            const auto& across = out.rebates[index(opposite(s))];
+            if (!fogged[index(s)] || !hidden[index(s)] || !across || hidden[index(opposite(s))]) continue;
+            const float w = static_cast<float>(fogged[index(s)]->width), a = static_cast<float>(across->width);
+            if (across->signs.straight && std::fabs(w - a) <= straight_lines) out.rebates[index(s)] = fogged[index(s)];
+        }
     }
 
     // Gaps between frames touching on the strip: a band of base across the

@@ -37,8 +37,10 @@ FilmSigns film_signs(const ScanReading& r) {
     if (!lv.base) return out;
     std::array<bool, 4> rebate{};
     for (const Side s : sides) rebate[index(s)] = e.rebates[index(s)].has_value();
-    // A fogged rebate is the film's, but shows no base.
+    // A fogged rebate is the film's, but shows no base; a gap between two
+    // frames shows it.
     for (const auto& q : e.rebates) out.base_shown = out.base_shown || (q && !q->signs.fogged);
+    out.base_shown = out.base_shown || !e.gaps.empty();
     if (!out.base_shown) return out;
 
     // Where the film base lies.
@@ -50,7 +52,13 @@ FilmSigns film_signs(const ScanReading& r) {
         marked = marked || (side_rebate && (side_rebate->signs.holes || side_rebate->signs.print));
         out.holed = out.holed || (side_rebate && side_rebate->signs.holes);
     }
-    out.in_holder_or_marked = (e.holder.holds && e.holder.base_inside) || marked;
+    // A fogged rebate along the holder's inner edge is film it holds, as
+    // base there is.
+    bool fogged_inside = false;
+    for (const Side s : sides)
+        fogged_inside =
+            fogged_inside || (e.holder.sides[index(s)] && rebate[index(s)] && e.rebates[index(s)]->signs.fogged);
+    out.in_holder_or_marked = (e.holder.holds && (e.holder.base_inside || fogged_inside)) || marked;
     out.held = out.in_holder_or_marked || in_light;
     out.film_only = out.held || strip;
     // A strip's rebates: straight, and narrow beside its picture (see

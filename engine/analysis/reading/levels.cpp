@@ -327,6 +327,83 @@ bool stands_apart(const LevelField& f, const Extent& e, float top) {
 
 }  // namespace
 
+// A gap between two frames touching on the strip: a band of lines across
+// the film inside `e` (columns or rows), each flat within the grain and
+// smooth over its middle, less its outer sixth at each end where the
+// rebates across it lie (fogged or not), meeting the rebates at both ends
+// at its level or clearer (the rebates' median at its level or under it;
+// the light through sprocket holes there, at `lit` or over it or brighter
+// than any film over the band, left out), and the clearest film beside it.
+// It is narrow (a tenth of the film across at most, as `find_evidence`
+// asks of a gap) and has film on both sides. The clearest such band.
+struct GapBand {
+    bool columns = false;
+    std::size_t start = 0, end = 0;  // its lines
+    std::size_t from = 0, to = 0;    // its middle, along them
+    float level = 0.0f;
+};
+
+constexpr float widest_gap_band = 0.1f;
+
+std::optional<GapBand> gap_band(const LevelField& f, const Extent& e, float grain, float lit) {
+    const float band = 4.0f * grain;
+    std::optional<GapBand> best;
+    std::vector<float> v, ends;
+    for (const bool columns : {true, false}) {
+        const std::size_t lo = columns ? e.x0 : e.y0, hi = columns ? e.x1 : e.y1;
+        const std::size_t a = columns ? e.y0 : e.x0, b = columns ? e.y1 : e.x1;
+        if (hi < lo + 10 || b < a + 12) continue;
+        const std::size_t from = a + (b - a) / 6, to = b - (b - a) / 6;
+        const auto widest = static_cast<std::size_t>(widest_gap_band * static_cast<float>(hi - lo));
+        // Each line's level over its middle, or NaN where it is no gap's.
+        std::vector<float> level(hi - lo, std::numeric_limits<float>::quiet_NaN());
+        for (std::size_t k = lo; k < hi; ++k) {
+            f.read(columns, k, from, to, v);
+            if (!(roughness(v) <= smooth_grain * grain)) continue;
+            const Spread mid = spread_of(v);
+            if (!(mid.spread <= grain_flat * grain)) continue;
+            ends.clear();
+            for (const auto& [p, q] : {std::pair{a, from}, std::pair{to, b}}) {
+                f.read(columns, k, p, q, v);
+                for (const float x : v)
+                    if (std::isfinite(x) && x < std::min(lit, mid.median + light_over_base)) ends.push_back(x);
+            }
+            if (ends.empty() || !(value_at_fraction(ends, 0.5f) <= mid.median + band)) continue;
+            level[k - lo] = mid.median;
+        }
+        for (std::size_t k = 1; k + 1 < hi - lo;) {
+            if (!std::isfinite(level[k])) {
+                ++k;
+                continue;
+            }
+            std::size_t q = k;
+            while (q + 1 < hi - lo && std::isfinite(level[q]) && std::fabs(level[q] - level[k]) <= band) ++q;
+            // Lines of one level, film past both ends.
+            if (q - k >= 2 && q - k <= widest && !std::isfinite(level[q]) && !std::isfinite(level[k - 1])) {
+                std::vector<float> run(level.begin() + static_cast<std::ptrdiff_t>(k),
+                                       level.begin() + static_cast<std::ptrdiff_t>(q));
+                const float at = value_at_fraction(run, 0.5f);
+                // The film beside it, over its width again on either side,
+                // lies at its level or under it: it is the clearest film
+                // there, as the base is.
+                std::vector<float> beside;
+                const std::size_t w = q - k;
+                for (std::size_t m = k > w ? k - w : 0; m < std::min(hi - lo, q + w); ++m) {
+                    if (m >= k && m < q) continue;
+                    f.read(columns, lo + m, from, to, v);
+                    for (const float x : v)
+                        if (std::isfinite(x)) beside.push_back(x);
+                }
+                const bool clearest_there = !beside.empty() && value_at_fraction(beside, 0.995f) <= at + band;
+                if (clearest_there && (!best || at > best->level))
+                    best = GapBand{columns, lo + k, lo + q, from, to, at};
+            }
+            k = q;
+        }
+    }
+    return best;
+}
+
 float LampFall::raw(std::size_t i, std::size_t j) const {
     const float x = nx > 1 ? 2.0f * static_cast<float>(i) / static_cast<float>(nx - 1) - 1.0f : 0.0f;
     const float y = ny > 1 ? 2.0f * static_cast<float>(j) / static_cast<float>(ny - 1) - 1.0f : 0.0f;
@@ -902,6 +979,11 @@ ScanLevels read_levels(const ScanGrid& g) {
                 const Extent e{std::min(g.nx / 3, d[0]), std::min(g.ny / 3, d[2]),
                                std::max(g.nx - g.nx / 3, g.nx - d[1]), std::max(g.ny - g.ny / 3, g.ny - d[3])};
                 const float top_of_ring = holder_top(ring, out.grain);
+                // A gap of base between two frames inside it is film base
+                // inside it too, whatever fog hides along its rebates.
+                const float lit =
+                    holes_light ? *holes_light - 0.5f * light_over_base : std::numeric_limits<float>::infinity();
+                base_inside = base_inside || gap_band(field, e, out.grain, lit).has_value();
                 if (base_inside || stands_apart(field, e, top_of_ring)) holder.sides = alike;
             }
         }
@@ -1037,6 +1119,26 @@ ScanLevels read_levels(const ScanGrid& g) {
                 red.push_back(c.r * lift);
                 green.push_back(c.g * lift);
                 blue.push_back(c.b * lift);
+            }
+        }
+    }
+    // Where no rebate shows it (fogged all round), the base shows in a gap
+    // between two frames touching on the strip, if anywhere.
+    if (base_levels.empty()) {
+        const float lit = out.light ? *out.light - 0.5f * light_over_base : std::numeric_limits<float>::infinity();
+        if (const std::optional<GapBand> gap = gap_band(field, inside, out.grain, lit)) {
+            base.gap = true;
+            base_levels.push_back(gap->level);
+            for (std::size_t line = gap->start; line < gap->end; ++line) {
+                for (std::size_t k = gap->from; k < gap->to; ++k) {
+                    const auto [i, j] = field.position(gap->columns, line, k);
+                    if (std::isfinite(field.at(i, j))) flat.push_back(field.at(i, j));
+                    const Rgb& c = g.colour_at(i, j);
+                    const float lift = std::pow(10.0f, -out.fall.scale_at(g.at(i, j)) * out.fall.at(i, j));
+                    red.push_back(c.r * lift);
+                    green.push_back(c.g * lift);
+                    blue.push_back(c.b * lift);
+                }
             }
         }
     }

@@ -84,6 +84,7 @@ struct BaseLevels {
     Rgb colour;                   // per channel, at the scan's brightest light
     float tint = 0.0f;            // log10(R / B) of it
     std::array<bool, 4> sides{};  // the sides of the scan whose rebate showed it
+    bool gap = false;             // no rebate showed it: it was read from a gap between two frames
 };
 
 struct ScanLevels {

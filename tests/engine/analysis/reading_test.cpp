@@ -592,6 +592,54 @@ TEST(FilmSigns, AFoggedRebateAcrossFromTheBaseMakesAStrip) {
     EXPECT_FALSE(rd::film_signs(sky).strip);
 }
 
+// A frame in a holder along three sides, its rebates all fogged, denser
+// than the base in slow blotches, the next frame's sliver past a gap of
+// base along the fourth: a holder as dense as some of the picture, which
+// nothing tells from a band of it but the film it holds. The gap is where
+// the base shows, at the clear end of the film, and the fogged rebates are
+// film the holder holds: a negative. So it is with a row of sprocket holes
+// in the rebates along the top and bottom, and with edge print in the
+// bottom one, denser than any fog.
+TEST(FilmSigns, AGapShowsTheBaseOfAFrameWhoseRebatesAreAllFogged) {
+    const std::size_t nx = 200, ny = 160;
+    constexpr float dense_holder = -0.6f;  // within the picture's range
+    enum class Marks { None, Holes, Print };
+    const auto scan = [&](Marks marks) {
+        return reading_of(drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+            if (j < 6 || j >= ny - 6 || i >= nx - 6) return dense_holder;
+            const bool top = j < 20, bottom = j >= ny - 20, right = i >= nx - 14;
+            if (top || bottom || right) {
+                const bool hole_row = (j >= 10 && j < 16) || (j >= ny - 16 && j < ny - 10);
+                if (marks == Marks::Holes && hole_row && !right && (i + 12) % 24 < 12) return light;
+                if (marks == Marks::Print && bottom && !right && j >= ny - 12 && j < ny - 9 && i % 20 < 8) return -1.5f;
+                const float blotch = std::sin(0.05f * static_cast<float>(i) + 0.03f * static_cast<float>(j));
+                return base - 0.3f * (0.55f + 0.45f * blotch);
+            }
+            if (i >= 24 && i < 30) return base;
+            return picture(i, j);
+        }));
+    };
+    for (const Marks marks : {Marks::None, Marks::Holes, Marks::Print}) {
+        SCOPED_TRACE(static_cast<int>(marks));
+        const rd::ScanReading r = scan(marks);
+        ASSERT_TRUE(r.levels.holder.has_value());
+        ASSERT_TRUE(r.levels.base.has_value());
+        EXPECT_NEAR(r.levels.base->level, base, 0.01f);
+        for (const rd::Side s : {rd::Side::Top, rd::Side::Bottom}) {
+            const auto& rebate = r.evidence.rebates[rd::index(s)];
+            ASSERT_TRUE(rebate.has_value());
+            EXPECT_TRUE(rebate->signs.fogged);
+            EXPECT_EQ(rebate->start + rebate->width, 20u);
+        }
+        ASSERT_EQ(r.evidence.gaps.size(), 1u);
+        EXPECT_EQ(r.evidence.gaps[0].toward, rd::Side::Left);
+        const rd::FilmSigns signs = rd::film_signs(r);
+        EXPECT_TRUE(signs.base_shown);
+        EXPECT_TRUE(signs.in_holder_or_marked);
+        EXPECT_TRUE(signs.negative());
+    }
+}
+
 // --- Decision ---------------------------------------------------------------
 
 TEST(Decide, TheFrameEndsOnAGapAndPastTheHoles) {
