@@ -676,7 +676,8 @@ TEST(DenseSky, AMountedSlideKeepsItsFrame) {
         ASSERT_TRUE(a.frame);
         const auto w = static_cast<float>(m.image.width);
         const auto h = static_cast<float>(m.image.height);
-        EXPECT_EQ(*a.frame, (CropRect{m.film.x0 / w, m.film.y0 / h, m.film.x1 / w, m.film.y1 / h}));
+        EXPECT_EQ(*a.frame, (CropRect{static_cast<float>(m.film.x0) / w, static_cast<float>(m.film.y0) / h,
+                                      static_cast<float>(m.film.x1) / w, static_cast<float>(m.film.y1) / h}));
     }
 }
 

@@ -383,7 +383,11 @@ TEST(ScanRegion, ARegionAloneIsThatPartOfTheWholeRender) {
     bent.lens.blue_yellow = -30.0f;
     bent.orientation = {2, false, true};
     st::ConversionSettings healed;
-    healed.spots.push_back(corvel_engine::dust::Spot{0.3f, 0.4f, 0.02f});
+    corvel_engine::dust::Spot speck;
+    speck.x = 0.3f;
+    speck.y = 0.4f;
+    speck.radius = 0.02f;
+    healed.spots.push_back(speck);
     healed.lens.vignetting = -20.0f;
     healed.sharpening = {60.0f, 2.5f, 0.0f};
     healed.orientation = {3, false, false};
