@@ -326,9 +326,11 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
         const auto [lo, hi] = split_two_groups(v);
         const float mid = (lo + hi) / 2.0f;
         // Light past the frame's edge, at its own level inside it.
-        const float light_in = light_past && std::log10(*light_past) - lo > light_over_base
-                                   ? std::log10(at_light * *light_past)
-                                   : std::numeric_limits<float>::infinity();
+        float light_in = std::numeric_limits<float>::infinity();
+        if (light_past.has_value()) {
+            const float past = light_past.value();
+            if (std::log10(past) - lo > light_over_base) light_in = std::log10(at_light * past);
+        }
         bare.assign(top, 0);
         for (std::size_t i = 0; i < top; ++i) {
             bare[i] = monochrome ? ((hi - lo > bare_brightness_gap && v[i] >= mid) || v[i] >= light_in)
