@@ -166,10 +166,10 @@ TEST(Findings, KeepAFramesSprocketHolesFoundOnce) {
         ++asked;
         return alone;
     };
-    const an::BaseDetection base = an::grey_base(im, {0, 0, 360, 240}, nullptr);
-    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, nullptr, holes), base);
-    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), base);
-    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), base);
+    const an::BaseDetection alone_base = an::grey_base(im, {0, 0, 360, 240}, nullptr);
+    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, nullptr, holes), alone_base);
+    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), alone_base);
+    EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), alone_base);
     EXPECT_EQ(asked, 2u);
 }
 
