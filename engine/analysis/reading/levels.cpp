@@ -1102,6 +1102,17 @@ ScanLevels read_levels(const ScanGrid& g) {
     // bands of the clearest are its base.
     BaseLevels base;
     std::vector<float> base_levels, red, green, blue, flat;
+    // One sample of the base: its level, and its colour lifted by the
+    // lamp's fall there.
+    const auto take = [&](std::pair<std::size_t, std::size_t> at) {
+        const auto [i, j] = at;
+        if (std::isfinite(field.at(i, j))) flat.push_back(field.at(i, j));
+        const Rgb& c = g.colour_at(i, j);
+        const float lift = std::pow(10.0f, -out.fall.scale_at(g.at(i, j)) * out.fall.at(i, j));
+        red.push_back(c.r * lift);
+        green.push_back(c.g * lift);
+        blue.push_back(c.b * lift);
+    };
     for (const Side s : sides) {
         const EdgeRun& r = rebates[index(s)];
         if (r.depth == 0 || !(r.level >= clearest_rebate - 2.0f * out.base_band())) continue;
@@ -1112,13 +1123,7 @@ ScanLevels read_levels(const ScanGrid& g) {
         for (std::size_t d = depth_of(s) + r.skipped; d < depth_of(s) + r.depth; ++d) {
             const std::size_t line = line_in(field, s, d);
             for (std::size_t k = from; k < to; ++k) {
-                const auto [i, j] = field.position(columns, line, k);
-                if (std::isfinite(field.at(i, j))) flat.push_back(field.at(i, j));
-                const Rgb& c = g.colour_at(i, j);
-                const float lift = std::pow(10.0f, -out.fall.scale_at(g.at(i, j)) * out.fall.at(i, j));
-                red.push_back(c.r * lift);
-                green.push_back(c.g * lift);
-                blue.push_back(c.b * lift);
+                take(field.position(columns, line, k));
             }
         }
     }
@@ -1131,13 +1136,7 @@ ScanLevels read_levels(const ScanGrid& g) {
             base_levels.push_back(gap->level);
             for (std::size_t line = gap->start; line < gap->end; ++line) {
                 for (std::size_t k = gap->from; k < gap->to; ++k) {
-                    const auto [i, j] = field.position(gap->columns, line, k);
-                    if (std::isfinite(field.at(i, j))) flat.push_back(field.at(i, j));
-                    const Rgb& c = g.colour_at(i, j);
-                    const float lift = std::pow(10.0f, -out.fall.scale_at(g.at(i, j)) * out.fall.at(i, j));
-                    red.push_back(c.r * lift);
-                    green.push_back(c.g * lift);
-                    blue.push_back(c.b * lift);
+                    take(field.position(gap->columns, line, k));
                 }
             }
         }

@@ -221,6 +221,19 @@ void texture_first_column(img::Image& im, std::uint32_t y0, std::uint32_t y1) {
             im.data[(std::size_t{y} * im.width) * 3 + ch] = im.data[(std::size_t{y} * im.width + 7) * 3 + ch];
 }
 
+// A 300 x 200 bare strip: film base round a textured picture, `rebate` rows
+// of rebate along the top and the bottom, `left` and `right` columns of it at
+// the ends (none: the picture runs off that end), and a band of film base
+// across it from column `band0` to `band1`.
+img::Image strip_with_band(std::uint32_t left, std::uint32_t rebate, std::uint32_t band0, std::uint32_t band1,
+                           std::uint32_t right = 0) {
+    img::Image im = filled(300, 200, film);
+    paint_picture(im, {left, rebate, 300 - right, 200 - rebate});
+    if (left == 0) texture_first_column(im, rebate, 200 - rebate);
+    paint(im, {band0, 0, band1, 200}, film);
+    return im;
+}
+
 // A grain of 2 % up and down at (x, y), the same on every run.
 float grain_at(std::uint32_t x, std::uint32_t y) {
     std::uint32_t h = x * 374761393u + y * 668265263u;
@@ -418,10 +431,7 @@ TEST(FilmGaps, AreReadOnlyWhereTheFrameEndsOnTheOtherSide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, 20, 300, 180});
-        if (c.rebate_at_left == 0) texture_first_column(im, 20, 180);
-        paint(im, {c.band0, 0, c.band1, 200}, film);
+        img::Image im = strip_with_band(c.rebate_at_left, 20, c.band0, c.band1);
         const an::levels::Extent e = split(im);
         EXPECT_EQ(e.x0, c.want_x0);
         EXPECT_EQ(e.x1, c.want_x1);
@@ -469,10 +479,7 @@ TEST(FilmGaps, FollowTheLampFromRebateToRebate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, c.rebate, 300 - c.rebate_at_right, 200 - c.rebate});
-        if (c.rebate_at_left == 0) texture_first_column(im, c.rebate, 200 - c.rebate);
-        paint(im, {c.band0, 0, c.band1, 200}, film);
+        img::Image im = strip_with_band(c.rebate_at_left, c.rebate, c.band0, c.band1, c.rebate_at_right);
         if (c.shadow)
             paint(im, {c.band0 - 20, c.rebate, c.band0, 200 - c.rebate}, {film.r * 0.8f, film.g * 0.8f, film.b * 0.8f});
         // The lamp, and a grain of 2 % up and down.
@@ -566,10 +573,7 @@ TEST(FilmGaps, MeetFoggedRebatesAtTheirEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, c.rebate, 300, 200 - c.rebate});
-        if (c.rebate_at_left == 0) texture_first_column(im, c.rebate, 200 - c.rebate);
-        paint(im, {c.band0, 0, c.band1, 200}, film);
+        img::Image im = strip_with_band(c.rebate_at_left, c.rebate, c.band0, c.band1);
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
             const bool edge = y < c.rebate || y >= 200 - c.rebate;
@@ -1155,10 +1159,7 @@ TEST(FilmGaps, FollowTheLampDownToAFoggedRebate) {
     constexpr std::uint32_t rebate = 12;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, rebate, 300, 200 - rebate});
-        if (c.rebate_at_left == 0) texture_first_column(im, rebate, 200 - rebate);
-        paint(im, {c.band0, 0, c.band1, 200}, film);
+        img::Image im = strip_with_band(c.rebate_at_left, rebate, c.band0, c.band1);
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
             const float lamp = 1.0f - 0.4f * static_cast<float>(y) / 199.0f;
@@ -1208,10 +1209,7 @@ TEST(FilmGaps, FollowTheLampReadFromAFile) {
     for (const Case& c : cases) {
         const std::uint32_t rebate = c.rebate;
         SCOPED_TRACE(c.what);
-        img::Image im = filled(300, 200, film);
-        paint_picture(im, {c.rebate_at_left, rebate, 300, 200 - rebate});
-        if (c.rebate_at_left == 0) texture_first_column(im, rebate, 200 - rebate);
-        paint(im, {c.band0, 0, c.band1, 200}, film);
+        img::Image im = strip_with_band(c.rebate_at_left, rebate, c.band0, c.band1);
         std::vector<float> values(std::size_t{300} * 200);
         for (std::uint32_t y = 0; y < 200; ++y) {
             for (std::uint32_t x = 0; x < 300; ++x) {
