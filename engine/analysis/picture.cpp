@@ -469,18 +469,17 @@ bool straight_where_shown(const EdgeSearch& e) {
     return e.support * 10 >= 9 * e.rise_points;
 }
 
-// The clearest a band along a side reads between blotches: on each line
-// the thinnest three-cell stretch from the frame's edge to `cells` in, and
-// of those the value at `share` of the lines; NaN where nothing is read.
-float clearest_across(const DensityGrid& grid, Side side, std::uint32_t cells, float share) {
+// What a band along a side reads between blotches: on each line the
+// thinnest three-cell stretch from the frame's edge to `cells` in, for the
+// lines where one is read.
+std::vector<float> thinnest_across(const DensityGrid& grid, Side side, std::uint32_t cells) {
     const SideLines s(grid, side);
     std::vector<float> levels;
     for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
         const float level = thinnest_stretch(s.view, t, cells > 2 ? cells - 2 : 0).level;
         if (std::isfinite(level)) levels.push_back(level);
     }
-    if (levels.empty()) return std::numeric_limits<float>::quiet_NaN();
-    return value_at_fraction(levels, share);
+    return levels;
 }
 
 // A frame turned against a holder's edge has the holder past part of a
@@ -1121,9 +1120,12 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
                 const float margin = num::fmax(0.002f * static_cast<float>(across_cells), 3.0f);
                 const auto band =
                     num::saturate_cast<std::uint32_t>(*fog.inset * static_cast<float>(across_cells) - margin);
-                const float clearest = clearest_across(out.grid, side, band, 0.02f) - base_level;
-                const float most = clearest_across(out.grid, side, band, 0.5f) - base_level;
-                return std::fabs(clearest) <= same_base || (clearest >= -same_base && clearest <= 0.5f * most);
+                std::vector<float> levels = thinnest_across(out.grid, side, band);
+                if (levels.empty()) return false;
+                const float clearest = value_at_fraction(levels, 0.02f) - base_level;
+                if (std::fabs(clearest) <= same_base) return true;
+                const float most = value_at_fraction(levels, 0.5f) - base_level;
+                return clearest >= -same_base && clearest <= 0.5f * most;
             };
             // A thin fog may lift its band by less than two rebates of one
             // base differ, and is denser all the same where it lies above
