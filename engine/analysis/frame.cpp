@@ -601,6 +601,8 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     // holder round the film: the darkest samples were the film's own
     // densest parts (a grey strip's sky and edge print read from a file).
     if (found && levels::film_base_all_round(sampled, *found)) found.reset();
+    // A slide's unexposed rebate inside the holder is no film to keep.
+    if (found) found = levels::inside_dense_ring(sampled, *found);
     if (!found) {
         if (const std::optional<levels::Holder> holder = levels::edge_holder(sampled)) {
             found = levels::held_extent(sampled, *holder);

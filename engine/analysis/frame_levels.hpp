@@ -102,6 +102,11 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
 // of the clearest tenth of `film` (neither bare light past it nor holder).
 // The film then runs past the scan on every side and nothing surrounds it.
 bool film_base_all_round(const Sampled& s, const Extent& film);
+// A slide's unexposed rebate round its picture, inside a holder or bare
+// light: flat lines at one level along all four of the film's sides, the
+// densest film there, with the picture brighter right inside them. The film
+// inside them; `film` where no such ring lies round it.
+Extent inside_dense_ring(const Sampled& s, const Extent& film);
 // The frame without the rebates of a 35 mm strip that show its sprocket
 // holes: rows of bare light, evenly spaced, in flat film base, within the
 // outer quarter of the frame along two sides. The frame's side moves just

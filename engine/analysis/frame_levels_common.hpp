@@ -320,10 +320,4 @@ Span widened(const Sampled& s, float holder, float base, bool columns, Span film
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
              std::optional<FrameSide> next_frame, const Extent& lit, const EndCeilings& ceilings);
 
-// A slide's unexposed rebate round its picture, inside a holder or bare
-// light: flat lines at one level along all four of the film's sides, the
-// densest film there, with the picture brighter right inside them. The film
-// inside them; `film` where no such ring lies round it.
-Extent inside_dense_ring(const Sampled& s, const Extent& film);
-
 }  // namespace corvel_engine::analysis::levels

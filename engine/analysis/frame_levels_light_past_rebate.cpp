@@ -142,11 +142,12 @@ Extent inside_dense_ring(const Sampled& s, const Extent& film) {
     // tell the film by what holds it.
     if (sides < 4) return film;
     float darkest = std::numeric_limits<float>::infinity(), brightest = 0.0f;
+    const std::array<bool, 4> at_edge{film.x0 == 0, film.x1 == s.nx, film.y0 == 0, film.y1 == s.ny};
     bool to_edges = true;
-    for (const std::optional<FlatRun>& r : ring) {
-        darkest = std::min(darkest, r->level);
-        brightest = std::max(brightest, r->level);
-        to_edges = to_edges && r->first == 0;
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+        darkest = std::min(darkest, ring[k]->level);
+        brightest = std::max(brightest, ring[k]->level);
+        to_edges = to_edges && at_edge[k] && ring[k]->first == 0;
     }
     if (brightest > darkest * mottle_band || to_edges) return film;
     return inside_of(ring);
