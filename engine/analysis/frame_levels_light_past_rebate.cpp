@@ -107,7 +107,16 @@ Extent inside_dense_ring(const Sampled& s, const Extent& film) {
         const Span across{side.start + side.length() / 4, side.end - side.length() / 4};
         const std::size_t inner = undershoot_lines(lines.length());
         const std::vector<FlatRun> runs = flat_runs_inward(s, film, column, far, scratch);
+        // A sharpened edge's undershoot is a ring no wider than the
+        // sharpening's reach, with brighter film outside it (a rebate, the
+        // picture's own edge); a slide's rebate runs on out to the film's
+        // edge or to a holder darker than it.
+        float brightest_outside = 0.0f;
         for (const FlatRun& r : runs) {
+            const bool undershoot =
+                r.last - r.first < inner && brightest_outside > r.level * base_band;
+            brightest_outside = std::max(brightest_outside, r.level);
+            if (undershoot) continue;
             // The film right inside the run: its brightest line of the next few.
             float next = 0.0f;
             for (std::size_t q = r.last + 1; q <= r.last + 1 + inner && q < lines.length(); ++q)

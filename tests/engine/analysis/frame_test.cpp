@@ -1241,10 +1241,15 @@ TEST(DetectFrame, ASlidesRebateReadAsANegativeLiesOutsideTheFrame) {
         an::FrameRect want;
     };
     constexpr Rgb card{0.03f, 0.03f, 0.03f}, dense{0.0008f, 0.0008f, 0.0008f};
+    constexpr Rgb black_holder{0.00005f, 0.00005f, 0.00005f};
     const Case cases[] = {
         {"a slide on a grey card", card, {20, 20, 280, 180}, {32, 32, 268, 168}, false, {32, 32, 268, 168}},
         {"a slide under a flat night sky", card, {20, 20, 280, 180}, {32, 32, 268, 168}, true, {32, 32, 268, 168}},
         {"a negative's backdrop", dense, {0, 0, 300, 200}, {60, 0, 240, 200}, false, {0, 0, 300, 200}},
+        // A black holder standing apart from the film round it: the film it
+        // holds is the rebate round the picture, no film to keep.
+        {"a slide in a black holder", black_holder, {20, 20, 280, 180}, {32, 32, 268, 168}, false,
+         {32, 32, 268, 168}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
