@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -133,6 +134,17 @@ class ScanReadings {
 
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;
     std::vector<std::pair<FrameRect, std::vector<float>>> levels;
+    // The cells of each area whose levels were read (see `read_levels_in`):
+    // the corner of the area's grid of cells, how many cells across it, and
+    // each cell's level, row by row; NaN where the cell was not read (too
+    // few of its pixels usable), `near_holes` where sprocket holes lay near
+    // it, whose level depends on which holes were found.
+    struct Cells {
+        std::uint32_t x0 = 0, y0 = 0, columns = 0, rows = 0;
+        std::vector<float> levels;
+    };
+    static constexpr float near_holes = -1.0f;
+    std::vector<Cells> cells;
     picture::KeptPictures& pictures() { return *pictures_; }
     // The caller's findings, which keep the grey bases read; none when not given.
     Findings* findings() { return findings_; }
@@ -303,6 +315,11 @@ float value_at_place_bracketed(float* values, float* scratch, std::size_t n, std
     return value_at_place(values, scratch, n, k);
 }
 
+// Whether the pixel at `p`, its sum `s`, is usable (as `usable` asks).
+bool usable_sum(const float* p, float s) {
+    return (p[0] < clip_level) & (p[1] < clip_level) & (p[2] < clip_level) & (s >= dark_sum);
+}
+
 // The brightness (R + G + B) / 3 of an area, read as the medians of square
 // cells whose side is the scan's longer side over `level_cells` (single
 // pixels on a small scan). A large scan's sharpening overshoots every edge
@@ -322,28 +339,70 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
             return x0 < b.x1 && b.x0 < x0 + cell && y0 < b.y1 && b.y0 < y0 + cell;
         });
     };
+    ScanReadings::Cells read;
+    read.x0 = area.x0;
+    read.y0 = area.y0;
+    read.columns = area.x1 > area.x0 ? (area.x1 - area.x0) / cell : 0;
+    read.rows = area.y1 > area.y0 ? (area.y1 - area.y0) / cell : 0;
+    read.levels.reserve(std::size_t{read.columns} * read.rows);
+    // The cells another area read on a grid whose cells fall on this one's:
+    // a cell with no holes near it in either reads all its pixels in both,
+    // and so the same level.
+    std::vector<const ScanReadings::Cells*> lined_up;
+    for (const ScanReadings::Cells& other : kept.cells) {
+        const auto apart = [&](std::uint32_t a, std::uint32_t b) { return (a > b ? a - b : b - a) % cell; };
+        if (apart(other.x0, read.x0) == 0 && apart(other.y0, read.y0) == 0) lined_up.push_back(&other);
+    }
+    // The level of the cell at (x0, y0) as read before; none where no grid
+    // lined up with this one read it without holes near it.
+    const auto read_before = [&](std::uint32_t x0, std::uint32_t y0) -> std::optional<float> {
+        for (const ScanReadings::Cells* other : lined_up) {
+            if (x0 < other->x0 || y0 < other->y0) continue;
+            const std::uint32_t column = (x0 - other->x0) / cell, row = (y0 - other->y0) / cell;
+            if (column >= other->columns || row >= other->rows) continue;
+            const float level = other->levels[std::size_t{row} * other->columns + column];
+            if (level != ScanReadings::near_holes) return level;
+        }
+        return std::nullopt;
+    };
     std::vector<float> out;
     std::vector<float> in_cell(std::size_t{cell} * cell), scratch(in_cell.size());
     for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
         for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
             const bool holes_near = near_holes(x0, y0);
-            std::size_t m = 0;
-            for (std::uint32_t y = y0; y < y0 + cell; ++y) {
-                const float* p = image.data.data() + (std::size_t{y} * image.width + x0) * 3;
-                for (std::uint32_t x = x0; x < x0 + cell; ++x, p += 3) {
-                    if (holes_near && holes.contains(x, y)) continue;
-                    // Kept only when usable (as `usable` asks).
-                    const float s = (p[1] + p[0]) + p[2];
-                    const bool usable =
-                        (p[0] < clip_level) & (p[1] < clip_level) & (p[2] < clip_level) & (s >= dark_sum);
-                    if (usable) in_cell[m++] = s;
+            const std::optional<float> before = holes_near ? std::nullopt : read_before(x0, y0);
+            float level = std::numeric_limits<float>::quiet_NaN();
+            if (before) {
+                level = *before;
+            } else {
+                std::size_t m = 0;
+                for (std::uint32_t y = y0; y < y0 + cell; ++y) {
+                    const float* p = image.data.data() + (std::size_t{y} * image.width + x0) * 3;
+                    if (holes_near) {
+                        for (std::uint32_t x = x0; x < x0 + cell; ++x, p += 3) {
+                            if (holes.contains(x, y)) continue;
+                            const float s = (p[1] + p[0]) + p[2];
+                            if (usable_sum(p, s)) in_cell[m++] = s;
+                        }
+                        continue;
+                    }
+                    // Every sum is written and only the usable ones kept:
+                    // the next one written over one that is not.
+                    for (std::uint32_t x = x0; x < x0 + cell; ++x, p += 3) {
+                        const float s = (p[1] + p[0]) + p[2];
+                        in_cell[m] = s;
+                        m += usable_sum(p, s) ? 1 : 0;
+                    }
                 }
+                // A third of the median sum: dividing by 3 keeps the sums' order.
+                if (m != 0 && m * 2 >= std::size_t{cell} * cell)
+                    level = value_at_place_bracketed(in_cell.data(), scratch.data(), m, m / 2) / 3.0f;
             }
-            if (m == 0 || m * 2 < std::size_t{cell} * cell) continue;
-            // A third of the median sum: dividing by 3 keeps the sums' order.
-            out.push_back(value_at_place_bracketed(in_cell.data(), scratch.data(), m, m / 2) / 3.0f);
+            read.levels.push_back(holes_near ? ScanReadings::near_holes : level);
+            if (!std::isnan(level)) out.push_back(level);
         }
     }
+    kept.cells.push_back(std::move(read));
     return out;
 }
 
