@@ -292,11 +292,12 @@ float value_at_place(float* values, float* scratch, std::size_t n, std::size_t k
 }
 
 // The same (see `value_at_place`), for a cell's worth of values: a sample of
-// eight of them, in order, brackets place `k` between two of theirs; the
-// values between those two are kept and those under them counted, in one
-// pass without branching on each, and the place is found among those kept
-// when it lies there (as it mostly does), else among all of them.
-float value_at_place_bracketed(float* values, float* scratch, std::size_t n, std::size_t k) {
+// eight of them, in order, brackets place `k` between two of theirs; in one
+// pass without branching on each value, those under the bracket are kept at
+// the front of `values`, those in it in `scratch` and those over it in
+// `over` (each as long as `values`), and the place is found among those of
+// the three that hold it (mostly those in the bracket).
+float value_at_place_bracketed(float* values, float* scratch, float* over, std::size_t n, std::size_t k) {
     constexpr std::size_t sampled = 8;
     if (n < 4 * sampled) return value_at_place(values, scratch, n, k);
     std::array<float, sampled> sample{};
@@ -304,15 +305,19 @@ float value_at_place_bracketed(float* values, float* scratch, std::size_t n, std
     std::sort(sample.begin(), sample.end());
     const std::size_t at = k * sampled / n;
     const float lo = sample[at >= 1 ? at - 1 : 0], hi = sample[std::min(at + 1, sampled - 1)];
-    std::size_t under = 0, kept = 0;
+    std::size_t under = 0, kept = 0, above = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const float v = values[i];
+        values[under] = v;
         scratch[kept] = v;
+        over[above] = v;
         under += v < lo ? 1 : 0;
         kept += (v >= lo) & (v <= hi) ? 1 : 0;
+        above += hi < v ? 1 : 0;
     }
-    if (k >= under && k < under + kept) return value_at_place(scratch, values, kept, k - under);
-    return value_at_place(values, scratch, n, k);
+    if (k < under) return value_at_place(values, scratch, under, k);
+    if (k < under + kept) return value_at_place(scratch, values, kept, k - under);
+    return value_at_place(over, scratch, above, k - under - kept);
 }
 
 // Whether the pixel at `p`, its sum `s`, is usable (as `usable` asks).
@@ -366,7 +371,7 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
         return std::nullopt;
     };
     std::vector<float> out;
-    std::vector<float> in_cell(std::size_t{cell} * cell), scratch(in_cell.size());
+    std::vector<float> in_cell(std::size_t{cell} * cell), scratch(in_cell.size()), over(in_cell.size());
     for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
         for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
             const bool holes_near = near_holes(x0, y0);
@@ -396,7 +401,7 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
                 }
                 // A third of the median sum: dividing by 3 keeps the sums' order.
                 if (m != 0 && m * 2 >= std::size_t{cell} * cell)
-                    level = value_at_place_bracketed(in_cell.data(), scratch.data(), m, m / 2) / 3.0f;
+                    level = value_at_place_bracketed(in_cell.data(), scratch.data(), over.data(), m, m / 2) / 3.0f;
             }
             read.levels.push_back(holes_near ? ScanReadings::near_holes : level);
             if (!std::isnan(level)) out.push_back(level);
