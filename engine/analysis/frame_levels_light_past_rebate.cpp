@@ -98,7 +98,8 @@ Extent inside_dense_ring(const Sampled& s, const Extent& film) {
     // Each side's ring: its darkest run of flat lines that the film right
     // inside it lies brighter than by more than the film base band (a
     // picture's flat dark stretch runs on at its own level); none where no
-    // run is so.
+    // run is so. Sprocket holes part a rebate into bands along either side
+    // of them, at one level: the ring ends past the innermost.
     std::array<std::optional<FlatRun>, 4> ring;
     for (std::size_t k = 0; k < 4; ++k) {
         const bool column = k < 2, far = k % 2 == 1;
@@ -112,6 +113,7 @@ Extent inside_dense_ring(const Sampled& s, const Extent& film) {
         // picture's own edge); a slide's rebate runs on out to the film's
         // edge or to a holder darker than it.
         float brightest_outside = 0.0f;
+        std::vector<FlatRun> dense;
         for (const FlatRun& r : runs) {
             const bool undershoot =
                 r.last - r.first < inner && brightest_outside > r.level * base_band;
@@ -122,7 +124,12 @@ Extent inside_dense_ring(const Sampled& s, const Extent& film) {
             for (std::size_t q = r.last + 1; q <= r.last + 1 + inner && q < lines.length(); ++q)
                 next = std::max(next, line_median(s, column, far ? lines.end - 1 - q : lines.start + q, across));
             if (!(next > r.level * base_band)) continue;
+            dense.push_back(r);
             if (!ring[k] || r.level < ring[k]->level) ring[k] = r;
+        }
+        const float dense_level = ring[k] ? ring[k]->level : 0.0f;
+        for (const FlatRun& r : dense) {
+            if (r.last > ring[k]->last && within_base(r.level, dense_level)) ring[k] = r;
         }
     }
     // The film inside the ring; a side's run no darker than the film's

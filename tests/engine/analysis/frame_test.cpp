@@ -1301,4 +1301,25 @@ TEST(LightPastRebate, EndsAtAnEdgeFallingInsideALine) {
     }
 }
 
+// A slide's strip on a grey card, read on the grid: sprocket holes part its
+// rebates along the top and bottom into an outer band, a little denser, and
+// an inner one at the same level. The picture begins past the inner band.
+TEST(DenseRing, EndsPastTheRebateInsideTheSprocketHoles) {
+    std::vector<float> values(std::size_t{300} * 200);
+    for (std::uint32_t y = 0; y < 200; ++y) {
+        for (std::uint32_t x = 0; x < 300; ++x) {
+            const std::uint32_t from_edge = std::min(y, 199 - y);
+            float v = 0.0024f;  // the rebate
+            if (x < 10 || x >= 290) v = 0.09f;  // the card
+            else if (from_edge < 10) v = 0.00225f;
+            else if (from_edge < 20 && (x - 10) % 20 < 16) v = 7.5f;  // a hole's bare light
+            else if (x >= 30 && x < 270 && y >= 40 && y < 160)
+                v = 0.0048f + 0.0021f * std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+            values[std::size_t{y} * 300 + x] = v * grain_at(x, y);
+        }
+    }
+    const an::levels::Sampled s{values, 300, 200};
+    EXPECT_EQ(an::levels::inside_dense_ring(s, {10, 0, 290, 200}), (an::levels::Extent{30, 40, 270, 160}));
+}
+
 }  // namespace
