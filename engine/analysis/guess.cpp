@@ -734,11 +734,36 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // film's however the frame lies between them (a holder's window may
     // take in more of one end's rebate than of the other's).
     const bool held = signs.negative() && (signs.holed || ((signs.in_holder_or_marked || signs.strip) && signs.alike));
+    // Film base at the clear end of the film's range, and clear film inside
+    // the picture lying apart from the rest of it, which lies clearly under
+    // the base by fog and flare: a negative's picture beside its clear film,
+    // where a print's highlights run on up to its white. Tones that pass for
+    // a print's (a negative read as sRGB) keep it unsure, not a positive.
+    const bool clear_apart = signs.base_at_clear_end() && signs.clear_film_apart;
+    const bool film = held || clear_apart;
     const BaseDetection found = grey_base(image, frame, kept.findings(), [&] { return holes_in(image, frame, kept); });
     // The film base the reading found along the scan's sides, flat and at
     // the clear end of the film's range, where the border search found
     // none: the picture is read against it as against a border.
-    const bool read_base = found.border_share < 0.5f && signs.base_at_clear_end() && scan.levels.base;
+    // So where the border found lies under that base by more than the
+    // lamp's fall across the scan takes any of it, and the reading found no
+    // bare light: the border search took the base for light beside a band
+    // of the picture (thin film, flat and wide along its sides), and no
+    // border is darker than the film base round it, as a print's paper
+    // white is the lightest thing on it. A base that clips is left out:
+    // the border search sets clipped samples aside and reads what lies
+    // under them.
+    const bool border_under_base = [&] {
+        if (!scan.levels.base || scan.levels.light) return false;
+        const reading::ScanLevels& lv = scan.levels;
+        const Rgb& c = lv.base->colour;
+        if (!(num::fmax(num::fmax(c.r, c.g), c.b) < clip_level)) return false;
+        const float fall = lv.fall.depth() * std::max(1.0f, lv.fall.scale_at(lv.base->level));
+        const float level = std::log10(num::fmax((found.base.r + found.base.g) + found.base.b, 1e-6f));
+        return level < lv.base->level - fall - lv.base_band();
+    }();
+    const bool read_base =
+        (found.border_share < 0.5f || border_under_base) && signs.base_at_clear_end() && scan.levels.base;
     const bool bordered = found.border_share >= 0.5f || read_base;
     const Rgb border = read_base ? scan.levels.base->colour : found.base;
     const float mb = ((border.r + border.g) + border.b) / 3.0f;
@@ -748,7 +773,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // white, its blacks deeper under it than a negative's picture lies under
     // its base. Held film is film all the same.
     if (bordered && positive_reaching_white(image, frame, picture, mb, kept)) {
-        return held ? unsure_negative : positive(true);
+        return film ? unsure_negative : positive(true);
     }
     // No film base to read a grey picture against (a negative cut to its
     // picture, a print without a border): nothing tells the two apart but
@@ -762,7 +787,7 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
     const NegativeLevels read = negative_levels(levels, mb, clear_film);
-    if (read == NegativeLevels::Positive) return held ? unsure_negative : positive(false);
+    if (read == NegativeLevels::Positive) return film ? unsure_negative : positive(false);
     // Film base where only film lies, round a picture at or under it whose
     // levels are no print's: a negative, whatever else its levels say. It is
     // sure where the picture lies clearly under the base as well, by fog and

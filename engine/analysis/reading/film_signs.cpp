@@ -1,7 +1,9 @@
 #include "engine/analysis/reading/film_signs.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -18,6 +20,15 @@ constexpr float clearer_share = 0.001f;
 constexpr float denser_share = 0.1f;
 // At the base: a fiftieth of the picture at most (see `FilmSigns`).
 constexpr float at_base_share = 0.02f;
+// Clear film in a picture: a hundredth of it at the base at least, more
+// than a speck of dust or the soft edge of a rebate brings in.
+constexpr float clear_film_share = 0.01f;
+// A negative's picture ends under its base by a fifth to two thirds of its
+// own span (fog and flare, from its densest hundredth to its clearest);
+// a print's or slide's highlights come within a seventh of its span of its
+// white. A ratio of decades, so that a scan stored with a gamma, whose
+// decades all grow alike, reads the same.
+constexpr float apart_gap = 0.2f;
 // A strip's plain rebate is narrow beside its picture: the picture across
 // is six times its width at least. 120 film's rebates are some 3 mm beside
 // 56 mm of picture, and 35 mm film's 5.5 mm beside 24 mm hold its sprocket
@@ -116,6 +127,10 @@ FilmSigns film_signs(const ScanReading& r) {
         }
     }
     std::size_t n = 0, clearer = 0, denser = 0;
+    std::vector<float> dense;  // the picture denser than the base
+    // Samples of the picture's outermost line along each side, and of them
+    // those at the base.
+    std::array<std::size_t, 4> outer{}, outer_at_base{};
     for (std::size_t j = inside.y0; j < inside.y1; ++j) {
         for (std::size_t i = inside.x0; i < inside.x1; ++i) {
             const float v = r.even[j * r.grid.nx + i];
@@ -123,6 +138,13 @@ FilmSigns film_signs(const ScanReading& r) {
             ++n;
             clearer += v > base + band ? 1 : 0;
             denser += v < base - band ? 1 : 0;
+            if (v < base - band) dense.push_back(v);
+            const bool at_base = std::fabs(v - base) <= band;
+            const std::array<bool, 4> on{i == inside.x0, i + 1 == inside.x1, j == inside.y0, j + 1 == inside.y1};
+            for (std::size_t k = 0; k < 4; ++k) {
+                outer[k] += on[k] ? 1 : 0;
+                outer_at_base[k] += on[k] && at_base ? 1 : 0;
+            }
         }
     }
     const auto share = [&](std::size_t k) {
@@ -136,6 +158,21 @@ FilmSigns film_signs(const ScanReading& r) {
     };
     out.alike = alike(Side::Left) && alike(Side::Top);
     out.little_at_base = n > 0 && share(n - clearer - denser) <= at_base_share;
+    // Clear film apart from the rest: the rest's clearest hundredth under
+    // the base by `apart_gap` of the rest's span, and no side of the
+    // picture at the base along half its length.
+    bool along_a_side = false;
+    for (std::size_t k = 0; k < 4; ++k)
+        along_a_side = along_a_side || (outer[k] > 0 && 2 * outer_at_base[k] >= outer[k]);
+    if (out.under_base && share(n - clearer - denser) >= clear_film_share && dense.size() >= 100 && !along_a_side) {
+        const auto at = [&](float f) {
+            const auto k = static_cast<std::ptrdiff_t>(f * static_cast<float>(dense.size() - 1));
+            std::nth_element(dense.begin(), dense.begin() + k, dense.end());
+            return dense[static_cast<std::size_t>(k)];
+        };
+        const float densest = at(0.01f), clearest = at(0.99f);
+        out.clear_film_apart = base - clearest >= apart_gap * (clearest - densest);
+    }
     return out;
 }
 

@@ -48,6 +48,13 @@ struct FilmSigns {
     // rebates with a gap between touching frames across them, whatever
     // base the film's other end shows.
     bool strip = false;
+    // Clear film lies apart from the rest of the picture: some of the
+    // picture lies at the base (a negative's clear film, its deepest
+    // shadows), the rest clearly under it by fog and flare, with nothing
+    // between, where a print's highlights run on up to its white. The clear
+    // film lies inside the picture, along none of its sides, where a
+    // print's white would run on into its border.
+    bool clear_film_apart = false;
     // Film base at the clear end of the film's range, wherever it shows
     // (at the scan's edge as well): a negative's, or a print's paper white.
     bool base_at_clear_end() const { return base_shown && under_base; }

@@ -441,6 +441,74 @@ TEST(GuessFilm, FilmCutAtItsEdgesUnderAFallingLampIsANegative) {
     EXPECT_EQ(an::guess_film(im, false), (an::FilmGuess{FilmType::BlackAndWhite, false}));
 }
 
+// Film cut at its edges, its rebates along all four sides at the clear end
+// of the film's range, read every way its tones pass for a print's: a band
+// of clear film across its picture or down it (a shore line, a pole) read
+// as sRGB, whose film lies at the base and the rest of the picture clearly
+// under it by fog and flare, with nothing between, where a print's
+// highlights run on up to its white; and a dark room along three sides of
+// the picture, thin film flat and wide enough to pass for a border (below).
+// The film base is the lightest thing on the scan, and the picture lies
+// under it as a negative's does: a negative, never surely. A print with a
+// white band across its picture, its highlights running on up to its white,
+// stays a positive.
+TEST(GuessFilm, FilmCutAtItsEdgesWhoseTonesPassForAPrintsIsANegative) {
+    const auto negative = [](float t) { return std::pow(10.0f, -0.3f - 0.9f * t); };
+    const auto print = [](float t) { return std::pow(10.0f, -0.03f - 1.95f * t); };
+    enum class Band { Across, Down };
+    const auto scan = [&](const std::function<float(float)>& level, float white, Band band, bool srgb) {
+        return drawn([=](std::uint32_t x, std::uint32_t y) {
+            const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+            float v = white;
+            if (!in_rebate(x, y)) {
+                const bool across = band == Band::Across && y >= 46 && y < 54;
+                const bool down = band == Band::Down && x >= 40 && x < 45;
+                v = across || down ? white : white * level(t);
+            }
+            if (srgb) v = read_as_srgb(v);
+            return Rgb{v, v, v};
+        });
+    };
+    struct Case {
+        const char* what;
+        img::Image scan;
+        FilmType want;
+    };
+    const Case cases[] = {
+        {"clear film across, read as sRGB", scan(negative, 0.8f, Band::Across, true), FilmType::BlackAndWhite},
+        {"clear film down, read as sRGB", scan(negative, 0.8f, Band::Down, true), FilmType::BlackAndWhite},
+        {"a print with a white band across", scan(print, 0.85f, Band::Across, false), FilmType::Positive},
+        {"a print with a white band across, read as sRGB", scan(print, 0.85f, Band::Across, true), FilmType::Positive},
+    };
+    for (const Case& c : cases) {
+        const an::FilmGuess got = an::guess_film(c.scan, false);
+        EXPECT_EQ(got.film_type, c.want) << c.what;
+        EXPECT_FALSE(got.sure) << c.what;
+    }
+    // A dark room along three sides of the picture, thin film flat and wide,
+    // under a lamp that falls off across the scan, the frame found past the
+    // rebate along its left: the rebates inside the frame, brighter than the
+    // dark room everywhere, and the one past its edge pass for bare light
+    // beside it. The base is the lightest thing on the scan all the same,
+    // and the dark room is picture under it.
+    img::Image room(480, 400);
+    for (std::uint32_t y = 0; y < 400; ++y) {
+        for (std::uint32_t x = 0; x < 480; ++x) {
+            const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+            const bool rebate = x < 6 || x >= 474 || y < 6 || y >= 394;
+            const bool dark_room = x < 126 || x >= 354 || y >= 300;
+            float v = rebate ? 0.8f : 0.8f * (dark_room ? std::pow(10.0f, -0.25f) : negative(t));
+            v *= (1.0f - 0.3f * static_cast<float>(x + y) / 880.0f) *
+                 (1.0f + 0.01f * static_cast<float>((x * 5 + y * 3) % 7) / 6.0f);
+            float* p = room.data.data() + (std::size_t{y} * 480 + x) * 3;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    const an::FilmGuess got = an::guess_film(room, false, an::FrameRect{6, 0, 480, 400});
+    EXPECT_EQ(got.film_type, FilmType::BlackAndWhite);
+    EXPECT_FALSE(got.sure);
+}
+
 // A strip's rebates along its top and bottom, straight, at one level and
 // alike, its picture running off both ends, show film base as a holder
 // does: no print's border leaves two of its sides bare. Tones that pass for

@@ -640,6 +640,32 @@ TEST(FilmSigns, AGapShowsTheBaseOfAFrameWhoseRebatesAreAllFogged) {
     }
 }
 
+// Film cut at its edges, its rebates along all four sides, and a band of
+// clear film across its picture at the base: the rest of the picture lies
+// under the base by fog and flare, far more than the grain, with nothing
+// between, and the clear film lies apart from it. A print's white band
+// across its picture, its highlights running on up to its white, lies
+// apart from nothing; nor does clear film along a side of the picture,
+// which runs on into the rebate as a print's white runs on into its border.
+TEST(FilmSigns, ClearFilmAcrossThePictureLiesApartFromTheRest) {
+    const std::size_t nx = 160, ny = 120;
+    enum class Rest { Dense, UpToTheWhite };
+    const auto scan = [&](Rest rest, std::size_t band_from) {
+        return reading_of(drawn(nx, ny, [=](std::size_t i, std::size_t j) {
+            if (i < 12 || i >= nx - 12 || j < 10 || j >= ny - 10) return base;
+            if (j >= band_from && j < band_from + 6) return base;
+            if (rest == Rest::Dense) return picture(i, j);
+            const float t = static_cast<float>((i * 7 + j * 13) % 97) / 96.0f;
+            return base - 0.02f - 1.9f * t;
+        }));
+    };
+    const rd::FilmSigns apart = rd::film_signs(scan(Rest::Dense, 56));
+    EXPECT_TRUE(apart.base_at_clear_end());
+    EXPECT_TRUE(apart.clear_film_apart);
+    EXPECT_FALSE(rd::film_signs(scan(Rest::UpToTheWhite, 56)).clear_film_apart);
+    EXPECT_FALSE(rd::film_signs(scan(Rest::Dense, 10)).clear_film_apart);
+}
+
 // --- Decision ---------------------------------------------------------------
 
 TEST(Decide, TheFrameEndsOnAGapAndPastTheHoles) {
