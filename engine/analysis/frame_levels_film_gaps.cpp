@@ -96,13 +96,16 @@ std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, boo
 
 // The film base along a rebate that runs along one side of the frame:
 // `values`, the samples along it, follow a lamp's falloff (see `LampFall`)
-// within `grain` in log10 on 90 % of them, never under `least`, and the
+// within `grain` in log10 on 90 % of them, never under `least`, or under
+// `least_falling` where the fall along it spans more than that grain (a
+// flat band lies under the clearest film by a lamp's fall alone where the
+// lamp falls toward it across the frame; else it is picture), and the
 // fall is the clearest film there (`clearest`, see `clearest_along`) but for
 // that grain on 90 % of them: the picture inside a rebate is denser than
 // its base, and a flat line of picture has clearer picture beside it. None
 // where they do not (picture, a fogged rebate, a step in the level).
 std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, const std::vector<float>& clearest,
-                                          float least, float grain, float lamp_over) {
+                                          float least, float least_falling, float grain, float lamp_over) {
     const std::size_t n = values.size();
     if (n < 10 || clearest.size() != n) return std::nullopt;
     const auto place = [n](std::size_t k) { return 2.0 * static_cast<double>(k) / static_cast<double>(n - 1) - 1.0; };
@@ -134,9 +137,14 @@ std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, cons
     const std::size_t most_missed = most_missed_of(n);
     const float under = std::pow(10.0f, -grain);
     std::size_t missed = 0, under_clearest = 0;
+    float lowest = std::numeric_limits<float>::infinity(), highest = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        lowest = std::min(lowest, fall.at(place(k)));
+        highest = std::max(highest, fall.at(place(k)));
+    }
+    if (lowest < (std::log10(highest / lowest) > grain ? least_falling : least)) return std::nullopt;
     for (std::size_t k = 0; k < n; ++k) {
         const float level = fall.at(place(k));
-        if (level < least) return std::nullopt;
         if (std::fabs(std::log10(values[k] / level)) > grain && ++missed > most_missed) return std::nullopt;
         if (level * lamp_over < clearest[k] * under && ++under_clearest > most_missed) return std::nullopt;
     }
@@ -214,10 +222,12 @@ std::optional<std::vector<float>> fogged_rebate(const std::vector<float>& values
 // `lines.end`), each read over `along`, the clearest that follows the lamp
 // (see `rebate_under_lamp`). The grain is the finest of those lines' (a
 // rebate's is the film's grain alone, a picture's holds its texture too).
+// A line falling along the side may lie as far under the clearest film as
+// `least_falling`, a flat one only as far as `least` (see above).
 // Where none follows the lamp, the first of them that is a fogged rebate
 // of the film base `base` (see `fogged_rebate`), a band of such lines.
 std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines, bool up, std::size_t first,
-                                      std::size_t reach, Span along, float least, float base) {
+                                      std::size_t reach, Span along, float least, float least_falling, float base) {
     const std::size_t n = lines.length();
     if (first >= n) return std::nullopt;
     const auto line_at = [&](std::size_t r) { return up ? lines.start + r : lines.end - 1 - r; };
@@ -232,9 +242,29 @@ std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines,
     const Span inside = up ? Span{lines.start + first, lines.end} : Span{lines.start, lines.end - first};
     const std::vector<float> clearest = clearest_along(s, column, inside, up, along, clear_depth(n));
     const float lamp_over = lamp_over_depth(clear_depth(n), n);
+    // A line flat along the side lies under `least`, as far as
+    // `least_falling`, only where the lamp falls toward the side across the
+    // frame: the clearest film of the half of the frame nearer the side
+    // lies under the far half's, and the band lies no further under the
+    // near half's than that fall again and the base band (the lamp's plane
+    // carried on to the side). A flat band far under the clearest film with
+    // no such fall (a flat sky) is picture.
+    float flat_least = least;
+    if (least_falling < least && n >= 2) {
+        const std::size_t middle = lines.start + n / 2;
+        const auto half = [&](bool near) {
+            const Span h = up == near ? Span{lines.start, middle} : Span{middle, lines.end};
+            return column ? Extent{h.start, along.start, h.end, along.end} : Extent{along.start, h.start, along.end, h.end};
+        };
+        const float near_clear = level_in(s, half(true), clear_fraction);
+        const float far_clear = level_in(s, half(false), clear_fraction);
+        if (far_clear > 0.0f)
+            flat_least = std::clamp(near_clear * (near_clear / far_clear) / base_band, least_falling, least);
+    }
     std::optional<LampFall> best;
     for (const std::vector<float>& values : candidates) {
-        const std::optional<LampFall> fall = rebate_under_lamp(values, clearest, least, grain, lamp_over);
+        const std::optional<LampFall> fall =
+            rebate_under_lamp(values, clearest, flat_least, least_falling, grain, lamp_over);
         if (fall && (!best || fall->at(0.0) > best->at(0.0))) best = fall;
     }
     const auto place = [&](std::size_t k) {
@@ -369,7 +399,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t reach =
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
         const std::size_t first = holder_lines(s, clear, column, lines, across, !up, line_scratch);
-        return lamp_rebate(s, column, lines, up, first, reach, across, least_rebate, *base).has_value();
+        return lamp_rebate(s, column, lines, up, first, reach, across, least_end, least_rebate, *base).has_value();
     };
     const bool column_gaps = rebate_along(FrameSide::Top) && rebate_along(FrameSide::Bottom);
     const bool row_gaps = rebate_along(FrameSide::Left) && rebate_along(FrameSide::Right);
@@ -396,9 +426,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         const std::size_t end_reach = std::min(
             c1 - c0, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(c1 - c0))));
         const std::optional<LampRebate> low_fall =
-            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_rebate, *base);
+            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_end, least_rebate, *base);
         const std::optional<LampRebate> high_fall =
-            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_rebate, *base);
+            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_end, least_rebate, *base);
         const std::size_t most_missed = most_missed_of(c1 - c0);
         const float under =
             low_fall && high_fall ? std::pow(10.0f, -std::max(low_fall->grain, high_fall->grain)) : 1.0f;

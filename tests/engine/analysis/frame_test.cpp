@@ -1322,4 +1322,30 @@ TEST(DenseRing, EndsPastTheRebateInsideTheSprocketHoles) {
     EXPECT_EQ(an::levels::inside_dense_ring(s, {10, 0, 290, 200}), (an::levels::Extent{30, 40, 270, 160}));
 }
 
+// A slide on a grey card read as a negative, its picture's sky flat at its
+// own level far under the picture's clearest film, however deep under the
+// black rim: a flat band that dim is no rebate under a lamp (no lamp falls
+// toward it across the frame), and the flat rows and columns of the picture
+// below it are no other rebate and gap, so the slide stays whole.
+TEST(DetectFrame, ASlideUnderADeepFlatNightSkyStaysWhole) {
+    constexpr Rgb card{0.03f, 0.03f, 0.03f}, dense{0.0008f, 0.0008f, 0.0008f};
+    for (const std::uint32_t sky : {16u, 20u, 24u, 27u, 30u}) {
+        SCOPED_TRACE(sky);
+        img::Image im = filled(300, 200, card);
+        paint(im, {20, 20, 280, 180}, dense);
+        for (std::uint32_t y = 32; y < 168; ++y) {
+            for (std::uint32_t x = 32; x < 268; ++x) {
+                const float k = y < 32 + sky ? 0.0011f
+                                             : 0.0016f + 0.0007f * std::sin(0.37f * static_cast<float>(x)) *
+                                                             std::cos(0.23f * static_cast<float>(y));
+                paint(im, {x, y, x + 1, y + 1}, {k, k, k});
+            }
+        }
+        for (std::uint32_t y = 0; y < 200; ++y)
+            for (std::uint32_t x = 0; x < 300; ++x)
+                for (int ch = 0; ch < 3; ++ch) im.data[(std::size_t{y} * 300 + x) * 3 + ch] *= grain_at(x, y);
+        EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(an::FrameRect{32, 32, 268, 168}));
+    }
+}
+
 }  // namespace
