@@ -78,8 +78,11 @@ float lamp_over_depth(std::size_t depth, std::size_t n) {
 // The clearest film along one side of the frame: at each place along the
 // side over `across`, the brightest of the `depth` lines in from the side
 // (`up` from `lines.start`, else from `lines.end`), each sample read as the
-// middle of three neighbours along its line (past a grain or a speck).
-std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, bool up, Span across, std::size_t depth) {
+// middle of three neighbours along its line (past a grain or a speck). No
+// film is brighter than `ceiling`, the top of the base's band: a brighter
+// sample is bare light (a sprocket hole in the rebate, the light past it).
+std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, bool up, Span across, std::size_t depth,
+                                  float ceiling) {
     std::vector<float> out(across.length(), 0.0f);
     const auto at = [&](std::size_t line, std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
     for (std::size_t r = 0; r < std::min(depth, lines.length()); ++r) {
@@ -88,7 +91,7 @@ std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, boo
             std::array<float, 3> three{at(line, k > across.start ? k - 1 : k), at(line, k),
                                        at(line, k + 1 < across.end ? k + 1 : k)};
             std::sort(three.begin(), three.end());
-            if (three[1] > out[k - across.start]) out[k - across.start] = three[1];
+            if (three[1] > out[k - across.start] && three[1] <= ceiling) out[k - across.start] = three[1];
         }
     }
     return out;
@@ -240,7 +243,7 @@ std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines,
     if (candidates.empty()) return std::nullopt;
     grain *= base_grain_steps;
     const Span inside = up ? Span{lines.start + first, lines.end} : Span{lines.start, lines.end - first};
-    const std::vector<float> clearest = clearest_along(s, column, inside, up, along, clear_depth(n));
+    const std::vector<float> clearest = clearest_along(s, column, inside, up, along, clear_depth(n), base * base_band);
     const float lamp_over = lamp_over_depth(clear_depth(n), n);
     // A line flat along the side lies under `least`, as far as
     // `least_falling`, only where the lamp falls toward the side across the
@@ -577,6 +580,39 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         };
         // The gaps on either side among the bands of `gap` lines.
         const auto gaps_among = [&](const std::vector<bool>& gap, bool under_lamp) {
+            // The frame ends at its rebate on one side where one of the
+            // lines within a rebate's reach of its end is film base, flat
+            // (see `rebate_at`), or where a band of lines read as a gap's
+            // are (under a lamp falling off along them) lies there, at the
+            // level of a band further in but for the base's band (film base
+            // of the same film, no holder): the band further in crosses
+            // this frame's picture, or is the inner part of that rebate
+            // past its sprocket holes.
+            const std::size_t end_reach_lines =
+                std::min(n, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n))));
+            const auto end_band = [&](bool at_start) -> std::optional<Span> {
+                for (std::size_t r = 0; r < end_reach_lines; ++r) {
+                    if (!gap[at_start ? r : n - 1 - r]) continue;
+                    std::size_t e = r;
+                    while (e < n && gap[at_start ? e : n - 1 - e]) ++e;
+                    return at_start ? Span{from + r, from + e} : Span{to - e, to - r};
+                }
+                return std::nullopt;
+            };
+            const bool start_rebate = rebate_at(true), end_rebate = rebate_at(false);
+            const std::optional<Span> start_band = end_band(true), end_band_span = end_band(false);
+            std::vector<float> band_scratch;
+            const auto band_level = [&](Span band) {
+                band_scratch.clear();
+                for (std::size_t line = band.start; line < band.end; ++line)
+                    band_scratch.push_back(line_median(g, columns, line, {c0, c1}));
+                return value_at_fraction(band_scratch, 0.5f);
+            };
+            const auto past_own_rebate = [&](Span band, bool at_start) {
+                const std::optional<Span>& end = at_start ? start_band : end_band_span;
+                return end && (at_start ? end->end <= band.start : band.end <= end->start) &&
+                       within_base(band_level(*end), band_level(band));
+            };
             std::optional<Span> start_gap, end_gap;
             for (std::size_t k = 0; k < n;) {
                 if (!gap[k]) {
@@ -596,10 +632,10 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (k > 0 && e < n && e - k <= widest) {
                     const std::size_t g0 = from + k, g1 = from + e;
                     if (g1 <= centre && is_sliver(k, n - e, under_lamp) && picture_lines(from, g0) >= least_picture &&
-                        !rebate_at(true) && (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
+                        !start_rebate && !past_own_rebate({g0, g1}, true) && (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
                         start_gap = Span{g0, g1};
                     if (g0 > centre && is_sliver(n - e, k, under_lamp) && picture_lines(g1, to) >= least_picture &&
-                        !rebate_at(false) && (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
+                        !end_rebate && !past_own_rebate({g0, g1}, false) && (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
                         end_gap = Span{g0, g1};
                 }
                 k = e;

@@ -1348,4 +1348,47 @@ TEST(DetectFrame, ASlideUnderADeepFlatNightSkyStaysWhole) {
     }
 }
 
+// A bare strip under a lamp that falls off along the gap, its wide rebates
+// holed with sprocket holes (bare light) inside their outer lines: the holes
+// are no clearer film beside the rebates, which follow the lamp all the
+// same, and the frame ends at the gap, the sliver of the next frame left
+// out. A band with the whole picture on both sides stays, and so does one
+// near the frame's end where the picture past it runs on to this frame's
+// own rebate there.
+TEST(FilmGaps, FollowTheLampAlongHoledRebates) {
+    struct Case {
+        const char* what;
+        std::uint32_t left, right;  // columns of rebate at the ends
+        std::uint32_t band0, band1;  // the band of film base across the strip
+        std::uint32_t want_x1;
+    };
+    const Case cases[] = {
+        {"touching frames", 12, 0, 250, 262, 262},
+        {"a pole, the picture running off both ends", 0, 0, 90, 99, 300},
+        {"a pole near the frame's own rebate", 12, 12, 45, 54, 300},
+    };
+    constexpr std::uint32_t rebate = 24;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = strip_with_band(c.left, rebate, c.band0, c.band1, c.right);
+        // Holes 5 columns wide every 25, 3 rows deep, 8 rows in from each
+        // side, four times as bright as the base: too few to be read as the
+        // film's brightest.
+        const Rgb light{film.r * 4.0f, film.g * 4.0f, film.b * 4.0f};
+        for (std::uint32_t x = 4; x + 5 <= 300; x += 25) {
+            paint(im, {x, 8, x + 5, 11}, light);
+            paint(im, {x, 200 - 11, x + 5, 200 - 8}, light);
+        }
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            const float lamp = 1.0f - 0.3f * static_cast<float>(y) / 199.0f;
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * lamp * grain_at(x, y);
+            }
+        }
+        EXPECT_EQ(split_strip(values), (an::levels::Extent{0, 0, c.want_x1, 200}));
+    }
+}
+
 }  // namespace
