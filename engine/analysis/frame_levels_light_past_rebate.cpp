@@ -250,13 +250,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         };
         // Read along a turn a step or two off its own, a line or two between
         // the light and the rebate take in some of each (`off_turn_lines`):
-        // the rebate may lie past them, and the light ends before them. A
-        // straight edge falls inside one line of the grid as often as not,
-        // and that line takes in some of each. The rebate begins where its
-        // lines settle at one level.
-        const std::size_t off_turn = slope == 0.0f ? 1 : off_turn_lines;
+        // the rebate may lie past them, and the light ends before them.
+        const std::size_t off_turn = slope == 0.0f ? 0 : off_turn_lines;
         std::size_t r = k;
-        while (r < k + off_turn && r + 2 < lines.length() && !within_base(median(r), median(r + 1))) ++r;
         std::optional<float> passed = passed_at(r);
         while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r);
         if (!passed) return std::nullopt;
@@ -378,16 +374,12 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         }
         return {inside, alike};
     };
-    const std::pair<Extent, std::size_t> unturned = inside_alike(sides);
-    if (unturned.second == sides.size()) return unturned.first;
+    if (const auto [inside, alike] = inside_alike(sides); alike >= 2) return inside;
     // A film turned on the table: its sides read along the turn, up to the
     // most turn in sixteen steps each way; the turn telling the light on
-    // most sides holds, and the straight reading where no turn tells more
-    // (a turned film's edges may cross a line of the grid along two sides,
-    // as a straight edge falling inside one does). Light along one side
-    // only is read along the turn whose reading of that side holds the most
-    // lines all light and the fewest taking in some of each, as the light's
-    // edge runs along it.
+    // most sides holds. Light along one side only is read along the turn
+    // whose reading of that side holds the most lines all light and the
+    // fewest taking in some of each, as the light's edge runs along it.
     constexpr int steps = 16;
     std::pair<Extent, std::size_t> turned{film, 0};
     std::array<std::optional<Lit>, 4> sharpest{};
@@ -404,8 +396,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
             }
         }
     }
-    if (turned.second >= 2 && turned.second > unturned.second) return turned.first;
-    if (unturned.second >= 2) return unturned.first;
+    if (turned.second >= 2) return turned.first;
     if (const std::optional<Extent> straight = along_one_side(sides)) return *straight;
     return inside_dense_ring(s, along_one_side(sharpest).value_or(film));
 }

@@ -1271,36 +1271,6 @@ TEST(DetectFrame, ASlidesRebateReadAsANegativeLiesOutsideTheFrame) {
     }
 }
 
-// Film on a light table, read on the grid: the film's edge along one side
-// falls inside a line of the grid, which takes in some of the light and some
-// of the rebate. The light past that side is no film either, read as made
-// and through a file's tone curve, which parts that line's level further
-// from both.
-TEST(LightPastRebate, EndsAtAnEdgeFallingInsideALine) {
-    struct Case {
-        const char* what;
-        float power;  // the levels as read: raised to this power
-    };
-    const Case cases[] = {{"as made", 1.0f}, {"read from a file", 2.2f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<float> values(std::size_t{300} * 200);
-        for (std::uint32_t y = 0; y < 200; ++y) {
-            for (std::uint32_t x = 0; x < 300; ++x) {
-                float v = 2.4f;  // bare light
-                if (x >= 20 && x < 280 && y >= 20 && y < 180) v = 1.9f;  // the rebate
-                if (x >= 40 && x < 260 && y >= 40 && y < 160)
-                    v = 0.8f + 0.5f * std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
-                // The film's left and right edges half way across a line.
-                if ((x == 20 || x == 279) && y >= 20 && y < 180) v = 2.15f;
-                values[std::size_t{y} * 300 + x] = std::pow(v * grain_at(x, y), c.power);
-            }
-        }
-        const an::levels::Sampled s{values, 300, 200};
-        EXPECT_EQ(an::levels::inside_light_past_rebate(s, {0, 0, 300, 200}), (an::levels::Extent{20, 20, 280, 180}));
-    }
-}
-
 // A slide's strip on a grey card, read on the grid: sprocket holes part its
 // rebates along the top and bottom into an outer band, a little denser, and
 // an inner one at the same level. The picture begins past the inner band.
