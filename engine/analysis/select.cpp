@@ -1,10 +1,8 @@
 #include "engine/analysis/select.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "engine/core/numeric.hpp"
@@ -86,14 +84,11 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
         return out;
     }
     // How many keys lie under each value of their high half, then how many
-    // of those sharing an answer's high half lie under each value of their
-    // low half: the two halves of each answer's key, found by counting alone.
-    // The low halves of up to `halves_at_once` answers' high halves are
-    // counted in one pass over the values.
-    constexpr std::size_t halves_at_once = 4;
+    // of those sharing the answer's high half lie under each value of their
+    // low half: the two halves of the answer's key, found by counting alone.
     std::vector<std::uint32_t>& high = scratch.high;
     std::vector<std::uint32_t>& low = scratch.low;
-    const auto count_below = [](std::span<std::uint32_t> counts) {
+    const auto count_below = [](std::vector<std::uint32_t>& counts) {
         std::uint32_t total = 0;
         for (std::uint32_t& c : counts) {
             const std::uint32_t here = c;
@@ -103,52 +98,30 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
     };
     // The half whose count range holds `rank`: the last one with at most
     // `rank` keys under it.
-    const auto half_at = [](std::span<const std::uint32_t> under, std::uint32_t rank) {
+    const auto half_at = [](const std::vector<std::uint32_t>& under, std::uint32_t rank) {
         const auto after = std::upper_bound(under.begin(), under.end(), rank);
         return static_cast<std::uint32_t>(after - under.begin() - 1);
     };
     high.assign(bucket_count, 0);
     for (const float v : values) ++high[total_order_key(v) >> bucket_shift];
     count_below(high);
-    std::vector<std::uint32_t> ranks(fractions.size()), halves(fractions.size());
+    std::uint32_t low_of = 0;
+    bool low_counted = false;
     for (std::size_t i = 0; i < fractions.size(); ++i) {
-        ranks[i] = static_cast<std::uint32_t>(rank_at(values.size(), fractions[i]));
-        halves[i] = half_at(high, ranks[i]);
-    }
-    std::vector<bool> done(fractions.size(), false);
-    for (std::size_t first = 0; first < fractions.size(); ++first) {
-        if (done[first]) continue;
-        // The high halves counted in this pass: this answer's and those of
-        // the next answers not yet found, each once.
-        std::array<std::uint32_t, halves_at_once> counted{};
-        std::size_t count = 0;
-        for (std::size_t i = first; i < fractions.size() && count < halves_at_once; ++i) {
-            if (done[i] || std::find(counted.begin(), counted.begin() + count, halves[i]) != counted.begin() + count)
-                continue;
-            counted[count++] = halves[i];
-        }
-        low.assign(count * bucket_count, 0);
-        for (const float v : values) {
-            const std::uint32_t k = total_order_key(v);
-            const std::uint32_t h = k >> bucket_shift;
-            for (std::size_t j = 0; j < count; ++j) {
-                if (h == counted[j]) {
-                    ++low[j * bucket_count + (k & (bucket_count - 1))];
-                    break;
-                }
+        const auto rank = static_cast<std::uint32_t>(rank_at(values.size(), fractions[i]));
+        const std::uint32_t h = half_at(high, rank);
+        if (!low_counted || low_of != h) {
+            low.assign(bucket_count, 0);
+            for (const float v : values) {
+                const std::uint32_t k = total_order_key(v);
+                if ((k >> bucket_shift) == h) ++low[k & (bucket_count - 1)];
             }
+            count_below(low);
+            low_of = h;
+            low_counted = true;
         }
-        for (std::size_t j = 0; j < count; ++j) {
-            const std::span<std::uint32_t> under(low.data() + j * bucket_count, bucket_count);
-            count_below(under);
-            for (std::size_t i = first; i < fractions.size(); ++i) {
-                if (done[i] || halves[i] != counted[j]) continue;
-                const std::uint32_t h = halves[i];
-                const std::uint32_t l = half_at(under, ranks[i] - high[h]);
-                out[i] = from_total_order_key((h << bucket_shift) | l);
-                done[i] = true;
-            }
-        }
+        const std::uint32_t l = half_at(low, rank - high[h]);
+        out[i] = from_total_order_key((h << bucket_shift) | l);
     }
     return out;
 }
