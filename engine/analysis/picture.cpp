@@ -53,9 +53,13 @@ constexpr float alike = 0.6f;
 constexpr float densest_share = 0.99f;
 // Cells of density the rise must hold without a break.
 constexpr std::uint32_t rise_run = 8;
-// Number of slopes fit_edge tries, and the steepest (cells per line).
-constexpr int slope_count = 57;
-constexpr int slope_steps = 28;
+// The slopes fit_edge tries: steps of 0.035 / 28 cells per line (between
+// two of them an edge's ends along the grid's longest side lie within two
+// thirds of a cell of one), out to `slope_steps` of them each way: 0.0525,
+// as film laid in a holder or on a light table sits turned by up to 3
+// degrees (tan 3 degrees is 0.0524).
+constexpr int slope_steps = 42;
+constexpr int slope_count = 2 * slope_steps + 1;
 
 // The density a sharp edge climbs to at once: `sharp_share` of the picture's
 // thinnest, never above it (a picture thinner than its film base reads
@@ -602,7 +606,7 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     // 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
     for (int i = 0; i < slope_count; ++i) {
         const int k = i % 2 == 0 ? i / 2 : -(i + 1) / 2;
-        const float slope = static_cast<float>(k) * 0.035f / static_cast<float>(slope_steps);
+        const float slope = static_cast<float>(k) * 0.035f / 28.0f;
         // The intercept each point implies at this slope; the densest window
         // of intercepts is the edge.
         // Sorted by their order keys, which sort as the floats do.

@@ -190,7 +190,8 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
                        bool whole_scan = false, bool wide_rebate = false, bool fogged = false);
 
 // The straight edge through `points` that the most of them support within a
-// window of 2 * tolerance, tried over 57 slopes from -0.035 to 0.035; of the
+// window of 2 * tolerance, tried over 85 slopes from -0.0525 to 0.0525 (3
+// degrees each way, as far as film in a holder sits turned); of the
 // slopes supported at least 85 % as well as the best, the one nearest 0 wins,
 // the negative one of two of the same size. None without points.
 std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance);

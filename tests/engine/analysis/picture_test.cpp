@@ -837,6 +837,25 @@ TEST(FitEdge, FindsATiltedEdgeAmongOutliers) {
     EXPECT_NEAR(fit->at(0.0f), 19.5f, 1e-5f);
 }
 
+// Film laid in a holder may sit turned by up to 3 degrees (tan 3 degrees is
+// 0.0524): its edge is found at about that tilt, steeper than 2 degrees
+// (0.035), the points along nearly all of it within the fit's window.
+TEST(FitEdge, FindsAnEdgeTurnedThreeDegrees) {
+    for (const float degrees : {-3.0f, 3.0f}) {
+        const float slope = std::tan(degrees * 3.14159265f / 180.0f);
+        std::vector<pic::EdgePoint> points;
+        for (int t = 0; t < 400; ++t) {
+            const auto tf = static_cast<float>(t);
+            points.push_back({tf, 30.0f + slope * (tf - 200.0f)});
+        }
+        const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 200.0f, 1.5f);
+        ASSERT_TRUE(fit);
+        EXPECT_GT(fit->slope * slope, 0.0f) << degrees;
+        EXPECT_GT(std::fabs(fit->slope), 0.035f) << degrees;
+        EXPECT_GE(fit->support * 100, points.size() * 85) << degrees;
+    }
+}
+
 TEST(FitEdge, PrefersTheLeastTiltThatIsWellSupported) {
     // Points at the centre line fit every slope; the others only slope 0.01.
     const auto points = [](int level, int tilted) {
