@@ -311,6 +311,51 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         return read;
     };
     const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f);
+    // Light read along three sides and none along the fourth, where a band
+    // as bright as that light (or brighter, as a lamp falls off across the
+    // film) and flat runs along the film's edge as wide as the light across
+    // from it, then picture: light along three sides of a
+    // film meets it at its rebates, and no film is clearer than its base, so
+    // that band is the film's own rebate and the "light" its rebates all
+    // round; what the three sides read as rebates inside them is the
+    // picture's (the walls and floor of a dark room, at a level of their
+    // own, on film cut at its edges). The film stays whole.
+    const auto rebate_all_round = [&](const std::array<std::optional<Lit>, 4>& read) {
+        std::size_t unlit = read.size();
+        for (std::size_t k = 0; k < read.size(); ++k) {
+            if (read[k]) continue;
+            if (unlit != read.size()) return false;
+            unlit = k;
+        }
+        if (unlit == read.size()) return false;
+        const Lit& facing = *read[unlit ^ 1];
+        if (!(facing.passed > 0.0f)) return false;
+        const float light = facing.rebate / facing.passed;
+        const bool column = unlit < 2;
+        const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
+        const Span along = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
+        const auto line = [&](std::size_t q) { return unlit % 2 == 1 ? lines.end - 1 - q : lines.start + q; };
+        // Over the middle half of the side, clear of the corners, and flat
+        // once a lamp's fall along it is taken out.
+        const Span middle{along.start + along.length() / 4, along.end - along.length() / 4};
+        const auto level_of = [&](std::size_t q) -> std::optional<float> {
+            if (const std::optional<float> flat = flat_line(s, column, line(q), middle, scratch)) return flat;
+            std::optional<std::vector<float>> even = evened(line_values(s, column, line(q), middle), scratch);
+            return even ? flat_median(*even) : std::nullopt;
+        };
+        std::size_t wide = 0;
+        for (; wide < lines.length() / 4; ++wide) {
+            const std::optional<float> level = level_of(wide);
+            if (!level || !(*level * base_band >= light)) break;
+        }
+        // Past that band the picture, not a line at the level of the three
+        // sides' rebates: that is light past a rebate the fourth side's
+        // reading missed (its sprocket holes, a lamp falling off along it).
+        if (wide < lines.length() / 4 && within_base(line_median(s, column, line(wide), middle), facing.rebate))
+            return false;
+        return wide > 0 && wide + 1 >= facing.light_lines && wide <= facing.light_lines + facing.mixed_lines + 1;
+    };
+    if (rebate_all_round(sides)) return film;
     // A band of clear film along one side of a picture with flat picture
     // inside it (grass under a clear band along the bottom) reads as light
     // past a rebate on its own. Light along one side only is told from it by

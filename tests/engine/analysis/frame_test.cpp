@@ -1271,6 +1271,45 @@ TEST(DetectFrame, ASlidesRebateReadAsANegativeLiesOutsideTheFrame) {
     }
 }
 
+// Film cut at its edges, read on the grid: its film base runs 20 lines
+// along every side, and inside it a dark room's walls and floor (the clear
+// film of the picture's black, a level of its own under the base) along the
+// left, the right and the bottom. Along three sides they read as a rebate
+// with light past it, but along the top the same level meets the picture
+// directly, as wide as along the bottom: it is the film's base all round,
+// and the film stays whole. Film on a light table running off the scan at
+// its top, light past its rebates on the other three sides, still ends at
+// them. Read as made and through a file's tone curve.
+TEST(LightPastRebate, ABaseAlongTheFourthSideAsBrightAsTheLightIsTheFilms) {
+    struct Case {
+        const char* what;
+        bool dark_room;  // else film on a light table, cut off by the scan at its top
+        an::levels::Extent want;
+    };
+    const Case cases[] = {{"a dark room on film cut at its edges", true, {0, 0, 300, 200}},
+                          {"film on a light table running off the scan at its top", false, {20, 0, 280, 180}}};
+    for (const Case& c : cases) {
+        for (const float power : {1.0f, 2.2f}) {
+            SCOPED_TRACE(std::string(c.what) + (power == 1.0f ? ", as made" : ", read from a file"));
+            std::vector<float> values(std::size_t{300} * 200);
+            for (std::uint32_t y = 0; y < 200; ++y) {
+                for (std::uint32_t x = 0; x < 300; ++x) {
+                    const float picture =
+                        0.8f + 0.4f * std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+                    const bool outer = x < 20 || x >= 280 || y >= 180 || (c.dark_room && y < 20);
+                    const bool inner = x < 40 || x >= 260 || y >= 160;
+                    float v = picture;
+                    if (outer) v = 2.4f;  // the film base, or bare light past the film
+                    else if (inner) v = c.dark_room ? 1.4f : 1.9f;  // the walls, or the rebate
+                    values[std::size_t{y} * 300 + x] = std::pow(v * grain_at(x, y), power);
+                }
+            }
+            const an::levels::Sampled s{values, 300, 200};
+            EXPECT_EQ(an::levels::inside_light_past_rebate(s, {0, 0, 300, 200}), c.want);
+        }
+    }
+}
+
 // A slide's strip on a grey card, read on the grid: sprocket holes part its
 // rebates along the top and bottom into an outer band, a little denser, and
 // an inner one at the same level. The picture begins past the inner band.
