@@ -694,6 +694,8 @@ bool white_along_a_side(const image::Image& image, const FrameRect& middle, cons
     return false;
 }
 
+std::optional<Rgb> clipped_rebate(const image::Image& image, const FrameRect& frame_in);
+
 // What a grey scan shows: a black-and-white negative or a positive,
 // whether a positive's highlights were seen to reach its white, and whether
 // the picture's levels make the verdict sure.
@@ -750,14 +752,17 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // bare light: the border search took the base for light beside a band
     // of the picture (thin film, flat and wide along its sides), and no
     // border is darker than the film base round it, as a print's paper
-    // white is the lightest thing on it. A base that clips is left out:
-    // the border search sets clipped samples aside and reads what lies
-    // under them.
+    // white is the lightest thing on it. A base that clips is left out
+    // where the clipped samples run all round the frame's edge, as a
+    // print's paper white border clipped round its picture does: the border
+    // search sets them aside and reads what lies under them. Film whose base
+    // clipped along only some of its sides (film cut at its edges, exposed
+    // bright) is read against that base all the same.
     const bool border_under_base = [&] {
         if (!scan.levels.base || scan.levels.light) return false;
         const reading::ScanLevels& lv = scan.levels;
         const Rgb& c = lv.base->colour;
-        if (!(num::fmax(num::fmax(c.r, c.g), c.b) < clip_level)) return false;
+        if (!(num::fmax(num::fmax(c.r, c.g), c.b) < clip_level) && clipped_rebate(image, frame)) return false;
         const float fall = lv.fall.depth() * std::max(1.0f, lv.fall.scale_at(lv.base->level));
         const float level = std::log10(num::fmax((found.base.r + found.base.g) + found.base.b, 1e-6f));
         return level < lv.base->level - fall - lv.base_band();
