@@ -1224,6 +1224,29 @@ TEST(FilmGaps, FollowTheLampReadFromAFile) {
     }
 }
 
+// A slide on `outside`, read as a negative: its unexposed rebate, dense
+// film out to `ring`'s outer edge, round a night picture whose top
+// `flat_sky` rows lie flat at their own level, all under the film's grain.
+img::Image night_slide(const Rgb& outside, const an::FrameRect& ring, const an::FrameRect& picture,
+                       std::uint32_t flat_sky) {
+    constexpr Rgb dense{0.0008f, 0.0008f, 0.0008f};
+    img::Image im = filled(300, 200, outside);
+    paint(im, ring, dense);
+    for (std::uint32_t y = picture.y0; y < picture.y1; ++y) {
+        for (std::uint32_t x = picture.x0; x < picture.x1; ++x) {
+            const float k = y < picture.y0 + flat_sky
+                                ? 0.0011f
+                                : 0.0016f + 0.0007f * std::sin(0.37f * static_cast<float>(x)) *
+                                                std::cos(0.23f * static_cast<float>(y));
+            paint(im, {x, y, x + 1, y + 1}, {k, k, k});
+        }
+    }
+    for (std::uint32_t y = 0; y < 200; ++y)
+        for (std::uint32_t x = 0; x < 300; ++x)
+            for (int ch = 0; ch < 3; ++ch) im.data[(std::size_t{y} * 300 + x) * 3 + ch] *= grain_at(x, y);
+    return im;
+}
+
 // A slide read as a negative: its unexposed rebate is the densest film in
 // the scan, flat round a night picture whose own dark parts lie just above
 // it (a sky flat at its own level along the top), so that the scan's levels
@@ -1253,20 +1276,7 @@ TEST(DetectFrame, ASlidesRebateReadAsANegativeLiesOutsideTheFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        img::Image im = filled(300, 200, c.outside);
-        paint(im, c.ring, dense);
-        for (std::uint32_t y = c.picture.y0; y < c.picture.y1; ++y) {
-            for (std::uint32_t x = c.picture.x0; x < c.picture.x1; ++x) {
-                const float k = c.flat_sky && y < c.picture.y0 + 16
-                                    ? 0.0011f
-                                    : 0.0016f + 0.0007f * std::sin(0.37f * static_cast<float>(x)) *
-                                                    std::cos(0.23f * static_cast<float>(y));
-                paint(im, {x, y, x + 1, y + 1}, {k, k, k});
-            }
-        }
-        for (std::uint32_t y = 0; y < 200; ++y)
-            for (std::uint32_t x = 0; x < 300; ++x)
-                for (int ch = 0; ch < 3; ++ch) im.data[(std::size_t{y} * 300 + x) * 3 + ch] *= grain_at(x, y);
+        const img::Image im = night_slide(c.outside, c.ring, c.picture, c.flat_sky ? 16 : 0);
         EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(c.want));
     }
 }
@@ -1337,22 +1347,10 @@ TEST(DenseRing, EndsPastTheRebateInsideTheSprocketHoles) {
 // toward it across the frame), and the flat rows and columns of the picture
 // below it are no other rebate and gap, so the slide stays whole.
 TEST(DetectFrame, ASlideUnderADeepFlatNightSkyStaysWhole) {
-    constexpr Rgb card{0.03f, 0.03f, 0.03f}, dense{0.0008f, 0.0008f, 0.0008f};
+    constexpr Rgb card{0.03f, 0.03f, 0.03f};
     for (const std::uint32_t sky : {16u, 20u, 24u, 27u, 30u}) {
         SCOPED_TRACE(sky);
-        img::Image im = filled(300, 200, card);
-        paint(im, {20, 20, 280, 180}, dense);
-        for (std::uint32_t y = 32; y < 168; ++y) {
-            for (std::uint32_t x = 32; x < 268; ++x) {
-                const float k = y < 32 + sky ? 0.0011f
-                                             : 0.0016f + 0.0007f * std::sin(0.37f * static_cast<float>(x)) *
-                                                             std::cos(0.23f * static_cast<float>(y));
-                paint(im, {x, y, x + 1, y + 1}, {k, k, k});
-            }
-        }
-        for (std::uint32_t y = 0; y < 200; ++y)
-            for (std::uint32_t x = 0; x < 300; ++x)
-                for (int ch = 0; ch < 3; ++ch) im.data[(std::size_t{y} * 300 + x) * 3 + ch] *= grain_at(x, y);
+        const img::Image im = night_slide(card, {20, 20, 280, 180}, {32, 32, 268, 168}, sky);
         EXPECT_EQ(corners(an::detect_frame(im, an::FrameFilm::Negative)), corners(an::FrameRect{32, 32, 268, 168}));
     }
 }
