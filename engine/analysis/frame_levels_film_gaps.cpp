@@ -99,16 +99,19 @@ std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, boo
 
 // The film base along a rebate that runs along one side of the frame:
 // `values`, the samples along it, follow a lamp's falloff (see `LampFall`)
-// within `grain` in log10 on 90 % of them, never under `least`, or under
-// `least_falling` where the fall along it spans more than that grain (a
+// within `grain` in log10 on 90 % of them, never under `least_flat()`
+// (which is at most `least`, and asked only of a line under `least`), or
+// under `least_falling` where the fall along it spans more than that grain (a
 // flat band lies under the clearest film by a lamp's fall alone where the
 // lamp falls toward it across the frame; else it is picture), and the
 // fall is the clearest film there (`clearest`, see `clearest_along`) but for
 // that grain on 90 % of them: the picture inside a rebate is denser than
 // its base, and a flat line of picture has clearer picture beside it. None
 // where they do not (picture, a fogged rebate, a step in the level).
+template <typename Least>
 std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, const std::vector<float>& clearest,
-                                          float least, float least_falling, float grain, float lamp_over) {
+                                          float least, const Least& least_flat, float least_falling, float grain,
+                                          float lamp_over) {
     const std::size_t n = values.size();
     if (n < 10 || clearest.size() != n) return std::nullopt;
     const auto place = [n](std::size_t k) { return 2.0 * static_cast<double>(k) / static_cast<double>(n - 1) - 1.0; };
@@ -145,7 +148,8 @@ std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, cons
         lowest = std::min(lowest, fall.at(place(k)));
         highest = std::max(highest, fall.at(place(k)));
     }
-    if (lowest < (std::log10(highest / lowest) > grain ? least_falling : least)) return std::nullopt;
+    if (std::log10(highest / lowest) > grain ? lowest < least_falling : lowest < least && lowest < least_flat())
+        return std::nullopt;
     for (std::size_t k = 0; k < n; ++k) {
         const float level = fall.at(place(k));
         if (std::fabs(std::log10(values[k] / level)) > grain && ++missed > most_missed) return std::nullopt;
@@ -252,22 +256,29 @@ std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines,
     // near half's than that fall again and the base band (the lamp's plane
     // carried on to the side). A flat band far under the clearest film with
     // no such fall (a flat sky) is picture.
-    float flat_least = least;
-    if (least_falling < least && n >= 2) {
-        const std::size_t middle = lines.start + n / 2;
-        const auto half = [&](bool near) {
-            const Span h = up == near ? Span{lines.start, middle} : Span{middle, lines.end};
-            return column ? Extent{h.start, along.start, h.end, along.end} : Extent{along.start, h.start, along.end, h.end};
-        };
-        const float near_clear = level_in(s, half(true), clear_fraction);
-        const float far_clear = level_in(s, half(false), clear_fraction);
-        if (far_clear > 0.0f)
-            flat_least = std::clamp(near_clear * (near_clear / far_clear) / base_band, least_falling, least);
-    }
+    // Read only where a flat line lies under `least`: it is never over it.
+    std::optional<float> flat_least;
+    const auto least_flat = [&] {
+        if (flat_least) return *flat_least;
+        flat_least = least;
+        if (least_falling < least && n >= 2) {
+            const std::size_t middle = lines.start + n / 2;
+            const auto half = [&](bool near) {
+                const Span h = up == near ? Span{lines.start, middle} : Span{middle, lines.end};
+                return column ? Extent{h.start, along.start, h.end, along.end}
+                              : Extent{along.start, h.start, along.end, h.end};
+            };
+            const float near_clear = level_in(s, half(true), clear_fraction);
+            const float far_clear = level_in(s, half(false), clear_fraction);
+            if (far_clear > 0.0f)
+                flat_least = std::clamp(near_clear * (near_clear / far_clear) / base_band, least_falling, least);
+        }
+        return *flat_least;
+    };
     std::optional<LampFall> best;
     for (const std::vector<float>& values : candidates) {
         const std::optional<LampFall> fall =
-            rebate_under_lamp(values, clearest, flat_least, least_falling, grain, lamp_over);
+            rebate_under_lamp(values, clearest, least, least_flat, least_falling, grain, lamp_over);
         if (fall && (!best || fall->at(0.0) > best->at(0.0))) best = fall;
     }
     const auto place = [&](std::size_t k) {
