@@ -5,7 +5,7 @@
 // strips, mounts, pictures cut to themselves, prints with their border) and
 // picture content (dark corners and rooms, black signs, poles, horizons,
 // night scenes, backdrops, skies, shore lines, fogged rebates, mottled
-// holders), at exposures from two stops under to two and a half over, at
+// holders, low-key scenes with small lamps), at exposures from two stops under to two and a half over, at
 // sizes from 600 pixels to larger than the analysis proxy, turned, noisy,
 // under uneven lamps. Each scan runs through the analysis as an export does
 // (the film guessed on the proxy, then its frame and picture), as made and
@@ -110,26 +110,32 @@ enum class Content : std::uint8_t {
     Shore,     // a thin clear shore line across
     Fog,       // rebates fogged
     Mottled,   // a grey-brown mottled holder passing 8 %
+    Lamps,     // a low-key scene, two to four stops under, with small lamps at its white
 };
-constexpr std::array<const char*, 13> content_names{"plain", "vignette", "darkroom", "sign",     "horizon",
+constexpr std::array<const char*, 14> content_names{"plain", "vignette", "darkroom", "sign",     "horizon",
                                                     "pole",  "night",    "bridge",   "backdrop", "sky",
-                                                    "shore", "fog",      "mottled"};
+                                                    "shore", "fog",      "mottled",  "lamps"};
 
 // The contents in groups of what they may pass for: film base reaching the
 // picture's edges, bands across or down it, flat dense scene, night scenes,
-// and a rebate or holder unlike the usual.
+// a rebate or holder unlike the usual, and a print's paper white in small
+// lamps (what a negative's clear film may look like). A group added later
+// is numbered after all the others, so that the cases drawn before it keep
+// their seeds, sizes and contents.
 struct ContentGroup {
     const char* name;
     std::vector<Content> members;
+    bool later = false;
 };
-const std::array<ContentGroup, 6>& content_groups() {
-    static const std::array<ContentGroup, 6> groups{{
+const std::array<ContentGroup, 7>& content_groups() {
+    static const std::array<ContentGroup, 7> groups{{
         {"plain", {Content::Plain}},
         {"edges", {Content::Vignette, Content::DarkRoom, Content::Horizon}},
         {"bands", {Content::Sign, Content::Pole, Content::Shore}},
         {"dense", {Content::Backdrop, Content::Sky}},
         {"night", {Content::Night, Content::Bridge}},
         {"border", {Content::Fog, Content::Mottled}},
+        {"lamps", {Content::Lamps}, true},
     }};
     return groups;
 }
@@ -178,12 +184,15 @@ bool has_holder(Place p) {
 bool valid(FilmKind f, Place p, Content c) {
     if (is_print(f)) {
         return (p == Place::Bordered || p == Place::Self) && c != Content::Bridge && c != Content::Fog &&
-               c != Content::Mottled;
+               c != Content::Mottled;  // lamps among them
     }
     if (p == Place::Bordered) return false;
     if (p == Place::Mounted && f != FilmKind::Slide) return false;
     if (c == Content::Fog) return is_negative(f) && has_rebates(p);
     if (c == Content::Mottled) return has_holder(p);
+    // Lamps on a print are its paper white inside the picture; on film in
+    // a holder or cut at its edges they stand beside the film base.
+    if (c == Content::Lamps) return p == Place::Holder || p == Place::Cut;
     return true;
 }
 
@@ -410,6 +419,14 @@ Case draw_case(FilmKind film, Place place, std::size_t content_group, Content co
             l.holder = d.uniform(0.06f, 0.1f);
             l.mottle = d.uniform(0.1f, 0.2f);
             break;
+        case Content::Lamps: {
+            l.scene_light *= d.uniform(1.0f / 16.0f, 1.0f / 4.0f);
+            const std::size_t n = 3 + d.pick(6);
+            for (std::size_t i = 0; i < n; ++i) l.lamps.push_back({d.uniform(0.15f, 0.85f), d.uniform(0.15f, 0.85f)});
+            // 4 to 12 pixels across at 600.
+            l.lamp_size = d.uniform(0.007f, 0.02f);
+            break;
+        }
     }
     return c;
 }
@@ -417,9 +434,11 @@ Case draw_case(FilmKind film, Place place, std::size_t content_group, Content co
 std::vector<Case> the_set(const std::vector<FilmKind>& films) {
     std::vector<Case> out;
     std::size_t group = 0;
+    for (const bool later : {false, true}) {
     for (std::size_t f = 0; f < film_names.size(); ++f) {
         for (std::size_t p = 0; p < place_names.size(); ++p) {
             for (std::size_t g = 0; g < content_groups().size(); ++g) {
+                if (content_groups()[g].later != later) continue;
                 const auto film = static_cast<FilmKind>(f);
                 const auto place = static_cast<Place>(p);
                 std::vector<Content> members;
@@ -436,6 +455,7 @@ std::vector<Case> the_set(const std::vector<FilmKind>& films) {
                 }
             }
         }
+    }
     }
     return out;
 }

@@ -157,6 +157,17 @@ Rgb3 scene(const img::Image& photo, const Layout& l, float u, float v, bool flip
     const float* p = photo.data.data() + (std::size_t{y} * photo.width + x) * 3;
     Rgb3 c{p[0], p[1], p[2]};
     if (flipped) return c;
+    if (!l.lamps.empty()) {
+        const float long_edge = static_cast<float>(std::max(photo.width, photo.height));
+        const float half_u = 0.5f * l.lamp_size * long_edge / static_cast<float>(photo.width);
+        const float half_v = 0.5f * l.lamp_size * long_edge / static_cast<float>(photo.height);
+        for (const auto& at : l.lamps) {
+            if (std::fabs(u - at[0]) < half_u && std::fabs(v - at[1]) < half_v) {
+                const float white = 1.0f / std::max(l.scene_light, 1e-6f);
+                return {white, white, white};
+            }
+        }
+    }
     bool dark = false;
     // Flat bright scene: a white seamless, and a clear blue sky.
     constexpr Rgb3 backdrop{1.0f, 1.0f, 1.0f};
@@ -656,6 +667,7 @@ std::string name_of(const Layout& l) {
     if (l.exposure != 1.0f) os << " exposure x" << l.exposure;
     if (l.positive) os << " positive, border " << l.border * 100.0f << "%";
     if (l.scene_light != 1.0f) os << " scene light " << l.scene_light * 100.0f << "%";
+    if (!l.lamps.empty()) os << " " << l.lamps.size() << " lamps " << l.lamp_size * 100.0f << "%";
     if (l.mottle > 0.0f) os << " mottle " << l.mottle * 100.0f << "%";
     if (l.halo > 0.0f) os << " halo " << l.halo * 100.0f << "%";
     if (l.falloff > 0.0f) os << " falloff " << l.falloff * 100.0f << "%";

@@ -131,6 +131,12 @@ struct Layout {
     float fog = 0.0f;
     std::array<bool, 4> fog_sides{};
     float frame_mm = 36.0f;  // the picture's length along the strip, for the pitch of its sprocket holes
+    // Lamps in the scene, at its brightest whatever the scene's light: small
+    // squares `lamp_size` of the picture's long edge across, centred at
+    // these places (shares of its width and height). A print shows them at
+    // its paper's white, a negative as its densest film.
+    std::vector<std::array<float, 2>> lamps;
+    float lamp_size = 0.01f;
 };
 
 // What lies past the picture on one side, outward.
