@@ -1,8 +1,11 @@
 #include "engine/analysis/select.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/numeric.hpp"
@@ -28,6 +31,28 @@ std::size_t rank_at(std::size_t size, float p) {
     const float place = num::round_half_away(p * static_cast<float>(size - 1));
     // A fraction outside 0..1 (or NaN) still names an element of the list.
     return std::min(num::saturate_cast<std::size_t>(place), size - 1);
+}
+
+// Whether the floats compare as their total order does: none of them NaN
+// or a negative zero (a negative zero equals a positive one, NaN nothing).
+// Read eight at a time into eight flags, which the compiler does at once.
+bool plainly_ordered(std::span<const float> values) {
+    // NaN's magnitude lies over infinity's; a negative zero is the sign bit alone.
+    const auto odd_at = [&](std::size_t i) {
+        const auto bits = std::bit_cast<std::uint32_t>(values[i]);
+        return static_cast<std::uint32_t>((bits & 0x7fffffffu) > 0x7f800000u) |
+               static_cast<std::uint32_t>(bits == 0x80000000u);
+    };
+    constexpr std::size_t lanes = 8;
+    std::array<std::uint32_t, lanes> odd{};
+    std::size_t i = 0;
+    for (; i + lanes <= values.size(); i += lanes) {
+        for (std::size_t j = 0; j < lanes; ++j) odd[j] |= odd_at(i + j);
+    }
+    std::uint32_t any = 0;
+    for (; i < values.size(); ++i) any |= odd_at(i);
+    for (const std::uint32_t o : odd) any |= o;
+    return any == 0;
 }
 
 }  // namespace
@@ -56,10 +81,17 @@ float value_at_rank(std::span<float> values, std::size_t rank, SelectScratch& sc
                          [](float a, float b) { return num::total_less(a, b); });
         return values[rank];
     }
-    // The selection runs over the values' order keys, which compare as the
-    // values do: every comparison comes out the same, so the list is left in
-    // the same order as selecting the floats themselves leaves it, for less
-    // work per comparison.
+    // Without NaN or a negative zero, the floats' own order is their total
+    // order: every comparison comes out the same, and so does the order the
+    // selection leaves the list in.
+    if (plainly_ordered(values)) {
+        std::nth_element(values.begin(), values.begin() + at, values.end());
+        return values[rank];
+    }
+    // Else the selection runs over the values' order keys, which compare as
+    // the values do: every comparison comes out the same, so the list is left
+    // in the same order as selecting the floats themselves leaves it, for
+    // less work per comparison.
     std::vector<std::uint32_t>& keys = scratch.keys;
     keys.resize(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) keys[i] = total_order_key(values[i]);
@@ -79,16 +111,32 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
     std::vector<float> out(fractions.size(), 0.0f);
     if (values.empty()) return out;
     if (values.size() < counted_from) {
+        // The copy is selected at the lowest rank asked first, and each
+        // higher one among the values after the one before it, which the
+        // selection left there: the same value as selecting the whole copy.
         std::vector<float> copy(values.begin(), values.end());
-        for (std::size_t i = 0; i < fractions.size(); ++i) out[i] = value_at_fraction(copy, fractions[i], scratch);
+        std::vector<std::pair<std::size_t, std::size_t>> ranks(fractions.size());
+        for (std::size_t i = 0; i < fractions.size(); ++i) ranks[i] = {rank_at(values.size(), fractions[i]), i};
+        std::sort(ranks.begin(), ranks.end());
+        std::size_t from = 0;
+        float last = 0.0f;
+        for (const auto& [rank, i] : ranks) {
+            if (rank >= from) {
+                last = value_at_rank(std::span<float>(copy).subspan(from), rank - from, scratch);
+                from = rank + 1;
+            }
+            out[i] = last;
+        }
         return out;
     }
     // How many keys lie under each value of their high half, then how many
-    // of those sharing the answer's high half lie under each value of their
+    // of those sharing an answer's high half lie under each value of their
     // low half: the two halves of the answer's key, found by counting alone.
+    // The low halves are counted for up to `heads_per_pass` answers' high
+    // halves in one reading of the list.
     std::vector<std::uint32_t>& high = scratch.high;
     std::vector<std::uint32_t>& low = scratch.low;
-    const auto count_below = [](std::vector<std::uint32_t>& counts) {
+    const auto count_below = [](std::span<std::uint32_t> counts) {
         std::uint32_t total = 0;
         for (std::uint32_t& c : counts) {
             const std::uint32_t here = c;
@@ -98,30 +146,45 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
     };
     // The half whose count range holds `rank`: the last one with at most
     // `rank` keys under it.
-    const auto half_at = [](const std::vector<std::uint32_t>& under, std::uint32_t rank) {
+    const auto half_at = [](std::span<const std::uint32_t> under, std::uint32_t rank) {
         const auto after = std::upper_bound(under.begin(), under.end(), rank);
         return static_cast<std::uint32_t>(after - under.begin() - 1);
     };
     high.assign(bucket_count, 0);
     for (const float v : values) ++high[total_order_key(v) >> bucket_shift];
     count_below(high);
-    std::uint32_t low_of = 0;
-    bool low_counted = false;
+    std::vector<std::uint32_t> ranks(fractions.size()), heads(fractions.size());
     for (std::size_t i = 0; i < fractions.size(); ++i) {
-        const auto rank = static_cast<std::uint32_t>(rank_at(values.size(), fractions[i]));
-        const std::uint32_t h = half_at(high, rank);
-        if (!low_counted || low_of != h) {
-            low.assign(bucket_count, 0);
-            for (const float v : values) {
-                const std::uint32_t k = total_order_key(v);
-                if ((k >> bucket_shift) == h) ++low[k & (bucket_count - 1)];
+        ranks[i] = static_cast<std::uint32_t>(rank_at(values.size(), fractions[i]));
+        heads[i] = half_at(high, ranks[i]);
+    }
+    std::vector<std::uint32_t> wanted = heads;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    constexpr std::size_t heads_per_pass = 4;
+    for (std::size_t first = 0; first < wanted.size(); first += heads_per_pass) {
+        const std::span<const std::uint32_t> these =
+            std::span<const std::uint32_t>(wanted).subspan(first, std::min(heads_per_pass, wanted.size() - first));
+        low.assign(these.size() * bucket_count, 0);
+        for (const float v : values) {
+            const std::uint32_t k = total_order_key(v);
+            const std::uint32_t h = k >> bucket_shift;
+            for (std::size_t s = 0; s < these.size(); ++s) {
+                if (h == these[s]) {
+                    ++low[s * bucket_count + (k & (bucket_count - 1))];
+                    break;
+                }
             }
-            count_below(low);
-            low_of = h;
-            low_counted = true;
         }
-        const std::uint32_t l = half_at(low, rank - high[h]);
-        out[i] = from_total_order_key((h << bucket_shift) | l);
+        for (std::size_t s = 0; s < these.size(); ++s) {
+            const std::span<std::uint32_t> under = std::span<std::uint32_t>(low).subspan(s * bucket_count, bucket_count);
+            count_below(under);
+            for (std::size_t i = 0; i < fractions.size(); ++i) {
+                if (heads[i] != these[s]) continue;
+                const std::uint32_t l = half_at(under, ranks[i] - high[heads[i]]);
+                out[i] = from_total_order_key((heads[i] << bucket_shift) | l);
+            }
+        }
     }
     return out;
 }

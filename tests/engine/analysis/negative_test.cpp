@@ -118,7 +118,8 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         std::size_t size;
-        int kind;  // 0 spread, 1 few levels, 2 with the odd values, 3 one value
+        int kind;  // 0 spread, 1 few levels, 2 with the odd values, 3 one value, 4 negative zeros
+                   // without positive ones, 5 infinities and tiny values, no NaN or zero
     };
     const std::vector<float> fractions{0.0f,  0.001f, 0.01f, 0.05f, 0.1f, 0.5f, 0.95f,
                                        0.99f, 0.999f, 1.0f,  -1.0f, 2.0f, nan};
@@ -128,7 +129,8 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
         return seed >> 8;
     };
     for (const Case c : {Case{1, 0}, Case{3, 2}, Case{63, 0}, Case{64, 2}, Case{65, 1}, Case{1000, 2}, Case{8191, 0},
-                         Case{8192, 2}, Case{20000, 0}, Case{20000, 1}, Case{50000, 2}, Case{30000, 3}}) {
+                         Case{8192, 2}, Case{20000, 0}, Case{20000, 1}, Case{50000, 2}, Case{30000, 3},
+                         Case{40, 4}, Case{1000, 4}, Case{1000, 5}, Case{20000, 4}}) {
         std::vector<float> v(c.size);
         for (float& f : v) {
             const std::uint32_t r = next();
@@ -144,9 +146,17 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
                     f = r % 5 == 0 ? odd[(r >> 4) % odd.size()] : static_cast<float>(r % 3000) / 7.0f - 200.0f;
                     break;
                 }
-                default:
+                case 3:
                     f = 0.625f;
                     break;
+                case 4:
+                    f = r % 4 == 0 ? -0.0f : static_cast<float>(r % 3000) / 7.0f - 200.5f;
+                    break;
+                default: {
+                    const std::array<float, 4> odd{inf, -inf, 1e-40f, -1e-40f};
+                    f = r % 5 == 0 ? odd[(r >> 4) % odd.size()] : static_cast<float>(r % 3000 + 1) / 7.0f;
+                    break;
+                }
             }
         }
         for (const float p : fractions) {
