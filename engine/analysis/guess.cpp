@@ -134,6 +134,8 @@ class ScanReadings {
 
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;
     std::vector<std::pair<FrameRect, std::vector<float>>> levels;
+    // Whether the scan inside each frame asked is grey (see `grey_inside`).
+    std::vector<std::pair<FrameRect, bool>> grey;
     // The cells of each area whose levels were read (see `read_levels_in`):
     // the corner of the area's grid of cells, how many cells across it, and
     // each cell's level, row by row; NaN where the cell was not read (too
@@ -213,16 +215,24 @@ float share_spread(const std::vector<float>& red, const std::vector<float>& blue
 }
 
 // Whether the scan inside the frame is grey: the spread of its red and blue
-// shares under 0.1 over at least 100 usable samples.
+// shares under 0.1 over at least 100 usable samples. Read once per frame.
 bool grey_inside(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
+    for (const auto& [at, grey] : kept.grey) {
+        if (at == frame) return grey;
+    }
     std::vector<float> a, bl;
+    const std::size_t most = walk_size(image, frame, 0.02f);
+    a.reserve(most);
+    bl.reserve(most);
     walk(image, frame, 0.02f, false, kept, [&](const Rgb& c) {
         const float s = (c.g + c.r) + c.b;
         if (!usable(c, s)) return;
         a.push_back(c.r / s);
         bl.push_back(c.b / s);
     });
-    return a.size() >= 100 && share_spread(a, bl) < 0.1f;
+    const bool grey = a.size() >= 100 && share_spread(a, bl) < 0.1f;
+    kept.grey.emplace_back(frame, grey);
+    return grey;
 }
 
 // Whether the scan inside the frame wears an orange mask: the median tint
@@ -230,6 +240,7 @@ bool grey_inside(const image::Image& image, const FrameRect& frame, ScanReadings
 // picture does however grey its scene. A grey film's or a print's is near 0.
 bool masked_inside(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
     std::vector<float> quotients;
+    quotients.reserve(walk_size(image, frame, 0.02f));
     walk(image, frame, 0.02f, false, kept, [&](const Rgb& c) {
         if (usable(c, (c.g + c.r) + c.b)) quotients.push_back(tint_quotient(c));
     });
@@ -371,6 +382,7 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
         return std::nullopt;
     };
     std::vector<float> out;
+    out.reserve(std::size_t{read.columns} * read.rows);
     std::vector<float> in_cell(std::size_t{cell} * cell), scratch(in_cell.size()), over(in_cell.size());
     for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
         for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
@@ -455,8 +467,10 @@ struct Reach {
 
 Reach reach_of(std::vector<float>& levels, float white) {
     Reach r;
-    r.dark = num::fmax(value_at_fraction(levels, 0.01f), 1e-6f);
-    const float bright = num::fmax(value_at_fraction(levels, 0.99f), r.dark);
+    constexpr std::array<float, 2> ends{0.01f, 0.99f};
+    const std::vector<float> at = values_at_fractions_in(levels, ends);
+    r.dark = num::fmax(at[0], 1e-6f);
+    const float bright = num::fmax(at[1], r.dark);
     r.span = std::log10(bright / r.dark);
     r.depth = std::log10(num::fmax(white, 1e-6f) / r.dark);
     r.gap = r.depth - r.span;
@@ -512,10 +526,14 @@ bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
 // levels lie under the white when it is a positive; none when not.
 std::optional<Reach> reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
     if (whole.size() < 100 || middle.size() < 100) return std::nullopt;
-    if (white < clip_level && !(value_at_fraction(whole, 0.999f) < under_white * white)) return std::nullopt;
+    // The whole picture's light end and its top thousandth, the second
+    // selected among the values over the first.
+    constexpr std::array<float, 2> light_ends{0.99f, 0.999f};
+    const std::vector<float> light = values_at_fractions_in(whole, light_ends);
+    if (white < clip_level && !(light[1] < under_white * white)) return std::nullopt;
     Reach r;
     r.dark = num::fmax(value_at_fraction(middle, 0.01f), 1e-6f);
-    const float bright = num::fmax(value_at_fraction(whole, 0.99f), r.dark);
+    const float bright = num::fmax(light[0], r.dark);
     r.span = std::log10(bright / r.dark);
     r.gap = std::log10(num::fmax(white, 1e-6f) / bright);
     r.depth = r.span + r.gap;
@@ -885,16 +903,28 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
     const float last = static_cast<float>(n - 1);
     const auto i1 = num::saturate_cast<std::size_t>(0.01f * last);
     const auto i99 = num::saturate_cast<std::size_t>(0.99f * last);
-    // Each place selected in turn from the lowest, over what lies past the
-    // one before: the brightest set ends where place k begins.
-    std::array<std::size_t, 3> places{i1, k, i99};
-    std::sort(places.begin(), places.end());
-    std::size_t from = 0;
-    for (const std::size_t at : places) {
-        if (at < from || at >= n) continue;
+    // Place k first, over all of them: the brightest set ends where it
+    // begins. Each other place is then selected between the places already
+    // selected round it, where the selections left it (the order is strict,
+    // so each place holds the one sample the sort puts there): the hundredth
+    // from the bright end among the brightest set, mostly, rather than among
+    // all the dimmer ones.
+    std::array<std::size_t, 3> placed{};
+    std::size_t placed_count = 0;
+    for (const std::size_t at : {k, i1, i99}) {
+        if (at >= n) continue;
+        std::size_t from = 0, to = n;
+        bool done = false;
+        for (std::size_t j = 0; j < placed_count; ++j) {
+            if (placed[j] == at) done = true;
+            if (placed[j] < at) from = std::max(from, placed[j] + 1);
+            if (placed[j] > at) to = std::min(to, placed[j]);
+        }
+        if (done) continue;
         std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(from),
-                         order.begin() + static_cast<std::ptrdiff_t>(at), order.end());
-        from = at + 1;
+                         order.begin() + static_cast<std::ptrdiff_t>(at),
+                         order.begin() + static_cast<std::ptrdiff_t>(to));
+        placed[placed_count++] = at;
     }
     const auto bright_at = [&](std::size_t place) { return brights[static_cast<std::uint32_t>(order[place])]; };
     std::vector<float> top(k);
@@ -914,6 +944,10 @@ namespace {
 
 BwOrSlide bw_or_slide_in(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
     std::vector<float> rr, bb, ss;
+    const std::size_t most = walk_size(image, frame, 0.1f);
+    rr.reserve(most);
+    bb.reserve(most);
+    ss.reserve(most);
     walk(image, frame, 0.1f, true, kept, [&](const Rgb& c) {
         const float s = (c.g + c.r) + c.b;
         if (!usable(c, s)) return;

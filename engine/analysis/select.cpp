@@ -111,23 +111,8 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
     std::vector<float> out(fractions.size(), 0.0f);
     if (values.empty()) return out;
     if (values.size() < counted_from) {
-        // The copy is selected at the lowest rank asked first, and each
-        // higher one among the values after the one before it, which the
-        // selection left there: the same value as selecting the whole copy.
         std::vector<float> copy(values.begin(), values.end());
-        std::vector<std::pair<std::size_t, std::size_t>> ranks(fractions.size());
-        for (std::size_t i = 0; i < fractions.size(); ++i) ranks[i] = {rank_at(values.size(), fractions[i]), i};
-        std::sort(ranks.begin(), ranks.end());
-        std::size_t from = 0;
-        float last = 0.0f;
-        for (const auto& [rank, i] : ranks) {
-            if (rank >= from) {
-                last = value_at_rank(std::span<float>(copy).subspan(from), rank - from, scratch);
-                from = rank + 1;
-            }
-            out[i] = last;
-        }
-        return out;
+        return values_at_fractions_in(copy, fractions, scratch);
     }
     // How many keys lie under each value of their high half, then how many
     // of those sharing an answer's high half lie under each value of their
@@ -177,7 +162,8 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
             }
         }
         for (std::size_t s = 0; s < these.size(); ++s) {
-            const std::span<std::uint32_t> under = std::span<std::uint32_t>(low).subspan(s * bucket_count, bucket_count);
+            const std::span<std::uint32_t> under =
+                std::span<std::uint32_t>(low).subspan(s * bucket_count, bucket_count);
             count_below(under);
             for (std::size_t i = 0; i < fractions.size(); ++i) {
                 if (heads[i] != these[s]) continue;
@@ -185,6 +171,33 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
                 out[i] = from_total_order_key((heads[i] << bucket_shift) | l);
             }
         }
+    }
+    return out;
+}
+
+std::vector<float> values_at_fractions_in(std::span<float> values, std::span<const float> fractions) {
+    SelectScratch scratch;
+    return values_at_fractions_in(values, fractions, scratch);
+}
+
+std::vector<float> values_at_fractions_in(std::span<float> values, std::span<const float> fractions,
+                                          SelectScratch& scratch) {
+    std::vector<float> out(fractions.size(), 0.0f);
+    if (values.empty()) return out;
+    // Selected at the lowest rank asked first, and each higher one among
+    // the values after the one before it, which the selection left there:
+    // the same value as selecting the whole list.
+    std::vector<std::pair<std::size_t, std::size_t>> ranks(fractions.size());
+    for (std::size_t i = 0; i < fractions.size(); ++i) ranks[i] = {rank_at(values.size(), fractions[i]), i};
+    std::sort(ranks.begin(), ranks.end());
+    std::size_t from = 0;
+    float last = 0.0f;
+    for (const auto& [rank, i] : ranks) {
+        if (rank >= from) {
+            last = value_at_rank(values.subspan(from), rank - from, scratch);
+            from = rank + 1;
+        }
+        out[i] = last;
     }
     return out;
 }

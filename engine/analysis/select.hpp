@@ -53,6 +53,15 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
 // One such value.
 float value_at_fraction_of(std::span<const float> values, float p);
 
+// The values `value_at_fraction` gives at each of `fractions`, in their
+// order, found by selecting `values` itself: the lowest rank over the whole
+// list, each higher one among the values the one before left after it. The
+// list is reordered, not as `value_at_fraction` at each fraction in turn
+// would leave it: for a list read only at fractions afterwards.
+std::vector<float> values_at_fractions_in(std::span<float> values, std::span<const float> fractions);
+std::vector<float> values_at_fractions_in(std::span<float> values, std::span<const float> fractions,
+                                          SelectScratch& scratch);
+
 // A key for a float whose unsigned order is the total order of floats
 // (num::total_less): equal keys for the same bits only. Sorting or
 // selecting keys compares exactly as sorting the floats would.

@@ -165,12 +165,16 @@ FilmSigns film_signs(const ScanReading& r) {
     for (std::size_t k = 0; k < 4; ++k)
         along_a_side = along_a_side || (outer[k] > 0 && 2 * outer_at_base[k] >= outer[k]);
     if (out.under_base && share(n - clearer - denser) >= clear_film_share && dense.size() >= 100 && !along_a_side) {
-        const auto at = [&](float f) {
-            const auto k = static_cast<std::ptrdiff_t>(f * static_cast<float>(dense.size() - 1));
-            std::nth_element(dense.begin(), dense.begin() + k, dense.end());
-            return dense[static_cast<std::size_t>(k)];
+        // The clearest hundredth is selected among the values the densest
+        // one's selection left over it.
+        const auto place = [&](float f) {
+            return static_cast<std::ptrdiff_t>(f * static_cast<float>(dense.size() - 1));
         };
-        const float densest = at(0.01f), clearest = at(0.99f);
+        const std::ptrdiff_t low = place(0.01f), high = place(0.99f);
+        std::nth_element(dense.begin(), dense.begin() + low, dense.end());
+        const float densest = dense[static_cast<std::size_t>(low)];
+        if (high > low) std::nth_element(dense.begin() + low + 1, dense.begin() + high, dense.end());
+        const float clearest = dense[static_cast<std::size_t>(high)];
         out.clear_film_apart = base - clearest >= apart_gap * (clearest - densest);
     }
     return out;

@@ -300,10 +300,20 @@ std::optional<float> edge_slope(const LevelField& f, Side s, std::size_t start, 
 // The brightest a holder's ring reaches but for specks (its 98th
 // percentile, a grain over it), never more than twice its mottle over its
 // median: a bright band of the picture crossing the ring is no holder.
+// The ring's median, its 2nd, 5th, 95th and 98th percentiles, in that
+// order, are what a holder's ring is read at.
+constexpr std::array<float, 5> ring_fractions{0.5f, 0.02f, 0.05f, 0.95f, 0.98f};
+
+// Its mottle: half the spread of its middle nine tenths.
+float ring_mottle(const std::vector<float>& at) { return 0.5f * (at[3] - at[2]); }
+
+// Its top, from the values at `ring_fractions`.
+float holder_top_at(const std::vector<float>& at, float grain) {
+    return std::min(at[4], at[0] + 2.0f * ring_mottle(at)) + 2.0f * grain;
+}
+
 float holder_top(std::vector<float>& ring, float grain) {
-    const float mid = value_at_fraction(ring, 0.5f);
-    const float mottle = 0.5f * (value_at_fraction(ring, 0.95f) - value_at_fraction(ring, 0.05f));
-    return std::min(value_at_fraction(ring, 0.98f), mid + 2.0f * mottle) + 2.0f * grain;
+    return holder_top_at(values_at_fractions_in(ring, ring_fractions), grain);
 }
 
 // Whether a holder whose brightest is `top` stands apart from the film in
@@ -871,7 +881,7 @@ ScanLevels read_levels(const ScanGrid& g) {
     // The clearest film inside those runs and whatever dark run lies right
     // inside them, the holes' light left out: bare light is brighter than
     // any film.
-    const auto clearest_in = [&](const Extent& e, float fraction) {
+    const auto film_in = [&](const Extent& e) {
         std::vector<float> v;
         const std::size_t area = e.width() * e.height();
         const auto k =
@@ -884,6 +894,10 @@ ScanLevels read_levels(const ScanGrid& g) {
                 if (std::isfinite(x) && x < ceiling) v.push_back(x);
             }
         }
+        return v;
+    };
+    const auto clearest_in = [&](const Extent& e, float fraction) {
+        std::vector<float> v = film_in(e);
         return v.empty() ? -std::numeric_limits<float>::infinity() : value_at_fraction(v, fraction);
     };
     float inside_clearest = -std::numeric_limits<float>::infinity();
@@ -1061,10 +1075,11 @@ ScanLevels read_levels(const ScanGrid& g) {
                         inner[index(s)].depth - inner[index(s)].skipped, ring);
     }
     if (!ring.empty()) {
-        holder.level = value_at_fraction(ring, 0.5f);
-        const float lo = value_at_fraction(ring, 0.02f);
-        holder.mottle = 0.5f * (value_at_fraction(ring, 0.95f) - value_at_fraction(ring, 0.05f));
-        holder.top = holder_top(ring, out.grain);
+        const std::vector<float> at = values_at_fractions_in(ring, ring_fractions);
+        holder.level = at[0];
+        const float lo = at[1];
+        holder.mottle = ring_mottle(at);
+        holder.top = holder_top_at(at, out.grain);
         holder.floor = lo - 2.0f * out.grain;
         out.holder = holder;
     }
@@ -1080,8 +1095,15 @@ ScanLevels read_levels(const ScanGrid& g) {
     const Extent inside{std::min(g.nx / 3, inward(Side::Left)), std::min(g.ny / 3, inward(Side::Top)),
                         std::max(g.nx - g.nx / 3, g.nx - inward(Side::Right)),
                         std::max(g.ny - g.ny / 3, g.ny - inward(Side::Bottom))};
-    out.clearest = clearest_in(inside, 0.995f);
-    out.densest = clearest_in(inside, 0.005f);
+    // Both read from one gathering of the film inside.
+    if (std::vector<float> film = film_in(inside); film.empty()) {
+        out.clearest = out.densest = -std::numeric_limits<float>::infinity();
+    } else {
+        constexpr std::array<float, 2> film_ends{0.005f, 0.995f};
+        const std::vector<float> at = values_at_fractions_in(film, film_ends);
+        out.densest = at[0];
+        out.clearest = at[1];
+    }
 
     // The film base: the first flat run inside the holder and the light on
     // each side (the rebate), read along the turn, as clear as the film's

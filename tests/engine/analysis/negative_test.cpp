@@ -173,6 +173,23 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(plain_value))
                 << c.size << " " << p;
             EXPECT_EQ(bits_of(reordered), bits_of(plain_order)) << c.size << " " << p;
+            // Several fractions of the list itself, the same one twice among
+            // them: each the value selecting the whole list gives, and the
+            // list only reordered.
+            std::vector<float> parted = v;
+            const std::vector<float> at = an::values_at_fractions_in(parted, std::vector<float>{0.5f, p, 0.05f, p});
+            ASSERT_EQ(at.size(), 4u);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(at[0]),
+                      std::bit_cast<std::uint32_t>(selected_plainly(v, 0.5f).second));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(at[1]), std::bit_cast<std::uint32_t>(plain_value))
+                << c.size << " " << p;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(at[2]),
+                      std::bit_cast<std::uint32_t>(selected_plainly(v, 0.05f).second));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(at[3]), std::bit_cast<std::uint32_t>(plain_value));
+            std::vector<std::uint32_t> had = bits_of(v), has = bits_of(parted);
+            std::sort(had.begin(), had.end());
+            std::sort(has.begin(), has.end());
+            EXPECT_EQ(has, had) << c.size << " " << p;
         }
     }
     EXPECT_EQ(an::values_at_fractions(std::vector<float>{}, std::vector<float>{0.5f}), std::vector<float>{0.0f});
