@@ -133,15 +133,20 @@ Analysis direct_method(const image::Image& image, const settings::ConversionSett
     // The percentiles as `percentile` takes them, read without reordering.
     const auto fraction = [](float percent) { return num::clamp(percent, 0.0f, 100.0f) / 100.0f; };
     const std::array<float, 2> ends{fraction(settings.black_percentile), fraction(settings.white_percentile)};
+    // Each channel's median (for the automatic exposure below).
+    Rgb med;
     if (settings.balance == settings::BalanceMode::AutoLevels) {
-        const auto points = [&](const std::vector<float>& d, float& bl, float& wh) {
-            const std::vector<float> at = values_at_fractions(d, ends);
+        // Read with the channel's ends, in one count of its values.
+        const std::array<float, 3> ends_and_median{ends[0], ends[1], 0.5f};
+        const auto points = [&](const std::vector<float>& d, float& bl, float& wh, float& mid) {
+            const std::vector<float> at = values_at_fractions(d, ends_and_median);
             bl = at[0];
             wh = num::fmax(at[1], bl + min_range);
+            mid = at[2];
         };
-        points(dr, black.r, white.r);
-        points(dg, black.g, white.g);
-        points(db, black.b, white.b);
+        points(dr, black.r, white.r, med.r);
+        points(dg, black.g, white.g, med.g);
+        points(db, black.b, white.b, med.b);
     } else {
         std::vector<float> l(dr.size());
         double sum_ll = 0.0;
@@ -161,10 +166,10 @@ Analysis direct_method(const image::Image& image, const settings::ConversionSett
         const float wm = num::fmax(at[1], bm + min_range);
         black = {bm * s.r, bm * s.g, bm * s.b};
         white = {wm * s.r, wm * s.g, wm * s.b};
+        med = {value_at_fraction_of(dr, 0.5f), value_at_fraction_of(dg, 0.5f), value_at_fraction_of(db, 0.5f)};
     }
 
     // Automatic exposure: the mean of the normalised medians towards 0.5.
-    const Rgb med{value_at_fraction_of(dr, 0.5f), value_at_fraction_of(dg, 0.5f), value_at_fraction_of(db, 0.5f)};
     const Rgb range{white.r - black.r, white.g - black.g, white.b - black.b};
     const Rgb n{(med.r - black.r) / range.r, (med.g - black.g) / range.g, (med.b - black.b) / range.b};
     const float strength = settings.auto_exposure.value_or(monochrome ? 0.0f : 60.0f);

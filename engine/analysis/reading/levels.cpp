@@ -436,12 +436,25 @@ float LampFall::depth() const {
 
 namespace {
 
+// The median of the scan's levels, read at up to some 40000 of them; none
+// when none is finite.
+std::optional<float> middle_level(const ScanGrid& g) {
+    std::vector<float> v;
+    const std::size_t every = std::max<std::size_t>(1, g.level.size() / 40000);
+    for (std::size_t k = 0; k < g.level.size(); k += every)
+        if (std::isfinite(g.level[k])) v.push_back(g.level[k]);
+    if (v.empty()) return std::nullopt;
+    return value_at_fraction(v, 0.5f);
+}
+
 // The grain of the brighter half of a grid (see `grain_of`), or the darker
 // half's read as `roughness` reads a line: the median step between
 // neighbours, which a holder's own noise sets and a dense picture's
 // texture exceeds.
-float grain_in(const ScanGrid& g, bool bright) {
-    if (g.level.empty()) return least_grain;
+// `median` is the grid's median level (see `middle_level`), none when it
+// has none.
+float grain_in(const ScanGrid& g, bool bright, const std::optional<float>& median) {
+    if (g.level.empty() || !median) return least_grain;
     const auto clipped = [&](std::size_t i, std::size_t j) {
         const Rgb& c = g.colour_at(i, j);
         return std::max({c.r, c.g, c.b}) >= clip_level;
@@ -449,15 +462,7 @@ float grain_in(const ScanGrid& g, bool bright) {
     // The brighter half is the film, and bare light, past a dark holder
     // whose levels the scanner's noise (or a file's tone curve) roughens or
     // smooths apart from the film's: the darker half is read apart.
-    float middle = 0.0f;
-    {
-        std::vector<float> v;
-        const std::size_t every = std::max<std::size_t>(1, g.level.size() / 40000);
-        for (std::size_t k = 0; k < g.level.size(); k += every)
-            if (std::isfinite(g.level[k])) v.push_back(g.level[k]);
-        if (v.empty()) return least_grain;
-        middle = value_at_fraction(v, 0.5f);
-    }
+    const float middle = *median;
     const std::size_t length = bright ? segment : step_segment;
     std::vector<float> sigmas;
     std::vector<float> seg;
@@ -646,7 +651,7 @@ std::optional<LampFall> fall_by_level(std::span<const FallPoint> points, const s
 }  // namespace
 
 float grain_of(const ScanGrid& g) {
-    return grain_in(g, true);
+    return grain_in(g, true, middle_level(g));
 }
 
 std::optional<LampFall> fit_fall(std::span<const FallPoint> points, std::size_t materials, std::size_t nx,
@@ -733,8 +738,10 @@ std::vector<float> under_one_light(const ScanGrid& g, const LampFall& fall) {
 
 ScanLevels read_levels(const ScanGrid& g) {
     ScanLevels out;
-    out.grain = grain_of(g);
-    out.dark_grain = grain_in(g, false);
+    // Both grains part the scan at its median level, read once.
+    const std::optional<float> middle = middle_level(g);
+    out.grain = grain_in(g, true, middle);
+    out.dark_grain = grain_in(g, false, middle);
     out.fall.nx = std::max<std::size_t>(1, g.nx);
     out.fall.ny = std::max<std::size_t>(1, g.ny);
     if (g.nx < 8 || g.ny < 8) return out;
