@@ -473,6 +473,15 @@ bool straight_where_shown(const EdgeSearch& e) {
     return e.support * 10 >= 9 * e.rise_points;
 }
 
+// An edge that holds wherever the picture shows it: half the lines that
+// rise rise on it, the rest further in (a picture starting thin there: a
+// dark foreground, a night sky) but for a tenth outside it. An edge
+// straight where it shows holds so; fog hides a rebate's edge along much
+// of the side, and its lines along a thin picture rise late.
+bool holds_where_shown(const EdgeSearch& e) {
+    return e.inset && e.support * 2 >= e.rise_points && e.outward * 10 <= e.rise_points;
+}
+
 // What a band along a side reads between blotches: on each line the
 // thinnest three-cell stretch from the frame's edge to `cells` in, for the
 // lines where one is read.
@@ -533,14 +542,14 @@ float centre_value(const DensityGrid& grid, float fraction) {
 // light, not densities, is averaged, so that a black holder's noise reads
 // as its level). Nothing where fewer than three cells lie past it.
 std::vector<float> levels_past(const image::Image& image, const FrameRect& frame, std::uint32_t z, float base_sum,
-                               const DensityGrid& grid, const LampFall& fall, Side side) {
+                               const DensityGrid& grid, const LampFall& fall, Side side, std::uint32_t window) {
     const SideLines s(grid, side);
     const std::uint32_t w = image.width, h = image.height;
     const std::uint32_t room = side == Side::Left    ? frame.x0 / z
                                : side == Side::Right ? (w - frame.x1) / z
                                : side == Side::Top   ? frame.y0 / z
                                                      : (h - frame.y1) / z;
-    const std::uint32_t cells = std::min(room, s.level_window);
+    const std::uint32_t cells = std::min(room, window);
     std::vector<float> out;
     if (cells < 3) return out;
     const auto area = static_cast<float>(std::uint64_t{cells} * z * z);
@@ -750,7 +759,9 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const float centre = 0.5f * l;
     const float tolerance = num::fmax(0.0015f * p, 1.5f);
     const float margin = num::fmax(0.002f * p, 3.0f);
-    const float min_support = num::fmax(0.3f * static_cast<float>(out.lines), 8.0f);
+    // Any edge stands on eight points at least.
+    constexpr float least_support = 8.0f;
+    const float min_support = num::fmax(0.3f * static_cast<float>(out.lines), least_support);
     const auto supported = [&](const std::optional<EdgeLine>& fit) {
         return fit && static_cast<float>(fit->support) >= min_support;
     };
@@ -758,7 +769,19 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     const auto inner_end = [&](const EdgeLine& fit) { return num::fmax(fit.at(0.0f), fit.at(l - 1.0f)); };
     const auto as_inset = [&](float cells) { return num::fmax(cells / p, 0.005f); };
 
-    if (const std::optional<EdgeLine> fit = fit_edge(rises, centre, tolerance); supported(fit)) {
+    // Fog hides a rebate's inner edge under its blotches, where the picture
+    // is no denser than the fog, and the lines there rise nowhere; a line
+    // whose picture starts thin rises further in. A fogged rebate's edge
+    // stands on half the lines that rise at least, and none but a tenth of
+    // them rise outside it (in the rebate), however few lines rise in all.
+    const std::optional<EdgeLine> fit = fit_edge(rises, centre, tolerance);
+    if (fit) {
+        out.outward = static_cast<std::size_t>(std::count_if(
+            rises.begin(), rises.end(), [&](const EdgePoint& pt) { return pt.d - fit->at(pt.t) < -tolerance; }));
+    }
+    const bool under_fog = fogged && fit && static_cast<float>(fit->support) >= least_support &&
+                           fit->support * 2 >= rises.size() && out.outward * 10 <= rises.size();
+    if (supported(fit) || under_fog) {
         // The picture starts inside both ends of the line and inside almost
         // every rise point that agrees with it, within the window the fit
         // counts its support in: a point further in is a line whose picture
@@ -885,16 +908,44 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             continue;
         }
         EdgeSearch& side = out.sides[i];
-        std::vector<float> past = levels_past(image, frame, z, base_sum, out.grid, fall, static_cast<Side>(i));
-        if (past.size() * 2 < std::max<std::size_t>(side.lines, 1)) continue;
-        const bool holder_part = holder_past_part(past, densest);
-        const float level = value_at_fraction(past, 0.5f);
-        for (float& v : past) v = std::fabs(v - level);
-        const float spread = 1.4826f * value_at_fraction(past, 0.5f);  // the deviation of normal noise
-        ends[i] = end_past(level, spread, side.rebate_level, densest);
-        if (ends[i] == End::Unknown && holder_part) ends[i] = End::Dark;
-        levels_past_by_side[i] = level;
-        spreads_past[i] = spread;
+        const auto s = static_cast<Side>(i);
+        // The end read over `window` cells past the edge, its level and
+        // spread, and whether it reads what no film is (denser than its
+        // densest, a holder along part of the side, or clearer than its
+        // base); none where too few lines are read.
+        struct Past {
+            End end;
+            float level, spread;
+            bool no_film;
+        };
+        const auto end_over = [&](std::uint32_t window) -> std::optional<Past> {
+            std::vector<float> past = levels_past(image, frame, z, base_sum, out.grid, fall, s, window);
+            if (past.size() * 2 < std::max<std::size_t>(side.lines, 1)) return std::nullopt;
+            const bool holder_part = holder_past_part(past, densest);
+            const float level = value_at_fraction(past, 0.5f);
+            for (float& v : past) v = std::fabs(v - level);
+            const float spread = 1.4826f * value_at_fraction(past, 0.5f);  // the deviation of normal noise
+            End end = end_past(level, spread, side.rebate_level, densest);
+            if (end == End::Unknown && holder_part) end = End::Dark;
+            const bool no_film = level > densest || level < -same_base || holder_part;
+            return Past{end, level, spread, no_film};
+        };
+        const std::uint32_t window = SideLines(out.grid, s).level_window;
+        std::optional<Past> read = end_over(window);
+        // A window whose levels spread along the side may hold what lies
+        // past the edge and what lies past that (a holder's bar, then the
+        // next frame's rebate, beside a turned film's edge): the cells just
+        // past the edge, the three over which a sharp edge ends, end the
+        // film where they read what no film is. A narrow gap between two
+        // frames and the next picture read together there.
+        constexpr std::uint32_t nearest_cells = 3;
+        if (read && read->end == End::Unknown && window > nearest_cells) {
+            if (const std::optional<Past> near = end_over(nearest_cells); near && near->no_film) read = near;
+        }
+        if (!read) continue;
+        ends[i] = read->end;
+        levels_past_by_side[i] = read->level;
+        spreads_past[i] = read->spread;
     }
     // A band past which film base lies: denser than the base past it by more
     // than picture lies above its rebate and by more than three times the
@@ -955,11 +1006,11 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     // up to a picture's; what it finds is the fogged rebate's inner edge
     // where it has every other sign of one: it runs straight along at least
     // half the side, the opposite side's edge (film base's or fogged) lies
-    // alike in width, or it is straight wherever it shows and lies at the
-    // width of a straight opposite edge (a fog thick in blotches, or a
-    // picture as thin as the fog, hides it along the rest), and another
-    // side's rebate reads film base (as thick
-    // as one on the image's edge may read). A dark band of the picture's own
+    // alike in width, or it holds wherever it shows and lies at the width
+    // of an opposite edge that holds so along half its side (a fog thick in
+    // blotches, or a picture as thin as the fog, hides it along the rest),
+    // and another side's rebate reads film base (as thick as one on the
+    // image's edge may read). A dark band of the picture's own
     // lacks one of them: on a picture cut to itself no side reads film base,
     // and a band inside one need not be as wide as the film's rebate across
     // from it.
@@ -973,7 +1024,7 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
                 search_side(out.grid, static_cast<Side>(i), at_edge[i], out.centre_floor, fills, false, true);
             if (!f.inset || f.rebate_level <= same_base) continue;
             along_half[i] = f.support * 2 >= f.lines;
-            if (along_half[i] || straight_where_shown(f)) fogged[i] = f;
+            if (along_half[i] || holds_where_shown(f)) fogged[i] = f;
         }
         const auto reads_base = [&](const EdgeSearch& e) {
             return e.inset && !e.from_rebate && std::fabs(e.rebate_level) <= base_reading;
@@ -986,12 +1037,12 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
             if (!other.inset || other.from_rebate) continue;
             const float own = *fogged[i]->inset, across = *other.inset;
             if (!(num::fmin(own, across) >= alike * num::fmax(own, across))) continue;
-            // An edge along less of the side, straight wherever it shows, lies
-            // at the width of the opposite one, straight itself along half
+            // An edge along less of the side, holding wherever it shows, lies
+            // at the width of the opposite one, holding so itself along half
             // its side.
             const std::uint32_t cells = cells_across(out.grid, static_cast<Side>(i));
             if (!along_half[i] && !(std::fabs(own - across) * static_cast<float>(cells) <= one_width(cells) &&
-                                    straight_where_shown(other) && other.support * 2 >= other.lines)) {
+                                    holds_where_shown(other) && other.support * 2 >= other.lines)) {
                 continue;
             }
             bool base_shown = false;

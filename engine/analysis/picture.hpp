@@ -48,6 +48,7 @@ struct EdgeSearch {
     std::size_t lines = 0;        // lines scanned
     std::size_t rise_points = 0;  // lines that gave a rise point, before any were discarded
     std::size_t support = 0;      // points supporting the accepted edge line; 0 when none
+    std::size_t outward = 0;      // rise points outside the best edge line by more than its window
     float rebate_level = 0.0f;    // median of the lines' rebate levels
     float rebate_low = 0.0f;      // the rebate levels of the lines that rise, at a tenth
     float outer_excess = 0.0f;    // median of (outermost cell - rebate level)

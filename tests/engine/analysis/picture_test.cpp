@@ -394,6 +394,27 @@ INSTANTIATE_TEST_SUITE_P(
                      return !picture ? 0.0f : (y >= 328 ? 0.3f : texture(x, y));
                  },
                  CropRect{62.4f, 45, 537.6f, 356.36f}},
+        // A frame in a holder whose rebate along the bottom is fogged, the
+        // holder's bar past it (thinner toward the left, as past a turned
+        // film's edge), then the next frame's clear rebate and its picture:
+        // the bar lies right past the edge. Along the left two thirds of
+        // the bottom the picture is as thin as the fog and its lines rise
+        // nowhere; along the next 30 columns it starts thinner still and
+        // rises 8 rows further in. Where the edge shows it lies at the top
+        // rebate's width, and nothing rises outside it: the bottom is cut
+        // there, 12 + 3 rows in, as the top is.
+        ScanCase{"a fogged rebate along the bottom shown past the picture's thin part only",
+                 {40, 30, 560, 350}, {40, 30, 560, height},
+                 [](std::uint32_t x, std::uint32_t y) {
+                     const std::uint32_t bar_end = 352 + x / 40;
+                     if (y >= 375) return texture(x, y);
+                     if (y >= bar_end) return 0.0f;
+                     if (y >= 350) return 2.3f;  // the bar, as dark as the holder
+                     if (y >= 338 || (x < 400 && y >= 250 && x >= 60 && x < 540)) return fog(x);
+                     if (x >= 400 && x < 430 && y >= 330) return 0.12f;
+                     return picture_in({60, 42, 540, 338})(x, y);
+                 },
+                 CropRect{63, 45, 537, 335}},
         // A picture cut to itself shows no rebate along its other sides:
         // its clear bottom 8 % is the picture's.
         ScanCase{"a picture cut to itself, clear along its bottom", {0, 0, width, height}, {0, 0, width, height},
