@@ -369,15 +369,10 @@ std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, S
     return 0;
 }
 
-}  // namespace
-
-Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
-    // The film base as the film's brightest, a sharpened edge's overshoot
-    // and all. Read past the overshoot, a clear band across a sharpened
-    // picture scanned turned reads as base, and the rebates that tell it
-    // from a gap, crossing the lines, read as none.
-    const std::optional<float> base = brightest_film(s, frame, false);
-    if (!base) return frame;
+// The frame cut past the gaps read at the film base `film_base` (see
+// `split_at_film_gaps`).
+Extent split_at(const Sampled& s, const Extent& frame, float film_base) {
+    const std::optional<float> base = film_base;
     const float clear = level_in(s, frame, clear_fraction);
     // Read once, when a gap asks for the picture past it.
     std::optional<float> floor_level;
@@ -504,7 +499,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
         // Lines of picture among [l0, l1): mostly not film base, and
         // either not flat (a picture's texture, which a dense band lacks)
         // or their median brighter than 3 % of the base or than twice the
-        // frame's densest film, whichever is lower (denser is a dense band).
+        // frame's densest film, whichever is lower (denser is a dense band),
+        // and no brighter than the base's band (brighter is bare light, the
+        // light table past the film's end, which no picture is).
         // The densest film moves with the film's contrast as read: a grey
         // scan read from a file as sRGB is about twice as steep, its
         // picture well under 3 % of the base.
@@ -515,7 +512,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (base_share(g, *base, columns, line, {c0, c1}) >= 0.5f) continue;
                 values.clear();
                 for (std::size_t c = c0; c < c1; ++c) values.push_back(columns ? g.at(line, c) : g.at(c, line));
-                if (value_at_fraction(values, 0.5f) > picture_floor() || !flat_median(values)) ++count;
+                const float middle = value_at_fraction(values, 0.5f);
+                if (middle > over) continue;
+                if (middle > picture_floor() || !flat_median(values)) ++count;
             }
             return count;
         };
@@ -643,10 +642,12 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
                 if (k > 0 && e < n && e - k <= widest) {
                     const std::size_t g0 = from + k, g1 = from + e;
                     if (g1 <= centre && is_sliver(k, n - e, under_lamp) && picture_lines(from, g0) >= least_picture &&
-                        !start_rebate && !past_own_rebate({g0, g1}, true) && (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
+                        !start_rebate && !past_own_rebate({g0, g1}, true) &&
+                        (!start_gap || framed_lines(start_gap->end, g0) < least_picture))
                         start_gap = Span{g0, g1};
                     if (g0 > centre && is_sliver(n - e, k, under_lamp) && picture_lines(g1, to) >= least_picture &&
-                        !end_rebate && !past_own_rebate({g0, g1}, false) && (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
+                        !end_rebate && !past_own_rebate({g0, g1}, false) &&
+                        (!end_gap || framed_lines(end_gap->end, g0) >= least_picture))
                         end_gap = Span{g0, g1};
                 }
                 k = e;
@@ -682,6 +683,57 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     const Span ys =
         row_gaps ? cut(frame.y0, frame.y1, columns.start, columns.end, false, s.ny / 2) : Span{frame.y0, frame.y1};
     return {xs.start, ys.start, xs.end, ys.end};
+}
+
+}  // namespace
+
+Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
+    // The film base as the film's brightest, a sharpened edge's overshoot
+    // and all. Read past the overshoot, a clear band across a sharpened
+    // picture scanned turned reads as base, and the rebates that tell it
+    // from a gap, crossing the lines, read as none.
+    const std::optional<float> base = brightest_film(s, frame, false);
+    if (!base) return frame;
+    const Extent found = split_at(s, frame, *base);
+    if (found != frame) return found;
+    // The frame's brightest may be bare light rather than film: sprocket
+    // holes the frame still holds, the light table past a turned strip's
+    // end. Where the frame's brightest film lies at its bare light (its
+    // brightest half per cent, within `hole_near_top`), no line along any
+    // of the sides a gap runs between is flat at that level (a rebate at
+    // the frame's brightest is the film base itself), and the rebates along
+    // both of those sides show as the clearest flat line within the depth
+    // the clearest film beside a rebate is read to, apart under the light
+    // by more than the base band, as clear as the brightest tenth of the
+    // frame and at one level with each other, the gaps are read at the
+    // clearer rebate's level: the film base the gap shares with them.
+    const float light = level_in(s, frame, bare_light_fraction);
+    if (!(*base * hole_near_top >= light)) return frame;
+    const float clear = level_in(s, frame, clear_fraction);
+    std::vector<float> scratch;
+    const auto rebate_level = [&](FrameSide side) -> std::optional<float> {
+        const bool column = side == FrameSide::Left || side == FrameSide::Right;
+        const bool up = side == FrameSide::Left || side == FrameSide::Top;
+        const Span lines = column ? Span{frame.x0, frame.x1} : Span{frame.y0, frame.y1};
+        const Span across = column ? Span{frame.y0, frame.y1} : Span{frame.x0, frame.x1};
+        std::optional<float> clearest;
+        for (std::size_t r = 0; r < std::min(lines.length(), clear_depth(lines.length())); ++r) {
+            const std::size_t line = up ? lines.start + r : lines.end - 1 - r;
+            const std::optional<float> level = flat_line(s, column, line, across, scratch);
+            if (!level) continue;
+            if (within_base(*level, *base)) return std::nullopt;
+            if (*level * base_band <= light && (!clearest || *level > *clearest)) clearest = level;
+        }
+        return clearest;
+    };
+    for (const auto& [near, far] :
+         {std::pair{FrameSide::Top, FrameSide::Bottom}, std::pair{FrameSide::Left, FrameSide::Right}}) {
+        const std::optional<float> a = rebate_level(near), b = rebate_level(far);
+        if (!a || !b || !within_base(*a, *b) || std::min(*a, *b) * base_band < clear) continue;
+        const Extent again = split_at(s, frame, std::max(*a, *b));
+        if (again != frame) return again;
+    }
+    return frame;
 }
 
 }  // namespace corvel_engine::analysis::levels

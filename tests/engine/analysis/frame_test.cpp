@@ -1398,4 +1398,35 @@ TEST(FilmGaps, FollowTheLampAlongHoledRebates) {
     }
 }
 
+// A bare strip whose film ends short of the scan, the light table bright
+// past its rebate at that end (a quarter over the film base): the light is
+// no film, and the gap at the film base's level still ends the frame, the
+// sliver of the next frame left out; the light past the rebate is no
+// picture of a next frame, so the rebate before it is no gap; and a band
+// with the whole picture on both sides stays the picture's own.
+TEST(FilmGaps, AreReadAtTheFilmBaseWithBareLightPastTheFilm) {
+    struct Case {
+        const char* what;
+        std::uint32_t band0, band1;  // the band of film base across the strip
+        std::uint32_t want_x0, want_x1;
+    };
+    const Case cases[] = {
+        {"touching frames", 36, 45, 36, 300},
+        {"a pole, the picture running off its end", 90, 99, 0, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = strip_with_band(0, 20, c.band0, c.band1, 18);
+        paint(im, {288, 0, 300, 200}, {film.r * 1.25f, film.g * 1.25f, film.b * 1.25f});
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * grain_at(x, y);
+            }
+        }
+        EXPECT_EQ(split_strip(values), (an::levels::Extent{c.want_x0, 0, c.want_x1, 200}));
+    }
+}
+
 }  // namespace
