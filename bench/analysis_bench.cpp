@@ -4,8 +4,9 @@
 // beside them (the film base, the bare light at the frame's edge, the black
 // and white points); the whole analysis of the proxy; and the export's
 // analysis step (a 24-megapixel scan reduced to the proxy, and analysed). Frame detection reads about 250,000
-// pixels; the picture search reads every pixel of the frame once and then
-// works on the cell grid. Everything runs on one core (the loop pool held to
+// pixels; the picture search works on a grid of a cell per pixel, filled
+// as it reads it (along the frame's sides), and ranks the light of every
+// second cell of the frame's middle. Everything runs on one core (the loop pool held to
 // one thread), as the analysis of one frame runs beside the others'.
 #include <benchmark/benchmark.h>
 #include <tbb/global_control.h>

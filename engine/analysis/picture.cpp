@@ -79,97 +79,239 @@ std::uint32_t cells_of(float fraction, std::uint32_t count) {
     return num::saturate_cast<std::uint32_t>(fraction * static_cast<float>(count));
 }
 
+}  // namespace
+
+// The lamp's fall taken out of a grid: the density subtracted at cell
+// (row y, column x), which may lie off the grid; none when nothing was.
+struct LampFall {
+    bool taken = false;
+    double mean_x = 0.0, mean_y = 0.0, mean_level = 0.0, per_x = 0.0, per_y = 0.0, clearest = 0.0;
+    double at(double x, double y) const {
+        return taken ? mean_level + per_x * (x - mean_x) + per_y * (y - mean_y) - clearest : 0.0;
+    }
+};
+
+// The cells of a grid over `frame` of a scan, filled as they are first read:
+// in blocks of `block` cells running on in the grid's order, each cell the
+// brightness sum of its pixels against the base's, as a density, less the
+// lamp's fall once that is taken out.
+struct GridFill {
+    static constexpr std::size_t block = 16;
+
+    GridFill(const image::Image& scan, const FrameRect& f, std::uint32_t cell, float sum_of_base, std::uint32_t w,
+             std::uint32_t h)
+        : image(&scan),
+          frame(f),
+          z(cell),
+          base_sum(sum_of_base),
+          width(w),
+          count(std::size_t{w} * h),
+          values(std::make_unique_for_overwrite<float[]>(count)),
+          filled((count + block - 1) / block, 0) {}
+
+    float value(std::size_t i) {
+        if (filled[i / block] == 0) fill_block(i / block);
+        return values[i];
+    }
+
+    // The light of the cell at row r, column c against the base's, whose
+    // log10 is its density before any fall is taken out.
+    float quotient(std::size_t r, std::size_t c) const {
+        const std::size_t stride = std::size_t{image->width} * 3;
+        const std::size_t top = frame.y0 + r * z;
+        const std::size_t left = frame.x0 + c * z;
+        if (z == 1) {
+            // A cell per pixel: its sum, not divided by its area of 1.
+            const float* p = image->data.data() + top * stride + left * 3;
+            const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
+            return base_sum / num::fmax(sum, 1e-6f);
+        }
+        float sum = 0.0f;
+        for (std::size_t py = 0; py < z; ++py) {
+            const float* p = image->data.data() + (top + py) * stride + left * 3;
+            for (std::size_t px = 0; px < z; ++px, p += 3) sum += (p[0] + p[1]) + p[2];
+        }
+        const auto area = static_cast<float>(std::uint64_t{z} * z);
+        return base_sum / num::fmax(sum / area, 1e-6f);
+    }
+
+    void fill_block(std::size_t k) {
+        const std::size_t first = k * block;
+        const std::size_t end = std::min(count, first + block);
+        std::size_t r = first / width, c = first % width;
+        for (std::size_t i = first; i < end; ++i) {
+            // A cell as light as the one before it (a holder's black,
+            // clipped light, flat film base) reads the same density.
+            const auto q = std::bit_cast<std::uint32_t>(quotient(r, c));
+            if (!read_one || q != last_quotient) {
+                last_quotient = q;
+                last_density = std::log10(std::bit_cast<float>(q));
+                read_one = true;
+            }
+            float v = last_density;
+            if (fall.taken) {
+                v -= static_cast<float>(fall.at(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)));
+            }
+            values[i] = v;
+            if (++c == width) c = 0, ++r;
+        }
+        filled[k] = 1;
+    }
+
+    // The rebate's level on each line of a side as `thinnest_stretch` reads
+    // it within one window, kept as it is first read: the cells it reads
+    // stay as they are but for the lamp's fall.
+    struct LineLevel {
+        float level = 0.0f;
+        std::uint32_t at = 0;
+        bool known = false;
+    };
+    struct SideLevels {
+        std::uint32_t window = 0;
+        std::vector<LineLevel> lines;
+    };
+
+    // Where line `t` of side `side` keeps its level read within `window`;
+    // none for a window other than the one its first line was read in.
+    LineLevel* level_of(std::size_t side, std::uint32_t t, std::uint32_t window, std::uint32_t lines) {
+        SideLevels& kept = levels[side];
+        if (kept.lines.empty()) {
+            kept.window = window;
+            kept.lines.resize(lines);
+        }
+        return kept.window == window && t < kept.lines.size() ? &kept.lines[t] : nullptr;
+    }
+
+    // Takes `taken` out of the cells filled so far and of those filled
+    // after.
+    void take_out(const LampFall& taken) {
+        fall = taken;
+        for (SideLevels& kept : levels) kept = {};
+        for (std::size_t k = 0; k < filled.size(); ++k) {
+            if (filled[k] == 0) continue;
+            const std::size_t first = k * block;
+            const std::size_t end = std::min(count, first + block);
+            for (std::size_t i = first; i < end; ++i) {
+                const auto r = static_cast<std::uint32_t>(i / width), c = static_cast<std::uint32_t>(i % width);
+                values[i] -= static_cast<float>(fall.at(c, r));
+            }
+        }
+    }
+
+    // Every cell, in the grid's order.
+    std::vector<float> all() {
+        std::vector<float> out(count);
+        for (std::size_t i = 0; i < count; ++i) out[i] = value(i);
+        return out;
+    }
+
+    const image::Image* image;
+    FrameRect frame;
+    std::uint32_t z;
+    float base_sum;
+    std::size_t width;
+    std::size_t count;
+    std::unique_ptr<float[]> values;
+    std::vector<std::uint8_t> filled;  // by block
+    LampFall fall;
+    std::array<SideLevels, 4> levels;  // by Side
+    bool read_one = false;
+    std::uint32_t last_quotient = 0;
+    float last_density = 0.0f;
+};
+
+float DensityGrid::at(std::uint32_t row, std::uint32_t column) const {
+    const std::size_t i = std::size_t{row} * width + column;
+    return fill ? fill->value(i) : cells[i];
+}
+
+namespace {
+
+// Where a side's cells are read: a grid's cells, or those of a grid filled
+// as read, each filled first where it is not yet.
+struct CellSource {
+    const float* values = nullptr;
+    const std::uint8_t* filled = nullptr;  // by block; none for a grid filled at once
+    GridFill* fill = nullptr;
+
+    explicit CellSource(const DensityGrid& grid)
+        : values(grid.fill ? grid.fill->values.get() : grid.cells.data()),
+          filled(grid.fill ? grid.fill->filled.data() : nullptr),
+          fill(grid.fill.get()) {}
+    CellSource() = default;
+
+    float operator[](std::size_t i) const {
+        if (filled != nullptr && filled[i / GridFill::block] == 0) fill->fill_block(i / GridFill::block);
+        return values[i];
+    }
+};
+
 // Density of cell `d` inward on line `t` of a side; NaN beyond the grid.
 class SideView {
   public:
     SideView(const DensityGrid& grid, Side side)
-        : across_(cells_across(grid, side)), along_(cells_along(grid, side)) {
+        : across_(cells_across(grid, side)), along_(cells_along(grid, side)), side_(side), source_(grid) {
         if (across_ == 0 || along_ == 0) return;
         // The cell at line 0, 0 in, and the steps to the next line and the
         // next cell in.
-        const float* cells = grid.cells.data();
         const auto w = static_cast<std::ptrdiff_t>(grid.width);
         const auto last_row = static_cast<std::ptrdiff_t>(grid.height - 1) * w;
         switch (side) {
-            case Side::Left: origin_ = cells, line_step_ = w, cell_step_ = 1; break;
-            case Side::Right: origin_ = cells + (w - 1), line_step_ = w, cell_step_ = -1; break;
-            case Side::Top: origin_ = cells, line_step_ = 1, cell_step_ = w; break;
-            case Side::Bottom: origin_ = cells + last_row, line_step_ = 1, cell_step_ = -w; break;
+            case Side::Left: origin_ = 0, line_step_ = w, cell_step_ = 1; break;
+            case Side::Right: origin_ = w - 1, line_step_ = w, cell_step_ = -1; break;
+            case Side::Top: origin_ = 0, line_step_ = 1, cell_step_ = w; break;
+            case Side::Bottom: origin_ = last_row, line_step_ = 1, cell_step_ = -w; break;
         }
     }
 
     // Line `t` as a run of cells inward from the side's edge.
     struct Line {
-        const float* first = nullptr;
+        CellSource source;
+        std::ptrdiff_t first = 0;
         std::ptrdiff_t step = 0;
         std::uint32_t cells = 0;  // on the grid; those past them read NaN
 
         float operator[](std::uint32_t d) const {
-            return d < cells ? first[static_cast<std::ptrdiff_t>(d) * step] : std::numeric_limits<float>::quiet_NaN();
+            return d < cells ? source[static_cast<std::size_t>(first + static_cast<std::ptrdiff_t>(d) * step)]
+                             : std::numeric_limits<float>::quiet_NaN();
         }
     };
 
     Line line(std::uint32_t t) const {
         if (t >= along_ || across_ == 0) return {};
-        return {origin_ + static_cast<std::ptrdiff_t>(t) * line_step_, cell_step_, across_};
+        return {source_, origin_ + static_cast<std::ptrdiff_t>(t) * line_step_, cell_step_, across_};
     }
 
     float operator()(std::uint32_t t, std::uint32_t d) const {
         if (d >= across_ || t >= along_) return std::numeric_limits<float>::quiet_NaN();
-        return origin_[static_cast<std::ptrdiff_t>(t) * line_step_ + static_cast<std::ptrdiff_t>(d) * cell_step_];
+        return source_[static_cast<std::size_t>(origin_ + static_cast<std::ptrdiff_t>(t) * line_step_ +
+                                                static_cast<std::ptrdiff_t>(d) * cell_step_)];
+    }
+
+    // Where the grid keeps line `t`'s level read within `window` (see
+    // `GridFill::level_of`); none where it keeps none.
+    GridFill::LineLevel* level_of(std::uint32_t t, std::uint32_t window) const {
+        if (source_.fill == nullptr || t >= along_) return nullptr;
+        return source_.fill->level_of(static_cast<std::size_t>(side_), t, window, along_);
     }
 
   private:
     std::uint32_t across_;
     std::uint32_t along_;
-    const float* origin_ = nullptr;
+    Side side_;
+    CellSource source_;
+    std::ptrdiff_t origin_ = 0;
     std::ptrdiff_t line_step_ = 0;
     std::ptrdiff_t cell_step_ = 0;
 };
 
+// The density grid over `frame` in cells of z x z pixels, filled as read.
 DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std::uint32_t z, const Rgb& base) {
     DensityGrid grid;
     grid.width = (frame.x1 - frame.x0) / z;
     grid.height = (frame.y1 - frame.y0) / z;
-    grid.cells.resize(std::size_t{grid.width} * grid.height);
     const float base_sum = num::fmax((base.r + base.g) + base.b, 1e-6f);
-    const auto area = static_cast<float>(std::uint64_t{z} * z);
-    const std::size_t stride = std::size_t{image.width} * 3;
-    parallel::for_rows(grid.height, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t r = begin; r < end; ++r) {
-            const std::size_t top = frame.y0 + r * z;
-            if (z == 1) {
-                // A cell per pixel (a scan no larger than the grid): the same
-                // sum and quotient, without the loops over the cell (and
-                // without dividing by its area of 1, which leaves any sum as
-                // it is).
-                const float* p = image.data.data() + top * stride + std::size_t{frame.x0} * 3;
-                // A cell as light as the one before it (a holder's black,
-                // clipped light, flat film base) reads the same density.
-                std::uint32_t last_quotient = 0;
-                float last_density = 0.0f;
-                for (std::size_t c = 0; c < grid.width; ++c, p += 3) {
-                    const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
-                    const auto quotient = std::bit_cast<std::uint32_t>(base_sum / num::fmax(sum, 1e-6f));
-                    if (c == 0 || quotient != last_quotient) {
-                        last_quotient = quotient;
-                        last_density = std::log10(std::bit_cast<float>(quotient));
-                    }
-                    grid.cells[r * grid.width + c] = last_density;
-                }
-                continue;
-            }
-            for (std::size_t c = 0; c < grid.width; ++c) {
-                const std::size_t left = frame.x0 + c * z;
-                float sum = 0.0f;
-                for (std::size_t py = 0; py < z; ++py) {
-                    const float* p = image.data.data() + (top + py) * stride + left * 3;
-                    for (std::size_t px = 0; px < z; ++px, p += 3) sum += (p[0] + p[1]) + p[2];
-                }
-                grid.cells[r * grid.width + c] = std::log10(base_sum / num::fmax(sum / area, 1e-6f));
-            }
-        }
-    });
+    grid.fill = std::make_shared<GridFill>(image, frame, z, base_sum, grid.width, grid.height);
     return grid;
 }
 
@@ -222,7 +364,19 @@ struct Thinnest {
     std::uint32_t at = 0;
 };
 
+Thinnest read_thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window);
+
 Thinnest thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
+    GridFill::LineLevel* kept = view.level_of(t, window);
+    if (kept == nullptr) return read_thinnest_stretch(view, t, window);
+    if (!kept->known) {
+        const Thinnest read = read_thinnest_stretch(view, t, window);
+        *kept = {read.level, read.at, true};
+    }
+    return {kept->level, kept->at};
+}
+
+Thinnest read_thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
     Thinnest out;
     const SideView::Line g = view.line(t);
     constexpr std::uint32_t most = 256;
@@ -300,16 +454,6 @@ bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t 
 // shows along both of those two alike. A picture reaching the frame's
 // edge, sprocket holes, a holder or light inside the frame leave the levels
 // far from any plane, and the grid as it is.
-// The lamp's fall taken out of a grid: the density subtracted at cell
-// (row y, column x), which may lie off the grid; none when nothing was.
-struct LampFall {
-    bool taken = false;
-    double mean_x = 0.0, mean_y = 0.0, mean_level = 0.0, per_x = 0.0, per_y = 0.0, clearest = 0.0;
-    double at(double x, double y) const {
-        return taken ? mean_level + per_x * (x - mean_x) + per_y * (y - mean_y) - clearest : 0.0;
-    }
-};
-
 LampFall take_out_lamp_fall(DensityGrid& grid) {
     // The log of a linear fall of a third, and the grain, stay within this
     // of a plane; a fall under `least_fall` needs no taking out.
@@ -423,6 +567,10 @@ LampFall take_out_lamp_fall(DensityGrid& grid) {
     if (!found && pair_holds(0)) found = plane_through(left_right, top_bottom);
     if (!found) return {};
     const LampFall fall = *found;
+    if (grid.fill) {
+        grid.fill->take_out(fall);
+        return fall;
+    }
     for (std::uint32_t r = 0; r < grid.height; ++r) {
         for (std::uint32_t k = 0; k < grid.width; ++k) {
             float& cell = grid.cells[std::size_t{r} * grid.width + k];
@@ -518,11 +666,35 @@ bool holder_past_part(std::span<const float> levels, float densest) {
 
 // The densities at `fractions` of the grid's middle: every second column
 // of its central 80 % of rows and columns.
+// A grid filled as read, under no lamp's fall, has them read from the
+// cells' light against the base's: a density is the log10 of that quotient,
+// which is never NaN nor below 0 against a finite base, and log10 never
+// falls as its argument grows (as every float from 0 to infinity reads it),
+// so the density at a rank is the log10 of the quotient at that rank.
 std::vector<float> centre_values(const DensityGrid& grid, std::span<const float> fractions) {
     const std::uint32_t gw = grid.width;
     const std::uint32_t gh = grid.height;
     const std::uint32_t first_column = gw / 10;
     const std::uint32_t columns = (gw - 2 * first_column + 1) / 2;
+    const GridFill* fill = grid.fill.get();
+    if (fill && !fill->fall.taken && std::isfinite(fill->base_sum)) {
+        const std::uint32_t first_row = gh / 10;
+        const std::uint32_t rows = gh - gh / 10 - first_row;
+        std::vector<float> quotients(std::size_t{rows} * columns);
+        parallel::for_rows(rows, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t j = begin; j < end; ++j) {
+                float* out = quotients.data() + j * columns;
+                for (std::uint32_t k = 0; k < columns; ++k) {
+                    out[k] = fill->quotient(first_row + j, first_column + 2 * k);
+                }
+            }
+        });
+        std::vector<float> out = analysis::values_at_fractions(quotients, fractions);
+        if (!quotients.empty()) {
+            for (float& v : out) v = std::log10(v);
+        }
+        return out;
+    }
     std::vector<float> samples;
     samples.reserve(std::size_t{gh} * columns);
     for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
@@ -812,7 +984,10 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     return out;
 }
 
-std::optional<SearchResult> searched(const image::Image& image, const FrameRect& frame_in, const Rgb& base) {
+namespace {
+
+// The search, its grid filled as far as it was read.
+std::optional<SearchResult> search_frame(const image::Image& image, const FrameRect& frame_in, const Rgb& base) {
     const std::uint32_t w = image.width;
     const std::uint32_t h = image.height;
     const FrameRect frame = analysis::clamp_to_image(frame_in, w, h);
@@ -1228,14 +1403,25 @@ std::optional<SearchResult> searched(const image::Image& image, const FrameRect&
     return out;
 }
 
+}  // namespace
+
+std::optional<SearchResult> searched(const image::Image& image, const FrameRect& frame, const Rgb& base) {
+    std::optional<SearchResult> found = search_frame(image, frame, base);
+    if (found && found->grid.fill) {
+        found->grid.cells = found->grid.fill->all();
+        found->grid.fill.reset();
+    }
+    return found;
+}
+
 std::array<EdgeSearch, 4> search(const image::Image& image, const FrameRect& frame, const Rgb& base) {
-    if (std::optional<SearchResult> found = searched(image, frame, base)) return found->sides;
+    if (std::optional<SearchResult> found = search_frame(image, frame, base)) return found->sides;
     return {};
 }
 
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const FrameRect& frame_in,
                                                  const Rgb& base) {
-    const std::optional<SearchResult> found = searched(image, frame_in, base);
+    const std::optional<SearchResult> found = search_frame(image, frame_in, base);
     if (!found) return std::nullopt;
     const auto& sides = found->sides;
     if (std::none_of(sides.begin(), sides.end(), [](const EdgeSearch& s) { return s.inset.has_value(); })) {

@@ -16,13 +16,16 @@
 // off across the frame, one plane of density, that fall is taken out of the
 // grid first; so it is where the rebates along two opposite sides show it
 // alike along both and those along the other two, fogged, lie above it.
-// All of this is pure computation; only the density grid is filled on the
-// engine's loop pool, one grid row per work item.
+// All of this is pure computation; only the light of the grid's middle,
+// where the picture's thinnest and densest are read, is read on the
+// engine's loop pool, one grid row per work item. The grid's other cells
+// are filled as the search reads them: along the frame's sides, mostly.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -58,13 +61,21 @@ struct EdgeSearch {
     friend bool operator==(const EdgeSearch&, const EdgeSearch&) = default;
 };
 
+// What fills a grid's cells as they are first read (see `DensityGrid`).
+struct GridFill;
+
 // Densities above the film base of square cells over a frame, row after row.
+// The grid the search makes for itself fills its cells from the scan as they
+// are first read, a few at a time, each as it would be filled at once (the
+// search reads only some of them): `cells` is then empty and `fill` reads
+// them. Such a grid is read from one thread at a time.
 struct DensityGrid {
     std::vector<float> cells;
     std::uint32_t width = 0;   // cells across
     std::uint32_t height = 0;  // cells down
+    std::shared_ptr<GridFill> fill;
 
-    float at(std::uint32_t row, std::uint32_t column) const { return cells[std::size_t{row} * width + column]; }
+    float at(std::uint32_t row, std::uint32_t column) const;
 };
 
 // Everything the search over a frame found.
@@ -167,7 +178,8 @@ class KeptPictures {
 std::optional<settings::CropRect> detect_picture(const image::Image& image, const analysis::FrameRect& frame,
                                                  const Rgb& base, KeptPictures& kept);
 
-// The search behind `detect_picture`; none when it does not run.
+// The search behind `detect_picture`, its grid's cells all filled; none
+// when it does not run.
 std::optional<SearchResult> searched(const image::Image& image, const analysis::FrameRect& frame, const Rgb& base);
 
 // Only the four side records of `searched`, all marked as not found when the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -655,6 +656,95 @@ TEST(Searched, CellsAverageSquaresOfPixelsOnLargeScans) {
     ASSERT_EQ(found->grid.width, 50u);
     ASSERT_EQ(found->grid.height, 45u);
     for (const float d : found->grid.cells) ASSERT_NEAR(d, std::log10(2.0f), 1e-6f);
+}
+
+TEST(Searched, CellsFilledAsReadAreThoseOfTheWholeScan) {
+    // The search fills its grid's cells as it reads them; the grid it gives
+    // back holds each as the scan reads it: log10 of the base's light over
+    // the cell's, less the lamp's fall where one is taken out, a plane across
+    // cells read before the fall was taken and after. The middle's thinnest
+    // density reads as the grid's.
+    struct Case {
+        const char* name;
+        an::FrameRect strip;
+        Density density;
+        bool lamp;
+    };
+    const std::vector<Case> cases = {
+        {"a picture with grain", film,
+         [](std::uint32_t x, std::uint32_t y) {
+             const float grain = 0.02f * std::sin(1.7f * static_cast<float>(x * 31 + y * 17));
+             return picture_in({60, 42, 540, 358})(x, y) + grain;
+         },
+         false},
+        {"a lamp falling off across film on the scan's edges",
+         {40, 0, width, height},
+         [](std::uint32_t x, std::uint32_t y) {
+             const float fall = 0.1f * (static_cast<float>(x) / 599.0f + static_cast<float>(y) / 399.0f);
+             return picture_in({60, 12, 580, 388})(x, y) + fall;
+         },
+         true},
+    };
+    const float base_sum = (base.r + base.g) + base.b;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const img::Image im = negative(c.density, c.strip);
+        const std::optional<pic::SearchResult> found = pic::searched(im, c.strip, base);
+        ASSERT_TRUE(found);
+        const pic::DensityGrid& g = found->grid;
+        ASSERT_EQ(g.cells.size(), std::size_t{g.width} * g.height);
+        // The density taken out at each cell.
+        const auto taken = [&](std::uint32_t r, std::uint32_t k) {
+            const float* p = im.data.data() + ((std::size_t{c.strip.y0} + r) * width + c.strip.x0 + k) * 3;
+            const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
+            return std::log10(base_sum / std::fmax(sum, 1e-6f)) - g.at(r, k);
+        };
+        const float at0 = taken(0, 0);
+        const float per_k = (taken(0, g.width - 1) - at0) / static_cast<float>(g.width - 1);
+        const float per_r = (taken(g.height - 1, 0) - at0) / static_cast<float>(g.height - 1);
+        if (c.lamp) {
+            EXPECT_GT(std::fabs(per_k) * static_cast<float>(g.width), 0.05f);
+        } else {
+            EXPECT_EQ(per_k, 0.0f);
+            EXPECT_EQ(per_r, 0.0f);
+        }
+        for (std::uint32_t r = 0; r < g.height; ++r) {
+            for (std::uint32_t k = 0; k < g.width; ++k) {
+                const float plane = at0 + per_k * static_cast<float>(k) + per_r * static_cast<float>(r);
+                if (c.lamp) {
+                    ASSERT_NEAR(taken(r, k), plane, 1e-5f) << r << ", " << k;
+                } else {
+                    ASSERT_EQ(taken(r, k), 0.0f) << r << ", " << k;
+                }
+            }
+        }
+        EXPECT_EQ(pic::centre_floor(g), found->centre_floor);
+    }
+}
+
+TEST(Searched, DensitiesNeverFallAsTheLightGrows) {
+    // The middle's densities are ranked by the cells' light against the
+    // base's before any log is taken: log10 must never fall as its argument
+    // grows. Every float from 1/4 to 4, where the reading of a scan lies,
+    // and every 997th from 0 to infinity, each power of two's neighbours
+    // besides.
+    const auto key = [](float v) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        return (bits >> 31) != 0 ? ~bits : bits | 0x80000000u;
+    };
+    std::uint64_t falls = 0;
+    const auto walk = [&](std::uint32_t first, std::uint32_t last, std::uint32_t step) {
+        std::uint32_t before = key(std::log10(std::bit_cast<float>(first)));
+        for (std::uint64_t b = std::uint64_t{first} + step; b <= last; b += step) {
+            const std::uint32_t now = key(std::log10(std::bit_cast<float>(static_cast<std::uint32_t>(b))));
+            falls += now < before ? 1 : 0;
+            before = now;
+        }
+    };
+    walk(std::bit_cast<std::uint32_t>(0.25f), std::bit_cast<std::uint32_t>(4.0f), 1);
+    walk(0, std::bit_cast<std::uint32_t>(std::numeric_limits<float>::infinity()), 997);
+    for (std::uint32_t e = 1; e < 255; ++e) walk((e << 23) - 64, (e << 23) + 64, 1);
+    EXPECT_EQ(falls, 0u);
 }
 
 // --- One side of a density grid ------------------------------------------------
