@@ -983,6 +983,42 @@ TEST(FitEdge, PrefersTheLeastTiltThatIsWellSupported) {
     EXPECT_FLOAT_EQ(pic::fit_edge(points(80, 20), 50.0f, 0.01f)->slope, 0.01f);
 }
 
+TEST(FitEdge, ReadsThePointsInAnyOrder) {
+    // 300 points about an edge at d = -2 + 0.02 (t - 150), across 0, whole
+    // cells and between them, with a tenth of them far off either way: the
+    // same fit whichever order they come in.
+    std::vector<pic::EdgePoint> points;
+    for (int t = 0; t < 300; ++t) {
+        const auto tf = static_cast<float>(t);
+        const float off = t % 10 == 3 ? (t % 20 == 3 ? 400.0f : -900.0f) : 0.25f * static_cast<float>(t % 7 - 3);
+        points.push_back({tf, std::round(-2.0f + 0.02f * (tf - 150.0f)) + off});
+    }
+    const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, 150.0f, 1.5f);
+    ASSERT_TRUE(fit);
+    EXPECT_GE(fit->support, 200u);
+    std::vector<pic::EdgePoint> reversed(points.rbegin(), points.rend());
+    std::vector<pic::EdgePoint> dealt;
+    for (std::size_t k = 0; k < 7; ++k) {
+        for (std::size_t i = k; i < points.size(); i += 7) dealt.push_back(points[i]);
+    }
+    for (const std::vector<pic::EdgePoint>* other : {&reversed, &dealt}) {
+        const std::optional<pic::EdgeLine> again = pic::fit_edge(*other, 150.0f, 1.5f);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->intercept, fit->intercept);
+        EXPECT_EQ(again->slope, fit->slope);
+        EXPECT_EQ(again->support, fit->support);
+    }
+    // Intercepts a float apart, dealt in turn, with no window between them:
+    // the 60 at the one are the edge, the 40 at the other not.
+    const float at = 12.3f, next = std::nextafter(at, 100.0f);
+    std::vector<pic::EdgePoint> close;
+    for (int i = 0; i < 100; ++i) close.push_back({50.0f, i % 5 < 3 ? at : next});
+    const std::optional<pic::EdgeLine> exact = pic::fit_edge(close, 50.0f, 0.0f);
+    ASSERT_TRUE(exact);
+    EXPECT_EQ(exact->support, 60u);
+    EXPECT_EQ(exact->intercept, at);
+}
+
 // Kept pictures: each found once by its frame (cut to the image) and the
 // base's brightness sum, which is all the search reads of the base; a
 // picture in another scan is found as it is and not kept.
