@@ -182,6 +182,11 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // The rebate is film base, as clear as the clearest tenth of the film's
     // middle half: a flat dense band of the picture (a sky) inside a rebate
     // running on to the scan's edge is no rebate, nor that rebate light.
+    // Both are read at their clearest tenth, where the grain lifts each
+    // alike: a picture's clear film at the base's level (a black sign) lies
+    // in the middle, under the brightest of a lamp falling off toward the
+    // corners, and read at its median the rebate may lie further under it
+    // than the base band, as a file's tone curve reads them.
     const std::size_t qx = (film.x1 - film.x0) / 4, qy = (film.y1 - film.y0) / 4;
     const float clear = level_in(s, {film.x0 + qx, film.y0 + qy, film.x1 - qx, film.y1 - qy}, clear_fraction);
     // From one side of the film inward, its lines read along a turn of
@@ -206,7 +211,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         (k == 0 ? e.x0 : k == 1 ? e.x1 : k == 2 ? e.y0 : e.y1) = edge;
         return e;
     };
-    const auto lit_side = [&](bool column, bool far, float slope) -> std::optional<Lit> {
+    const auto lit_side = [&](bool column, bool far, float slope, bool settle) -> std::optional<Lit> {
         const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
         const Span side = column ? Span{film.y0, film.y1} : Span{film.x0, film.x1};
         // Along a turn, over the middle half of the side, clear of the other
@@ -250,14 +255,29 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         };
         // Read along a turn a step or two off its own, a line or two between
         // the light and the rebate take in some of each (`off_turn_lines`):
-        // the rebate may lie past them, and the light ends before them.
-        const std::size_t off_turn = slope == 0.0f ? 0 : off_turn_lines;
+        // the rebate may lie past them, and the light ends before them. So
+        // may one line where the film's straight edge falls inside it
+        // (`settle`): the rebate then begins where its lines settle at one
+        // level.
+        const std::size_t off_turn = slope != 0.0f ? off_turn_lines : settle ? 1 : 0;
         std::size_t r = k;
+        if (settle && r + 2 < lines.length() && !within_base(median(r), median(r + 1))) ++r;
         std::optional<float> passed = passed_at(r);
         while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r);
         if (!passed) return std::nullopt;
         if (r != k) rebate = median(r);
-        if (!(rebate * base_band >= clear)) return std::nullopt;
+        // Read straight, over the middle half of the side, clear of the
+        // light past the other sides at its ends; read along a turn a step
+        // or two off its own, the line may take in some of the picture past
+        // the rebate, and the rebate is read at its level.
+        float rebate_clear = rebate;
+        if (slope == 0.0f) {
+            scratch.clear();
+            for (std::size_t i = side.start + side.length() / 4; i < side.end - side.length() / 4; ++i)
+                scratch.push_back(at(r, i));
+            rebate_clear = value_at_fraction(scratch, clear_fraction);
+        }
+        if (!(rebate_clear * base_band >= clear)) return std::nullopt;
         const auto is_light = [&](std::size_t q) {
             std::size_t bright = 0;
             for (std::size_t i = across.start; i < across.end; ++i)
@@ -296,9 +316,10 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // `widest_lone_rebate` of the film and over twice the other's is a clear
     // band of the picture along that side, and what lies past it the film's
     // own rebate, no light.
-    const auto lit_sides = [&](float slope) {
-        std::array<std::optional<Lit>, 4> read{lit_side(true, false, -slope), lit_side(true, true, -slope),
-                                               lit_side(false, false, slope), lit_side(false, true, slope)};
+    const auto lit_sides = [&](float slope, bool settle) {
+        std::array<std::optional<Lit>, 4> read{
+            lit_side(true, false, -slope, settle), lit_side(true, true, -slope, settle),
+            lit_side(false, false, slope, settle), lit_side(false, true, slope, settle)};
         for (const std::size_t a : {std::size_t{0}, std::size_t{2}}) {
             if (!read[a] || !read[a + 1]) continue;
             const float across = static_cast<float>(a == 0 ? film.x1 - film.x0 : film.y1 - film.y0);
@@ -310,7 +331,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         }
         return read;
     };
-    const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f);
+    const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f, false);
     // Light read along three sides and none along the fourth, where a band
     // as bright as that light (or brighter, as a lamp falls off across the
     // film) and flat runs along the film's edge as wide as the light across
@@ -419,7 +440,50 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         }
         return {inside, alike};
     };
-    if (const auto [inside, alike] = inside_alike(sides); alike >= 2) return inside;
+    // The film's straight edge along a side may fall inside a line of the
+    // grid, which then takes in some of the light and some of the rebate:
+    // that side reads no rebate, or one passing another share of the light.
+    // Each side is read again past such a line (`settled`). The share is
+    // the one that two sides or more tell read as they stand, and that the
+    // most sides tell either way; each side then ends at whichever of its
+    // readings passes it. A dark print's white border beside its picture's
+    // flat dark edge, read on one side as it stands and on one more past
+    // such a line, tells no share. The shares tried: the middle of the
+    // sides' as they stand (first, so that it holds where no other tells
+    // more), and each side's own.
+    const std::array<std::optional<Lit>, 4> settled = lit_sides(0.0f, true);
+    std::vector<float> candidates;
+    for (const std::optional<Lit>& side : sides)
+        if (side) candidates.push_back(side->passed);
+    if (!candidates.empty()) {
+        std::vector<float> shares = candidates;
+        candidates.insert(candidates.begin(), value_at_fraction(shares, 0.5f));
+    }
+    std::optional<float> share;
+    std::pair<std::size_t, std::size_t> told_most{0, 0};  // sides either way, sides as they stand
+    for (const float candidate : candidates) {
+        std::pair<std::size_t, std::size_t> told{0, 0};
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const bool standing = sides[k] && within_base(sides[k]->passed, candidate);
+            told.second += standing ? 1 : 0;
+            told.first += standing || (settled[k] && within_base(settled[k]->passed, candidate)) ? 1 : 0;
+        }
+        if (told.second >= 2 && told > told_most) {
+            told_most = told;
+            share = candidate;
+        }
+    }
+    if (share) {
+        Extent inside = film;
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            if (sides[k] && within_base(sides[k]->passed, *share)) {
+                inside = with_side(inside, k, sides[k]->edge);
+            } else if (settled[k] && within_base(settled[k]->passed, *share)) {
+                inside = with_side(inside, k, settled[k]->edge);
+            }
+        }
+        return inside;
+    }
     // A film turned on the table: its sides read along the turn, up to the
     // most turn in sixteen steps each way; the turn telling the light on
     // most sides holds. Light along one side only is read along the turn
@@ -434,7 +498,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     for (int step = 1; step <= steps; ++step) {
         for (const int sign : {1, -1}) {
             const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
-            const std::array<std::optional<Lit>, 4> read = lit_sides(slope);
+            const std::array<std::optional<Lit>, 4> read = lit_sides(slope, false);
             if (auto alike = inside_alike(read); alike.second > turned.second) turned = alike;
             for (std::size_t k = 0; k < read.size(); ++k) {
                 if (read[k] && (!sharpest[k] || sharper(*read[k], *sharpest[k]))) sharpest[k] = read[k];

@@ -1429,4 +1429,72 @@ TEST(FilmGaps, AreReadAtTheFilmBaseWithBareLightPastTheFilm) {
     }
 }
 
+// Read on the grid, as made and through a file's tone curve: film on a
+// light table whose straight edge along its left and right sides falls
+// half way across a line of the grid, which takes in some of the light and
+// some of the rebate, ends at its rebates all the same (the top and bottom
+// tell the share of the light its base passes). A dark print's white
+// border, its picture flat and dark along the top and the right (the right
+// with such a line), is no light past film: no other side tells a share,
+// and the print stays whole.
+TEST(LightPastRebate, AStraightEdgeInsideALineOfTheGridEndsTheFilmWhereOtherSidesTellItsBase) {
+    struct Case {
+        const char* what;
+        bool print;
+        an::levels::Extent want;
+    };
+    const Case cases[] = {{"film on a light table", false, {20, 20, 280, 180}},
+                          {"a dark print's white border", true, {0, 0, 300, 200}}};
+    for (const Case& c : cases) {
+        for (const float power : {1.0f, 2.2f}) {
+            SCOPED_TRACE(std::string(c.what) + (power == 1.0f ? ", as made" : ", read from a file"));
+            const float light = c.print ? 2.0f : 2.4f, edge = c.print ? 0.23f : 1.9f;
+            std::vector<float> values(std::size_t{300} * 200);
+            for (std::uint32_t y = 0; y < 200; ++y) {
+                for (std::uint32_t x = 0; x < 300; ++x) {
+                    const float texture = std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+                    float v = c.print ? 0.3f + 0.2f * texture : 0.8f + 0.5f * texture;  // the picture
+                    const bool inner = c.print ? y < 40 || x >= 260 : x < 40 || x >= 260 || y < 40 || y >= 160;
+                    if (inner) v = edge;  // the rebate, or the print's flat dark edge
+                    if (x < 20 || x >= 280 || y < 20 || y >= 180) v = light;
+                    // The edge half way across a line.
+                    if ((x == 279 || (!c.print && x == 20)) && y >= 20 && y < 180) v = 0.5f * (light + edge);
+                    values[std::size_t{y} * 300 + x] = std::pow(v * grain_at(x, y), power);
+                }
+            }
+            const an::levels::Sampled s{values, 300, 200};
+            EXPECT_EQ(an::levels::inside_light_past_rebate(s, {0, 0, 300, 200}), c.want);
+        }
+    }
+}
+
+// Film on a light table under a lamp that falls off from the middle toward
+// the corners, read on the grid as made and through a file's tone curve,
+// with coarse grain: its picture's black sign across the middle is clear
+// film at the base's level, lit brighter there than the rebates along the
+// sides, and read at its clearest tenth the grain lifts it further. The
+// rebates, read at their own clearest tenth, are still the film's clearest,
+// and the film ends at them.
+TEST(LightPastRebate, ARebateUnderAFallingLampIsAsClearAsThePicturesClearFilm) {
+    for (const float power : {1.0f, 2.2f}) {
+        SCOPED_TRACE(power == 1.0f ? "as made" : "read from a file");
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const float dx = (static_cast<float>(x) - 150.0f) / 150.0f, dy = (static_cast<float>(y) - 100.0f) / 100.0f;
+                const float lamp = 1.0f - 0.08f * (dx * dx + dy * dy);
+                const float texture = std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+                float v = 0.6f + 0.3f * texture;  // the picture
+                if (y >= 85 && y < 115) v = 1.9f;  // the sign
+                if (x < 40 || x >= 260 || y < 40 || y >= 160) v = 1.9f;  // the rebate
+                if (x < 20 || x >= 280 || y < 20 || y >= 180) v = 2.6f;  // bare light
+                const float grain = 1.0f + 2.0f * (grain_at(x, y) - 1.0f);
+                values[std::size_t{y} * 300 + x] = std::pow(v * lamp * grain, power);
+            }
+        }
+        const an::levels::Sampled s{values, 300, 200};
+        EXPECT_EQ(an::levels::inside_light_past_rebate(s, {0, 0, 300, 200}), (an::levels::Extent{20, 20, 280, 180}));
+    }
+}
+
 }  // namespace
