@@ -905,9 +905,12 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // Past a fogged rebate's blotches a line is still rebate while it
         // is thinner than any picture.
         const float clear_below = fogged ? low : level + above_rebate;
+        // The cell right before a rise may take in some of the rebate and
+        // some of the picture, where the edge falls inside it: the line is
+        // still clear up to the rise while the cells before that one are.
         bool clear = true;
         for (std::uint32_t x = k0 + 1; x < wide_limit; ++x) {
-            clear = clear && g(t, x - 1) < clear_below;
+            clear = clear && (x < k0 + 2 || g(t, x - 2) < clear_below);
             if (x >= depth_limit && !clear) break;
             const auto run_over = [&](float v) {
                 for (std::uint32_t i = 0; i < rise_run; ++i) {

@@ -1062,4 +1062,22 @@ TEST(FitEdge, OfTwoEqualTiltsTheNegativeWins) {
     EXPECT_FLOAT_EQ(fit->slope, -0.035f);
 }
 
+// A rebate clear all the way past 8 % of the side, the picture's edge
+// falling half way across a cell: that cell reads half the picture's
+// density, under what a sharp edge climbs to at once. The rise past it is
+// still the picture's edge, looked for as far as the rebate is clear.
+TEST(SearchSide, ARiseBehindAClearRebateIsFoundPastACellTheEdgeFallsInside) {
+    // 200 across; the picture's thinnest is 0.5, a sharp edge climbs to 0.375.
+    for (const std::uint32_t picture : {20u, 30u, 39u}) {
+        SCOPED_TRACE(picture);
+        const pic::DensityGrid g = left_side(200, 60, [picture](std::uint32_t, std::uint32_t d) {
+            return d + 1 < picture ? 0.0f : (d + 1 == picture ? 0.25f : 0.5f);
+        });
+        const pic::EdgeSearch s = pic::search_side(g, Side::Left, false, 0.5f);
+        EXPECT_EQ(s.rise_points, 57u);
+        ASSERT_TRUE(s.inset);
+        EXPECT_FLOAT_EQ(*s.inset, (static_cast<float>(picture) + 3.0f) / 200.0f);
+    }
+}
+
 }  // namespace
