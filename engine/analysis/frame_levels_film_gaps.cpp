@@ -408,7 +408,14 @@ Extent split_at(const Sampled& s, const Extent& frame, float film_base) {
         const std::size_t reach =
             std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
         const std::size_t first = holder_lines(s, clear, column, lines, across, !up, line_scratch);
-        return lamp_rebate(s, column, lines, up, first, reach, across, least_end, least_rebate, *base).has_value();
+        // Read between the holder lines at the rebate's ends, as a gap's
+        // lines are (see `within_holder`): a rebate runs up to the holder
+        // across the frame's ends, and its level is the film's, not the
+        // holder's.
+        const Span along{across.start + holder_lines(s, clear, !column, across, lines, false, line_scratch),
+                         across.end - holder_lines(s, clear, !column, across, lines, true, line_scratch)};
+        if (along.end <= along.start) return false;
+        return lamp_rebate(s, column, lines, up, first, reach, along, least_end, least_rebate, *base).has_value();
     };
     const bool column_gaps = rebate_along(FrameSide::Top) && rebate_along(FrameSide::Bottom);
     const bool row_gaps = rebate_along(FrameSide::Left) && rebate_along(FrameSide::Right);
@@ -434,10 +441,26 @@ Extent split_at(const Sampled& s, const Extent& frame, float film_base) {
         // the two sides the gaps run between.
         const std::size_t end_reach = std::min(
             c1 - c0, std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(c1 - c0))));
-        const std::optional<LampRebate> low_fall =
-            lamp_rebate(g, !columns, across, true, 0, end_reach, {from, to}, least_end, least_rebate, *base);
-        const std::optional<LampRebate> high_fall =
-            lamp_rebate(g, !columns, across, false, 0, end_reach, {from, to}, least_end, least_rebate, *base);
+        // The rebates are read between the holder lines at the frame's
+        // ends (a rebate runs up to the holder, whose level is no film's);
+        // a holder line, never a gap, takes the level of the rebate's end.
+        const std::size_t held_low = holder_lines(s, clear, columns, {from, to}, across, false, line_scratch);
+        const std::size_t held_high = holder_lines(s, clear, columns, {from, to}, across, true, line_scratch);
+        const auto rebate_at_end = [&](bool low) -> std::optional<LampRebate> {
+            // Too few lines between the holder's to read a rebate along.
+            if (held_low + held_high + 10 > n) return std::nullopt;
+            std::optional<LampRebate> fall =
+                lamp_rebate(g, !columns, across, low, 0, end_reach, {from + held_low, to - held_high}, least_end,
+                            least_rebate, *base);
+            if (!fall || held_low + held_high == 0) return fall;
+            std::vector<float> level(n);
+            const std::size_t last = fall->level.size() - 1;
+            for (std::size_t k = 0; k < n; ++k) level[k] = fall->level[std::min(last, k > held_low ? k - held_low : 0)];
+            fall->level = std::move(level);
+            return fall;
+        };
+        const std::optional<LampRebate> low_fall = rebate_at_end(true);
+        const std::optional<LampRebate> high_fall = rebate_at_end(false);
         const std::size_t most_missed = most_missed_of(c1 - c0);
         const float under =
             low_fall && high_fall ? std::pow(10.0f, -std::max(low_fall->grain, high_fall->grain)) : 1.0f;
