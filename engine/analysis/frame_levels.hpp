@@ -88,10 +88,13 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 // the scan's centre, where the next frame's picture runs to the frame's end
 // without a rebate. Only on a strip: the gap meets film base along both
 // sides it runs between (the strip's rebates); a picture cut to itself is
-// left whole. The film base is the frame's brightest film; under a lamp
-// that falls off along the gap, the gap's base follows the lamp from the
-// rebate at one end to the rebate at the other, and such a gap leaves at
-// most a sliver of a fifth of the frame past it. A rebate fogged in blotches
+// left whole. The film base is the frame's brightest film, or, where that
+// is bare light (sprocket holes the frame still holds, a light table past
+// a turned strip's end) and both rebates lie flat under it at one level,
+// the rebates' own level. Under a lamp that falls off along the gap, the
+// gap's base follows the lamp from the rebate at one end to the rebate at
+// the other, and such a gap leaves at most a sliver of a fifth of the frame
+// past it. A rebate fogged in blotches
 // along its length counts as one (smooth, at the base's level where the
 // fog is thin, a band ending where the picture begins), and the gap's ends
 // are read across it at the fog's level. The lines are read along
