@@ -772,33 +772,6 @@ std::optional<float> level_near(const DensityGrid& grid, Side side, bool far_end
     return value_at_fraction(levels, 0.5f);
 }
 
-// Sorts `keys` in ascending order, a byte at a time from the lowest, each
-// byte's pass left out where all the keys share it (as the edge's intercepts
-// share their highest); `spare` is as long as `keys`. Sorted keys are the
-// same however they are sorted.
-void sort_keys(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& spare) {
-    if (keys.size() < 64) {
-        std::sort(keys.begin(), keys.end());
-        return;
-    }
-    std::array<std::array<std::uint32_t, 256>, 4> counts{};
-    for (const std::uint32_t k : keys) {
-        for (unsigned b = 0; b < 4; ++b) ++counts[b][(k >> (8 * b)) & 255u];
-    }
-    for (unsigned b = 0; b < 4; ++b) {
-        std::array<std::uint32_t, 256>& under = counts[b];
-        if (under[(keys[0] >> (8 * b)) & 255u] == keys.size()) continue;
-        std::uint32_t total = 0;
-        for (std::uint32_t& c : under) {
-            const std::uint32_t here = c;
-            c = total;
-            total += here;
-        }
-        for (const std::uint32_t k : keys) spare[under[(k >> (8 * b)) & 255u]++] = k;
-        keys.swap(spare);
-    }
-}
-
 }  // namespace
 
 float centre_floor(const DensityGrid& grid) { return centre_value(grid, 0.01f); }
@@ -807,7 +780,7 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     if (points.empty()) return std::nullopt;
     const float window = 2.0f * tolerance;
     std::vector<float> q(points.size());
-    std::vector<std::uint32_t> keys(points.size()), spare(points.size());
+    std::vector<std::uint32_t> keys(points.size());
     std::array<EdgeLine, slope_count> candidates{};
     std::size_t most = 0;
     // Slopes in order of growing size, the negative one of each pair first:
@@ -821,7 +794,7 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
         for (std::size_t j = 0; j < points.size(); ++j) {
             keys[j] = analysis::total_order_key(points[j].d - (points[j].t - centre) * slope);
         }
-        sort_keys(keys, spare);
+        std::sort(keys.begin(), keys.end());
         for (std::size_t j = 0; j < points.size(); ++j) q[j] = analysis::from_total_order_key(keys[j]);
         std::size_t left = 0;
         std::size_t best = 0;
