@@ -135,7 +135,7 @@ struct Layout {
     // squares `lamp_size` of the picture's long edge across, centred at
     // these places (shares of its width and height). A print shows them at
     // its paper's white, a negative as its densest film.
-    std::vector<std::array<float, 2>> lamps;
+    std::vector<std::array<float, 2>> lamps{};
     float lamp_size = 0.01f;
 };
 
