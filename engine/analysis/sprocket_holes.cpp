@@ -135,6 +135,22 @@ bool holes_along(std::span<const float> line, const BetweenHoles& film, std::vec
            base * most_fog >= dimmest * levels::least_base_share && brightest * lamp <= dimmest;
 }
 
+// The film between the holes as read along one side of the frame, `band`
+// the lines read there: a fogged rebate's holes reach the bare light along
+// that side (its brightest, as the frame's bare light is read), for a lamp
+// may fall off across the scan as well as along the line, dimming the holes
+// of one side under the other's. That light counts as bare light only as
+// far as such a lamp falls each way; dimmer, the holes are read against
+// the frame's.
+BetweenHoles along_side(const levels::Sampled& s, const levels::Extent& band, const BetweenHoles& film) {
+    if (!(film.bare_light > 0.0f) || band.x1 <= band.x0 || band.y1 <= band.y0) return film;
+    const float lamp = 1.0f - levels::most_falloff;
+    const float own = levels::level_in(s, band, levels::bare_light_fraction);
+    BetweenHoles side = film;
+    if (own >= film.bare_light * lamp * lamp) side.bare_light = std::min(film.bare_light, own);
+    return side;
+}
+
 // The frame detection reads the scan at about this many positions; the
 // holes are read so in any frame, whatever the analysis grid's density.
 constexpr double hole_samples = 250000.0;
@@ -318,12 +334,16 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     // the frame stays there, and the other side moves past its own row.
     const auto past_holes = [&](const holes::BetweenHoles& film, bool column, std::size_t from, std::size_t to,
                                 Span across) {
+        const auto reach = static_cast<std::size_t>(holes::hole_reach * static_cast<float>(to - from));
+        const Extent near_band = column ? Extent{frame.x0, frame.y0, frame.x0 + reach, frame.y1}
+                                        : Extent{frame.x0, frame.y0, frame.x1, frame.y0 + reach};
+        const Extent far_band = column ? Extent{frame.x1 - reach, frame.y0, frame.x1, frame.y1}
+                                       : Extent{frame.x0, frame.y1 - reach, frame.x1, frame.y1};
         const holes::Crossed near = holes::crossed_from(
-            s, frame, column ? FrameSide::Left : FrameSide::Top, film, scratch);
+            s, frame, column ? FrameSide::Left : FrameSide::Top, holes::along_side(s, near_band, film), scratch);
         const holes::Crossed far = holes::crossed_from(
-            s, frame, column ? FrameSide::Right : FrameSide::Bottom, film, scratch);
+            s, frame, column ? FrameSide::Right : FrameSide::Bottom, holes::along_side(s, far_band, film), scratch);
         const auto beyond = [&](bool up) {
-            const auto reach = static_cast<std::size_t>(holes::hole_reach * static_cast<float>(to - from));
             const std::size_t end = column ? s.nx : s.ny;
             std::size_t lines = 0;
             for (std::size_t k = 1; k <= reach; ++k) {

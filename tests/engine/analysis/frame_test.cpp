@@ -1102,26 +1102,39 @@ TEST(HeldExtent, ANightPicturesDeckAndShadowsAreItsOwn) {
     EXPECT_EQ(held_corners(values, nx, ny, 0.0125f), (Corners{10, 10, 190, 110}));
 }
 
-// The strip's rebates fogged in blotches about a fifth of the scan across,
-// by 0.03 to 0.3 in log10 (the film between the holes blotchy and denser
-// than the picture's clearest film), the holes' light untouched; under a
-// lamp that falls off along the strip by a fifth, too: the holes still lie
-// outside the frame.
+// What the strip's rebates let through at `along`, `across` on the strip,
+// fogged in blotches about a fifth of the scan across, by 0.03 to 0.3 in
+// log10 (the film between the holes blotchy and denser than the picture's
+// clearest film), the holes' light untouched.
+float fogged_rebate(std::uint32_t along, std::uint32_t across, bool hole) {
+    const bool rebate = across < 38 || across >= 202;
+    if (!rebate || hole) return 1.0f;
+    const float u = 40.0f * static_cast<float>(along) / 360.0f;
+    const float v = 40.0f * static_cast<float>(across) / 360.0f;
+    const float blotch = 0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) + std::sin(0.31f * u - 0.47f * v));
+    return std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
+}
+
+// The strip's rebates fogged in blotches, under a lamp that falls off along
+// the strip by a fifth, too: the holes still lie outside the frame.
 TEST(DetectFrame, SprocketHolesInFoggedRebatesLieOutsideTheFrame) {
     expect_holes_outside_the_frame(
         {0.0f, 0.2f}, [](std::uint32_t x, std::uint32_t y, bool sideways, float fall, const float* p) {
             const std::uint32_t along = sideways ? y : x, across = sideways ? x : y;
-            const float u = 40.0f * static_cast<float>(along) / 360.0f;
-            const float v = 40.0f * static_cast<float>(across) / 360.0f;
-            const bool rebate = across < 38 || across >= 202;
-            const bool hole = p[0] == bare_light.r;
-            float k = 1.0f - fall * static_cast<float>(along) / 359.0f;
-            if (rebate && !hole) {
-                const float blotch =
-                    0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) + std::sin(0.31f * u - 0.47f * v));
-                k *= std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
-            }
-            return k;
+            const float k = 1.0f - fall * static_cast<float>(along) / 359.0f;
+            return k * fogged_rebate(along, across, p[0] == bare_light.r);
+        });
+}
+
+// The same fogged strip under a lamp that falls off across it, from one row
+// of holes to the other, by up to a half: the holes along the dim side read
+// little over half the bright side's, and still lie outside the frame.
+TEST(DetectFrame, SprocketHolesInFoggedRebatesUnderALampFallingAcrossLieOutsideTheFrame) {
+    expect_holes_outside_the_frame(
+        {0.3f, 0.45f}, [](std::uint32_t x, std::uint32_t y, bool sideways, float fall, const float* p) {
+            const std::uint32_t along = sideways ? y : x, across = sideways ? x : y;
+            const float k = 1.0f - fall * static_cast<float>(across) / 239.0f;
+            return k * grain_at(x, y) * fogged_rebate(along, across, p[0] == bare_light.r);
         });
 }
 
