@@ -11,6 +11,7 @@
 
 #include "engine/flat_field/flat_field.hpp"
 #include "engine/image/image.hpp"
+#include "frame_scans.hpp"
 
 namespace an = corvel_engine::analysis;
 namespace img = corvel_engine::image;
@@ -22,16 +23,7 @@ constexpr Rgb orange_base{0.8f, 0.5f, 0.3f};
 constexpr Rgb bare{0.95f, 0.95f, 0.95f};
 constexpr Rgb glow{0.84f, 0.525f, 0.315f};
 
-void paint(img::Image& im, const an::FrameRect& r, const Rgb& c) {
-    for (std::uint32_t y = r.y0; y < r.y1; ++y) {
-        for (std::uint32_t x = r.x0; x < r.x1; ++x) {
-            float* p = im.data.data() + (std::size_t{y} * im.width + x) * 3;
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-        }
-    }
-}
+using frame_scans::paint;
 
 // A 300 x 200 colour negative: an orange rebate (outer 10 %) round a picture
 // of steps of density above the base.

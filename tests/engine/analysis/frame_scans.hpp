@@ -1,6 +1,6 @@
-// Scans drawn for the frame search's tests: a holder, film base, bare light
-// and dense film, painted in rectangles, a negative's textured picture, and
-// a bare strip with a band of film base across it.
+// Scans drawn for the frame search's and the film base's tests: a holder,
+// film base, bare light and dense film, painted in rectangles, a negative's
+// textured picture, and a bare strip with a band of film base across it.
 #pragma once
 
 #include <array>
