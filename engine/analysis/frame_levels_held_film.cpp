@@ -79,6 +79,69 @@ bool base_inside_the_holder(const Sampled& s, const Extent& e) {
 // nine tenths of the way or more from the least filled line's to the most's.
 constexpr float full_bar = 0.9f;
 
+// The film's turn is read in sixteen steps each way up to the most turn: a
+// step slants a line of some 500 samples (the grid's 250,000 over a square
+// scan) by under a line and a half, so that the nearest step leaves under
+// one line between a line read along it and the film's own.
+constexpr int turn_read_steps = 16;
+
+// Which samples count as holder in a line's share (see `holder_shares` and
+// `holder_shares_under_ends`): at or under the holder's level and at or
+// over its floor, and, with `ceilings`, under the ceilings of the sample's
+// own line and of the line across.
+struct HolderSamples {
+    const Sampled* s = nullptr;
+    float level = 0.0f;
+    float floor = 0.0f;
+    const EndCeilings* ceilings = nullptr;
+    bool holds(bool columns, std::size_t line, std::size_t k, float v) const {
+        if (!(v <= level && v >= floor)) return false;
+        return !ceilings || (v <= ceilings->of(columns)[line] && v <= ceilings->of(!columns)[k]);
+    }
+};
+
+// The bar before the next frame, where the next frame lies past one of the
+// scan's sides (see `Holder::open_side`): the lines along that side, of
+// columns or rows, read over `across` with the samples `holder` tells, and
+// the side's end of them (`up`: past the last line).
+struct BarBeforeNext {
+    HolderSamples holder;
+    bool columns = false;
+    Span across;
+    bool up = false;
+};
+
+// The fullest share of holder samples over the lines of `run`, each read
+// along every turn up to the most (see `turn_read_steps`): a bar across a
+// film turned on the scanner slants over more lines of the grid than it
+// takes, and no straight line lies full along it, but the line along the
+// turn through its middle does. Reading stops at `enough`.
+float fullest_along_turn(const BarBeforeNext& next, Span run, float enough) {
+    const Sampled& s = *next.holder.s;
+    const Span across = next.across;
+    if (across.length() == 0) return 0.0f;
+    const auto last = static_cast<std::ptrdiff_t>(next.columns ? s.nx : s.ny) - 1;
+    float fullest = 0.0f;
+    for (int step = 1; step <= turn_read_steps && fullest < enough; ++step) {
+        for (const int sign : {1, -1}) {
+            const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(turn_read_steps);
+            const auto shift = static_cast<std::ptrdiff_t>(std::lround(slope * static_cast<float>(across.length())));
+            const std::vector<std::ptrdiff_t> offsets = shear_offsets(across, shift);
+            for (std::size_t line = run.start; line < run.end; ++line) {
+                std::size_t count = 0;
+                for (std::size_t k = across.start; k < across.end; ++k) {
+                    const auto read = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
+                        static_cast<std::ptrdiff_t>(line) + offsets[k - across.start], 0, last));
+                    const float v = next.columns ? s.at(read, k) : s.at(k, read);
+                    if (next.holder.holds(next.columns, read, k, v)) ++count;
+                }
+                fullest = std::max(fullest, static_cast<float>(count) / static_cast<float>(across.length()));
+            }
+        }
+    }
+    return fullest;
+}
+
 // The stretch of lines between the lines that are mostly holder, given each
 // line's share of holder samples: a line is holder when its share lies
 // nearer the most holder-filled line's than the least's. Of several
@@ -86,8 +149,13 @@ constexpr float full_bar = 0.9f;
 // long ones). All lines when no line stands out as holder. With
 // `full_bars`, a run of holder lines inside the scan that nowhere comes as
 // full as a bar (see `full_bar`) is no holder but dense picture, darker in
-// places than a mottled holder.
-std::optional<Span> between_holder_lines(const std::vector<float>& share, std::size_t centre, bool full_bars) {
+// places than a mottled holder. Between `centre` and the side of the scan
+// the next frame lies past (`next`), the bar before it may lie along the
+// film's turn: a run there is read along the turn as well. Elsewhere it is
+// read straight only: the picture's own dense bands lie along the film's
+// turn too, and read along it may come as full as a bar.
+std::optional<Span> between_holder_lines(const std::vector<float>& share, std::size_t centre, bool full_bars,
+                                         const std::optional<BarBeforeNext>& next) {
     const std::size_t n = share.size();
     if (n == 0) return std::nullopt;
     const float limit = holder_limit(share);
@@ -104,7 +172,9 @@ std::optional<Span> between_holder_lines(const std::vector<float>& share, std::s
             std::size_t j = i;
             float peak = 0.0f;
             while (j < n && holder_line[j]) peak = std::max(peak, share[j++]);
-            if (i > 0 && j < n && peak < bar) std::fill(holder_line.begin() + i, holder_line.begin() + j, false);
+            const bool toward_next = next && (next->up ? i >= centre : j <= centre);
+            if (i > 0 && j < n && peak < bar && (!toward_next || fullest_along_turn(*next, {i, j}, bar) < bar))
+                std::fill(holder_line.begin() + i, holder_line.begin() + j, false);
             i = j;
         }
     }
@@ -240,7 +310,7 @@ bool reaches_its_holder(const Sampled& s, const Holder& h, const Extent& e, std:
 }
 
 // The film's turn on the scanner, read from its rebates on all four sides
-// at once: the slope, up to the most turn in sixteen steps each way, under
+// at once: the slope, up to the most turn in its steps each way, under
 // which most rows over the film's columns `xs` and columns over its rows
 // `ys` are film base. A turn slants rows one way and columns the other.
 // Straight where no turn finds more.
@@ -273,12 +343,11 @@ float turn_slope(const Sampled& s, float base, Span xs, Span ys) {
         };
         return count(false, rows, xs, slope) + count(true, columns, ys, -slope);
     };
-    constexpr int steps = 16;
     float best = 0.0f;
     std::size_t most = lines_at(0.0f);
-    for (int step = 1; step <= steps; ++step) {
+    for (int step = 1; step <= turn_read_steps; ++step) {
         for (const int sign : {1, -1}) {
-            const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
+            const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(turn_read_steps);
             if (const std::size_t count = lines_at(slope); count > most) {
                 most = count;
                 best = slope;
@@ -306,24 +375,36 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
                                        bool full_bars, std::optional<Extent>& lit_kept) {
     const float holder = found.level;
     const Span all_rows{0, s.ny};
+    // The bar before the next frame, along the lines of `columns` read over
+    // `across` with the samples `holder_samples` tells, where the next frame
+    // lies past one of their ends.
+    const auto bar_before_next = [&](bool columns, const HolderSamples& holder_samples,
+                                     Span across) -> std::optional<BarBeforeNext> {
+        if (!found.open_side) return std::nullopt;
+        const FrameSide side = *found.open_side;
+        if ((side == FrameSide::Left || side == FrameSide::Right) != columns) return std::nullopt;
+        return BarBeforeNext{holder_samples, columns, across, side == FrameSide::Right || side == FrameSide::Bottom};
+    };
+    const HolderSamples under_ends{&s, holder, found.floor, &ceilings};
     // The first reading, over every row, counts every dark sample: a
     // column's own ceiling there would part the picture's columns unevenly
     // where dense film lies under some and not others.
     std::optional<Span> xs =
-        between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2, full_bars);
+        between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2, full_bars,
+                             bar_before_next(true, HolderSamples{&s, holder, found.floor, nullptr}, all_rows));
     if (!xs) return std::nullopt;
-    std::optional<Span> ys =
-        between_holder_lines(shares_of_holder(s, found, ceilings, false, *xs), s.ny / 2, full_bars);
+    std::optional<Span> ys = between_holder_lines(shares_of_holder(s, found, ceilings, false, *xs), s.ny / 2, full_bars,
+                                                  bar_before_next(false, under_ends, *xs));
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
     const std::size_t thin_x = undershoot_lines(s.nx), thin_y = undershoot_lines(s.ny);
     const std::vector<float> column_share = shares_of_holder(s, found, ceilings, true, *ys);
-    xs = between_holder_lines(column_share, s.nx / 2, full_bars);
+    xs = between_holder_lines(column_share, s.nx / 2, full_bars, bar_before_next(true, under_ends, *ys));
     if (!xs) return std::nullopt;
     xs = past_thin_rings(column_share, *xs, thin_x);
     const std::vector<float> row_share = shares_of_holder(s, found, ceilings, false, *xs);
-    ys = between_holder_lines(row_share, s.ny / 2, full_bars);
+    ys = between_holder_lines(row_share, s.ny / 2, full_bars, bar_before_next(false, under_ends, *xs));
     if (!ys) return std::nullopt;
     ys = past_thin_rings(row_share, *ys, thin_y);
     // A sharpened scan's edges undershoot: a thin dark ring round the

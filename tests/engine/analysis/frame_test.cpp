@@ -794,6 +794,58 @@ TEST(HeldExtent, ANightPicturesDeckAndShadowsAreItsOwn) {
     EXPECT_EQ(held_corners(values, nx, ny, 0.0125f), (Corners{10, 10, 190, 110}));
 }
 
+// A strip in a holder told at the scan's edges, turned on the scanner by
+// `slope` (the far end of a line that many lines from its near end), read
+// on the grid: the holder along the left, the right and the top, the frame
+// (its rebate 10 lines wide round a textured picture, a dense pole down
+// the picture darker than the holder's level but above its floor), then a
+// bar of the holder 6 lines across the strip and the next frame past it,
+// running off the scan's bottom edge.
+std::vector<float> turned_strip_past_a_bar(std::size_t nx, std::size_t ny, float slope) {
+    std::vector<float> values(nx * ny);
+    const float cx = static_cast<float>(nx) / 2.0f, cy = static_cast<float>(ny) / 2.0f;
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            const float x = static_cast<float>(i) - cx, y = static_cast<float>(j) - cy;
+            const float u = x + slope * y + cx, v = y - slope * x + cy;  // along and down the strip
+            const float texture = std::sin(0.37f * u) * std::cos(0.23f * v);
+            float level = 1.0f;  // the film base
+            if (u < 12.0f || u >= 288.0f || v < 12.0f || (v >= 182.0f && v < 188.0f)) {
+                level = 0.01f;  // the holder and its bar
+            } else if (u >= 22.0f && u < 278.0f && ((v >= 22.0f && v < 172.0f) || v >= 198.0f)) {
+                level = v < 172.0f && u >= 190.0f && u < 214.0f ? 0.008f : 0.25f + 0.1f * texture;
+            }
+            values[j * nx + i] = level * grain_at(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+        }
+    }
+    return values;
+}
+
+// The bar between two frames of a strip turned on the scanner slants over
+// more lines of the grid than it takes, and no straight line lies full
+// along it; read along the turn it is as full as the holder at the scan's
+// edges. The frame ends at the bar, past its bottom rebate, not at the
+// scan's edge past the next frame; a dense pole down its picture does not
+// cut it.
+TEST(HeldExtent, ATurnedStripEndsAtTheBarBeforeTheNextFrame) {
+    constexpr std::size_t nx = 300, ny = 240;
+    for (const float slope : {0.0f, 0.025f, -0.025f, 0.04f, -0.04f}) {
+        SCOPED_TRACE(slope);
+        const std::vector<float> values = turned_strip_past_a_bar(nx, ny, slope);
+        const an::levels::Sampled s{values, nx, ny};
+        const std::optional<an::levels::Extent> held =
+            an::levels::held_extent(s, an::levels::Holder{0.012f, false, 0.005f, an::levels::FrameSide::Bottom});
+        ASSERT_TRUE(held);
+        // Within half the lines the most turn here slants each side over
+        // (some 10 down the strip's ends, 12 across it).
+        EXPECT_NEAR(static_cast<double>(held->x0), 12.0, 5.0);
+        EXPECT_NEAR(static_cast<double>(held->x1), 288.0, 5.0);
+        EXPECT_NEAR(static_cast<double>(held->y0), 12.0, 6.0);
+        EXPECT_GE(held->y1, 172u);  // the picture's bottom
+        EXPECT_LE(held->y1, 188u);  // the bar's
+    }
+}
+
 // What the strip's rebates let through at `along`, `across` on the strip,
 // fogged in blotches about a fifth of the scan across, by 0.03 to 0.3 in
 // log10 (the film between the holes blotchy and denser than the picture's
