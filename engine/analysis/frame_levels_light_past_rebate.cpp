@@ -90,6 +90,41 @@ std::vector<FlatRun> flat_runs_inward(const Sampled& s, const Extent& film, bool
     return runs;
 }
 
+// The middle absolute step in log10 between neighbouring samples of a
+// line: its grain, where the line is film base. 0 where none are finite
+// and positive.
+float grain_of(const std::vector<float>& values) {
+    std::vector<float> steps;
+    for (std::size_t k = 0; k + 1 < values.size(); ++k) {
+        const float a = values[k], b = values[k + 1];
+        if (a > 0.0f && b > 0.0f && std::isfinite(a) && std::isfinite(b)) steps.push_back(std::fabs(std::log10(b / a)));
+    }
+    return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f);
+}
+
+// Fog lies on a rebate in blotches a tenth of the film across and more,
+// smooth over a twenty-fifth of it: there a fogged rebate keeps to the
+// middle of its samples but for its grain, as a picture's texture does not.
+constexpr float fog_window = 0.04f;
+
+// How far a line's samples stray in log10 from the middle of those within
+// `fog_window` of its length round each, on nine in ten of them (a gap's
+// share of film base); infinite where too few are finite and positive.
+float stray_of(const std::vector<float>& values) {
+    const std::size_t n = values.size();
+    const std::size_t half = std::max<std::size_t>(2, static_cast<std::size_t>(fog_window * static_cast<float>(n)) / 2);
+    std::vector<float> window, strays;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (!(values[k] > 0.0f) || !std::isfinite(values[k])) continue;
+        window.clear();
+        for (std::size_t j = k > half ? k - half : 0; j < std::min(n, k + half + 1); ++j)
+            if (values[j] > 0.0f && std::isfinite(values[j])) window.push_back(values[j]);
+        strays.push_back(std::fabs(std::log10(values[k] / value_at_fraction(window, 0.5f))));
+    }
+    if (strays.size() < 10) return std::numeric_limits<float>::infinity();
+    return value_at_fraction(strays, gap_base_share);
+}
+
 }  // namespace
 
 Extent inside_dense_ring(const Sampled& s, const Extent& film) {
@@ -205,7 +240,23 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         // The rebate's level at its brighter end where the lamp falls off
         // evenly along it (see `evened`); else its level.
         float rebate_bright = 0.0f;
+        // A rebate fogged in blotches passes no one share of the light:
+        // `passed` is then its clearest tenth's, and `stray` how far its
+        // samples stray from their blotches' level (see `stray_of`).
+        bool fogged = false;
+        float stray = 0.0f;
+        float spread = 1.0f;  // a fogged rebate's clearest tenth over its densest
+        float grain = 0.0f;   // the rebate's grain (see `grain_of`)
+        // Read past the light crossing the rebate's line, or fogged.
+        bool past_light = false;
+        // Read straight, a line inside the rebate back at the light's level:
+        // bare light inside the film (its sprocket holes).
+        bool light_inside = false;
     };
+    // A fogged rebate's samples stray from their blotches' level by at most
+    // four steps of the film base's grain (evenly spread grain strays by
+    // about two of them, and the blotches' level strays too).
+    constexpr float fog_grains = 4.0f;
     // The film with its side `k` (left, right, top, bottom) at `edge`.
     const auto with_side = [](Extent e, std::size_t k, std::size_t edge) {
         (k == 0 ? e.x0 : k == 1 ? e.x1 : k == 2 ? e.y0 : e.y1) = edge;
@@ -247,11 +298,23 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         if (k == 0 || k == reach) return std::nullopt;
         // The rebate read against the light beside it, sample by sample: a
         // lamp falling off along the side dims both alike.
-        const auto passed_at = [&](std::size_t r) {
+        // A sample of the rebate's line as bright as the light beside it is
+        // no film base: light crossing the line (sprocket holes, the other
+        // sides' light at its ends) where `past_light` passes over it. Half
+        // the line is the rebate's, or none is.
+        const auto crossing = [&](std::size_t r, std::size_t i) { return !(at(r, i) * light_over_base <= at(0, i)); };
+        const auto a_share = [&](float p) { return p * light_over_base <= 1.0f && p >= least_base_share; };
+        const auto passed_at = [&](std::size_t r, bool past_light) -> std::optional<float> {
             scratch.clear();
-            for (std::size_t i = across.start; i < across.end; ++i) scratch.push_back(at(r, i) / at(0, i));
+            std::size_t kept = 0;
+            for (std::size_t i = across.start; i < across.end; ++i) {
+                const bool skip = past_light && crossing(r, i);
+                scratch.push_back(skip ? std::numeric_limits<float>::quiet_NaN() : at(r, i) / at(0, i));
+                kept += skip ? 0 : 1;
+            }
+            if (kept * 2 < across.length()) return std::nullopt;
             const std::optional<float> passed = flat_median(scratch);
-            return passed && *passed * light_over_base <= 1.0f && *passed >= least_base_share ? passed : std::nullopt;
+            return passed && a_share(*passed) ? passed : std::nullopt;
         };
         // Read along a turn a step or two off its own, a line or two between
         // the light and the rebate take in some of each (`off_turn_lines`):
@@ -262,8 +325,45 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const std::size_t off_turn = slope != 0.0f ? off_turn_lines : settle ? 1 : 0;
         std::size_t r = k;
         if (settle && r + 2 < lines.length() && !within_base(median(r), median(r + 1))) ++r;
-        std::optional<float> passed = passed_at(r);
-        while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r);
+        const std::size_t settled_at = r;
+        std::optional<float> passed = passed_at(r, false);
+        while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r, false);
+        // Read straight, the rebate's line may cross the other sides' light
+        // at its ends, and sprocket holes: where it passes no one share so,
+        // it is read past them.
+        const bool past_light = !passed && slope == 0.0f;
+        if (past_light) {
+            r = settled_at;
+            passed = passed_at(r, true);
+            while (!passed && r < k + off_turn && r + 1 < lines.length()) passed = passed_at(++r, true);
+        }
+        // Read over the middle half of the side, clear of the other sides'
+        // rebates, holes and light across its ends (along a turn it is read
+        // so already).
+        const Span middle{side.start + side.length() / 4, side.end - side.length() / 4};
+        const auto middle_values = [&](std::size_t q, bool share) {
+            std::vector<float> values;
+            values.reserve(middle.length());
+            for (std::size_t i = middle.start; i < middle.end; ++i)
+                values.push_back(share ? at(q, i) / at(0, i) : at(q, i));
+            return values;
+        };
+        // Fog makes the film base denser in blotches, never clearer: the
+        // rebate passes no one share, and its clearest tenth no more than
+        // the base's.
+        bool fogged = false;
+        float spread = 1.0f;
+        if (!passed) {
+            r = settled_at;
+            std::vector<float> shares = middle_values(r, true);
+            const float clearest = value_at_fraction(shares, clear_fraction);
+            const float densest = value_at_fraction(shares, 1.0f - clear_fraction);
+            if (a_share(clearest) && densest > 0.0f) {
+                passed = clearest;
+                spread = clearest / densest;
+                fogged = true;
+            }
+        }
         if (!passed) return std::nullopt;
         if (r != k) rebate = median(r);
         // Read straight, over the middle half of the side, clear of the
@@ -278,14 +378,19 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
             rebate_clear = value_at_fraction(scratch, clear_fraction);
         }
         if (!(rebate_clear * base_band >= clear)) return std::nullopt;
-        const auto is_light = [&](std::size_t q) {
-            std::size_t bright = 0;
-            for (std::size_t i = across.start; i < across.end; ++i)
+        // The light, read past the light crossing the rebate's line where
+        // the rebate was read so.
+        const auto is_light = [&](std::size_t q, bool past) {
+            std::size_t bright = 0, read = 0;
+            for (std::size_t i = across.start; i < across.end; ++i) {
+                if (past && crossing(r, i)) continue;
+                ++read;
                 bright += at(q, i) >= at(r, i) * light_over_base ? 1 : 0;
-            return bright * 4 >= across.length() * 3;
+            }
+            return read > 0 && bright * 4 >= read * 3;
         };
         std::size_t lit = 0;
-        while (lit < k && is_light(lit)) ++lit;
+        while (lit < k && is_light(lit, past_light)) ++lit;
         if (lit == 0 || r - lit > off_turn) return std::nullopt;
         // A turned film's edge runs over several lines of the grid, half its
         // slant either way of the side's middle; the film begins at the
@@ -295,6 +400,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         const std::ptrdiff_t edge = far ? first + half_slant + 1 : first - half_slant;
         std::size_t wide = r + 1;
         while (wide < reach && within_base(median(wide), rebate)) ++wide;
+        bool light_inside = false;
+        for (std::size_t q = r + 1; slope == 0.0f && q < reach && !light_inside; ++q)
+            light_inside = median(q) * base_band >= light;
         std::vector<float> rebate_line;
         rebate_line.reserve(across.length());
         for (std::size_t i = across.start; i < across.end; ++i) rebate_line.push_back(at(r, i));
@@ -308,7 +416,13 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
                    lit,
                    r - lit,
                    wide - r,
-                   rebate_bright};
+                   rebate_bright,
+                   fogged,
+                   fogged ? stray_of(middle_values(r, false)) : 0.0f,
+                   spread,
+                   grain_of(middle_values(r, false)),
+                   past_light || fogged,
+                   light_inside};
     };
     // The four sides read along a turn of `slope` (a turn slants rows one way
     // and columns the other). A film's rebates along opposite sides are
@@ -325,13 +439,48 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
             const float across = static_cast<float>(a == 0 ? film.x1 - film.x0 : film.y1 - film.y0);
             const std::array<float, 2> wide{static_cast<float>(read[a]->rebate_lines),
                                             static_cast<float>(read[a + 1]->rebate_lines)};
+            // A fogged reading tells no rebate wide enough to drop a flat one.
             for (const std::size_t k : {std::size_t{0}, std::size_t{1}}) {
-                if (wide[k] > widest_lone_rebate * across && wide[k] > 2.0f * wide[k ^ 1]) read[a + k].reset();
+                if (read[a + k]->fogged || !read[a + (k ^ 1)]->fogged) {
+                    if (wide[k] > widest_lone_rebate * across && wide[k] > 2.0f * wide[k ^ 1]) read[a + k].reset();
+                }
             }
         }
         return read;
     };
-    const std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f, false);
+    std::array<std::optional<Lit>, 4> sides = lit_sides(0.0f, false);
+    std::array<std::optional<Lit>, 4> settled = lit_sides(0.0f, true);
+    // Film base running out to the scan's edges reads as light too, as
+    // bright as any film inside it: the light is bare where the scan shows
+    // light at its level inside the film (its sprocket holes), and only
+    // then are its rebates read past the light crossing them, or fogged.
+    const bool bare =
+        std::any_of(sides.begin(), sides.end(), [](const std::optional<Lit>& l) { return l && l->light_inside; }) ||
+        std::any_of(settled.begin(), settled.end(), [](const std::optional<Lit>& l) { return l && l->light_inside; });
+    if (!bare) {
+        for (auto* read : {&sides, &settled})
+            for (std::optional<Lit>& side : *read)
+                if (side && side->past_light) side.reset();
+    }
+    // The sides read as they stand with one share of the light, the fogged
+    // readings left out.
+    const auto unfogged = [](std::array<std::optional<Lit>, 4> read) {
+        for (std::optional<Lit>& side : read)
+            if (side && side->fogged) side.reset();
+        return read;
+    };
+    // Whether a side tells the share `share` of the light that film base
+    // of grain `grain` passes: its rebate passes it; fogged, it passes no
+    // more than it (but for the base band), keeps to its blotches' level
+    // within the base's grain, and lies in blotches, thin in places: its
+    // clearest lies under the base by no more than its own spread, but for
+    // the base band (a band evenly denser all along is picture).
+    const auto tells = [&](const std::optional<Lit>& side, float share, float grain) {
+        if (!side) return false;
+        if (!side->fogged) return within_base(side->passed, share);
+        return side->passed <= share * base_band && side->passed * side->spread * base_band >= share &&
+               side->stray <= fog_grains * grain;
+    };
     // Light read along three sides and none along the fourth, where a band
     // as bright as that light (or brighter, as a lamp falls off across the
     // film) and flat runs along the film's edge as wide as the light across
@@ -341,7 +490,8 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // round; what the three sides read as rebates inside them is the
     // picture's (the walls and floor of a dark room, at a level of their
     // own, on film cut at its edges). The film stays whole.
-    const auto rebate_all_round = [&](const std::array<std::optional<Lit>, 4>& read) {
+    const auto rebate_all_round = [&](const std::array<std::optional<Lit>, 4>& all) {
+        const std::array<std::optional<Lit>, 4> read = unfogged(all);
         std::size_t unlit = read.size();
         for (std::size_t k = 0; k < read.size(); ++k) {
             if (read[k]) continue;
@@ -351,6 +501,8 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         if (unlit == read.size()) return false;
         const Lit& facing = *read[unlit ^ 1];
         if (!(facing.passed > 0.0f)) return false;
+        // A fogged rebate past the fourth side's light: that light is bare.
+        if (tells(all[unlit], facing.passed, facing.grain)) return false;
         const float light = facing.rebate / facing.passed;
         const bool column = unlit < 2;
         const Span lines = column ? Span{film.x0, film.x1} : Span{film.y0, film.y1};
@@ -451,10 +603,18 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     // such a line, tells no share. The shares tried: the middle of the
     // sides' as they stand (first, so that it holds where no other tells
     // more), and each side's own.
-    const std::array<std::optional<Lit>, 4> settled = lit_sides(0.0f, true);
+    // Only a rebate passing one share tells a share; a fogged one may tell
+    // it too, read against the film base's grain, the finest of the
+    // unfogged rebates'.
     std::vector<float> candidates;
-    for (const std::optional<Lit>& side : sides)
-        if (side) candidates.push_back(side->passed);
+    float grain = std::numeric_limits<float>::infinity();
+    for (const std::optional<Lit>& side : sides) {
+        if (!side || side->fogged) continue;
+        candidates.push_back(side->passed);
+        grain = std::min(grain, side->grain);
+    }
+    for (const std::optional<Lit>& side : settled)
+        if (side && !side->fogged) grain = std::min(grain, side->grain);
     if (!candidates.empty()) {
         std::vector<float> shares = candidates;
         candidates.insert(candidates.begin(), value_at_fraction(shares, 0.5f));
@@ -464,9 +624,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     for (const float candidate : candidates) {
         std::pair<std::size_t, std::size_t> told{0, 0};
         for (std::size_t k = 0; k < sides.size(); ++k) {
-            const bool standing = sides[k] && within_base(sides[k]->passed, candidate);
+            const bool standing = tells(sides[k], candidate, grain);
             told.second += standing ? 1 : 0;
-            told.first += standing || (settled[k] && within_base(settled[k]->passed, candidate)) ? 1 : 0;
+            told.first += standing || tells(settled[k], candidate, grain) ? 1 : 0;
         }
         if (told.second >= 2 && told > told_most) {
             told_most = told;
@@ -476,9 +636,9 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     if (share) {
         Extent inside = film;
         for (std::size_t k = 0; k < sides.size(); ++k) {
-            if (sides[k] && within_base(sides[k]->passed, *share)) {
+            if (tells(sides[k], *share, grain)) {
                 inside = with_side(inside, k, sides[k]->edge);
-            } else if (settled[k] && within_base(settled[k]->passed, *share)) {
+            } else if (tells(settled[k], *share, grain)) {
                 inside = with_side(inside, k, settled[k]->edge);
             }
         }
@@ -498,7 +658,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
     for (int step = 1; step <= steps; ++step) {
         for (const int sign : {1, -1}) {
             const float slope = static_cast<float>(sign * step) * most_turn / static_cast<float>(steps);
-            const std::array<std::optional<Lit>, 4> read = lit_sides(slope, false);
+            const std::array<std::optional<Lit>, 4> read = unfogged(lit_sides(slope, false));
             if (auto alike = inside_alike(read); alike.second > turned.second) turned = alike;
             for (std::size_t k = 0; k < read.size(); ++k) {
                 if (read[k] && (!sharpest[k] || sharper(*read[k], *sharpest[k]))) sharpest[k] = read[k];
@@ -506,7 +666,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         }
     }
     if (turned.second >= 2) return turned.first;
-    if (const std::optional<Extent> straight = along_one_side(sides)) return *straight;
+    if (const std::optional<Extent> straight = along_one_side(unfogged(sides))) return *straight;
     return inside_dense_ring(s, along_one_side(sharpest).value_or(film));
 }
 

@@ -1095,4 +1095,51 @@ TEST(LightPastRebate, ARebateUnderAFallingLampIsAsClearAsThePicturesClearFilm) {
     }
 }
 
+// Film on a light table, read on the grid as made and through a file's tone
+// curve: its rebates 20 lines wide, those along the top and bottom parted by
+// sprocket holes (bare light, as the light past the film), fogged in smooth
+// blotches by 0.04 to 0.4 in log10 along some sides, so that no flat share
+// of the light passes there and their clearest tenth lies well under the
+// base along the unfogged sides. A fogged rebate is film base made denser,
+// never clearer, thin in places and smooth along the side within the base's
+// grain: the film ends at the light on every side.
+TEST(LightPastRebate, AFoggedRebateBesideSprocketHolesEndsTheFilmAtTheLight) {
+    struct Case {
+        const char* what;
+        std::array<bool, 4> fogged;  // left, right, top, bottom
+    };
+    const Case cases[] = {{"fogged but along the right", {true, false, true, true}},
+                          {"fogged along the left", {true, false, false, false}},
+                          {"fogged along the top and bottom", {false, false, true, true}}};
+    for (const Case& c : cases) {
+        for (const float power : {1.0f, 2.2f}) {
+            SCOPED_TRACE(std::string(c.what) + (power == 1.0f ? ", as made" : ", read from a file"));
+            std::vector<float> values(std::size_t{300} * 200);
+            for (std::uint32_t y = 0; y < 200; ++y) {
+                for (std::uint32_t x = 0; x < 300; ++x) {
+                    const float texture =
+                        std::sin(0.37f * static_cast<float>(x)) * std::cos(0.23f * static_cast<float>(y));
+                    float v = 0.8f + 0.5f * texture;  // the picture
+                    const std::array<bool, 4> in{x < 40, x >= 260, y < 50, y >= 150};
+                    for (std::size_t k = 0; k < 4; ++k) {
+                        if (!in[k]) continue;
+                        v = 1.9f;  // the rebate
+                        const float blotch = std::sin(0.09f * static_cast<float>(x) + 0.13f * static_cast<float>(y));
+                        if (c.fogged[k]) v *= std::pow(10.0f, -0.4f * (0.55f + 0.45f * blotch));
+                        break;
+                    }
+                    // The sprocket holes, 12 lines long with 8 between.
+                    const bool hole_row = (y >= 28 && y < 42) || (y >= 158 && y < 172);
+                    if (hole_row && x >= 24 && x < 276 && (x - 24) % 20 < 12) v = 2.4f;
+                    if (x < 20 || x >= 280 || y < 20 || y >= 180) v = 2.4f;  // bare light
+                    values[std::size_t{y} * 300 + x] = std::pow(v * grain_at(x, y), power);
+                }
+            }
+            const an::levels::Sampled s{values, 300, 200};
+            EXPECT_EQ(an::levels::inside_light_past_rebate(s, {0, 0, 300, 200}),
+                      (an::levels::Extent{20, 20, 280, 180}));
+        }
+    }
+}
+
 }  // namespace
