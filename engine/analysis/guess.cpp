@@ -109,6 +109,10 @@ constexpr float orange_mask = 0.45f;
 // colours pull the median tint under the mask's, to about 0.4 on a pale
 // mask; a grey film's or a print's stays near 0.
 constexpr float masked_picture = 0.3f;
+// Bare light is neutral, its tint within a tenth of a decade of grey; the
+// orange mask's tint lies 0.12 and more over it, on the clearest film too.
+constexpr float neutral_light = 0.1f;
+constexpr float mask_over_light = 0.12f;
 
 // A sample's tint is the decades of its red over its blue: log10 of this
 // quotient. log10 never falls as its argument grows, so the tint at a
@@ -987,6 +991,38 @@ FilmGuess guess_film(const image::Image& image, bool camera_raw) {
 
 namespace {
 
+// Bare light neutral and as bright as the bare light the reading found
+// along the scan's sides (its level less the lamp's fall across the scan,
+// where the light lies on the dim side, and less half of what sets light
+// over the clearest film), where a frame's edge shows none. A frame the
+// search could not find takes in the whole scan, and the light round a
+// strip turned on a light table, or through its sprocket holes, then lies
+// all round it and inside it, as a neutral subject would: the reading
+// has told it from the film already.
+std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
+                                               const reading::ScanLevels& levels) {
+    if (std::optional<EdgeLight> at_edge = neutral_light_at_edge(image, frame, true)) return at_edge;
+    if (!levels.light) return std::nullopt;
+    const float floor = *levels.light - levels.fall.depth() - 0.5f * reading::light_over_base;
+    return EdgeLight{0.0f, neutral_light, std::pow(10.0f, floor)};
+}
+
+// Whether the film, read without the bare light round it and through it
+// (see `light_at_edge_or_read`), wears the orange mask: in its bulk, over
+// a negative's span, and on its clearest film, its brightest hundredth, by
+// as much as the mask lies over the light. That is what a colour negative's
+// samples show once the light, neutral and brighter than any of them, no
+// longer stretches their span; a warm print's or slide's highlights are
+// its neutral white.
+bool masked_past_light(const image::Image& image, const FrameRect& frame, const reading::ScanLevels& levels,
+                       ScanReadings& kept) {
+    const std::optional<EdgeLight> light = light_at_edge_or_read(image, frame, levels);
+    if (!light) return false;
+    const std::optional<WhiteBalance> film = white_balanced_without(image, frame, light, kept);
+    return film && film->median_tint > orange_mask && film->span < positive_span &&
+           film->highlight_tint >= light->tint + mask_over_light;
+}
+
 // The guess over `frame`, its pictures kept in `pictures` when given.
 FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect& frame,
                      picture::KeptPictures* pictures, Findings* findings = nullptr) {
@@ -1113,13 +1149,19 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
     // A positive in a holder or with bare light round it is film, a slide,
     // and nothing here tells it from a negative whose base the reading
     // missed: the roll decides.
-    const bool film_round = scan_reading.evidence.holder.holds || scan_reading.evidence.light.any();
-    if (grey.type == FilmType::Positive && film_round) return {FilmType::Positive, false};
+    //
     // The bulk of the picture wearing an orange mask is a colour negative's
     // sign, however its brightest samples read (bare light through a hole
     // nothing found, past a torn edge): tints that pass for a positive's
     // never make that verdict sure.
-    if (grey.type == FilmType::Positive && scan_reading.levels.orange) return {FilmType::Positive, false};
+    //
+    // Either way, film that wears the mask once the bare light round it and
+    // through it is left out is a colour negative (see `masked_past_light`).
+    const bool film_round = scan_reading.evidence.holder.holds || scan_reading.evidence.light.any();
+    if (grey.type == FilmType::Positive && (film_round || scan_reading.levels.orange)) {
+        if (masked_past_light(image, frame, scan_reading.levels, kept)) return {FilmType::ColorNegative, false};
+        return {FilmType::Positive, false};
+    }
     return {grey.type, a && grey.sure};
 }
 

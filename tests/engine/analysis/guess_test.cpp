@@ -110,6 +110,28 @@ TEST(GuessFilm, AColourNegativeWithWarmSubjectsOnALightTable) {
     EXPECT_EQ(an::guess_film(im, false).film_type, FilmType::ColorNegative);
 }
 
+// A colour negative cut to its picture on a light table, with bare light
+// through rows of holes along its top and bottom, read over the whole scan
+// (a frame the search did not find). The lamp is brightest across the
+// strip, so its brightest light lies in the holes, inside the scan, where
+// a neutral subject would: it is not the frame's edge light, and with it
+// the film's span passes for a positive's. Read without the light, the
+// film wears the mask in its bulk and on its clearest parts, over a
+// negative's span.
+TEST(GuessFilm, AColourNegativeReadWithTheLightThroughItIsOneByItsMask) {
+    constexpr Rgb mask{0.85f, 0.5f, 0.2f};
+    const img::Image im = drawn([=](std::uint32_t x, std::uint32_t y) {
+        if (x < 6 || x >= 114) return Rgb{0.87f, 0.87f, 0.87f};
+        if ((y >= 8 && y < 14) || (y >= 86 && y < 92)) {
+            if ((x - 6) % 12 >= 3 && (x - 6) % 12 < 9) return Rgb{0.9f, 0.9f, 0.9f};
+        }
+        const float e = 0.2f + 0.85f * (exposure(x, y) - 0.2f);
+        return Rgb{mask.r * std::pow(10.0f, -0.9f * e), mask.g * std::pow(10.0f, -1.0f * e),
+                   mask.b * std::pow(10.0f, -1.1f * e)};
+    });
+    EXPECT_EQ(an::guess_film(im, false, whole()), (an::FilmGuess{FilmType::ColorNegative, false}));
+}
+
 // A strip of colour negative, its orange rebates along its top and bottom
 // and its picture running off both ends: the base shows as in a holder, and
 // the guess is sure, warm subject and all.
