@@ -64,14 +64,45 @@ std::optional<float> base_past_holder(const Sampled& s, float holder, const Exte
     return middle;
 }
 
+// Whether film base runs along one side of the frame under a lamp that
+// falls off along it: as `base_along` reads it (past any holder lines at
+// the side, one of the next few lines flat and as clear as the film's
+// brightest tenth `clear`), each line read with the lamp's fall along it
+// taken out where it falls off evenly (see `evened`). A file's tone curve
+// steepens the lamp's fall, and read as they stand the side's lines then
+// spread past the film base's flatness. Evened, a line is raised to its
+// lamp's bright end, and the film base there is the film's clearest: the
+// line is at least as clear as the brightest tenth, with no allowance for
+// the base band (a dark picture's smooth edge, evened, lies under it).
+bool base_along_under_lamp(const Sampled& s, const Extent& e, FrameSide which, float clear) {
+    if (e.x1 <= e.x0 || e.y1 <= e.y0) return false;
+    std::vector<float> scratch, even_scratch;
+    const bool column = which == FrameSide::Left || which == FrameSide::Right;
+    const bool up = which == FrameSide::Left || which == FrameSide::Top;
+    const std::size_t from = column ? e.x0 : e.y0, to = column ? e.x1 : e.y1;
+    const Span across = column ? Span{e.y0, e.y1} : Span{e.x0, e.x1};
+    const std::size_t n = to - from;
+    std::size_t k = holder_lines(s, clear, column, {from, to}, across, !up, scratch);
+    const std::size_t reach = std::max<std::size_t>(2, static_cast<std::size_t>(rebate_reach * static_cast<float>(n)));
+    for (const std::size_t last = std::min(n, k + reach); k < last; ++k) {
+        const std::vector<float> line = line_values(s, column, up ? from + k : to - 1 - k, across);
+        std::optional<std::vector<float>> even = evened(line, even_scratch);
+        if (!even) continue;
+        if (const std::optional<float> middle = flat_median(*even); middle && *middle >= clear) return true;
+    }
+    return false;
+}
+
 // Whether film base runs along one of the frame's sides that a holder
-// bounds (not on the scan's edge).
+// bounds (not on the scan's edge), as its lines stand or under a lamp
+// that falls off along them.
 bool base_inside_the_holder(const Sampled& s, const Extent& e) {
     const float clear = level_in(s, e, clear_fraction);
-    return (e.x0 > 0 && base_along(s, e, FrameSide::Left, clear)) ||
-           (e.x1 < s.nx && base_along(s, e, FrameSide::Right, clear)) ||
-           (e.y0 > 0 && base_along(s, e, FrameSide::Top, clear)) ||
-           (e.y1 < s.ny && base_along(s, e, FrameSide::Bottom, clear));
+    const auto along = [&](FrameSide which) {
+        return base_along(s, e, which, clear) || base_along_under_lamp(s, e, which, clear);
+    };
+    return (e.x0 > 0 && along(FrameSide::Left)) || (e.x1 < s.nx && along(FrameSide::Right)) ||
+           (e.y0 > 0 && along(FrameSide::Top)) || (e.y1 < s.ny && along(FrameSide::Bottom));
 }
 
 // A bar between two frames inside the scan is as full of holder as the

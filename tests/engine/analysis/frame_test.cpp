@@ -795,13 +795,14 @@ TEST(HeldExtent, ANightPicturesDeckAndShadowsAreItsOwn) {
 }
 
 // A strip in a holder told at the scan's edges, turned on the scanner by
-// `slope` (the far end of a line that many lines from its near end), read
-// on the grid: the holder along the left, the right and the top, the frame
-// (its rebate 10 lines wide round a textured picture, a dense pole down
-// the picture darker than the holder's level but above its floor), then a
-// bar of the holder 6 lines across the strip and the next frame past it,
-// running off the scan's bottom edge.
-std::vector<float> turned_strip_past_a_bar(std::size_t nx, std::size_t ny, float slope) {
+// `slope` (the far end of a line that many lines from its near end), under
+// a lamp that falls off toward the far corner by `fall`, read on the grid
+// through a tone curve of `power`: the holder along the left, the right
+// and the top, the frame (its rebate 10 lines wide round a textured
+// picture, a dense pole down the picture darker than the holder's level
+// but above its floor), then a bar of the holder 6 lines across the strip
+// and the next frame past it, running off the scan's bottom edge.
+std::vector<float> turned_strip_past_a_bar(std::size_t nx, std::size_t ny, float slope, float fall, float power) {
     std::vector<float> values(nx * ny);
     const float cx = static_cast<float>(nx) / 2.0f, cy = static_cast<float>(ny) / 2.0f;
     for (std::size_t j = 0; j < ny; ++j) {
@@ -815,7 +816,11 @@ std::vector<float> turned_strip_past_a_bar(std::size_t nx, std::size_t ny, float
             } else if (u >= 22.0f && u < 278.0f && ((v >= 22.0f && v < 172.0f) || v >= 198.0f)) {
                 level = v < 172.0f && u >= 190.0f && u < 214.0f ? 0.008f : 0.25f + 0.1f * texture;
             }
-            values[j * nx + i] = level * grain_at(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+            const float lamp = 1.0f - 0.5f * fall *
+                                          (static_cast<float>(i) / static_cast<float>(nx) +
+                                           static_cast<float>(j) / static_cast<float>(ny));
+            const float grain = grain_at(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+            values[j * nx + i] = std::pow(level * lamp * grain, power);
         }
     }
     return values;
@@ -826,15 +831,25 @@ std::vector<float> turned_strip_past_a_bar(std::size_t nx, std::size_t ny, float
 // along it; read along the turn it is as full as the holder at the scan's
 // edges. The frame ends at the bar, past its bottom rebate, not at the
 // scan's edge past the next frame; a dense pole down its picture does not
-// cut it.
+// cut it. Under a lamp falling off toward a corner, read through a file's
+// tone curve, no line of the rebates lies flat as it stands; with the
+// lamp's fall taken out they are film base along the holder's inner edge,
+// and the frame ends at the bar all the same.
 TEST(HeldExtent, ATurnedStripEndsAtTheBarBeforeTheNextFrame) {
+    struct Case {
+        float slope, fall, power;
+    };
     constexpr std::size_t nx = 300, ny = 240;
-    for (const float slope : {0.0f, 0.025f, -0.025f, 0.04f, -0.04f}) {
-        SCOPED_TRACE(slope);
-        const std::vector<float> values = turned_strip_past_a_bar(nx, ny, slope);
+    const Case cases[] = {{0.0f, 0.0f, 1.0f},   {0.025f, 0.0f, 1.0f}, {-0.025f, 0.0f, 1.0f}, {0.04f, 0.0f, 1.0f},
+                          {-0.04f, 0.0f, 1.0f}, {0.0f, 0.3f, 2.2f},   {-0.025f, 0.3f, 2.2f}, {0.04f, 0.3f, 2.2f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slope " << c.slope << ", lamp falling by " << c.fall << ", power "
+                                        << c.power);
+        const std::vector<float> values = turned_strip_past_a_bar(nx, ny, c.slope, c.fall, c.power);
         const an::levels::Sampled s{values, nx, ny};
+        const float holder = std::pow(0.012f, c.power), floor = std::pow(0.005f, c.power);
         const std::optional<an::levels::Extent> held =
-            an::levels::held_extent(s, an::levels::Holder{0.012f, false, 0.005f, an::levels::FrameSide::Bottom});
+            an::levels::held_extent(s, an::levels::Holder{holder, false, floor, an::levels::FrameSide::Bottom});
         ASSERT_TRUE(held);
         // Within half the lines the most turn here slants each side over
         // (some 10 down the strip's ends, 12 across it).
@@ -855,7 +870,8 @@ float fogged_rebate(std::uint32_t along, std::uint32_t across, bool hole) {
     if (!rebate || hole) return 1.0f;
     const float u = 40.0f * static_cast<float>(along) / 360.0f;
     const float v = 40.0f * static_cast<float>(across) / 360.0f;
-    const float blotch = 0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) + std::sin(0.31f * u - 0.47f * v));
+    const float blotch =
+        0.5f * (std::sin(0.8f * u + 0.3f) * std::sin(0.6f * v + 1.1f) + std::sin(0.31f * u - 0.47f * v));
     return std::pow(10.0f, -0.3f * (0.55f + 0.45f * blotch));
 }
 
