@@ -873,8 +873,34 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         // `sharp_share` of it is the picture too where the line climbs
         // straight from the rebate to it, within the three cells of a sharp
         // edge; a gradual rise that reaches no more stays rebate.
-        const float threshold = num::fmax(level + above_rebate, floor);
-        const float low = num::fmax(level + above_rebate, sharp_floor(floor));
+        //
+        // A turned film's edge crosses the side's lines at a slant, so the
+        // outer cells of a line may be bare light past the film's edge. On
+        // film whose picture is nowhere clearer than its base, a line whose
+        // thinnest stretch reads clearer than that base reads the light, and
+        // the film starts where the light ends: where the thinnest stretch
+        // past that reads as film base, the picture rises over it, not over
+        // the light, however thin the picture's thinnest (a thin clear line
+        // across it reads at the base's level). That rebate counts no
+        // denser than the picture's thinnest or the base, whichever is
+        // denser: past the light a rise needs no more than one over film
+        // base, so a thin picture beside a rebate read a little thick there
+        // (a colour film's base under the light near its edge) is still
+        // found. Film thicker than a rebate past the light is the picture's,
+        // and the line rises over the light.
+        float rebate = level;
+        if (level < -same_base && !(floor < -same_base)) {
+            const std::uint32_t reach = 2 * level_window;
+            std::uint32_t film_from = 0;
+            while (film_from < reach && g(t, film_from) < level + above_rebate) ++film_from;
+            float film = std::numeric_limits<float>::quiet_NaN();
+            for (std::uint32_t j = film_from + 1; j < film_from + 1 + reach; ++j) {
+                film = num::fmin(film, ((g(t, j) + g(t, j + 1)) + g(t, j + 2)) / 3.0f);
+            }
+            if (film_from < reach && film <= base_reading) rebate = num::fmin(film, num::fmax(floor, 0.0f));
+        }
+        const float threshold = num::fmax(rebate + above_rebate, floor);
+        const float low = num::fmax(rebate + above_rebate, sharp_floor(floor));
         // Past a fogged rebate's blotches a line is still rebate while it
         // is thinner than any picture.
         const float clear_below = fogged ? low : level + above_rebate;

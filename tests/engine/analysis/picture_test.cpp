@@ -1080,4 +1080,29 @@ TEST(SearchSide, ARiseBehindAClearRebateIsFoundPastACellTheEdgeFallsInside) {
     }
 }
 
+// A turned film's edge crosses the side's lines at a slant: bare light,
+// clearer than the film base, fills the outer cells of most lines, then the
+// rebate at the base's level, then the picture. The picture's edge is where
+// it rises over the base, also where the picture's thinnest reads at the
+// base's level itself (a thin clear line across it).
+TEST(SearchSide, PastBareLightAtASlantThePictureRisesOverTheBase) {
+    // 200 across; the light reaches 0 to 5 cells in along the side. The
+    // rebate reads at the base, or a little above it under a dimmer lamp
+    // there, and the picture's thinnest at the base's level, just above it,
+    // or well above the rebate.
+    struct Case {
+        float rebate, floor;
+    };
+    for (const Case c : {Case{0.0f, 0.0f}, Case{0.05f, 0.02f}, Case{0.0f, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.rebate << " " << c.floor);
+        const pic::DensityGrid g = left_side(200, 60, [&c](std::uint32_t t, std::uint32_t d) {
+            return d < t / 10 ? -0.3f : (d < 14 ? c.rebate : 0.5f);
+        });
+        const pic::EdgeSearch s = pic::search_side(g, Side::Left, false, c.floor);
+        EXPECT_EQ(s.rise_points, 57u);
+        ASSERT_TRUE(s.inset);
+        EXPECT_FLOAT_EQ(*s.inset, (14.0f + 3.0f) / 200.0f);
+        EXPECT_EQ(s.slope, 0.0f);
+    }
+}
 }  // namespace
