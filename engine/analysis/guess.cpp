@@ -83,6 +83,17 @@ constexpr float negative_reach = 2.3f;
 // quarter under it read so.
 constexpr float deep_print_gap = 0.25f;
 
+// A print of a dark scene lies at its paper's blacks, 1.7 decades and more
+// under its white, and its highlights lie far under that white as well: its
+// light end two thirds of the way down to its dark end or further. A
+// negative's picture lies so far from its base for its depth only where it
+// is lit so dim that all of it lies near its base, in the film's toe and
+// its flare (a night scene, a few tenths of a decade deep as made); lit
+// enough to lie that deep under its base, it spans a decade of the scene's
+// range compressed by its contrast, from near its base down.
+constexpr float dark_print_depth = 1.7f;
+constexpr float dark_print_gap = 2.0f / 3.0f;
+
 // A negative scanned so bright that its film base clipped loses its
 // thinnest parts to the clip too; what is left spans about 1.1 to 1.25
 // decades under the clip, read as sRGB or not, on a film of a negative's
@@ -119,7 +130,9 @@ constexpr float mask_over_light = 0.12f;
 // fraction of a list of samples is log10 of the quotient at that fraction:
 // a list read only so keeps the quotients, and takes a log10 for each value
 // read.
-float tint_quotient(const Rgb& c) { return num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f); }
+float tint_quotient(const Rgb& c) {
+    return num::fmax(c.r, 1e-6f) / num::fmax(c.b, 1e-6f);
+}
 
 // What the guess reads of one scan more than once, kept by the guess and
 // passed to what reads it: the sprocket holes of each frame, the levels of
@@ -513,6 +526,17 @@ bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
     return !(clear_film && clear_film_apart(levels, white, r.dark, r.depth));
 }
 
+// Whether a grey picture is a print of a dark scene by how its levels lie
+// under its white `white` (see `dark_print_depth`): its dark end deep under
+// the white, and its light end far down towards it. The second is a ratio
+// of decades, which a scan stored with a gamma and read as sRGB keeps (its
+// decades all grow alike); the first only grows so.
+bool dark_print_levels(std::vector<float>& levels, float white) {
+    if (levels.size() < 100) return false;
+    const Reach r = reach_of(levels, white);
+    return r.depth >= dark_print_depth && r.gap >= dark_print_gap * r.depth;
+}
+
 // Whether a grey picture whose highlights lie outside its middle (a sky
 // along its top) is a positive: read over the whole picture found, its light
 // end comes within `whole_print_gap` of its span of its white `white`, and it
@@ -633,8 +657,7 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
 // the border: the lines at the border's level, less its grain, along the
 // frame's sides.
 std::optional<Reach> positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
-                                             const std::optional<FrameRect>& picture, float white,
-                                             ScanReadings& kept) {
+                                             const std::optional<FrameRect>& picture, float white, ScanReadings& kept) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const float level = white < clip_level ? under_white * white : clip_level;
     const std::optional<FrameRect> whole_area =
@@ -745,9 +768,11 @@ struct GreyFilm {
 // the levels both allow. Elsewhere (a white border round a picture at the
 // scan's edges, which a print's border and a negative's rebates both make)
 // a film base that is its brightest area round a picture with a negative's
-// levels (see `negative_levels`) makes a black-and-white negative, anything
-// else a positive; neither sure: tones alone do not tell a print's border
-// from a negative's rebates, and on a roll the roll's own film decides.
+// levels (see `negative_levels`), and not a dark print's that lies all of
+// it far under its white (see `dark_print_levels`), makes a black-and-white
+// negative, anything else a positive; neither sure: tones alone do not tell
+// a print's border from a negative's rebates, and on a roll the roll's own
+// film decides.
 GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& frame, const reading::ScanReading& scan,
                                  const reading::FilmSigns& signs, ScanReadings& kept) {
     if (!grey_inside(image, frame, kept)) return {};
@@ -837,6 +862,12 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     if (held && signs.strip) return unsure_negative;
     // Too few levels read as a positive's (see `positive_levels`).
     if (read == NegativeLevels::None || levels.size() < 100) return positive(false);
+    // A print of a dark scene, its highlights far under its white border:
+    // no negative's picture lies so (see `dark_print_levels`). A border at
+    // the clip may be bare light past the film, not read for film base, that
+    // any picture lies far under; a print's white read so is no measure of
+    // its picture's depth.
+    if (mb < clip_level && dark_print_levels(levels, mb)) return positive(false);
     return unsure_negative;
 }
 

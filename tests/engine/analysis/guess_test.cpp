@@ -429,6 +429,37 @@ TEST(GuessFilm, AGreyVerdictByTonesIsNeverSure) {
     }
 }
 
+// A print of a dark scene (a night street, a room by lamplight) lies all of
+// it at its paper's blacks, two decades under its white border, its few
+// highlights far under that white as well: no print's highlights reach its
+// white then, and its levels read as a dim negative's under its base. A
+// negative's picture lies so far from its base only where it is lit well
+// enough to span the scene's range down from near its base; lit so dim that
+// all of it lies near one level, it lies near its base. So the dark print is
+// a positive, read as made or as sRGB, never surely; the negatives of a dim
+// scene and of a lit one beside it stay negatives.
+TEST(GuessFilm, APrintOfADarkSceneIsAPositive) {
+    const auto dark_print = [](float t) { return std::pow(10.0f, -1.4f - 0.6f * t); };
+    const auto dim_negative = [](float t) { return std::pow(10.0f, -0.35f - 0.15f * t); };
+    const auto lit_negative = [](float t) { return std::pow(10.0f, -0.3f - 1.4f * t); };
+    struct Case {
+        const char* what;
+        img::Image scan;
+        FilmType want;
+    };
+    const Case cases[] = {
+        {"a dark print, as made", grey_scan(0.85f, dark_print, 0.0f, false), FilmType::Positive},
+        {"a dark print, read as sRGB", grey_scan(0.85f, dark_print, 0.0f, true), FilmType::Positive},
+        {"a negative of a dim scene, as made", grey_scan(0.8f, dim_negative, 0.0f, false), FilmType::BlackAndWhite},
+        {"a negative of a dim scene, read as sRGB", grey_scan(0.8f, dim_negative, 0.0f, true), FilmType::BlackAndWhite},
+        {"a negative of a lit scene, as made", grey_scan(0.8f, lit_negative, 0.0f, false), FilmType::BlackAndWhite},
+        {"a negative of a lit scene, read as sRGB", grey_scan(0.8f, lit_negative, 0.0f, true), FilmType::BlackAndWhite},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(an::guess_film(c.scan, false), (an::FilmGuess{c.want, false})) << c.what;
+    }
+}
+
 // A strip cut at the film's edges: rebates along its top and bottom, its
 // picture running off both sides, and the clear film along the picture's
 // top running on into the rebate: a negative. Two plain bands along
