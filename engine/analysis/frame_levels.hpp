@@ -98,7 +98,8 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 // along its length counts as one (smooth, at the base's level where the
 // fog is thin, a band ending where the picture begins), and the gap's ends
 // are read across it at the fog's level. The lines are read along
-// the film's turn on the scanner, up to 2.5 degrees.
+// the film's turn on the scanner, up to 2.5 degrees, and a rebate up to a
+// holder's edge slanting over its end with that turn.
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
 
 // Whether the scan's four edge lines are all film base: flat, at the level
