@@ -113,7 +113,8 @@ bool film_base_all_round(const Sampled& s, const Extent& film);
 Extent inside_dense_ring(const Sampled& s, const Extent& film);
 // The frame without the rebates of a 35 mm strip that show its sprocket
 // holes: rows of bare light, evenly spaced, in flat film base, within the
-// outer quarter of the frame along two sides. The frame's side moves just
+// outer quarter of the frame along two sides, read under a lamp that falls
+// off along them evenly or toward both their ends. The frame's side moves just
 // past the holes' inner edge, leaving the holes (and any edge print beside
 // them) outside the frame; the film base between the holes and the picture
 // stays inside, so that the picture search finds the picture's edge past it.
