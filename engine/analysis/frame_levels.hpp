@@ -98,7 +98,8 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& holder);
 // along its length counts as one (smooth, at the base's level where the
 // fog is thin, a band ending where the picture begins), and the gap's ends
 // are read across it at the fog's level. The lines are read along
-// the film's turn on the scanner, up to 2.5 degrees.
+// the film's turn on the scanner, up to 2.5 degrees, and a rebate up to a
+// holder's edge slanting over its end with that turn.
 Extent split_at_film_gaps(const Sampled& s, const Extent& frame);
 
 // Whether the scan's four edge lines are all film base: flat, at the level
@@ -112,7 +113,8 @@ bool film_base_all_round(const Sampled& s, const Extent& film);
 Extent inside_dense_ring(const Sampled& s, const Extent& film);
 // The frame without the rebates of a 35 mm strip that show its sprocket
 // holes: rows of bare light, evenly spaced, in flat film base, within the
-// outer quarter of the frame along two sides. The frame's side moves just
+// outer quarter of the frame along two sides, read under a lamp that falls
+// off along them evenly or toward both their ends. The frame's side moves just
 // past the holes' inner edge, leaving the holes (and any edge print beside
 // them) outside the frame; the film base between the holes and the picture
 // stays inside, so that the picture search finds the picture's edge past it.

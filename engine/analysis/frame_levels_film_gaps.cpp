@@ -369,6 +369,35 @@ std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, S
     return 0;
 }
 
+// A rebate's samples `along` one side of the frame past the holder's
+// edge where that slants over the rebate's ends: a holder turned with the
+// film crosses the rebate's end lines only in part, so that they are no
+// holder lines, and its edge reaches past them into the rebate by up to
+// the most turn's slant over the rebate's length. From each end where
+// holder lines lie (`held_start`, `held_end`), the samples as dark as the
+// holder (under a quarter of the frame's clear film `clear`, see
+// `is_holder_line`) running unbroken from that end on any of the rebate's
+// `depth` lines in from the side (`up` from `lines.start`, else from
+// `lines.end`) are no part of it.
+Span past_slanted_holder(const Sampled& s, float clear, bool column, Span lines, bool up, Span depth, Span along,
+                         bool held_start, bool held_end) {
+    const std::size_t most = std::min(most_slant(along.length()), along.length() / 2);
+    const auto dark = [&](std::size_t line, std::size_t k) {
+        const float v = column ? s.at(line, k) : s.at(k, line);
+        return v * holder_under_film <= clear;
+    };
+    std::size_t from_start = 0, from_end = 0;
+    for (std::size_t r = depth.start; r < std::min(depth.end, lines.length()); ++r) {
+        const std::size_t line = up ? lines.start + r : lines.end - 1 - r;
+        std::size_t a = 0, b = 0;
+        while (held_start && a < most && dark(line, along.start + a)) ++a;
+        while (held_end && b < most && dark(line, along.end - 1 - b)) ++b;
+        from_start = std::max(from_start, a);
+        from_end = std::max(from_end, b);
+    }
+    return {along.start + from_start, along.end - from_end};
+}
+
 // The frame cut past the gaps read at the film base `film_base` (see
 // `split_at_film_gaps`).
 Extent split_at(const Sampled& s, const Extent& frame, float film_base) {
@@ -412,8 +441,12 @@ Extent split_at(const Sampled& s, const Extent& frame, float film_base) {
         // lines are (see `within_holder`): a rebate runs up to the holder
         // across the frame's ends, and its level is the film's, not the
         // holder's.
-        const Span along{across.start + holder_lines(s, clear, !column, across, lines, false, line_scratch),
-                         across.end - holder_lines(s, clear, !column, across, lines, true, line_scratch)};
+        const std::size_t held_start = holder_lines(s, clear, !column, across, lines, false, line_scratch);
+        const std::size_t held_end = holder_lines(s, clear, !column, across, lines, true, line_scratch);
+        if (held_start + held_end >= across.length()) return false;
+        const Span along = past_slanted_holder(s, clear, column, lines, up, {first, first + reach},
+                                               {across.start + held_start, across.end - held_end},
+                                               held_start > 0, held_end > 0);
         if (along.end <= along.start) return false;
         return lamp_rebate(s, column, lines, up, first, reach, along, least_end, least_rebate, *base).has_value();
     };

@@ -1,6 +1,7 @@
 #include "engine/analysis/sprocket_holes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -151,6 +152,58 @@ BetweenHoles along_side(const levels::Sampled& s, const levels::Extent& band, co
     return side;
 }
 
+// `line` with the light of a lamp that falls off toward the scan's corners
+// taken out, where it bows so along the line: the brightest of each third
+// (see `levels::evened`) stands for the light there, the light along the
+// line is the parabola through them, and the middle third's lies over the
+// straight line through the outer two's (the light bows up between the
+// line's ends). A lamp's fall, not grain among the tops: the parabola
+// falls off from its brightest on the line to its dimmest by over
+// `levels::hole_near_top`, and by at most `levels::most_falloff`. Every
+// sample is raised by the light's fall from its brightest. Nothing where
+// the light does not bow so. Where the holes pass little more light than
+// the film base (a clear grey base), the dim holes at a line's ends fall
+// under the level halfway between the brightest holes and the base, and
+// only so read as holes.
+std::optional<std::vector<float>> bowed(std::span<const float> line, std::vector<float>& scratch) {
+    constexpr std::size_t parts = levels::falloff_parts;
+    const std::size_t n = line.size();
+    if (n < 3 * parts) return std::nullopt;
+    std::array<float, parts> tops{};
+    std::array<float, parts> at{};
+    for (std::size_t i = 0; i < parts; ++i) {
+        scratch.assign(line.begin() + static_cast<std::ptrdiff_t>(i * n / parts),
+                       line.begin() + static_cast<std::ptrdiff_t>((i + 1) * n / parts));
+        tops[i] = value_at_fraction(scratch, 0.98f);
+        if (!(tops[i] > 0.0f)) return std::nullopt;
+        at[i] = (static_cast<float>(2 * i + 1) / static_cast<float>(2 * parts)) * static_cast<float>(n);
+    }
+    static_assert(parts == 3, "the parabola runs through three parts' tops");
+    if (!(tops[1] > 0.5f * (tops[0] + tops[2]))) return std::nullopt;
+    const auto light = [&](float k) {
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < parts; ++i) {
+            float term = tops[i];
+            for (std::size_t j = 0; j < parts; ++j)
+                if (j != i) term *= (k - at[j]) / (at[i] - at[j]);
+            sum += term;
+        }
+        return sum;
+    };
+    std::vector<float> out(n);
+    float brightest = 0.0f, dimmest = std::numeric_limits<float>::infinity();
+    for (std::size_t k = 0; k < n; ++k) {
+        out[k] = light(static_cast<float>(k));
+        brightest = std::max(brightest, out[k]);
+        dimmest = std::min(dimmest, out[k]);
+    }
+    if (!(dimmest > 0.0f) || !(brightest > dimmest * levels::hole_near_top) ||
+        !(dimmest >= brightest * (1.0f - levels::most_falloff)))
+        return std::nullopt;
+    for (std::size_t k = 0; k < n; ++k) out[k] = line[k] * brightest / out[k];
+    return out;
+}
+
 // The frame detection reads the scan at about this many positions; the
 // holes are read so in any frame, whatever the analysis grid's density.
 constexpr double hole_samples = 250000.0;
@@ -222,7 +275,11 @@ bool crosses(std::span<const float> line, const BetweenHoles& film, LineScratch&
     unfogged.picture_light = std::numeric_limits<float>::infinity();
     const std::optional<std::vector<float>> even = levels::evened(line, scratch.values);
     std::size_t evened_fog_rows = 0;  // a fogged rebate's holes are read as the line stands only
-    return even && holes_along(*even, unfogged, scratch.values, scratch.row, evened_fog_rows);
+    if (even && holes_along(*even, unfogged, scratch.values, scratch.row, evened_fog_rows)) return true;
+    // So under a lamp that falls off toward the scan's corners, bowing the
+    // light along the line.
+    const std::optional<std::vector<float>> bow = bowed(line, scratch.values);
+    return bow && holes_along(*bow, unfogged, scratch.values, scratch.row, evened_fog_rows);
 }
 
 bool crosses(std::span<const float> line, const BetweenHoles& film, std::vector<float>& scratch) {

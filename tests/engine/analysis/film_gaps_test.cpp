@@ -414,20 +414,35 @@ TEST(FilmGaps, AreReadAtTheFilmBaseWithBareLightPastTheFilm) {
 // A bare strip laid on a holder that takes its right end, its rebates
 // fogged in blotches along the top and bottom: the rebates are read up to
 // the holder, not into it, and the gap before the sliver of the next frame
-// at the left still ends the frame.
+// at the left still ends the frame. So it does where the holder, turned
+// with the film, slants its edge a few columns further in along the bottom
+// rebate than along the top, so that the columns it crosses there are
+// holder over part of their length only.
 TEST(FilmGaps, AreReadAlongFoggedRebatesUpToTheHolder) {
-    img::Image im = strip_with_band(0, 20, 36, 45);
-    std::vector<float> values(std::size_t{300} * 200);
-    for (std::uint32_t y = 0; y < 200; ++y) {
-        for (std::uint32_t x = 0; x < 300; ++x) {
-            const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
-            const bool rebate = y < 20 || y >= 180;
-            const float fog = rebate && (x < 36 || x >= 45) ? fog_blotch(x, y) : 1.0f;
-            values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * fog * grain_at(x, y);
-            if (x >= 288) values[std::size_t{y} * 300 + x] = 0.06f * grain_at(x, y);
+    struct Case {
+        const char* what;
+        float slant;  // columns the holder's edge lies further in at the bottom than at the top
+    };
+    const Case cases[] = {
+        {"the holder's edge straight", 0.0f},
+        {"the holder's edge slanting over the bottom rebate's end", 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        img::Image im = strip_with_band(0, 20, 36, 45);
+        std::vector<float> values(std::size_t{300} * 200);
+        for (std::uint32_t y = 0; y < 200; ++y) {
+            const float edge = 288.0f - c.slant * static_cast<float>(y) / 199.0f;
+            for (std::uint32_t x = 0; x < 300; ++x) {
+                const float* p = im.data.data() + (std::size_t{y} * 300 + x) * 3;
+                const bool rebate = y < 20 || y >= 180;
+                const float fog = rebate && (x < 36 || x >= 45) ? fog_blotch(x, y) : 1.0f;
+                values[std::size_t{y} * 300 + x] = (p[0] + p[1] + p[2]) * fog * grain_at(x, y);
+                if (static_cast<float>(x) >= edge) values[std::size_t{y} * 300 + x] = 0.06f * grain_at(x, y);
+            }
         }
+        EXPECT_EQ(split_strip(values).x0, 36u);
     }
-    EXPECT_EQ(split_strip(values).x0, 36u);
 }
 
 }  // namespace

@@ -492,6 +492,23 @@ TEST(DetectFrame, SprocketHolesUnderALampBowingAlongTheStripLieOutsideTheFrame) 
                                    });
 }
 
+// The same strip under that lamp, falling off by up to 15 %, where its
+// holes pass only a quarter more light than its film base (a clear grey
+// base passes most of it): the holes at the strip's ends fall under the
+// light's level halfway between the middle holes and the base, yet they
+// are holes, and still lie outside the frame.
+TEST(DetectFrame, SprocketHolesInAClearBaseUnderALampBowingAlongTheStripLieOutsideTheFrame) {
+    const float film_sum = film.r + film.g + film.b;
+    const float light_sum = bare_light.r + bare_light.g + bare_light.b;
+    expect_holes_outside_the_frame(
+        {0.1f, 0.15f}, [&](std::uint32_t x, std::uint32_t y, bool sideways, float fall, const float* p) {
+            const float along = (static_cast<float>(sideways ? y : x) - 179.5f) / 179.5f;
+            const bool hole = p[0] == bare_light.r && p[1] == bare_light.g && p[2] == bare_light.b;
+            const float pale = hole ? 1.25f * film_sum / light_sum : 1.0f;
+            return pale * (1.0f - fall * along * along) * grain_at(x, y);
+        });
+}
+
 // The same strip with a dense picture that dips under and over the lit
 // threshold band after band round a wide lit middle (a grey strip read
 // from a file): no holder
