@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/reading/levels.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/flat_field/flat_field.hpp"
@@ -268,8 +270,15 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
                                 sprocket_holes(image, clamp_to_image(frame, image.width, image.height)));
 }
 
-BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame_in, bool monochrome,
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame, bool monochrome,
                                    const ClipLevel& clip, bool widen, const SprocketHoles& holes) {
+    const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
+    return detect_base_detailed(image, frame, monochrome, clip, widen, holes, light);
+}
+
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame_in, bool monochrome,
+                                   const ClipLevel& clip, bool widen, const SprocketHoles& holes,
+                                   const std::optional<EdgeLight>& colour_light) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const SampleGrid grid = sample_grid(frame);
     CellMask clip_mask;
@@ -281,10 +290,11 @@ BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& f
     clip_mask.marked.assign(clip_mask.rows * clip_mask.columns, 0);
 
     // Light through sprocket holes is set aside as clipped light is, and so
-    // is neutral light at the frame's edge that fills the brightest set: a
+    // is the colour film's bare light (neutral light at the frame's edge
+    // that fills the brightest set, or that the scan's reading found): a
     // light table beside a colour film scanned so that it does not clip
     // leaves no orange among the brightest samples to split it from.
-    const std::optional<EdgeLight> light = monochrome ? std::nullopt : neutral_light_at_edge(image, frame, true);
+    const EdgeLight* light = !monochrome && colour_light ? &*colour_light : nullptr;
     const std::optional<float> light_past = monochrome ? level_past_frame(image, frame) : std::nullopt;
     // Only the brightest set is read, and the middle sample when it has
     // grown to all of them.
@@ -371,8 +381,13 @@ bool EdgeLight::holds(const Rgb& c) const {
     return analysis::brightness(c) >= brightness && analysis::tint(c) <= tint_mid;
 }
 
-std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame_in,
+std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame,
                                                bool allow_neutral_only) {
+    return light_among_brightest(image, frame, allow_neutral_only).at_edge;
+}
+
+LightAmongBrightest light_among_brightest(const image::Image& image, const FrameRect& frame_in,
+                                          bool allow_neutral_only) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const ClipLevel clip = ClipLevel::of_image(image);
     const SampleGrid grid = sample_grid(frame);
@@ -385,7 +400,7 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
         if (clip.clipped(pos.x, pos.y, c) || !(brightness(c) > dark_sum)) continue;
         ordered.add(at, c);
     }
-    if (ordered.size() < 50) return std::nullopt;
+    if (ordered.size() < 50) return {};
     // Only the brightest set is read.
     const std::size_t top = brightest_set_size(ordered.size());
     const std::vector<Sample>& samples = ordered.first(top);
@@ -393,14 +408,17 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
     for (std::size_t i = 0; i < top; ++i) v[i] = tint(samples[i].rgb);
     auto [lo, hi] = split_two_groups(v);
     float mid = (lo + hi) / 2.0f;
+    LightAmongBrightest found;
     if (!(hi - lo > bare_tint_gap)) {
         // Light filling the whole brightest set (a wide ring of it) has no
         // film beside it to split from: it is light only when neutral.
-        if (!allow_neutral_only) return std::nullopt;
         const float tint_of_all = value_at_fraction(v, 0.5f);
-        if (!(std::fabs(tint_of_all) < neutral_tint)) return std::nullopt;
+        found.neutral = std::fabs(tint_of_all) < neutral_tint;
+        if (!allow_neutral_only || !found.neutral) return found;
         lo = tint_of_all;
         mid = hi + 0.5f * bare_tint_gap;
+    } else {
+        found.neutral = lo < neutral_tint;
     }
 
     // The neutral light has to be light past the film edge, not a neutral subject.
@@ -417,10 +435,29 @@ std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const 
         const auto ey = static_cast<float>(std::min(s.y - frame.y0, frame.y1 - 1 - s.y));
         if (std::min(ex / fw, ey / fh) < 0.06f) ++near_edge;
     }
-    if (near_edge * 4 < light * 3) return std::nullopt;
+    if (near_edge * 4 < light * 3) return found;
     // Light beyond the brightest set, a little dimmer with the grain and the
     // lamp's fall-off, is the same light.
-    return EdgeLight{lo, mid, light_spread * floor};
+    found.at_edge = EdgeLight{lo, mid, light_spread * floor};
+    return found;
+}
+
+std::optional<EdgeLight> bare_light_read(const reading::ScanLevels& levels) {
+    if (!levels.light) return std::nullopt;
+    const float floor = *levels.light - levels.fall.depth() - 0.5f * reading::light_over_base;
+    return EdgeLight{0.0f, neutral_tint, std::pow(10.0f, floor)};
+}
+
+std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
+                                               const std::function<const reading::ScanLevels&()>& levels) {
+    const LightAmongBrightest brightest = light_among_brightest(image, frame, true);
+    if (brightest.at_edge || !brightest.neutral) return brightest.at_edge;
+    return bare_light_read(levels());
+}
+
+std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
+                                               const reading::ScanLevels& levels) {
+    return light_at_edge_or_read(image, frame, [&]() -> const reading::ScanLevels& { return levels; });
 }
 
 std::optional<OrangeAgainstLight> orange_against_light(const image::Image& image, const FrameRect& frame_in) {

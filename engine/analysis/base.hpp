@@ -14,6 +14,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +30,9 @@ struct FlatField;
 }
 namespace corvel_engine::image {
 struct Image;
+}
+namespace corvel_engine::analysis::reading {
+struct ScanLevels;
 }
 
 namespace corvel_engine::analysis {
@@ -93,6 +97,43 @@ struct EdgeLight {
 // `neutral_only`, a brightest set all of one neutral tint (light wider than
 // the film's brightest twentieth) counts too, at the edge.
 std::optional<EdgeLight> neutral_light_at_edge(const image::Image& image, const FrameRect& frame, bool neutral_only);
+
+// The light among the brightest samples of `frame`: the light at its edge
+// (`neutral_light_at_edge`), and whether those samples hold neutral light at
+// all, at the edge or inside the frame: the less orange group of a clear
+// split of their tints within 0.1 of grey, or all of them that neutral.
+struct LightAmongBrightest {
+    std::optional<EdgeLight> at_edge;
+    bool neutral = false;
+};
+LightAmongBrightest light_among_brightest(const image::Image& image, const FrameRect& frame, bool neutral_only);
+
+// The bare light the scan's reading found along the scan's sides: light
+// neutral (tint within 0.1) and as bright as its level less the lamp's
+// fall across the scan (where the light lies on the dim side) and half of
+// what sets light over the clearest film; none where the reading found no
+// bare light. A frame the search could not find takes in the whole scan,
+// and the light round a strip turned on a light table, or through its
+// sprocket holes, then lies all round it and inside it, as a neutral
+// subject would: the reading has told it from the film already.
+std::optional<EdgeLight> bare_light_read(const reading::ScanLevels& levels);
+
+// The bare light of colour film inside `frame`: the light at the frame's
+// edge (`neutral_light_at_edge`, neutral only allowed), and where the edge
+// shows none but the frame's brightest samples hold neutral light, the
+// light the scan's reading found (`bare_light_read`). `levels` is asked
+// for only then.
+std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
+                                               const std::function<const reading::ScanLevels&()>& levels);
+std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
+                                               const reading::ScanLevels& levels);
+
+// `detect_base_detailed` with the sprocket holes found already, colour film
+// read with `light` set aside as bare light (as `light_at_edge_or_read`
+// finds it) in place of the light at the frame's edge alone.
+BaseDetection detect_base_detailed(const image::Image& image, const FrameRect& frame, bool monochrome,
+                                   const ClipLevel& clip, bool widen, const SprocketHoles& holes,
+                                   const std::optional<EdgeLight>& light);
 
 struct OrangeAgainstLight {
     float orange = 0.0f;        // tint of the film base minus the tint of the bare light

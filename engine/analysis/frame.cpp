@@ -12,6 +12,7 @@
 
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/frame_levels.hpp"
+#include "engine/analysis/reading/reading.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/image/image.hpp"
@@ -366,17 +367,34 @@ bool masked_film_in(const image::Image& image, const FrameRect& frame, const Cli
 // of no tint round a masked film. Grey film has no such light, and a
 // picture cut to itself has no light brighter than its clearest film,
 // which wears the mask too. Lines through a strip's sprocket holes are
-// film as much as light, and stay.
-levels::Extent inside_neutral_light(const image::Image& image, const levels::Extent& film, std::uint32_t s) {
+// film as much as light, and stay. Where the film's edge shows no light
+// (light round a turned strip and through its holes lies inside the lit
+// film too, as a neutral subject would), it is the light the scan's
+// reading, from `levels`, found beside film it read wearing the mask, and
+// only round film that wears it in its bulk, its brightest samples holding
+// neutral light: a warm print's white is no light round it.
+struct InsideLight {
+    levels::Extent film;
+    bool read = false;  // the light the scan's reading found ended the film
+};
+InsideLight inside_neutral_light(const image::Image& image, const levels::Extent& film, std::uint32_t s,
+                                 const std::function<const reading::ScanLevels&()>& levels) {
     const auto px = [&](std::size_t i, std::uint32_t limit) {
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(limit, std::uint64_t{i} * s));
     };
     const FrameRect frame{px(film.x0, image.width), px(film.y0, image.height), px(film.x1, image.width),
                           px(film.y1, image.height)};
     const ClipLevel clip = ClipLevel::of_image(image);
-    const std::optional<EdgeLight> light = neutral_light_at_edge(image, frame, false);
-    const bool clipped_light = !light && masked_film_in(image, frame, clip, s);
-    if (!light && !clipped_light) return film;
+    const LightAmongBrightest brightest = light_among_brightest(image, frame, false);
+    std::optional<EdgeLight> light = brightest.at_edge;
+    const bool masked = !light && masked_film_in(image, frame, clip, s);
+    bool read = false;
+    if (masked && brightest.neutral) {
+        if (const reading::ScanLevels& scan = levels(); scan.orange) light = bare_light_read(scan);
+        read = light.has_value();
+    }
+    const bool clipped_light = !light && masked;
+    if (!light && !clipped_light) return {film};
     const auto is_light = [&](std::uint32_t x, std::uint32_t y) {
         const float* p = image.data.data() + (std::size_t{y} * image.width + x) * 3;
         const Rgb c{p[0], p[1], p[2]};
@@ -398,8 +416,8 @@ levels::Extent inside_neutral_light(const image::Image& image, const levels::Ext
     while (out.y0 < out.y1 && lit(false, out.y0, out.x0, out.x1)) ++out.y0;
     while (out.y1 > out.y0 && lit(false, out.y1 - 1, out.x0, out.x1)) --out.y1;
     // Light over half the scan either way is no lamp round a frame.
-    if ((out.x1 - out.x0) * 2 < film.x1 - film.x0 || (out.y1 - out.y0) * 2 < film.y1 - film.y0) return film;
-    return out;
+    if ((out.x1 - out.x0) * 2 < film.x1 - film.x0 || (out.y1 - out.y0) * 2 < film.y1 - film.y0) return {film};
+    return {out, read && out != film};
 }
 
 }  // namespace
@@ -411,6 +429,15 @@ FrameRect clamp_to_image(const FrameRect& rect, std::uint32_t width, std::uint32
 }
 
 FrameRect detect_frame(const image::Image& image, FrameFilm film) {
+    std::optional<reading::ScanReading> read;
+    return detect_frame(image, film, [&]() -> const reading::ScanLevels& {
+        if (!read) read = reading::read_scan(image);
+        return read->levels;
+    });
+}
+
+FrameRect detect_frame(const image::Image& image, FrameFilm film,
+                       const std::function<const reading::ScanLevels&()>& scan_levels) {
     const std::uint32_t w = image.width;
     const std::uint32_t h = image.height;
     const FrameRect whole{0, 0, w, h};
@@ -611,7 +638,14 @@ FrameRect detect_frame(const image::Image& image, FrameFilm film) {
     // With no holder, bare light round the film lies outside it.
     if (!found) {
         found = lit_extent();
-        if (found) found = levels::inside_light_past_rebate(sampled, inside_neutral_light(image, *found, s));
+        if (found) {
+            // Light the scan's reading told from the film is all the light
+            // round it: the lines inside it, at the light's level through a
+            // strip's sprocket holes, are the film's rebates, not more light
+            // past them to be told by its level.
+            const InsideLight inside = inside_neutral_light(image, *found, s, scan_levels);
+            found = inside.read ? inside.film : levels::inside_light_past_rebate(sampled, inside.film);
+        }
     }
     if (!found) found = levels::Extent{0, 0, nx, ny};
     // Sprocket holes are bare light in the rebates, outside the frame.

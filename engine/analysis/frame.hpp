@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 
 #include "engine/analysis/analysis.hpp"
@@ -21,6 +22,9 @@
 
 namespace corvel_engine::image {
 struct Image;
+}
+namespace corvel_engine::analysis::reading {
+struct ScanLevels;
 }
 
 namespace corvel_engine::analysis {
@@ -43,8 +47,15 @@ enum class FrameFilm : std::uint8_t {
 
 // The lit film in the scan, or the whole image (0, 0, W, H) when no film
 // frame stands out from a dark surround. On a negative, a 35 mm strip's
-// rebates showing sprocket holes lie outside the frame.
+// rebates showing sprocket holes lie outside the frame. Bare light round a
+// negative with no holder is told from the film by its tint: the light at
+// the lit film's edge, else, round film wearing an orange mask, the bare
+// light the scan's reading found (see `bare_light_read`), the scan read
+// only then.
 FrameRect detect_frame(const image::Image& image, FrameFilm film = FrameFilm::Any);
+// The same, the scan's reading given by `levels`, asked for only then.
+FrameRect detect_frame(const image::Image& image, FrameFilm film,
+                       const std::function<const reading::ScanLevels&()>& levels);
 
 // The frame without the dark holder lines along its sides: a line whose
 // median brightness is below 5 % of the film base's is holder, not film. No

@@ -120,9 +120,9 @@ constexpr float orange_mask = 0.45f;
 // colours pull the median tint under the mask's, to about 0.4 on a pale
 // mask; a grey film's or a print's stays near 0.
 constexpr float masked_picture = 0.3f;
-// Bare light is neutral, its tint within a tenth of a decade of grey; the
-// orange mask's tint lies 0.12 and more over it, on the clearest film too.
-constexpr float neutral_light = 0.1f;
+// Bare light is neutral, its tint within a tenth of a decade of grey (see
+// `light_at_edge_or_read`); the orange mask's tint lies 0.12 and more over
+// it, on the clearest film too.
 constexpr float mask_over_light = 0.12f;
 
 // A sample's tint is the decades of its red over its blue: log10 of this
@@ -1016,27 +1016,13 @@ BwOrSlide bw_or_slide(const image::Image& image, const FrameRect& frame) {
 FilmGuess guess_film(const image::Image& image, bool camera_raw) {
     // The film as a negative's frame is read (the holder, bare light round
     // it and the next frame of the strip left out): what the guess reads is
-    // the frame that is kept.
-    return guess_film(image, camera_raw, detect_frame(image, FrameFilm::Negative));
+    // the frame that is kept, and the scan's reading, where the frame
+    // search asks for it, the one the guess reads.
+    Findings findings(image);
+    return guess_film(image, camera_raw, findings);
 }
 
 namespace {
-
-// Bare light neutral and as bright as the bare light the reading found
-// along the scan's sides (its level less the lamp's fall across the scan,
-// where the light lies on the dim side, and less half of what sets light
-// over the clearest film), where a frame's edge shows none. A frame the
-// search could not find takes in the whole scan, and the light round a
-// strip turned on a light table, or through its sprocket holes, then lies
-// all round it and inside it, as a neutral subject would: the reading
-// has told it from the film already.
-std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
-                                               const reading::ScanLevels& levels) {
-    if (std::optional<EdgeLight> at_edge = neutral_light_at_edge(image, frame, true)) return at_edge;
-    if (!levels.light) return std::nullopt;
-    const float floor = *levels.light - levels.fall.depth() - 0.5f * reading::light_over_base;
-    return EdgeLight{0.0f, neutral_light, std::pow(10.0f, floor)};
-}
 
 // Whether the film, read without the bare light round it and through it
 // (see `light_at_edge_or_read`), wears the orange mask: in its bulk, over
@@ -1058,7 +1044,8 @@ bool masked_past_light(const image::Image& image, const FrameRect& frame, const 
 FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect& frame,
                      picture::KeptPictures* pictures, Findings* findings = nullptr) {
     ScanReadings kept(image, pictures, findings);
-    const reading::ScanReading scan_reading = reading::read_scan(image);
+    std::optional<reading::ScanReading> own_reading;
+    const reading::ScanReading& scan_reading = analysis::scan_reading(image, findings, own_reading);
     const reading::FilmSigns signs = reading::film_signs(scan_reading);
     if (camera_raw) {
         // The orange of the base is measured against the bare light past the

@@ -42,6 +42,15 @@ void Findings::keep_all(const Findings& other) {
             std::any_of(holes.begin(), holes.end(), [&](const auto& kept) { return kept.first == frame; });
         if (!known) holes.emplace_back(frame, found);
     }
+    if (!reading) reading = other.reading;
+}
+
+const reading::ScanReading& scan_reading(const image::Image& image, Findings* findings,
+                                         std::optional<reading::ScanReading>& own) {
+    std::optional<reading::ScanReading>& kept =
+        findings && &findings->pictures.image() == &image ? findings->reading : own;
+    if (!kept) kept = reading::read_scan(image);
+    return *kept;
 }
 
 SprocketHoles frame_holes(const image::Image& image, const FrameRect& frame, Findings* findings) {
@@ -73,7 +82,12 @@ BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findi
 
 FrameRect negative_frame(const image::Image& image, Findings& findings) {
     if (&findings.pictures.image() != &image) return detect_frame(image, FrameFilm::Negative);
-    if (!findings.negative_frame) findings.negative_frame = detect_frame(image, FrameFilm::Negative);
+    if (!findings.negative_frame) {
+        findings.negative_frame = detect_frame(image, FrameFilm::Negative, [&]() -> const reading::ScanLevels& {
+            if (!findings.reading) findings.reading = reading::read_scan(image);
+            return findings.reading->levels;
+        });
+    }
     return *findings.negative_frame;
 }
 

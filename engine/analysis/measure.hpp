@@ -17,6 +17,7 @@
 #include "engine/analysis/analysis.hpp"
 #include "engine/analysis/base.hpp"
 #include "engine/analysis/picture.hpp"
+#include "engine/analysis/reading/reading.hpp"
 #include "engine/core/types.hpp"
 
 namespace corvel_engine::image {
@@ -35,8 +36,10 @@ Analysis analyze(const image::Image& image, const settings::ConversionSettings& 
 // (`detect_frame(image, FrameFilm::Negative)`), the pictures found inside
 // it, the film base read as grey over a frame (see `grey_base`), which
 // the guess reads of a grey scan as the analysis of a black-and-white
-// negative does, and the sprocket holes of a frame (see `frame_holes`),
-// which the film base and the guess both leave out. Kept for the image of
+// negative does, the sprocket holes of a frame (see `frame_holes`),
+// which the film base and the guess both leave out, and the scan's reading
+// (see `scan_reading`), whose bare light the frame, the film base and the
+// guess set aside where the frame's edge shows none. Kept for the image of
 // `pictures`; the image must not change while they are kept.
 struct Findings {
     explicit Findings(const image::Image& image) : pictures(image) {}
@@ -45,7 +48,8 @@ struct Findings {
         : negative_frame(other.negative_frame),
           pictures(other.pictures, image),
           grey_bases(other.grey_bases),
-          holes(other.holes) {}
+          holes(other.holes),
+          reading(other.reading) {}
     Findings(const Findings&) = delete;
     Findings& operator=(const Findings&) = delete;
 
@@ -53,6 +57,7 @@ struct Findings {
     picture::KeptPictures pictures;
     std::vector<std::pair<FrameRect, BaseDetection>> grey_bases;  // by the frame read over
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;       // by the frame cut to the image
+    std::optional<reading::ScanReading> reading;
 
     // Keeps what `other` found (over the same pixels) that is not kept here.
     void keep_all(const Findings& other);
@@ -61,6 +66,11 @@ struct Findings {
 // The negative's frame of `image`, found once in `findings` when they are
 // kept for it.
 FrameRect negative_frame(const image::Image& image, Findings& findings);
+
+// The scan's reading of `image` (`reading::read_scan`), made once: kept in
+// `findings` when given and kept for `image`, else in `own`.
+const reading::ScanReading& scan_reading(const image::Image& image, Findings* findings,
+                                         std::optional<reading::ScanReading>& own);
 
 // The film base inside `frame` read as grey, bare light judged by its
 // brightness and the search allowed to widen, against the image's own clip

@@ -12,6 +12,7 @@
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/measure.hpp"
 #include "engine/analysis/picture.hpp"
+#include "engine/analysis/reading/reading.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/analysis/slope_stats.hpp"
 #include "engine/core/numeric.hpp"
@@ -273,8 +274,21 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
                           Findings* findings) {
     const ClipLevel clip = clip_level(image, settings);
     const bool widen = settings.process_version >= 2;
-    FrameRect frame = findings ? negative_frame(image, *findings) : detect_frame(image, FrameFilm::Negative);
+    // Bare light round the film and through it is told from the film, by
+    // the frame and by a colour film's base, as the light at the frame's
+    // edge or else the light the scan's reading found: the scan is read
+    // only then, and once, as the film-type guess reads it.
+    std::optional<reading::ScanReading> own_reading;
+    const auto levels = [&]() -> const reading::ScanLevels& {
+        return scan_reading(image, findings, own_reading).levels;
+    };
+    const bool kept = findings && &findings->pictures.image() == &image;
+    FrameRect frame = kept ? negative_frame(image, *findings) : detect_frame(image, FrameFilm::Negative, levels);
     std::vector<AnalysisWarning> warnings;
+    const auto colour_base = [&](const ClipLevel& at, const FrameRect& over) {
+        const std::optional<EdgeLight> light = light_at_edge_or_read(image, over, levels);
+        return detect_base_detailed(image, over, false, at, widen, frame_holes(image, over, findings), light);
+    };
 
     Rgb b;
     if (std::holds_alternative<settings::BaseSetting::Values>(settings.base.mode)) {
@@ -285,18 +299,20 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
         } else {
             // Over the frame as detected, before any holder is trimmed off.
             const ClipLevel own = ClipLevel::of_image(image);
-            b = monochrome && widen ? grey_base(image, frame, findings).base
-                                    : detect_base_detailed(image, frame, monochrome, own, widen,
-                                                           frame_holes(image, frame, findings))
-                                          .base;
+            b = monochrome
+                    ? (widen
+                           ? grey_base(image, frame, findings)
+                           : detect_base_detailed(image, frame, true, own, widen, frame_holes(image, frame, findings)))
+                          .base
+                    : colour_base(own, frame).base;
         }
     } else {
         // Read as grey against the image's own clip level (no vignetting
         // correction), as the film-type guess reads a grey scan's base.
-        const BaseDetection found = monochrome && widen && !clip.lens
-                                        ? grey_base(image, frame, findings)
-                                        : detect_base_detailed(image, frame, monochrome, clip, widen,
-                                                               frame_holes(image, frame, findings));
+        const BaseDetection found = !monochrome           ? colour_base(clip, frame)
+                                    : widen && !clip.lens ? grey_base(image, frame, findings)
+                                                          : detect_base_detailed(image, frame, true, clip, widen,
+                                                                                 frame_holes(image, frame, findings));
         b = found.base;
         if (found.border_share < 0.3f) warnings.push_back(AnalysisWarning::NoFilmBorder);
         if (found.bare_light) warnings.push_back(AnalysisWarning::BareLightDominant);

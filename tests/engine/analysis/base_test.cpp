@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/analysis/reading/reading.hpp"
+#include "engine/analysis/sprocket_holes.hpp"
 #include "engine/flat_field/flat_field.hpp"
 #include "engine/image/image.hpp"
 #include "frame_scans.hpp"
@@ -224,6 +227,48 @@ TEST(DetectBase, LightPastTheFrameReachingIntoItIsNoGreyBase) {
         const Rgb b = an::detect_base(im, {10, 0, 310, 200}, true);
         EXPECT_NEAR(b.r, c.base, 0.005f) << c.what;
     }
+}
+
+// The light round a strip and through its holes (see
+// `strip_on_a_light_table`), which the frame's edge does not show, is the
+// light the scan's reading found: set aside, the base is the rebates'
+// orange, not the light. Light at the frame's edge stays that light, the
+// reading not asked for, as it is not where no light shows at all.
+TEST(DetectBase, ColourFilmsBareLightTheScansReadingFoundIsSetAside) {
+    const img::Image im = frame_scans::strip_on_a_light_table(orange_base);
+    const an::FrameRect frame = whole(im);
+    ASSERT_FALSE(an::neutral_light_at_edge(im, frame, true).has_value());
+    const an::reading::ScanReading read = an::reading::read_scan(im);
+    ASSERT_TRUE(read.levels.light.has_value());
+    const std::optional<an::EdgeLight> light = an::light_at_edge_or_read(im, frame, read.levels);
+    ASSERT_TRUE(light.has_value());
+    EXPECT_TRUE(light->holds({0.87f, 0.87f, 0.87f}));
+    EXPECT_FALSE(light->holds(orange_base));
+    const an::ClipLevel clip = an::ClipLevel::of_image(im);
+    const an::SprocketHoles holes = an::sprocket_holes(im, frame);
+    for (const bool widen : {true, false}) {
+        const an::BaseDetection b = an::detect_base_detailed(im, frame, false, clip, widen, holes, light);
+        EXPECT_EQ(b.base, orange_base) << widen;
+    }
+    // Light at the frame's edge is that light still, the reading unasked.
+    img::Image edge = negative();
+    paint(edge, {0, 0, 15, 200}, bare);
+    paint(edge, {285, 0, 300, 200}, bare);
+    bool asked = false;
+    const auto at_edge = an::light_at_edge_or_read(edge, whole(edge), [&]() -> const an::reading::ScanLevels& {
+        asked = true;
+        return read.levels;
+    });
+    ASSERT_TRUE(at_edge.has_value());
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(at_edge->brightness, an::neutral_light_at_edge(edge, whole(edge), true)->brightness);
+    // Nor is it asked for where the brightest samples are all the film's.
+    const img::Image plain = negative();
+    EXPECT_FALSE(an::light_at_edge_or_read(plain, whole(plain), [&]() -> const an::reading::ScanLevels& {
+                     asked = true;
+                     return read.levels;
+                 }).has_value());
+    EXPECT_FALSE(asked);
 }
 
 TEST(OrangeAgainstLight, MeasuresBaseAgainstTheLightAtTheEdge) {

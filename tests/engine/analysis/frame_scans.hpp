@@ -96,4 +96,26 @@ inline float grain_at(std::uint32_t x, std::uint32_t y) {
     return 1.0f + 0.02f * (static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f - 0.5f);
 }
 
+// A 300 x 200 strip of colour negative with base `base` across a light
+// table, read over the whole scan (a frame the search did not find): bare
+// light past its ends (15 columns each) and through rows of sprocket holes
+// in its 30-row rebates, the lamp brightest across the strip, so that the
+// brightest light lies in the holes, inside the scan, as a neutral subject
+// would, and the frame's edge shows none. A picture of density steps
+// above the base between the rebates.
+inline img::Image strip_on_a_light_table(const Rgb& base) {
+    constexpr Rgb past{0.87f, 0.87f, 0.87f}, through{0.92f, 0.92f, 0.92f};
+    img::Image im = filled(300, 200, past);
+    paint(im, {15, 0, 285, 200}, base);
+    for (std::uint32_t x = 15; x < 285; ++x) {
+        if ((x - 15) % 24 >= 6 && (x - 15) % 24 < 18) {
+            paint(im, {x, 14, x + 1, 24}, through);
+            paint(im, {x, 176, x + 1, 186}, through);
+        }
+        const float t = std::pow(10.0f, -(0.2f + 1.2f * static_cast<float>(x - 15) / 270.0f));
+        paint(im, {x, 30, x + 1, 170}, {base.r * t, base.g * t, base.b * t});
+    }
+    return im;
+}
+
 }  // namespace frame_scans

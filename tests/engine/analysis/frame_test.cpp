@@ -430,6 +430,21 @@ TEST(DetectFrame, SprocketHolesPastOneSideOfTheFrameFoundConfirmTheOtherRow) {
     }
 }
 
+// A strip of colour negative on a light table whose lamp is brightest
+// through its sprocket holes (see `strip_on_a_light_table`): the lit film's
+// edge shows no light, the holes holding the brightest of it, yet the
+// light past the strip's ends is the light the scan's reading found, and
+// the frame ends at the film there. A strip of grey film so laid keeps
+// the light, which only a mask tells from it.
+TEST(DetectFrame, LightPastAStripsEndsThatTheScansReadingFoundLiesOutsideTheFrame) {
+    const an::FrameRect colour = an::detect_frame(strip_on_a_light_table(film), an::FrameFilm::Negative);
+    EXPECT_EQ(colour.x0, 15u);
+    EXPECT_EQ(colour.x1, 285u);
+    const an::FrameRect grey = an::detect_frame(strip_on_a_light_table({0.6f, 0.6f, 0.6f}), an::FrameFilm::Negative);
+    EXPECT_EQ(grey.x0, 0u);
+    EXPECT_EQ(grey.x1, 300u);
+}
+
 // Bare light round a holder turned on the light table, under a lamp that
 // falls off to the right by a tenth: the scan's bare light read once gives
 // the lines inside it, and past the holder's slant, as read each time.

@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "engine/analysis/guess.hpp"
 #include "engine/analysis/negative.hpp"
 #include "engine/analysis/sprocket_holes.hpp"
 #include "engine/image/image.hpp"
 #include "engine/lens/lens_op.hpp"
 #include "engine/settings/settings.hpp"
+#include "frame_scans.hpp"
 
 namespace an = corvel_engine::analysis;
 namespace img = corvel_engine::image;
@@ -171,6 +174,40 @@ TEST(Findings, KeepAFramesSprocketHolesFoundOnce) {
     EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), alone_base);
     EXPECT_EQ(an::grey_base(im, {0, 0, 360, 240}, &findings, holes), alone_base);
     EXPECT_EQ(asked, 2u);
+}
+
+// The scan's reading is made once for the image the findings are kept for,
+// by whichever of the analysis of a colour negative and the film-type
+// guess needs it first, and the other reads it: both find what they find
+// without it kept. A caller without findings, or findings kept for another
+// image, keeps its own. The strip is read over the whole scan, where the
+// frame's edge shows no light and the analysis asks for the reading.
+TEST(Findings, KeepTheScansReadingForTheAnalysisAndTheGuess) {
+    const img::Image im = frame_scans::strip_on_a_light_table({0.8f, 0.5f, 0.3f});
+    const an::FrameRect whole{0, 0, im.width, im.height};
+    const st::ConversionSettings s;
+    const an::reading::ScanReading alone = an::reading::read_scan(im);
+    an::Findings analysed_first(im);
+    analysed_first.negative_frame = whole;
+    const an::Analysis analysed = an::analyze(im, s, analysed_first);
+    ASSERT_TRUE(analysed_first.reading.has_value());
+    EXPECT_EQ(analysed_first.reading->levels.light, alone.levels.light);
+    EXPECT_EQ(analysed_first.reading->even, alone.even);
+    const an::FilmGuess guessed = an::guess_film(im, false, whole);
+    EXPECT_EQ(an::guess_film(im, false, analysed_first), guessed);
+    an::Findings guessed_first(im);
+    guessed_first.negative_frame = whole;
+    EXPECT_EQ(an::guess_film(im, false, guessed_first), guessed);
+    ASSERT_TRUE(guessed_first.reading.has_value());
+    EXPECT_EQ(an::analyze(im, s, guessed_first), analysed);
+
+    std::optional<an::reading::ScanReading> own;
+    EXPECT_EQ(&an::scan_reading(im, &analysed_first, own), &*analysed_first.reading);
+    EXPECT_FALSE(own.has_value());
+    const img::Image other = im;
+    EXPECT_NE(&an::scan_reading(other, &analysed_first, own), &*analysed_first.reading);
+    ASSERT_TRUE(own.has_value());
+    EXPECT_EQ(own->even, alone.even);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "engine/geometry/crop.hpp"
 #include "engine/image/image.hpp"
 #include "engine/settings/settings.hpp"
+#include "frame_scans.hpp"
 
 namespace an = corvel_engine::analysis;
 namespace geo = corvel_engine::geometry;
@@ -326,6 +327,30 @@ TEST(AnalyzeNegative, WarningsInOrder) {
     picked.base.mode = st::BaseSetting::Rect{1.0f, 0.5f, 0.0f, 0.1f};
     EXPECT_EQ(an::analyze_negative(im, picked, false).warnings,
               (std::vector{an::AnalysisWarning::BaseNearClipping}));
+}
+
+// A colour negative's base where bare light lies round the strip and
+// through its holes, inside the scan (see `strip_on_a_light_table`): the
+// rebates' orange, not the light, and far from clipping, read or picked
+// outside the film, over the frame found and over the whole scan (a frame
+// the search could not find), whose edge does not show the light.
+TEST(AnalyzeNegative, TheBaseOfAStripOnALightTableIsTheFilms) {
+    const img::Image im = frame_scans::strip_on_a_light_table(base);
+    for (const bool over_whole : {false, true}) {
+        for (const std::uint32_t v : {1u, 2u, 3u}) {
+            for (const bool picked : {false, true}) {
+                st::ConversionSettings s = version(v);
+                if (picked) s.base.mode = st::BaseSetting::Rect{1.0f, 0.5f, 0.0f, 0.1f};  // empty: detected instead
+                an::Findings findings(im);
+                if (over_whole) findings.negative_frame = an::FrameRect{0, 0, im.width, im.height};
+                const an::Analysis a = an::analyze_negative(im, s, false, &findings);
+                EXPECT_EQ(a.base, base) << over_whole << v << picked;
+                const bool near_clipping = std::find(a.warnings.begin(), a.warnings.end(),
+                                                     an::AnalysisWarning::BaseNearClipping) != a.warnings.end();
+                EXPECT_FALSE(near_clipping) << over_whole << v << picked;
+            }
+        }
+    }
 }
 
 TEST(AnalyzeNegative, ClippedSamplesWithLittleBlue) {
