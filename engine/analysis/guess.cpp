@@ -1040,6 +1040,27 @@ bool masked_past_light(const image::Image& image, const FrameRect& frame, const 
            film->highlight_tint >= light->tint + mask_over_light;
 }
 
+// Whether the film inside the frame is dense all through: every sample
+// of it under the floor any reading of tints takes (`dark_sum`), none
+// clipped, over at least as many samples as a grey scan is read on. A
+// negative's shadows lie at its film base, which passes a good share of
+// the light, so its picture always shows a clear end; a slide's unexposed
+// film and its shadows are its densest, and a night scene on it may lie
+// all there. Such film still passes some of the light: a frame at the
+// scanner's black shows no film at all. Nothing tells such film's colours;
+// the roll decides.
+bool dense_throughout(const image::Image& image, const FrameRect& frame, ScanReadings& kept) {
+    std::size_t n = 0;
+    bool clearer = false, lit = false;
+    walk(image, frame, 0.02f, true, kept, [&](const Rgb& c) {
+        const float sum = (c.r + c.g) + c.b;
+        ++n;
+        clearer = clearer || !(sum < dark_sum);
+        lit = lit || sum > 0.0f;
+    });
+    return n >= 100 && lit && !clearer;
+}
+
 // The guess over `frame`, its pictures kept in `pictures` when given.
 FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect& frame,
                      picture::KeptPictures* pictures, Findings* findings = nullptr) {
@@ -1137,7 +1158,9 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
     // they keep it unsure.
     const bool masked_film = !camera_raw && masked_base && signs.base_at_clear_end() && scan_reading.levels.orange;
     const auto w = white_balanced_without(image, frame, std::nullopt, kept);
-    if (!w) return {FilmType::ColorNegative, false};
+    // Nothing to read the tints from: film dense all through is no
+    // negative's (see `dense_throughout`); anything else is unsure as well.
+    if (!w) return {dense_throughout(image, frame, kept) ? FilmType::Positive : FilmType::ColorNegative, false};
     const float h = w->highlight_tint;
     if (camera_raw) {
         const bool a = w->n >= 1000 && std::fabs(h - 0.3f) >= 0.08f;

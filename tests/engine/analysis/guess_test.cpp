@@ -667,6 +667,20 @@ TEST(GuessFilm, NothingUsableIsAnUnsureColourNegative) {
     }
 }
 
+TEST(GuessFilm, FilmDenseAllThroughIsAnUnsurePositive) {
+    // A slide's night scene read as if it carried a gamma: every sample of
+    // it under the floor the tints are read from, yet passing some light. A
+    // negative's shadows would show its clear base.
+    const img::Image im = drawn([](std::uint32_t x, std::uint32_t y) {
+        const float v = 0.0002f + 0.0006f * static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+        return Rgb{1.2f * v, v, 0.8f * v};
+    });
+    EXPECT_FALSE(an::white_balanced(im, whole()).has_value());
+    for (const bool raw : {false, true}) {
+        EXPECT_EQ(an::guess_film(im, raw), (an::FilmGuess{FilmType::Positive, false})) << raw;
+    }
+}
+
 // The guess over a frame found beforehand is the guess that finds it; and
 // what one guess keeps of a scan it reads more than once is gone once it
 // returns: the same image changed in place is read afresh.
