@@ -406,7 +406,8 @@ bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line,
     return missed <= most_missed;
 }
 
-std::optional<std::vector<float>> evened(std::span<const float> line, std::vector<float>& scratch) {
+std::optional<std::array<float, falloff_parts>> tops_of_parts(std::span<const float> line,
+                                                              std::vector<float>& scratch) {
     const std::size_t n = line.size();
     if (n < 3 * falloff_parts) return std::nullopt;
     std::array<float, falloff_parts> tops{};
@@ -416,6 +417,14 @@ std::optional<std::vector<float>> evened(std::span<const float> line, std::vecto
         tops[i] = value_at_fraction(scratch, 0.98f);
         if (!(tops[i] > 0.0f)) return std::nullopt;
     }
+    return tops;
+}
+
+std::optional<std::vector<float>> evened(std::span<const float> line, std::vector<float>& scratch) {
+    const std::size_t n = line.size();
+    const std::optional<std::array<float, falloff_parts>> read = tops_of_parts(line, scratch);
+    if (!read) return std::nullopt;
+    const std::array<float, falloff_parts>& tops = *read;
     // The straight line through the outer thirds' tops, at the thirds'
     // middles 1/6, 1/2 and 5/6 of the way along.
     const float first = tops.front(), last = tops.back();

@@ -289,6 +289,10 @@ bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line,
 // from end to end. Every sample is then raised by the light's fall from the
 // line's brighter end. Nothing where the light does not fall off so.
 std::optional<std::vector<float>> evened(std::span<const float> line, std::vector<float>& scratch);
+// The brightest of each of the `falloff_parts` parts of `line` (its 98th
+// percentile), as `evened` reads them; none for a line under three samples
+// a part or a part that passes no light.
+std::optional<std::array<float, falloff_parts>> tops_of_parts(std::span<const float> line, std::vector<float>& scratch);
 
 // Where the film's ends move over dense bands past them (see `held_extent`):
 // walking outward from each end, a dark band that is not as dark as the

@@ -168,14 +168,11 @@ BetweenHoles along_side(const levels::Sampled& s, const levels::Extent& band, co
 std::optional<std::vector<float>> bowed(std::span<const float> line, std::vector<float>& scratch) {
     constexpr std::size_t parts = levels::falloff_parts;
     const std::size_t n = line.size();
-    if (n < 3 * parts) return std::nullopt;
-    std::array<float, parts> tops{};
+    const std::optional<std::array<float, parts>> read = levels::tops_of_parts(line, scratch);
+    if (!read) return std::nullopt;
+    const std::array<float, parts>& tops = *read;
     std::array<float, parts> at{};
     for (std::size_t i = 0; i < parts; ++i) {
-        scratch.assign(line.begin() + static_cast<std::ptrdiff_t>(i * n / parts),
-                       line.begin() + static_cast<std::ptrdiff_t>((i + 1) * n / parts));
-        tops[i] = value_at_fraction(scratch, 0.98f);
-        if (!(tops[i] > 0.0f)) return std::nullopt;
         at[i] = (static_cast<float>(2 * i + 1) / static_cast<float>(2 * parts)) * static_cast<float>(n);
     }
     static_assert(parts == 3, "the parabola runs through three parts' tops");
