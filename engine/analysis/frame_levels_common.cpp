@@ -421,10 +421,13 @@ std::optional<std::array<float, falloff_parts>> tops_of_parts(std::span<const fl
 }
 
 std::optional<std::vector<float>> evened(std::span<const float> line, std::vector<float>& scratch) {
+    const std::optional<std::array<float, falloff_parts>> tops = tops_of_parts(line, scratch);
+    if (!tops) return std::nullopt;
+    return evened(line, *tops);
+}
+
+std::optional<std::vector<float>> evened(std::span<const float> line, const std::array<float, falloff_parts>& tops) {
     const std::size_t n = line.size();
-    const std::optional<std::array<float, falloff_parts>> read = tops_of_parts(line, scratch);
-    if (!read) return std::nullopt;
-    const std::array<float, falloff_parts>& tops = *read;
     // The straight line through the outer thirds' tops, at the thirds'
     // middles 1/6, 1/2 and 5/6 of the way along.
     const float first = tops.front(), last = tops.back();

@@ -293,6 +293,8 @@ std::optional<std::vector<float>> evened(std::span<const float> line, std::vecto
 // percentile), as `evened` reads them; none for a line under three samples
 // a part or a part that passes no light.
 std::optional<std::array<float, falloff_parts>> tops_of_parts(std::span<const float> line, std::vector<float>& scratch);
+// `evened`, the parts' brightest `tops` read already.
+std::optional<std::vector<float>> evened(std::span<const float> line, const std::array<float, falloff_parts>& tops);
 
 // Where the film's ends move over dense bands past them (see `held_extent`):
 // walking outward from each end, a dark band that is not as dark as the

@@ -165,12 +165,10 @@ BetweenHoles along_side(const levels::Sampled& s, const levels::Extent& band, co
 // the film base (a clear grey base), the dim holes at a line's ends fall
 // under the level halfway between the brightest holes and the base, and
 // only so read as holes.
-std::optional<std::vector<float>> bowed(std::span<const float> line, std::vector<float>& scratch) {
+std::optional<std::vector<float>> bowed(std::span<const float> line,
+                                        const std::array<float, levels::falloff_parts>& tops) {
     constexpr std::size_t parts = levels::falloff_parts;
     const std::size_t n = line.size();
-    const std::optional<std::array<float, parts>> read = levels::tops_of_parts(line, scratch);
-    if (!read) return std::nullopt;
-    const std::array<float, parts>& tops = *read;
     std::array<float, parts> at{};
     for (std::size_t i = 0; i < parts; ++i) {
         at[i] = (static_cast<float>(2 * i + 1) / static_cast<float>(2 * parts)) * static_cast<float>(n);
@@ -270,12 +268,14 @@ bool crosses(std::span<const float> line, const BetweenHoles& film, LineScratch&
     // their light allowed a lamp's fall.
     BetweenHoles unfogged = film;
     unfogged.picture_light = std::numeric_limits<float>::infinity();
-    const std::optional<std::vector<float>> even = levels::evened(line, scratch.values);
+    const std::optional<std::array<float, levels::falloff_parts>> tops = levels::tops_of_parts(line, scratch.values);
+    if (!tops) return false;
+    const std::optional<std::vector<float>> even = levels::evened(line, *tops);
     std::size_t evened_fog_rows = 0;  // a fogged rebate's holes are read as the line stands only
     if (even && holes_along(*even, unfogged, scratch.values, scratch.row, evened_fog_rows)) return true;
     // So under a lamp that falls off toward the scan's corners, bowing the
     // light along the line.
-    const std::optional<std::vector<float>> bow = bowed(line, scratch.values);
+    const std::optional<std::vector<float>> bow = bowed(line, *tops);
     return bow && holes_along(*bow, unfogged, scratch.values, scratch.row, evened_fog_rows);
 }
 
