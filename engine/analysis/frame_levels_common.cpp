@@ -406,6 +406,15 @@ bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line,
     return missed <= most_missed;
 }
 
+float line_grain(const std::vector<float>& values) {
+    std::vector<float> steps;
+    for (std::size_t k = 0; k + 1 < values.size(); ++k) {
+        const float a = values[k], b = values[k + 1];
+        if (a > 0.0f && b > 0.0f && std::isfinite(a) && std::isfinite(b)) steps.push_back(std::fabs(std::log10(b / a)));
+    }
+    return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f);
+}
+
 std::optional<std::array<float, falloff_parts>> tops_of_parts(std::span<const float> line,
                                                               std::vector<float>& scratch) {
     const std::size_t n = line.size();

@@ -293,6 +293,10 @@ std::optional<std::vector<float>> evened(std::span<const float> line, std::vecto
 // percentile), as `evened` reads them; none for a line under three samples
 // a part or a part that passes no light.
 std::optional<std::array<float, falloff_parts>> tops_of_parts(std::span<const float> line, std::vector<float>& scratch);
+// The middle absolute step in log10 between neighbouring samples of a
+// line: its grain, where the line is film base, flat or following a lamp.
+// 0 where none are finite and positive.
+float line_grain(const std::vector<float>& values);
 // `evened`, the parts' brightest `tops` read already.
 std::optional<std::vector<float>> evened(std::span<const float> line, const std::array<float, falloff_parts>& tops);
 

@@ -158,18 +158,6 @@ std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, cons
     return fall;
 }
 
-// The middle absolute step in log10 between neighbouring samples of a
-// line: its grain, where the line is flat or follows a lamp. 0 where none
-// are finite and positive.
-float line_grain(const std::vector<float>& values) {
-    std::vector<float> steps;
-    for (std::size_t k = 0; k + 1 < values.size(); ++k) {
-        const float a = values[k], b = values[k + 1];
-        if (a > 0.0f && b > 0.0f && std::isfinite(a) && std::isfinite(b)) steps.push_back(std::fabs(std::log10(b / a)));
-    }
-    return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f);
-}
-
 // A rebate's level at each place along it (under a lamp, or fogged), and
 // how far its samples may stray from it.
 struct LampRebate {

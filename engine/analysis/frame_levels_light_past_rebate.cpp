@@ -90,18 +90,6 @@ std::vector<FlatRun> flat_runs_inward(const Sampled& s, const Extent& film, bool
     return runs;
 }
 
-// The middle absolute step in log10 between neighbouring samples of a
-// line: its grain, where the line is film base. 0 where none are finite
-// and positive.
-float grain_of(const std::vector<float>& values) {
-    std::vector<float> steps;
-    for (std::size_t k = 0; k + 1 < values.size(); ++k) {
-        const float a = values[k], b = values[k + 1];
-        if (a > 0.0f && b > 0.0f && std::isfinite(a) && std::isfinite(b)) steps.push_back(std::fabs(std::log10(b / a)));
-    }
-    return steps.empty() ? 0.0f : value_at_fraction(steps, 0.5f);
-}
-
 // Fog lies on a rebate in blotches a tenth of the film across and more,
 // smooth over a twenty-fifth of it: there a fogged rebate keeps to the
 // middle of its samples but for its grain, as a picture's texture does not.
@@ -246,7 +234,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
         bool fogged = false;
         float stray = 0.0f;
         float spread = 1.0f;  // a fogged rebate's clearest tenth over its densest
-        float grain = 0.0f;   // the rebate's grain (see `grain_of`)
+        float grain = 0.0f;   // the rebate's grain (see `line_grain`)
         // Read past the light crossing the rebate's line, or fogged.
         bool past_light = false;
         // Read straight, a line inside the rebate back at the light's level:
@@ -420,7 +408,7 @@ Extent inside_light_past_rebate(const Sampled& s, const Extent& film) {
                    fogged,
                    fogged ? stray_of(middle_values(r, false)) : 0.0f,
                    spread,
-                   grain_of(middle_values(r, false)),
+                   line_grain(middle_values(r, false)),
                    past_light || fogged,
                    light_inside};
     };
