@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,6 +27,12 @@ constexpr std::size_t counted_from = 16384;
 // Keys are counted by their high half, then by their low half.
 constexpr unsigned bucket_shift = 16;
 constexpr std::size_t bucket_count = std::size_t{1} << (32 - bucket_shift);
+// A long list read at fractions is first sampled at about this many values;
+// a fraction's bracket reaches this many standard deviations of a sampled
+// rank, and a few sampled values more, either side of its rank.
+constexpr std::size_t bracket_sample = 4096;
+constexpr double bracket_deviations = 5.0;
+constexpr double bracket_slack = 4.0;
 
 // The index the value at fraction p of `size` values lies at, in the
 // ascending order.
@@ -53,6 +62,159 @@ bool plainly_ordered(std::span<const float> values) {
     for (; i < values.size(); ++i) any |= odd_at(i);
     for (const std::uint32_t o : odd) any |= o;
     return any == 0;
+}
+
+// The values at `fractions` of a list of at least one value, found by
+// counting the values' order keys by their high and then their low half.
+std::vector<float> counted_values_at(std::span<const float> values, std::span<const float> fractions,
+                                     SelectScratch& scratch) {
+    std::vector<float> out(fractions.size(), 0.0f);
+    // How many keys lie under each value of their high half, then how many
+    // of those sharing an answer's high half lie under each value of their
+    // low half: the two halves of the answer's key, found by counting alone.
+    // The low halves are counted for up to `heads_per_pass` answers' high
+    // halves in one reading of the list.
+    std::vector<std::uint32_t>& high = scratch.high;
+    std::vector<std::uint32_t>& low = scratch.low;
+    const auto count_below = [](std::span<std::uint32_t> counts) {
+        std::uint32_t total = 0;
+        for (std::uint32_t& c : counts) {
+            const std::uint32_t here = c;
+            c = total;
+            total += here;
+        }
+    };
+    // The half whose count range holds `rank`: the last one with at most
+    // `rank` keys under it.
+    const auto half_at = [](std::span<const std::uint32_t> under, std::uint32_t rank) {
+        const auto after = std::upper_bound(under.begin(), under.end(), rank);
+        return static_cast<std::uint32_t>(after - under.begin() - 1);
+    };
+    high.assign(bucket_count, 0);
+    for (const float v : values) ++high[total_order_key(v) >> bucket_shift];
+    count_below(high);
+    std::vector<std::uint32_t> ranks(fractions.size()), heads(fractions.size());
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        ranks[i] = static_cast<std::uint32_t>(rank_at(values.size(), fractions[i]));
+        heads[i] = half_at(high, ranks[i]);
+    }
+    std::vector<std::uint32_t> wanted = heads;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    constexpr std::size_t heads_per_pass = 4;
+    for (std::size_t first = 0; first < wanted.size(); first += heads_per_pass) {
+        const std::span<const std::uint32_t> these =
+            std::span<const std::uint32_t>(wanted).subspan(first, std::min(heads_per_pass, wanted.size() - first));
+        low.assign(these.size() * bucket_count, 0);
+        for (const float v : values) {
+            const std::uint32_t k = total_order_key(v);
+            const std::uint32_t h = k >> bucket_shift;
+            for (std::size_t s = 0; s < these.size(); ++s) {
+                if (h == these[s]) {
+                    ++low[s * bucket_count + (k & (bucket_count - 1))];
+                    break;
+                }
+            }
+        }
+        for (std::size_t s = 0; s < these.size(); ++s) {
+            const std::span<std::uint32_t> under =
+                std::span<std::uint32_t>(low).subspan(s * bucket_count, bucket_count);
+            count_below(under);
+            for (std::size_t i = 0; i < fractions.size(); ++i) {
+                if (heads[i] != these[s]) continue;
+                const std::uint32_t l = half_at(under, ranks[i] - high[heads[i]]);
+                out[i] = from_total_order_key((heads[i] << bucket_shift) | l);
+            }
+        }
+    }
+    return out;
+}
+
+// The values at `fractions` of a list of at least one value, each found
+// among the values whose order keys lie between two keys of a sample of the
+// list that bracket its rank: one reading of the list counts the keys under
+// each bracket and gathers those inside it. The key at a rank is the one at
+// that rank less the count under the bracket among the keys inside it, and
+// equal keys are equal values, so the value is exactly the one a selection
+// of the whole list gives. None when a rank falls outside its bracket (the
+// sample misread the list), for the counting above to find.
+std::optional<std::vector<float>> bracketed_values_at(std::span<const float> values,
+                                                      std::span<const float> fractions) {
+    const std::size_t n = values.size();
+    // Keys of every `stride`-th value, from the middle of each stretch.
+    const std::size_t stride = std::max<std::size_t>(1, n / bracket_sample);
+    std::vector<std::uint32_t> sample;
+    sample.reserve(n / stride + 1);
+    for (std::size_t i = stride / 2; i < n; i += stride) sample.push_back(total_order_key(values[i]));
+    std::sort(sample.begin(), sample.end());
+    const std::size_t s = sample.size();
+    // Each fraction's bracket: the sample's keys some standard deviations of
+    // a sampled rank either side of the place its rank takes in the sample,
+    // the whole range of keys past the sample's ends.
+    struct Bracket {
+        std::uint32_t lo = 0, hi = std::numeric_limits<std::uint32_t>::max();
+        std::size_t under = 0, expected = 0;
+        std::vector<std::uint32_t> inside;
+    };
+    std::vector<Bracket> brackets;
+    std::vector<std::size_t> ranks(fractions.size()), bracket_of(fractions.size());
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        ranks[i] = rank_at(n, fractions[i]);
+        const double share = static_cast<double>(ranks[i]) / static_cast<double>(n);
+        const auto at = static_cast<std::size_t>(share * static_cast<double>(s));
+        const auto reach = static_cast<std::size_t>(
+            bracket_deviations * std::sqrt(static_cast<double>(s) * share * (1.0 - share)) + bracket_slack);
+        Bracket b;
+        if (at >= reach) b.lo = sample[at - reach];
+        if (at + reach < s) b.hi = sample[at + reach];
+        // About as many values as the sample's between the two.
+        b.expected = (std::min(at + reach, s) - (at >= reach ? at - reach : 0) + 2) * stride;
+        std::size_t j = 0;
+        while (j < brackets.size() && !(brackets[j].lo == b.lo && brackets[j].hi == b.hi)) ++j;
+        if (j == brackets.size()) brackets.push_back(std::move(b));
+        bracket_of[i] = j;
+    }
+    for (Bracket& b : brackets) b.inside.reserve(std::min(n, b.expected));
+    // Two brackets in one reading of the list (the last one alone, as a
+    // pair with itself), a stretch of the list at a time: its keys under
+    // each bracket counted and those inside written to the stretch's own
+    // buffers without branching on each, then added to the bracket's.
+    constexpr std::size_t stretch = 512;
+    std::array<std::uint32_t, stretch> in0{}, in1{};
+    for (std::size_t first = 0; first < brackets.size(); first += 2) {
+        Bracket& b0 = brackets[first];
+        Bracket& b1 = brackets[std::min(first + 1, brackets.size() - 1)];
+        const bool pair = &b0 != &b1;
+        const std::uint32_t lo0 = b0.lo, width0 = b0.hi - b0.lo;
+        const std::uint32_t lo1 = b1.lo, width1 = b1.hi - b1.lo;
+        std::size_t under0 = 0, under1 = 0;
+        for (std::size_t from = 0; from < n; from += stretch) {
+            const std::size_t to = std::min(n, from + stretch);
+            std::size_t m0 = 0, m1 = 0;
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t k = total_order_key(values[i]);
+                under0 += k < lo0 ? 1 : 0;
+                under1 += k < lo1 ? 1 : 0;
+                in0[m0] = k;
+                in1[m1] = k;
+                m0 += k - lo0 <= width0 ? 1 : 0;
+                m1 += k - lo1 <= width1 ? 1 : 0;
+            }
+            b0.inside.insert(b0.inside.end(), in0.begin(), in0.begin() + static_cast<std::ptrdiff_t>(m0));
+            if (pair) b1.inside.insert(b1.inside.end(), in1.begin(), in1.begin() + static_cast<std::ptrdiff_t>(m1));
+        }
+        b0.under = under0;
+        b1.under = under1;
+    }
+    std::vector<float> out(fractions.size(), 0.0f);
+    for (std::size_t i = 0; i < fractions.size(); ++i) {
+        Bracket& b = brackets[bracket_of[i]];
+        if (ranks[i] < b.under || ranks[i] - b.under >= b.inside.size()) return std::nullopt;
+        const auto at = b.inside.begin() + static_cast<std::ptrdiff_t>(ranks[i] - b.under);
+        std::nth_element(b.inside.begin(), at, b.inside.end());
+        out[i] = from_total_order_key(*at);
+    }
+    return out;
 }
 
 }  // namespace
@@ -114,65 +276,8 @@ std::vector<float> values_at_fractions(std::span<const float> values, std::span<
         std::vector<float> copy(values.begin(), values.end());
         return values_at_fractions_in(copy, fractions, scratch);
     }
-    // How many keys lie under each value of their high half, then how many
-    // of those sharing an answer's high half lie under each value of their
-    // low half: the two halves of the answer's key, found by counting alone.
-    // The low halves are counted for up to `heads_per_pass` answers' high
-    // halves in one reading of the list.
-    std::vector<std::uint32_t>& high = scratch.high;
-    std::vector<std::uint32_t>& low = scratch.low;
-    const auto count_below = [](std::span<std::uint32_t> counts) {
-        std::uint32_t total = 0;
-        for (std::uint32_t& c : counts) {
-            const std::uint32_t here = c;
-            c = total;
-            total += here;
-        }
-    };
-    // The half whose count range holds `rank`: the last one with at most
-    // `rank` keys under it.
-    const auto half_at = [](std::span<const std::uint32_t> under, std::uint32_t rank) {
-        const auto after = std::upper_bound(under.begin(), under.end(), rank);
-        return static_cast<std::uint32_t>(after - under.begin() - 1);
-    };
-    high.assign(bucket_count, 0);
-    for (const float v : values) ++high[total_order_key(v) >> bucket_shift];
-    count_below(high);
-    std::vector<std::uint32_t> ranks(fractions.size()), heads(fractions.size());
-    for (std::size_t i = 0; i < fractions.size(); ++i) {
-        ranks[i] = static_cast<std::uint32_t>(rank_at(values.size(), fractions[i]));
-        heads[i] = half_at(high, ranks[i]);
-    }
-    std::vector<std::uint32_t> wanted = heads;
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-    constexpr std::size_t heads_per_pass = 4;
-    for (std::size_t first = 0; first < wanted.size(); first += heads_per_pass) {
-        const std::span<const std::uint32_t> these =
-            std::span<const std::uint32_t>(wanted).subspan(first, std::min(heads_per_pass, wanted.size() - first));
-        low.assign(these.size() * bucket_count, 0);
-        for (const float v : values) {
-            const std::uint32_t k = total_order_key(v);
-            const std::uint32_t h = k >> bucket_shift;
-            for (std::size_t s = 0; s < these.size(); ++s) {
-                if (h == these[s]) {
-                    ++low[s * bucket_count + (k & (bucket_count - 1))];
-                    break;
-                }
-            }
-        }
-        for (std::size_t s = 0; s < these.size(); ++s) {
-            const std::span<std::uint32_t> under =
-                std::span<std::uint32_t>(low).subspan(s * bucket_count, bucket_count);
-            count_below(under);
-            for (std::size_t i = 0; i < fractions.size(); ++i) {
-                if (heads[i] != these[s]) continue;
-                const std::uint32_t l = half_at(under, ranks[i] - high[heads[i]]);
-                out[i] = from_total_order_key((heads[i] << bucket_shift) | l);
-            }
-        }
-    }
-    return out;
+    const std::optional<std::vector<float>> bracketed = bracketed_values_at(values, fractions);
+    return bracketed ? *bracketed : counted_values_at(values, fractions, scratch);
 }
 
 std::vector<float> values_at_fractions_in(std::span<float> values, std::span<const float> fractions) {

@@ -43,9 +43,12 @@ float value_at_rank(std::span<float> values, std::size_t rank, SelectScratch& sc
 
 // The values `value_at_fraction` gives at each of `fractions`, in their
 // order, with the list left as it is: for a list read at a few fractions
-// and then dropped, or kept in its own order. Found by counting the values'
-// order keys by their high and then their low half, so a long list is read
-// a few times rather than reordered.
+// and then dropped, or kept in its own order. A long list is read once,
+// its order keys under and between two keys of a sample of it that bracket
+// each fraction's rank counted and gathered, and each value selected among
+// those few; should a sample misread the list, by counting the keys by
+// their high and then their low half. Either way it is read rather than
+// reordered.
 std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions);
 std::vector<float> values_at_fractions(std::span<const float> values, std::span<const float> fractions,
                                        SelectScratch& scratch);

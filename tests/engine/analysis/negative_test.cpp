@@ -110,8 +110,9 @@ std::vector<std::uint32_t> bits_of(const std::vector<float>& v) {
     return out;
 }
 
-// Selecting over order keys, or counting values by their leading bits,
-// gives what selecting the floats gives, to the bit: the same value, and
+// Selecting over order keys, counting values by their leading bits, or
+// reading them between two keys of a sample of the list, gives what
+// selecting the floats gives, to the bit: the same value, and
 // (where the list is reordered) the same order of the list, NaN, signed
 // zeros, infinities and ties and all.
 TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
@@ -120,7 +121,10 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
     struct Case {
         std::size_t size;
         int kind;  // 0 spread, 1 few levels, 2 with the odd values, 3 one value, 4 negative zeros
-                   // without positive ones, 5 infinities and tiny values, no NaN or zero
+                   // without positive ones, 5 infinities and tiny values, no NaN or zero,
+                   // 6 ascending along the list in long runs of one value, 7 every 17th
+                   // value (from the 9th) far over the rest, which a sample of every
+                   // 17th reads alone
     };
     const std::vector<float> fractions{0.0f,  0.001f, 0.01f, 0.05f, 0.1f, 0.5f, 0.95f,
                                        0.99f, 0.999f, 1.0f,  -1.0f, 2.0f, nan};
@@ -131,10 +135,13 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
     };
     for (const Case c : {Case{1, 0}, Case{3, 2}, Case{63, 0}, Case{64, 2}, Case{65, 1}, Case{1000, 2}, Case{8191, 0},
                          Case{8192, 2}, Case{20000, 0}, Case{20000, 1}, Case{50000, 2}, Case{30000, 3},
-                         Case{40, 4}, Case{1000, 4}, Case{1000, 5}, Case{20000, 4}}) {
+                         Case{40, 4}, Case{1000, 4}, Case{1000, 5}, Case{20000, 4}, Case{200000, 0},
+                         Case{200000, 1}, Case{200000, 6}, Case{70000, 7}}) {
         std::vector<float> v(c.size);
+        std::size_t index = 0;
         for (float& f : v) {
             const std::uint32_t r = next();
+            const std::size_t i = index++;
             switch (c.kind) {
                 case 0:
                     f = static_cast<float>(r % 1000000) / 1000.0f - 300.0f;
@@ -153,7 +160,13 @@ TEST(Percentile, KeysAndCountsGiveWhatSelectingTheFloatsGives) {
                 case 4:
                     f = r % 4 == 0 ? -0.0f : static_cast<float>(r % 3000) / 7.0f - 200.5f;
                     break;
-                default: {
+                case 6:
+                    f = static_cast<float>(i / 1000) * 0.5f - 20.0f;
+                    break;
+                case 7:
+                    f = i % 17 == 8 ? 1e9f : static_cast<float>(r % 3000) / 7.0f;
+                    break;
+                case 5: {
                     const std::array<float, 4> odd{inf, -inf, 1e-40f, -1e-40f};
                     f = r % 5 == 0 ? odd[(r >> 4) % odd.size()] : static_cast<float>(r % 3000 + 1) / 7.0f;
                     break;
