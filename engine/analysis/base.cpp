@@ -81,14 +81,15 @@ class BrightestFirst {
 
     // The `count` first samples, in order. The order is total, so
     // selecting them and then sorting them gives exactly the places the
-    // whole sort would. Earlier answers stay valid only until a longer one
-    // is asked for.
+    // whole sort would; the rest, in whatever order the selection leaves
+    // them, are only selected among again. Earlier answers stay valid only
+    // until a longer one is asked for.
     const std::vector<Sample>& first(std::size_t count) {
         count = std::min(count, keys_.size());
         if (count <= ordered_.size()) return ordered_;
         const auto from = keys_.begin() + static_cast<std::ptrdiff_t>(ordered_.size());
         const auto to = keys_.begin() + static_cast<std::ptrdiff_t>(count);
-        if (to != keys_.end()) std::nth_element(from, to, keys_.end());
+        if (to != keys_.end()) place_key_at(std::span<std::uint64_t>(from, keys_.end()), count - ordered_.size());
         std::sort(from, to);
         for (auto k = from; k != to; ++k) ordered_.push_back(sample(static_cast<std::uint32_t>(*k)));
         return ordered_;

@@ -956,9 +956,7 @@ std::optional<WhiteBalance> white_balanced_without(const image::Image& image, co
             if (placed[j] > at) to = std::min(to, placed[j]);
         }
         if (done) continue;
-        std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(from),
-                         order.begin() + static_cast<std::ptrdiff_t>(at),
-                         order.begin() + static_cast<std::ptrdiff_t>(to));
+        place_key_at(std::span<std::uint64_t>(order).subspan(from, to - from), at - from);
         placed[placed_count++] = at;
     }
     const auto bright_at = [&](std::size_t place) { return brights[static_cast<std::uint32_t>(order[place])]; };

@@ -307,6 +307,53 @@ std::vector<float> values_at_fractions_in(std::span<float> values, std::span<con
     return out;
 }
 
+void place_key_at(std::span<std::uint64_t> keys, std::size_t nth) {
+    const std::size_t n = keys.size();
+    if (nth >= n) return;
+    const auto at = keys.begin() + static_cast<std::ptrdiff_t>(nth);
+    if (n < counted_from) {
+        std::nth_element(keys.begin(), at, keys.end());
+        return;
+    }
+    // A sample of the keys, every `stride`-th from the middle of each
+    // stretch, brackets the place between two of its keys; the keys are
+    // parted into those under the bracket, those in it and those over it.
+    // Every key of a part lies under every key of the part after it, so the
+    // key at the place is the one at its place within the part holding it.
+    const std::size_t stride = std::max<std::size_t>(1, n / bracket_sample);
+    std::vector<std::uint64_t> sample;
+    sample.reserve(n / stride + 1);
+    for (std::size_t i = stride / 2; i < n; i += stride) sample.push_back(keys[i]);
+    std::sort(sample.begin(), sample.end());
+    const std::size_t s = sample.size();
+    const double share = static_cast<double>(nth) / static_cast<double>(n);
+    const auto in_sample = static_cast<std::size_t>(share * static_cast<double>(s));
+    const auto reach = static_cast<std::size_t>(
+        bracket_deviations * std::sqrt(static_cast<double>(s) * share * (1.0 - share)) + bracket_slack);
+    auto from = keys.begin(), to = keys.end();
+    bool in_bracket = true;
+    if (in_sample >= reach) {
+        const std::uint64_t lo = sample[in_sample - reach];
+        const auto under_end = std::partition(from, to, [lo](std::uint64_t k) { return k < lo; });
+        if (at < under_end) {
+            to = under_end;
+            in_bracket = false;
+        } else {
+            from = under_end;
+        }
+    }
+    if (in_bracket && in_sample + reach < s) {
+        const std::uint64_t hi = sample[in_sample + reach];
+        const auto in_end = std::partition(from, to, [hi](std::uint64_t k) { return k <= hi; });
+        if (at < in_end) {
+            to = in_end;
+        } else {
+            from = in_end;
+        }
+    }
+    std::nth_element(from, at, to);
+}
+
 float value_at_fraction_of(std::span<const float> values, float p) {
     return values_at_fractions(values, std::span<const float>(&p, 1))[0];
 }

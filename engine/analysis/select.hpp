@@ -65,6 +65,14 @@ std::vector<float> values_at_fractions_in(std::span<float> values, std::span<con
 std::vector<float> values_at_fractions_in(std::span<float> values, std::span<const float> fractions,
                                           SelectScratch& scratch);
 
+// Puts at index `nth` of `keys` the key an ascending sort puts there, with
+// none greater before it and none less after it, as `std::nth_element`
+// does; the keys are otherwise left in another order than it leaves them,
+// for a list whose order past that is not read. A long list is first
+// parted about two keys of a sample of it that bracket the place, so that
+// the selection runs among the few between them.
+void place_key_at(std::span<std::uint64_t> keys, std::size_t nth);
+
 // A key for a float whose unsigned order is the total order of floats
 // (num::total_less): equal keys for the same bits only. Sorting or
 // selecting keys compares exactly as sorting the floats would.

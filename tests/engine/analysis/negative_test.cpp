@@ -230,6 +230,57 @@ TEST(Percentile, ALowerOrHigherRankIsSelectedOnItsSideOfTheFirst) {
     }
 }
 
+// A key placed at its rank is the one selecting the whole list places
+// there, with none greater before it and none less after it, and the list
+// keeps its keys: short and long lists, ties, lists in order either way,
+// and one whose every 17th key (from the 9th) lies far over the rest.
+TEST(Percentile, AKeyIsPlacedAtItsRankAsSelectingTheWholeListPlacesIt) {
+    std::uint64_t seed = 99;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 11;
+    };
+    for (const std::size_t size : {std::size_t{1}, std::size_t{300}, std::size_t{20000}, std::size_t{150000}}) {
+        for (int kind = 0; kind < 5; ++kind) {
+            std::vector<std::uint64_t> keys(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                switch (kind) {
+                    case 0:
+                        keys[i] = next();
+                        break;
+                    case 1:
+                        keys[i] = next() % 5;
+                        break;
+                    case 2:
+                        keys[i] = i;
+                        break;
+                    case 3:
+                        keys[i] = size - i;
+                        break;
+                    default:
+                        keys[i] = i % 17 == 8 ? (std::uint64_t{1} << 60) + i : next() % 100000;
+                        break;
+                }
+            }
+            std::vector<std::uint64_t> sorted = keys;
+            std::sort(sorted.begin(), sorted.end());
+            for (const std::size_t nth : {std::size_t{0}, size / 100, size / 20, size / 2, size * 99 / 100, size - 1}) {
+                std::vector<std::uint64_t> placed = keys;
+                an::place_key_at(placed, nth);
+                ASSERT_EQ(placed[nth], sorted[nth]) << size << " " << kind << " " << nth;
+                EXPECT_TRUE(std::all_of(placed.begin(), placed.begin() + static_cast<std::ptrdiff_t>(nth),
+                                        [&](std::uint64_t k) { return k <= placed[nth]; }))
+                    << size << " " << kind << " " << nth;
+                EXPECT_TRUE(std::all_of(placed.begin() + static_cast<std::ptrdiff_t>(nth), placed.end(),
+                                        [&](std::uint64_t k) { return k >= placed[nth]; }))
+                    << size << " " << kind << " " << nth;
+                std::sort(placed.begin(), placed.end());
+                EXPECT_EQ(placed, sorted) << size << " " << kind << " " << nth;
+            }
+        }
+    }
+}
+
 TEST(Normalize, DensityMatrixAndSlopes) {
     const Mat3f bad{{{1, 0, 0}, {1, -1, 0.0005f}, {0, 0, 1}}};
     EXPECT_EQ(an::normalize_density_matrix(bad), an::identity3);
