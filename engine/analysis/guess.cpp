@@ -222,13 +222,23 @@ bool usable(const Rgb& c, float sum) {
 // The 95th and 5th percentiles of a list, in that order.
 constexpr std::array<float, 2> spread_ends{0.95f, 0.05f};
 
-// The larger of the spreads (95th minus 5th percentile) of two share lists.
-float share_spread(const std::vector<float>& red, const std::vector<float>& blue) {
+// The spread (95th minus 5th percentile) of the red share list, at least 0.
+float red_spread(const std::vector<float>& red) {
     const std::vector<float> re = values_at_fractions(red, spread_ends);
+    return num::fmax(re[0] - re[1], 0.0f);
+}
+
+// The larger of the red spread `r` (see `red_spread`) and the spread of the
+// blue share list.
+float share_spread(float r, const std::vector<float>& blue) {
     const std::vector<float> be = values_at_fractions(blue, spread_ends);
-    const float r = num::fmax(re[0] - re[1], 0.0f);
     const float b = be[0] - be[1];
     return num::fmax(r, b);
+}
+
+// The larger of the spreads of two share lists.
+float share_spread(const std::vector<float>& red, const std::vector<float>& blue) {
+    return share_spread(red_spread(red), blue);
 }
 
 // Whether the scan inside the frame is grey: the spread of its red and blue
@@ -247,7 +257,14 @@ bool grey_inside(const image::Image& image, const FrameRect& frame, ScanReadings
         a.push_back(c.r / s);
         bl.push_back(c.b / s);
     });
-    const bool grey = a.size() >= 100 && share_spread(a, bl) < 0.1f;
+    // The larger of the two spreads is never under the red one (a NaN blue
+    // spread gives way to it), so a red spread of 0.1 or more says not grey
+    // without the blue one.
+    const bool grey = [&] {
+        if (a.size() < 100) return false;
+        const float r = red_spread(a);
+        return r < 0.1f && share_spread(r, bl) < 0.1f;
+    }();
     kept.grey.emplace_back(frame, grey);
     return grey;
 }
