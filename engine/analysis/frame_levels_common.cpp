@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/analysis/select.hpp"
+#include "engine/core/numeric.hpp"
 
 namespace corvel_engine::analysis::levels {
 
@@ -20,10 +21,10 @@ namespace {
 // where none of them is.
 float settled(const Sampled& s, std::size_t i, std::size_t j) {
     float v = s.at(i, j);
-    if (i > 0) v = std::fmin(v, s.at(i - 1, j));
-    if (i + 1 < s.nx) v = std::fmin(v, s.at(i + 1, j));
-    if (j > 0) v = std::fmin(v, s.at(i, j - 1));
-    if (j + 1 < s.ny) v = std::fmin(v, s.at(i, j + 1));
+    if (i > 0) v = num::fmin(v, s.at(i - 1, j));
+    if (i + 1 < s.nx) v = num::fmin(v, s.at(i + 1, j));
+    if (j > 0) v = num::fmin(v, s.at(i, j - 1));
+    if (j + 1 < s.ny) v = num::fmin(v, s.at(i, j + 1));
     return v;
 }
 
@@ -101,16 +102,22 @@ bool is_base_line(const Sampled& s, float clear, bool column, std::size_t line, 
 
 float level_in(const Sampled& s, const Extent& e, float fraction,
                float ceiling) {
+    std::vector<float> values = level_samples(s, e, ceiling);
+    return values.empty() ? 0.0f : value_at_fraction(values, fraction);
+}
+
+std::vector<float> level_samples(const Sampled& s, const Extent& e, float ceiling) {
     std::vector<float> values;
     const std::size_t area = (e.x1 - e.x0) * (e.y1 - e.y0);
     const auto k = static_cast<std::size_t>(std::max(1.0, std::floor(std::sqrt(static_cast<double>(area) / 20000.0))));
+    if (area > 0) values.reserve(((e.x1 - e.x0 + k - 1) / k) * ((e.y1 - e.y0 + k - 1) / k));
     for (std::size_t j = e.y0; j < e.y1; j += k) {
         for (std::size_t i = e.x0; i < e.x1; i += k) {
             const float v = s.at(i, j);
             if (std::isfinite(v) && v < ceiling) values.push_back(v);
         }
     }
-    return values.empty() ? 0.0f : value_at_fraction(values, fraction);
+    return values;
 }
 
 bool is_holder_line(const Sampled& s, float clear, bool column, std::size_t line, Span across,
@@ -265,6 +272,28 @@ std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool
     });
 }
 
+HolderCounts holder_counts(const Sampled& s, float holder, float floor, const EndCeilings& ceilings) {
+    // As `holder_shares_under_ends` tells a holder sample of a line.
+    const auto holds = [&](bool columns) {
+        return [holder, floor, own = &ceilings.of(columns), other = &ceilings.of(!columns)](std::size_t line,
+                                                                                            std::size_t k, float v) {
+            return v <= holder && v >= floor && v <= (*own)[line] && v <= (*other)[k];
+        };
+    };
+    return {LineCounts(s, true, holds(true)), LineCounts(s, false, holds(false))};
+}
+
+std::vector<float> holder_shares_under_ends(const HolderCounts& counts, const Sampled& s, bool columns, Span across) {
+    const std::size_t n = columns ? s.nx : s.ny;
+    std::vector<float> share(n, 0.0f);
+    if (across.length() == 0) return share;
+    const LineCounts& of = counts.of(columns);
+    for (std::size_t line = 0; line < n; ++line)
+        share[line] =
+            static_cast<float>(of.count(line, across.start, across.end)) / static_cast<float>(across.length());
+    return share;
+}
+
 float bare_light_level(const Sampled& s) {
     return level_in(s, Extent{0, 0, s.nx, s.ny}, bare_light_fraction) / base_band;
 }
@@ -404,6 +433,30 @@ bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line,
         missed += within_base(columns ? s.at(read, at) : s.at(at, read), base) ? 0 : 1;
     }
     return missed <= most_missed;
+}
+
+std::vector<ShearStretch> shear_stretches(Span across, const std::vector<std::ptrdiff_t>& offsets) {
+    std::vector<ShearStretch> stretches;
+    for (std::size_t k = 0; k < offsets.size();) {
+        std::size_t e = k + 1;
+        while (e < offsets.size() && offsets[e] == offsets[k]) ++e;
+        stretches.push_back({across.start + k, across.start + e, offsets[k]});
+        k = e;
+    }
+    return stretches;
+}
+
+bool is_base_along(const LineCounts& on_base, std::size_t line_count, std::size_t line,
+                   const std::vector<ShearStretch>& stretches, std::size_t most_missed) {
+    const auto last_line = static_cast<std::ptrdiff_t>(line_count) - 1;
+    std::size_t missed = 0;
+    for (const ShearStretch& stretch : stretches) {
+        const auto read = static_cast<std::size_t>(
+            std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + stretch.offset, 0, last_line));
+        missed += stretch.end - stretch.start - on_base.count(read, stretch.start, stretch.end);
+        if (missed > most_missed) return false;
+    }
+    return true;
 }
 
 float line_grain(const std::vector<float>& values) {

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -162,6 +164,11 @@ bool is_base_line(const Sampled& s, float clear, bool column, std::size_t line, 
 // `ceiling` (some 20,000 of them read).
 float level_in(const Sampled& s, const Extent& e, float fraction,
                float ceiling = std::numeric_limits<float>::infinity());
+// The samples `level_in` reads of a rectangle, for several levels read of
+// them: the value at a fraction of them is the same whatever order an
+// earlier reading left them in (0 for none, as `level_in` gives).
+std::vector<float> level_samples(const Sampled& s, const Extent& e,
+                                 float ceiling = std::numeric_limits<float>::infinity());
 
 // Whether a line is flat and dark as a holder is: its median under a
 // quarter of the brightest tenth of the film `clear`.
@@ -217,6 +224,70 @@ EndCeilings end_ceilings(const Sampled& s, float holder);
 
 std::vector<float> holder_shares_under_ends(const Sampled& s, float holder, bool columns, Span across, float floor,
                                             const EndCeilings& ceilings);
+
+// Which samples of each line of one axis (columns where `columns`) a test
+// of the samples holds for, a bit a sample: read once for a grid and a
+// test, the count over any stretch of a line is a count of its bits,
+// however often it is asked.
+class LineCounts {
+  public:
+    LineCounts() = default;
+    // `holds(line, k, value)`: the test of the `k`-th sample along `line`.
+    template <class Holds>
+    LineCounts(const Sampled& s, bool columns, const Holds& holds);
+
+    // Of `line`, how many of the samples [from, to) along it the test holds for.
+    std::size_t count(std::size_t line, std::size_t from, std::size_t to) const {
+        if (from >= to) return 0;
+        const std::uint64_t* bits = bits_.data() + line * words_;
+        const std::size_t first = from / 64, last = (to - 1) / 64;
+        const std::uint64_t low = ~std::uint64_t{0} << (from % 64);
+        const std::uint64_t high = ~std::uint64_t{0} >> (63 - (to - 1) % 64);
+        if (first == last) return static_cast<std::size_t>(std::popcount(bits[first] & low & high));
+        std::size_t n = static_cast<std::size_t>(std::popcount(bits[first] & low)) +
+                        static_cast<std::size_t>(std::popcount(bits[last] & high));
+        for (std::size_t w = first + 1; w < last; ++w) n += static_cast<std::size_t>(std::popcount(bits[w]));
+        return n;
+    }
+
+  private:
+    // Words of 64 samples a line; line after line, the bit of sample `k`
+    // of a line in its word k / 64, at k % 64.
+    std::size_t words_ = 0;
+    std::vector<std::uint64_t> bits_;
+};
+
+template <class Holds>
+LineCounts::LineCounts(const Sampled& s, bool columns, const Holds& holds) {
+    const std::size_t lines = columns ? s.nx : s.ny, length = columns ? s.ny : s.nx;
+    words_ = (length + 63) / 64;
+    bits_.assign(lines * words_, 0);
+    // The grid read row after row, as it is stored.
+    for (std::size_t j = 0; j < s.ny; ++j) {
+        const float* row = s.values.data() + j * s.nx;
+        if (columns) {
+            const std::size_t word = j / 64, bit = j % 64;
+            for (std::size_t i = 0; i < s.nx; ++i)
+                bits_[i * words_ + word] |= std::uint64_t{holds(i, j, row[i]) ? 1u : 0u} << bit;
+        } else {
+            std::uint64_t* line = bits_.data() + j * words_;
+            for (std::size_t i = 0; i < s.nx; ++i)
+                line[i / 64] |= std::uint64_t{holds(j, i, row[i]) ? 1u : 0u} << (i % 64);
+        }
+    }
+}
+
+// The holder samples of both axes' lines, as `holder_shares_under_ends`
+// tells them under one holder level, floor and ceilings, counted once for
+// every share read under them.
+struct HolderCounts {
+    LineCounts columns, rows;
+    const LineCounts& of(bool of_columns) const { return of_columns ? columns : rows; }
+};
+HolderCounts holder_counts(const Sampled& s, float holder, float floor, const EndCeilings& ceilings);
+// `holder_shares_under_ends` of the lines of `columns` over `across`, from
+// the counts of the same holder level, floor and ceilings.
+std::vector<float> holder_shares_under_ends(const HolderCounts& counts, const Sampled& s, bool columns, Span across);
 
 // The level at which a sample is bare light (a light table round the
 // holder): the scan's brightest, within the grain of it.
@@ -281,6 +352,22 @@ std::size_t most_missed_of(std::size_t length);
 bool is_base_along(const Sampled& s, float base, bool columns, std::size_t line, Span across,
                    const std::vector<std::ptrdiff_t>& offsets, std::size_t most_missed);
 
+// The stretches of `across` that a shear's `offsets` (see `shear_offsets`)
+// read at one offset each: [start, end) and the offset.
+struct ShearStretch {
+    std::size_t start = 0, end = 0;
+    std::ptrdiff_t offset = 0;
+};
+std::vector<ShearStretch> shear_stretches(Span across, const std::vector<std::ptrdiff_t>& offsets);
+
+// Whether `line` read along a shear's `stretches` is film base, as
+// `is_base_along` reads it, from `on_base`: which samples of each of the
+// axis's `line_count` lines are film base. Each stretch takes its samples
+// from one line, and misses the base on those that line's count over the
+// stretch leaves out, as reading them one by one finds.
+bool is_base_along(const LineCounts& on_base, std::size_t line_count, std::size_t line,
+                   const std::vector<ShearStretch>& stretches, std::size_t most_missed);
+
 // `line` with the falloff of the light along it taken out, where it falls
 // off evenly (see `most_falloff`): the brightest of each third
 // stands for the light there, and the light along the line is the straight
@@ -325,9 +412,10 @@ std::optional<std::vector<float>> evened(std::span<const float> line, const std:
 // are neither: the walk passes over both.
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
              std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn = 0);
-// The same on straight lines, with the ceilings of `s`'s lines under
-// `holder` (`end_ceilings(s, holder)`) already read.
+// The same on straight lines, with the holder samples of `s`'s lines under
+// `holder` at no floor and the ceilings at their ends already counted
+// (`holder_counts(s, holder, 0, end_ceilings(s, holder))`).
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-             std::optional<FrameSide> next_frame, const Extent& lit, const EndCeilings& ceilings);
+             std::optional<FrameSide> next_frame, const Extent& lit, const HolderCounts& counts);
 
 }  // namespace corvel_engine::analysis::levels

@@ -33,8 +33,12 @@ struct Reach {
 // bands past them (see `widened`).
 class DenseBandWalk {
   public:
+    // `dark` and `dark_across`: each line's share of holder samples (see
+    // `holder_shares_under_ends`, at no floor), of the walk's axis over
+    // `across` and of the other axis over `film`.
     DenseBandWalk(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-                  std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn, EndCeilings ceilings)
+                  std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn, std::vector<float> dark,
+                  std::vector<float> dark_across)
         : s_(s),
           holder_(holder),
           base_(base),
@@ -44,11 +48,10 @@ class DenseBandWalk {
           next_frame_(next_frame),
           lit_(lit),
           off_turn_(off_turn),
-          ceilings_(std::move(ceilings)),
-          dark_(holder_shares_under_ends(s, holder, columns, across, 0.0f, ceilings_)),
+          dark_(std::move(dark)),
           limit_(holder_limit(dark_)),
           n_(dark_.size()),
-          dark_across_(holder_shares_under_ends(s, holder, !columns, film, 0.0f, ceilings_)),
+          dark_across_(std::move(dark_across)),
           limit_across_(holder_limit(dark_across_)),
           lines_across_(columns ? s.ny : s.nx),
           lit_low_(columns ? lit.y0 : lit.x0),
@@ -456,10 +459,6 @@ class DenseBandWalk {
     std::optional<FrameSide> next_frame_;
     Extent lit_;
     std::size_t off_turn_;
-    // Over these ceilings a sample lighter than the holder across its
-    // lines' ends is the picture's dense film, not holder (see
-    // `holder_shares_under_ends`).
-    EndCeilings ceilings_;
     // Each line's share of holder samples over the film, and the share over
     // which a line is holder.
     std::vector<float> dark_;
@@ -483,13 +482,19 @@ class DenseBandWalk {
 
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
              std::optional<FrameSide> next_frame, const Extent& lit, std::size_t off_turn) {
-    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, off_turn, end_ceilings(s, holder))
+    const EndCeilings ceilings = end_ceilings(s, holder);
+    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, off_turn,
+                         holder_shares_under_ends(s, holder, columns, across, 0.0f, ceilings),
+                         holder_shares_under_ends(s, holder, !columns, film, 0.0f, ceilings))
         .widened();
 }
 
 Span widened(const Sampled& s, float holder, float base, bool columns, Span film, Span across,
-             std::optional<FrameSide> next_frame, const Extent& lit, const EndCeilings& ceilings) {
-    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, 0, ceilings).widened();
+             std::optional<FrameSide> next_frame, const Extent& lit, const HolderCounts& counts) {
+    return DenseBandWalk(s, holder, base, columns, film, across, next_frame, lit, 0,
+                         holder_shares_under_ends(counts, s, columns, across),
+                         holder_shares_under_ends(counts, s, !columns, film))
+        .widened();
 }
 
 }  // namespace corvel_engine::analysis::levels

@@ -85,13 +85,20 @@ std::vector<float> clearest_along(const Sampled& s, bool column, Span lines, boo
                                   float ceiling) {
     std::vector<float> out(across.length(), 0.0f);
     const auto at = [&](std::size_t line, std::size_t k) { return column ? s.at(line, k) : s.at(k, line); };
+    // The middle of three samples in the order an insertion sort of them
+    // leaves (as sorting the three does): the first two in order, the
+    // third then before, between or after them, by the same comparisons.
+    const auto middle_of = [](float a, float b, float c) {
+        const bool swap = b < a;
+        const float lo = swap ? b : a, hi = swap ? a : b;
+        return c < lo ? lo : (c < hi ? c : hi);
+    };
     for (std::size_t r = 0; r < std::min(depth, lines.length()); ++r) {
         const std::size_t line = up ? lines.start + r : lines.end - 1 - r;
         for (std::size_t k = across.start; k < across.end; ++k) {
-            std::array<float, 3> three{at(line, k > across.start ? k - 1 : k), at(line, k),
-                                       at(line, k + 1 < across.end ? k + 1 : k)};
-            std::sort(three.begin(), three.end());
-            if (three[1] > out[k - across.start] && three[1] <= ceiling) out[k - across.start] = three[1];
+            const float middle = middle_of(at(line, k > across.start ? k - 1 : k), at(line, k),
+                                           at(line, k + 1 < across.end ? k + 1 : k));
+            if (middle > out[k - across.start] && middle <= ceiling) out[k - across.start] = middle;
         }
     }
     return out;
@@ -144,14 +151,17 @@ std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, cons
     const float under = std::pow(10.0f, -grain);
     std::size_t missed = 0, under_clearest = 0;
     float lowest = std::numeric_limits<float>::infinity(), highest = 0.0f;
+    // The fall's level at each place, worked out once for both walks.
+    std::vector<float> levels(n);
     for (std::size_t k = 0; k < n; ++k) {
-        lowest = std::min(lowest, fall.at(place(k)));
-        highest = std::max(highest, fall.at(place(k)));
+        levels[k] = fall.at(place(k));
+        lowest = std::min(lowest, levels[k]);
+        highest = std::max(highest, levels[k]);
     }
     if (std::log10(highest / lowest) > grain ? lowest < least_falling : lowest < least && lowest < least_flat())
         return std::nullopt;
     for (std::size_t k = 0; k < n; ++k) {
-        const float level = fall.at(place(k));
+        const float level = levels[k];
         if (std::fabs(std::log10(values[k] / level)) > grain && ++missed > most_missed) return std::nullopt;
         if (level * lamp_over < clearest[k] * under && ++under_clearest > most_missed) return std::nullopt;
     }
@@ -301,29 +311,16 @@ std::optional<LampRebate> lamp_rebate(const Sampled& s, bool column, Span lines,
 
 // How many of `lines` read over `across` along `offsets` are film base:
 // within the base band on 90 % of their samples, or, under a lamp that
-// falls off (`least` above 0), between `least` and the top of the band.
-std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, Span across,
-                       const std::vector<std::ptrdiff_t>& offsets, float least = 0.0f) {
+// falls off, between a floor and the top of the band: as `on_base` tells
+// the samples of each line of the axis (`line_count` of them) that are.
+std::size_t base_lines(const LineCounts& on_base, std::size_t line_count, Span lines, Span across,
+                       const std::vector<std::ptrdiff_t>& offsets) {
     if (across.length() == 0) return 0;
     const std::size_t most_missed = most_missed_of(across.length());
-    const auto last_line = static_cast<std::ptrdiff_t>(columns ? s.nx : s.ny) - 1;
-    const float over = base * base_band;
-    const auto lit_along = [&](std::size_t line) {
-        std::size_t missed = 0;
-        for (std::size_t k = 0; k < offsets.size() && missed <= most_missed; ++k) {
-            const auto read = static_cast<std::size_t>(
-                std::clamp<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(line) + offsets[k], 0, last_line));
-            const std::size_t at = across.start + k;
-            const float v = columns ? s.at(read, at) : s.at(at, read);
-            missed += v >= least && v <= over ? 0 : 1;
-        }
-        return missed <= most_missed;
-    };
+    const std::vector<ShearStretch> stretches = shear_stretches(across, offsets);
     std::size_t count = 0;
     for (std::size_t line = lines.start; line < lines.end; ++line)
-        count += (least > 0.0f ? lit_along(line) : is_base_along(s, base, columns, line, across, offsets, most_missed))
-                     ? 1
-                     : 0;
+        count += is_base_along(on_base, line_count, line, stretches, most_missed) ? 1 : 0;
     return count;
 }
 
@@ -337,15 +334,22 @@ std::size_t base_lines(const Sampled& s, float base, bool columns, Span lines, S
 std::ptrdiff_t turn_of(const Sampled& s, float base, bool columns, Span lines, Span across, float least) {
     const auto most_shift = static_cast<std::ptrdiff_t>(most_slant(across.length()));
     const auto shift_at = [&](std::ptrdiff_t step) { return (most_shift * step + turn_steps / 2) / turn_steps; };
+    const float over = base * base_band;
+    const std::size_t line_count = columns ? s.nx : s.ny;
     for (const float floor : {0.0f, least}) {
+        // The samples of every line that are film base, counted once for all the shears.
+        const LineCounts on_base =
+            floor > 0.0f
+                ? LineCounts(s, columns, [&](std::size_t, std::size_t, float v) { return v >= floor && v <= over; })
+                : LineCounts(s, columns, [&](std::size_t, std::size_t, float v) { return within_base(v, base); });
         std::ptrdiff_t shift = 0;
-        std::size_t most_lines = base_lines(s, base, columns, lines, across, shear_offsets(across, 0), floor);
+        std::size_t most_lines = base_lines(on_base, line_count, lines, across, shear_offsets(across, 0));
         for (std::ptrdiff_t step = 1; step <= turn_steps; ++step) {
             const std::ptrdiff_t d = shift_at(step);
             if (d == shift_at(step - 1)) continue;
             for (const std::ptrdiff_t signed_d : {d, -d}) {
                 const std::size_t count =
-                    base_lines(s, base, columns, lines, across, shear_offsets(across, signed_d), floor);
+                    base_lines(on_base, line_count, lines, across, shear_offsets(across, signed_d));
                 if (count > most_lines) {
                     most_lines = count;
                     shift = signed_d;
@@ -386,16 +390,27 @@ Span past_slanted_holder(const Sampled& s, float clear, bool column, Span lines,
     return {along.start + from_start, along.end - from_end};
 }
 
+// A frame's levels as `level_in` reads them, its samples gathered once
+// for all of them (see `level_samples`).
+class FrameLevels {
+  public:
+    FrameLevels(const Sampled& s, const Extent& frame) : values_(level_samples(s, frame)) {}
+    float at(float fraction) { return values_.empty() ? 0.0f : value_at_fraction(values_, fraction); }
+
+  private:
+    std::vector<float> values_;
+};
+
 // The frame cut past the gaps read at the film base `film_base` (see
-// `split_at_film_gaps`).
-Extent split_at(const Sampled& s, const Extent& frame, float film_base) {
+// `split_at_film_gaps`); `clear` is the frame's level at `clear_fraction`,
+// and `levels` its levels.
+Extent split_at(const Sampled& s, const Extent& frame, float film_base, float clear, FrameLevels& levels) {
     const std::optional<float> base = film_base;
-    const float clear = level_in(s, frame, clear_fraction);
     // Read once, when a gap asks for the picture past it.
     std::optional<float> floor_level;
     const auto picture_floor = [&]() {
         if (!floor_level) {
-            const float densest = std::max(0.0f, level_in(s, frame, densest_fraction));
+            const float densest = std::max(0.0f, levels.at(densest_fraction));
             floor_level = std::min(dense_band_share * *base, over_densest * densest);
         }
         return *floor_level;
@@ -738,7 +753,9 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     // from a gap, crossing the lines, read as none.
     const std::optional<float> base = brightest_film(s, frame, false);
     if (!base) return frame;
-    const Extent found = split_at(s, frame, *base);
+    FrameLevels levels(s, frame);
+    const float clear = levels.at(clear_fraction);
+    const Extent found = split_at(s, frame, *base, clear, levels);
     if (found != frame) return found;
     // The frame's brightest may be bare light rather than film: sprocket
     // holes the frame still holds, the light table past a turned strip's
@@ -751,9 +768,8 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
     // by more than the base band, as clear as the brightest tenth of the
     // frame and at one level with each other, the gaps are read at the
     // clearer rebate's level: the film base the gap shares with them.
-    const float light = level_in(s, frame, bare_light_fraction);
+    const float light = levels.at(bare_light_fraction);
     if (!(*base * hole_near_top >= light)) return frame;
-    const float clear = level_in(s, frame, clear_fraction);
     std::vector<float> scratch;
     const auto rebate_level = [&](FrameSide side) -> std::optional<float> {
         const bool column = side == FrameSide::Left || side == FrameSide::Right;
@@ -774,7 +790,7 @@ Extent split_at_film_gaps(const Sampled& s, const Extent& frame) {
          {std::pair{FrameSide::Top, FrameSide::Bottom}, std::pair{FrameSide::Left, FrameSide::Right}}) {
         const std::optional<float> a = rebate_level(near), b = rebate_level(far);
         if (!a || !b || !within_base(*a, *b) || std::min(*a, *b) * base_band < clear) continue;
-        const Extent again = split_at(s, frame, std::max(*a, *b));
+        const Extent again = split_at(s, frame, std::max(*a, *b), clear, levels);
         if (again != frame) return again;
     }
     return frame;

@@ -362,14 +362,21 @@ float turn_slope(const Sampled& s, float base, Span xs, Span ys) {
         return lines;
     };
     const std::vector<std::size_t> rows = base_at_middle(false, xs), columns = base_at_middle(true, ys);
+    // The samples of every row and column that are film base, told once
+    // for all the turns.
+    const auto within = [&](std::size_t, std::size_t, float v) { return within_base(v, base); };
+    const LineCounts rows_on_base = rows.empty() ? LineCounts() : LineCounts(s, false, within);
+    const LineCounts columns_on_base = columns.empty() ? LineCounts() : LineCounts(s, true, within);
     const auto lines_at = [&](float slope) {
         const auto count = [&](bool along_columns, const std::vector<std::size_t>& lines, Span across, float t) {
             const auto shift = static_cast<std::ptrdiff_t>(std::lround(t * static_cast<float>(across.length())));
-            const std::vector<std::ptrdiff_t> offsets = shear_offsets(across, shift);
+            const std::vector<ShearStretch> stretches = shear_stretches(across, shear_offsets(across, shift));
             const std::size_t most_missed = most_missed_of(across.length());
+            const LineCounts& on_base = along_columns ? columns_on_base : rows_on_base;
+            const std::size_t line_count = along_columns ? s.nx : s.ny;
             std::size_t n = 0;
             for (const std::size_t line : lines)
-                n += is_base_along(s, base, along_columns, line, across, offsets, most_missed) ? 1 : 0;
+                n += is_base_along(on_base, line_count, line, stretches, most_missed) ? 1 : 0;
             return n;
         };
         return count(false, rows, xs, slope) + count(true, columns, ys, -slope);
@@ -392,19 +399,54 @@ float turn_slope(const Sampled& s, float base, Span xs, Span ys) {
 
 namespace {
 
+// What both readings of the film a holder holds (see `held_extent`) read
+// alike, read once.
+struct HeldKept {
+    // The ceilings at the lines' ends under the holder's level.
+    const EndCeilings& ceilings;
+    // The lines' holder samples under the holder's level, its floor and
+    // those ceilings.
+    HolderCounts counts;
+    // The same at no floor, as the walk over dense bands past the film's
+    // ends reads them: `counts` where the holder has no floor, else counted
+    // when first asked for.
+    std::optional<HolderCounts> floorless;
+    // The lines inside the bare light, read when first asked for.
+    std::optional<Extent> lit;
+
+    const HolderCounts& walk_counts(const Sampled& s, const Holder& found) {
+        if (found.floor == 0.0f) return counts;
+        if (!floorless) floorless = holder_counts(s, found.level, 0.0f, ceilings);
+        return *floorless;
+    }
+};
+
 // Each line's share of holder samples over `across`, but for the samples
 // lighter than the holder across their lines' ends, which are the
 // picture's dense film (see `holder_shares_under_ends`).
-std::vector<float> shares_of_holder(const Sampled& s, const Holder& found, const EndCeilings& ceilings, bool columns,
-                                   Span across) {
-    return holder_shares_under_ends(s, found.level, columns, across, found.floor, ceilings);
+std::vector<float> shares_of_holder(const Sampled& s, const HeldKept& kept, bool columns, Span across) {
+    return holder_shares_under_ends(kept.counts, s, columns, across);
 }
 
 // The film a holder holds, its holder lines read as `between_holder_lines`
-// reads them with `full_bars`.
-std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, const EndCeilings& ceilings,
-                                       bool full_bars, std::optional<Extent>& lit_kept) {
+// reads them with `full_bars`. With `as_with_bars`, whether each of those
+// readings comes out as it does with full bars: nothing else in the reading
+// tells the two apart, so that where they all do, the film read with only
+// full bars takes the same course and is the same film.
+std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, HeldKept& kept, bool full_bars,
+                                       bool* as_with_bars = nullptr) {
+    const EndCeilings& ceilings = kept.ceilings;
     const float holder = found.level;
+    const auto between = [&](const std::vector<float>& share, std::size_t centre,
+                             const std::optional<BarBeforeNext>& next) {
+        const std::optional<Span> lines = between_holder_lines(share, centre, full_bars, next);
+        if (as_with_bars && *as_with_bars && !full_bars) {
+            const std::optional<Span> bars = between_holder_lines(share, centre, true, next);
+            *as_with_bars = bars.has_value() == lines.has_value() &&
+                            (!lines || (bars->start == lines->start && bars->end == lines->end));
+        }
+        return lines;
+    };
     const Span all_rows{0, s.ny};
     // The bar before the next frame, along the lines of `columns` read over
     // `across` with the samples `holder_samples` tells, where the next frame
@@ -420,22 +462,21 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
     // The first reading, over every row, counts every dark sample: a
     // column's own ceiling there would part the picture's columns unevenly
     // where dense film lies under some and not others.
-    std::optional<Span> xs =
-        between_holder_lines(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2, full_bars,
-                             bar_before_next(true, HolderSamples{&s, holder, found.floor, nullptr}, all_rows));
+    std::optional<Span> xs = between(holder_shares(s, holder, true, all_rows, found.floor), s.nx / 2,
+                                     bar_before_next(true, HolderSamples{&s, holder, found.floor, nullptr}, all_rows));
     if (!xs) return std::nullopt;
-    std::optional<Span> ys = between_holder_lines(shares_of_holder(s, found, ceilings, false, *xs), s.ny / 2, full_bars,
-                                                  bar_before_next(false, under_ends, *xs));
+    std::optional<Span> ys =
+        between(shares_of_holder(s, kept, false, *xs), s.ny / 2, bar_before_next(false, under_ends, *xs));
     if (!ys) return std::nullopt;
     // Once more, each axis over the other's film only: a holder wide on one
     // axis no longer hides the other's holder lines.
     const std::size_t thin_x = undershoot_lines(s.nx), thin_y = undershoot_lines(s.ny);
-    const std::vector<float> column_share = shares_of_holder(s, found, ceilings, true, *ys);
-    xs = between_holder_lines(column_share, s.nx / 2, full_bars, bar_before_next(true, under_ends, *ys));
+    const std::vector<float> column_share = shares_of_holder(s, kept, true, *ys);
+    xs = between(column_share, s.nx / 2, bar_before_next(true, under_ends, *ys));
     if (!xs) return std::nullopt;
     xs = past_thin_rings(column_share, *xs, thin_x);
-    const std::vector<float> row_share = shares_of_holder(s, found, ceilings, false, *xs);
-    ys = between_holder_lines(row_share, s.ny / 2, full_bars, bar_before_next(false, under_ends, *xs));
+    const std::vector<float> row_share = shares_of_holder(s, kept, false, *xs);
+    ys = between(row_share, s.ny / 2, bar_before_next(false, under_ends, *xs));
     if (!ys) return std::nullopt;
     ys = past_thin_rings(row_share, *ys, thin_y);
     // A sharpened scan's edges undershoot: a thin dark ring round the
@@ -481,8 +522,8 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
     // The film's base is its brightest, unless the film found holds none of
     // it: then it is read along the holder's inner edge.
     const Extent so_far{xs->start, ys->start, xs->end, ys->end};
-    if (!lit_kept) lit_kept = inside_slanted_light(s);
-    const Extent lit = *lit_kept;
+    if (!kept.lit) kept.lit = inside_slanted_light(s);
+    const Extent lit = *kept.lit;
     std::optional<float> base = brightest_film(s, so_far);
     if (base) {
         const std::optional<float> rebate = base_past_holder(s, holder, so_far, lit);
@@ -490,7 +531,7 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
         // The columns were read over the rows first found: a dense band down
         // the picture may have read as holder there. The columns past the
         // film's ends that are no holder over the rows found since are film.
-        xs = over_film_lines(shares_of_holder(s, found, ceilings, true, *ys), *xs);
+        xs = over_film_lines(shares_of_holder(s, kept, true, *ys), *xs);
         // A film turned on the scanner slants its rebates over more lines
         // than they take, and no line lies on one: the lines are read along
         // the turn as well. A turn read a step off may miss what the
@@ -500,9 +541,10 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
         const auto widened_along_turn = [&](bool columns, Span film, Span across) {
             const auto shift = static_cast<std::ptrdiff_t>(
                 std::lround((columns ? -slope : slope) * static_cast<float>(across.length())));
-            if (shift == 0) return widened(s, holder, *base, columns, film, across, found.open_side, lit, ceilings);
+            const HolderCounts& walk_counts = kept.walk_counts(s, found);
+            if (shift == 0) return widened(s, holder, *base, columns, film, across, found.open_side, lit, walk_counts);
             const std::vector<float> turned = sheared(s, columns, across, shear_offsets(across, shift));
-            const Span straight = widened(s, holder, *base, columns, film, across, found.open_side, lit, ceilings);
+            const Span straight = widened(s, holder, *base, columns, film, across, found.open_side, lit, walk_counts);
             // The film's ends were found on the straight lines: along the
             // turn, an edge past them crosses half the shear's lines.
             const std::size_t off_turn = static_cast<std::size_t>(std::abs(shift)) / 2 + 1;
@@ -518,7 +560,7 @@ std::optional<Extent> held_extent_read(const Sampled& s, const Holder& found, co
         // read as holder there. The rows past the film's ends that are no
         // holder over the columns taken in are film.
         if (xs->start != before.start || xs->end != before.end) {
-            ys = over_film_lines(shares_of_holder(s, found, ceilings, false, *xs), *ys);
+            ys = over_film_lines(shares_of_holder(s, kept, false, *xs), *ys);
         }
         const Span rows_before = *ys;
         ys = widened_along_turn(false, *ys, *xs);
@@ -559,9 +601,13 @@ std::optional<Extent> held_extent(const Sampled& s, const Holder& found) {
     // show no film base along the holder's inner edge, and fail as held
     // film: the film read with only full bars then holds alone.
     const EndCeilings ceilings = end_ceilings(s, found.level);
-    std::optional<Extent> lit;  // the lines inside the bare light, read once for both
-    const std::optional<Extent> any = held_extent_read(s, found, ceilings, false, lit);
-    const std::optional<Extent> bars = held_extent_read(s, found, ceilings, true, lit);
+    HeldKept kept{ceilings, holder_counts(s, found.level, found.floor, ceilings), std::nullopt, std::nullopt};
+    // Where every reading of holder lines comes out alike with full bars
+    // only, the second reading would take the first's course: it is not
+    // made again.
+    bool as_with_bars = true;
+    const std::optional<Extent> any = held_extent_read(s, found, kept, false, &as_with_bars);
+    const std::optional<Extent> bars = as_with_bars ? any : held_extent_read(s, found, kept, true);
     if (!any) return bars;
     if (!bars) return any;
     const bool to_edge = (bars->x0 < any->x0 && bars->x0 == 0) || (bars->x1 > any->x1 && bars->x1 == s.nx) ||

@@ -81,24 +81,43 @@ float lamp_fall_along(const std::vector<float>& values, const std::vector<float>
 
 std::optional<Holder> holder_level(const Sampled& s) {
     // Brightness counts as at least 1e-6; only finite samples count.
+    // The samples are read four at a time, into four lanes, each with its
+    // own darkest and brightest and its own histogram, joined afterwards: a
+    // run of samples alike (a holder, a rebate) then waits on no one count.
+    // The levels are all positive and finite, their least and most the
+    // same whichever lane met them first, and the counts sums.
+    constexpr std::size_t lanes = 4;
     std::size_t n = 0;
-    float darkest = std::numeric_limits<float>::max(), brightest = 0.0f;
-    for (const float v : s.values) {
+    std::array<float, lanes> darkest_in{}, brightest_in{};
+    darkest_in.fill(std::numeric_limits<float>::max());
+    brightest_in.fill(0.0f);
+    for (std::size_t k = 0; k < s.values.size(); ++k) {
+        const float v = s.values[k];
         if (!std::isfinite(v)) continue;
         ++n;
+        float& darkest = darkest_in[k % lanes];
+        float& brightest = brightest_in[k % lanes];
         darkest = std::min(darkest, std::max(v, 1e-6f));
         brightest = std::max(brightest, std::max(v, 1e-6f));
     }
     if (n < 400) return std::nullopt;
+    float darkest = darkest_in[0], brightest = brightest_in[0];
+    for (std::size_t l = 1; l < lanes; ++l) {
+        darkest = std::min(darkest, darkest_in[l]);
+        brightest = std::max(brightest, brightest_in[l]);
+    }
     const float lo = std::log10(darkest);
     const auto bins = static_cast<std::size_t>((std::log10(brightest) - lo) / bin_width) + 2;
-    std::vector<std::size_t> hist(bins, 0);
     const auto bin_of = [&](float v) {
         return std::min(bins - 1, static_cast<std::size_t>((std::log10(std::max(v, 1e-6f)) - lo) / bin_width));
     };
-    for (const float v : s.values) {
-        if (std::isfinite(v)) ++hist[bin_of(v)];
+    std::vector<std::size_t> lane_hist(lanes * bins, 0);
+    for (std::size_t k = 0; k < s.values.size(); ++k) {
+        if (const float v = s.values[k]; std::isfinite(v)) ++lane_hist[(k % lanes) * bins + bin_of(v)];
     }
+    std::vector<std::size_t> hist(bins, 0);
+    for (std::size_t l = 0; l < lanes; ++l)
+        for (std::size_t b = 0; b < bins; ++b) hist[b] += lane_hist[l * bins + b];
 
     // The bin of the darkest samples once specks are set aside.
     std::size_t first = 0;

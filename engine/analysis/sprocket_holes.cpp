@@ -375,8 +375,15 @@ Extent without_sprocket_holes(const Sampled& s, const Extent& frame) {
     // only where that finds none, on a rebate fogged between them (see
     // `BetweenHoles::picture_light`), and that only where some line held a
     // row that fog alone kept from crossing.
-    const float bare = holes::bare_light(s, frame);
-    const float clear = holes::clear_film(s, frame, bare);
+    // The frame's bare light and its clear film under it (see
+    // `holes::bare_light`, `holes::clear_film`), read of one gathering of
+    // the frame's samples: under the light's ceiling, those the clear film
+    // is read of.
+    std::vector<float> frame_samples = level_samples(s, frame);
+    const float bare = frame_samples.empty() ? 0.0f : value_at_fraction(frame_samples, bare_light_fraction);
+    const float ceiling = bare / hole_near_top;
+    std::erase_if(frame_samples, [&](float v) { return !(v < ceiling); });
+    const float clear = frame_samples.empty() ? 0.0f : value_at_fraction(frame_samples, holes::hole_base_fraction);
     const holes::BetweenHoles clear_base{clear, true};
     // How far the frame's two sides along one axis move in past the holes:
     // past the innermost line crossing them, one line further in. Two lines

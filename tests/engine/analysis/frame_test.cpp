@@ -471,6 +471,97 @@ TEST(BareLight, ReadOnceItBoundsTheLinesAsReadEachTime) {
     EXPECT_EQ(an::levels::inside_slanted_light(s), an::levels::past_slanted_light(s, bare));
 }
 
+// The holder samples of every line, counted once under a holder level, its
+// floor and the ceilings at the lines' ends, give each line's share over
+// any stretch across as reading the samples of that stretch gives it: on a
+// holder round dense film with a dark band, specks that are not finite and
+// a negative zero, lines of 64 samples and more and fewer, each stretch
+// from empty to whole.
+TEST(HolderShares, CountedOnceTheyAreTheSharesReadOverEachStretch) {
+    for (const auto& [nx, ny] : {std::pair<std::size_t, std::size_t>{130, 70}, {64, 129}, {40, 63}}) {
+        std::vector<float> values(nx * ny);
+        std::uint32_t state = 7u;
+        for (std::size_t j = 0; j < ny; ++j) {
+            for (std::size_t i = 0; i < nx; ++i) {
+                state = state * 1664525u + 1013904223u;
+                const float grain = 0.9f + 0.2f * static_cast<float>(state >> 8) / 16777216.0f;
+                const bool holder = i < nx / 8 || i >= nx - nx / 8 || j < ny / 8 || j >= ny - ny / 8;
+                const bool band = i >= nx / 2 && i < nx / 2 + 5;
+                float v = grain * (holder ? 0.01f : band ? 0.012f : 0.4f);
+                if ((state >> 4) % 97 == 0) v = std::numeric_limits<float>::quiet_NaN();
+                if ((state >> 4) % 101 == 0) v = -0.0f;
+                if ((state >> 4) % 103 == 0) v = std::numeric_limits<float>::infinity();
+                values[j * nx + i] = v;
+            }
+        }
+        const an::levels::Sampled s{values, nx, ny};
+        for (const float floor : {0.0f, 0.009f}) {
+            const an::levels::EndCeilings ceilings = an::levels::end_ceilings(s, 0.0125f);
+            const an::levels::HolderCounts counts = an::levels::holder_counts(s, 0.0125f, floor, ceilings);
+            for (const bool columns : {true, false}) {
+                const std::size_t length = columns ? ny : nx;
+                for (std::size_t start = 0; start <= length; start += 7) {
+                    for (std::size_t end = start; end <= length;
+                         end = end == length ? end + 1 : std::min(length, end + 5)) {
+                        const an::levels::Span across{start, end};
+                        const std::vector<float> read =
+                            an::levels::holder_shares_under_ends(s, 0.0125f, columns, across, floor, ceilings);
+                        const std::vector<float> counted =
+                            an::levels::holder_shares_under_ends(counts, s, columns, across);
+                        ASSERT_EQ(counted, read) << nx << " x " << ny << ", over " << start << ".." << end;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Film base told once for every line gives each line read along a shear as
+// film base where reading its samples one by one does: over a grid of base
+// and picture with specks that are not finite, each shear up to the most
+// turn either way, each line of both axes, the lines at the grid's sides
+// read past it from the outermost.
+TEST(BaseAlong, ToldOnceItReadsEachShearedLineAsReadSampleBySample) {
+    const std::size_t nx = 150, ny = 90;
+    std::vector<float> values(nx * ny);
+    std::uint32_t state = 11u;
+    for (std::size_t j = 0; j < ny; ++j) {
+        for (std::size_t i = 0; i < nx; ++i) {
+            state = state * 1664525u + 1013904223u;
+            const float u = static_cast<float>(state >> 8) / 16777216.0f;
+            const bool base = (i + j / 12) % 37 < 9 || j % 29 < 6 || i % 41 < 4;
+            float v = base ? 0.8f * (0.9f + 0.2f * u) : 0.1f + 0.6f * u;
+            if ((state >> 4) % 89 == 0) v = std::numeric_limits<float>::quiet_NaN();
+            values[j * nx + i] = v;
+        }
+    }
+    const an::levels::Sampled s{values, nx, ny};
+    const float base = 0.8f;
+    const auto within = [&](std::size_t, std::size_t, float v) { return an::levels::within_base(v, base); };
+    for (const bool columns : {true, false}) {
+        const an::levels::LineCounts on_base(s, columns, within);
+        const std::size_t lines = columns ? nx : ny;
+        for (const an::levels::Span across : {an::levels::Span{0, columns ? ny : nx}, an::levels::Span{7, 61}}) {
+            const std::size_t most_missed = an::levels::most_missed_of(across.length());
+            const auto most = static_cast<std::ptrdiff_t>(an::levels::most_slant(across.length()));
+            for (std::ptrdiff_t shift = -most; shift <= most; ++shift) {
+                const std::vector<std::ptrdiff_t> offsets = an::levels::shear_offsets(across, shift);
+                const std::vector<an::levels::ShearStretch> stretches = an::levels::shear_stretches(across, offsets);
+                std::size_t found = 0;
+                for (std::size_t line = 0; line < lines; ++line) {
+                    const bool read = an::levels::is_base_along(s, base, columns, line, across, offsets, most_missed);
+                    ASSERT_EQ(an::levels::is_base_along(on_base, lines, line, stretches, most_missed), read)
+                        << (columns ? "column " : "row ") << line << ", shift " << shift;
+                    found += read ? 1 : 0;
+                }
+                if (shift == 0) {
+                    EXPECT_GT(found, 0u);
+                }
+            }
+        }
+    }
+}
+
 // The holed strip each way round, under each lamp's `fall`, each sample's
 // channels multiplied by `gain(x, y, sideways, fall, sample)`: the frame
 // still runs from the holes on one side to those on the other.
