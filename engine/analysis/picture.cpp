@@ -664,6 +664,82 @@ bool holder_past_part(std::span<const float> levels, float densest) {
     return flat_and_dense(levels.first(quarter)) || flat_and_dense(levels.last(quarter));
 }
 
+// The values `analysis::values_at_fractions` gives at each of `fractions`
+// of a long list (the same values: the value at a rank of the list's order
+// is one, however it is found), found from a sample of the list: for each
+// rank, the sample's values a little below and above where it lies there
+// bound a stretch of keys, one reading of the list counts the values under
+// it and keeps those within it, and the value at the rank is selected among
+// those kept. Where a rank falls outside its stretch (a sample unlike the
+// list) the list is selected whole.
+std::vector<float> values_at_fractions_sampled(std::span<const float> values, std::span<const float> fractions) {
+    // A list under this many values is selected whole; every `stride`-th
+    // value is sampled.
+    constexpr std::size_t sampled_from = 1u << 15;
+    constexpr std::size_t stride = 64;
+    const std::size_t n = values.size();
+    if (n < sampled_from) return analysis::values_at_fractions(values, fractions);
+    std::vector<std::uint32_t> sample;
+    sample.reserve(n / stride + 1);
+    for (std::size_t i = stride / 2; i < n; i += stride) sample.push_back(analysis::total_order_key(values[i]));
+    const std::size_t m = sample.size();
+    // How far from a rank's place in the sample its stretch reaches either
+    // way, in sampled values.
+    const std::size_t reach = m / 64 + 16;
+    struct Stretch {
+        std::size_t rank;
+        std::uint32_t low, high;  // keys, both within
+        std::size_t under = 0;    // values with keys under `low`
+        std::vector<std::uint32_t> within;
+    };
+    std::vector<Stretch> stretches;
+    stretches.reserve(fractions.size());
+    const auto key_at = [&](std::size_t r) {
+        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(r), sample.end());
+        return sample[r];
+    };
+    for (const float p : fractions) {
+        const std::size_t rank = analysis::rank_at_fraction(n, p);
+        const std::size_t at = std::min(m - 1, rank / stride);
+        const std::uint32_t low = at >= reach ? key_at(at - reach) : 0u;
+        const std::uint32_t high = at + reach < m ? key_at(at + reach) : ~0u;
+        stretches.push_back({rank, low, high});
+    }
+    for (Stretch& s : stretches) {
+        // A key within the stretch lies no further above its low end than
+        // the high end does.
+        const std::uint32_t low = s.low, span = s.high - s.low;
+        // Read a run of values at a time, the keys within kept in the run's
+        // place first.
+        constexpr std::size_t run = 4096;
+        std::array<std::uint32_t, run> kept;
+        std::size_t under = 0;
+        for (std::size_t first = 0; first < n; first += run) {
+            const std::size_t end = std::min(n, first + run);
+            std::size_t count = 0;
+            for (std::size_t i = first; i < end; ++i) {
+                const std::uint32_t k = analysis::total_order_key(values[i]);
+                under += k < low ? 1u : 0u;
+                kept[count] = k;
+                count += k - low <= span ? 1u : 0u;
+            }
+            s.within.insert(s.within.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+        }
+        s.under = under;
+    }
+    std::vector<float> out;
+    out.reserve(stretches.size());
+    for (Stretch& s : stretches) {
+        if (s.rank < s.under || s.rank - s.under >= s.within.size()) {
+            return analysis::values_at_fractions(values, fractions);
+        }
+        const auto at = static_cast<std::ptrdiff_t>(s.rank - s.under);
+        std::nth_element(s.within.begin(), s.within.begin() + at, s.within.end());
+        out.push_back(analysis::from_total_order_key(s.within[static_cast<std::size_t>(at)]));
+    }
+    return out;
+}
+
 // The densities at `fractions` of the grid's middle: every second column
 // of its central 80 % of rows and columns.
 // A grid filled as read, under no lamp's fall, has them read from the
@@ -689,7 +765,7 @@ std::vector<float> centre_values(const DensityGrid& grid, std::span<const float>
                 }
             }
         });
-        std::vector<float> out = analysis::values_at_fractions(quotients, fractions);
+        std::vector<float> out = values_at_fractions_sampled(quotients, fractions);
         if (!quotients.empty()) {
             for (float& v : out) v = std::log10(v);
         }
@@ -781,11 +857,9 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     const float window = 2.0f * tolerance;
     std::vector<float> q(points.size());
     std::vector<std::uint32_t> keys(points.size());
-    std::array<EdgeLine, slope_count> candidates{};
-    std::size_t most = 0;
-    // Slopes in order of growing size, the negative one of each pair first:
-    // 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
-    for (int i = 0; i < slope_count; ++i) {
+    // The edge at the i-th slope in order of growing size, the negative one
+    // of each pair first: 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
+    const auto candidate = [&](int i) {
         const int k = i % 2 == 0 ? i / 2 : -(i + 1) / 2;
         const float slope = static_cast<float>(k) * 0.035f / 28.0f;
         // The intercept each point implies at this slope; the densest window
@@ -807,10 +881,28 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
                 estimate = q[(left + r) / 2];
             }
         }
-        candidates[static_cast<std::size_t>(i)] = {estimate, slope, centre, best};
-        most = std::max(most, best);
+        return EdgeLine{estimate, slope, centre, best};
+    };
+    // Well supported and nearest to level: of the slopes supported at least
+    // 85 % as well as the best, the first in that order; a slight tilt must
+    // earn its place. The slopes are tried in that order only as far as
+    // that one is known for certain: no slope has more support than there
+    // are points, so one supported 85 % as well as all of them qualifies
+    // whatever the slopes after it hold, and one under 85 % of the best so
+    // far tried does not. Which one wins is the same as trying them all.
+    const float enough_for_any = 0.85f * static_cast<float>(points.size());
+    std::array<EdgeLine, slope_count> candidates{};
+    std::size_t most = 0;
+    for (int i = 0; i < slope_count; ++i) {
+        candidates[static_cast<std::size_t>(i)] = candidate(i);
+        most = std::max(most, candidates[static_cast<std::size_t>(i)].support);
+        const float enough_so_far = 0.85f * static_cast<float>(most);
+        for (int j = 0; j <= i; ++j) {
+            const auto support = static_cast<float>(candidates[static_cast<std::size_t>(j)].support);
+            if (support >= enough_for_any) return candidates[static_cast<std::size_t>(j)];
+            if (!(support < enough_so_far)) break;  // qualifies or not by the slopes still untried
+        }
     }
-    // Well supported and nearest to level: a slight tilt must earn its place.
     const float enough = 0.85f * static_cast<float>(most);
     for (const EdgeLine& c : candidates) {
         if (static_cast<float>(c.support) >= enough) return c;
