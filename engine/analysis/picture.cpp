@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <type_traits>
 
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/select.hpp"
@@ -180,6 +181,20 @@ struct GridFill {
             kept.lines.resize(lines);
         }
         return kept.window == window && t < kept.lines.size() ? &kept.lines[t] : nullptr;
+    }
+
+    // Fills the cells of rows [first_row, end_row) from column
+    // `first_column` up to `end_column`, row after row: the order the scan
+    // keeps its pixels in. Each cell is filled as it would be when first
+    // read.
+    void fill_rows(std::size_t first_row, std::size_t end_row, std::size_t first_column, std::size_t end_column) {
+        if (first_column >= end_column) return;
+        for (std::size_t r = first_row; r < end_row; ++r) {
+            const std::size_t last = (r * width + end_column - 1) / block;
+            for (std::size_t k = (r * width + first_column) / block; k <= last; ++k) {
+                if (filled[k] == 0) fill_block(k);
+            }
+        }
     }
 
     // Takes `taken` out of the cells filled so far and of those filled
@@ -356,6 +371,17 @@ struct SideLines {
     std::uint32_t end_line;
 };
 
+// Fills the cells that lines of `s` (a side along the top or the bottom,
+// whose lines run down the grid's columns) read up to `cells` in: they are
+// read a cell of each row at a time, and are filled row after row instead,
+// in the order the scan keeps them, each as it would be when first read.
+void fill_across_rows(const DensityGrid& grid, Side side, const SideLines& s, std::uint32_t cells) {
+    if (!grid.fill || across_columns(side) || s.count() == 0) return;
+    const std::uint32_t rows = std::min(cells, grid.height);
+    const std::size_t first = side == Side::Top ? 0 : grid.height - rows;
+    grid.fill->fill_rows(first, first + rows, s.first_line, s.end_line);
+}
+
 // The rebate's level on line `t` of a side as the search reads it: the
 // thinnest three-cell stretch within `window` cells of the edge, and the
 // cell at that stretch's middle; NaN where no stretch is read.
@@ -465,6 +491,8 @@ LampFall take_out_lamp_fall(DensityGrid& grid) {
     std::array<std::vector<Point>, 4> by_side;
     for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
         const SideLines s(grid, side);
+        // The stretches read below, filled in the scan's order first.
+        fill_across_rows(grid, side, s, 2 * s.level_window + 2);
         std::vector<Point>& points = by_side[static_cast<std::size_t>(side)];
         for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
             const auto [level, at] = thinnest_stretch(s.view, t, 2 * s.level_window);
@@ -677,8 +705,10 @@ std::vector<float> values_at_fractions_sampled(std::span<const float> values, st
     // value is sampled.
     constexpr std::size_t sampled_from = 1u << 15;
     constexpr std::size_t stride = 64;
+    // At most this many ranks are found so; more are selected whole.
+    constexpr std::size_t most_ranks = 4;
     const std::size_t n = values.size();
-    if (n < sampled_from) return analysis::values_at_fractions(values, fractions);
+    if (n < sampled_from || fractions.size() > most_ranks) return analysis::values_at_fractions(values, fractions);
     std::vector<std::uint32_t> sample;
     sample.reserve(n / stride + 1);
     for (std::size_t i = stride / 2; i < n; i += stride) sample.push_back(analysis::total_order_key(values[i]));
@@ -686,56 +716,62 @@ std::vector<float> values_at_fractions_sampled(std::span<const float> values, st
     // How far from a rank's place in the sample its stretch reaches either
     // way, in sampled values.
     const std::size_t reach = m / 64 + 16;
-    struct Stretch {
-        std::size_t rank;
-        std::uint32_t low, high;  // keys, both within
-        std::size_t under = 0;    // values with keys under `low`
-        std::vector<std::uint32_t> within;
-    };
-    std::vector<Stretch> stretches;
-    stretches.reserve(fractions.size());
+    const std::size_t ranks = fractions.size();
+    // For each rank: its stretch's keys from `low` up to `low + span`, both
+    // within, how many values lie under it, and the keys within it.
+    std::array<std::size_t, most_ranks> rank{}, under{};
+    std::array<std::uint32_t, most_ranks> low{}, span{};
+    std::array<std::vector<std::uint32_t>, most_ranks> within;
     const auto key_at = [&](std::size_t r) {
         std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(r), sample.end());
         return sample[r];
     };
-    for (const float p : fractions) {
-        const std::size_t rank = analysis::rank_at_fraction(n, p);
-        const std::size_t at = std::min(m - 1, rank / stride);
-        const std::uint32_t low = at >= reach ? key_at(at - reach) : 0u;
+    for (std::size_t j = 0; j < ranks; ++j) {
+        rank[j] = analysis::rank_at_fraction(n, fractions[j]);
+        const std::size_t at = std::min(m - 1, rank[j] / stride);
+        low[j] = at >= reach ? key_at(at - reach) : 0u;
         const std::uint32_t high = at + reach < m ? key_at(at + reach) : ~0u;
-        stretches.push_back({rank, low, high});
+        span[j] = high - low[j];
     }
-    for (Stretch& s : stretches) {
-        // A key within the stretch lies no further above its low end than
-        // the high end does.
-        const std::uint32_t low = s.low, span = s.high - s.low;
-        // Read a run of values at a time, the keys within kept in the run's
-        // place first.
-        constexpr std::size_t run = 4096;
-        std::array<std::uint32_t, run> kept;
-        std::size_t under = 0;
+    // One reading of the list, a run of values at a time, the keys within
+    // a stretch kept in the run's place first; for `count` ranks, whose
+    // counts the compiler keeps at hand.
+    constexpr std::size_t run = 1024;
+    std::array<std::array<std::uint32_t, run>, most_ranks> kept;
+    const auto read = [&]<std::size_t count>(std::integral_constant<std::size_t, count>) {
+        std::array<std::size_t, count> below{};
         for (std::size_t first = 0; first < n; first += run) {
             const std::size_t end = std::min(n, first + run);
-            std::size_t count = 0;
+            std::array<std::size_t, count> taken{};
             for (std::size_t i = first; i < end; ++i) {
                 const std::uint32_t k = analysis::total_order_key(values[i]);
-                under += k < low ? 1u : 0u;
-                kept[count] = k;
-                count += k - low <= span ? 1u : 0u;
+                for (std::size_t j = 0; j < count; ++j) {
+                    below[j] += k < low[j] ? 1u : 0u;
+                    if (k - low[j] <= span[j]) kept[j][taken[j]++] = k;
+                }
             }
-            s.within.insert(s.within.end(), kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+            for (std::size_t j = 0; j < count; ++j) {
+                const auto to = kept[j].begin() + static_cast<std::ptrdiff_t>(taken[j]);
+                within[j].insert(within[j].end(), kept[j].begin(), to);
+            }
         }
-        s.under = under;
+        std::copy(below.begin(), below.end(), under.begin());
+    };
+    switch (ranks) {
+        case 1: read(std::integral_constant<std::size_t, 1>{}); break;
+        case 2: read(std::integral_constant<std::size_t, 2>{}); break;
+        case 3: read(std::integral_constant<std::size_t, 3>{}); break;
+        default: read(std::integral_constant<std::size_t, 4>{}); break;
     }
     std::vector<float> out;
-    out.reserve(stretches.size());
-    for (Stretch& s : stretches) {
-        if (s.rank < s.under || s.rank - s.under >= s.within.size()) {
+    out.reserve(ranks);
+    for (std::size_t j = 0; j < ranks; ++j) {
+        if (rank[j] < under[j] || rank[j] - under[j] >= within[j].size()) {
             return analysis::values_at_fractions(values, fractions);
         }
-        const auto at = static_cast<std::ptrdiff_t>(s.rank - s.under);
-        std::nth_element(s.within.begin(), s.within.begin() + at, s.within.end());
-        out.push_back(analysis::from_total_order_key(s.within[static_cast<std::size_t>(at)]));
+        const auto at = static_cast<std::ptrdiff_t>(rank[j] - under[j]);
+        std::nth_element(within[j].begin(), within[j].begin() + at, within[j].end());
+        out.push_back(analysis::from_total_order_key(within[j][static_cast<std::size_t>(at)]));
     }
     return out;
 }
