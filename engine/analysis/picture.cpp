@@ -95,9 +95,14 @@ struct LampFall {
 // The cells of a grid over `frame` of a scan, filled as they are first read:
 // in blocks of `block` cells running on in the grid's order, each cell the
 // brightness sum of its pixels against the base's, as a density, less the
-// lamp's fall once that is taken out.
+// lamp's fall once that is taken out. A block's light (each cell's quotient
+// against the base, whose log10 is its density) may be read before its
+// densities are: the rebate's level along a side needs no density of a
+// stretch that its light shows denser than the level read already.
 struct GridFill {
     static constexpr std::size_t block = 16;
+    // What of a block is filled.
+    enum State : std::uint8_t { none = 0, light_only = 1, densities = 2 };
 
     GridFill(const image::Image& scan, const FrameRect& f, std::uint32_t cell, float sum_of_base, std::uint32_t w,
              std::uint32_t h)
@@ -108,10 +113,10 @@ struct GridFill {
           width(w),
           count(std::size_t{w} * h),
           values(std::make_unique_for_overwrite<float[]>(count)),
-          filled((count + block - 1) / block, 0) {}
+          filled((count + block - 1) / block, none) {}
 
     float value(std::size_t i) {
-        if (filled[i / block] == 0) fill_block(i / block);
+        if (filled[i / block] != densities) fill_block(i / block);
         return values[i];
     }
 
@@ -136,14 +141,51 @@ struct GridFill {
         return base_sum / num::fmax(sum / area, 1e-6f);
     }
 
+    // The light of `n` cells of row r, every second one from column c: as
+    // `quotient` reads each, four at a time where a cell is a pixel (each
+    // the same sum and quotient as one at a time; a sum is never a
+    // signalling NaN, so the larger of it and the floor is it where it is
+    // larger, else the floor).
+    void every_second(std::size_t r, std::size_t c, std::size_t n, float* out) const {
+        std::size_t k = 0;
+        if (z == 1) {
+            using Four = float __attribute__((vector_size(16)));
+            const std::size_t stride = std::size_t{image->width} * 3;
+            const float* p = image->data.data() + (frame.y0 + r) * stride + (frame.x0 + c) * 3;
+            const Four floor = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+            for (; k + 4 <= n; k += 4, p += 24) {
+                const Four a = {p[0], p[6], p[12], p[18]};
+                const Four b = {p[1], p[7], p[13], p[19]};
+                const Four d = {p[2], p[8], p[14], p[20]};
+                const Four sum = 0.0f + ((a + b) + d);
+                const Four q = base_sum / (sum > floor ? sum : floor);
+                std::memcpy(out + k, &q, sizeof q);
+            }
+        }
+        for (; k < n; ++k) out[k] = quotient(r, c + 2 * k);
+    }
+
+    // The light of block `k`'s cells.
+    void fill_light(std::size_t k) {
+        const std::size_t first = k * block;
+        const std::size_t end = std::min(count, first + block);
+        std::size_t r = first / width, c = first % width;
+        for (std::size_t i = first; i < end; ++i) {
+            values[i] = quotient(r, c);
+            if (++c == width) c = 0, ++r;
+        }
+        filled[k] = light_only;
+    }
+
     void fill_block(std::size_t k) {
+        if (filled[k] == none) fill_light(k);
         const std::size_t first = k * block;
         const std::size_t end = std::min(count, first + block);
         std::size_t r = first / width, c = first % width;
         for (std::size_t i = first; i < end; ++i) {
             // A cell as light as the one before it (a holder's black,
             // clipped light, flat film base) reads the same density.
-            const auto q = std::bit_cast<std::uint32_t>(quotient(r, c));
+            const auto q = std::bit_cast<std::uint32_t>(values[i]);
             if (!read_one || q != last_quotient) {
                 last_quotient = q;
                 last_density = std::log10(std::bit_cast<float>(q));
@@ -156,7 +198,25 @@ struct GridFill {
             values[i] = v;
             if (++c == width) c = 0, ++r;
         }
-        filled[k] = 1;
+        filled[k] = densities;
+    }
+
+    // The least mean density that any three cells at least as light as
+    // `light` (a quotient) read, where the lamp's fall is not taken out:
+    // that of three cells as light as the lightest quotient of the sixteen
+    // between each two powers of two at or under it, log10 never falling as
+    // its argument grows (as every float from 0 to infinity reads it), and
+    // neither do a sum's and a quotient's rounding. Minus infinity for light
+    // that reads no such bound (infinite, or NaN).
+    float least_mean(float light) {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(light) >> bound_shift;
+        if (key >= bound_count) return -std::numeric_limits<float>::infinity();
+        float& bound = bounds[key];
+        if (std::isnan(bound)) {
+            const float l = std::log10(std::bit_cast<float>(key << bound_shift));
+            bound = ((l + l) + l) / 3.0f;
+        }
+        return bound;
     }
 
     // The rebate's level on each line of a side as `thinnest_stretch` reads
@@ -183,16 +243,16 @@ struct GridFill {
         return kept.window == window && t < kept.lines.size() ? &kept.lines[t] : nullptr;
     }
 
-    // Fills the cells of rows [first_row, end_row) from column
-    // `first_column` up to `end_column`, row after row: the order the scan
-    // keeps its pixels in. Each cell is filled as it would be when first
-    // read.
+    // Fills the light of the cells of rows [first_row, end_row) from
+    // column `first_column` up to `end_column`, row after row: the order
+    // the scan keeps its pixels in. Their densities are read from it when
+    // first read.
     void fill_rows(std::size_t first_row, std::size_t end_row, std::size_t first_column, std::size_t end_column) {
         if (first_column >= end_column) return;
         for (std::size_t r = first_row; r < end_row; ++r) {
             const std::size_t last = (r * width + end_column - 1) / block;
             for (std::size_t k = (r * width + first_column) / block; k <= last; ++k) {
-                if (filled[k] == 0) fill_block(k);
+                if (filled[k] == none) fill_light(k);
             }
         }
     }
@@ -203,7 +263,7 @@ struct GridFill {
         fall = taken;
         for (SideLevels& kept : levels) kept = {};
         for (std::size_t k = 0; k < filled.size(); ++k) {
-            if (filled[k] == 0) continue;
+            if (filled[k] != densities) continue;
             const std::size_t first = k * block;
             const std::size_t end = std::min(count, first + block);
             for (std::size_t i = first; i < end; ++i) {
@@ -226,8 +286,15 @@ struct GridFill {
     float base_sum;
     std::size_t width;
     std::size_t count;
+    // The cells' densities; in a block whose light only is filled, their
+    // light.
     std::unique_ptr<float[]> values;
-    std::vector<std::uint8_t> filled;  // by block
+    std::vector<std::uint8_t> filled;  // by block, a State
+    // `least_mean` of light by its bits past the sign, the exponent and the
+    // top four bits of the fraction; NaN until first read.
+    static constexpr unsigned bound_shift = 19;
+    static constexpr std::uint32_t bound_count = 0x7f800000u >> bound_shift;
+    std::vector<float> bounds = std::vector<float>(bound_count, std::numeric_limits<float>::quiet_NaN());
     LampFall fall;
     std::array<SideLevels, 4> levels;  // by Side
     bool read_one = false;
@@ -256,7 +323,9 @@ struct CellSource {
     CellSource() = default;
 
     float operator[](std::size_t i) const {
-        if (filled != nullptr && filled[i / GridFill::block] == 0) fill->fill_block(i / GridFill::block);
+        if (filled != nullptr && filled[i / GridFill::block] != GridFill::densities) {
+            fill->fill_block(i / GridFill::block);
+        }
         return values[i];
     }
 };
@@ -371,10 +440,10 @@ struct SideLines {
     std::uint32_t end_line;
 };
 
-// Fills the cells that lines of `s` (a side along the top or the bottom,
-// whose lines run down the grid's columns) read up to `cells` in: they are
-// read a cell of each row at a time, and are filled row after row instead,
-// in the order the scan keeps them, each as it would be when first read.
+// Fills the light of the cells that lines of `s` (a side along the top or
+// the bottom, whose lines run down the grid's columns) read up to `cells`
+// in: they are read a cell of each row at a time, and their light is read
+// row after row instead, in the order the scan keeps it.
 void fill_across_rows(const DensityGrid& grid, Side side, const SideLines& s, std::uint32_t cells) {
     if (!grid.fill || across_columns(side) || s.count() == 0) return;
     const std::uint32_t rows = std::min(cells, grid.height);
@@ -402,10 +471,61 @@ Thinnest thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t w
     return {kept->level, kept->at};
 }
 
+// The thinnest stretch of `line`, the same level at the same cell as
+// `read_thinnest_stretch` reads it, on a grid filled as read under no
+// lamp's fall: the stretches in order, each one's mean density read only
+// where its cells' light (or densities, where filled) lets it be no denser
+// than the thinnest before it. Denser than that, it would change nothing,
+// and its cells' densities are left unfilled (the search may never read
+// them). Cells past the grid read NaN, as there.
+Thinnest thinnest_by_light(const SideView::Line& line, std::uint32_t window) {
+    constexpr std::uint32_t most = 256;
+    GridFill& fill = *line.source.fill;
+    // The least mean density of a stretch starting at each cell, from its
+    // own light, or its density where that is filled (that of three cells
+    // as dense, the rounding of a sum and a quotient never falling as its
+    // operands grow); infinite past the grid, where a stretch reads NaN and
+    // changes no level read.
+    std::array<float, most + 2> least;
+    std::array<std::size_t, most + 2> at;
+    const std::uint32_t cells = window + 2;
+    for (std::uint32_t d = 0; d < cells; ++d) {
+        if (d >= line.cells) {
+            least[d] = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(line.first + static_cast<std::ptrdiff_t>(d) * line.step);
+        at[d] = i;
+        const std::size_t k = i / GridFill::block;
+        if (fill.filled[k] == GridFill::none) fill.fill_light(k);
+        const float v = fill.values[i];
+        least[d] = fill.filled[k] == GridFill::densities ? ((v + v) + v) / 3.0f : fill.least_mean(v);
+    }
+    const auto density = [&](std::uint32_t d) {
+        if (d >= line.cells) return std::numeric_limits<float>::quiet_NaN();
+        const std::size_t k = at[d] / GridFill::block;
+        if (fill.filled[k] != GridFill::densities) fill.fill_block(k);
+        return fill.values[at[d]];
+    };
+    Thinnest out;
+    for (std::uint32_t j = 0; j < window; ++j) {
+        // Never passed where no level is read yet (NaN).
+        if (least[j] > out.level && least[j + 1] > out.level && least[j + 2] > out.level) continue;
+        const float mean = ((density(j) + density(j + 1)) + density(j + 2)) / 3.0f;
+        const float before = out.level;
+        out.level = num::fmin(out.level, mean);
+        if (out.level != before) out.at = j + 1;
+    }
+    return out;
+}
+
 Thinnest read_thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
     Thinnest out;
     const SideView::Line g = view.line(t);
     constexpr std::uint32_t most = 256;
+    if (window + 2 <= most && g.source.fill != nullptr && !g.source.fill->fall.taken) {
+        return thinnest_by_light(g, window);
+    }
     if (window + 2 <= most) {
         // The stretches' means first, four at a time (each the same sum and
         // quotient as one at a time), then the thinnest of them in order.
@@ -491,7 +611,7 @@ LampFall take_out_lamp_fall(DensityGrid& grid) {
     std::array<std::vector<Point>, 4> by_side;
     for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
         const SideLines s(grid, side);
-        // The stretches read below, filled in the scan's order first.
+        // The light of the stretches read below, read in the scan's order first.
         fill_across_rows(grid, side, s, 2 * s.level_window + 2);
         std::vector<Point>& points = by_side[static_cast<std::size_t>(side)];
         for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
@@ -795,10 +915,7 @@ std::vector<float> centre_values(const DensityGrid& grid, std::span<const float>
         std::vector<float> quotients(std::size_t{rows} * columns);
         parallel::for_rows(rows, [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
-                float* out = quotients.data() + j * columns;
-                for (std::uint32_t k = 0; k < columns; ++k) {
-                    out[k] = fill->quotient(first_row + j, first_column + 2 * k);
-                }
+                fill->every_second(first_row + j, first_column, columns, quotients.data() + j * columns);
             }
         });
         std::vector<float> out = values_at_fractions_sampled(quotients, fractions);
