@@ -912,7 +912,10 @@ std::vector<float> centre_values(const DensityGrid& grid, std::span<const float>
     if (fill && !fill->fall.taken && std::isfinite(fill->base_sum)) {
         const std::uint32_t first_row = gh / 10;
         const std::uint32_t rows = gh - gh / 10 - first_row;
-        std::vector<float> quotients(std::size_t{rows} * columns);
+        // Every one of them is written below.
+        const std::size_t count = std::size_t{rows} * columns;
+        const std::unique_ptr<float[]> light = std::make_unique_for_overwrite<float[]>(count);
+        const std::span<float> quotients(light.get(), count);
         parallel::for_rows(rows, [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
                 fill->every_second(first_row + j, first_column, columns, quotients.data() + j * columns);
@@ -955,25 +958,61 @@ std::vector<float> levels_past(const image::Image& image, const FrameRect& frame
     if (cells < 3) return out;
     const auto area = static_cast<float>(std::uint64_t{cells} * z * z);
     const std::size_t stride = std::size_t{w} * 3;
-    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
-        // The window's top-left pixel, its size in pixels, and its middle
-        // in the grid's coordinates (off the grid).
-        std::uint32_t px = 0, py = 0, nx = z, ny = z;
-        double gx = t, gy = t;
-        const double half = 0.5 * (cells - 1.0);
+    // Line t's window: its top-left pixel, its size in pixels, and its
+    // middle in the grid's coordinates (off the grid). All are of one size.
+    struct Window {
+        std::uint32_t px = 0, py = 0, nx = 0, ny = 0;
+        double gx = 0.0, gy = 0.0;
+    };
+    const double half = 0.5 * (cells - 1.0);
+    const auto window_of = [&](std::uint32_t t) {
+        Window v{0, 0, z, z, static_cast<double>(t), static_cast<double>(t)};
         switch (side) {
-            case Side::Left: px = frame.x0 - cells * z, py = frame.y0 + t * z, nx = cells * z, gx = -1.0 - half; break;
-            case Side::Right: px = frame.x1, py = frame.y0 + t * z, nx = cells * z, gx = grid.width + half; break;
-            case Side::Top: px = frame.x0 + t * z, py = frame.y0 - cells * z, ny = cells * z, gy = -1.0 - half; break;
-            case Side::Bottom: px = frame.x0 + t * z, py = frame.y1, ny = cells * z, gy = grid.height + half; break;
+            case Side::Left: v.px = frame.x0 - cells * z, v.py = frame.y0 + t * z, v.nx = cells * z, v.gx = -1.0 - half; break;
+            case Side::Right: v.px = frame.x1, v.py = frame.y0 + t * z, v.nx = cells * z, v.gx = grid.width + half; break;
+            case Side::Top: v.px = frame.x0 + t * z, v.py = frame.y0 - cells * z, v.ny = cells * z, v.gy = -1.0 - half; break;
+            case Side::Bottom: v.px = frame.x0 + t * z, v.py = frame.y1, v.ny = cells * z, v.gy = grid.height + half; break;
         }
+        return v;
+    };
+    const auto first_pixel = [&](const Window& v) {
+        return image.data.data() + std::size_t{v.py} * stride + std::size_t{v.px} * 3;
+    };
+    // The windows' sums of light, row after row and pixel after pixel; four
+    // lines at a time where four are left, each line's the same sum in the
+    // same order as read alone.
+    std::vector<float> sums(s.count());
+    std::uint32_t t = s.first_line;
+    for (; t + 4 <= s.end_line; t += 4) {
+        using Four = float __attribute__((vector_size(16)));
+        std::array<const float*, 4> p{};
+        for (std::uint32_t i = 0; i < 4; ++i) p[i] = first_pixel(window_of(t + i));
+        const Window v = window_of(t);
+        Four sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::uint32_t y = 0; y < v.ny; ++y) {
+            for (std::uint32_t x = 0; x < v.nx; ++x) {
+                const std::size_t o = y * stride + std::size_t{x} * 3;
+                const Four a = {p[0][o], p[1][o], p[2][o], p[3][o]};
+                const Four b = {p[0][o + 1], p[1][o + 1], p[2][o + 1], p[3][o + 1]};
+                const Four c = {p[0][o + 2], p[1][o + 2], p[2][o + 2], p[3][o + 2]};
+                sum += (a + b) + c;
+            }
+        }
+        for (std::uint32_t i = 0; i < 4; ++i) sums[t - s.first_line + i] = sum[i];
+    }
+    for (; t < s.end_line; ++t) {
+        const Window v = window_of(t);
         float sum = 0.0f;
-        for (std::uint32_t y = 0; y < ny; ++y) {
-            const float* p = image.data.data() + (py + y) * stride + std::size_t{px} * 3;
-            for (std::uint32_t x = 0; x < nx; ++x, p += 3) sum += (p[0] + p[1]) + p[2];
+        for (std::uint32_t y = 0; y < v.ny; ++y) {
+            const float* p = first_pixel(v) + y * stride;
+            for (std::uint32_t x = 0; x < v.nx; ++x, p += 3) sum += (p[0] + p[1]) + p[2];
         }
-        const float level =
-            std::log10(base_sum / num::fmax(sum / area, 1e-6f)) - static_cast<float>(fall.at(gx, gy));
+        sums[t - s.first_line] = sum;
+    }
+    for (t = s.first_line; t < s.end_line; ++t) {
+        const Window v = window_of(t);
+        const float level = std::log10(base_sum / num::fmax(sums[t - s.first_line] / area, 1e-6f)) -
+                            static_cast<float>(fall.at(v.gx, v.gy));
         if (std::isfinite(level)) out.push_back(level);
     }
     return out;
