@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <type_traits>
 
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/select.hpp"
@@ -94,9 +95,14 @@ struct LampFall {
 // The cells of a grid over `frame` of a scan, filled as they are first read:
 // in blocks of `block` cells running on in the grid's order, each cell the
 // brightness sum of its pixels against the base's, as a density, less the
-// lamp's fall once that is taken out.
+// lamp's fall once that is taken out. A block's light (each cell's quotient
+// against the base, whose log10 is its density) may be read before its
+// densities are: the rebate's level along a side needs no density of a
+// stretch that its light shows denser than the level read already.
 struct GridFill {
     static constexpr std::size_t block = 16;
+    // What of a block is filled.
+    enum State : std::uint8_t { none = 0, light_only = 1, densities = 2 };
 
     GridFill(const image::Image& scan, const FrameRect& f, std::uint32_t cell, float sum_of_base, std::uint32_t w,
              std::uint32_t h)
@@ -107,10 +113,10 @@ struct GridFill {
           width(w),
           count(std::size_t{w} * h),
           values(std::make_unique_for_overwrite<float[]>(count)),
-          filled((count + block - 1) / block, 0) {}
+          filled((count + block - 1) / block, none) {}
 
     float value(std::size_t i) {
-        if (filled[i / block] == 0) fill_block(i / block);
+        if (filled[i / block] != densities) fill_block(i / block);
         return values[i];
     }
 
@@ -135,14 +141,51 @@ struct GridFill {
         return base_sum / num::fmax(sum / area, 1e-6f);
     }
 
+    // The light of `n` cells of row r, every second one from column c: as
+    // `quotient` reads each, four at a time where a cell is a pixel (each
+    // the same sum and quotient as one at a time; a sum is never a
+    // signalling NaN, so the larger of it and the floor is it where it is
+    // larger, else the floor).
+    void every_second(std::size_t r, std::size_t c, std::size_t n, float* out) const {
+        std::size_t k = 0;
+        if (z == 1) {
+            using Four = float __attribute__((vector_size(16)));
+            const std::size_t stride = std::size_t{image->width} * 3;
+            const float* p = image->data.data() + (frame.y0 + r) * stride + (frame.x0 + c) * 3;
+            const Four floor = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
+            for (; k + 4 <= n; k += 4, p += 24) {
+                const Four a = {p[0], p[6], p[12], p[18]};
+                const Four b = {p[1], p[7], p[13], p[19]};
+                const Four d = {p[2], p[8], p[14], p[20]};
+                const Four sum = 0.0f + ((a + b) + d);
+                const Four q = base_sum / (sum > floor ? sum : floor);
+                std::memcpy(out + k, &q, sizeof q);
+            }
+        }
+        for (; k < n; ++k) out[k] = quotient(r, c + 2 * k);
+    }
+
+    // The light of block `k`'s cells.
+    void fill_light(std::size_t k) {
+        const std::size_t first = k * block;
+        const std::size_t end = std::min(count, first + block);
+        std::size_t r = first / width, c = first % width;
+        for (std::size_t i = first; i < end; ++i) {
+            values[i] = quotient(r, c);
+            if (++c == width) c = 0, ++r;
+        }
+        filled[k] = light_only;
+    }
+
     void fill_block(std::size_t k) {
+        if (filled[k] == none) fill_light(k);
         const std::size_t first = k * block;
         const std::size_t end = std::min(count, first + block);
         std::size_t r = first / width, c = first % width;
         for (std::size_t i = first; i < end; ++i) {
             // A cell as light as the one before it (a holder's black,
             // clipped light, flat film base) reads the same density.
-            const auto q = std::bit_cast<std::uint32_t>(quotient(r, c));
+            const auto q = std::bit_cast<std::uint32_t>(values[i]);
             if (!read_one || q != last_quotient) {
                 last_quotient = q;
                 last_density = std::log10(std::bit_cast<float>(q));
@@ -155,7 +198,25 @@ struct GridFill {
             values[i] = v;
             if (++c == width) c = 0, ++r;
         }
-        filled[k] = 1;
+        filled[k] = densities;
+    }
+
+    // The least mean density that any three cells at least as light as
+    // `light` (a quotient) read, where the lamp's fall is not taken out:
+    // that of three cells as light as the lightest quotient of the sixteen
+    // between each two powers of two at or under it, log10 never falling as
+    // its argument grows (as every float from 0 to infinity reads it), and
+    // neither do a sum's and a quotient's rounding. Minus infinity for light
+    // that reads no such bound (infinite, or NaN).
+    float least_mean(float light) {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(light) >> bound_shift;
+        if (key >= bound_count) return -std::numeric_limits<float>::infinity();
+        float& bound = bounds[key];
+        if (std::isnan(bound)) {
+            const float l = std::log10(std::bit_cast<float>(key << bound_shift));
+            bound = ((l + l) + l) / 3.0f;
+        }
+        return bound;
     }
 
     // The rebate's level on each line of a side as `thinnest_stretch` reads
@@ -182,13 +243,27 @@ struct GridFill {
         return kept.window == window && t < kept.lines.size() ? &kept.lines[t] : nullptr;
     }
 
+    // Fills the light of the cells of rows [first_row, end_row) from
+    // column `first_column` up to `end_column`, row after row: the order
+    // the scan keeps its pixels in. Their densities are read from it when
+    // first read.
+    void fill_rows(std::size_t first_row, std::size_t end_row, std::size_t first_column, std::size_t end_column) {
+        if (first_column >= end_column) return;
+        for (std::size_t r = first_row; r < end_row; ++r) {
+            const std::size_t last = (r * width + end_column - 1) / block;
+            for (std::size_t k = (r * width + first_column) / block; k <= last; ++k) {
+                if (filled[k] == none) fill_light(k);
+            }
+        }
+    }
+
     // Takes `taken` out of the cells filled so far and of those filled
     // after.
     void take_out(const LampFall& taken) {
         fall = taken;
         for (SideLevels& kept : levels) kept = {};
         for (std::size_t k = 0; k < filled.size(); ++k) {
-            if (filled[k] == 0) continue;
+            if (filled[k] != densities) continue;
             const std::size_t first = k * block;
             const std::size_t end = std::min(count, first + block);
             for (std::size_t i = first; i < end; ++i) {
@@ -211,8 +286,15 @@ struct GridFill {
     float base_sum;
     std::size_t width;
     std::size_t count;
+    // The cells' densities; in a block whose light only is filled, their
+    // light.
     std::unique_ptr<float[]> values;
-    std::vector<std::uint8_t> filled;  // by block
+    std::vector<std::uint8_t> filled;  // by block, a State
+    // `least_mean` of light by its bits past the sign, the exponent and the
+    // top four bits of the fraction; NaN until first read.
+    static constexpr unsigned bound_shift = 19;
+    static constexpr std::uint32_t bound_count = 0x7f800000u >> bound_shift;
+    std::vector<float> bounds = std::vector<float>(bound_count, std::numeric_limits<float>::quiet_NaN());
     LampFall fall;
     std::array<SideLevels, 4> levels;  // by Side
     bool read_one = false;
@@ -241,7 +323,9 @@ struct CellSource {
     CellSource() = default;
 
     float operator[](std::size_t i) const {
-        if (filled != nullptr && filled[i / GridFill::block] == 0) fill->fill_block(i / GridFill::block);
+        if (filled != nullptr && filled[i / GridFill::block] != GridFill::densities) {
+            fill->fill_block(i / GridFill::block);
+        }
         return values[i];
     }
 };
@@ -356,6 +440,17 @@ struct SideLines {
     std::uint32_t end_line;
 };
 
+// Fills the light of the cells that lines of `s` (a side along the top or
+// the bottom, whose lines run down the grid's columns) read up to `cells`
+// in: they are read a cell of each row at a time, and their light is read
+// row after row instead, in the order the scan keeps it.
+void fill_across_rows(const DensityGrid& grid, Side side, const SideLines& s, std::uint32_t cells) {
+    if (!grid.fill || across_columns(side) || s.count() == 0) return;
+    const std::uint32_t rows = std::min(cells, grid.height);
+    const std::size_t first = side == Side::Top ? 0 : grid.height - rows;
+    grid.fill->fill_rows(first, first + rows, s.first_line, s.end_line);
+}
+
 // The rebate's level on line `t` of a side as the search reads it: the
 // thinnest three-cell stretch within `window` cells of the edge, and the
 // cell at that stretch's middle; NaN where no stretch is read.
@@ -376,10 +471,61 @@ Thinnest thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t w
     return {kept->level, kept->at};
 }
 
+// The thinnest stretch of `line`, the same level at the same cell as
+// `read_thinnest_stretch` reads it, on a grid filled as read under no
+// lamp's fall: the stretches in order, each one's mean density read only
+// where its cells' light (or densities, where filled) lets it be no denser
+// than the thinnest before it. Denser than that, it would change nothing,
+// and its cells' densities are left unfilled (the search may never read
+// them). Cells past the grid read NaN, as there.
+Thinnest thinnest_by_light(const SideView::Line& line, std::uint32_t window) {
+    constexpr std::uint32_t most = 256;
+    GridFill& fill = *line.source.fill;
+    // The least mean density of a stretch starting at each cell, from its
+    // own light, or its density where that is filled (that of three cells
+    // as dense, the rounding of a sum and a quotient never falling as its
+    // operands grow); infinite past the grid, where a stretch reads NaN and
+    // changes no level read.
+    std::array<float, most + 2> least;
+    std::array<std::size_t, most + 2> at;
+    const std::uint32_t cells = window + 2;
+    for (std::uint32_t d = 0; d < cells; ++d) {
+        if (d >= line.cells) {
+            least[d] = std::numeric_limits<float>::infinity();
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(line.first + static_cast<std::ptrdiff_t>(d) * line.step);
+        at[d] = i;
+        const std::size_t k = i / GridFill::block;
+        if (fill.filled[k] == GridFill::none) fill.fill_light(k);
+        const float v = fill.values[i];
+        least[d] = fill.filled[k] == GridFill::densities ? ((v + v) + v) / 3.0f : fill.least_mean(v);
+    }
+    const auto density = [&](std::uint32_t d) {
+        if (d >= line.cells) return std::numeric_limits<float>::quiet_NaN();
+        const std::size_t k = at[d] / GridFill::block;
+        if (fill.filled[k] != GridFill::densities) fill.fill_block(k);
+        return fill.values[at[d]];
+    };
+    Thinnest out;
+    for (std::uint32_t j = 0; j < window; ++j) {
+        // Never passed where no level is read yet (NaN).
+        if (least[j] > out.level && least[j + 1] > out.level && least[j + 2] > out.level) continue;
+        const float mean = ((density(j) + density(j + 1)) + density(j + 2)) / 3.0f;
+        const float before = out.level;
+        out.level = num::fmin(out.level, mean);
+        if (out.level != before) out.at = j + 1;
+    }
+    return out;
+}
+
 Thinnest read_thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
     Thinnest out;
     const SideView::Line g = view.line(t);
     constexpr std::uint32_t most = 256;
+    if (window + 2 <= most && g.source.fill != nullptr && !g.source.fill->fall.taken) {
+        return thinnest_by_light(g, window);
+    }
     if (window + 2 <= most) {
         // The stretches' means first, four at a time (each the same sum and
         // quotient as one at a time), then the thinnest of them in order.
@@ -465,6 +611,8 @@ LampFall take_out_lamp_fall(DensityGrid& grid) {
     std::array<std::vector<Point>, 4> by_side;
     for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
         const SideLines s(grid, side);
+        // The light of the stretches read below, read in the scan's order first.
+        fill_across_rows(grid, side, s, 2 * s.level_window + 2);
         std::vector<Point>& points = by_side[static_cast<std::size_t>(side)];
         for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
             const auto [level, at] = thinnest_stretch(s.view, t, 2 * s.level_window);
@@ -664,6 +812,90 @@ bool holder_past_part(std::span<const float> levels, float densest) {
     return flat_and_dense(levels.first(quarter)) || flat_and_dense(levels.last(quarter));
 }
 
+// The values `analysis::values_at_fractions` gives at each of `fractions`
+// of a long list (the same values: the value at a rank of the list's order
+// is one, however it is found), found from a sample of the list: for each
+// rank, the sample's values a little below and above where it lies there
+// bound a stretch of keys, one reading of the list counts the values under
+// it and keeps those within it, and the value at the rank is selected among
+// those kept. Where a rank falls outside its stretch (a sample unlike the
+// list) the list is selected whole.
+std::vector<float> values_at_fractions_sampled(std::span<const float> values, std::span<const float> fractions) {
+    // A list under this many values is selected whole; every `stride`-th
+    // value is sampled.
+    constexpr std::size_t sampled_from = 1u << 15;
+    constexpr std::size_t stride = 64;
+    // At most this many ranks are found so; more are selected whole.
+    constexpr std::size_t most_ranks = 4;
+    const std::size_t n = values.size();
+    if (n < sampled_from || fractions.size() > most_ranks) return analysis::values_at_fractions(values, fractions);
+    std::vector<std::uint32_t> sample;
+    sample.reserve(n / stride + 1);
+    for (std::size_t i = stride / 2; i < n; i += stride) sample.push_back(analysis::total_order_key(values[i]));
+    const std::size_t m = sample.size();
+    // How far from a rank's place in the sample its stretch reaches either
+    // way, in sampled values.
+    const std::size_t reach = m / 64 + 16;
+    const std::size_t ranks = fractions.size();
+    // For each rank: its stretch's keys from `low` up to `low + span`, both
+    // within, how many values lie under it, and the keys within it.
+    std::array<std::size_t, most_ranks> rank{}, under{};
+    std::array<std::uint32_t, most_ranks> low{}, span{};
+    std::array<std::vector<std::uint32_t>, most_ranks> within;
+    const auto key_at = [&](std::size_t r) {
+        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(r), sample.end());
+        return sample[r];
+    };
+    for (std::size_t j = 0; j < ranks; ++j) {
+        rank[j] = analysis::rank_at_fraction(n, fractions[j]);
+        const std::size_t at = std::min(m - 1, rank[j] / stride);
+        low[j] = at >= reach ? key_at(at - reach) : 0u;
+        const std::uint32_t high = at + reach < m ? key_at(at + reach) : ~0u;
+        span[j] = high - low[j];
+    }
+    // One reading of the list, a run of values at a time, the keys within
+    // a stretch kept in the run's place first; for `count` ranks, whose
+    // counts the compiler keeps at hand.
+    constexpr std::size_t run = 1024;
+    std::array<std::array<std::uint32_t, run>, most_ranks> kept;
+    const auto read = [&]<std::size_t count>(std::integral_constant<std::size_t, count>) {
+        std::array<std::size_t, count> below{};
+        for (std::size_t first = 0; first < n; first += run) {
+            const std::size_t end = std::min(n, first + run);
+            std::array<std::size_t, count> taken{};
+            for (std::size_t i = first; i < end; ++i) {
+                const std::uint32_t k = analysis::total_order_key(values[i]);
+                for (std::size_t j = 0; j < count; ++j) {
+                    below[j] += k < low[j] ? 1u : 0u;
+                    if (k - low[j] <= span[j]) kept[j][taken[j]++] = k;
+                }
+            }
+            for (std::size_t j = 0; j < count; ++j) {
+                const auto to = kept[j].begin() + static_cast<std::ptrdiff_t>(taken[j]);
+                within[j].insert(within[j].end(), kept[j].begin(), to);
+            }
+        }
+        std::copy(below.begin(), below.end(), under.begin());
+    };
+    switch (ranks) {
+        case 1: read(std::integral_constant<std::size_t, 1>{}); break;
+        case 2: read(std::integral_constant<std::size_t, 2>{}); break;
+        case 3: read(std::integral_constant<std::size_t, 3>{}); break;
+        default: read(std::integral_constant<std::size_t, 4>{}); break;
+    }
+    std::vector<float> out;
+    out.reserve(ranks);
+    for (std::size_t j = 0; j < ranks; ++j) {
+        if (rank[j] < under[j] || rank[j] - under[j] >= within[j].size()) {
+            return analysis::values_at_fractions(values, fractions);
+        }
+        const auto at = static_cast<std::ptrdiff_t>(rank[j] - under[j]);
+        std::nth_element(within[j].begin(), within[j].begin() + at, within[j].end());
+        out.push_back(analysis::from_total_order_key(within[j][static_cast<std::size_t>(at)]));
+    }
+    return out;
+}
+
 // The densities at `fractions` of the grid's middle: every second column
 // of its central 80 % of rows and columns.
 // A grid filled as read, under no lamp's fall, has them read from the
@@ -680,16 +912,16 @@ std::vector<float> centre_values(const DensityGrid& grid, std::span<const float>
     if (fill && !fill->fall.taken && std::isfinite(fill->base_sum)) {
         const std::uint32_t first_row = gh / 10;
         const std::uint32_t rows = gh - gh / 10 - first_row;
-        std::vector<float> quotients(std::size_t{rows} * columns);
+        // Every one of them is written below.
+        const std::size_t count = std::size_t{rows} * columns;
+        const std::unique_ptr<float[]> light = std::make_unique_for_overwrite<float[]>(count);
+        const std::span<float> quotients(light.get(), count);
         parallel::for_rows(rows, [&](std::size_t begin, std::size_t end) {
             for (std::size_t j = begin; j < end; ++j) {
-                float* out = quotients.data() + j * columns;
-                for (std::uint32_t k = 0; k < columns; ++k) {
-                    out[k] = fill->quotient(first_row + j, first_column + 2 * k);
-                }
+                fill->every_second(first_row + j, first_column, columns, quotients.data() + j * columns);
             }
         });
-        std::vector<float> out = analysis::values_at_fractions(quotients, fractions);
+        std::vector<float> out = values_at_fractions_sampled(quotients, fractions);
         if (!quotients.empty()) {
             for (float& v : out) v = std::log10(v);
         }
@@ -726,25 +958,61 @@ std::vector<float> levels_past(const image::Image& image, const FrameRect& frame
     if (cells < 3) return out;
     const auto area = static_cast<float>(std::uint64_t{cells} * z * z);
     const std::size_t stride = std::size_t{w} * 3;
-    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
-        // The window's top-left pixel, its size in pixels, and its middle
-        // in the grid's coordinates (off the grid).
-        std::uint32_t px = 0, py = 0, nx = z, ny = z;
-        double gx = t, gy = t;
-        const double half = 0.5 * (cells - 1.0);
+    // Line t's window: its top-left pixel, its size in pixels, and its
+    // middle in the grid's coordinates (off the grid). All are of one size.
+    struct Window {
+        std::uint32_t px = 0, py = 0, nx = 0, ny = 0;
+        double gx = 0.0, gy = 0.0;
+    };
+    const double half = 0.5 * (cells - 1.0);
+    const auto window_of = [&](std::uint32_t t) {
+        Window v{0, 0, z, z, static_cast<double>(t), static_cast<double>(t)};
         switch (side) {
-            case Side::Left: px = frame.x0 - cells * z, py = frame.y0 + t * z, nx = cells * z, gx = -1.0 - half; break;
-            case Side::Right: px = frame.x1, py = frame.y0 + t * z, nx = cells * z, gx = grid.width + half; break;
-            case Side::Top: px = frame.x0 + t * z, py = frame.y0 - cells * z, ny = cells * z, gy = -1.0 - half; break;
-            case Side::Bottom: px = frame.x0 + t * z, py = frame.y1, ny = cells * z, gy = grid.height + half; break;
+            case Side::Left: v.px = frame.x0 - cells * z, v.py = frame.y0 + t * z, v.nx = cells * z, v.gx = -1.0 - half; break;
+            case Side::Right: v.px = frame.x1, v.py = frame.y0 + t * z, v.nx = cells * z, v.gx = grid.width + half; break;
+            case Side::Top: v.px = frame.x0 + t * z, v.py = frame.y0 - cells * z, v.ny = cells * z, v.gy = -1.0 - half; break;
+            case Side::Bottom: v.px = frame.x0 + t * z, v.py = frame.y1, v.ny = cells * z, v.gy = grid.height + half; break;
         }
+        return v;
+    };
+    const auto first_pixel = [&](const Window& v) {
+        return image.data.data() + std::size_t{v.py} * stride + std::size_t{v.px} * 3;
+    };
+    // The windows' sums of light, row after row and pixel after pixel; four
+    // lines at a time where four are left, each line's the same sum in the
+    // same order as read alone.
+    std::vector<float> sums(s.count());
+    std::uint32_t t = s.first_line;
+    for (; t + 4 <= s.end_line; t += 4) {
+        using Four = float __attribute__((vector_size(16)));
+        std::array<const float*, 4> p{};
+        for (std::uint32_t i = 0; i < 4; ++i) p[i] = first_pixel(window_of(t + i));
+        const Window v = window_of(t);
+        Four sum = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::uint32_t y = 0; y < v.ny; ++y) {
+            for (std::uint32_t x = 0; x < v.nx; ++x) {
+                const std::size_t o = y * stride + std::size_t{x} * 3;
+                const Four a = {p[0][o], p[1][o], p[2][o], p[3][o]};
+                const Four b = {p[0][o + 1], p[1][o + 1], p[2][o + 1], p[3][o + 1]};
+                const Four c = {p[0][o + 2], p[1][o + 2], p[2][o + 2], p[3][o + 2]};
+                sum += (a + b) + c;
+            }
+        }
+        for (std::uint32_t i = 0; i < 4; ++i) sums[t - s.first_line + i] = sum[i];
+    }
+    for (; t < s.end_line; ++t) {
+        const Window v = window_of(t);
         float sum = 0.0f;
-        for (std::uint32_t y = 0; y < ny; ++y) {
-            const float* p = image.data.data() + (py + y) * stride + std::size_t{px} * 3;
-            for (std::uint32_t x = 0; x < nx; ++x, p += 3) sum += (p[0] + p[1]) + p[2];
+        for (std::uint32_t y = 0; y < v.ny; ++y) {
+            const float* p = first_pixel(v) + y * stride;
+            for (std::uint32_t x = 0; x < v.nx; ++x, p += 3) sum += (p[0] + p[1]) + p[2];
         }
-        const float level =
-            std::log10(base_sum / num::fmax(sum / area, 1e-6f)) - static_cast<float>(fall.at(gx, gy));
+        sums[t - s.first_line] = sum;
+    }
+    for (t = s.first_line; t < s.end_line; ++t) {
+        const Window v = window_of(t);
+        const float level = std::log10(base_sum / num::fmax(sums[t - s.first_line] / area, 1e-6f)) -
+                            static_cast<float>(fall.at(v.gx, v.gy));
         if (std::isfinite(level)) out.push_back(level);
     }
     return out;
@@ -781,11 +1049,9 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     const float window = 2.0f * tolerance;
     std::vector<float> q(points.size());
     std::vector<std::uint32_t> keys(points.size());
-    std::array<EdgeLine, slope_count> candidates{};
-    std::size_t most = 0;
-    // Slopes in order of growing size, the negative one of each pair first:
-    // 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
-    for (int i = 0; i < slope_count; ++i) {
+    // The edge at the i-th slope in order of growing size, the negative one
+    // of each pair first: 0, -1, 1, -2, 2, ... steps of 0.035 / 28.
+    const auto candidate = [&](int i) {
         const int k = i % 2 == 0 ? i / 2 : -(i + 1) / 2;
         const float slope = static_cast<float>(k) * 0.035f / 28.0f;
         // The intercept each point implies at this slope; the densest window
@@ -807,10 +1073,28 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
                 estimate = q[(left + r) / 2];
             }
         }
-        candidates[static_cast<std::size_t>(i)] = {estimate, slope, centre, best};
-        most = std::max(most, best);
+        return EdgeLine{estimate, slope, centre, best};
+    };
+    // Well supported and nearest to level: of the slopes supported at least
+    // 85 % as well as the best, the first in that order; a slight tilt must
+    // earn its place. The slopes are tried in that order only as far as
+    // that one is known for certain: no slope has more support than there
+    // are points, so one supported 85 % as well as all of them qualifies
+    // whatever the slopes after it hold, and one under 85 % of the best so
+    // far tried does not. Which one wins is the same as trying them all.
+    const float enough_for_any = 0.85f * static_cast<float>(points.size());
+    std::array<EdgeLine, slope_count> candidates{};
+    std::size_t most = 0;
+    for (int i = 0; i < slope_count; ++i) {
+        candidates[static_cast<std::size_t>(i)] = candidate(i);
+        most = std::max(most, candidates[static_cast<std::size_t>(i)].support);
+        const float enough_so_far = 0.85f * static_cast<float>(most);
+        for (int j = 0; j <= i; ++j) {
+            const auto support = static_cast<float>(candidates[static_cast<std::size_t>(j)].support);
+            if (support >= enough_for_any) return candidates[static_cast<std::size_t>(j)];
+            if (!(support < enough_so_far)) break;  // qualifies or not by the slopes still untried
+        }
     }
-    // Well supported and nearest to level: a slight tilt must earn its place.
     const float enough = 0.85f * static_cast<float>(most);
     for (const EdgeLine& c : candidates) {
         if (static_cast<float>(c.support) >= enough) return c;

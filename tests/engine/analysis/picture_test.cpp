@@ -899,6 +899,42 @@ TEST(CentreFloor, IsTheOnePercentDensityOfEverySecondMiddleCell) {
     EXPECT_EQ(pic::centre_floor(g), 414.0f);
 }
 
+// The middle's thinnest density of a grid filled as read is ranked from a
+// sample of the middle's light: the same as ranking every cell of the grid
+// filled at once, wherever the sample lies (among ties, between them, or on
+// a pattern the sample reads unlike the rest of the middle).
+TEST(CentreFloor, AGridFilledAsReadReadsItAsTheWholeGridDoes) {
+    struct Case {
+        const char* name;
+        Density density;
+    };
+    const std::vector<Case> cases = {
+        {"a textured picture", picture_in({80, 60, 520, 340})},
+        {"flat picture but for a thin patch",
+         [](std::uint32_t x, std::uint32_t y) { return x > 300 && x < 310 && y > 100 && y < 105 ? 0.2f : 0.5f; }},
+        {"a few levels, many of each",
+         [](std::uint32_t x, std::uint32_t y) { return 0.3f + 0.1f * static_cast<float>((x / 7 + y / 5) % 4); }},
+        {"a thin stripe under every sixteenth sampled column",
+         [](std::uint32_t x, std::uint32_t y) {
+             const float t = 0.5f + 0.001f * static_cast<float>((x * 7 + y * 13) % 101);
+             return x % 32 == 28 ? t - 0.4f : t;
+         }},
+        {"grain",
+         [](std::uint32_t x, std::uint32_t y) {
+             const std::uint32_t h = (x * 2654435761u) ^ (y * 40503u);
+             return 0.4f + 0.2f * static_cast<float>(h % 1000) / 1000.0f;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const img::Image im = negative(c.density);
+        const std::optional<pic::SearchResult> found = pic::searched(im, film, base);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(found->centre_floor),
+                  std::bit_cast<std::uint32_t>(pic::centre_floor(found->grid)));
+    }
+}
+
 TEST(SearchSide, TheEdgeIsNeverCloserThanHalfAPercent) {
     // 1000 across: a rise at cell 1 plus 3 cells is 0.4 %.
     const pic::DensityGrid g =
@@ -1047,6 +1083,83 @@ TEST(KeptPictures, FindsAPictureOncePerFrameAndBaseSum) {
     EXPECT_EQ(pic::detect_picture(other, film, base, kept), pic::detect_picture(other, film, base));
     EXPECT_NE(pic::detect_picture(other, film, base, kept), plain);
     EXPECT_EQ(kept.count(), 3u);
+}
+
+// The fit tries its slopes only as far as the winner is certain: the same
+// edge as trying all of them, on edges level, tilted, broken in two, among
+// outliers, and on points too few to trust.
+TEST(FitEdge, TheSameEdgeAsTryingEverySlope) {
+    // Every slope tried, the first supported 85 % as well as the best.
+    const auto every_slope = [](const std::vector<pic::EdgePoint>& points, float centre, float tolerance) {
+        std::vector<pic::EdgeLine> lines;
+        std::size_t most = 0;
+        for (int i = 0; i < 85; ++i) {
+            const int k = i % 2 == 0 ? i / 2 : -(i + 1) / 2;
+            const float slope = static_cast<float>(k) * 0.035f / 28.0f;
+            std::vector<float> q;
+            for (const pic::EdgePoint& p : points) q.push_back(p.d - (p.t - centre) * slope);
+            std::sort(q.begin(), q.end());
+            std::size_t left = 0, best = 0;
+            float estimate = 0.0f;
+            for (std::size_t r = 0; r < q.size(); ++r) {
+                while (left < r && q[r] - q[left] > 2.0f * tolerance) ++left;
+                if (r - left + 1 > best) {
+                    best = r - left + 1;
+                    estimate = q[(left + r) / 2];
+                }
+            }
+            lines.push_back({estimate, slope, centre, best});
+            most = std::max(most, best);
+        }
+        for (const pic::EdgeLine& l : lines) {
+            if (static_cast<float>(l.support) >= 0.85f * static_cast<float>(most)) return l;
+        }
+        return lines.front();
+    };
+    std::uint32_t state = 7u;
+    const auto noise = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    struct Case {
+        const char* name;
+        float slope;
+        float spread;     // cells either way about the edge
+        float outliers;   // share of points anywhere
+        float broken;     // share of lines whose edge lies 6 cells further in
+        int lines;
+    };
+    const std::vector<Case> cases = {
+        {"level and straight", 0.0f, 0.0f, 0.0f, 0.0f, 600},
+        {"level, some outliers", 0.0f, 1.0f, 0.1f, 0.0f, 600},
+        {"level, half the points off it", 0.0f, 1.0f, 0.5f, 0.0f, 300},
+        {"slightly tilted", 0.004f, 1.0f, 0.05f, 0.0f, 900},
+        {"tilted the other way", -0.02f, 2.0f, 0.1f, 0.0f, 900},
+        {"turned three degrees", 0.05f, 0.5f, 0.0f, 0.0f, 400},
+        {"broken in two", 0.0f, 0.5f, 0.0f, 0.45f, 500},
+        {"broken and tilted", 0.01f, 1.5f, 0.1f, 0.3f, 500},
+        {"too few", 0.0f, 3.0f, 0.3f, 0.0f, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<pic::EdgePoint> points;
+        const float centre = 0.5f * static_cast<float>(c.lines);
+        for (int t = 0; t < c.lines; ++t) {
+            const auto tf = static_cast<float>(t);
+            float d = 30.0f + c.slope * (tf - centre) + c.spread * (2.0f * noise() - 1.0f);
+            if (noise() < c.broken) d += 6.0f;
+            if (noise() < c.outliers) d = 100.0f * noise();
+            points.push_back({tf, std::round(d)});
+        }
+        for (const float tolerance : {1.5f, 0.5f}) {
+            const std::optional<pic::EdgeLine> fit = pic::fit_edge(points, centre, tolerance);
+            ASSERT_TRUE(fit);
+            const pic::EdgeLine all = every_slope(points, centre, tolerance);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fit->intercept), std::bit_cast<std::uint32_t>(all.intercept));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(fit->slope), std::bit_cast<std::uint32_t>(all.slope));
+            EXPECT_EQ(fit->support, all.support);
+        }
+    }
 }
 
 TEST(FitEdge, OfTwoEqualTiltsTheNegativeWins) {
