@@ -451,7 +451,11 @@ std::optional<EdgeLight> bare_light_read(const reading::ScanLevels& levels) {
 
 std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
                                                const std::function<const reading::ScanLevels&()>& levels) {
-    const LightAmongBrightest brightest = light_among_brightest(image, frame, true);
+    return light_at_edge_or_read(light_among_brightest(image, frame, true), levels);
+}
+
+std::optional<EdgeLight> light_at_edge_or_read(const LightAmongBrightest& brightest,
+                                               const std::function<const reading::ScanLevels&()>& levels) {
     if (brightest.at_edge || !brightest.neutral) return brightest.at_edge;
     return bare_light_read(levels());
 }

@@ -127,6 +127,10 @@ std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const 
                                                const std::function<const reading::ScanLevels&()>& levels);
 std::optional<EdgeLight> light_at_edge_or_read(const image::Image& image, const FrameRect& frame,
                                                const reading::ScanLevels& levels);
+// The same with the frame's brightest samples read already
+// (`light_among_brightest(image, frame, true)`).
+std::optional<EdgeLight> light_at_edge_or_read(const LightAmongBrightest& brightest,
+                                               const std::function<const reading::ScanLevels&()>& levels);
 
 // `detect_base_detailed` with the sprocket holes found already, colour film
 // read with `light` set aside as bare light (as `light_at_edge_or_read`

@@ -1048,7 +1048,8 @@ namespace {
 // its neutral white.
 bool masked_past_light(const image::Image& image, const FrameRect& frame, const reading::ScanLevels& levels,
                        ScanReadings& kept) {
-    const std::optional<EdgeLight> light = light_at_edge_or_read(image, frame, levels);
+    const std::optional<EdgeLight> light = light_at_edge_or_read(
+        brightest_light(image, frame, kept.findings()), [&]() -> const reading::ScanLevels& { return levels; });
     if (!light) return false;
     const std::optional<WhiteBalance> film = white_balanced_without(image, frame, light, kept);
     return film && film->median_tint > orange_mask && film->span < positive_span &&
@@ -1145,7 +1146,7 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
         // there is no light (sure only with both; warm subjects on a film
         // with a pale mask reach a neutral cool end); anything else is read
         // with the light, as a print's white border would be.
-        if (const auto light = neutral_light_at_edge(image, frame, true)) {
+        if (const auto light = brightest_light(image, frame, kept.findings()).at_edge) {
             if (const auto film = white_balanced_without(image, frame, light, kept)) {
                 const bool a = film->n >= 1000 && std::fabs(film->highlight_tint - 0.45f) >= 0.08f;
                 const bool cool = film->cool_tint > 0.3f;

@@ -43,6 +43,11 @@ void Findings::keep_all(const Findings& other) {
         if (!known) holes.emplace_back(frame, found);
     }
     if (!reading) reading = other.reading;
+    for (const auto& [frame, found] : other.brightest_lights) {
+        const bool known = std::any_of(brightest_lights.begin(), brightest_lights.end(),
+                                       [&](const auto& kept) { return kept.first == frame; });
+        if (!known) brightest_lights.emplace_back(frame, found);
+    }
 }
 
 const reading::ScanReading& scan_reading(const image::Image& image, Findings* findings,
@@ -61,6 +66,16 @@ SprocketHoles frame_holes(const image::Image& image, const FrameRect& frame, Fin
     }
     findings->holes.emplace_back(cut, sprocket_holes(image, cut));
     return findings->holes.back().second;
+}
+
+LightAmongBrightest brightest_light(const image::Image& image, const FrameRect& frame, Findings* findings) {
+    const FrameRect cut = clamp_to_image(frame, image.width, image.height);
+    if (!findings || &findings->pictures.image() != &image) return light_among_brightest(image, cut, true);
+    for (const auto& [at, found] : findings->brightest_lights) {
+        if (at == cut) return found;
+    }
+    findings->brightest_lights.emplace_back(cut, light_among_brightest(image, cut, true));
+    return findings->brightest_lights.back().second;
 }
 
 BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findings* findings) {

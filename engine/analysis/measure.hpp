@@ -39,8 +39,10 @@ Analysis analyze(const image::Image& image, const settings::ConversionSettings& 
 // negative does, the sprocket holes of a frame (see `frame_holes`),
 // which the film base and the guess both leave out, and the scan's reading
 // (see `scan_reading`), whose bare light the frame, the film base and the
-// guess set aside where the frame's edge shows none. Kept for the image of
-// `pictures`; the image must not change while they are kept.
+// guess set aside where the frame's edge shows none, and the light among
+// the brightest samples of a frame (see `brightest_light`), which a colour
+// film's base and the guess both tell the bare light by. Kept for the image
+// of `pictures`; the image must not change while they are kept.
 struct Findings {
     explicit Findings(const image::Image& image) : pictures(image) {}
     // What `other` keeps, kept again for `image` (the same pixels).
@@ -49,7 +51,8 @@ struct Findings {
           pictures(other.pictures, image),
           grey_bases(other.grey_bases),
           holes(other.holes),
-          reading(other.reading) {}
+          reading(other.reading),
+          brightest_lights(other.brightest_lights) {}
     Findings(const Findings&) = delete;
     Findings& operator=(const Findings&) = delete;
 
@@ -58,6 +61,7 @@ struct Findings {
     std::vector<std::pair<FrameRect, BaseDetection>> grey_bases;  // by the frame read over
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;       // by the frame cut to the image
     std::optional<reading::ScanReading> reading;
+    std::vector<std::pair<FrameRect, LightAmongBrightest>> brightest_lights;  // by the frame cut to the image
 
     // Keeps what `other` found (over the same pixels) that is not kept here.
     void keep_all(const Findings& other);
@@ -86,6 +90,13 @@ BaseDetection grey_base(const image::Image& image, const FrameRect& frame, Findi
 // them on the frame cut to the image, found once per frame in `findings`
 // when given and kept for `image`.
 SprocketHoles frame_holes(const image::Image& image, const FrameRect& frame, Findings* findings);
+
+// The light among the brightest samples of `frame`, neutral only allowed
+// (`light_among_brightest(image, frame, true)`), found once per frame in
+// `findings` when given and kept for `image`. It depends on the pixels of
+// the frame cut to the image and the image's clip level alone, so the kept
+// value is the one read afresh.
+LightAmongBrightest brightest_light(const image::Image& image, const FrameRect& frame, Findings* findings);
 
 // `analyze`, reading and keeping the frame and the pictures in `findings`
 // where it measures `image` itself (not a copy corrected for vignetting).

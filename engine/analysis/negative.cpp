@@ -286,7 +286,7 @@ Analysis analyze_negative(const image::Image& image, const settings::ConversionS
     FrameRect frame = kept ? negative_frame(image, *findings) : detect_frame(image, FrameFilm::Negative, levels);
     std::vector<AnalysisWarning> warnings;
     const auto colour_base = [&](const ClipLevel& at, const FrameRect& over) {
-        const std::optional<EdgeLight> light = light_at_edge_or_read(image, over, levels);
+        const std::optional<EdgeLight> light = light_at_edge_or_read(brightest_light(image, over, findings), levels);
         return detect_base_detailed(image, over, false, at, widen, frame_holes(image, over, findings), light);
     };
 

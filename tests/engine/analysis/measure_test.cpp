@@ -210,4 +210,43 @@ TEST(Findings, KeepTheScansReadingForTheAnalysisAndTheGuess) {
     EXPECT_EQ(own->even, alone.even);
 }
 
+// The light among a frame's brightest samples, neutral only allowed, is
+// found once in the findings kept for its image, over the frame cut to the
+// image, and read as `light_among_brightest` finds it; findings kept for
+// another image are not read. The analysis of a colour negative (its base)
+// and the film-type guess that follows read the same kept light, and each
+// finds what it finds without it. Bare light (5 pixels wide, unclipped)
+// round colour film whose base lies round a negative's picture.
+TEST(Findings, KeepTheLightAmongAFramesBrightestSamplesOnce) {
+    img::Image im = frame_scans::filled(200, 150, {0.9f, 0.9f, 0.9f});
+    frame_scans::paint(im, {5, 5, 195, 145}, frame_scans::film);
+    frame_scans::paint_picture(im, {25, 20, 175, 130});
+    const an::FrameRect whole{0, 0, 200, 150};
+    const an::LightAmongBrightest alone = an::light_among_brightest(im, whole, true);
+    ASSERT_TRUE(alone.at_edge.has_value());
+    const auto same = [&](const an::LightAmongBrightest& found) {
+        ASSERT_TRUE(found.at_edge.has_value());
+        EXPECT_EQ(found.neutral, alone.neutral);
+        EXPECT_EQ(found.at_edge->tint, alone.at_edge->tint);
+        EXPECT_EQ(found.at_edge->tint_mid, alone.at_edge->tint_mid);
+        EXPECT_EQ(found.at_edge->brightness, alone.at_edge->brightness);
+    };
+    an::Findings findings(im);
+    for (const an::FrameRect frame : {whole, an::FrameRect{0, 0, 260, 190}}) {
+        same(an::brightest_light(im, frame, &findings));
+        EXPECT_EQ(findings.brightest_lights.size(), 1u);
+    }
+    same(an::brightest_light(im, whole, nullptr));
+    const img::Image other = im;
+    same(an::brightest_light(other, whole, &findings));
+    EXPECT_EQ(findings.brightest_lights.size(), 1u);
+
+    const st::ConversionSettings s;
+    an::Findings kept(im);
+    EXPECT_EQ(an::analyze(im, s, kept), an::analyze(im, s));
+    EXPECT_EQ(kept.brightest_lights.size(), 1u);
+    EXPECT_EQ(an::guess_film(im, false, kept), an::guess_film(im, false));
+    EXPECT_EQ(kept.brightest_lights.size(), 1u);
+}
+
 }  // namespace
