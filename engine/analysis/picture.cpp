@@ -812,90 +812,6 @@ bool holder_past_part(std::span<const float> levels, float densest) {
     return flat_and_dense(levels.first(quarter)) || flat_and_dense(levels.last(quarter));
 }
 
-// The values `analysis::values_at_fractions` gives at each of `fractions`
-// of a long list (the same values: the value at a rank of the list's order
-// is one, however it is found), found from a sample of the list: for each
-// rank, the sample's values a little below and above where it lies there
-// bound a stretch of keys, one reading of the list counts the values under
-// it and keeps those within it, and the value at the rank is selected among
-// those kept. Where a rank falls outside its stretch (a sample unlike the
-// list) the list is selected whole.
-std::vector<float> values_at_fractions_sampled(std::span<const float> values, std::span<const float> fractions) {
-    // A list under this many values is selected whole; every `stride`-th
-    // value is sampled.
-    constexpr std::size_t sampled_from = 1u << 15;
-    constexpr std::size_t stride = 64;
-    // At most this many ranks are found so; more are selected whole.
-    constexpr std::size_t most_ranks = 4;
-    const std::size_t n = values.size();
-    if (n < sampled_from || fractions.size() > most_ranks) return analysis::values_at_fractions(values, fractions);
-    std::vector<std::uint32_t> sample;
-    sample.reserve(n / stride + 1);
-    for (std::size_t i = stride / 2; i < n; i += stride) sample.push_back(analysis::total_order_key(values[i]));
-    const std::size_t m = sample.size();
-    // How far from a rank's place in the sample its stretch reaches either
-    // way, in sampled values.
-    const std::size_t reach = m / 64 + 16;
-    const std::size_t ranks = fractions.size();
-    // For each rank: its stretch's keys from `low` up to `low + span`, both
-    // within, how many values lie under it, and the keys within it.
-    std::array<std::size_t, most_ranks> rank{}, under{};
-    std::array<std::uint32_t, most_ranks> low{}, span{};
-    std::array<std::vector<std::uint32_t>, most_ranks> within;
-    const auto key_at = [&](std::size_t r) {
-        std::nth_element(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(r), sample.end());
-        return sample[r];
-    };
-    for (std::size_t j = 0; j < ranks; ++j) {
-        rank[j] = analysis::rank_at_fraction(n, fractions[j]);
-        const std::size_t at = std::min(m - 1, rank[j] / stride);
-        low[j] = at >= reach ? key_at(at - reach) : 0u;
-        const std::uint32_t high = at + reach < m ? key_at(at + reach) : ~0u;
-        span[j] = high - low[j];
-    }
-    // One reading of the list, a run of values at a time, the keys within
-    // a stretch kept in the run's place first; for `count` ranks, whose
-    // counts the compiler keeps at hand.
-    constexpr std::size_t run = 1024;
-    std::array<std::array<std::uint32_t, run>, most_ranks> kept;
-    const auto read = [&]<std::size_t count>(std::integral_constant<std::size_t, count>) {
-        std::array<std::size_t, count> below{};
-        for (std::size_t first = 0; first < n; first += run) {
-            const std::size_t end = std::min(n, first + run);
-            std::array<std::size_t, count> taken{};
-            for (std::size_t i = first; i < end; ++i) {
-                const std::uint32_t k = analysis::total_order_key(values[i]);
-                for (std::size_t j = 0; j < count; ++j) {
-                    below[j] += k < low[j] ? 1u : 0u;
-                    if (k - low[j] <= span[j]) kept[j][taken[j]++] = k;
-                }
-            }
-            for (std::size_t j = 0; j < count; ++j) {
-                const auto to = kept[j].begin() + static_cast<std::ptrdiff_t>(taken[j]);
-                within[j].insert(within[j].end(), kept[j].begin(), to);
-            }
-        }
-        std::copy(below.begin(), below.end(), under.begin());
-    };
-    switch (ranks) {
-        case 1: read(std::integral_constant<std::size_t, 1>{}); break;
-        case 2: read(std::integral_constant<std::size_t, 2>{}); break;
-        case 3: read(std::integral_constant<std::size_t, 3>{}); break;
-        default: read(std::integral_constant<std::size_t, 4>{}); break;
-    }
-    std::vector<float> out;
-    out.reserve(ranks);
-    for (std::size_t j = 0; j < ranks; ++j) {
-        if (rank[j] < under[j] || rank[j] - under[j] >= within[j].size()) {
-            return analysis::values_at_fractions(values, fractions);
-        }
-        const auto at = static_cast<std::ptrdiff_t>(rank[j] - under[j]);
-        std::nth_element(within[j].begin(), within[j].begin() + at, within[j].end());
-        out.push_back(analysis::from_total_order_key(within[j][static_cast<std::size_t>(at)]));
-    }
-    return out;
-}
-
 // The densities at `fractions` of the grid's middle: every second column
 // of its central 80 % of rows and columns.
 // A grid filled as read, under no lamp's fall, has them read from the
@@ -921,7 +837,7 @@ std::vector<float> centre_values(const DensityGrid& grid, std::span<const float>
                 fill->every_second(first_row + j, first_column, columns, quotients.data() + j * columns);
             }
         });
-        std::vector<float> out = values_at_fractions_sampled(quotients, fractions);
+        std::vector<float> out = analysis::values_at_fractions(quotients, fractions);
         if (!quotients.empty()) {
             for (float& v : out) v = std::log10(v);
         }
