@@ -4,15 +4,14 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <tuple>
 #include <type_traits>
 
 #include "engine/analysis/frame.hpp"
+#include "engine/analysis/picture_grid.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
-#include "engine/core/parallel.hpp"
 #include "engine/image/image.hpp"
 
 namespace corvel_engine::picture {
@@ -21,6 +20,22 @@ namespace {
 
 using analysis::FrameRect;
 using analysis::value_at_fraction;
+using detail::above_rebate;
+using detail::cells_across;
+using detail::cells_along;
+using detail::cells_of;
+using detail::centre_value;
+using detail::centre_values;
+using detail::clear_up_to;
+using detail::density_grid;
+using detail::level_near;
+using detail::levels_past;
+using detail::min_step;
+using detail::SideLines;
+using detail::SideView;
+using detail::take_out_lamp_fall;
+using detail::thinnest_across;
+using detail::thinnest_stretch;
 
 // Forgets the edge a side's search found: the side holds picture out to
 // the frame.
@@ -35,10 +50,6 @@ void drop_edge(EdgeSearch& side) {
 constexpr std::uint64_t grid_long_edge = 2048;
 // A frame narrower or lower than this many cells is not searched.
 constexpr std::uint32_t min_cells = 40;
-// Density above the rebate that counts as picture, and the least rise of a
-// real edge over the cells just before it.
-constexpr float above_rebate = 0.04f;
-constexpr float min_step = 0.03f;
 // The share of the picture's thinnest density that a sharp edge must climb
 // to at once to count as the picture's edge.
 constexpr float sharp_share = 0.75f;
@@ -69,336 +80,6 @@ float sharp_floor(float floor) {
     return num::fmin(floor, sharp_share * floor);
 }
 
-bool across_columns(Side side) { return side == Side::Left || side == Side::Right; }
-
-// Cells across the side (P) and along it (L).
-std::uint32_t cells_across(const DensityGrid& g, Side side) { return across_columns(side) ? g.width : g.height; }
-std::uint32_t cells_along(const DensityGrid& g, Side side) { return across_columns(side) ? g.height : g.width; }
-
-// A fraction of a cell count, truncated (products in f32).
-std::uint32_t cells_of(float fraction, std::uint32_t count) {
-    return num::saturate_cast<std::uint32_t>(fraction * static_cast<float>(count));
-}
-
-}  // namespace
-
-// The lamp's fall taken out of a grid: the density subtracted at cell
-// (row y, column x), which may lie off the grid; none when nothing was.
-struct LampFall {
-    bool taken = false;
-    double mean_x = 0.0, mean_y = 0.0, mean_level = 0.0, per_x = 0.0, per_y = 0.0, clearest = 0.0;
-    double at(double x, double y) const {
-        return taken ? mean_level + per_x * (x - mean_x) + per_y * (y - mean_y) - clearest : 0.0;
-    }
-};
-
-// The cells of a grid over `frame` of a scan, filled as they are first read:
-// in blocks of `block` cells running on in the grid's order, each cell the
-// brightness sum of its pixels against the base's, as a density, less the
-// lamp's fall once that is taken out. A block's light (each cell's quotient
-// against the base, whose log10 is its density) may be read before its
-// densities are: the rebate's level along a side needs no density of a
-// stretch that its light shows denser than the level read already.
-struct GridFill {
-    static constexpr std::size_t block = 16;
-    // What of a block is filled.
-    enum State : std::uint8_t { none = 0, light_only = 1, densities = 2 };
-
-    GridFill(const image::Image& scan, const FrameRect& f, std::uint32_t cell, float sum_of_base, std::uint32_t w,
-             std::uint32_t h)
-        : image(&scan),
-          frame(f),
-          z(cell),
-          base_sum(sum_of_base),
-          width(w),
-          count(std::size_t{w} * h),
-          values(std::make_unique_for_overwrite<float[]>(count)),
-          filled((count + block - 1) / block, none) {}
-
-    float value(std::size_t i) {
-        if (filled[i / block] != densities) fill_block(i / block);
-        return values[i];
-    }
-
-    // The light of the cell at row r, column c against the base's, whose
-    // log10 is its density before any fall is taken out.
-    float quotient(std::size_t r, std::size_t c) const {
-        const std::size_t stride = std::size_t{image->width} * 3;
-        const std::size_t top = frame.y0 + r * z;
-        const std::size_t left = frame.x0 + c * z;
-        if (z == 1) {
-            // A cell per pixel: its sum, not divided by its area of 1.
-            const float* p = image->data.data() + top * stride + left * 3;
-            const float sum = 0.0f + ((p[0] + p[1]) + p[2]);
-            return base_sum / num::fmax(sum, 1e-6f);
-        }
-        float sum = 0.0f;
-        for (std::size_t py = 0; py < z; ++py) {
-            const float* p = image->data.data() + (top + py) * stride + left * 3;
-            for (std::size_t px = 0; px < z; ++px, p += 3) sum += (p[0] + p[1]) + p[2];
-        }
-        const auto area = static_cast<float>(std::uint64_t{z} * z);
-        return base_sum / num::fmax(sum / area, 1e-6f);
-    }
-
-    // The light of `n` cells of row r, every second one from column c: as
-    // `quotient` reads each, four at a time where a cell is a pixel (each
-    // the same sum and quotient as one at a time; a sum is never a
-    // signalling NaN, so the larger of it and the floor is it where it is
-    // larger, else the floor).
-    void every_second(std::size_t r, std::size_t c, std::size_t n, float* out) const {
-        std::size_t k = 0;
-        if (z == 1) {
-            using Four = float __attribute__((vector_size(16)));
-            const std::size_t stride = std::size_t{image->width} * 3;
-            const float* p = image->data.data() + (frame.y0 + r) * stride + (frame.x0 + c) * 3;
-            const Four floor = {1e-6f, 1e-6f, 1e-6f, 1e-6f};
-            for (; k + 4 <= n; k += 4, p += 24) {
-                const Four a = {p[0], p[6], p[12], p[18]};
-                const Four b = {p[1], p[7], p[13], p[19]};
-                const Four d = {p[2], p[8], p[14], p[20]};
-                const Four sum = 0.0f + ((a + b) + d);
-                const Four q = base_sum / (sum > floor ? sum : floor);
-                std::memcpy(out + k, &q, sizeof q);
-            }
-        }
-        for (; k < n; ++k) out[k] = quotient(r, c + 2 * k);
-    }
-
-    // The light of block `k`'s cells.
-    void fill_light(std::size_t k) {
-        const std::size_t first = k * block;
-        const std::size_t end = std::min(count, first + block);
-        std::size_t r = first / width, c = first % width;
-        for (std::size_t i = first; i < end; ++i) {
-            values[i] = quotient(r, c);
-            if (++c == width) c = 0, ++r;
-        }
-        filled[k] = light_only;
-    }
-
-    void fill_block(std::size_t k) {
-        if (filled[k] == none) fill_light(k);
-        const std::size_t first = k * block;
-        const std::size_t end = std::min(count, first + block);
-        std::size_t r = first / width, c = first % width;
-        for (std::size_t i = first; i < end; ++i) {
-            // A cell as light as the one before it (a holder's black,
-            // clipped light, flat film base) reads the same density.
-            const auto q = std::bit_cast<std::uint32_t>(values[i]);
-            if (!read_one || q != last_quotient) {
-                last_quotient = q;
-                last_density = std::log10(std::bit_cast<float>(q));
-                read_one = true;
-            }
-            float v = last_density;
-            if (fall.taken) {
-                v -= static_cast<float>(fall.at(static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(r)));
-            }
-            values[i] = v;
-            if (++c == width) c = 0, ++r;
-        }
-        filled[k] = densities;
-    }
-
-    // The least mean density that any three cells at least as light as
-    // `light` (a quotient) read, where the lamp's fall is not taken out:
-    // that of three cells as light as the lightest quotient of the sixteen
-    // between each two powers of two at or under it, log10 never falling as
-    // its argument grows (as every float from 0 to infinity reads it), and
-    // neither do a sum's and a quotient's rounding. Minus infinity for light
-    // that reads no such bound (infinite, or NaN).
-    float least_mean(float light) {
-        const std::uint32_t key = std::bit_cast<std::uint32_t>(light) >> bound_shift;
-        if (key >= bound_count) return -std::numeric_limits<float>::infinity();
-        float& bound = bounds[key];
-        if (std::isnan(bound)) {
-            const float l = std::log10(std::bit_cast<float>(key << bound_shift));
-            bound = ((l + l) + l) / 3.0f;
-        }
-        return bound;
-    }
-
-    // The rebate's level on each line of a side as `thinnest_stretch` reads
-    // it within one window, kept as it is first read: the cells it reads
-    // stay as they are but for the lamp's fall.
-    struct LineLevel {
-        float level = 0.0f;
-        std::uint32_t at = 0;
-        bool known = false;
-    };
-    struct SideLevels {
-        std::uint32_t window = 0;
-        std::vector<LineLevel> lines;
-    };
-
-    // Where line `t` of side `side` keeps its level read within `window`;
-    // none for a window other than the one its first line was read in.
-    LineLevel* level_of(std::size_t side, std::uint32_t t, std::uint32_t window, std::uint32_t lines) {
-        SideLevels& kept = levels[side];
-        if (kept.lines.empty()) {
-            kept.window = window;
-            kept.lines.resize(lines);
-        }
-        return kept.window == window && t < kept.lines.size() ? &kept.lines[t] : nullptr;
-    }
-
-    // Fills the light of the cells of rows [first_row, end_row) from
-    // column `first_column` up to `end_column`, row after row: the order
-    // the scan keeps its pixels in. Their densities are read from it when
-    // first read.
-    void fill_rows(std::size_t first_row, std::size_t end_row, std::size_t first_column, std::size_t end_column) {
-        if (first_column >= end_column) return;
-        for (std::size_t r = first_row; r < end_row; ++r) {
-            const std::size_t last = (r * width + end_column - 1) / block;
-            for (std::size_t k = (r * width + first_column) / block; k <= last; ++k) {
-                if (filled[k] == none) fill_light(k);
-            }
-        }
-    }
-
-    // Takes `taken` out of the cells filled so far and of those filled
-    // after.
-    void take_out(const LampFall& taken) {
-        fall = taken;
-        for (SideLevels& kept : levels) kept = {};
-        for (std::size_t k = 0; k < filled.size(); ++k) {
-            if (filled[k] != densities) continue;
-            const std::size_t first = k * block;
-            const std::size_t end = std::min(count, first + block);
-            for (std::size_t i = first; i < end; ++i) {
-                const auto r = static_cast<std::uint32_t>(i / width), c = static_cast<std::uint32_t>(i % width);
-                values[i] -= static_cast<float>(fall.at(c, r));
-            }
-        }
-    }
-
-    // Every cell, in the grid's order.
-    std::vector<float> all() {
-        std::vector<float> out(count);
-        for (std::size_t i = 0; i < count; ++i) out[i] = value(i);
-        return out;
-    }
-
-    const image::Image* image;
-    FrameRect frame;
-    std::uint32_t z;
-    float base_sum;
-    std::size_t width;
-    std::size_t count;
-    // The cells' densities; in a block whose light only is filled, their
-    // light.
-    std::unique_ptr<float[]> values;
-    std::vector<std::uint8_t> filled;  // by block, a State
-    // `least_mean` of light by its bits past the sign, the exponent and the
-    // top four bits of the fraction; NaN until first read.
-    static constexpr unsigned bound_shift = 19;
-    static constexpr std::uint32_t bound_count = 0x7f800000u >> bound_shift;
-    std::vector<float> bounds = std::vector<float>(bound_count, std::numeric_limits<float>::quiet_NaN());
-    LampFall fall;
-    std::array<SideLevels, 4> levels;  // by Side
-    bool read_one = false;
-    std::uint32_t last_quotient = 0;
-    float last_density = 0.0f;
-};
-
-float DensityGrid::at(std::uint32_t row, std::uint32_t column) const {
-    const std::size_t i = std::size_t{row} * width + column;
-    return fill ? fill->value(i) : cells[i];
-}
-
-namespace {
-
-// Where a side's cells are read: a grid's cells, or those of a grid filled
-// as read, each filled first where it is not yet.
-struct CellSource {
-    const float* values = nullptr;
-    const std::uint8_t* filled = nullptr;  // by block; none for a grid filled at once
-    GridFill* fill = nullptr;
-
-    explicit CellSource(const DensityGrid& grid)
-        : values(grid.fill ? grid.fill->values.get() : grid.cells.data()),
-          filled(grid.fill ? grid.fill->filled.data() : nullptr),
-          fill(grid.fill.get()) {}
-    CellSource() = default;
-
-    float operator[](std::size_t i) const {
-        if (filled != nullptr && filled[i / GridFill::block] != GridFill::densities) {
-            fill->fill_block(i / GridFill::block);
-        }
-        return values[i];
-    }
-};
-
-// Density of cell `d` inward on line `t` of a side; NaN beyond the grid.
-class SideView {
-  public:
-    SideView(const DensityGrid& grid, Side side)
-        : across_(cells_across(grid, side)), along_(cells_along(grid, side)), side_(side), source_(grid) {
-        if (across_ == 0 || along_ == 0) return;
-        // The cell at line 0, 0 in, and the steps to the next line and the
-        // next cell in.
-        const auto w = static_cast<std::ptrdiff_t>(grid.width);
-        const auto last_row = static_cast<std::ptrdiff_t>(grid.height - 1) * w;
-        switch (side) {
-            case Side::Left: origin_ = 0, line_step_ = w, cell_step_ = 1; break;
-            case Side::Right: origin_ = w - 1, line_step_ = w, cell_step_ = -1; break;
-            case Side::Top: origin_ = 0, line_step_ = 1, cell_step_ = w; break;
-            case Side::Bottom: origin_ = last_row, line_step_ = 1, cell_step_ = -w; break;
-        }
-    }
-
-    // Line `t` as a run of cells inward from the side's edge.
-    struct Line {
-        CellSource source;
-        std::ptrdiff_t first = 0;
-        std::ptrdiff_t step = 0;
-        std::uint32_t cells = 0;  // on the grid; those past them read NaN
-
-        float operator[](std::uint32_t d) const {
-            return d < cells ? source[static_cast<std::size_t>(first + static_cast<std::ptrdiff_t>(d) * step)]
-                             : std::numeric_limits<float>::quiet_NaN();
-        }
-    };
-
-    Line line(std::uint32_t t) const {
-        if (t >= along_ || across_ == 0) return {};
-        return {source_, origin_ + static_cast<std::ptrdiff_t>(t) * line_step_, cell_step_, across_};
-    }
-
-    float operator()(std::uint32_t t, std::uint32_t d) const {
-        if (d >= across_ || t >= along_) return std::numeric_limits<float>::quiet_NaN();
-        return source_[static_cast<std::size_t>(origin_ + static_cast<std::ptrdiff_t>(t) * line_step_ +
-                                                static_cast<std::ptrdiff_t>(d) * cell_step_)];
-    }
-
-    // Where the grid keeps line `t`'s level read within `window` (see
-    // `GridFill::level_of`); none where it keeps none.
-    GridFill::LineLevel* level_of(std::uint32_t t, std::uint32_t window) const {
-        if (source_.fill == nullptr || t >= along_) return nullptr;
-        return source_.fill->level_of(static_cast<std::size_t>(side_), t, window, along_);
-    }
-
-  private:
-    std::uint32_t across_;
-    std::uint32_t along_;
-    Side side_;
-    CellSource source_;
-    std::ptrdiff_t origin_ = 0;
-    std::ptrdiff_t line_step_ = 0;
-    std::ptrdiff_t cell_step_ = 0;
-};
-
-// The density grid over `frame` in cells of z x z pixels, filled as read.
-DensityGrid density_grid(const image::Image& image, const FrameRect& frame, std::uint32_t z, const Rgb& base) {
-    DensityGrid grid;
-    grid.width = (frame.x1 - frame.x0) / z;
-    grid.height = (frame.y1 - frame.y0) / z;
-    const float base_sum = num::fmax((base.r + base.g) + base.b, 1e-6f);
-    grid.fill = std::make_shared<GridFill>(image, frame, z, base_sum, grid.width, grid.height);
-    return grid;
-}
-
 // How many cells further in the picture starts at a corner than its two
 // edges say: walk the diagonal inward from the corner point the insets give
 // (whole cells) for the first of two dense cells in a row. Found at once
@@ -424,310 +105,6 @@ std::uint32_t corner_push(const DensityGrid& grid, Side across, Side down, float
     return 0;
 }
 
-// The lines of a side that are read, from 2 % to 98 % of the way along it,
-// and the window of cells near its edge where its rebate's level is read.
-struct SideLines {
-    SideLines(const DensityGrid& grid, Side side)
-        : view(grid, side),
-          level_window(std::max(2u, cells_of(0.03f, cells_across(grid, side)))),
-          first_line(cells_of(0.02f, cells_along(grid, side))),
-          end_line(cells_of(0.98f, cells_along(grid, side))) {}
-    std::size_t count() const { return end_line > first_line ? end_line - first_line : 0; }
-
-    SideView view;
-    std::uint32_t level_window;
-    std::uint32_t first_line;
-    std::uint32_t end_line;
-};
-
-// Fills the light of the cells that lines of `s` (a side along the top or
-// the bottom, whose lines run down the grid's columns) read up to `cells`
-// in: they are read a cell of each row at a time, and their light is read
-// row after row instead, in the order the scan keeps it.
-void fill_across_rows(const DensityGrid& grid, Side side, const SideLines& s, std::uint32_t cells) {
-    if (!grid.fill || across_columns(side) || s.count() == 0) return;
-    const std::uint32_t rows = std::min(cells, grid.height);
-    const std::size_t first = side == Side::Top ? 0 : grid.height - rows;
-    grid.fill->fill_rows(first, first + rows, s.first_line, s.end_line);
-}
-
-// The rebate's level on line `t` of a side as the search reads it: the
-// thinnest three-cell stretch within `window` cells of the edge, and the
-// cell at that stretch's middle; NaN where no stretch is read.
-struct Thinnest {
-    float level = std::numeric_limits<float>::quiet_NaN();
-    std::uint32_t at = 0;
-};
-
-Thinnest read_thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window);
-
-Thinnest thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
-    GridFill::LineLevel* kept = view.level_of(t, window);
-    if (kept == nullptr) return read_thinnest_stretch(view, t, window);
-    if (!kept->known) {
-        const Thinnest read = read_thinnest_stretch(view, t, window);
-        *kept = {read.level, read.at, true};
-    }
-    return {kept->level, kept->at};
-}
-
-// The thinnest stretch of `line`, the same level at the same cell as
-// `read_thinnest_stretch` reads it, on a grid filled as read under no
-// lamp's fall: the stretches in order, each one's mean density read only
-// where its cells' light (or densities, where filled) lets it be no denser
-// than the thinnest before it. Denser than that, it would change nothing,
-// and its cells' densities are left unfilled (the search may never read
-// them). Cells past the grid read NaN, as there.
-Thinnest thinnest_by_light(const SideView::Line& line, std::uint32_t window) {
-    constexpr std::uint32_t most = 256;
-    GridFill& fill = *line.source.fill;
-    // The least mean density of a stretch starting at each cell, from its
-    // own light, or its density where that is filled (that of three cells
-    // as dense, the rounding of a sum and a quotient never falling as its
-    // operands grow); infinite past the grid, where a stretch reads NaN and
-    // changes no level read.
-    std::array<float, most + 2> least;
-    std::array<std::size_t, most + 2> at;
-    const std::uint32_t cells = window + 2;
-    for (std::uint32_t d = 0; d < cells; ++d) {
-        if (d >= line.cells) {
-            least[d] = std::numeric_limits<float>::infinity();
-            continue;
-        }
-        const auto i = static_cast<std::size_t>(line.first + static_cast<std::ptrdiff_t>(d) * line.step);
-        at[d] = i;
-        const std::size_t k = i / GridFill::block;
-        if (fill.filled[k] == GridFill::none) fill.fill_light(k);
-        const float v = fill.values[i];
-        least[d] = fill.filled[k] == GridFill::densities ? ((v + v) + v) / 3.0f : fill.least_mean(v);
-    }
-    const auto density = [&](std::uint32_t d) {
-        if (d >= line.cells) return std::numeric_limits<float>::quiet_NaN();
-        const std::size_t k = at[d] / GridFill::block;
-        if (fill.filled[k] != GridFill::densities) fill.fill_block(k);
-        return fill.values[at[d]];
-    };
-    Thinnest out;
-    for (std::uint32_t j = 0; j < window; ++j) {
-        // Never passed where no level is read yet (NaN).
-        if (least[j] > out.level && least[j + 1] > out.level && least[j + 2] > out.level) continue;
-        const float mean = ((density(j) + density(j + 1)) + density(j + 2)) / 3.0f;
-        const float before = out.level;
-        out.level = num::fmin(out.level, mean);
-        if (out.level != before) out.at = j + 1;
-    }
-    return out;
-}
-
-Thinnest read_thinnest_stretch(const SideView& view, std::uint32_t t, std::uint32_t window) {
-    Thinnest out;
-    const SideView::Line g = view.line(t);
-    constexpr std::uint32_t most = 256;
-    if (window + 2 <= most && g.source.fill != nullptr && !g.source.fill->fall.taken) {
-        return thinnest_by_light(g, window);
-    }
-    if (window + 2 <= most) {
-        // The stretches' means first, four at a time (each the same sum and
-        // quotient as one at a time), then the thinnest of them in order.
-        using Four = float __attribute__((vector_size(16)));
-        std::array<float, most + 4> cells;
-        std::array<float, most> means;
-        const std::uint32_t groups = (window + 3) / 4;
-        for (std::uint32_t d = 0; d < window + 2; ++d) cells[d] = g[d];
-        // Past the last stretch, cells only fill the last group of four.
-        for (std::uint32_t d = window + 2; d < 4 * groups + 2; ++d) cells[d] = 0.0f;
-        for (std::uint32_t k = 0; k < groups; ++k) {
-            Four a, b, c;
-            std::memcpy(&a, &cells[4 * k], sizeof a);
-            std::memcpy(&b, &cells[4 * k + 1], sizeof b);
-            std::memcpy(&c, &cells[4 * k + 2], sizeof c);
-            const Four mean = ((a + b) + c) / 3.0f;
-            std::memcpy(&means[4 * k], &mean, sizeof mean);
-        }
-        for (std::uint32_t j = 0; j < window; ++j) {
-            const float before = out.level;
-            out.level = num::fmin(out.level, means[j]);
-            if (out.level != before) out.at = j + 1;
-        }
-        return out;
-    }
-    // Each cell is read once as the stretch slides in.
-    float a = g[0], b = g[1];
-    for (std::uint32_t j = 0; j < window; ++j) {
-        const float c = g[j + 2];
-        const float before = out.level;
-        out.level = num::fmin(out.level, ((a + b) + c) / 3.0f);
-        if (out.level != before) out.at = j + 1;
-        a = b;
-        b = c;
-    }
-    return out;
-}
-
-// Whether a side reads as clear as its rebate (`level`) up to `depth` cells
-// in, past any holder cells at its edge, on all but a twentieth of its
-// lines: no two cells in a row there are as dense as picture.
-bool clear_up_to(const DensityGrid& grid, Side side, float level, std::uint32_t depth) {
-    const SideLines s(grid, side);
-    const SideView& g = s.view;
-    const float dense = level + above_rebate;
-    std::size_t lines = 0, denser = 0;
-    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
-        std::uint32_t k0 = 0;
-        while (k0 < s.level_window && !(g(t, k0) < dense)) ++k0;
-        if (k0 == s.level_window) continue;
-        ++lines;
-        for (std::uint32_t d = k0; d + 1 < depth; ++d) {
-            if (g(t, d) >= dense && g(t, d + 1) >= dense) {
-                ++denser;
-                break;
-            }
-        }
-    }
-    return lines > 0 && denser * 20 <= lines;
-}
-
-// A lamp falling off across the frame dims the film base with it: the
-// rebate reads denser toward the dim side, by up to a fifth of a decade on
-// a scan read as sRGB, where a rebate on the image's edge must read as film
-// base. Where the rebate's level along all four sides lies on one plane of
-// density, within the grain (`fall_fit`) and falling by `least_fall` or
-// more, that plane is the lamp's fall, and it is taken out of the whole
-// grid: every cell reads against the film base under the same light, the
-// rebate's clearest corner as it was. Fog lifts the rebates along two
-// opposite sides off that plane, never below it: the plane through the
-// other two is the lamp's where it lies under the fogged ones and the fall
-// shows along both of those two alike. A picture reaching the frame's
-// edge, sprocket holes, a holder or light inside the frame leave the levels
-// far from any plane, and the grid as it is.
-LampFall take_out_lamp_fall(DensityGrid& grid) {
-    // The log of a linear fall of a third, and the grain, stay within this
-    // of a plane; a fall under `least_fall` needs no taking out.
-    constexpr float fall_fit = 0.03f;
-    constexpr float least_fall = 0.05f;
-    struct Point {
-        double x, y, level;
-    };
-    std::array<std::vector<Point>, 4> by_side;
-    for (const Side side : {Side::Left, Side::Right, Side::Top, Side::Bottom}) {
-        const SideLines s(grid, side);
-        // The light of the stretches read below, read in the scan's order first.
-        fill_across_rows(grid, side, s, 2 * s.level_window + 2);
-        std::vector<Point>& points = by_side[static_cast<std::size_t>(side)];
-        for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
-            const auto [level, at] = thinnest_stretch(s.view, t, 2 * s.level_window);
-            if (!std::isfinite(level)) continue;
-            const double d = at, l = t;
-            switch (side) {
-                case Side::Left: points.push_back({d, l, level}); break;
-                case Side::Right: points.push_back({grid.width - 1 - d, l, level}); break;
-                case Side::Top: points.push_back({l, d, level}); break;
-                case Side::Bottom: points.push_back({l, grid.height - 1 - d, level}); break;
-            }
-        }
-        if (points.size() * 2 < std::max<std::size_t>(s.count(), 1)) return {};
-    }
-    // The plane level = a + b x + c y through the points of `sides` by least
-    // squares, about their mean, where nine in ten of them lie within
-    // `fall_fit` of it; `above` are the sides whose rebates a fog may lift
-    // off it: nine in ten of their points lie no lower than that.
-    const auto plane_through = [&](std::span<const std::size_t> sides,
-                                   std::span<const std::size_t> above) -> std::optional<LampFall> {
-        std::vector<Point> points;
-        for (const std::size_t i : sides) points.insert(points.end(), by_side[i].begin(), by_side[i].end());
-        if (points.size() < 16) return std::nullopt;
-        double mx = 0.0, my = 0.0, ml = 0.0;
-        for (const Point& p : points) {
-            mx += p.x;
-            my += p.y;
-            ml += p.level;
-        }
-        const auto n = static_cast<double>(points.size());
-        mx /= n;
-        my /= n;
-        ml /= n;
-        double sxx = 0.0, sxy = 0.0, syy = 0.0, sxl = 0.0, syl = 0.0;
-        for (const Point& p : points) {
-            const double dx = p.x - mx, dy = p.y - my, dl = p.level - ml;
-            sxx += dx * dx;
-            sxy += dx * dy;
-            syy += dy * dy;
-            sxl += dx * dl;
-            syl += dy * dl;
-        }
-        const double det = sxx * syy - sxy * sxy;
-        if (!(det > 1e-9)) return std::nullopt;
-        const double b = (sxl * syy - syl * sxy) / det;
-        const double c = (syl * sxx - sxl * sxy) / det;
-        const auto plane = [&](double x, double y) { return ml + b * (x - mx) + c * (y - my); };
-        std::vector<float> misses;
-        misses.reserve(points.size());
-        for (const Point& p : points) misses.push_back(static_cast<float>(std::fabs(p.level - plane(p.x, p.y))));
-        if (!(value_at_fraction(misses, 0.9f) <= fall_fit)) return std::nullopt;
-        for (const std::size_t i : above) {
-            std::vector<float> lifts;
-            lifts.reserve(by_side[i].size());
-            for (const Point& p : by_side[i]) lifts.push_back(static_cast<float>(p.level - plane(p.x, p.y)));
-            if (!(value_at_fraction(lifts, 0.1f) >= -fall_fit)) return std::nullopt;
-        }
-        const double w = grid.width - 1.0, h = grid.height - 1.0;
-        const std::array<double, 4> corners{plane(0.0, 0.0), plane(w, 0.0), plane(0.0, h), plane(w, h)};
-        const double clearest = *std::min_element(corners.begin(), corners.end());
-        const double densest = *std::max_element(corners.begin(), corners.end());
-        if (!(densest - clearest >= least_fall)) return std::nullopt;
-        return LampFall{true, mx, my, ml, b, c, clearest};
-    };
-    // The fall along a side of its rebate's levels, from one end of its
-    // lines to the other, by least squares.
-    const auto fall_along = [&](std::size_t i) {
-        const std::vector<Point>& points = by_side[i];
-        const bool along_x = i >= 2;
-        double mt = 0.0, ml = 0.0;
-        for (const Point& p : points) {
-            mt += along_x ? p.x : p.y;
-            ml += p.level;
-        }
-        const auto n = static_cast<double>(points.size());
-        mt /= n;
-        ml /= n;
-        double stt = 0.0, stl = 0.0;
-        for (const Point& p : points) {
-            const double dt = (along_x ? p.x : p.y) - mt;
-            stt += dt * dt;
-            stl += dt * (p.level - ml);
-        }
-        const double length = (along_x ? grid.width : grid.height) - 1.0;
-        return stt > 0.0 ? stl / stt * length : 0.0;
-    };
-    // All four sides; or, where fog lifts the rebates along two opposite
-    // sides off the lamp's plane (denser, never clearer), the other two,
-    // where the lamp's fall shows along each of them alike: what only
-    // their difference shows (a picture's dark band along one of them, a
-    // picture reaching the frame along the other) is no lamp's.
-    const auto pair_holds = [&](std::size_t a) {
-        const double fa = fall_along(a), fb = fall_along(a + 1);
-        return std::fabs(fa) >= least_fall && std::fabs(fb) >= least_fall && std::fabs(fa - fb) <= fall_fit;
-    };
-    constexpr std::array<std::size_t, 4> all{0, 1, 2, 3};
-    constexpr std::array<std::size_t, 2> left_right{0, 1}, top_bottom{2, 3};
-    std::optional<LampFall> found = plane_through(all, {});
-    if (!found && pair_holds(2)) found = plane_through(top_bottom, left_right);
-    if (!found && pair_holds(0)) found = plane_through(left_right, top_bottom);
-    if (!found) return {};
-    const LampFall fall = *found;
-    if (grid.fill) {
-        grid.fill->take_out(fall);
-        return fall;
-    }
-    for (std::uint32_t r = 0; r < grid.height; ++r) {
-        for (std::uint32_t k = 0; k < grid.width; ++k) {
-            float& cell = grid.cells[std::size_t{r} * grid.width + k];
-            cell -= static_cast<float>(fall.at(k, r));
-        }
-    }
-    return fall;
-}
-
 // What lies just past a side of the frame.
 enum class End : std::uint8_t {
     Unknown,      // not read, or something of the film's (a neighbouring picture)
@@ -739,7 +116,9 @@ enum class End : std::uint8_t {
 };
 
 // Ends past which the film does not go on.
-bool film_ends(End e) { return e == End::ImageEdge || e == End::Dark || e == End::Light; }
+bool film_ends(End e) {
+    return e == End::ImageEdge || e == End::Dark || e == End::Light;
+}
 
 // The end a side's frame edge has past it, from the level of the light
 // there along the side and that level's spread, beside the rebate's level
@@ -778,19 +157,6 @@ bool holds_where_shown(const EdgeSearch& e) {
     return e.inset && e.support * 2 >= e.rise_points && e.outward * 10 <= e.rise_points;
 }
 
-// What a band along a side reads between blotches: on each line the
-// thinnest three-cell stretch from the frame's edge to `cells` in, for the
-// lines where one is read.
-std::vector<float> thinnest_across(const DensityGrid& grid, Side side, std::uint32_t cells) {
-    const SideLines s(grid, side);
-    std::vector<float> levels;
-    for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
-        const float level = thinnest_stretch(s.view, t, cells > 2 ? cells - 2 : 0).level;
-        if (std::isfinite(level)) levels.push_back(level);
-    }
-    return levels;
-}
-
 // A frame turned against a holder's edge has the holder past part of a
 // side and the film's rebate coming into the light read past the rest: the
 // lines at one end of the side, a quarter of them, read the holder, flat
@@ -812,153 +178,16 @@ bool holder_past_part(std::span<const float> levels, float densest) {
     return flat_and_dense(levels.first(quarter)) || flat_and_dense(levels.last(quarter));
 }
 
-// The densities at `fractions` of the grid's middle: every second column
-// of its central 80 % of rows and columns.
-// A grid filled as read, under no lamp's fall, has them read from the
-// cells' light against the base's: a density is the log10 of that quotient,
-// which is never NaN nor below 0 against a finite base, and log10 never
-// falls as its argument grows (as every float from 0 to infinity reads it),
-// so the density at a rank is the log10 of the quotient at that rank.
-std::vector<float> centre_values(const DensityGrid& grid, std::span<const float> fractions) {
-    const std::uint32_t gw = grid.width;
-    const std::uint32_t gh = grid.height;
-    const std::uint32_t first_column = gw / 10;
-    const std::uint32_t columns = (gw - 2 * first_column + 1) / 2;
-    const GridFill* fill = grid.fill.get();
-    if (fill && !fill->fall.taken && std::isfinite(fill->base_sum)) {
-        const std::uint32_t first_row = gh / 10;
-        const std::uint32_t rows = gh - gh / 10 - first_row;
-        // Every one of them is written below.
-        const std::size_t count = std::size_t{rows} * columns;
-        const std::unique_ptr<float[]> light = std::make_unique_for_overwrite<float[]>(count);
-        const std::span<float> quotients(light.get(), count);
-        parallel::for_rows(rows, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t j = begin; j < end; ++j) {
-                fill->every_second(first_row + j, first_column, columns, quotients.data() + j * columns);
-            }
-        });
-        std::vector<float> out = analysis::values_at_fractions(quotients, fractions);
-        if (!quotients.empty()) {
-            for (float& v : out) v = std::log10(v);
-        }
-        return out;
-    }
-    std::vector<float> samples;
-    samples.reserve(std::size_t{gh} * columns);
-    for (std::uint32_t r = gh / 10; r < gh - gh / 10; ++r) {
-        for (std::uint32_t k = 0; k < columns; ++k) samples.push_back(grid.at(r, first_column + 2 * k));
-    }
-    return analysis::values_at_fractions(samples, fractions);
-}
-
-// The density at `fraction` of the grid's middle.
-float centre_value(const DensityGrid& grid, float fraction) {
-    return centre_values(grid, std::span<const float>(&fraction, 1))[0];
-}
-
-// How the film reads just past one side of the frame, under the grid's
-// light: on each of the side's lines, the density of the mean light of the
-// `window` cells past the frame's edge (fewer where the image ends sooner;
-// light, not densities, is averaged, so that a black holder's noise reads
-// as its level). Nothing where fewer than three cells lie past it.
-std::vector<float> levels_past(const image::Image& image, const FrameRect& frame, std::uint32_t z, float base_sum,
-                               const DensityGrid& grid, const LampFall& fall, Side side, std::uint32_t window) {
-    const SideLines s(grid, side);
-    const std::uint32_t w = image.width, h = image.height;
-    const std::uint32_t room = side == Side::Left    ? frame.x0 / z
-                               : side == Side::Right ? (w - frame.x1) / z
-                               : side == Side::Top   ? frame.y0 / z
-                                                     : (h - frame.y1) / z;
-    const std::uint32_t cells = std::min(room, window);
-    std::vector<float> out;
-    if (cells < 3) return out;
-    const auto area = static_cast<float>(std::uint64_t{cells} * z * z);
-    const std::size_t stride = std::size_t{w} * 3;
-    // Line t's window: its top-left pixel, its size in pixels, and its
-    // middle in the grid's coordinates (off the grid). All are of one size.
-    struct Window {
-        std::uint32_t px = 0, py = 0, nx = 0, ny = 0;
-        double gx = 0.0, gy = 0.0;
-    };
-    const double half = 0.5 * (cells - 1.0);
-    const auto window_of = [&](std::uint32_t t) {
-        Window v{0, 0, z, z, static_cast<double>(t), static_cast<double>(t)};
-        switch (side) {
-            case Side::Left: v.px = frame.x0 - cells * z, v.py = frame.y0 + t * z, v.nx = cells * z, v.gx = -1.0 - half; break;
-            case Side::Right: v.px = frame.x1, v.py = frame.y0 + t * z, v.nx = cells * z, v.gx = grid.width + half; break;
-            case Side::Top: v.px = frame.x0 + t * z, v.py = frame.y0 - cells * z, v.ny = cells * z, v.gy = -1.0 - half; break;
-            case Side::Bottom: v.px = frame.x0 + t * z, v.py = frame.y1, v.ny = cells * z, v.gy = grid.height + half; break;
-        }
-        return v;
-    };
-    const auto first_pixel = [&](const Window& v) {
-        return image.data.data() + std::size_t{v.py} * stride + std::size_t{v.px} * 3;
-    };
-    // The windows' sums of light, row after row and pixel after pixel; four
-    // lines at a time where four are left, each line's the same sum in the
-    // same order as read alone.
-    std::vector<float> sums(s.count());
-    std::uint32_t t = s.first_line;
-    for (; t + 4 <= s.end_line; t += 4) {
-        using Four = float __attribute__((vector_size(16)));
-        std::array<const float*, 4> p{};
-        for (std::uint32_t i = 0; i < 4; ++i) p[i] = first_pixel(window_of(t + i));
-        const Window v = window_of(t);
-        Four sum = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (std::uint32_t y = 0; y < v.ny; ++y) {
-            for (std::uint32_t x = 0; x < v.nx; ++x) {
-                const std::size_t o = y * stride + std::size_t{x} * 3;
-                const Four a = {p[0][o], p[1][o], p[2][o], p[3][o]};
-                const Four b = {p[0][o + 1], p[1][o + 1], p[2][o + 1], p[3][o + 1]};
-                const Four c = {p[0][o + 2], p[1][o + 2], p[2][o + 2], p[3][o + 2]};
-                sum += (a + b) + c;
-            }
-        }
-        for (std::uint32_t i = 0; i < 4; ++i) sums[t - s.first_line + i] = sum[i];
-    }
-    for (; t < s.end_line; ++t) {
-        const Window v = window_of(t);
-        float sum = 0.0f;
-        for (std::uint32_t y = 0; y < v.ny; ++y) {
-            const float* p = first_pixel(v) + y * stride;
-            for (std::uint32_t x = 0; x < v.nx; ++x, p += 3) sum += (p[0] + p[1]) + p[2];
-        }
-        sums[t - s.first_line] = sum;
-    }
-    for (t = s.first_line; t < s.end_line; ++t) {
-        const Window v = window_of(t);
-        const float level = std::log10(base_sum / num::fmax(sums[t - s.first_line] / area, 1e-6f)) -
-                            static_cast<float>(fall.at(v.gx, v.gy));
-        if (std::isfinite(level)) out.push_back(level);
-    }
-    return out;
-}
-
 // The two sides across side `i`'s lines.
 std::array<std::size_t, 2> across_of(std::size_t i) {
     return i < 2 ? std::array<std::size_t, 2>{2, 3} : std::array<std::size_t, 2>{0, 1};
 }
 
-// The rebate's level along a side over its lines within `cells` of its
-// start (`far_end`: of its end), the median of the lines' own levels; none
-// where fewer than three lines are read there.
-std::optional<float> level_near(const DensityGrid& grid, Side side, bool far_end, std::uint32_t cells) {
-    const SideLines s(grid, side);
-    const std::uint32_t along = cells_along(grid, side);
-    const std::uint32_t first = far_end ? std::max(s.first_line, along > cells ? along - cells : 0) : s.first_line;
-    const std::uint32_t end = far_end ? s.end_line : std::min(s.end_line, cells);
-    std::vector<float> levels;
-    for (std::uint32_t t = first; t < end; ++t) {
-        const float level = thinnest_stretch(s.view, t, 2 * s.level_window).level;
-        if (std::isfinite(level)) levels.push_back(level);
-    }
-    if (levels.size() < 3) return std::nullopt;
-    return value_at_fraction(levels, 0.5f);
-}
-
 }  // namespace
 
-float centre_floor(const DensityGrid& grid) { return centre_value(grid, 0.01f); }
+float centre_floor(const DensityGrid& grid) {
+    return centre_value(grid, 0.01f);
+}
 
 std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre, float tolerance) {
     if (points.empty()) return std::nullopt;
@@ -1031,9 +260,8 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     // clear band along an edge of a scan cut to its picture is picture. So
     // does it past a rebate read thicker than film base (fogged): a wider
     // dark band along a side (a dark room's walls) is the picture's.
-    const std::uint32_t wide_limit = !wide_rebate && (whole_scan || fogged)
-                                         ? depth_limit + 1
-                                         : std::max(depth_limit, cells_of(0.2f, across));
+    const std::uint32_t wide_limit =
+        !wide_rebate && (whole_scan || fogged) ? depth_limit + 1 : std::max(depth_limit, cells_of(0.2f, across));
     const std::uint32_t level_window = s.level_window;
 
     EdgeSearch out;
@@ -1044,7 +272,7 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
     std::vector<EdgePoint> starts;
     std::vector<EdgePoint> rises;
     std::vector<float> rise_levels;  // the rebate's level on the lines that rise
-    std::size_t base_lines = 0;  // lines whose rebate reads as film base
+    std::size_t base_lines = 0;      // lines whose rebate reads as film base
     for (std::uint32_t t = s.first_line; t < s.end_line; ++t) {
         const float level = thinnest_stretch(g, t, 2 * level_window).level;
         // Where the rebate starts (outside it may be holder or bare light).
@@ -1221,8 +449,8 @@ std::optional<SearchResult> search_frame(const image::Image& image, const FrameR
     const std::uint32_t h = image.height;
     const FrameRect frame = analysis::clamp_to_image(frame_in, w, h);
     const std::uint64_t long_edge = std::max(w, h);
-    const auto z = static_cast<std::uint32_t>(
-        std::max<std::uint64_t>(1, (long_edge + grid_long_edge - 1) / grid_long_edge));
+    const auto z =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (long_edge + grid_long_edge - 1) / grid_long_edge));
     if ((frame.x1 - frame.x0) / z < min_cells || (frame.y1 - frame.y0) / z < min_cells) return std::nullopt;
 
     // A side within m pixels of the image's edge may be no film edge at all,
@@ -1284,8 +512,7 @@ std::optional<SearchResult> search_frame(const image::Image& image, const FrameR
                 const std::array<std::size_t, 2> across = across_of(i);
                 return std::any_of(across.begin(), across.end(), [&](std::size_t c) {
                     const std::optional<float> ends = level_near(out.grid, static_cast<Side>(c), i % 2 == 1, cells);
-                    return ends && std::fabs(*ends - e.rebate_level) <= same_base &&
-                           own.rebate_low - *ends > same_base;
+                    return ends && std::fabs(*ends - e.rebate_level) <= same_base && own.rebate_low - *ends > same_base;
                 });
             });
         }
@@ -1436,8 +663,7 @@ std::optional<SearchResult> search_frame(const image::Image& image, const FrameR
         for (std::size_t i = 0; i < plain.size(); ++i) {
             if (!fogged[i]) continue;
             const std::size_t j = i ^ 1;
-            const EdgeSearch& other =
-                plain[j].inset && !plain[j].from_rebate ? plain[j] : fogged[j].value_or(plain[j]);
+            const EdgeSearch& other = plain[j].inset && !plain[j].from_rebate ? plain[j] : fogged[j].value_or(plain[j]);
             if (!other.inset || other.from_rebate) continue;
             const float own = *fogged[i]->inset, across = *other.inset;
             if (!(num::fmin(own, across) >= alike * num::fmax(own, across))) continue;
@@ -1619,11 +845,10 @@ std::optional<SearchResult> search_frame(const image::Image& image, const FrameR
         // of a wide pair signed as the film's rebates is the film's.
         for (std::size_t i = 0; i < out.sides.size(); ++i) {
             if (film_pair[i]) continue;
-            const bool base_on_others =
-                std::any_of(narrow_sides.begin(), narrow_sides.end(), [&](const EdgeSearch& e) {
-                    return &e != &narrow_sides[i] && e.lines > 0 &&
-                           (e.rebate_level <= base_reading || e.rise_points * 2 >= e.lines);
-                });
+            const bool base_on_others = std::any_of(narrow_sides.begin(), narrow_sides.end(), [&](const EdgeSearch& e) {
+                return &e != &narrow_sides[i] && e.lines > 0 &&
+                       (e.rebate_level <= base_reading || e.rise_points * 2 >= e.lines);
+            });
             if (!out.sides[i].inset || base_on_others) continue;
             if (!(std::fabs(out.sides[i].rebate_level) <= same_base)) continue;
             drop_edge(out.sides[i]);
@@ -1669,10 +894,8 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
     // (a rounded or cut corner).
     std::array<std::uint32_t, 4> extra{};
     const std::uint32_t steps = cells_of(0.015f, std::min(grid.width, grid.height));
-    constexpr std::array<std::array<Side, 2>, 4> corners = {{{Side::Left, Side::Top},
-                                                             {Side::Right, Side::Top},
-                                                             {Side::Left, Side::Bottom},
-                                                             {Side::Right, Side::Bottom}}};
+    constexpr std::array<std::array<Side, 2>, 4> corners = {
+        {{Side::Left, Side::Top}, {Side::Right, Side::Top}, {Side::Left, Side::Bottom}, {Side::Right, Side::Bottom}}};
     for (const auto& [across, down] : corners) {
         const EdgeSearch& a = sides[static_cast<std::size_t>(across)];
         const EdgeSearch& b = sides[static_cast<std::size_t>(down)];
@@ -1703,8 +926,8 @@ std::optional<settings::CropRect> detect_picture(const image::Image& image, cons
                               f.x1 - fw * total(Side::Right) / gw, f.y1 - fh * total(Side::Bottom) / gh};
 }
 
-std::optional<settings::CropRect> detect_picture(const image::Image& image, const FrameRect& frame_in,
-                                                 const Rgb& base, KeptPictures& kept) {
+std::optional<settings::CropRect> detect_picture(const image::Image& image, const FrameRect& frame_in, const Rgb& base,
+                                                 KeptPictures& kept) {
     if (kept.image_ != &image) return detect_picture(image, frame_in, base);
     const FrameRect frame = analysis::clamp_to_image(frame_in, image.width, image.height);
     const auto sum = std::bit_cast<std::uint32_t>(num::fmax((base.r + base.g) + base.b, 1e-6f));
