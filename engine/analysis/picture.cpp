@@ -247,6 +247,83 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     return std::nullopt;  // not reached: the best candidate always qualifies
 }
 
+// How many of a side's lines read film base under a lamp's fall along the
+// side. A lamp falling off toward the scan's corners dims the rebate toward
+// the ends of each side by a share of its light, which a file's tone curve
+// turns into as many more decades as it makes of every other (the grain's
+// with them): a fixed thickness of film base holds that fall on a linear
+// scan and not on one read through a curve. The fall is the curve of the
+// second order in the line through the lines' levels (`levels`, of the lines
+// `starts` names, in order along the side) by least squares. It is a lamp's
+// where nine lines in ten lie within a quarter of its depth along the side
+// (a lamp's light falls smoothly, and a band of the picture ends at a step
+// that no such curve follows within a quarter of it) and where its clearest
+// reads as film base. A line then reads film base where it reads so itself
+// or lies no denser than the fall by four times the grain of one line's
+// level (read from the steps between neighbouring lines, over which the fall
+// changes little): hardly one line in 10,000 of a rebate lies past that. A
+// line clearer than the fall reads the picture's clear film beside the
+// rebate, or the rebate where the lamp is brighter. None without a lamp's
+// fall, nor with too few lines to fit one.
+std::size_t base_lines_under_lamp(std::span<const EdgePoint> starts, std::span<const float> levels) {
+    const std::size_t n = levels.size();
+    if (n < 16 || starts.size() != n) return 0;
+    double mt = 0.0;
+    for (const EdgePoint& p : starts) mt += p.t;
+    mt /= static_cast<double>(n);
+    const double half = std::max(0.5 * static_cast<double>(starts.back().t - starts.front().t), 1.0);
+    // The normal equations of level = a + b u + c u^2, u the line from the
+    // middle, -1 to 1 along the side.
+    double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, l0 = 0.0, l1 = 0.0, l2 = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double u = (starts[i].t - mt) / half, uu = u * u, v = levels[i];
+        s1 += u;
+        s2 += uu;
+        s3 += uu * u;
+        s4 += uu * uu;
+        l0 += v;
+        l1 += v * u;
+        l2 += v * uu;
+    }
+    const double s0 = static_cast<double>(n);
+    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double k) {
+        return a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
+    };
+    const double det = det3(s0, s1, s2, s1, s2, s3, s2, s3, s4);
+    if (!(std::fabs(det) > 1e-12)) return 0;
+    const double a = det3(l0, s1, s2, l1, s2, s3, l2, s3, s4) / det;
+    const double b = det3(s0, l0, s2, s1, l1, s3, s2, l2, s4) / det;
+    const double c = det3(s0, s1, l0, s1, s2, l1, s2, s3, l2) / det;
+    const auto fall_at_u = [&](double u) { return a + u * (b + u * c); };
+    const auto fall = [&](float t) { return fall_at_u((t - mt) / half); };
+    // Its clearest and densest along the side: at an end, or where it turns.
+    const double u0 = (starts.front().t - mt) / half, u1 = (starts.back().t - mt) / half;
+    double clearest = std::min(fall_at_u(u0), fall_at_u(u1));
+    double densest = std::max(fall_at_u(u0), fall_at_u(u1));
+    if (c != 0.0) {
+        const double turn = -b / (2.0 * c);
+        if (turn > u0 && turn < u1) {
+            clearest = std::min(clearest, fall_at_u(turn));
+            densest = std::max(densest, fall_at_u(turn));
+        }
+    }
+    if (!(clearest <= base_reading)) return 0;
+    const double quarter = 0.25 * (densest - clearest);
+    std::size_t near = 0;
+    for (std::size_t i = 0; i < n; ++i) near += std::fabs(levels[i] - fall(starts[i].t)) <= quarter ? 1 : 0;
+    if (near * 10 < 9 * n) return 0;
+    std::vector<float> steps;
+    steps.reserve(n - 1);
+    for (std::size_t i = 1; i < n; ++i) steps.push_back(std::fabs(levels[i] - levels[i - 1]));
+    // The deviation of normal noise, from the median step between two lines.
+    const double grain = 1.4826 * static_cast<double>(value_at_fraction(steps, 0.5f)) / std::sqrt(2.0);
+    std::size_t base = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        base += levels[i] <= base_reading || levels[i] - fall(starts[i].t) <= 4.0 * grain ? 1 : 0;
+    }
+    return base;
+}
+
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan,
                        bool wide_rebate, bool fogged) {
     const SideLines s(grid, side);
@@ -379,7 +456,11 @@ EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, f
         fallback = out.outer_excess >= 0.5f && out.rebate_level <= base_reading;
     }
     // A scan cut to the film: a rebate runs along the whole side, film base
-    // on at least nine lines in ten, where a band of the picture does not.
+    // on at least nine lines in ten, where a band of the picture does not;
+    // under a lamp's fall along the side, the lines on that fall read so.
+    if (whole_scan && !fogged && base_lines * 10 < 9 * std::size_t{out.lines}) {
+        base_lines = std::max(base_lines, base_lines_under_lamp(starts, levels));
+    }
     if (whole_scan && !fogged && base_lines * 10 < 9 * std::size_t{out.lines}) {
         rises.clear();
         fallback = false;

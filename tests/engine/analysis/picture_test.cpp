@@ -1218,4 +1218,42 @@ TEST(SearchSide, PastBareLightAtASlantThePictureRisesOverTheBase) {
         EXPECT_EQ(s.slope, 0.0f);
     }
 }
+// A scan cut to the film under a lamp that falls off toward its corners:
+// the rebate along a side reads denser toward its ends, and a file read
+// through a tone curve grows that fall as it grows every other density,
+// past the thickest rebate that reads as film base by itself. The lines on
+// the fall read film base where its clearest does; a band of the picture
+// along most of the side, which ends at a step, does not.
+TEST(SearchSide, OnAScanCutToTheFilmARebateUnderALampsFallReadsAsFilmBase) {
+    // 200 across, 300 lines: a rebate 10 cells wide, then the picture at 0.8,
+    // each line's rebate off its fall by a grain of up to 0.004 each way.
+    struct Case {
+        const char* name;
+        std::function<float(float)> rebate;  // the rebate's density by the line, -1 to 1 along the side
+        bool found;
+    };
+    const Case cases[] = {
+        {"a radial fall, denser toward both ends", [](float u) { return 0.07f + 0.2f * u * u; }, true},
+        {"a fall toward one end", [](float u) { return 0.05f + 0.075f * (u + 1.0f); }, true},
+        {"a clear band along four fifths of the side, dense past it", [](float u) { return u < 0.6f ? 0.05f : 0.5f; },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pic::DensityGrid g = left_side(200, 300, [&c](std::uint32_t t, std::uint32_t d) {
+            std::uint32_t h = t * 374761393u + 668265263u;
+            h = (h ^ (h >> 13)) * 1274126177u;
+            h ^= h >> 16;
+            const float grain = 0.004f * (static_cast<float>(h & 0xffffu) / 32767.5f - 1.0f);
+            const float u = static_cast<float>(t) / 149.5f - 1.0f;
+            return d < 10 ? c.rebate(u) + grain : 0.8f;
+        });
+        const pic::EdgeSearch s = pic::search_side(g, Side::Left, true, 0.5f, true);
+        EXPECT_EQ(s.rise_points, s.lines);
+        EXPECT_EQ(s.inset.has_value(), c.found);
+        if (s.inset) {
+            EXPECT_FLOAT_EQ(*s.inset, (10.0f + 3.0f) / 200.0f);
+        }
+    }
+}
 }  // namespace
