@@ -1218,6 +1218,7 @@ TEST(SearchSide, PastBareLightAtASlantThePictureRisesOverTheBase) {
         EXPECT_EQ(s.slope, 0.0f);
     }
 }
+
 // A scan cut to the film under a lamp that falls off toward its corners:
 // the rebate along a side reads denser toward its ends, and a file read
 // through a tone curve grows that fall as it grows every other density,
