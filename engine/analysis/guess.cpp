@@ -150,7 +150,12 @@ class ScanReadings {
     ScanReadings& operator=(const ScanReadings&) = delete;
 
     std::vector<std::pair<FrameRect, SprocketHoles>> holes;
-    std::vector<std::pair<FrameRect, std::vector<float>>> levels;
+    // The levels of each area read (see `read_levels_in`): as they are, and
+    // under one light, cell for cell in the same order.
+    struct Levels {
+        std::vector<float> as_read, under_one_light;
+    };
+    std::vector<std::pair<FrameRect, Levels>> levels;
     // Whether the scan inside each frame asked is grey (see `grey_inside`).
     std::vector<std::pair<FrameRect, bool>> grey;
     // The cells of each area whose levels were read (see `read_levels_in`):
@@ -164,6 +169,9 @@ class ScanReadings {
     };
     static constexpr float near_holes = -1.0f;
     std::vector<Cells> cells;
+    // The scan's reading, whose lamp's fall the levels are read under one
+    // light by (see `read_levels_in`); none read so when not given.
+    const reading::ScanReading* scan = nullptr;
     picture::KeptPictures& pictures() { return *pictures_; }
     // The caller's findings, which keep the grey bases read; none when not given.
     Findings* findings() { return findings_; }
@@ -380,7 +388,7 @@ bool usable_sum(const float* p, float s) {
 // across a negative's picture) it takes one side's level, where a mean
 // would add levels between the two. A cell is read when at least half its
 // pixels are usable; light through the sprocket holes is left out.
-std::vector<float> read_levels_in(const image::Image& image, const FrameRect& area, ScanReadings& kept) {
+ScanReadings::Levels read_levels_in(const image::Image& image, const FrameRect& area, ScanReadings& kept) {
     const std::uint32_t cell = std::max<std::uint32_t>(1, std::max(image.width, image.height) / level_cells);
     const SprocketHoles holes = holes_in(image, area, kept);
     // Whether a band of holes reaches into the cell at (x0, y0).
@@ -415,8 +423,23 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
         }
         return std::nullopt;
     };
-    std::vector<float> out;
-    out.reserve(std::size_t{read.columns} * read.rows);
+    // How many times a cell's level at pixel (x, y), its sum `sum`, is
+    // lifted to the scan's brightest light: the lamp's fall there taken out
+    // (grown by the file's tone curve at the cell's level), as the reading
+    // takes it out of its own levels and of the film base's colour. Read so,
+    // one material reads at one level all over the scan: a negative's clear
+    // film where the lamp is dim at its rebate's level where it is bright.
+    const reading::LampFall* fall = kept.scan && !kept.scan->levels.fall.flat() ? &kept.scan->levels.fall : nullptr;
+    const auto light_lift = [&](std::uint32_t x, std::uint32_t y, float sum) {
+        if (!fall) return 1.0f;
+        const reading::ScanGrid& g = kept.scan->grid;
+        const std::size_t i = std::min<std::size_t>(x / g.step, g.nx - 1),
+                          j = std::min<std::size_t>(y / g.step, g.ny - 1);
+        return std::pow(10.0f, -fall->scale_at(std::log10(num::fmax(sum, 1e-6f))) * fall->at(i, j));
+    };
+    ScanReadings::Levels out;
+    out.as_read.reserve(std::size_t{read.columns} * read.rows);
+    out.under_one_light.reserve(std::size_t{read.columns} * read.rows);
     std::vector<float> in_cell(std::size_t{cell} * cell), scratch(in_cell.size()), over(in_cell.size());
     for (std::uint32_t y0 = area.y0; y0 + cell <= area.y1; y0 += cell) {
         for (std::uint32_t x0 = area.x0; x0 + cell <= area.x1; x0 += cell) {
@@ -450,7 +473,10 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
                     level = value_at_place_bracketed(in_cell.data(), scratch.data(), over.data(), m, m / 2) / 3.0f;
             }
             read.levels.push_back(holes_near ? ScanReadings::near_holes : level);
-            if (!std::isnan(level)) out.push_back(level);
+            if (!std::isnan(level)) {
+                out.as_read.push_back(level);
+                out.under_one_light.push_back(level * light_lift(x0 + cell / 2, y0 + cell / 2, 3.0f * level));
+            }
         }
     }
     kept.cells.push_back(std::move(read));
@@ -458,13 +484,17 @@ std::vector<float> read_levels_in(const image::Image& image, const FrameRect& ar
 }
 
 // The levels of an area (see `read_levels_in`), read once per area.
-std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in, ScanReadings& kept) {
+ScanReadings::Levels both_levels_in(const image::Image& image, const FrameRect& area_in, ScanReadings& kept) {
     const FrameRect area = clamp_to_image(area_in, image.width, image.height);
     for (const auto& [at, levels] : kept.levels) {
         if (at == area) return levels;
     }
     kept.levels.emplace_back(area, read_levels_in(image, area, kept));
     return kept.levels.back().second;
+}
+
+std::vector<float> levels_in(const image::Image& image, const FrameRect& area, ScanReadings& kept) {
+    return both_levels_in(image, area, kept).as_read;
 }
 
 // Whether a grey picture whose light end lies at its white `white` is a
@@ -475,12 +505,19 @@ std::vector<float> levels_in(const image::Image& image, const FrameRect& area_in
 // and flare, where a print's highlights run on up to its paper white. A
 // print of a dark scene on a white backdrop may end as far under its white;
 // read as sRGB its blacks' depth tells it.
-bool clear_film_apart(std::vector<float>& levels, float white, float dark, float depth) {
+// `told`, where given, holds the rest as told under one light (see
+// `negative_levels`).
+bool clear_film_apart(std::vector<float>& levels, float white, float dark, float depth,
+                      const std::vector<float>* told = nullptr) {
     if (!(depth < negative_reach)) return false;
     std::vector<float> rest;
-    rest.reserve(levels.size());
-    for (const float v : levels) {
-        if (v < at_white * white) rest.push_back(v);
+    if (told) {
+        rest = *told;
+    } else {
+        rest.reserve(levels.size());
+        for (const float v : levels) {
+            if (v < at_white * white) rest.push_back(v);
+        }
     }
     if (rest.size() < 100 || rest.size() * 100 > levels.size() * 99) return false;
     const float bright = num::fmax(value_at_fraction(rest, 0.99f), dark);
@@ -534,13 +571,14 @@ Reach reach_of(std::vector<float>& levels, float white) {
 // picture found, and along none of its middle's sides, where a print's
 // white runs on from its border (a negative's clear film along its top and
 // bottom runs on into its rebate alike, and is not told from it).
-bool positive_levels(std::vector<float>& levels, float white, bool clear_film) {
+bool positive_levels(std::vector<float>& levels, float white, bool clear_film,
+                     const std::vector<float>* told = nullptr) {
     if (levels.size() < 100) return true;
     const Reach r = reach_of(levels, white);
     const bool reaches =
         r.gap < positive_gap * r.span || (r.depth >= negative_reach && r.gap < deep_print_gap * r.span);
     if (!(r.span >= positive_span && r.depth >= positive_depth && reaches)) return false;
-    return !(clear_film && clear_film_apart(levels, white, r.dark, r.depth));
+    return !(clear_film && clear_film_apart(levels, white, r.dark, r.depth, told));
 }
 
 // Whether a grey picture is a print of a dark scene by how its levels lie
@@ -569,13 +607,30 @@ bool dark_print_levels(std::vector<float>& levels, float white) {
 // clipped white it must span more (`clipped_print_span`): what a clipped
 // negative keeps of its picture runs on up to the clip as well. How its
 // levels lie under the white when it is a positive; none when not.
-std::optional<Reach> reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white) {
+//
+// Under a lamp that falls off across the scan, a negative's rebate or clear
+// film read with its picture lies under the white found where the lamp is
+// brightest by the lamp's fall where it lies, and passes for a print's
+// highlights short of its white. So the whole picture must lie clearly
+// under the white read under one light as well (`lit`: its levels and its
+// white with the lamp's fall taken out, see `read_levels_in`), where one
+// material reads at one level all over the scan.
+struct UnderOneLight {
+    std::vector<float> levels;  // cell for cell as the levels read as they are
+    float white = 0.0f;
+};
+
+std::optional<Reach> reaches_its_white(std::vector<float>& whole, std::vector<float>& middle, float white,
+                                       UnderOneLight* lit = nullptr) {
     if (whole.size() < 100 || middle.size() < 100) return std::nullopt;
     // The whole picture's light end and its top thousandth, the second
     // selected among the values over the first.
     constexpr std::array<float, 2> light_ends{0.99f, 0.999f};
     const std::vector<float> light = values_at_fractions_in(whole, light_ends);
     if (white < clip_level && !(light[1] < under_white * white)) return std::nullopt;
+    if (white < clip_level && lit && lit->levels.size() == whole.size() &&
+        !(value_at_fraction(lit->levels, 0.999f) < under_white * lit->white))
+        return std::nullopt;
     Reach r;
     r.dark = num::fmax(value_at_fraction(middle, 0.01f), 1e-6f);
     const float bright = num::fmax(light[0], r.dark);
@@ -673,16 +728,21 @@ std::optional<FrameRect> inside_border(const image::Image& image, const FrameRec
 // The picture is the picture found (`picture`), or else what lies inside
 // the border: the lines at the border's level, less its grain, along the
 // frame's sides.
+// `lit_white` is the white under one light (see `reaches_its_white`); none
+// where it is not read so.
 std::optional<Reach> positive_reaching_white(const image::Image& image, const FrameRect& frame_in,
-                                             const std::optional<FrameRect>& picture, float white, ScanReadings& kept) {
+                                             const std::optional<FrameRect>& picture, float white, ScanReadings& kept,
+                                             std::optional<float> lit_white = std::nullopt) {
     const FrameRect frame = clamp_to_image(frame_in, image.width, image.height);
     const float level = white < clip_level ? under_white * white : clip_level;
     const std::optional<FrameRect> whole_area =
         picture ? std::optional<FrameRect>(with_alike_sides(*picture, frame)) : inside_border(image, frame, level);
     if (!whole_area) return std::nullopt;
     std::vector<float> middle = levels_in(image, picture_middle_in(image, frame, picture), kept);
-    std::vector<float> whole = levels_in(image, whole_area->inset(picture_edge), kept);
-    return reaches_its_white(whole, middle, white);
+    ScanReadings::Levels whole = both_levels_in(image, whole_area->inset(picture_edge), kept);
+    if (!lit_white) return reaches_its_white(whole.as_read, middle, white);
+    UnderOneLight lit{std::move(whole.under_one_light), *lit_white};
+    return reaches_its_white(whole.as_read, middle, white, &lit);
 }
 
 // Whether the grey picture inside a clipped border (the lines that clip
@@ -715,19 +775,25 @@ bool positive_inside_clipped_border(const image::Image& image, const FrameRect& 
 // inside the picture (at the base, less the grain) is left out of what
 // must be clearly denser, as long as the rest is most of the picture; a
 // thin night scene with a band of clear film across it is as clearly
-// denser than its base as one without.
+// denser than its base as one without. Clear film is told under one light
+// where `lit` gives the levels and the base so (cell for cell as `levels`
+// before they are read): under a lamp's fall, clear film where the lamp is
+// dimmer lies under the base by the fall there, and at the base read so.
 enum class NegativeLevels { None, Positive, Denser, ByMedian };
 
-NegativeLevels negative_levels(std::vector<float>& levels, float base, bool clear_film) {
-    if (positive_levels(levels, base, clear_film)) return NegativeLevels::Positive;
-    if (base < 0.95f * value_at_fraction(levels, 0.999f)) return NegativeLevels::None;
+NegativeLevels negative_levels(std::vector<float>& levels, float base, bool clear_film,
+                               const UnderOneLight* lit = nullptr) {
     std::vector<float> rest;
     if (clear_film) {
+        const bool by_lit = lit && lit->levels.size() == levels.size();
+        const float at = at_white * (by_lit ? lit->white : base);
         rest.reserve(levels.size());
-        for (const float v : levels) {
-            if (v < at_white * base) rest.push_back(v);
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            if ((by_lit ? lit->levels[i] : levels[i]) < at) rest.push_back(levels[i]);
         }
     }
+    if (positive_levels(levels, base, clear_film, clear_film ? &rest : nullptr)) return NegativeLevels::Positive;
+    if (base < 0.95f * value_at_fraction(levels, 0.999f)) return NegativeLevels::None;
     std::vector<float>& film = rest.size() * 2 > levels.size() ? rest : levels;
     if (value_at_fraction(film, 0.995f) <= denser_than_base * base) return NegativeLevels::Denser;
     return 0.45f * base >= value_at_fraction(levels, 0.5f) ? NegativeLevels::ByMedian : NegativeLevels::None;
@@ -836,12 +902,18 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     const bool bordered = found.border_share >= 0.5f || read_base;
     const Rgb border = read_base ? scan.levels.base->colour : found.base;
     const float mb = ((border.r + border.g) + border.b) / 3.0f;
+    // The white under one light (see `reaches_its_white`): the film base the
+    // reading found, read so already, as the picture's levels are read so
+    // against it. A border the border search found is read where it is
+    // clearest, wherever along the frame's edge that lies, and no lamp's
+    // fall lifts it to one light.
+    const std::optional<float> lit_white = kept.scan && read_base ? std::optional<float>(mb) : std::nullopt;
     const std::optional<FrameRect> picture =
         bordered ? picture_found_in(image, frame, border, kept) : std::optional<FrameRect>{};
     // A print's levels round its white border: its highlights reaching that
     // white, its blacks deeper under it than a negative's picture lies under
     // its base. Held film is film all the same.
-    if (bordered && positive_reaching_white(image, frame, picture, mb, kept)) {
+    if (bordered && positive_reaching_white(image, frame, picture, mb, kept, lit_white)) {
         return film ? unsure_negative : positive(true);
     }
     // No film base to read a grey picture against (a negative cut to its
@@ -849,13 +921,15 @@ GreyFilm bw_negative_or_positive(const image::Image& image, const FrameRect& fra
     // the evidence of the layout.
     if (!bordered) return held ? unsure_negative : GreyFilm{FilmType::Positive, false, false, true};
     const FrameRect middle = picture_middle_in(image, frame, picture);
-    std::vector<float> levels = levels_in(image, middle, kept);
+    ScanReadings::Levels both = both_levels_in(image, middle, kept);
+    std::vector<float>& levels = both.as_read;
     // Clear film is read apart only inside the picture (see `positive_levels`).
     const auto edge_in = [&](const FrameRect& r) {
         return clamp_to_image(r.inset(picture_edge), image.width, image.height);
     };
     const bool clear_film = picture && !white_along_a_side(image, middle, edge_in(*picture), at_white * mb);
-    const NegativeLevels read = negative_levels(levels, mb, clear_film);
+    const UnderOneLight lit{std::move(both.under_one_light), lit_white.value_or(mb)};
+    const NegativeLevels read = negative_levels(levels, mb, clear_film, lit_white ? &lit : nullptr);
     if (read == NegativeLevels::Positive) return film ? unsure_negative : positive(false);
     // Film base where only film lies, round a picture at or under it whose
     // levels are no print's: a negative, whatever else its levels say. It is
@@ -1083,6 +1157,9 @@ FilmGuess guess_over(const image::Image& image, bool camera_raw, const FrameRect
     ScanReadings kept(image, pictures, findings);
     std::optional<reading::ScanReading> own_reading;
     const reading::ScanReading& scan_reading = analysis::scan_reading(image, findings, own_reading);
+    if (scan_reading.grid.width == image.width && scan_reading.grid.height == image.height &&
+        scan_reading.grid.nx > 0 && scan_reading.grid.ny > 0)
+        kept.scan = &scan_reading;
     const reading::FilmSigns signs = reading::film_signs(scan_reading);
     if (camera_raw) {
         // The orange of the base is measured against the bare light past the

@@ -562,6 +562,58 @@ TEST(GuessFilm, FilmCutAtItsEdgesWhoseTonesPassForAPrintsIsANegative) {
     EXPECT_FALSE(got.sure);
 }
 
+// Film cut at its edges, its rebates along all four sides, under a strong
+// lamp that falls off toward the scan's corners and along it toward one of
+// them, the rebates and the picture dimmed alike by the lamp's fall at each
+// place: a band of clear film across the picture (a black sign) or a dark
+// room along three of its sides lies at the base, and read where the lamp
+// is dimmer it lies under the base found at the lamp's brightest by the
+// fall there, as a print's highlights lie near its white. Read under one
+// light, as the base is, it lies at the base: a negative, never surely, as
+// made and read as sRGB. A print with a white band across its picture under
+// the same lamp stays a positive.
+TEST(GuessFilm, FilmCutAtItsEdgesUnderAStrongLampIsANegative) {
+    const auto negative = [](float t) { return std::pow(10.0f, -0.3f - 0.9f * t); };
+    const auto print = [](float t) { return std::pow(10.0f, -0.03f - 1.95f * t); };
+    enum class Clear { Across, Room };
+    const auto scan = [&](const std::function<float(float)>& level, float white, Clear clear, bool srgb) {
+        img::Image im(480, 400);
+        for (std::uint32_t y = 0; y < 400; ++y) {
+            for (std::uint32_t x = 0; x < 480; ++x) {
+                const float t = static_cast<float>((x * 7 + y * 13) % 97) / 96.0f;
+                const bool rebate = x < 24 || x >= 456 || y < 20 || y >= 380;
+                const bool clear_film = clear == Clear::Across ? y >= 150 && y < 180 : x < 90 || x >= 390 || y >= 320;
+                float v = rebate || clear_film ? white : white * level(t);
+                const float a = static_cast<float>(x) / 479.0f, b = static_cast<float>(y) / 399.0f;
+                const float u = 2.0f * a - 1.0f, w = 2.0f * b - 1.0f;
+                v *= (1.0f - 0.2f * 0.5f * (a + (1.0f - b))) * (1.0f - 0.25f * 0.5f * (u * u + w * w));
+                if (srgb) v = read_as_srgb(v);
+                float* p = im.data.data() + (std::size_t{y} * 480 + x) * 3;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+        return im;
+    };
+    struct Case {
+        const char* what;
+        img::Image scan;
+        FilmType want;
+    };
+    const Case cases[] = {
+        {"clear film across", scan(negative, 0.8f, Clear::Across, false), FilmType::BlackAndWhite},
+        {"clear film across, read as sRGB", scan(negative, 0.8f, Clear::Across, true), FilmType::BlackAndWhite},
+        {"a dark room", scan(negative, 0.8f, Clear::Room, false), FilmType::BlackAndWhite},
+        {"a dark room, read as sRGB", scan(negative, 0.8f, Clear::Room, true), FilmType::BlackAndWhite},
+        {"a print with a white band across", scan(print, 0.85f, Clear::Across, false), FilmType::Positive},
+        {"a print with a white band across, read as sRGB", scan(print, 0.85f, Clear::Across, true), FilmType::Positive},
+    };
+    for (const Case& c : cases) {
+        const an::FilmGuess got = an::guess_film(c.scan, false);
+        EXPECT_EQ(got.film_type, c.want) << c.what;
+        EXPECT_FALSE(got.sure) << c.what;
+    }
+}
+
 // A strip's rebates along its top and bottom, straight, at one level and
 // alike, its picture running off both ends, show film base as a holder
 // does: no print's border leaves two of its sides bare. Tones that pass for
