@@ -247,6 +247,8 @@ std::optional<EdgeLine> fit_edge(std::span<const EdgePoint> points, float centre
     return std::nullopt;  // not reached: the best candidate always qualifies
 }
 
+namespace {
+
 // How many of a side's lines read film base under a lamp's fall along the
 // side. A lamp falling off toward the scan's corners dims the rebate toward
 // the ends of each side by a share of its light, which a file's tone curve
@@ -323,6 +325,8 @@ std::size_t base_lines_under_lamp(std::span<const EdgePoint> starts, std::span<c
     }
     return base;
 }
+
+}  // namespace
 
 EdgeSearch search_side(const DensityGrid& grid, Side side, bool at_image_edge, float floor, bool whole_scan,
                        bool wide_rebate, bool fogged) {
