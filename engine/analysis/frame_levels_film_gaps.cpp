@@ -16,6 +16,7 @@
 
 #include "engine/analysis/frame_levels.hpp"
 #include "engine/analysis/frame_levels_common.hpp"
+#include "engine/analysis/second_order_fit.hpp"
 #include "engine/analysis/select.hpp"
 
 namespace corvel_engine::analysis::levels {
@@ -122,31 +123,15 @@ std::optional<LampFall> rebate_under_lamp(const std::vector<float>& values, cons
     const std::size_t n = values.size();
     if (n < 10 || clearest.size() != n) return std::nullopt;
     const auto place = [n](std::size_t k) { return 2.0 * static_cast<double>(k) / static_cast<double>(n - 1) - 1.0; };
-    // Least squares over 1, t, t^2.
-    std::array<double, 9> m{};
-    std::array<double, 3> r{};
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!(values[k] > 0.0f) || !std::isfinite(values[k])) return std::nullopt;
-        const double t = place(k), y = std::log10(static_cast<double>(values[k]));
-        const std::array<double, 3> p{1.0, t, t * t};
-        for (std::size_t i = 0; i < 3; ++i) {
-            r[i] += p[i] * y;
-            for (std::size_t j = 0; j < 3; ++j) m[i * 3 + j] += p[i] * p[j];
-        }
+    for (const float v : values) {
+        if (!(v > 0.0f) || !std::isfinite(v)) return std::nullopt;
     }
-    const auto det3 = [](const std::array<double, 9>& q) {
-        return q[0] * (q[4] * q[8] - q[5] * q[7]) - q[1] * (q[3] * q[8] - q[5] * q[6]) +
-               q[2] * (q[3] * q[7] - q[4] * q[6]);
+    const auto at = [&](std::size_t k) {
+        return std::pair<double, double>{place(k), std::log10(static_cast<double>(values[k]))};
     };
-    const double d = det3(m);
-    if (!(std::fabs(d) > 0.0)) return std::nullopt;
-    std::array<double, 3> x{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        std::array<double, 9> q = m;
-        for (std::size_t j = 0; j < 3; ++j) q[j * 3 + i] = r[j];
-        x[i] = det3(q) / d;
-    }
-    const LampFall fall{x[0], x[1], x[2]};
+    const std::optional<SecondOrder> fit = fit_second_order(n, at, 0.0);
+    if (!fit) return std::nullopt;
+    const LampFall fall{fit->a, fit->b, fit->c};
     const std::size_t most_missed = most_missed_of(n);
     const float under = std::pow(10.0f, -grain);
     std::size_t missed = 0, under_clearest = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/analysis/frame.hpp"
 #include "engine/analysis/picture_grid.hpp"
+#include "engine/analysis/second_order_fit.hpp"
 #include "engine/analysis/select.hpp"
 #include "engine/core/numeric.hpp"
 #include "engine/image/image.hpp"
@@ -274,28 +275,12 @@ std::size_t base_lines_under_lamp(std::span<const EdgePoint> starts, std::span<c
     for (const EdgePoint& p : starts) mt += p.t;
     mt /= static_cast<double>(n);
     const double half = std::max(0.5 * static_cast<double>(starts.back().t - starts.front().t), 1.0);
-    // The normal equations of level = a + b u + c u^2, u the line from the
-    // middle, -1 to 1 along the side.
-    double s1 = 0.0, s2 = 0.0, s3 = 0.0, s4 = 0.0, l0 = 0.0, l1 = 0.0, l2 = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double u = (starts[i].t - mt) / half, uu = u * u, v = levels[i];
-        s1 += u;
-        s2 += uu;
-        s3 += uu * u;
-        s4 += uu * uu;
-        l0 += v;
-        l1 += v * u;
-        l2 += v * uu;
-    }
-    const double s0 = static_cast<double>(n);
-    const auto det3 = [](double a, double b, double c, double d, double e, double f, double g, double h, double k) {
-        return a * (e * k - f * h) - b * (d * k - f * g) + c * (d * h - e * g);
-    };
-    const double det = det3(s0, s1, s2, s1, s2, s3, s2, s3, s4);
-    if (!(std::fabs(det) > 1e-12)) return 0;
-    const double a = det3(l0, s1, s2, l1, s2, s3, l2, s3, s4) / det;
-    const double b = det3(s0, l0, s2, s1, l1, s3, s2, l2, s4) / det;
-    const double c = det3(s0, s1, l0, s1, s2, l1, s2, s3, l2) / det;
+    // The fall as level = a + b u + c u^2, u the line from the middle, -1 to
+    // 1 along the side.
+    const auto at = [&](std::size_t i) { return std::pair<double, double>{(starts[i].t - mt) / half, levels[i]}; };
+    const std::optional<analysis::SecondOrder> fit = analysis::fit_second_order(n, at, 1e-12);
+    if (!fit) return 0;
+    const double a = fit->a, b = fit->b, c = fit->c;
     const auto fall_at_u = [&](double u) { return a + u * (b + u * c); };
     const auto fall = [&](float t) { return fall_at_u((t - mt) / half); };
     // Its clearest and densest along the side: at an end, or where it turns.
